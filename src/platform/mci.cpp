@@ -113,7 +113,9 @@ std::optional<MciCommand> parse_mci(std::string_view command) {
   return cmd;
 }
 
-bool has_audio_output() { return !QMediaDevices::audioOutputs().isEmpty(); }
+bool has_audio_output() {
+  return !QMediaDevices::audioOutputs().isEmpty();
+}
 
 namespace {
 
@@ -122,18 +124,19 @@ namespace {
 struct Channel {
   QAudioOutput output;
   QMediaPlayer player;
-  bool playing = false;   // asked to play and not ended, stopped or failed since
+  bool playing = false;     // asked to play and not ended, stopped or failed since
   qint64 pending_from = 0;  // start position waiting for the media to be loaded
 
   explicit Channel(const QString& file) {
     player.setAudioOutput(&output);
-    QObject::connect(&player, &QMediaPlayer::mediaStatusChanged, &player, [this](QMediaPlayer::MediaStatus s) {
-      if (s == QMediaPlayer::EndOfMedia || s == QMediaPlayer::InvalidMedia) playing = false;
-      if ((s == QMediaPlayer::LoadedMedia || s == QMediaPlayer::BufferedMedia) && pending_from > 0) {
-        player.setPosition(pending_from);
-        pending_from = 0;
-      }
-    });
+    QObject::connect(
+        &player, &QMediaPlayer::mediaStatusChanged, &player, [this](QMediaPlayer::MediaStatus s) {
+          if (s == QMediaPlayer::EndOfMedia || s == QMediaPlayer::InvalidMedia) playing = false;
+          if ((s == QMediaPlayer::LoadedMedia || s == QMediaPlayer::BufferedMedia) && pending_from > 0) {
+            player.setPosition(pending_from);
+            pending_from = 0;
+          }
+        });
     QObject::connect(&player, &QMediaPlayer::errorOccurred, &player, [this] { playing = false; });
     player.setSource(QUrl::fromLocalFile(file));
   }
@@ -156,7 +159,9 @@ std::function<bool()> output_probe(std::function<bool()> given) {
   return given ? std::move(given) : std::function<bool()>(has_audio_output);
 }
 
-bool is_file(const std::string& path) { return QFileInfo(QString::fromStdString(path)).isFile(); }
+bool is_file(const std::string& path) {
+  return QFileInfo(QString::fromStdString(path)).isFile();
+}
 
 }  // namespace
 
@@ -231,7 +236,9 @@ bool QtSystemSound::loop(const std::string& path) {
   return true;
 }
 
-void QtSystemSound::silence() { loop_.reset(); }
+void QtSystemSound::silence() {
+  loop_.reset();
+}
 
 namespace {
 

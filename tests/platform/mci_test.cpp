@@ -1,8 +1,8 @@
 #include "platform/mci.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace korvane {
 namespace {
@@ -50,22 +50,22 @@ TEST(ParseMci, ReadsEveryFormTheProgramSends) {
 TEST(ParseMci, RefusesWhatItDoesNotKnowInsteadOfGuessing) {
   const char* bad[] = {
       "",
-      "open \"/a.wav\" type mpegvideo alias",              // no alias
-      "open \"/a.wav\" type mpegvideo alias x y",          // trailing words
-      "open \"/a.wav\" type waveaudio alias x",            // another device type
-      "open \"/a.wav type mpegvideo alias x",              // unterminated quote
-      "open \"\" type mpegvideo alias x",                  // no file
-      "open \"/a\".wav\" type mpegvideo alias x",          // a quote inside the path
-      "open \"/a\nb.wav\" type mpegvideo alias x",         // control character in the path
-      "open /a.wav type mpegvideo alias x",                // path not quoted
-      "play korvane musique",                             // alias with a space: two words
-      "play korvane-musique",                             // not a plain word
-      "play x from",                                      // position missing
-      "play x from -5",                                   // negative position
-      "play x repeat from 10",                            // wrong order
-      "setaudio x volume to 1001",                        // beyond the scale
+      "open \"/a.wav\" type mpegvideo alias",       // no alias
+      "open \"/a.wav\" type mpegvideo alias x y",   // trailing words
+      "open \"/a.wav\" type waveaudio alias x",     // another device type
+      "open \"/a.wav type mpegvideo alias x",       // unterminated quote
+      "open \"\" type mpegvideo alias x",           // no file
+      "open \"/a\".wav\" type mpegvideo alias x",   // a quote inside the path
+      "open \"/a\nb.wav\" type mpegvideo alias x",  // control character in the path
+      "open /a.wav type mpegvideo alias x",         // path not quoted
+      "play korvane musique",                       // alias with a space: two words
+      "play korvane-musique",                       // not a plain word
+      "play x from",                                // position missing
+      "play x from -5",                             // negative position
+      "play x repeat from 10",                      // wrong order
+      "setaudio x volume to 1001",                  // beyond the scale
       "setaudio x volume to loud",
-      "status x volume",                                  // not a query we answer
+      "status x volume",  // not a query we answer
       "delete x",
       "close",
   };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 #include "platform/paths.h"
@@ -14,7 +15,7 @@ const std::vector<Entry> TRACKS = {
     {"lune", "🌙  Clair de lune"},
 };
 const std::vector<Entry> ZEN = {
-    {"zen", "🎋  Jardin zen — playlist"}, {"zen_jardin", "🪷  Jardin"},      {"zen_eau", "🫧  Sous l'eau"},
+    {"zen", "🎋  Jardin zen — playlist"}, {"zen_jardin", "🪷  Jardin"},     {"zen_eau", "🫧  Sous l'eau"},
     {"zen_bambou", "🎍  Bambou"},         {"zen_pluie", "🌧  Pluie douce"},
 };
 const std::vector<Entry> GROOVE = {
@@ -79,7 +80,9 @@ std::vector<std::string> items(std::string_view track, const std::string& dir) {
   return out;
 }
 
-bool exists(std::string_view track, const std::string& dir) { return !items(track, dir).empty(); }
+bool exists(std::string_view track, const std::string& dir) {
+  return !items(track, dir).empty();
+}
 
 bool available(const SystemSound& system, const std::string& dir) {
   if (!system.available()) return false;
@@ -109,7 +112,9 @@ std::string play_command(std::string_view alias, long long from, bool repeat) {
   return cmd;
 }
 
-std::string close_command(std::string_view alias) { return "close " + std::string(alias); }
+std::string close_command(std::string_view alias) {
+  return "close " + std::string(alias);
+}
 
 std::string status_command(std::string_view alias, std::string_view what) {
   return "status " + std::string(alias) + " " + std::string(what);
@@ -127,19 +132,26 @@ std::string _mci_status(MciSink& sink, std::string_view what, std::string_view a
   return text;
 }
 
-std::string _mci_mode(MciSink& sink, std::string_view alias) { return _mci_status(sink, "mode", alias); }
+std::string _mci_mode(MciSink& sink, std::string_view alias) {
+  return _mci_status(sink, "mode", alias);
+}
 
 std::optional<long long> _mci_ms(MciSink& sink, std::string_view what, std::string_view alias) {
-  std::string text = _mci_status(sink, what, alias);
-  size_t first = text.find_first_not_of(" \t");
-  size_t last = text.find_last_not_of(" \t");
-  if (first == std::string::npos) return std::nullopt;
-  const char* begin = text.data() + first;
-  const char* end = text.data() + last + 1;
-  if (*begin == '+') ++begin;
+  return read_whole(_mci_status(sink, what, alias));
+}
+
+std::optional<long long> read_whole(std::string_view text) {
+  size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return std::nullopt;
+  text = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+  const bool negative = text.front() == '-';
+  if (text.front() == '+') text.remove_prefix(1);
   long long value = 0;
-  auto [ptr, ec] = std::from_chars(begin, end, value);
-  if (ec != std::errc() || ptr != end) return std::nullopt;
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ptr != text.data() + text.size()) return std::nullopt;
+  if (ec == std::errc::result_out_of_range)
+    return negative ? std::numeric_limits<long long>::min() : std::numeric_limits<long long>::max();
+  if (ec != std::errc()) return std::nullopt;
   return value;
 }
 

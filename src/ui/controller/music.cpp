@@ -1,7 +1,6 @@
 #include "ui/controller/music.h"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 
@@ -31,20 +30,8 @@ int clamp_volume(double v) {
   return static_cast<int>(v);  // a fraction is dropped
 }
 
-// A text of digits read as a whole number, as a person typing it into the file would mean it.
-std::optional<int> volume_from_text(const std::string& text) {
-  size_t first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return std::nullopt;
-  size_t last = text.find_last_not_of(" \t\r\n");
-  const char* begin = text.data() + first;
-  const char* end = text.data() + last + 1;
-  if (*begin == '+') ++begin;
-  long long n = 0;
-  auto [ptr, ec] = std::from_chars(begin, end, n);
-  if (ptr != end || begin == end) return std::nullopt;
-  if (ec == std::errc::result_out_of_range) return *begin == '-' ? 0 : 100;
-  if (ec != std::errc()) return std::nullopt;
-  return clamp_volume(static_cast<double>(std::clamp<long long>(n, -1, 101)));
+int clamp_volume(long long v) {
+  return static_cast<int>(std::clamp<long long>(v, 0, 100));
 }
 
 }  // namespace
@@ -63,7 +50,9 @@ Music::~Music() {
   delete _out_timer.data();
 }
 
-void Music::set_timer_parent(QObject* parent) { timer_parent_ = parent; }
+void Music::set_timer_parent(QObject* parent) {
+  timer_parent_ = parent;
+}
 
 QObject* Music::timer_owner() {
   if (timer_parent_) return timer_parent_;
@@ -87,12 +76,15 @@ int Music::volume() const {
   const Json* v = setting("music_volume");
   if (!v) return DEFAULT_VOLUME;
   if (v->is_number_unsigned()) return static_cast<int>(std::min<std::uint64_t>(v->get<std::uint64_t>(), 100));
-  if (v->is_number_integer()) return clamp_volume(static_cast<double>(std::clamp<long long>(v->get<long long>(), -1, 101)));
+  if (v->is_number_integer()) return clamp_volume(v->get<long long>());
   if (v->is_number_float()) {
     double d = v->get<double>();
     return std::isfinite(d) ? clamp_volume(d) : DEFAULT_VOLUME;
   }
-  if (v->is_string()) return volume_from_text(v->get<std::string>()).value_or(DEFAULT_VOLUME);
+  if (v->is_string()) {
+    auto n = read_whole(v->get_ref<const std::string&>());
+    return n ? clamp_volume(*n) : DEFAULT_VOLUME;
+  }
   return DEFAULT_VOLUME;
 }
 
@@ -102,7 +94,9 @@ Music::Deck* Music::deck(std::string_view alias) {
   return nullptr;
 }
 
-bool Music::send(const std::string& cmd) { return music::_mci(*mci_, cmd); }
+bool Music::send(const std::string& cmd) {
+  return music::_mci(*mci_, cmd);
+}
 
 std::optional<long long> Music::status_ms(std::string_view what, std::string_view alias) {
   return _mci_ms(*mci_, what, alias);
@@ -374,7 +368,9 @@ void Music::set_sfx(bool on) {
   if (on) sfx("succes");
 }
 
-void Music::sfx(std::string_view kind) { music::sfx(config_, kind, *mci_, *system_, dir_); }
+void Music::sfx(std::string_view kind) {
+  music::sfx(config_, kind, *mci_, *system_, dir_);
+}
 
 void Music::enter_review() {
   ++_reviews;

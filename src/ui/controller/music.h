@@ -95,8 +95,8 @@ class Music {
   std::optional<long long> status_ms(std::string_view what, std::string_view alias);
   QObject* timer_owner();
 
-  bool _open_play(const std::string& item, bool repeat, std::string_view alias = music::ALIAS, int fade_in = 0,
-                  const std::function<double()>& start = {});
+  bool _open_play(const std::string& item, bool repeat, std::string_view alias = music::ALIAS,
+                  int fade_in = 0, const std::function<double()>& start = {});
   void _close(std::string_view alias);
   void _set_mci_volume();
   void _start_poll();

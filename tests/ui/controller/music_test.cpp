@@ -1,7 +1,7 @@
 #include "ui/controller/music.h"
 
-#include <QTest>
 #include <gtest/gtest.h>
+#include <QTest>
 
 #include <cmath>
 
@@ -50,7 +50,8 @@ class MusicTest : public ::testing::Test {
   FakeSystemSound system;
   MusicFolder dir{{"ruisseau", "lune", "zen_jardin", "zen_eau", "zen_bambou", "zen_pluie", "lofi_chat",
                    "kalimba_pop", "sfx_succes", "sfx_badge"}};
-  Music music{config, [this] { ++saves; }, MusicOptions{nullptr, &mci, &system, dir.dir(), [this] { return now; }}};
+  Music music{config, [this] { ++saves; },
+              MusicOptions{nullptr, &mci, &system, dir.dir(), [this] { return now; }}};
 
   std::string open(const std::string& key, const std::string& alias = A) {
     return "open \"" + dir.file(key) + "\" type mpegvideo alias " + alias;
@@ -91,8 +92,9 @@ TEST_F(MusicTest, TrackIsTheSettingWhenItIsShipped) {
     Json value;
     std::string track;
   };
-  for (const Case& c : {Case{"lune", "lune"}, Case{"zen", "zen"}, Case{"", ""}, Case{nullptr, ""}, Case{false, ""},
-                        Case{"../musique/lune", ""}, Case{"sfx_badge", ""}, Case{"inconnu", ""}}) {
+  for (const Case& c :
+       {Case{"lune", "lune"}, Case{"zen", "zen"}, Case{"", ""}, Case{nullptr, ""}, Case{false, ""},
+        Case{"../musique/lune", ""}, Case{"sfx_badge", ""}, Case{"inconnu", ""}}) {
     config["music"] = c.value;
     EXPECT_EQ(music.track(), c.track) << c.value.dump();
     EXPECT_EQ(music.is_on(), !c.track.empty());
@@ -376,7 +378,8 @@ TEST_F(MusicTest, ChoosingATrackSavesItAndStartsItAfterTheFadeOut) {
   EXPECT_EQ(log.back(), "play korvane_musique repeat");
   mci.set(A, "position", 3000);
   music._tick();
-  EXPECT_EQ(levels(mci.take()).back(), "setaudio korvane_musique volume to 700") << "the fade-out factor is back to 1";
+  EXPECT_EQ(levels(mci.take()).back(), "setaudio korvane_musique volume to 700")
+      << "the fade-out factor is back to 1";
 
   music.set_track("");
   finish_fade();
