@@ -193,6 +193,8 @@ MciReply QtMci::send(const std::string& command) {
       deck.output.setVolume(static_cast<float>(cmd->volume) / 1000.0f);
       return {MCI_OK, {}};
     case Verb::play:
+      // Refused up front: nothing could be heard, and a media backend left to write to a missing
+      // device may crash its render thread instead of reporting an error.
       if (!has_output_()) return {MCI_NO_OUTPUT, {}};
       deck.start(cmd->from, cmd->repeat);
       return {MCI_OK, {}};
