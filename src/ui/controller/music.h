@@ -70,7 +70,7 @@ class Music {
   // A success sound ("succes", "badge") through this player's output.
   void sfx(std::string_view kind);
 
-  // Fades the music out over ms, then runs then; at once when nothing plays on the decks.
+  // Fades the music out over length_ms, then runs then; at once when nothing plays on the decks.
   void _fade_then(std::function<void()> then, int length_ms = music::FADE_OUT);
 
   // Steps of the poll and fade-out timers, public so that tests drive them without waiting.
