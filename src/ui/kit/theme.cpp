@@ -406,7 +406,7 @@ QString bijou_png(std::string_view fam, std::string_view state) {
 
 QString bijou_style(std::string_view fam, std::optional<int> size, const QString& selector) {
   const int v = BIJOU_V * BIJOU_SCALE, cap = BIJOU_CAP * BIJOU_SCALE;
-  auto image = [&](std::string_view state) {
+  auto image = [&](std::string_view state) -> QString {
     return "border-image: url('" + bijou_png(fam, state) + "') " + QString::number(v) + " " + QString::number(cap) +
            " " + QString::number(v) + " " + QString::number(cap) + " stretch stretch;";
   };
