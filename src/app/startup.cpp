@@ -33,7 +33,9 @@ std::string program_path() {
 
 // Set in automated start checks: boxes are written to the error stream instead of waiting for a
 // click, and the program quits as soon as its window has been painted.
-bool smoke_run() { return !qEnvironmentVariableIsEmpty("SOLLVANTA_SMOKE_TEST"); }
+bool smoke_run() {
+  return !qEnvironmentVariableIsEmpty("SOLLVANTA_SMOKE_TEST");
+}
 
 void install_smoke_notifier() {
   set_notifier([](const BoxRequest& req) {
@@ -67,7 +69,8 @@ int run_program(int argc, char** argv) {
     if (!DATA_PROBLEM().empty()) {
       critical(nullptr, "Sollvanta \u2014 dossier de donn\u00E9es",
                QString::fromStdString(DATA_PROBLEM()) +
-                   "\n\nSollvanta ne d\u00E9marre pas, pour ne pas travailler sur une base vide ou sur la mauvaise "
+                   "\n\nSollvanta ne d\u00E9marre pas, pour ne pas travailler sur une base vide ou sur la "
+                   "mauvaise "
                    "copie de vos fiches.");
       return 1;
     }
@@ -81,7 +84,8 @@ int run_program(int argc, char** argv) {
     mark("\u00E9cran de d\u00E9marrage");
 
     auto* tr = new QTranslator(&*qapp);
-    if (tr->load(QLocale(QLocale::French), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    if (tr->load(QLocale(QLocale::French), "qtbase", "_",
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
       qapp->installTranslator(tr);
     }
     qapp->setApplicationName("Sollvanta");

@@ -21,12 +21,18 @@ void put(const char* text) {
 
 const char* signal_name(int sig) {
   switch (sig) {
-    case SIGSEGV: return "SIGSEGV (acc\u00E8s m\u00E9moire invalide)";
-    case SIGBUS: return "SIGBUS (erreur de bus)";
-    case SIGFPE: return "SIGFPE (erreur arithm\u00E9tique)";
-    case SIGILL: return "SIGILL (instruction ill\u00E9gale)";
-    case SIGABRT: return "SIGABRT (abandon)";
-    default: return "signal inconnu";
+    case SIGSEGV:
+      return "SIGSEGV (acc\u00E8s m\u00E9moire invalide)";
+    case SIGBUS:
+      return "SIGBUS (erreur de bus)";
+    case SIGFPE:
+      return "SIGFPE (erreur arithm\u00E9tique)";
+    case SIGILL:
+      return "SIGILL (instruction ill\u00E9gale)";
+    case SIGABRT:
+      return "SIGABRT (abandon)";
+    default:
+      return "signal inconnu";
   }
 }
 

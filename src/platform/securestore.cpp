@@ -79,7 +79,8 @@ std::optional<std::string> read_key(const VaultContext& ctx) {
   }
   ::close(fd);
   std::string header = key_header(ctx);
-  if (content.size() != header.size() + KEY_LEN + DIGEST_LEN || content.compare(0, header.size(), header) != 0) {
+  if (content.size() != header.size() + KEY_LEN + DIGEST_LEN ||
+      content.compare(0, header.size(), header) != 0) {
     throw VaultError();
   }
   std::string body = content.substr(0, header.size() + KEY_LEN);
@@ -117,7 +118,8 @@ std::string create_key(const VaultContext& ctx) {
   for (unsigned char b : tag) tmp += "0123456789abcdef"[b % 16];
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) throw VaultError();
-  bool ok = ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size()) && ::fsync(fd) == 0;
+  bool ok =
+      ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size()) && ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
   // link() never replaces: when another process made the key meanwhile, its key wins and ours
   // is dropped, so that both seal with the same key.
@@ -143,8 +145,12 @@ struct CipherCtx {
   ~CipherCtx() { EVP_CIPHER_CTX_free(p); }
 };
 
-const unsigned char* bytes(std::string_view s) { return reinterpret_cast<const unsigned char*>(s.data()); }
-unsigned char* bytes(std::string& s) { return reinterpret_cast<unsigned char*>(s.data()); }
+const unsigned char* bytes(std::string_view s) {
+  return reinterpret_cast<const unsigned char*>(s.data());
+}
+unsigned char* bytes(std::string& s) {
+  return reinterpret_cast<unsigned char*>(s.data());
+}
 
 std::string seal(std::string_view data, const std::string& key, const VaultContext& ctx) {
   std::string out(1 + NONCE_LEN + data.size() + TAG_LEN, '\0');
@@ -234,7 +240,11 @@ std::string unprotect(std::string_view data, const VaultContext& ctx) {
   return out;
 }
 
-std::string protect(std::string_view data) { return protect(data, VaultContext::current()); }
-std::string unprotect(std::string_view data) { return unprotect(data, VaultContext::current()); }
+std::string protect(std::string_view data) {
+  return protect(data, VaultContext::current());
+}
+std::string unprotect(std::string_view data) {
+  return unprotect(data, VaultContext::current());
+}
 
 }  // namespace korvane

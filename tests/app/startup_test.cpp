@@ -1,11 +1,11 @@
 #include <sys/stat.h>
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -57,12 +57,22 @@ TEST_F(StartFixture, NormalStartWritesTheFullTraceAndShowsTheWindow) {
   ASSERT_EQ(lines.size(), 17);
   EXPECT_TRUE(lines[0].startsWith("lancement "));
   EXPECT_TRUE(lines[0].endsWith("/sollvanta)"));
-  const QStringList labels = {
-      "d\u00E9marrage du script", "Qt6 charg\u00E9", "\u00E9cran de d\u00E9marrage", "QApplication + modules Sollvanta",
-      "  \u00B7 liste des polices (", "  \u00B7 police principale", "  \u00B7 symboles", "  \u00B7 emoji",
-      "  \u00B7 donn\u00E9es lues", "  \u00B7 fen\u00EAtre + th\u00E8me", "  \u00B7 page d'accueil construite",
-      "  \u00B7 accueil rempli", "  \u00B7 tableau de bord construit", "  \u00B7 fen\u00EAtre montr\u00E9e",
-      "fen\u00EAtre pr\u00EAte", "fen\u00EAtre affich\u00E9e"};
+  const QStringList labels = {"d\u00E9marrage du script",
+                              "Qt6 charg\u00E9",
+                              "\u00E9cran de d\u00E9marrage",
+                              "QApplication + modules Sollvanta",
+                              "  \u00B7 liste des polices (",
+                              "  \u00B7 police principale",
+                              "  \u00B7 symboles",
+                              "  \u00B7 emoji",
+                              "  \u00B7 donn\u00E9es lues",
+                              "  \u00B7 fen\u00EAtre + th\u00E8me",
+                              "  \u00B7 page d'accueil construite",
+                              "  \u00B7 accueil rempli",
+                              "  \u00B7 tableau de bord construit",
+                              "  \u00B7 fen\u00EAtre montr\u00E9e",
+                              "fen\u00EAtre pr\u00EAte",
+                              "fen\u00EAtre affich\u00E9e"};
   for (int i = 0; i < labels.size(); ++i) {
     EXPECT_TRUE(lines[i + 1].startsWith(labels[i])) << lines[i + 1].toStdString();
     EXPECT_TRUE(lines[i + 1].endsWith(" s"));
@@ -76,7 +86,8 @@ TEST_F(StartFixture, MissingDataFolderIsRefusedWithTheBoxAndStatusOne) {
   const QString missing = tmp.path() + "/absent";
   ASSERT_EQ(start(missing, &err), 1);
   EXPECT_TRUE(err.contains("[bo\u00EEte] Sollvanta \u2014 dossier de donn\u00E9es")) << err.toStdString();
-  EXPECT_TRUE(err.contains("introuvable :\n" + missing + "\n\nSollvanta ne d\u00E9marre pas")) << err.toStdString();
+  EXPECT_TRUE(err.contains("introuvable :\n" + missing + "\n\nSollvanta ne d\u00E9marre pas"))
+      << err.toStdString();
   EXPECT_FALSE(QFileInfo::exists(missing));
   const QString fallback = run_dir + "/Sollvanta_sans_donnees";
   EXPECT_TRUE(QFileInfo::exists(fallback + "/korvane_qt_erreurs.log"));

@@ -2,10 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <gtest/gtest.h>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <iterator>
 
 namespace korvane {
@@ -41,8 +41,8 @@ struct VaultFixture : ::testing::Test {
 };
 
 TEST_F(VaultFixture, RoundTripKeepsEveryByte) {
-  const std::string secrets[] = {std::string("cl\u00E9-API \u00E9t\u00E9 \U0001F511"), std::string("a\0b\0\0c", 6),
-                                 std::string()};
+  const std::string secrets[] = {std::string("cl\u00E9-API \u00E9t\u00E9 \U0001F511"),
+                                 std::string("a\0b\0\0c", 6), std::string()};
   for (const std::string& s : secrets) {
     std::string sealed = protect(s, ctx);
     EXPECT_EQ(sealed.find(s.empty() ? "\x01\x02\x03" : s), std::string::npos);

@@ -17,16 +17,20 @@ std::map<TileKey, QPixmap>& tiles() {
   return cache;
 }
 
-void fill_gradient(QPainter& painter, const QRectF& rect, QPointF from, QPointF to, const QStringList& stops) {
+void fill_gradient(QPainter& painter, const QRectF& rect, QPointF from, QPointF to,
+                   const QStringList& stops) {
   QLinearGradient g(from, to);
   const qsizetype n = stops.size() - 1;
-  for (qsizetype i = 0; i < stops.size(); ++i) g.setColorAt(n > 0 ? double(i) / double(n) : 0.0, QColor(stops[i]));
+  for (qsizetype i = 0; i < stops.size(); ++i)
+    g.setColorAt(n > 0 ? double(i) / double(n) : 0.0, QColor(stops[i]));
   painter.fillRect(rect, QBrush(g));
 }
 
 }  // namespace
 
-QStringList BRAND_STOPS() { return {"#0EA5E9", "#6366F1"}; }
+QStringList BRAND_STOPS() {
+  return {"#0EA5E9", "#6366F1"};
+}
 
 QPixmap logo_pixmap(const QStringList& stops_in, double size, double /*radius*/, double dpr) {
   const QStringList stops = stops_in.isEmpty() ? BRAND_STOPS() : stops_in;
@@ -48,18 +52,17 @@ QPixmap logo_pixmap(const QStringList& stops_in, double size, double /*radius*/,
   QPen pen(QColor("white"), 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
   p.setPen(pen);
   p.setBrush(Qt::NoBrush);
-  QPainterPath tubing;
-  tubing.moveTo(20, 14);
-  tubing.lineTo(20, 28);
-  tubing.arcTo(QRectF(20, 16, 24, 24), 180, 180);
-  tubing.lineTo(44, 14);
-  p.drawPath(tubing);
-  QPainterPath hose;
-  hose.moveTo(32, 40);
-  hose.lineTo(32, 44);
-  hose.arcTo(QRectF(32, 36, 16, 16), 180, 180);
-  hose.lineTo(48, 40);
-  p.drawPath(hose);
+  // Both the tubing and the hose are a U: down from top to the arc, a half turn, back up.
+  auto u_shape = [&p](double left, double top, double arc_top, double diameter) {
+    QPainterPath path;
+    path.moveTo(left, top);
+    path.lineTo(left, arc_top + diameter / 2);
+    path.arcTo(QRectF(left, arc_top, diameter, diameter), 180, 180);
+    path.lineTo(left + diameter, top);
+    p.drawPath(path);
+  };
+  u_shape(20, 14, 16, 24);  // tubing, ear pieces at the top ends
+  u_shape(32, 40, 36, 16);  // hose, from the bottom of the tubing to the chest piece
 
   p.setPen(Qt::NoPen);
   p.setBrush(QColor("white"));
@@ -104,7 +107,10 @@ const QPixmap& zellige_tile(const QString& color, double alpha, int size) {
     double a = std::numbers::pi / 8 * k;
     double d = k % 2 == 0 ? r : 0.74 * r;
     QPointF pt(c + std::cos(a) * d, c + std::sin(a) * d);
-    if (k == 0) star.moveTo(pt); else star.lineTo(pt);
+    if (k == 0)
+      star.moveTo(pt);
+    else
+      star.lineTo(pt);
   }
   star.closeSubpath();
   p.drawPath(star);
@@ -126,6 +132,8 @@ const QPixmap& zellige_tile(const QString& color, double alpha, int size) {
   return tiles().emplace(key, pm).first->second;
 }
 
-int zellige_tiles_drawn() { return static_cast<int>(tiles().size()); }
+int zellige_tiles_drawn() {
+  return static_cast<int>(tiles().size());
+}
 
 }  // namespace korvane

@@ -40,7 +40,8 @@ void describe_into(std::string& out, std::exception_ptr error, int depth) {
     std::rethrow_exception(error);
   } catch (const std::exception& e) {
     // An error raised while another was handled: the earlier one is reported first.
-    if (const auto* nested = dynamic_cast<const std::nested_exception*>(&e); nested && nested->nested_ptr() && depth < 8) {
+    if (const auto* nested = dynamic_cast<const std::nested_exception*>(&e);
+        nested && nested->nested_ptr() && depth < 8) {
       describe_into(out, nested->nested_ptr(), depth + 1);
       out += "\nPendant le traitement de l'erreur ci-dessus, une autre erreur est survenue :\n\n";
     }
@@ -53,12 +54,12 @@ void describe_into(std::string& out, std::exception_ptr error, int depth) {
 
 }  // namespace
 
-std::string journal_stamp() {
+std::string local_time_text(const char* format) {
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &local);
+  char buf[64];
+  std::strftime(buf, sizeof buf, format, &local);
   return buf;
 }
 
@@ -85,9 +86,11 @@ void ErrorJournal::note_clean_exit() {
   if (!size_) return;
   std::optional<std::uint64_t> now = file_size(path_);
   if (!now || *now <= *size_) return;
-  append_once(path_, "[" + journal_stamp() +
-                         "] \u2191 signal\u00E9 par Windows mais rattrap\u00E9 : Sollvanta a continu\u00E9 puis s'est "
-                         "ferm\u00E9 normalement (pas un plantage).\n");
+  append_once(
+      path_,
+      "[" + journal_stamp() +
+          "] \u2191 signal\u00E9 par Windows mais rattrap\u00E9 : Sollvanta a continu\u00E9 puis s'est "
+          "ferm\u00E9 normalement (pas un plantage).\n");
 }
 
 std::string describe_error(std::exception_ptr error, std::string_view where) {
@@ -110,7 +113,8 @@ std::string error_box_text(std::string_view details) {
     --start;
     if ((static_cast<unsigned char>(details[start]) & 0xC0) != 0x80) ++kept;
   }
-  return "Une erreur est survenue (d\u00E9tails dans korvane_qt_erreurs.log) :\n\n" + std::string(details.substr(start));
+  return "Une erreur est survenue (d\u00E9tails dans korvane_qt_erreurs.log) :\n\n" +
+         std::string(details.substr(start));
 }
 
 }  // namespace korvane

@@ -41,8 +41,12 @@ class ErrorJournal {
   std::optional<std::uint64_t> size_;
 };
 
+// The local time written with a strftime format.
+std::string local_time_text(const char* format);
 // "%Y-%m-%d %H:%M:%S" in local time.
-std::string journal_stamp();
+inline std::string journal_stamp() {
+  return local_time_text("%Y-%m-%d %H:%M:%S");
+}
 
 // The formatted error: where it was caught, any earlier error it was raised from, and on the last
 // line its type name and message. Ends with a line break.

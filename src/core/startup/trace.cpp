@@ -1,7 +1,8 @@
 #include "core/startup/trace.h"
 
+#include "core/startup/journal.h"
+
 #include <charconv>
-#include <ctime>
 #include <fstream>
 
 namespace korvane {
@@ -13,20 +14,11 @@ size_t code_points(std::string_view utf8) {
   return n;
 }
 
-std::string clock_now() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char buf[16];
-  std::strftime(buf, sizeof buf, "%H:%M:%S", &local);
-  return buf;
-}
-
 }  // namespace
 
 StartupTrace::StartupTrace(std::string path, std::string_view program_path)
     : path_(std::move(path)), t0_(std::chrono::steady_clock::now()) {
-  lines_.push_back("lancement " + clock_now() + "  (" + std::string(program_path) + ")");
+  lines_.push_back("lancement " + local_time_text("%H:%M:%S") + "  (" + std::string(program_path) + ")");
 }
 
 std::string StartupTrace::step_line(std::string_view label, double seconds) {

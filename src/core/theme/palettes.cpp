@@ -14,20 +14,41 @@ struct Row {
   std::array<const char*, 10> roles;
 };
 
-constexpr std::array<const char*, 10> ROLE_NAMES = {"bg_main", "bg_panel", "bg_sidebar", "fg_text", "fg_muted",
-                                                    "accent",  "success",  "warning",    "danger",  "border"};
+constexpr std::array<const char*, 10> ROLE_NAMES = {"bg_main",  "bg_panel", "bg_sidebar", "fg_text",
+                                                    "fg_muted", "accent",   "success",    "warning",
+                                                    "danger",   "border"};
 
 constexpr std::array<Row, 10> ROWS = {{
-    {"clair", {"#F8FAFC", "#FFFFFF", "#F1F5F9", "#0F172A", "#64748B", "#0EA5E9", "#10B981", "#F59E0B", "#EF4444", "#E2E8F0"}},
-    {"sombre", {"#0F172A", "#1E293B", "#090D16", "#F8FAFC", "#94A3B8", "#38BDF8", "#34D399", "#FBBF24", "#F87171", "#334155"}},
-    {"gradient_aurora", {"#F8FBFF", "#FFFFFF", "#F1F7FD", "#0F172A", "#475569", "#0369A1", "#10B981", "#F59E0B", "#EF4444", "#D3E2EF"}},
-    {"gradient_ocean", {"#F8FBFF", "#FFFFFF", "#EEF5FD", "#0F172A", "#475569", "#1D4ED8", "#10B981", "#F59E0B", "#EF4444", "#CBD9EE"}},
-    {"gradient_sunset", {"#FFFAF8", "#FFFFFF", "#FFF1EE", "#2A1232", "#6B5876", "#E11D48", "#10B981", "#F59E0B", "#DC2626", "#F5D0D0"}},
-    {"gradient_emerald", {"#F7FDFB", "#FFFFFF", "#E6FAF3", "#052E2B", "#3F6B63", "#047857", "#10B981", "#D97706", "#DC2626", "#BFE8DA"}},
-    {"gradient_midnight", {"#111B33", "#16213A", "#0D1526", "#E5EDFA", "#9FB0CC", "#3B82F6", "#34D399", "#FBBF24", "#F87171", "#27365A"}},
-    {"prestige_blanc", {"#FCFAF5", "#FFFFFF", "#F5F0E4", "#1B1712", "#6F6450", "#B0852A", "#16A34A", "#C98A12", "#C1121F", "#E2D3A8"}},
-    {"medina_clair", {"#F6FAFD", "#FFFFFF", "#EEF5FA", "#14212B", "#55687A", "#1F6F99", "#1F8A70", "#C2410C", "#B91C1C", "#D5E3EE"}},
-    {"medina_nuit", {"#0B1A2B", "#122438", "#08131F", "#F4EBD8", "#B7A88A", "#D4A853", "#34D399", "#F2C46D", "#F87171", "#2A3F57"}},
+    {"clair",
+     {"#F8FAFC", "#FFFFFF", "#F1F5F9", "#0F172A", "#64748B", "#0EA5E9", "#10B981", "#F59E0B", "#EF4444",
+      "#E2E8F0"}},
+    {"sombre",
+     {"#0F172A", "#1E293B", "#090D16", "#F8FAFC", "#94A3B8", "#38BDF8", "#34D399", "#FBBF24", "#F87171",
+      "#334155"}},
+    {"gradient_aurora",
+     {"#F8FBFF", "#FFFFFF", "#F1F7FD", "#0F172A", "#475569", "#0369A1", "#10B981", "#F59E0B", "#EF4444",
+      "#D3E2EF"}},
+    {"gradient_ocean",
+     {"#F8FBFF", "#FFFFFF", "#EEF5FD", "#0F172A", "#475569", "#1D4ED8", "#10B981", "#F59E0B", "#EF4444",
+      "#CBD9EE"}},
+    {"gradient_sunset",
+     {"#FFFAF8", "#FFFFFF", "#FFF1EE", "#2A1232", "#6B5876", "#E11D48", "#10B981", "#F59E0B", "#DC2626",
+      "#F5D0D0"}},
+    {"gradient_emerald",
+     {"#F7FDFB", "#FFFFFF", "#E6FAF3", "#052E2B", "#3F6B63", "#047857", "#10B981", "#D97706", "#DC2626",
+      "#BFE8DA"}},
+    {"gradient_midnight",
+     {"#111B33", "#16213A", "#0D1526", "#E5EDFA", "#9FB0CC", "#3B82F6", "#34D399", "#FBBF24", "#F87171",
+      "#27365A"}},
+    {"prestige_blanc",
+     {"#FCFAF5", "#FFFFFF", "#F5F0E4", "#1B1712", "#6F6450", "#B0852A", "#16A34A", "#C98A12", "#C1121F",
+      "#E2D3A8"}},
+    {"medina_clair",
+     {"#F6FAFD", "#FFFFFF", "#EEF5FA", "#14212B", "#55687A", "#1F6F99", "#1F8A70", "#C2410C", "#B91C1C",
+      "#D5E3EE"}},
+    {"medina_nuit",
+     {"#0B1A2B", "#122438", "#08131F", "#F4EBD8", "#B7A88A", "#D4A853", "#34D399", "#F2C46D", "#F87171",
+      "#2A3F57"}},
 }};
 
 Json build_palettes() {

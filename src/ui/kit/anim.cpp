@@ -78,9 +78,15 @@ QAbstractAnimation* _keep_any(QAbstractAnimation* anim) {
   return anim;
 }
 
-void _release(QAbstractAnimation* anim) { registry().erase(anim); }
-bool is_running(const QAbstractAnimation* anim) { return registry().count(anim) > 0; }
-size_t running_count() { return registry().size(); }
+void _release(QAbstractAnimation* anim) {
+  registry().erase(anim);
+}
+bool is_running(const QAbstractAnimation* anim) {
+  return registry().count(anim) > 0;
+}
+size_t running_count() {
+  return registry().size();
+}
 
 // --- fade, slides, pulse
 
@@ -113,11 +119,13 @@ void slide_width(const AppLink* app, QWidget* widget, int end, int ms, std::func
   anim->setStartValue(current < 10000 ? current : widget->width());
   anim->setEndValue(end);
   anim->setEasingCurve(QEasingCurve::OutCubic);
-  if (on_done) QObject::connect(anim, &QAbstractAnimation::finished, widget, [cb = std::move(on_done)] { cb(); });
+  if (on_done)
+    QObject::connect(anim, &QAbstractAnimation::finished, widget, [cb = std::move(on_done)] { cb(); });
   _keep(anim)->start();
 }
 
-QPropertyAnimation* slide_pos(const AppLink* app, QWidget* widget, QPoint end, int ms, std::function<void()> on_done) {
+QPropertyAnimation* slide_pos(const AppLink* app, QWidget* widget, QPoint end, int ms,
+                              std::function<void()> on_done) {
   if (!enabled(app)) {
     widget->move(end);
     if (on_done) on_done();
@@ -128,13 +136,14 @@ QPropertyAnimation* slide_pos(const AppLink* app, QWidget* widget, QPoint end, i
   anim->setStartValue(widget->pos());
   anim->setEndValue(end);
   anim->setEasingCurve(QEasingCurve::OutCubic);
-  if (on_done) QObject::connect(anim, &QAbstractAnimation::finished, widget, [cb = std::move(on_done)] { cb(); });
+  if (on_done)
+    QObject::connect(anim, &QAbstractAnimation::finished, widget, [cb = std::move(on_done)] { cb(); });
   _keep(anim)->start();
   return anim;
 }
 
-QVariantAnimation* pulse(const AppLink* app, std::function<void(double)> on_value, double peak, int ms, QObject* owner,
-                         bool loop) {
+QVariantAnimation* pulse(const AppLink* app, std::function<void(double)> on_value, double peak, int ms,
+                         QObject* owner, bool loop) {
   if (!enabled(app)) {
     on_value(1.0);
     return nullptr;
@@ -167,7 +176,9 @@ void _FlipOverlay::set_t(double value) {
   update();
 }
 
-double _FlipOverlay::width_factor(double t) { return std::max(0.02, std::abs(1.0 - 2.0 * t)); }
+double _FlipOverlay::width_factor(double t) {
+  return std::max(0.02, std::abs(1.0 - 2.0 * t));
+}
 
 void _FlipOverlay::paintEvent(QPaintEvent*) {
   QPainter p(this);
@@ -224,7 +235,8 @@ void flip(const AppLink* app, QWidget* target, const std::function<void()>& chan
   if (target->layout()) target->layout()->activate();
   QPixmap after = snap(target, window, keep_still);
   QColor fill = target->palette().color(QPalette::Window);
-  if (app && app->theme() && app->theme()->c().contains("bg_main")) fill = QColor(app->theme()->role("bg_main"));
+  if (app && app->theme() && app->theme()->c().contains("bg_main"))
+    fill = QColor(app->theme()->role("bg_main"));
   auto* overlay = new _FlipOverlay(target, std::move(before), std::move(after), fill);
   auto* anim = new QVariantAnimation(target);
   anim->setDuration(300);
@@ -294,7 +306,9 @@ void _Confetti::_step() {
   update();
 }
 
-double _Confetti::fade() const { return std::clamp((duration - elapsed) / 400.0, 0.0, 1.0); }
+double _Confetti::fade() const {
+  return std::clamp((duration - elapsed) / 400.0, 0.0, 1.0);
+}
 
 void _Confetti::paintEvent(QPaintEvent*) {
   QPainter p(this);
@@ -309,8 +323,10 @@ void _Confetti::paintEvent(QPaintEvent*) {
     p.translate(piece.x, piece.y);
     p.rotate(piece.rot);
     const double s = piece.size;
-    if (piece.round) p.drawEllipse(QRectF(-s / 2, -s / 2, s, s));
-    else p.drawRect(QRectF(-s / 2, -s / 4, s, s / 2));
+    if (piece.round)
+      p.drawEllipse(QRectF(-s / 2, -s / 2, s, s));
+    else
+      p.drawRect(QRectF(-s / 2, -s / 4, s, s / 2));
     p.restore();
   }
 }
@@ -346,7 +362,9 @@ _PageTransition::_PageTransition(const AppLink* app, QWidget* host, std::functio
   logo = logo_pixmap(logo_stops, 96);
   setGeometry(host->rect());
   origin = from.value_or(QPointF(width() / 2.0, height() / 2.0));
-  max_r = std::hypot(std::max(origin.x(), width() - origin.x()), std::max(origin.y(), height() - origin.y())) + 20;
+  max_r =
+      std::hypot(std::max(origin.x(), width() - origin.x()), std::max(origin.y(), height() - origin.y())) +
+      20;
   show();
   raise();
   auto* anim = new QVariantAnimation(this);
@@ -417,7 +435,9 @@ void _PageTransition::paintEvent(QPaintEvent*) {
   }
 }
 
-void _PageTransition::mousePressEvent(QMouseEvent* event) { event->accept(); }
+void _PageTransition::mousePressEvent(QMouseEvent* event) {
+  event->accept();
+}
 
 void page_transition(const AppLink* app, QWidget* host, std::function<void()> switch_page,
                      std::optional<QPointF> origin) {

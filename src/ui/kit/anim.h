@@ -47,13 +47,14 @@ size_t running_count();
 
 // --- fade, slides, pulse. Each applies its end state at once when the switch is off.
 void fade_in(const AppLink* app, QWidget* widget, int ms = 170);
-void slide_width(const AppLink* app, QWidget* widget, int end, int ms = 220, std::function<void()> on_done = {});
+void slide_width(const AppLink* app, QWidget* widget, int end, int ms = 220,
+                 std::function<void()> on_done = {});
 QPropertyAnimation* slide_pos(const AppLink* app, QWidget* widget, QPoint end, int ms = 200,
                               std::function<void()> on_done = {});
 // Reports a scale 1.0 -> peak -> 1.0 to on_value. A loop (owner's to stop, release and delete
 // when it has no owner) never finishes. Null when the switch is off (on_value got 1.0 once).
-QVariantAnimation* pulse(const AppLink* app, std::function<void(double)> on_value, double peak = 1.45, int ms = 260,
-                         QObject* owner = nullptr, bool loop = false);
+QVariantAnimation* pulse(const AppLink* app, std::function<void(double)> on_value, double peak = 1.45,
+                         int ms = 260, QObject* owner = nullptr, bool loop = false);
 
 // --- card flip
 // Runs change at once; when animations are on and target is shown, the old face narrows to a

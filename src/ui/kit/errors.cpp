@@ -21,7 +21,8 @@ std::string describe_receiver(QObject* receiver, QEvent* event) {
   if (receiver) {
     where += " pour ";
     where += receiver->metaObject()->className();
-    if (!receiver->objectName().isEmpty()) where += " \u00AB" + receiver->objectName().toStdString() + "\u00BB";
+    if (!receiver->objectName().isEmpty())
+      where += " \u00AB" + receiver->objectName().toStdString() + "\u00BB";
   }
   return where;
 }
@@ -33,7 +34,9 @@ void install_error_log(const std::string& path) {
   journal_slot()->install();
 }
 
-ErrorJournal* error_journal() { return journal_slot().get(); }
+ErrorJournal* error_journal() {
+  return journal_slot().get();
+}
 
 void note_clean_exit() {
   if (ErrorJournal* j = error_journal()) j->note_clean_exit();

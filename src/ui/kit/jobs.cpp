@@ -45,7 +45,9 @@ struct Queue {
 class QueueProgress : public Progress {
  public:
   explicit QueueProgress(std::shared_ptr<Queue> q) : q_(std::move(q)) {}
-  void operator()(long long done, long long total) const override { q_->push({Message::Step, done, total, {}, {}}); }
+  void operator()(long long done, long long total) const override {
+    q_->push({Message::Step, done, total, {}, {}});
+  }
   void operator()(long long done, long long total, const QString& note) const override {
     q_->push({Message::Step, done, total, note, {}});
   }

@@ -44,13 +44,15 @@ using OnProgress = std::function<void(long long done, long long total, const std
 // ended, stops and calls on_done exactly once. Deleting parent or stopping the timer abandons the
 // job: nothing more is delivered while the worker runs on to its end. Without a parent the timer
 // deletes itself after on_done.
-QTimer* run_background(QObject* parent, Work work, OnDone on_done, OnProgress on_progress = {}, int interval = 120);
+QTimer* run_background(QObject* parent, Work work, OnDone on_done, OnProgress on_progress = {},
+                       int interval = 120);
 
 // A dialog that refuses to close (close button, Escape) while busy; unless silent it then says so.
 class GuardedDialog : public QDialog {
   Q_OBJECT
  public:
-  explicit GuardedDialog(QWidget* parent = nullptr, const QString& wait_text = "Le traitement est en cours...");
+  explicit GuardedDialog(QWidget* parent = nullptr,
+                         const QString& wait_text = "Le traitement est en cours...");
   bool busy = false;
   bool silent = false;
   QString wait_text;
@@ -68,7 +70,8 @@ struct BusyDialog {
   QProgressBar* bar;
   QLabel* status;
 };
-BusyDialog _busy_dialog(const AppLink& app, const QString& title, const QString& subtitle, bool determinate = false);
+BusyDialog _busy_dialog(const AppLink& app, const QString& title, const QString& subtitle,
+                        bool determinate = false);
 
 // 1000 x done / total, truncated; 1000 when total is 0.
 int progress_permille(long long done, long long total);

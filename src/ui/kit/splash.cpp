@@ -30,7 +30,9 @@ Splash::Splash(const QPixmap& logo) {
   setPixmap(splash_pixmap(logo, size_));
 }
 
-QRectF Splash::track_rect() const { return QRectF(15, size_.height() - 9, size_.width() - 30, 5); }
+QRectF Splash::track_rect() const {
+  return QRectF(15, size_.height() - 9, size_.width() - 30, 5);
+}
 
 QRectF Splash::fill_rect() const {
   QRectF track = track_rect();
@@ -60,6 +62,8 @@ void Splash::drawContents(QPainter* p) {
   }
 }
 
-Splash* make_splash(const QPixmap& logo) { return new Splash(logo); }
+Splash* make_splash(const QPixmap& logo) {
+  return new Splash(logo);
+}
 
 }  // namespace korvane

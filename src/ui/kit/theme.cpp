@@ -23,7 +23,9 @@ namespace {
 
 const Theme* g_active = nullptr;
 
-QString str(const Json& v) { return QString::fromStdString(v.get<std::string>()); }
+QString str(const Json& v) {
+  return QString::fromStdString(v.get<std::string>());
+}
 
 class CompactWatcher : public QObject {
  public:
@@ -50,11 +52,15 @@ QPointer<CompactWatcher>& watcher() {
 
 }  // namespace
 
-QStringList FALLBACK_FAMILIES() { return {"Segoe UI Emoji", "Segoe UI Symbol"}; }
+QStringList FALLBACK_FAMILIES() {
+  return {"Segoe UI Emoji", "Segoe UI Symbol"};
+}
 
 // --- Theme
 
-Theme::Theme(const std::string& name) { set(name); }
+Theme::Theme(const std::string& name) {
+  set(name);
+}
 
 Theme::~Theme() {
   if (g_active == this) g_active = nullptr;
@@ -75,16 +81,30 @@ void Theme::set(const std::string& name) {
   g_active = this;
 }
 
-QString Theme::role(const char* name) const { return c_->contains(name) ? str(c_->at(name)) : QString(); }
+QString Theme::role(const char* name) const {
+  return c_->contains(name) ? str(c_->at(name)) : QString();
+}
 
-QString Theme::on_accent() const { return c_->contains("on_accent") ? str(c_->at("on_accent")) : QString(WHITE); }
+QString Theme::on_accent() const {
+  return c_->contains("on_accent") ? str(c_->at("on_accent")) : QString(WHITE);
+}
 
-QString Theme::tint(const QString& color, double t) const { return blend(role("bg_panel"), color, t); }
-QString Theme::hover() const { return blend(role("bg_panel"), role("accent"), 0.18); }
-QString Theme::sidebar_hover() const { return blend(role("bg_sidebar"), role("accent"), 0.18); }
-int Theme::panel_gap() const { return gradient_ && !gradient_->isEmpty() ? 12 : 0; }
+QString Theme::tint(const QString& color, double t) const {
+  return blend(role("bg_panel"), color, t);
+}
+QString Theme::hover() const {
+  return blend(role("bg_panel"), role("accent"), 0.18);
+}
+QString Theme::sidebar_hover() const {
+  return blend(role("bg_sidebar"), role("accent"), 0.18);
+}
+int Theme::panel_gap() const {
+  return gradient_ && !gradient_->isEmpty() ? 12 : 0;
+}
 
-const Theme* ACTIVE() { return g_active; }
+const Theme* ACTIVE() {
+  return g_active;
+}
 
 QString blend(const QString& color_a, const QString& color_b, double t) {
   return QString::fromStdString(blend(std::string_view(color_a.toStdString()), color_b.toStdString(), t));
@@ -96,8 +116,10 @@ QFont font(double size, std::string_view weight, bool italic) {
   QFont f;
   f.setFamilies(QStringList{FONT_FAMILY} + FALLBACK_FAMILIES());
   f.setPixelSize(std::max(1, static_cast<int>(size)));
-  if (weight == "bold") f.setWeight(QFont::Bold);
-  else if (weight == "semibold") f.setWeight(QFont::DemiBold);
+  if (weight == "bold")
+    f.setWeight(QFont::Bold);
+  else if (weight == "semibold")
+    f.setWeight(QFont::DemiBold);
   f.setItalic(italic);
   return f;
 }
@@ -119,14 +141,19 @@ void install_font_fallbacks() {
 // --- style sheet
 
 QString _base_sheet(const Theme& th) {
-  const QString bg_main = th.role("bg_main"), bg_panel = th.role("bg_panel"), bg_sidebar = th.role("bg_sidebar");
+  const QString bg_main = th.role("bg_main"), bg_panel = th.role("bg_panel"),
+                bg_sidebar = th.role("bg_sidebar");
   const QString fg_text = th.role("fg_text"), fg_muted = th.role("fg_muted"), accent = th.role("accent");
   const QString border = th.role("border"), sel = th.on_accent(), hover = th.hover();
   const QString header = blend(bg_panel, bg_main, 0.6);
   const QString R = QString::number(th.panel_gap() ? 16 : 0);
   QString s;
-  auto rule = [&s](const QString& selector, const QString& decl) { s += "    " + selector + " { " + decl + " }\n"; };
-  auto section = [&s](const char* name) { s += QStringLiteral("\n    /* --- %1 --- */\n").arg(QString::fromUtf8(name)); };
+  auto rule = [&s](const QString& selector, const QString& decl) {
+    s += "    " + selector + " { " + decl + " }\n";
+  };
+  auto section = [&s](const char* name) {
+    s += QStringLiteral("\n    /* --- %1 --- */\n").arg(QString::fromUtf8(name));
+  };
 
   rule("QWidget", "color: " + fg_text + ";");
   rule("QMainWindow, QDialog", "background: " + bg_main + ";");
@@ -147,21 +174,23 @@ QString _base_sheet(const Theme& th) {
   rule("QComboBox", "background: " + bg_main + "; border: 1px solid " + border +
                         "; border-radius: 8px; padding: 4px 10px; color: " + fg_text + ";");
   rule("QComboBox::drop-down", "border: none; width: 26px;");
-  rule("QSpinBox, QDoubleSpinBox", "background: " + bg_main + "; color: " + fg_text + "; border: 1px solid " + border +
-                                       "; border-radius: 8px; padding: 4px 8px; selection-background-color: " +
-                                       accent + "; selection-color: " + sel + ";");
+  rule("QSpinBox, QDoubleSpinBox",
+       "background: " + bg_main + "; color: " + fg_text + "; border: 1px solid " + border +
+           "; border-radius: 8px; padding: 4px 8px; selection-background-color: " + accent +
+           "; selection-color: " + sel + ";");
   rule("QSpinBox:focus, QDoubleSpinBox:focus", "border: 1px solid " + accent + ";");
-  rule("QComboBox QAbstractItemView", "background: " + bg_panel + "; color: " + fg_text + "; border: 1px solid " +
-                                          border + "; selection-background-color: " + accent +
-                                          "; selection-color: " + sel + "; outline: 0;");
+  rule("QComboBox QAbstractItemView",
+       "background: " + bg_panel + "; color: " + fg_text + "; border: 1px solid " + border +
+           "; selection-background-color: " + accent + "; selection-color: " + sel + "; outline: 0;");
   section("boutons");
   rule("QPushButton", "border: none;");
-  rule("QPushButton#Ghost", "background: " + bg_panel + "; color: " + fg_text + "; border: 1px solid " + border +
-                                "; border-radius: 8px; padding: 6px 12px;");
+  rule("QPushButton#Ghost", "background: " + bg_panel + "; color: " + fg_text + "; border: 1px solid " +
+                                border + "; border-radius: 8px; padding: 6px 12px;");
   rule("QPushButton#Ghost:hover", "background: " + hover + ";");
   rule("QPushButton#Ghost:checked", "border: 1px solid " + accent + "; color: " + accent + ";");
-  rule("QPushButton#Filter", "background: " + bg_panel + "; color: " + fg_text + "; border: 1px solid " + border +
-                                 "; border-radius: 15px; padding: 5px 14px; font-weight: bold; font-size: 12px;");
+  rule("QPushButton#Filter",
+       "background: " + bg_panel + "; color: " + fg_text + "; border: 1px solid " + border +
+           "; border-radius: 15px; padding: 5px 14px; font-weight: bold; font-size: 12px;");
   rule("QPushButton#Filter:hover", "background: " + hover + ";");
   rule("QPushButton#Filter:checked",
        "background: " + fg_text + "; color: " + bg_panel + "; border: 1px solid " + fg_text + ";");
@@ -171,9 +200,10 @@ QString _base_sheet(const Theme& th) {
   rule("QDialogButtonBox QPushButton:hover, QMessageBox QPushButton:hover", "background: " + hover + ";");
   section("listes, arbres, tableaux");
   rule("QTreeWidget, QListWidget", "background: transparent; border: none; outline: 0;");
-  rule("QTableView", "background: " + bg_panel +
-                         "; border: none; outline: 0; gridline-color: transparent; selection-background-color: "
-                         "transparent;");
+  rule("QTableView",
+       "background: " + bg_panel +
+           "; border: none; outline: 0; gridline-color: transparent; selection-background-color: "
+           "transparent;");
   rule("QHeaderView::section", "background: " + header + "; color: " + fg_muted +
                                    "; border: none; padding: 8px 6px; font-weight: bold; font-size: 11px;");
   section("barres de d\u00E9filement fines");
@@ -216,18 +246,19 @@ void soften_cards(const std::vector<QWidget*>& widgets, bool on) {
   }
 }
 
-QString button_style(const QString& bg, const QString& fg, int radius, const QString& hover, const QString& padding,
-                     int size, std::optional<int> height) {
+QString button_style(const QString& bg, const QString& fg, int radius, const QString& hover,
+                     const QString& padding, int size, std::optional<int> height) {
   const Theme* active = ACTIVE();
   if (active && active->prestige() && !active->prestige()->empty()) {
     return prestige_button_style(bg, radius, padding, size, height);
   }
   const QString hv = hover.isEmpty() ? blend(bg, "#000000", 0.12) : hover;
   const QString disabled = blend(bg, "#888888", 0.5);
-  return "QPushButton { background: " + bg + "; color: " + fg + "; border: none; border-radius: " +
-         QString::number(radius) + "px; padding: " + padding + "; font-weight: bold; font-size: " +
-         QString::number(size) + "px; }QPushButton:hover { background: " + hv +
-         "; }QPushButton:disabled { background: " + disabled + "; }";
+  return "QPushButton { background: " + bg + "; color: " + fg +
+         "; border: none; border-radius: " + QString::number(radius) + "px; padding: " + padding +
+         "; font-weight: bold; font-size: " + QString::number(size) +
+         "px; }QPushButton:hover { background: " + hv + "; }QPushButton:disabled { background: " + disabled +
+         "; }";
 }
 
 // --- Prestige
@@ -248,7 +279,8 @@ QString gold_gradient(bool horizontal, bool soft) {
   static const char* muted[] = {"#8A6A28", "#D9B860", "#8A6A28", "#C9A54E", "#7A5C20"};
   static const char* pos[] = {"0", "0.3", "0.55", "0.8", "1"};
   const char** colours = soft ? muted : bright;
-  QString s = QString("qlineargradient(x1:0, y1:0, x2:%1, y2:%2, ").arg(horizontal ? 1 : 0).arg(horizontal ? 0 : 1);
+  QString s =
+      QString("qlineargradient(x1:0, y1:0, x2:%1, y2:%2, ").arg(horizontal ? 1 : 0).arg(horizontal ? 0 : 1);
   for (int i = 0; i < 5; ++i) s += QString(i ? ", " : "") + "stop:" + pos[i] + " " + colours[i];
   return s + ")";
 }
@@ -274,9 +306,10 @@ QString satin_style(std::string_view fam, int radius, const QString& padding, st
   const ButtonFamily f = FAMILY(fam);
   const QString font_part = size && *size ? " font-size: " + QString::number(*size) + "px;" : QString();
   return selector + " { border-image: none; background: " + satin(f.fill) + "; color: " + f.text + "; " +
-         SATIN_BORDER + " border-radius: " + QString::number(std::max(radius, 12)) + "px; padding: " + padding +
-         "; font-weight: bold;" + font_part + " }" + selector + ":hover { background: " + satin(f.fill, 0.12) +
-         "; }" + selector + ":pressed { background: " + satin(f.fill, -0.12) + "; }" + selector +
+         SATIN_BORDER + " border-radius: " + QString::number(std::max(radius, 12)) +
+         "px; padding: " + padding + "; font-weight: bold;" + font_part + " }" + selector +
+         ":hover { background: " + satin(f.fill, 0.12) + "; }" + selector +
+         ":pressed { background: " + satin(f.fill, -0.12) + "; }" + selector +
          ":disabled { background: " + satin(blend(f.fill, "#888888", 0.5)) + "; }";
 }
 
@@ -320,8 +353,10 @@ QString _prestige_sheet(const Theme& th) {
   const QString hv = th.hover();
   s += "QPushButton#Ghost[plain=\"true\"] { border-image: none; background: " + th.role("bg_panel") +
        "; color: " + th.role("fg_text") + "; border: 1px solid " + th.role("border") +
-       "; border-radius: 8px; padding: 6px 12px; font-weight: normal; }QPushButton#Ghost[plain=\"true\"]:hover { "
-       "background: " + hv + "; }QPushButton#Ghost[plain=\"true\"]:pressed { background: " + hv +
+       "; border-radius: 8px; padding: 6px 12px; font-weight: normal; "
+       "}QPushButton#Ghost[plain=\"true\"]:hover { "
+       "background: " +
+       hv + "; }QPushButton#Ghost[plain=\"true\"]:pressed { background: " + hv +
        "; }QPushButton#Ghost[plain=\"true\"]:checked { border: 1px solid " + th.role("accent") +
        "; color: " + th.role("accent") + "; }";
   const std::pair<QString, QString> frames[] = {
@@ -347,12 +382,14 @@ QString _prestige_sheet(const Theme& th) {
 
 QString bijou_dir() {
   // The system's temporary folder is shared by every user here; the images go to ours instead.
-  return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/sollvanta/korvane_prestige";
+  return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+         "/sollvanta/korvane_prestige";
 }
 
 QString bijou_png(std::string_view fam, std::string_view state) {
   const QString dir = bijou_dir();
-  if (!QDir().mkpath(dir)) throw std::runtime_error("dossier des images de boutons impossible \u00E0 cr\u00E9er");
+  if (!QDir().mkpath(dir))
+    throw std::runtime_error("dossier des images de boutons impossible \u00E0 cr\u00E9er");
   const QString path = dir + "/bijou_v2_" + QString::fromUtf8(fam.data(), qsizetype(fam.size())) + "_" +
                        QString::fromUtf8(state.data(), qsizetype(state.size())) + ".png";
   const QString out = QDir::fromNativeSeparators(path);
@@ -381,9 +418,12 @@ QString bijou_png(std::string_view fam, std::string_view state) {
   dome.addRoundedRect(ir, ir.height() / 2, ir.height() / 2);
   const QString base = FAMILY(fam).fill;
   QString colour = base;
-  if (state == "hover") colour = _shade(base, 0.12);
-  else if (state == "pressed") colour = _shade(base, -0.18);
-  else if (state == "disabled") colour = blend(base, "#777777", 0.55);
+  if (state == "hover")
+    colour = _shade(base, 0.12);
+  else if (state == "pressed")
+    colour = _shade(base, -0.18);
+  else if (state == "disabled")
+    colour = blend(base, "#777777", 0.55);
   QLinearGradient dg(0, ir.top(), 0, ir.bottom());
   dg.setColorAt(0, QColor(blend(colour, "#FFFFFF", 0.18)));
   dg.setColorAt(0.55, QColor(colour));
@@ -407,16 +447,16 @@ QString bijou_png(std::string_view fam, std::string_view state) {
 QString bijou_style(std::string_view fam, std::optional<int> size, const QString& selector) {
   const int v = BIJOU_V * BIJOU_SCALE, cap = BIJOU_CAP * BIJOU_SCALE;
   auto image = [&](std::string_view state) -> QString {
-    return "border-image: url('" + bijou_png(fam, state) + "') " + QString::number(v) + " " + QString::number(cap) +
-           " " + QString::number(v) + " " + QString::number(cap) + " stretch stretch;";
+    return "border-image: url('" + bijou_png(fam, state) + "') " + QString::number(v) + " " +
+           QString::number(cap) + " " + QString::number(v) + " " + QString::number(cap) + " stretch stretch;";
   };
   const QString font_part = size && *size ? " font-size: " + QString::number(*size) + "px;" : QString();
   return selector + " { " + image("normal") + " border-width: " + QString::number(BIJOU_V) + "px " +
          QString::number(BIJOU_SIDE) + "px; border-radius: 0px; padding: 0 3px; color: " + FAMILY(fam).text +
          "; font-weight: bold;" + font_part + " background: transparent; }" + selector + ":hover { " +
-         image("hover") + " background: transparent; border-color: transparent; }" + selector + ":pressed { " +
-         image("pressed") + " background: transparent; }" + selector + ":disabled { " + image("disabled") +
-         " background: transparent; }";
+         image("hover") + " background: transparent; border-color: transparent; }" + selector +
+         ":pressed { " + image("pressed") + " background: transparent; }" + selector + ":disabled { " +
+         image("disabled") + " background: transparent; }";
 }
 
 }  // namespace korvane

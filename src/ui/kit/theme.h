@@ -75,8 +75,9 @@ void install_font_fallbacks();
 QString stylesheet(const Theme& theme);
 QString _base_sheet(const Theme& theme);
 void soften_cards(const std::vector<QWidget*>& widgets, bool on = true);
-QString button_style(const QString& bg, const QString& fg = "#FFFFFF", int radius = 12, const QString& hover = {},
-                     const QString& padding = "8px 16px", int size = 13, std::optional<int> height = std::nullopt);
+QString button_style(const QString& bg, const QString& fg = "#FFFFFF", int radius = 12,
+                     const QString& hover = {}, const QString& padding = "8px 16px", int size = 13,
+                     std::optional<int> height = std::nullopt);
 
 // --- Prestige looks
 inline constexpr const char* RUBY = "#B3121F";
@@ -115,6 +116,7 @@ inline constexpr int BIJOU_SIDE = 13;
 // The per-user folder of the jewel images (under the user's cache folder).
 QString bijou_dir();
 QString bijou_png(std::string_view fam, std::string_view state = "normal");
-QString bijou_style(std::string_view fam, std::optional<int> size = 13, const QString& selector = "QPushButton");
+QString bijou_style(std::string_view fam, std::optional<int> size = 13,
+                    const QString& selector = "QPushButton");
 
 }  // namespace korvane

@@ -12,7 +12,6 @@
 #include "ui/kit/applink.h"
 #include "ui/kit/theme.h"
 
-
 namespace korvane {
 namespace {
 
@@ -47,7 +46,8 @@ std::optional<QString> real_ask_text(QWidget* parent, const QString& title, cons
   row->addWidget(ghost_button("Annuler", {.on_click = [&dlg] { dlg.reject(); }, .height = 36}));
   QString accent = "#0EA5E9";
   if (AppLink* app = app_of(parent); app && app->theme()) accent = app->theme()->role("accent");
-  QPushButton* ok = color_button("OK", accent, {.on_click = [&dlg] { dlg.accept(); }, .height = 36, .radius = 8});
+  QPushButton* ok =
+      color_button("OK", accent, {.on_click = [&dlg] { dlg.accept(); }, .height = 36, .radius = 8});
   ok->setDefault(true);
   row->addWidget(ok);
   lay->addLayout(row);
@@ -61,8 +61,8 @@ BoxAnswer ask(const BoxRequest& req) {
   BoxAnswer a;
   switch (req.kind) {
     case BoxKind::Question:
-      a.yes = show_box(QMessageBox::Question, req.parent, req.title, req.text, QMessageBox::Yes | QMessageBox::No) ==
-              QMessageBox::Yes;
+      a.yes = show_box(QMessageBox::Question, req.parent, req.title, req.text,
+                       QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
       break;
     case BoxKind::Information:
       show_box(QMessageBox::Information, req.parent, req.title, req.text, QMessageBox::Ok);
@@ -82,7 +82,9 @@ BoxAnswer ask(const BoxRequest& req) {
 
 }  // namespace
 
-Card::Card(QWidget* parent) : QFrame(parent) { setObjectName("Card"); }
+Card::Card(QWidget* parent) : QFrame(parent) {
+  setObjectName("Card");
+}
 
 QLabel* label(const QString& text, const LabelOptions& opt) {
   auto* l = new QLabel(opt.parent);
@@ -125,7 +127,9 @@ Chip::Chip(const QString& caption, const QString& text_color, const QString& bg_
   lay->addWidget(label(caption, {.size = 12, .color = text_color}));
 }
 
-void Chip::set(const QString& value) { number->setText(value); }
+void Chip::set(const QString& value) {
+  number->setText(value);
+}
 
 Notifier set_notifier(Notifier n) {
   Notifier previous = std::move(notifier());
@@ -145,7 +149,8 @@ void warn(QWidget* parent, const QString& title, const QString& text) {
 void critical(QWidget* parent, const QString& title, const QString& text) {
   ask({BoxKind::Critical, parent, title, text, {}});
 }
-std::optional<QString> ask_text(QWidget* parent, const QString& title, const QString& prompt, const QString& initial) {
+std::optional<QString> ask_text(QWidget* parent, const QString& title, const QString& prompt,
+                                const QString& initial) {
   return ask({BoxKind::Text, parent, title, prompt, initial}).text;
 }
 
@@ -177,7 +182,8 @@ void toast(QWidget* parent, const QString& text, int ms) {
   t->setTextFormat(Qt::PlainText);
   t->setText(text);
   t->setFont(font(13, "bold"));
-  t->setStyleSheet("background: rgba(15, 23, 42, 225); color: white; border-radius: 12px; padding: 9px 20px;");
+  t->setStyleSheet(
+      "background: rgba(15, 23, 42, 225); color: white; border-radius: 12px; padding: 9px 20px;");
   t->setAttribute(Qt::WA_TransparentForMouseEvents);
   t->adjustSize();
   int x = (win->width() - t->width()) / 2;

@@ -3,11 +3,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
 #include <QTemporaryDir>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <iterator>
 #include <regex>
 #include <stdexcept>
@@ -23,7 +23,9 @@ std::string slurp(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-void add(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::app) << text; }
+void add(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::app) << text;
+}
 
 struct JournalFixture : ::testing::Test {
   QTemporaryDir tmp;
@@ -56,9 +58,10 @@ TEST_F(JournalFixture, CleanExitNoteFollowsOnlyAReportTheRunSurvived) {
     add(path, "Fatal signal SIGSEGV\n");
     journal.note_clean_exit();
     std::string content = slurp(path);
-    EXPECT_TRUE(std::regex_search(content, std::regex("Fatal signal SIGSEGV\n\\[[^\\]]+\\] \u2191 signal\u00E9 par Windows "
-                                                      "mais rattrap\u00E9 : Sollvanta a continu\u00E9 puis s'est ferm\u00E9 "
-                                                      "normalement \\(pas un plantage\\)\\.\n$")))
+    EXPECT_TRUE(std::regex_search(
+        content, std::regex("Fatal signal SIGSEGV\n\\[[^\\]]+\\] \u2191 signal\u00E9 par Windows "
+                            "mais rattrap\u00E9 : Sollvanta a continu\u00E9 puis s'est ferm\u00E9 "
+                            "normalement \\(pas un plantage\\)\\.\n$")))
         << content;
   }
   {

@@ -1,11 +1,11 @@
 #include "core/startup/trace.h"
 
+#include <gtest/gtest.h>
+#include <QString>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <iterator>
-#include <QString>
 
 namespace korvane {
 namespace {

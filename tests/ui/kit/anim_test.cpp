@@ -1,5 +1,6 @@
 #include "ui/kit/anim.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -10,7 +11,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
-#include <gtest/gtest.h>
 
 #include "fake_app.h"
 
@@ -28,8 +28,9 @@ TEST_F(AnimFixture, SwitchReadsTheSettingByItsTruth) {
     Json value;
     bool expected;
   };
-  const Case cases[] = {{true, true},  {false, false}, {nullptr, false},  {0, false},    {1, true},
-                        {"", false},   {"oui", true},  {Json::array(), false}, {Json::array({1}), true}};
+  const Case cases[] = {
+      {true, true},  {false, false},         {nullptr, false},        {0, false}, {1, true}, {"", false},
+      {"oui", true}, {Json::array(), false}, {Json::array({1}), true}};
   FakeApp app;
   EXPECT_TRUE(enabled(&app));  // absent key
   for (const Case& c : cases) {
@@ -115,7 +116,8 @@ TEST_F(AnimFixture, FadeAndPulse) {
   EXPECT_LE(peak, 1.45 + 1e-9);
 
   QObject owner;
-  QVariantAnimation* beat = pulse(&on, [](double) {}, 1.45, 20, &owner, true);
+  QVariantAnimation* beat = pulse(
+      &on, [](double) {}, 1.45, 20, &owner, true);
   EXPECT_EQ(beat->loopCount(), -1);
   QTest::qWait(120);
   EXPECT_TRUE(is_running(beat));
@@ -150,10 +152,12 @@ TEST_F(AnimFixture, FlipChangesOnceAndShowsOneOverlay) {
   window.show();
 
   int changes = 0;
-  flip(&on, card, [&] {
-    ++changes;
-    card->setText("R\u00E9ponse");
-  }, {cat, nullptr, hidden});
+  flip(&on, card,
+       [&] {
+         ++changes;
+         card->setText("R\u00E9ponse");
+       },
+       {cat, nullptr, hidden});
   EXPECT_EQ(changes, 1);
   EXPECT_EQ(card->text(), "R\u00E9ponse");
   EXPECT_TRUE(cat->isVisible());
@@ -217,7 +221,8 @@ TEST_F(AnimFixture, PageTransitionSwitchesOnceUnderFullCover) {
   host.resize(400, 300);
   host.show();
   int switches = 0;
-  page_transition(&on, &host, [&] { ++switches; }, QPointF(0, 0));
+  page_transition(
+      &on, &host, [&] { ++switches; }, QPointF(0, 0));
   auto* t = host.findChild<_PageTransition*>();
   ASSERT_TRUE(t);
   EXPECT_EQ(switches, 0);

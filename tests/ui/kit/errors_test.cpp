@@ -1,10 +1,10 @@
 #include "ui/kit/errors.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include "core/error.h"
 #include "core/startup/journal.h"
@@ -31,14 +31,16 @@ TEST(UncaughtErrors, ThrowingSlotIsJournalledShownAndTheLoopGoesOn) {
   int later = 0;
   QTimer::singleShot(20, [&] { ++later; });
   QTimerEvent ev(faulty.timerId());
-  EXPECT_FALSE(deliver_guarded([&] { return QCoreApplication::instance()->notify(&faulty, &ev); }, &faulty, &ev));
+  EXPECT_FALSE(
+      deliver_guarded([&] { return QCoreApplication::instance()->notify(&faulty, &ev); }, &faulty, &ev));
   faulty.stop();
 
   QTRY_COMPARE_WITH_TIMEOUT(later, 1, 2000);  // the event loop goes on
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].kind, BoxKind::Critical);
   EXPECT_EQ(boxes[0].title, "Erreur Sollvanta");
-  EXPECT_TRUE(boxes[0].text.startsWith("Une erreur est survenue (d\u00E9tails dans korvane_qt_erreurs.log) :\n\n"));
+  EXPECT_TRUE(
+      boxes[0].text.startsWith("Une erreur est survenue (d\u00E9tails dans korvane_qt_erreurs.log) :\n\n"));
   EXPECT_TRUE(boxes[0].text.endsWith("korvane::Error: Fichier des fiches illisible\n"));
 
   QFile f(log);

@@ -1,11 +1,11 @@
 #include "ui/kit/jobs.h"
 
+#include <gtest/gtest.h>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
-#include <gtest/gtest.h>
 #include <stdexcept>
 #include <thread>
 
@@ -42,7 +42,8 @@ TEST(RunBackground, ProgressInOrderThenOneResult) {
         seen.events.push_back("done");
       },
       [&](long long done, long long total, const std::optional<QString>& note) {
-        seen.events.push_back(std::to_string(done) + "/" + std::to_string(total) + (note ? " " + note->toStdString() : ""));
+        seen.events.push_back(std::to_string(done) + "/" + std::to_string(total) +
+                              (note ? " " + note->toStdString() : ""));
       },
       10);
   EXPECT_EQ(timer->parent(), &owner);

@@ -1,3 +1,4 @@
+#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QDir>
 #include <QHBoxLayout>
@@ -9,7 +10,6 @@
 #include <QStyleFactory>
 #include <QTest>
 #include <QVBoxLayout>
-#include <gtest/gtest.h>
 
 #include "art/brand/artwork.h"
 #include "core/storage/constants.h"
@@ -36,7 +36,8 @@ QWidget* showcase(const Theme& th, QFrame** card_out) {
   *card_out = card;
   auto* lay = new QVBoxLayout(card);
   lay->setContentsMargins(18, 16, 18, 16);
-  lay->addWidget(label(QString::fromStdString(THEME_LABELS()[th.name()].get<std::string>()), {.size = 18, .weight = "bold"}));
+  lay->addWidget(label(QString::fromStdString(THEME_LABELS()[th.name()].get<std::string>()),
+                       {.size = 18, .weight = "bold"}));
   QLabel* muted = label("Texte secondaire \u2014 <b>jamais du HTML</b>", {.size = 12});
   muted->setObjectName("Muted");
   lay->addWidget(muted);
@@ -81,7 +82,8 @@ TEST(Render, EveryPaletteStylesTheKit) {
     // The window background and a point inside the card carry the palette's colours.
     EXPECT_EQ(QColor(img.pixel(3, 3)).name().toUpper(), th.role("bg_main")) << name;
     QPoint inside = card->mapTo(win.get(), QPoint(card->width() - 6, card->height() / 2));
-    EXPECT_EQ(QColor(img.pixel(inside * img.devicePixelRatio())).name().toUpper(), th.role("bg_panel")) << name;
+    EXPECT_EQ(QColor(img.pixel(inside * img.devicePixelRatio())).name().toUpper(), th.role("bg_panel"))
+        << name;
   }
   qApp->setStyleSheet({});
 }
@@ -139,7 +141,7 @@ TEST(Artwork, LogoIconTileAndGradient) {
   EXPECT_EQ(logo.devicePixelRatio(), 2.0);
   EXPECT_EQ(logo_pixmap({}, 34, 0, 1.25).width(), 42);
   QImage img = logo.toImage();
-  EXPECT_EQ(qAlpha(img.pixel(0, 0)), 0);                // outside the rounded corner
+  EXPECT_EQ(qAlpha(img.pixel(0, 0)), 0);                  // outside the rounded corner
   EXPECT_EQ(QColor(img.pixel(24, 24)), QColor("white"));  // on the left ear tube (x 20, y 20 of 64)
   const QList<QSize> sizes = app_icon().availableSizes();
   EXPECT_EQ(sizes.size(), 7);

@@ -1,15 +1,15 @@
 #include "ui/kit/theme.h"
 
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QCoreApplication>
-#include <QDateTime>
 #include <QImage>
-#include <QResizeEvent>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QStyle>
-#include <gtest/gtest.h>
 
 #include "ui/kit/widgets.h"
 
@@ -77,7 +77,8 @@ TEST(StyleSheet, FollowsThePalette) {
   EXPECT_TRUE(s.contains("selection-color: #FFFFFF;"));
   EXPECT_TRUE(s.contains("/* --- barres de d\u00E9filement fines --- */"));
   EXPECT_TRUE(s.endsWith("QFrame#Sidebar[sky=\"true\"] { border: 1px solid rgba(255, 255, 255, 150); }\n"));
-  EXPECT_EQ(s, _base_sheet(t) + "\n    QFrame#Card[sky=\"true\"] { border: 1px solid rgba(255, 255, 255, 150); }\n" +
+  EXPECT_EQ(s, _base_sheet(t) +
+                   "\n    QFrame#Card[sky=\"true\"] { border: 1px solid rgba(255, 255, 255, 150); }\n" +
                    "    QFrame#Sidebar[sky=\"true\"] { border: 1px solid rgba(255, 255, 255, 150); }\n");
 
   t.set("medina_nuit");
@@ -105,11 +106,14 @@ TEST(StyleSheet, SoftenCardsPolishesOnlyChanges) {
 }
 
 TEST(ButtonStyle, PlainAndPrestige) {
-  { Theme plain("clair");
+  {
+    Theme plain("clair");
     QString s = button_style("#10B981");
-    EXPECT_EQ(s, "QPushButton { background: #10B981; color: #FFFFFF; border: none; border-radius: 12px; padding: 8px "
-                 "16px; font-weight: bold; font-size: 13px; }QPushButton:hover { background: #0EA271; "
-                 "}QPushButton:disabled { background: #4CA084; }");
+    EXPECT_EQ(
+        s,
+        "QPushButton { background: #10B981; color: #FFFFFF; border: none; border-radius: 12px; padding: 8px "
+        "16px; font-weight: bold; font-size: 13px; }QPushButton:hover { background: #0EA271; "
+        "}QPushButton:disabled { background: #4CA084; }");
     EXPECT_TRUE(button_style("#0EA5E9", "#FFFFFF", 12, "").contains("#0C91CD"));
     EXPECT_TRUE(button_style("#0EA5E9").contains("disabled { background: #4B96B8; }"));
     s = button_style("#0EA5E9", "#FFFFFF", 8, "#123456", "8px 16px", 15);
@@ -124,8 +128,8 @@ TEST(Prestige, FamiliesShadesAndGradients) {
     std::optional<QString> bg;
     const char* fam;
   };
-  const Case cases[] = {{"#ef4444", "ruby"},    {"#8B5CF6", "ruby"},    {"#10B981", "gold"},
-                        {"#0EA5E9", "lacquer"}, {"#F59E0B", "ruby"},    {"#FAC800", "lacquer"},
+  const Case cases[] = {{"#ef4444", "ruby"},    {"#8B5CF6", "ruby"},       {"#10B981", "gold"},
+                        {"#0EA5E9", "lacquer"}, {"#F59E0B", "ruby"},       {"#FAC800", "lacquer"},
                         {"", "lacquer"},        {std::nullopt, "lacquer"}, {"pas une couleur", "lacquer"}};
   for (const Case& c : cases) EXPECT_EQ(_family(c.bg), c.fam) << c.bg.value_or("none").toStdString();
 
@@ -135,17 +139,22 @@ TEST(Prestige, FamiliesShadesAndGradients) {
   EXPECT_EQ(satin(GOLD), "qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #DDC063, stop:1 #BA9A30)");
   EXPECT_TRUE(satin(LACQUER).endsWith("stop:0 #4E4D51, stop:1 #19171D)"));
   EXPECT_TRUE(satin(RUBY).endsWith("stop:0 #C34650, stop:1 #9D0F1B)"));
-  EXPECT_EQ(gold_gradient(),
-            "qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #FFF3C4, stop:0.3 #E9C766, stop:0.55 #B8862B, stop:0.8 "
-            "#F4D47C, stop:1 #9C6F1E)");
-  EXPECT_EQ(gold_gradient(true, true),
-            "qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #8A6A28, stop:0.3 #D9B860, stop:0.55 #8A6A28, stop:0.8 "
-            "#C9A54E, stop:1 #7A5C20)");
+  EXPECT_EQ(
+      gold_gradient(),
+      "qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #FFF3C4, stop:0.3 #E9C766, stop:0.55 #B8862B, stop:0.8 "
+      "#F4D47C, stop:1 #9C6F1E)");
+  EXPECT_EQ(
+      gold_gradient(true, true),
+      "qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #8A6A28, stop:0.3 #D9B860, stop:0.55 #8A6A28, stop:0.8 "
+      "#C9A54E, stop:1 #7A5C20)");
 
   QString s = satin_style("gold");
-  EXPECT_TRUE(s.contains(":hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #E1C775, stop:1 #BEA145); }"));
-  EXPECT_TRUE(s.contains(":pressed { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #C9B05D, stop:1 #A3872A); }"));
-  EXPECT_TRUE(s.contains(":disabled { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #BFB182, stop:1 #998853); }"));
+  EXPECT_TRUE(s.contains(
+      ":hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #E1C775, stop:1 #BEA145); }"));
+  EXPECT_TRUE(s.contains(
+      ":pressed { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #C9B05D, stop:1 #A3872A); }"));
+  EXPECT_TRUE(s.contains(
+      ":disabled { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #BFB182, stop:1 #998853); }"));
   EXPECT_TRUE(s.contains("border-radius: 12px; padding: 8px 16px; font-weight: bold; font-size: 13px; }"));
   s = satin_style("lacquer", 10, "6px 16px", std::nullopt, "QMessageBox QPushButton");
   EXPECT_TRUE(s.contains("border-radius: 12px"));
@@ -191,8 +200,9 @@ TEST(Jewels, DrawnOnceIntoTheUsersCacheFolder) {
   EXPECT_TRUE(QFileInfo::exists(path));
 
   QString st = bijou_style("gold", std::nullopt);
-  EXPECT_TRUE(st.contains("border-width: 8px 13px; border-radius: 0px; padding: 0 3px; color: #2A1C05; font-weight: "
-                          "bold; background: transparent; }"));
+  EXPECT_TRUE(
+      st.contains("border-width: 8px 13px; border-radius: 0px; padding: 0 3px; color: #2A1C05; font-weight: "
+                  "bold; background: transparent; }"));
   EXPECT_TRUE(st.contains("') 24 51 24 51 stretch stretch;"));
   EXPECT_FALSE(st.contains("font-size"));
 }

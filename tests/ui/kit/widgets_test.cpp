@@ -1,5 +1,6 @@
 #include "ui/kit/widgets.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDialog>
 #include <QLayout>
@@ -8,7 +9,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include "fake_app.h"
 #include "ui/kit/theme.h"
