@@ -39,9 +39,12 @@ bool is_falsy(const Json& v) {
     case Json::value_t::number_float:
       return v.get<double>() == 0.0;
     case Json::value_t::string:
+      // Json::empty() calls every primitive non-empty, so the text is tested itself.
+      return v.get_ref<const std::string&>().empty();
+    case Json::value_t::binary:
+      return v.get_binary().empty();
     case Json::value_t::array:
     case Json::value_t::object:
-    case Json::value_t::binary:
       return v.empty();
   }
   return true;
