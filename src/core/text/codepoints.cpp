@@ -57,6 +57,14 @@ std::string text_form(const Json& v) {
   return v.dump();
 }
 
+std::string text_of(const Json& value) {
+  if (value.is_object()) {
+    auto it = value.find("text");
+    return it == value.end() ? value.dump() : text_form(*it);
+  }
+  return text_form(value);
+}
+
 QStringList split_lines(const QString& s) {
   QStringList lines;
   QString current;

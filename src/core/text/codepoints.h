@@ -32,6 +32,10 @@ bool is_falsy(const Json& v);
 // locale), true as "true", a list or map as compact JSON, null as the empty text.
 std::string text_form(const Json& v);
 
+// The plain text of a card field: a styled text's "text" (the record's own form when it has none),
+// any other value in its text form.
+std::string text_of(const Json& value);
+
 // The lines of a text cut at every line boundary (line feed, carriage return, CR LF, vertical tab,
 // form feed, the separators U+001C to U+001E, U+0085, U+2028, U+2029); a final boundary adds no line.
 QStringList split_lines(const QString& s);
