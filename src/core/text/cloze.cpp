@@ -1,6 +1,7 @@
 #include "core/text/cloze.h"
 
 #include "core/text/codepoints.h"
+#include "core/text/values.h"
 
 namespace korvane::cloze {
 
@@ -38,18 +39,6 @@ size_t old_prefix_length(std::u32string_view text) {
 }
 
 bool starts_with_old_prefix(const QString& text) { return old_prefix_re().match(text).hasMatch(); }
-
-const Json& member(const Json& record, const char* key) {
-  static const Json none;
-  if (!record.is_object()) return none;
-  auto it = record.find(key);
-  return it == record.end() ? none : *it;
-}
-
-bool is_type(const Json& fiche, std::string_view type) {
-  const Json& t = member(fiche, "type");
-  return t.is_string() && t.get_ref<const std::string&>() == type;
-}
 
 std::u32string_view rstrip(std::u32string_view s) {
   while (!s.empty() && text::is_space(s.back())) s.remove_suffix(1);
@@ -93,8 +82,8 @@ std::vector<Hole> find_holes(std::u32string_view text) {
 bool has_holes(const Json& data) { return mark_re().match(richtext::plain(data)).hasMatch(); }
 
 bool is_cloze(const Json& fiche) {
-  if (!is_type(fiche, "cloze")) return false;
-  const QString text = richtext::plain(member(fiche, "question"));
+  if (!text::has_type(fiche, "cloze")) return false;
+  const QString text = richtext::plain(text::member(fiche, "question"));
   return mark_re().match(text).hasMatch() && !starts_with_old_prefix(text);
 }
 
@@ -158,9 +147,9 @@ Json strip_old_prefix(const Json& data) {
 }
 
 Json display_question(const Json& fiche) {
-  const Json& q = member(fiche, "question");
+  const Json& q = text::member(fiche, "question");
   const Json question = q.is_null() ? Json("") : q;
-  return is_type(fiche, "cloze") ? strip_old_prefix(question) : question;
+  return text::has_type(fiche, "cloze") ? strip_old_prefix(question) : question;
 }
 
 std::optional<HiddenSpans> hidden_spans(std::u32string_view masked, std::u32string_view full) {
@@ -214,10 +203,10 @@ std::optional<HiddenSpans> hidden_spans(std::u32string_view masked, std::u32stri
 }
 
 bool convert_old(Fiche& fiche) {
-  if (!is_type(fiche, "cloze") || is_cloze(fiche)) return false;
-  const std::u32string q = text::to_u32(richtext::plain(member(fiche, "question")));
+  if (!text::has_type(fiche, "cloze") || is_cloze(fiche)) return false;
+  const std::u32string q = text::to_u32(richtext::plain(text::member(fiche, "question")));
   const std::u32string_view masked = std::u32string_view(q).substr(old_prefix_length(q));
-  const TaggedText a = richtext::char_tags(member(fiche, "reponse"));
+  const TaggedText a = richtext::char_tags(text::member(fiche, "reponse"));
   const auto aligned = hidden_spans(masked, a.text);
   if (!aligned) return false;
   for (auto [s, e] : aligned->spans)
@@ -277,7 +266,7 @@ int count_convertible(const ModuleCollection& data) {
   for (const auto& [name, list] : data) {
     if (!list) continue;
     for (const FicheRef& f : *list) {
-      if (!f || !f->is_object() || !is_type(*f, "cloze") || is_cloze(*f)) continue;
+      if (!f || !f->is_object() || !text::has_type(*f, "cloze") || is_cloze(*f)) continue;
       Fiche copy = *f;
       if (convert_old(copy)) ++count;
     }

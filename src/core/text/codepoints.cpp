@@ -25,46 +25,6 @@ std::u32string_view strip(std::u32string_view s) {
 
 bool is_blank(std::u32string_view s) { return strip(s).empty(); }
 
-bool is_falsy(const Json& v) {
-  switch (v.type()) {
-    case Json::value_t::null:
-    case Json::value_t::discarded:
-      return true;
-    case Json::value_t::boolean:
-      return !v.get<bool>();
-    case Json::value_t::number_integer:
-      return v.get<std::int64_t>() == 0;
-    case Json::value_t::number_unsigned:
-      return v.get<std::uint64_t>() == 0;
-    case Json::value_t::number_float:
-      return v.get<double>() == 0.0;
-    case Json::value_t::string:
-      // Json::empty() calls every primitive non-empty, so the text is tested itself.
-      return v.get_ref<const std::string&>().empty();
-    case Json::value_t::binary:
-      return v.get_binary().empty();
-    case Json::value_t::array:
-    case Json::value_t::object:
-      return v.empty();
-  }
-  return true;
-}
-
-std::string text_form(const Json& v) {
-  if (v.is_string()) return v.get<std::string>();
-  if (v.is_null()) return {};
-  // nlohmann writes numbers with the C conventions whatever the locale, and keeps 3.0 as "3.0".
-  return v.dump();
-}
-
-std::string text_of(const Json& value) {
-  if (value.is_object()) {
-    auto it = value.find("text");
-    return it == value.end() ? value.dump() : text_form(*it);
-  }
-  return text_form(value);
-}
-
 QStringList split_lines(const QString& s) {
   QStringList lines;
   QString current;

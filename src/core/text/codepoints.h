@@ -9,8 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include "core/storage/fiche.h"
-
 namespace korvane::text {
 
 std::u32string to_u32(const QString& s);
@@ -24,17 +22,6 @@ inline QString qstr(std::string_view utf8) { return QString::fromUtf8(utf8.data(
 bool is_space(char32_t c);
 std::u32string_view strip(std::u32string_view s);
 bool is_blank(std::u32string_view s);
-
-// A record value read leniently: null, false, 0, and an empty text, list or map count as absent.
-bool is_falsy(const Json& v);
-
-// The text form of any value: a string as it stands, a number in its decimal form (never through the
-// locale), true as "true", a list or map as compact JSON, null as the empty text.
-std::string text_form(const Json& v);
-
-// The plain text of a card field: a styled text's "text" (the record's own form when it has none),
-// any other value in its text form.
-std::string text_of(const Json& value);
 
 // The lines of a text cut at every line boundary (line feed, carriage return, CR LF, vertical tab,
 // form feed, the separators U+001C to U+001E, U+0085, U+2028, U+2029); a final boundary adds no line.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/text/codepoints.h"
+#include "core/text/values.h"
 #include "core/text/richtext.h"
 
 namespace korvane::legends {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/text/codepoints.h"
+#include "core/text/values.h"
 #include "core/text/richtext.h"
 
 namespace korvane::qcm {

@@ -7,6 +7,7 @@
 
 #include "core/error.h"
 #include "core/text/codepoints.h"
+#include "core/text/values.h"
 
 namespace korvane::richtext {
 

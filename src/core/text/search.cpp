@@ -6,21 +6,15 @@
 #include <algorithm>
 
 #include "core/text/codepoints.h"
+#include "core/text/values.h"
 
 namespace korvane::search {
 
 namespace {
 
-const Json& field(const Fiche& fiche, const char* key) {
-  static const Json none;
-  if (!fiche.is_object()) return none;
-  auto it = fiche.find(key);
-  return it == fiche.end() ? none : *it;
-}
-
 QStringList tags_of(const Fiche& fiche) {
   QStringList out;
-  const Json& tags = field(fiche, "tags");
+  const Json& tags = text::member(fiche, "tags");
   if (!tags.is_array()) return out;
   for (const Json& t : tags) out << text::qstr(text::text_form(t));
   return out;
@@ -57,7 +51,7 @@ QString fold(const Json& value) {
 QString fiche_search_text(const Fiche& fiche) {
   QStringList parts;
   for (const char* key : {"question", "reponse", "answer"}) {
-    const Json& v = field(fiche, key);
+    const Json& v = text::member(fiche, key);
     parts << (v.is_null() ? QString() : text::qstr(text::text_of(v)));
   }
   parts << tags_of(fiche);
