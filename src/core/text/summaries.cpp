@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "core/storage/constants.h"
 #include "core/text/cloze.h"
 #include "core/text/codepoints.h"
 #include "core/text/values.h"
@@ -60,6 +61,9 @@ QStringList answer_images(const Json& fiche, const QString& images_dir) {
   return resolve_all(text::member(fiche, "answer_image_paths"), images_dir);
 }
 
+QStringList question_images(const Json& fiche) { return question_images(fiche, text::qstr(IMAGES_DIR())); }
+QStringList answer_images(const Json& fiche) { return answer_images(fiche, text::qstr(IMAGES_DIR())); }
+
 DueText describe_due(const Json& due, QDate today) {
   static const QRegularExpression form(QStringLiteral("^([0-9]{4})-([0-9]{1,2})-([0-9]{1,2})$"));
   const DueText unknown{QStringLiteral("—"), QStringLiteral("none")};
@@ -78,11 +82,11 @@ DueText describe_due(const Json& due, QDate today) {
 }
 
 Kind fiche_kind(const Json& fiche) {
-  if (text::has_type(fiche, "image_occlusion")) return {QStringLiteral("Occlusion"), QStringLiteral("#8B5CF6")};
-  if (text::has_type(fiche, "cloze")) return {QStringLiteral("Cloze"), QStringLiteral("#10B981")};
-  if (text::has_type(fiche, "diagnostic")) return {QStringLiteral("Cas clinique"), QStringLiteral("#F59E0B")};
+  if (text::has_type(fiche, "image_occlusion")) return {QStringLiteral("Occlusion"), QString::fromLatin1(VIOLET)};
+  if (text::has_type(fiche, "cloze")) return {QStringLiteral("Cloze"), QString::fromLatin1(GREEN)};
+  if (text::has_type(fiche, "diagnostic")) return {QStringLiteral("Cas clinique"), QString::fromLatin1(AMBER)};
   if (text::has_type(fiche, "qcm")) return {QStringLiteral("QCM"), QStringLiteral("#EC4899")};
-  return {QStringLiteral("Q/R"), QStringLiteral("#0EA5E9")};
+  return {QStringLiteral("Q/R"), QString::fromLatin1(BLUE)};
 }
 
 QString fiche_title(const Json& fiche) {

@@ -18,6 +18,9 @@ inline const QString LABEL_JOINER = QStringLiteral("  ·  ");
 // "pack://" reference as it is, a stored path found where it is or, moved, inside `images_dir`.
 QStringList question_images(const Json& fiche, const QString& images_dir);
 QStringList answer_images(const Json& fiche, const QString& images_dir);
+// The same against the student's image folder (IMAGES_DIR).
+QStringList question_images(const Json& fiche);
+QStringList answer_images(const Json& fiche);
 
 struct DueText {
   QString text;

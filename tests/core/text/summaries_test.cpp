@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "core/storage/constants.h"
+
 namespace korvane::summaries {
 namespace {
 
@@ -111,6 +113,14 @@ TEST(Summaries, ImagesAreResolvedOrDropped) {
   EXPECT_EQ(question_images(fallback, images), QStringList{here});
   EXPECT_TRUE(answer_images(fallback, images).isEmpty());
   EXPECT_TRUE(question_images(Json::object(), images).isEmpty());
+}
+
+TEST(Summaries, StudentsImageFolderByDefault) {
+  const QString images = QString::fromStdString(IMAGES_DIR());
+  touch(QDir(images).filePath("dans_le_dossier.png"));
+  const Json fiche{{"image_path", "D:\\ancien\\dans_le_dossier.png"}, {"answer_image_paths", {"/x/dans_le_dossier.png"}}};
+  EXPECT_EQ(question_images(fiche), QStringList{QDir(images).filePath("dans_le_dossier.png")});
+  EXPECT_EQ(answer_images(fiche), QStringList{QDir(images).filePath("dans_le_dossier.png")});
 }
 
 }  // namespace
