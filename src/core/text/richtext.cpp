@@ -42,11 +42,6 @@ std::optional<long long> parse_int(std::string_view s) {
   return negative ? -v : v;
 }
 
-std::vector<size_t> table_or_own(std::span<const size_t> starts, std::u32string_view text) {
-  if (!starts.empty()) return {starts.begin(), starts.end()};
-  return line_starts(text);
-}
-
 void append_ascii(std::u32string& out, std::string_view s) { out.append(s.begin(), s.end()); }
 
 void append_chunk(std::u32string& out, std::u32string_view text, const TagList& tags, size_t a, size_t b) {
@@ -152,7 +147,10 @@ std::optional<std::pair<long long, long long>> parse_position(std::string_view p
 }
 
 size_t tk_to_offset(const Json& index, std::u32string_view text, std::span<const size_t> starts) {
-  const std::vector<size_t> table = table_or_own(starts, text);
+  // The caller's table is used as it is: converting one position then costs constant time.
+  std::vector<size_t> own;
+  if (starts.empty()) starts = own = line_starts(text);
+  const std::span<const size_t> table = starts;
   const std::string s = text::text_form(index);
   const auto pos = parse_position(s);
   if (!pos) return s == "end" ? text.size() : 0;
@@ -166,7 +164,9 @@ size_t tk_to_offset(const Json& index, std::u32string_view text, std::span<const
 }
 
 std::string offset_to_tk(long long offset, std::u32string_view text, std::span<const size_t> starts) {
-  const std::vector<size_t> table = table_or_own(starts, text);
+  std::vector<size_t> own;
+  if (starts.empty()) starts = own = line_starts(text);
+  const std::span<const size_t> table = starts;
   const size_t off = offset < 0 ? 0 : std::min(size_t(offset), text.size());
   // The last line whose start is not after the offset: a line feed belongs to the line it ends.
   const size_t line = size_t(std::upper_bound(table.begin(), table.end(), off) - table.begin()) - 1;

@@ -56,13 +56,13 @@ TEST(LegendSplit, HeadingLine) {
 }
 
 TEST(LegendSplit, HeadingLineCarriesStylesBothWays) {
-  // The line above the heading is 22 characters ("é" and "â" count one each).
-  const Json data = styled("Vue latérale du crâne.\n😀 Légende :\n1. Os frontal",
+  // The line above the heading is 22 characters but 23 UTF-16 units: the emoji counts once.
+  const Json data = styled("Vue latérale du crâne😀\n😀 Légende :\n1. Os frontal",
                            Json::array({entry("1.0", "2.3"), entry("2.0", "3.5", "red"), entry("1.4", "2.0", "blue"),
                                         entry("1.0", "2", "green"), Json{{"tag", "bold"}, {"start", "1.0"}}, "pas un style"}));
   const auto r = split_legend(data);
   ASSERT_TRUE(r.legend);
-  EXPECT_EQ(r.rest, styled("Vue latérale du crâne.", Json::array({entry("1.0", "1.22"), entry("1.4", "2.0", "blue")})));
+  EXPECT_EQ(r.rest, styled("Vue latérale du crâne😀", Json::array({entry("1.0", "1.22"), entry("1.4", "2.0", "blue")})));
   EXPECT_EQ(*r.legend, styled("😀 Légende :\n1. Os frontal",
                               Json::array({entry("1.0", "1.3"), entry("1.0", "2.5", "red")})));
 }
