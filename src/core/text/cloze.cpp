@@ -7,9 +7,9 @@ namespace korvane::cloze {
 
 namespace {
 
+using richtext::TaggedText;
 using richtext::TagList;
 using richtext::TagSet;
-using richtext::TaggedText;
 
 // Code-point index of every UTF-16 position of `s` (and of its end), to read regex matches in the
 // units that stored positions use.
@@ -38,7 +38,9 @@ size_t old_prefix_length(std::u32string_view text) {
   return size_t(q.left(m.capturedEnd()).toStdU32String().size());
 }
 
-bool starts_with_old_prefix(const QString& text) { return old_prefix_re().match(text).hasMatch(); }
+bool starts_with_old_prefix(const QString& text) {
+  return old_prefix_re().match(text).hasMatch();
+}
 
 std::u32string_view rstrip(std::u32string_view s) {
   while (!s.empty() && text::is_space(s.back())) s.remove_suffix(1);
@@ -73,13 +75,16 @@ std::vector<Hole> find_holes(std::u32string_view text) {
     h.end = cp[size_t(m.capturedEnd())];
     h.word_start = cp[size_t(m.capturedStart(1))];
     h.word_end = cp[size_t(m.capturedEnd(1))];
-    if (m.capturedStart(2) >= 0) h.hint = std::make_pair(cp[size_t(m.capturedStart(2))], cp[size_t(m.capturedEnd(2))]);
+    if (m.capturedStart(2) >= 0)
+      h.hint = std::make_pair(cp[size_t(m.capturedStart(2))], cp[size_t(m.capturedEnd(2))]);
     holes.push_back(h);
   }
   return holes;
 }
 
-bool has_holes(const Json& data) { return mark_re().match(richtext::plain(data)).hasMatch(); }
+bool has_holes(const Json& data) {
+  return mark_re().match(richtext::plain(data)).hasMatch();
+}
 
 bool is_cloze(const Json& fiche) {
   if (!text::has_type(fiche, "cloze")) return false;
@@ -105,9 +110,9 @@ TaggedText render(const Json& data, bool reveal) {
         out.tags.push_back(std::move(tags));
       }
     } else {
-      const QString hint =
-          h.hint ? text::to_qstring(std::u32string_view(in.text).substr(h.hint->first, h.hint->second - h.hint->first))
-                 : QString();
+      const QString hint = h.hint ? text::to_qstring(std::u32string_view(in.text).substr(
+                                        h.hint->first, h.hint->second - h.hint->first))
+                                  : QString();
       const std::u32string mask = text::to_u32(mask_of(hint));
       out.text += mask;
       out.tags.insert(out.tags.end(), mask.size(), TagSet{std::string(richtext::CLOZE_MASK_TAG)});
@@ -143,7 +148,8 @@ Json strip_old_prefix(const Json& data) {
   const TaggedText t = richtext::char_tags(data);
   const size_t n = old_prefix_length(t.text);
   if (n == 0) return data;
-  return richtext::tags_to_data(std::u32string_view(t.text).substr(n), TagList(t.tags.begin() + long(n), t.tags.end()));
+  return richtext::tags_to_data(std::u32string_view(t.text).substr(n),
+                                TagList(t.tags.begin() + long(n), t.tags.end()));
 }
 
 Json display_question(const Json& fiche) {

@@ -4,17 +4,25 @@
 
 namespace korvane::text {
 
-std::u32string to_u32(const QString& s) { return s.toStdU32String(); }
+std::u32string to_u32(const QString& s) {
+  return s.toStdU32String();
+}
 
-std::u32string to_u32(std::string_view utf8) { return qstr(utf8).toStdU32String(); }
+std::u32string to_u32(std::string_view utf8) {
+  return qstr(utf8).toStdU32String();
+}
 
 QString to_qstring(std::u32string_view s) {
   return QString::fromUcs4(s.data(), qsizetype(s.size()));
 }
 
-std::string to_utf8(std::u32string_view s) { return to_qstring(s).toStdString(); }
+std::string to_utf8(std::u32string_view s) {
+  return to_qstring(s).toStdString();
+}
 
-bool is_space(char32_t c) { return QChar::isSpace(c); }
+bool is_space(char32_t c) {
+  return QChar::isSpace(c);
+}
 
 std::u32string_view strip(std::u32string_view s) {
   size_t a = 0, b = s.size();
@@ -23,7 +31,9 @@ std::u32string_view strip(std::u32string_view s) {
   return s.substr(a, b - a);
 }
 
-bool is_blank(std::u32string_view s) { return strip(s).empty(); }
+bool is_blank(std::u32string_view s) {
+  return strip(s).empty();
+}
 
 QStringList split_lines(const QString& s) {
   QStringList lines;

@@ -15,8 +15,12 @@ std::u32string to_u32(const QString& s);
 std::u32string to_u32(std::string_view utf8);
 QString to_qstring(std::u32string_view s);
 std::string to_utf8(std::u32string_view s);
-inline std::string to_utf8(const QString& s) { return s.toStdString(); }
-inline QString qstr(std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
+inline std::string to_utf8(const QString& s) {
+  return s.toStdString();
+}
+inline QString qstr(std::string_view utf8) {
+  return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
 
 // Unicode white space, the no-break space included.
 bool is_space(char32_t c);

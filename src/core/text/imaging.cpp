@@ -17,7 +17,9 @@ namespace korvane::imaging {
 
 namespace {
 
-std::string utf8(const QString& s) { return s.toStdString(); }
+std::string utf8(const QString& s) {
+  return s.toStdString();
+}
 
 bool same_content(const QString& a, const QString& b) {
   QFile fa(a), fb(b);
@@ -42,7 +44,8 @@ QString store_once(const QString& src, const QString& dir) {
   const QString base = info.completeBaseName().isEmpty() ? info.fileName() : info.completeBaseName();
   const QString ext = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
   QString target = folder.filePath(info.fileName());
-  for (int n = 1; QFileInfo::exists(target); ++n) target = folder.filePath(base + u'_' + QString::number(n) + ext);
+  for (int n = 1; QFileInfo::exists(target); ++n)
+    target = folder.filePath(base + u'_' + QString::number(n) + ext);
   if (!QFile::copy(src, target)) throw Error("Impossible de copier l'image vers " + utf8(target));
   return target;
 }
@@ -59,12 +62,15 @@ std::pair<QString, QString> split_ext(const QString& name) {
 void write_image(const QImage& image, const QString& path, const char* format, int quality) {
   QImageWriter writer(path, format);
   if (quality >= 0) writer.setQuality(quality);
-  if (!writer.write(image)) throw Error("Enregistrement de l'image impossible : " + utf8(writer.errorString()));
+  if (!writer.write(image))
+    throw Error("Enregistrement de l'image impossible : " + utf8(writer.errorString()));
 }
 
 }  // namespace
 
-double clamp(double v, double lo, double hi) { return std::max(lo, std::min(hi, v)); }
+double clamp(double v, double lo, double hi) {
+  return std::max(lo, std::min(hi, v));
+}
 
 QString hit_test(const Frame& rect, double x, double y, double tol) {
   const auto [x0, y0, x1, y1] = rect;

@@ -12,7 +12,8 @@ namespace korvane::imaging {
 
 // Smallest frame side, in image pixels, when resizing by a handle.
 inline constexpr double MIN_CROP = 8;
-inline const QString IMAGE_FILTER = QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.webp *.bmp);;Tous les fichiers (*.*)");
+inline const QString IMAGE_FILTER =
+    QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.webp *.bmp);;Tous les fichiers (*.*)");
 // Large enough for the photos of current phones (a 200-megapixel picture decodes to 800 MB).
 inline constexpr int IMAGE_ALLOCATION_LIMIT_MB = 1024;
 

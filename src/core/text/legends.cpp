@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/text/codepoints.h"
-#include "core/text/values.h"
 #include "core/text/richtext.h"
+#include "core/text/values.h"
 
 namespace korvane::legends {
 
@@ -67,9 +67,13 @@ std::u32string main_text(const Lines& lines, size_t first) {
   return out;
 }
 
-std::u32string stripped(const std::u32string& s) { return std::u32string(text::strip(s)); }
+std::u32string stripped(const std::u32string& s) {
+  return std::u32string(text::strip(s));
+}
 
-std::string position(long long line, long long column) { return std::to_string(line) + "." + std::to_string(column); }
+std::string position(long long line, long long column) {
+  return std::to_string(line) + "." + std::to_string(column);
+}
 
 struct Range {
   long long l1, c1, l2, c2;
@@ -193,7 +197,8 @@ std::optional<LegendSplit> split_trailing_structures(const Json& data, const Lin
     if (p->size() > 2 || too_long || matches(field_head(), st.front())) break;
     items.insert(items.begin(), Item{p->front(), std::move(st)});
   }
-  const size_t two_lines = size_t(std::count_if(items.begin(), items.end(), [](const Item& it) { return it.lines.size() == 2; }));
+  const size_t two_lines =
+      size_t(std::count_if(items.begin(), items.end(), [](const Item& it) { return it.lines.size() == 2; }));
   if (items.empty()) return {};
   if (items.size() == paragraphs.size() && (items.size() < 2 || 2 * two_lines < items.size())) return {};
   if (items.size() == 1 && items[0].lines.size() == 1) {

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "core/text/codepoints.h"
-#include "core/text/values.h"
 #include "core/text/richtext.h"
+#include "core/text/values.h"
 
 namespace korvane::qcm {
 
@@ -79,7 +79,9 @@ QString to_html(const Json& fiche, const QString& success_colour) {
   for (size_t k = 0; k < list.size(); ++k) {
     const Choice& c = list[k];
     out += QStringLiteral("<div style=\"");
-    if (c.right) out += QStringLiteral("color:") + richtext::html_escape(success_colour) + QStringLiteral("; font-weight:700");
+    if (c.right)
+      out += QStringLiteral("color:") + richtext::html_escape(success_colour) +
+             QStringLiteral("; font-weight:700");
     out += QStringLiteral("\">");
     out += c.right ? QStringLiteral("✅") : QStringLiteral("\u25AB\uFE0F");
     out += QStringLiteral(" <b>") + letter(k) + QStringLiteral(".</b> ");

@@ -13,7 +13,9 @@ namespace korvane::richtext {
 
 namespace {
 
-bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool is_hex(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 
 // "#" followed by exactly six hexadecimal digits.
 bool is_hex_colour(std::string_view s) {
@@ -25,7 +27,9 @@ constexpr std::string_view COLOR_PREFIX = "color:";
 std::mutex cloze_fg_mutex;
 std::string cloze_fg_value(CLOZE_DEFAULT);
 
-bool is_ascii_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool is_ascii_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 std::optional<long long> parse_int(std::string_view s) {
   while (!s.empty() && is_ascii_blank(s.front())) s.remove_prefix(1);
@@ -42,7 +46,9 @@ std::optional<long long> parse_int(std::string_view s) {
   return negative ? -v : v;
 }
 
-void append_ascii(std::u32string& out, std::string_view s) { out.append(s.begin(), s.end()); }
+void append_ascii(std::u32string& out, std::string_view s) {
+  out.append(s.begin(), s.end());
+}
 
 void append_chunk(std::u32string& out, std::u32string_view text, const TagList& tags, size_t a, size_t b) {
   size_t i = a;
@@ -83,7 +89,8 @@ void append_table(std::u32string& out, std::u32string_view text, const TagList& 
       size_t x = bars[c] + 1, y = bars[c + 1];
       while (x < y && text[x] == U' ') ++x;
       while (y > x && text[y - 1] == U' ') --y;
-      append_ascii(out, header ? "<th style=\"padding:4px 10px;font-weight:700;\">" : "<td style=\"padding:4px 10px;\">");
+      append_ascii(out, header ? "<th style=\"padding:4px 10px;font-weight:700;\">"
+                               : "<td style=\"padding:4px 10px;\">");
       const size_t before = out.size();
       append_chunk(out, text, tags, x, y);
       if (out.size() == before) append_ascii(out, "&nbsp;");
@@ -119,7 +126,9 @@ bool valid_tag(std::string_view tag) {
          is_hex_colour(tag.substr(COLOR_PREFIX.size()));
 }
 
-bool valid_tag(const Json& tag) { return tag.is_string() && valid_tag(tag.get_ref<const std::string&>()); }
+bool valid_tag(const Json& tag) {
+  return tag.is_string() && valid_tag(tag.get_ref<const std::string&>());
+}
 
 std::string color_tag(std::string_view hexcol) {
   std::string up(hexcol);
@@ -178,7 +187,8 @@ TaggedText char_tags(const Json& data) {
   const Json* styles = nullptr;
   if (data.is_object()) {
     auto it = data.find("text");
-    if (it != data.end() && !text::is_falsy(*it)) out.text = text::to_u32(text::text_form(*it));
+    // Read as plain() reads it, so that a text and its tag list always agree.
+    if (it != data.end()) out.text = text::to_u32(text::text_form(*it));
     auto st = data.find("styles");
     // Anything but a list of styles (a damaged or hand-edited record) reads as no style at all: the
     // card must still display.
@@ -207,8 +217,8 @@ TaggedText char_tags(const Json& data) {
 Json tags_to_data(std::u32string_view text, const TagList& tags) {
   const size_t n = text.size();
   if (tags.size() < n)
-    throw Error("Texte mis en forme incohérent : il manque des balises pour " + std::to_string(n - tags.size()) +
-                " caractère(s).");
+    throw Error("Texte mis en forme incohérent : il manque des balises pour " +
+                std::to_string(n - tags.size()) + " caractère(s).");
   const std::vector<size_t> table = line_starts(text);
   std::set<std::string> extra;
   for (size_t i = 0; i < n; ++i)
@@ -243,7 +253,8 @@ Json tags_to_data(std::u32string_view text, const TagList& tags) {
 
 void set_cloze_color(const Json& hexcol) {
   std::string value(CLOZE_DEFAULT);
-  if (hexcol.is_string() && is_hex_colour(hexcol.get_ref<const std::string&>())) value = hexcol.get<std::string>();
+  if (hexcol.is_string() && is_hex_colour(hexcol.get_ref<const std::string&>()))
+    value = hexcol.get<std::string>();
   std::lock_guard lock(cloze_fg_mutex);
   cloze_fg_value = std::move(value);
 }
@@ -282,12 +293,23 @@ std::string span_style(const TagSet& tags) {
 void append_escaped(std::u32string& out, std::u32string_view s) {
   for (char32_t c : s) {
     switch (c) {
-      case U'&': append_ascii(out, "&amp;"); break;
-      case U'<': append_ascii(out, "&lt;"); break;
-      case U'>': append_ascii(out, "&gt;"); break;
-      case U'"': append_ascii(out, "&quot;"); break;
-      case U'\'': append_ascii(out, "&#x27;"); break;
-      default: out.push_back(c);
+      case U'&':
+        append_ascii(out, "&amp;");
+        break;
+      case U'<':
+        append_ascii(out, "&lt;");
+        break;
+      case U'>':
+        append_ascii(out, "&gt;");
+        break;
+      case U'"':
+        append_ascii(out, "&quot;");
+        break;
+      case U'\'':
+        append_ascii(out, "&#x27;");
+        break;
+      default:
+        out.push_back(c);
     }
   }
 }
@@ -354,7 +376,9 @@ bool is_table_row(std::u32string_view line) {
   return s.size() >= 3 && s.front() == U'|' && s.back() == U'|';
 }
 
-bool is_table_row(const QString& line) { return is_table_row(text::to_u32(line)); }
+bool is_table_row(const QString& line) {
+  return is_table_row(text::to_u32(line));
+}
 
 bool is_table_separator(std::u32string_view trimmed_row) {
   static const QRegularExpression sep(QStringLiteral(R"(^\|?\s*:?-{2,}:?\s*(\|\s*:?-{2,}:?\s*)*\|?$)"),
@@ -362,7 +386,8 @@ bool is_table_separator(std::u32string_view trimmed_row) {
   return sep.match(text::to_qstring(trimmed_row)).hasMatch();
 }
 
-QString table_html(std::u32string_view text, const TagList& tags, const std::vector<std::pair<size_t, size_t>>& rows) {
+QString table_html(std::u32string_view text, const TagList& tags,
+                   const std::vector<std::pair<size_t, size_t>>& rows) {
   std::u32string out;
   append_table(out, text, tags, rows);
   return text::to_qstring(out);

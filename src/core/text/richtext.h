@@ -44,8 +44,12 @@ inline constexpr std::string_view CLOZE_MASK_TAG = "cloze_mask";
 
 bool valid_tag(std::string_view tag);
 bool valid_tag(const Json& tag);
-inline bool valid_tag(const std::string& tag) { return valid_tag(std::string_view(tag)); }
-inline bool valid_tag(const char* tag) { return valid_tag(std::string_view(tag)); }
+inline bool valid_tag(const std::string& tag) {
+  return valid_tag(std::string_view(tag));
+}
+inline bool valid_tag(const char* tag) {
+  return valid_tag(std::string_view(tag));
+}
 
 // The tag that stores a colour reported by the editor ("#rrggbb", any case).
 std::string color_tag(std::string_view hexcol);

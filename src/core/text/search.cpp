@@ -65,7 +65,8 @@ FicheList keyword_filter(const FicheList& fiches, const QString& query) {
     if (words.isEmpty()) continue;
     Group g;
     for (const QString& w : words)
-      g.emplace_back(QStringLiteral("\\b") + QRegularExpression::escape(w), QRegularExpression::UseUnicodePropertiesOption);
+      g.emplace_back(QStringLiteral("\\b") + QRegularExpression::escape(w),
+                     QRegularExpression::UseUnicodePropertiesOption);
     groups.push_back(std::move(g));
   }
   if (groups.empty()) return fiches;
@@ -75,7 +76,8 @@ FicheList keyword_filter(const FicheList& fiches, const QString& query) {
     if (!f) continue;
     const QString text = fiche_search_text(*f);
     const bool hit = std::any_of(groups.begin(), groups.end(), [&](const Group& g) {
-      return std::all_of(g.begin(), g.end(), [&](const QRegularExpression& re) { return re.match(text).hasMatch(); });
+      return std::all_of(g.begin(), g.end(),
+                         [&](const QRegularExpression& re) { return re.match(text).hasMatch(); });
     });
     if (hit) out.push_back(f);
   }
@@ -100,7 +102,8 @@ std::vector<std::pair<QString, int>> fiche_systems(const FicheList& fiches) {
       }
     }
   }
-  std::stable_sort(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  std::stable_sort(counts.begin(), counts.end(),
+                   [](const auto& a, const auto& b) { return a.second > b.second; });
   return counts;
 }
 

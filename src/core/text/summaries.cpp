@@ -7,8 +7,8 @@
 #include "core/storage/constants.h"
 #include "core/text/cloze.h"
 #include "core/text/codepoints.h"
-#include "core/text/values.h"
 #include "core/text/qcm.h"
+#include "core/text/values.h"
 
 namespace korvane::summaries {
 
@@ -45,7 +45,9 @@ bool has_any_image(const Json& fiche) {
   return false;
 }
 
-QString field_text(const Json& fiche, const char* key) { return text::qstr(text::text_of(text::member(fiche, key))); }
+QString field_text(const Json& fiche, const char* key) {
+  return text::qstr(text::text_of(text::member(fiche, key)));
+}
 
 }  // namespace
 
@@ -61,8 +63,12 @@ QStringList answer_images(const Json& fiche, const QString& images_dir) {
   return resolve_all(text::member(fiche, "answer_image_paths"), images_dir);
 }
 
-QStringList question_images(const Json& fiche) { return question_images(fiche, text::qstr(IMAGES_DIR())); }
-QStringList answer_images(const Json& fiche) { return answer_images(fiche, text::qstr(IMAGES_DIR())); }
+QStringList question_images(const Json& fiche) {
+  return question_images(fiche, text::qstr(IMAGES_DIR()));
+}
+QStringList answer_images(const Json& fiche) {
+  return answer_images(fiche, text::qstr(IMAGES_DIR()));
+}
 
 DueText describe_due(const Json& due, QDate today) {
   static const QRegularExpression form(QStringLiteral("^([0-9]{4})-([0-9]{1,2})-([0-9]{1,2})$"));
@@ -82,9 +88,11 @@ DueText describe_due(const Json& due, QDate today) {
 }
 
 Kind fiche_kind(const Json& fiche) {
-  if (text::has_type(fiche, "image_occlusion")) return {QStringLiteral("Occlusion"), QString::fromLatin1(VIOLET)};
+  if (text::has_type(fiche, "image_occlusion"))
+    return {QStringLiteral("Occlusion"), QString::fromLatin1(VIOLET)};
   if (text::has_type(fiche, "cloze")) return {QStringLiteral("Cloze"), QString::fromLatin1(GREEN)};
-  if (text::has_type(fiche, "diagnostic")) return {QStringLiteral("Cas clinique"), QString::fromLatin1(AMBER)};
+  if (text::has_type(fiche, "diagnostic"))
+    return {QStringLiteral("Cas clinique"), QString::fromLatin1(AMBER)};
   if (text::has_type(fiche, "qcm")) return {QStringLiteral("QCM"), QStringLiteral("#EC4899")};
   return {QStringLiteral("Q/R"), QString::fromLatin1(BLUE)};
 }
@@ -92,7 +100,8 @@ Kind fiche_kind(const Json& fiche) {
 QString fiche_title(const Json& fiche) {
   if (text::has_type(fiche, "image_occlusion")) {
     const Json& answer = text::member(fiche, "answer");
-    const QString labels = text::is_falsy(answer) ? QStringLiteral("Anatomie") : text::qstr(text::text_form(answer));
+    const QString labels =
+        text::is_falsy(answer) ? QStringLiteral("Anatomie") : text::qstr(text::text_form(answer));
     QStringList kept;
     for (const QString& line : text::split_lines(labels))
       if (const QString s = line.trimmed(); !s.isEmpty()) kept << s;
@@ -105,7 +114,8 @@ QString fiche_title(const Json& fiche) {
 }
 
 QString fiche_haystack(const Json& fiche) {
-  if (text::has_type(fiche, "image_occlusion")) return text::qstr(text::text_form(text::member(fiche, "answer"))).toLower();
+  if (text::has_type(fiche, "image_occlusion"))
+    return text::qstr(text::text_form(text::member(fiche, "answer"))).toLower();
   QString out = cloze::plain(text::member(fiche, "question"), true);
   out.replace(u'\n', u' ');
   out += u' ' + field_text(fiche, "reponse");

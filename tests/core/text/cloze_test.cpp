@@ -11,11 +11,15 @@ using richtext::TagList;
 using richtext::TagSet;
 using text::to_u32;
 
-Json styled(std::string text, Json styles) { return Json{{"text", std::move(text)}, {"styles", std::move(styles)}}; }
+Json styled(std::string text, Json styles) {
+  return Json{{"text", std::move(text)}, {"styles", std::move(styles)}};
+}
 Json entry(std::string tag, std::string start, std::string end) {
   return Json{{"tag", std::move(tag)}, {"start", std::move(start)}, {"end", std::move(end)}};
 }
-std::string utf8(const std::u32string& s) { return text::to_utf8(s); }
+std::string utf8(const std::u32string& s) {
+  return text::to_utf8(s);
+}
 
 TEST(ClozeHoles, MaskingAndRevealing) {
   struct Case {
@@ -72,12 +76,15 @@ TEST(ClozeRender, StylesOutsideHolesMoveWithTheirCharacters) {
   }
   const auto masked = render(q, false);
   ASSERT_EQ(utf8(masked.text), "😀Le [...] x");
-  for (size_t i = 0; i < masked.text.size(); ++i) EXPECT_EQ(masked.tags[i].count("bold") == 1, i < 4 || i > 8) << i;
+  for (size_t i = 0; i < masked.text.size(); ++i)
+    EXPECT_EQ(masked.tags[i].count("bold") == 1, i < 4 || i > 8) << i;
 
-  EXPECT_EQ(to_html(q, false).toStdString(),
-            "<span style=\"font-weight:700\">😀Le </span><span style=\"font-weight:700;color:#0EA5E9\">[...]</span>"
-            "<span style=\"font-weight:700\"> x</span>");
-  EXPECT_EQ(to_html(Json("a {{<b>}}"), true).toStdString(), "a <span style=\"color:#EA580C\">&lt;b&gt;</span>");
+  EXPECT_EQ(
+      to_html(q, false).toStdString(),
+      "<span style=\"font-weight:700\">😀Le </span><span style=\"font-weight:700;color:#0EA5E9\">[...]</span>"
+      "<span style=\"font-weight:700\"> x</span>");
+  EXPECT_EQ(to_html(Json("a {{<b>}}"), true).toStdString(),
+            "a <span style=\"color:#EA580C\">&lt;b&gt;</span>");
 }
 
 TEST(ClozeRender, EmptyAndHolelessQuestions) {
@@ -132,10 +139,12 @@ TEST(ClozeMigration, ConvertsOldCards) {
   const std::vector<Migration> cases = {
       {"[Texte à trous]\n\nLe facteur [...] est le calcium", "Le facteur IV est le calcium\n\nCoagulation",
        "Le facteur {{IV}} est le calcium", "Coagulation"},
-      {"Le facteur IV est le [...]", "Le facteur IV est le calcium\n\nInfos", "Le facteur IV est le {{calcium}}",
-       "Infos"},
-      {"Le facteur IV est le [...]", "Le facteur IV est le calcium  ", "Le facteur IV est le {{calcium}}", ""},
-      {"Le facteur IV est le [...]", "Le facteur IV est le \n\nInfos", "Le facteur IV est le \n\n{{Infos}}", ""},
+      {"Le facteur IV est le [...]", "Le facteur IV est le calcium\n\nInfos",
+       "Le facteur IV est le {{calcium}}", "Infos"},
+      {"Le facteur IV est le [...]", "Le facteur IV est le calcium  ", "Le facteur IV est le {{calcium}}",
+       ""},
+      {"Le facteur IV est le [...]", "Le facteur IV est le \n\nInfos", "Le facteur IV est le \n\n{{Infos}}",
+       ""},
       {"A [...] B", "A x B y B", "A {{x B y}} B", ""},
       {"A [...][...] B", "A xy B", "A {{x}}{{y}} B", ""},
       {"Le facteur [...] est", "Le facteur  IV  est", "Le facteur  {{IV}}  est", ""},
@@ -152,7 +161,8 @@ TEST(ClozeMigration, ConvertsOldCards) {
 }
 
 TEST(ClozeMigration, AlignmentOfTheFirstExample) {
-  const auto spans = hidden_spans(U"Le facteur [...] est le calcium", U"Le facteur IV est le calcium\n\nCoagulation");
+  const auto spans =
+      hidden_spans(U"Le facteur [...] est le calcium", U"Le facteur IV est le calcium\n\nCoagulation");
   ASSERT_TRUE(spans);
   EXPECT_EQ(spans->spans, (std::vector<std::pair<size_t, size_t>>{{11, 13}}));
   EXPECT_EQ(spans->end, 28u);
@@ -182,7 +192,8 @@ TEST(ClozeMigration, KeepsTheAnswersStyles) {
   // Red on "IV" and bold on "Coagulation", with an emoji in front of both.
   Fiche f{{"type", "cloze"},
           {"question", "[Texte à trous]\n😀 [...] x"},
-          {"reponse", styled("😀 IV x\n\nCoagulation", Json::array({entry("red", "1.2", "1.4"), entry("bold", "3.0", "3.11")}))}};
+          {"reponse", styled("😀 IV x\n\nCoagulation",
+                             Json::array({entry("red", "1.2", "1.4"), entry("bold", "3.0", "3.11")}))}};
   ASSERT_TRUE(convert_old(f));
   EXPECT_EQ(f["question"], styled("😀 {{IV}} x", Json::array({entry("red", "1.4", "1.6")})));
   EXPECT_EQ(f["reponse"], styled("Coagulation", Json::array({entry("bold", "1.0", "1.11")})));
@@ -190,7 +201,8 @@ TEST(ClozeMigration, KeepsTheAnswersStyles) {
 
 TEST(ClozeMigration, CountMatchesMigrationAndChangesNothing) {
   ModuleCollection data;
-  auto old1 = make_fiche({{"type", "cloze"}, {"question", "[Texte à trous]\nLe [...] x"}, {"reponse", "Le IV x"}});
+  auto old1 =
+      make_fiche({{"type", "cloze"}, {"question", "[Texte à trous]\nLe [...] x"}, {"reponse", "Le IV x"}});
   auto old2 = make_fiche({{"type", "cloze"}, {"question", "A [...]"}, {"reponse", "A mot"}});
   auto stuck = make_fiche({{"type", "cloze"}, {"question", "A [...] B"}, {"reponse", "A   B"}});
   auto current = make_fiche({{"type", "cloze"}, {"question", "Le {{IV}}"}});

@@ -1,12 +1,12 @@
 #include "core/text/imaging.h"
 
+#include <gtest/gtest.h>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include "core/error.h"
 
@@ -16,10 +16,11 @@ namespace {
 TEST(CropGeometry, HitTest) {
   const Frame frame{100, 100, 300, 200};
   const std::vector<std::tuple<double, double, const char*>> cases = {
-      {95, 95, "nw"}, {200, 105, "n"}, {308, 150, "e"},  {300, 200, "se"}, {200, 209, "s"},
-      {200, 150, "move"}, {310, 150, ""}, {200, 210, ""}, {91, 150, "w"},  {100, 191, "sw"},
+      {95, 95, "nw"},     {200, 105, "n"}, {308, 150, "e"}, {300, 200, "se"}, {200, 209, "s"},
+      {200, 150, "move"}, {310, 150, ""},  {200, 210, ""},  {91, 150, "w"},   {100, 191, "sw"},
   };
-  for (const auto& [x, y, want] : cases) EXPECT_EQ(hit_test(frame, x, y).toStdString(), want) << x << "," << y;
+  for (const auto& [x, y, want] : cases)
+    EXPECT_EQ(hit_test(frame, x, y).toStdString(), want) << x << "," << y;
   EXPECT_EQ(hit_test({100, 100, 110, 200}, 105, 150), "w");
   EXPECT_EQ(hit_test({100, 100, 110, 105}, 105, 102), "nw");
   EXPECT_EQ(hit_test(frame, 120, 150, 30), "w");
@@ -33,15 +34,13 @@ TEST(CropGeometry, DragRect) {
     Frame want;
   };
   const std::vector<Case> cases = {
-      {"move", 20, 20, 500, 20, {150, 10, 200, 40}},
-      {"move", 20, 20, -500, -500, {0, 0, 50, 30}},
-      {"draw", 50, 60, -20, 10, {0, 10, 50, 60}},
-      {"se", 20, 20, 12, 500, {10, 10, 18, 100}},
-      {"nw", 20, 20, 100, 100, {52, 32, 60, 40}},
-      {"e", 20, 20, 35, 20, {10, 10, 35, 40}},
+      {"move", 20, 20, 500, 20, {150, 10, 200, 40}}, {"move", 20, 20, -500, -500, {0, 0, 50, 30}},
+      {"draw", 50, 60, -20, 10, {0, 10, 50, 60}},    {"se", 20, 20, 12, 500, {10, 10, 18, 100}},
+      {"nw", 20, 20, 100, 100, {52, 32, 60, 40}},    {"e", 20, 20, 35, 20, {10, 10, 35, 40}},
       {"zzz", 20, 20, 35, 20, {10, 10, 60, 40}},
   };
-  for (const auto& c : cases) EXPECT_EQ(drag_rect(start, c.mode, c.px, c.py, c.x, c.y, 200, 100), c.want) << c.mode;
+  for (const auto& c : cases)
+    EXPECT_EQ(drag_rect(start, c.mode, c.px, c.py, c.x, c.y, 200, 100), c.want) << c.mode;
   // A frame wider than the image stays at 0; in a 5-pixel image a dragged right edge goes past it.
   EXPECT_EQ(drag_rect({0, 0, 300, 40}, "move", 0, 0, 50, 0, 200, 100), (Frame{0, 0, 300, 40}));
   EXPECT_EQ(drag_rect({0, 0, 5, 5}, "e", 0, 0, 3, 3, 5, 5), (Frame{0, 0, 8, 5}));
@@ -192,11 +191,11 @@ QByteArray with_orientation_6(const QImage& im) {
   w.setQuality(95);
   EXPECT_TRUE(w.write(im));
   const char exif[] = {
-      '\xFF', '\xE1', 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0,       // APP1, length 34
-      'M', 'M', 0x00, 0x2A, 0x00, 0x00, 0x00, 0x08,               // big-endian TIFF header, IFD at 8
-      0x00, 0x01,                                                 // one entry
-      0x01, 0x12, 0x00, 0x03, 0x00, 0x00, 0x00, 0x01, 0x00, 0x06, 0x00, 0x00,  // Orientation = 6
-      0x00, 0x00, 0x00, 0x00};                                    // no next IFD
+      '\xFF', '\xE1', 0x00, 0x22, 'E',  'x',  'i',  'f',  0,    0,  // APP1, length 34
+      'M',    'M',    0x00, 0x2A, 0x00, 0x00, 0x00, 0x08,           // big-endian TIFF header, IFD at 8
+      0x00,   0x01,                                                 // one entry
+      0x01,   0x12,   0x00, 0x03, 0x00, 0x00, 0x00, 0x01, 0x00, 0x06, 0x00, 0x00,  // Orientation = 6
+      0x00,   0x00,   0x00, 0x00};                                                 // no next IFD
   jpeg.insert(2, QByteArray(exif, sizeof exif));
   return jpeg;
 }

@@ -5,7 +5,9 @@
 namespace korvane::legends {
 namespace {
 
-Json styled(std::string text, Json styles) { return Json{{"text", std::move(text)}, {"styles", std::move(styles)}}; }
+Json styled(std::string text, Json styles) {
+  return Json{{"text", std::move(text)}, {"styles", std::move(styles)}};
+}
 Json entry(std::string start, std::string end, std::string tag = "bold") {
   return Json{{"tag", std::move(tag)}, {"start", std::move(start)}, {"end", std::move(end)}};
 }
@@ -28,7 +30,8 @@ void expect_plain(const PlainCase& c) {
 }
 
 TEST(LegendSplit, NothingToSplit) {
-  for (const Json& v : {Json(), Json(""), Json::object(), Json{{"styles", Json::array()}}, Json("Une réponse simple.")}) {
+  for (const Json& v :
+       {Json(), Json(""), Json::object(), Json{{"styles", Json::array()}}, Json("Une réponse simple.")}) {
     const auto r = split_legend(v);
     EXPECT_FALSE(r.legend) << v.dump();
     EXPECT_EQ(r.rest, v);
@@ -39,7 +42,8 @@ TEST(LegendSplit, NothingToSplit) {
 
 TEST(LegendSplit, HeadingLine) {
   const std::vector<PlainCase> cases = {
-      {"Vue latérale du crâne.\n📌 Légende :\n1. Os frontal", "Vue latérale du crâne.", "📌 Légende :\n1. Os frontal"},
+      {"Vue latérale du crâne.\n📌 Légende :\n1. Os frontal", "Vue latérale du crâne.",
+       "📌 Légende :\n1. Os frontal"},
       {"Texte\nLÉGENDE\nA\nLégende :\nB", "Texte", "LÉGENDE\nA\nLégende :\nB"},
       {"Texte\n- Structures (vue antérieure) :\nA", "Texte", "- Structures (vue antérieure) :\nA"},
       {"Texte\nlabels\nA\n\n", "Texte", "labels\nA\n\n"},
@@ -57,18 +61,21 @@ TEST(LegendSplit, HeadingLine) {
 
 TEST(LegendSplit, HeadingLineCarriesStylesBothWays) {
   // The line above the heading is 22 characters but 23 UTF-16 units: the emoji counts once.
-  const Json data = styled("Vue latérale du crâne😀\n😀 Légende :\n1. Os frontal",
-                           Json::array({entry("1.0", "2.3"), entry("2.0", "3.5", "red"), entry("1.4", "2.0", "blue"),
-                                        entry("1.0", "2", "green"), Json{{"tag", "bold"}, {"start", "1.0"}}, "pas un style"}));
+  const Json data = styled(
+      "Vue latérale du crâne😀\n😀 Légende :\n1. Os frontal",
+      Json::array({entry("1.0", "2.3"), entry("2.0", "3.5", "red"), entry("1.4", "2.0", "blue"),
+                   entry("1.0", "2", "green"), Json{{"tag", "bold"}, {"start", "1.0"}}, "pas un style"}));
   const auto r = split_legend(data);
   ASSERT_TRUE(r.legend);
-  EXPECT_EQ(r.rest, styled("Vue latérale du crâne😀", Json::array({entry("1.0", "1.22"), entry("1.4", "2.0", "blue")})));
+  EXPECT_EQ(r.rest, styled("Vue latérale du crâne😀",
+                           Json::array({entry("1.0", "1.22"), entry("1.4", "2.0", "blue")})));
   EXPECT_EQ(*r.legend, styled("😀 Légende :\n1. Os frontal",
                               Json::array({entry("1.0", "1.3"), entry("1.0", "2.5", "red")})));
 }
 
 TEST(LegendSplit, HeadingOnTheFirstLineWithStyles) {
-  const Json data = styled("Légende :\n1. a", Json::array({entry("1.0", "1.0"), entry("1.0", "2.2"), entry("2.0", "2.1")}));
+  const Json data =
+      styled("Légende :\n1. a", Json::array({entry("1.0", "1.0"), entry("1.0", "2.2"), entry("2.0", "2.1")}));
   const auto r = split_legend(data);
   ASSERT_TRUE(r.legend);
   EXPECT_EQ(r.rest, styled("", Json::array({entry("1.0", "1.0")})));
@@ -93,11 +100,13 @@ TEST(LegendSplit, TrailingNumberedList) {
 }
 
 TEST(LegendSplit, TrailingNumberedListKeepsMainStylesOnly) {
-  const Json data = styled("Muscles de la loge antérieure.\n\n1. Biceps\n2. Brachial",
-                           Json::array({entry("1.0", "3.4"), entry("3.0", "3.9", "red"), entry("1.0", "1.7", "blue")}));
+  const Json data =
+      styled("Muscles de la loge antérieure.\n\n1. Biceps\n2. Brachial",
+             Json::array({entry("1.0", "3.4"), entry("3.0", "3.9", "red"), entry("1.0", "1.7", "blue")}));
   const auto r = split_legend(data);
   ASSERT_TRUE(r.legend);
-  EXPECT_EQ(r.rest, styled("Muscles de la loge antérieure.", Json::array({entry("1.0", "2.0"), entry("1.0", "1.7", "blue")})));
+  EXPECT_EQ(r.rest, styled("Muscles de la loge antérieure.",
+                           Json::array({entry("1.0", "2.0"), entry("1.0", "1.7", "blue")})));
   EXPECT_EQ(*r.legend, styled("Structures :\n1. Biceps\n2. Brachial", Json::array()));
 
   // An emoji in the last main line: the clipped end counts it as one column.
@@ -108,7 +117,8 @@ TEST(LegendSplit, TrailingNumberedListKeepsMainStylesOnly) {
 
 TEST(LegendSplit, TrailingStructureParagraphs) {
   const std::string worked = "Région : œil droit, coupe sagittale\n\nCornea;\nCornée\n\nIris;\nIris";
-  expect_plain({worked, "Région : œil droit, coupe sagittale", "Structures :\n1. Cornea\n    Cornée\n2. Iris\n    Iris"});
+  expect_plain({worked, "Région : œil droit, coupe sagittale",
+                "Structures :\n1. Cornea\n    Cornée\n2. Iris\n    Iris"});
   expect_plain({"Œil droit\n\nCornea;\nCornée\n\nIris;\nIris", "",
                 "Structures :\n1. Œil droit\n2. Cornea\n    Cornée\n3. Iris\n    Iris"});
 
@@ -123,7 +133,8 @@ TEST(LegendSplit, TrailingStructureParagraphs) {
   expect_plain({stop + "Cornée.", {}, {}});
   expect_plain({stop + "Cornée?", {}, {}});
   expect_plain({stop + "Cornée\n\nIris", {}, {}});
-  expect_plain({stop + "Cornée\nCornea\n\nIris", "Région : œil", "Structures :\n1. Cornée\n    Cornea\n2. Iris"});
+  expect_plain(
+      {stop + "Cornée\nCornea\n\nIris", "Région : œil", "Structures :\n1. Cornée\n    Cornea\n2. Iris"});
   expect_plain({stop + "Cornée\nCornea\n\nIris\nIris", "Région : œil",
                 "Structures :\n1. Cornée\n    Cornea\n2. Iris\n    Iris"});
   // A paragraph of three lines or a line of 91 characters stops the scan; 90 does not.
@@ -137,8 +148,8 @@ TEST(LegendSplit, TrailingStructureParagraphs) {
 
 TEST(LegendSplit, StructureParagraphsWithStyles) {
   const Json data = styled("Région : œil\n\nCornea;\nCornée\n\nIris;\nIris",
-                           Json::array({entry("1.0", "1.6"), entry("1.9", "3.2", "red"), entry("3.0", "3.6", "blue"),
-                                        entry("x.0", "1.2", "green")}));
+                           Json::array({entry("1.0", "1.6"), entry("1.9", "3.2", "red"),
+                                        entry("3.0", "3.6", "blue"), entry("x.0", "1.2", "green")}));
   const auto r = split_legend(data);
   ASSERT_TRUE(r.legend);
   EXPECT_EQ(r.rest, styled("Région : œil", Json::array({entry("1.0", "1.6"), entry("1.9", "2.0", "red")})));

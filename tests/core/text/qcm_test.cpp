@@ -5,7 +5,9 @@
 namespace korvane::qcm {
 namespace {
 
-Json card(Json choices) { return Json{{"type", "qcm"}, {"question", "Q"}, {"choices", std::move(choices)}}; }
+Json card(Json choices) {
+  return Json{{"type", "qcm"}, {"question", "Q"}, {"choices", std::move(choices)}};
+}
 Json choice(Json text, Json correct = Json()) {
   Json c = Json::object();
   if (!text.is_null()) c["text"] = std::move(text);
@@ -15,7 +17,8 @@ Json choice(Json text, Json correct = Json()) {
 
 TEST(QcmRecord, TypeTestIsExact) {
   EXPECT_TRUE(is_qcm(Json{{"type", "qcm"}}));
-  for (const Json& v : {Json::array({"qcm"}), Json("qcm"), Json::object(), Json{{"type", "standard"}}, Json{{"type", "QCM"}}})
+  for (const Json& v :
+       {Json::array({"qcm"}), Json("qcm"), Json::object(), Json{{"type", "standard"}}, Json{{"type", "QCM"}}})
     EXPECT_FALSE(is_qcm(v)) << v.dump();
 }
 
@@ -25,8 +28,9 @@ TEST(QcmRecord, ChoicesSkipBlankAndNonMapEntries) {
     EXPECT_EQ(haystack(f), "");
     EXPECT_EQ(to_html(f, "#10B981"), "");
   }
-  const Json f = card(Json::array({choice("   "), "texte seul", choice(Json(), true), choice(" a<b ", 1),
-                                   choice("sans correct"), choice("vide", ""), choice("\u00a0"), choice("oui", "x")}));
+  const Json f =
+      card(Json::array({choice("   "), "texte seul", choice(Json(), true), choice(" a<b ", 1),
+                        choice("sans correct"), choice("vide", ""), choice("\u00a0"), choice("oui", "x")}));
   const auto list = choices(f);
   ASSERT_EQ(list.size(), 4u);
   EXPECT_EQ(list[0].text, " a<b ");
@@ -74,15 +78,15 @@ TEST(QcmText, ParsePreviewReadsMarkersAndExplanation) {
   const std::vector<Case> cases = {
       {"", Json::array(), ""},
       {"  [X]  vrai  \n[x]collé\n[ ] faux\n[]faux2\n[] faux3",
-       Json::array({choice("vrai", true), choice("collé", true), choice("faux", false), choice("faux2", false),
-                    choice("faux3", false)}),
+       Json::array({choice("vrai", true), choice("collé", true), choice("faux", false),
+                    choice("faux2", false), choice("faux3", false)}),
        ""},
       {"[x]\n [ ] \n[]\n", Json::array(), ""},
       {"[a] pas une case\n- tiret", Json::array(), "[a] pas une case\n- tiret"},
       {"💡\nsuite", Json::array(), "\nsuite"},
       {"avant\n\n💡💡 double\n[x] après", Json::array({choice("après", true)}), "avant\ndouble"},
-      {"[x] a\r\n[ ] b\rexpl\u2028[x] c\u2029", Json::array({choice("a", true), choice("b", false), choice("c", true)}),
-       "expl"},
+      {"[x] a\r\n[ ] b\rexpl\u2028[x] c\u2029",
+       Json::array({choice("a", true), choice("b", false), choice("c", true)}), "expl"},
       {"\u00a0[x]\u00a0insécable\u00a0", Json::array({choice("insécable", true)}), ""},
   };
   for (const auto& c : cases) {

@@ -15,7 +15,9 @@ struct ClozeColourGuard {
   ~ClozeColourGuard() { set_cloze_color(Json()); }
 };
 
-Json styled(std::string text, Json styles) { return Json{{"text", std::move(text)}, {"styles", std::move(styles)}}; }
+Json styled(std::string text, Json styles) {
+  return Json{{"text", std::move(text)}, {"styles", std::move(styles)}};
+}
 Json entry(std::string tag, Json start, Json end) {
   Json e = Json::object();
   e["tag"] = std::move(tag);
@@ -33,9 +35,10 @@ std::string tags_of(const TagSet& s) {
 TEST(Positions, ReadingIsLenientAndClamped) {
   const std::u32string text = U"ab\ncd";
   const std::vector<std::pair<Json, size_t>> cases = {
-      {"1.0", 0},   {"1.9", 2},  {"2.9", 5},     {"3.0", 5}, {"0.4", 0},   {"-1.0", 0}, {"1.-2", 0},
-      {"2.-1", 3},  {" 2 . 1 ", 4}, {"end", 5},  {"END", 0}, {"1.2.3", 0}, {"1.", 0},   {".5", 0},
-      {"12", 0},    {"", 0},     {Json(), 0},    {"1.7", 2}, {"+2.+1", 4}, {"99999999999999999999.0", 0},
+      {"1.0", 0},  {"1.9", 2},   {"2.9", 5},  {"3.0", 5},     {"0.4", 0},
+      {"-1.0", 0}, {"1.-2", 0},  {"2.-1", 3}, {" 2 . 1 ", 4}, {"end", 5},
+      {"END", 0},  {"1.2.3", 0}, {"1.", 0},   {".5", 0},      {"12", 0},
+      {"", 0},     {Json(), 0},  {"1.7", 2},  {"+2.+1", 4},   {"99999999999999999999.0", 0},
   };
   for (const auto& [pos, want] : cases) EXPECT_EQ(tk_to_offset(pos, text), want) << pos.dump();
   EXPECT_EQ(tk_to_offset("1.5", U""), 0u);
@@ -45,8 +48,8 @@ TEST(Positions, ReadingIsLenientAndClamped) {
 
 TEST(Positions, WritingIsCanonicalAndRoundTrips) {
   const std::u32string text = U"ab\ncd";
-  const std::vector<std::pair<long long, std::string>> cases = {
-      {-5, "1.0"}, {0, "1.0"}, {2, "1.2"}, {3, "2.0"}, {5, "2.2"}, {99, "2.2"}};
+  const std::vector<std::pair<long long, std::string>> cases = {{-5, "1.0"}, {0, "1.0"}, {2, "1.2"},
+                                                                {3, "2.0"},  {5, "2.2"}, {99, "2.2"}};
   for (const auto& [off, want] : cases) EXPECT_EQ(offset_to_tk(off, text), want) << off;
   EXPECT_EQ(offset_to_tk(7, U""), "1.0");
   EXPECT_EQ(line_starts(U""), (std::vector<size_t>{0}));
@@ -69,9 +72,10 @@ TEST(Positions, EmojiCountsAsOneColumn) {
 }
 
 TEST(Tags, ValidTagVocabulary) {
-  for (const char* ok : {"bold", "red", "blue", "green", "highlight", "color:#0a0B0c"}) EXPECT_TRUE(valid_tag(Json(ok))) << ok;
-  for (const char* bad : {"BOLD", "Color:#123456", "color:123456", "color:#12345", "color:#1234567", "color:#12345G",
-                          "cloze", "cloze_mask", ""})
+  for (const char* ok : {"bold", "red", "blue", "green", "highlight", "color:#0a0B0c"})
+    EXPECT_TRUE(valid_tag(Json(ok))) << ok;
+  for (const char* bad : {"BOLD", "Color:#123456", "color:123456", "color:#12345", "color:#1234567",
+                          "color:#12345G", "cloze", "cloze_mask", ""})
     EXPECT_FALSE(valid_tag(Json(bad))) << bad;
   EXPECT_FALSE(valid_tag(Json()));
   EXPECT_FALSE(valid_tag(Json(3)));
@@ -125,8 +129,9 @@ TEST(CharTags, RangesOnTwoLines) {
 }
 
 TEST(CharTags, SkipsUnknownTagsAndDamagedStyles) {
-  Json styles = Json::array({entry("italic", "1.0", "1.2"), entry("cloze", "1.0", "1.2"), entry("Bold", "1.0", "1.2"),
-                             Json{{"start", "1.0"}, {"end", "1.2"}}, entry("red", "1.1", "1.2")});
+  Json styles =
+      Json::array({entry("italic", "1.0", "1.2"), entry("cloze", "1.0", "1.2"), entry("Bold", "1.0", "1.2"),
+                   Json{{"start", "1.0"}, {"end", "1.2"}}, entry("red", "1.1", "1.2")});
   auto t = char_tags(styled("ab", styles));
   EXPECT_EQ(tags_of(t.tags[0]), "");
   EXPECT_EQ(tags_of(t.tags[1]), "red");
@@ -158,7 +163,8 @@ TEST(TagsToData, WritesTheNormalForm) {
   EXPECT_EQ(tags_to_data(U"", {}), (Json{{"text", ""}, {"styles", Json::array()}}));
   EXPECT_EQ(tags_to_data(U"ab", TagList(2)), styled("ab", Json::array()));
 
-  auto overlapping = char_tags(styled("ab\ncd", Json::array({entry("bold", "1.0", "1.2"), entry("bold", "1.1", "2.1")})));
+  auto overlapping =
+      char_tags(styled("ab\ncd", Json::array({entry("bold", "1.0", "1.2"), entry("bold", "1.1", "2.1")})));
   EXPECT_EQ(tags_to_data(overlapping.text, overlapping.tags),
             styled("ab\ncd", Json::array({entry("bold", "1.0", "2.1")})));
 
@@ -169,13 +175,15 @@ TEST(TagsToData, WritesTheNormalForm) {
   EXPECT_EQ(tags_to_data(U"ab\ncd", all), styled("ab\ncd", Json::array({entry("bold", "1.0", "2.2")})));
 
   TagList one = {{"red", "bold", "color:#abcdef", "color:#ABCDEF", "cloze"}};
-  EXPECT_EQ(tags_to_data(U"x", one),
-            styled("x", Json::array({entry("bold", "1.0", "1.1"), entry("red", "1.0", "1.1"),
-                                     entry("color:#ABCDEF", "1.0", "1.1"), entry("color:#abcdef", "1.0", "1.1")})));
+  EXPECT_EQ(
+      tags_to_data(U"x", one),
+      styled("x", Json::array({entry("bold", "1.0", "1.1"), entry("red", "1.0", "1.1"),
+                               entry("color:#ABCDEF", "1.0", "1.1"), entry("color:#abcdef", "1.0", "1.1")})));
   // The member order is part of the stored form.
-  EXPECT_EQ(tags_to_data(U"x", one).dump(),
-            R"({"text":"x","styles":[{"tag":"bold","start":"1.0","end":"1.1"},{"tag":"red","start":"1.0","end":"1.1"},)"
-            R"({"tag":"color:#ABCDEF","start":"1.0","end":"1.1"},{"tag":"color:#abcdef","start":"1.0","end":"1.1"}]})");
+  EXPECT_EQ(
+      tags_to_data(U"x", one).dump(),
+      R"({"text":"x","styles":[{"tag":"bold","start":"1.0","end":"1.1"},{"tag":"red","start":"1.0","end":"1.1"},)"
+      R"({"tag":"color:#ABCDEF","start":"1.0","end":"1.1"},{"tag":"color:#abcdef","start":"1.0","end":"1.1"}]})");
 }
 
 TEST(TagsToData, ShortTagListIsAnErrorLongerIsCut) {
@@ -276,12 +284,18 @@ TEST(Plain, DropsStyles) {
 const std::string TABLE_OPEN =
     "<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\" style=\"border-collapse:collapse; "
     "border-color:#9CA3AF; margin:6px 0;\">";
-std::string th(const std::string& s) { return "<th style=\"padding:4px 10px;font-weight:700;\">" + s + "</th>"; }
-std::string td(const std::string& s) { return "<td style=\"padding:4px 10px;\">" + s + "</td>"; }
+std::string th(const std::string& s) {
+  return "<th style=\"padding:4px 10px;font-weight:700;\">" + s + "</th>";
+}
+std::string td(const std::string& s) {
+  return "<td style=\"padding:4px 10px;\">" + s + "</td>";
+}
 
 TEST(BarTables, RowDetection) {
-  for (const char* row : {"|x|", "| |", "  | a |b|  ", "|\u00a0a\u00a0|", "\t|a|\r"}) EXPECT_TRUE(is_table_row(QString::fromUtf8(row))) << row;
-  for (const char* row : {"||", "|", "a | b |", "| a | b", ""}) EXPECT_FALSE(is_table_row(QString::fromUtf8(row))) << row;
+  for (const char* row : {"|x|", "| |", "  | a |b|  ", "|\u00a0a\u00a0|", "\t|a|\r"})
+    EXPECT_TRUE(is_table_row(QString::fromUtf8(row))) << row;
+  for (const char* row : {"||", "|", "a | b |", "| a | b", ""})
+    EXPECT_FALSE(is_table_row(QString::fromUtf8(row))) << row;
 }
 
 TEST(BarTables, TableHtml) {
@@ -296,12 +310,14 @@ TEST(BarTables, TableHtml) {
       {"| - |", TABLE_OPEN + "<tr>" + th("-") + "</tr></table>"},
       {"|---||", TABLE_OPEN + "<tr>" + th("---") + th("&nbsp;") + "</tr></table>"},
       {"|---|", TABLE_OPEN + "</table>"},
-      {"| a | b | c |\n| 1 |", TABLE_OPEN + "<tr>" + th("a") + th("b") + th("c") + "</tr><tr>" + td("1") + "</tr></table>"},
+      {"| a | b | c |\n| 1 |",
+       TABLE_OPEN + "<tr>" + th("a") + th("b") + th("c") + "</tr><tr>" + td("1") + "</tr></table>"},
       {"|\ta |", TABLE_OPEN + "<tr>" + th("\ta") + "</tr></table>"},
       {"| a  b |", TABLE_OPEN + "<tr>" + th("a&nbsp; b") + "</tr></table>"},
       {"| <i> |", TABLE_OPEN + "<tr>" + th("&lt;i&gt;") + "</tr></table>"},
       {"l1\n|x|\nl2", "l1" + TABLE_OPEN + "<tr>" + th("x") + "</tr></table>l2"},
-      {"|x|\n\n|y|", TABLE_OPEN + "<tr>" + th("x") + "</tr></table>" + TABLE_OPEN + "<tr>" + th("y") + "</tr></table>"},
+      {"|x|\n\n|y|",
+       TABLE_OPEN + "<tr>" + th("x") + "</tr></table>" + TABLE_OPEN + "<tr>" + th("y") + "</tr></table>"},
       {"|x|\n\n\n|y|",
        TABLE_OPEN + "<tr>" + th("x") + "</tr></table><br>" + TABLE_OPEN + "<tr>" + th("y") + "</tr></table>"},
   };
@@ -311,8 +327,8 @@ TEST(BarTables, TableHtml) {
 TEST(BarTables, CellsKeepTheirStyles) {
   // "😀" before the table shifts nothing: the red word is found by code point.
   const Json data = styled("😀\n| 😀 | ab |", Json::array({entry("red", "2.6", "2.8")}));
-  EXPECT_EQ(to_html(data).toStdString(),
-            "😀" + TABLE_OPEN + "<tr>" + th("😀") + th("<span style=\"color:#EF4444\">ab</span>") + "</tr></table>");
+  EXPECT_EQ(to_html(data).toStdString(), "😀" + TABLE_OPEN + "<tr>" + th("😀") +
+                                             th("<span style=\"color:#EF4444\">ab</span>") + "</tr></table>");
 }
 
 }  // namespace

@@ -30,15 +30,15 @@ TEST(Fold, LowerCaseWithoutAccents) {
 
 TEST(KeywordFilter, QueryRules) {
   const FicheList all = cards({
-      Json{{"question", "Q"}, {"reponse", "Eyeball anatomy"}},                                    // 0
-      Json{{"question", "grey matter"}, {"reponse", ""}},                                         // 1
-      Json{{"question", "Révision"}, {"reponse", "artery of the thigh"}},                         // 2
-      Json{{"question", Json{{"text", "le cœur"}, {"styles", Json::array()}}}},                   // 3
-      Json{{"question", "orbit floor"}, {"tags", {"Anatomy::Head_and_Neck"}}},                    // 4
-      Json{{"type", "cloze"}, {"question", "Le {{IV::chiffre romain}} est"}},                     // 5
-      Json{{"question", "f(x) et g (y)"}},                                                         // 6
-      Json{{"type", "image_occlusion"}, {"answer", "Nerf\u00a0optique\nChiasma"}},                // 7
-      Json{{"question", "Épaule"}, {"reponse", "x"}},                                             // 8
+      Json{{"question", "Q"}, {"reponse", "Eyeball anatomy"}},                      // 0
+      Json{{"question", "grey matter"}, {"reponse", ""}},                           // 1
+      Json{{"question", "Révision"}, {"reponse", "artery of the thigh"}},           // 2
+      Json{{"question", Json{{"text", "le cœur"}, {"styles", Json::array()}}}},     // 3
+      Json{{"question", "orbit floor"}, {"tags", {"Anatomy::Head_and_Neck"}}},      // 4
+      Json{{"type", "cloze"}, {"question", "Le {{IV::chiffre romain}} est"}},       // 5
+      Json{{"question", "f(x) et g (y)"}},                                          // 6
+      Json{{"type", "image_occlusion"}, {"answer", "Nerf\u00a0optique\nChiasma"}},  // 7
+      Json{{"question", "Épaule"}, {"reponse", "x"}},                               // 8
   });
   struct Case {
     const char* query;
@@ -90,7 +90,8 @@ TEST(FicheSystems, CountsTheLastTagSegment) {
       Json{{"question", "sans tags"}},
   });
   const auto systems = fiche_systems(all);
-  const std::vector<std::pair<QString, int>> want = {{"Head and Neck", 2}, {"Eye", 2}, {"Lonely", 1}, {"eye", 1}};
+  const std::vector<std::pair<QString, int>> want = {
+      {"Head and Neck", 2}, {"Eye", 2}, {"Lonely", 1}, {"eye", 1}};
   EXPECT_EQ(systems, want);
 }
 

@@ -1,9 +1,9 @@
 #include "core/text/summaries.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include "core/storage/constants.h"
 
@@ -62,12 +62,16 @@ TEST(Summaries, Kinds) {
 
 TEST(Summaries, Titles) {
   const std::vector<std::pair<Json, std::string>> cases = {
-      {Json{{"type", "image_occlusion"}, {"answer", "  Nerf optique \n\n\r\n Chiasma  \n"}, {"image_path", "a.png"}},
+      {Json{{"type", "image_occlusion"},
+            {"answer", "  Nerf optique \n\n\r\n Chiasma  \n"},
+            {"image_path", "a.png"}},
        "🖼  Nerf optique  ·  Chiasma"},
       {Json{{"type", "image_occlusion"}, {"image_path", "a.png"}}, "🖼  Anatomie"},
-      {Json{{"type", "cloze"}, {"question", "Le facteur {{IV}} est le calcium"}}, "Le facteur [...] est le calcium"},
+      {Json{{"type", "cloze"}, {"question", "Le facteur {{IV}} est le calcium"}},
+       "Le facteur [...] est le calcium"},
       {Json{{"type", "cloze"}, {"question", "[Texte à trous]\nLe [...] x"}}, "Le [...] x"},
-      {Json{{"type", "standard"}, {"question", Json{{"text", "Deux\nlignes"}, {"styles", Json::array()}}}}, "Deux lignes"},
+      {Json{{"type", "standard"}, {"question", Json{{"text", "Deux\nlignes"}, {"styles", Json::array()}}}},
+       "Deux lignes"},
       {Json{{"question", "Q"}, {"answer_image_paths", {"r.png"}}}, "🖼  Q"},
       {Json{{"question", "Q"}, {"image_paths", Json::array()}}, "Q"},
       {Json::object(), ""},
@@ -76,16 +80,19 @@ TEST(Summaries, Titles) {
 }
 
 TEST(Summaries, Haystacks) {
-  EXPECT_EQ(fiche_haystack(Json{{"type", "cloze"}, {"question", "Le facteur {{IV}}\nest"}, {"reponse", "Coag"}}),
-            "le facteur iv est coag");
-  EXPECT_EQ(fiche_haystack(Json{{"type", "qcm"},
-                                {"question", "Q"},
-                                {"reponse", Json{{"text", "Expl"}, {"styles", Json::array()}}},
-                                {"choices", {Json{{"text", "Vrai"}, {"correct", true}}, Json{{"text", "Faux"}}}},
-                                {"tags", {"Tag"}}}),
-            "q expl vrai faux");
-  EXPECT_EQ(fiche_haystack(Json{{"type", "image_occlusion"}, {"question", "ignorée"}, {"answer", "Nerf\nCHIASMA"}}),
-            "nerf\nchiasma");
+  EXPECT_EQ(
+      fiche_haystack(Json{{"type", "cloze"}, {"question", "Le facteur {{IV}}\nest"}, {"reponse", "Coag"}}),
+      "le facteur iv est coag");
+  EXPECT_EQ(
+      fiche_haystack(Json{{"type", "qcm"},
+                          {"question", "Q"},
+                          {"reponse", Json{{"text", "Expl"}, {"styles", Json::array()}}},
+                          {"choices", {Json{{"text", "Vrai"}, {"correct", true}}, Json{{"text", "Faux"}}}},
+                          {"tags", {"Tag"}}}),
+      "q expl vrai faux");
+  EXPECT_EQ(
+      fiche_haystack(Json{{"type", "image_occlusion"}, {"question", "ignorée"}, {"answer", "Nerf\nCHIASMA"}}),
+      "nerf\nchiasma");
   const QString h = fiche_haystack(Json{{"question", "Épaule"}});
   EXPECT_TRUE(h.contains(QStringLiteral("épaule")));
   EXPECT_FALSE(h.contains(QStringLiteral("epaule")));
@@ -101,8 +108,9 @@ TEST(Summaries, ImagesAreResolvedOrDropped) {
   touch(here);
   touch(QDir(images).filePath("deplacee.png"));
 
-  const Json fiche{{"image_paths", {here.toStdString(), "/ancien/dossier/deplacee.png", "C:\\Users\\x\\deplacee.png",
-                                    "/nulle/part.png", "", "pack://abc/img.png", 3}},
+  const Json fiche{{"image_paths",
+                    {here.toStdString(), "/ancien/dossier/deplacee.png", "C:\\Users\\x\\deplacee.png",
+                     "/nulle/part.png", "", "pack://abc/img.png", 3}},
                    {"image_path", "ignoree.png"},
                    {"answer_image_paths", {"pack://p/r.png", "/manquante.png"}}};
   const QString moved = QDir(images).filePath("deplacee.png");
@@ -118,7 +126,8 @@ TEST(Summaries, ImagesAreResolvedOrDropped) {
 TEST(Summaries, StudentsImageFolderByDefault) {
   const QString images = QString::fromStdString(IMAGES_DIR());
   touch(QDir(images).filePath("dans_le_dossier.png"));
-  const Json fiche{{"image_path", "D:\\ancien\\dans_le_dossier.png"}, {"answer_image_paths", {"/x/dans_le_dossier.png"}}};
+  const Json fiche{{"image_path", "D:\\ancien\\dans_le_dossier.png"},
+                   {"answer_image_paths", {"/x/dans_le_dossier.png"}}};
   EXPECT_EQ(question_images(fiche), QStringList{QDir(images).filePath("dans_le_dossier.png")});
   EXPECT_EQ(answer_images(fiche), QStringList{QDir(images).filePath("dans_le_dossier.png")});
 }
