@@ -2,21 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include "styled.h"
+
 #include "core/text/codepoints.h"
 
 namespace korvane::cloze {
 namespace {
 
+using korvane::test_support::entry;
+using korvane::test_support::styled;
+
 using richtext::TagList;
 using richtext::TagSet;
 using text::to_u32;
 
-Json styled(std::string text, Json styles) {
-  return Json{{"text", std::move(text)}, {"styles", std::move(styles)}};
-}
-Json entry(std::string tag, std::string start, std::string end) {
-  return Json{{"tag", std::move(tag)}, {"start", std::move(start)}, {"end", std::move(end)}};
-}
 std::string utf8(const std::u32string& s) {
   return text::to_utf8(s);
 }

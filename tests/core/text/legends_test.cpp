@@ -2,15 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "styled.h"
+
 namespace korvane::legends {
 namespace {
 
-Json styled(std::string text, Json styles) {
-  return Json{{"text", std::move(text)}, {"styles", std::move(styles)}};
-}
-Json entry(std::string start, std::string end, std::string tag = "bold") {
-  return Json{{"tag", std::move(tag)}, {"start", std::move(start)}, {"end", std::move(end)}};
-}
+using korvane::test_support::entry;
+using korvane::test_support::styled;
 
 struct PlainCase {
   std::string answer;
@@ -63,23 +61,25 @@ TEST(LegendSplit, HeadingLineCarriesStylesBothWays) {
   // The line above the heading is 22 characters but 23 UTF-16 units: the emoji counts once.
   const Json data = styled(
       "Vue latérale du crâne😀\n😀 Légende :\n1. Os frontal",
-      Json::array({entry("1.0", "2.3"), entry("2.0", "3.5", "red"), entry("1.4", "2.0", "blue"),
-                   entry("1.0", "2", "green"), Json{{"tag", "bold"}, {"start", "1.0"}}, "pas un style"}));
+      Json::array({entry("bold", "1.0", "2.3"), entry("red", "2.0", "3.5"), entry("blue", "1.4", "2.0"),
+                   entry("green", "1.0", "2"), Json{{"tag", "bold"}, {"start", "1.0"}}, "pas un style"}));
   const auto r = split_legend(data);
   ASSERT_TRUE(r.legend);
   EXPECT_EQ(r.rest, styled("Vue latérale du crâne😀",
-                           Json::array({entry("1.0", "1.22"), entry("1.4", "2.0", "blue")})));
+                           Json::array({entry("bold", "1.0", "1.22"), entry("blue", "1.4", "2.0")})));
   EXPECT_EQ(*r.legend, styled("😀 Légende :\n1. Os frontal",
-                              Json::array({entry("1.0", "1.3"), entry("1.0", "2.5", "red")})));
+                              Json::array({entry("bold", "1.0", "1.3"), entry("red", "1.0", "2.5")})));
 }
 
 TEST(LegendSplit, HeadingOnTheFirstLineWithStyles) {
-  const Json data =
-      styled("Légende :\n1. a", Json::array({entry("1.0", "1.0"), entry("1.0", "2.2"), entry("2.0", "2.1")}));
+  const Json data = styled(
+      "Légende :\n1. a",
+      Json::array({entry("bold", "1.0", "1.0"), entry("bold", "1.0", "2.2"), entry("bold", "2.0", "2.1")}));
   const auto r = split_legend(data);
   ASSERT_TRUE(r.legend);
-  EXPECT_EQ(r.rest, styled("", Json::array({entry("1.0", "1.0")})));
-  EXPECT_EQ(*r.legend, styled("Légende :\n1. a", Json::array({entry("1.0", "2.2"), entry("2.0", "2.1")})));
+  EXPECT_EQ(r.rest, styled("", Json::array({entry("bold", "1.0", "1.0")})));
+  EXPECT_EQ(*r.legend, styled("Légende :\n1. a",
+                              Json::array({entry("bold", "1.0", "2.2"), entry("bold", "2.0", "2.1")})));
 }
 
 TEST(LegendSplit, TrailingNumberedList) {
@@ -100,19 +100,19 @@ TEST(LegendSplit, TrailingNumberedList) {
 }
 
 TEST(LegendSplit, TrailingNumberedListKeepsMainStylesOnly) {
-  const Json data =
-      styled("Muscles de la loge antérieure.\n\n1. Biceps\n2. Brachial",
-             Json::array({entry("1.0", "3.4"), entry("3.0", "3.9", "red"), entry("1.0", "1.7", "blue")}));
+  const Json data = styled(
+      "Muscles de la loge antérieure.\n\n1. Biceps\n2. Brachial",
+      Json::array({entry("bold", "1.0", "3.4"), entry("red", "3.0", "3.9"), entry("blue", "1.0", "1.7")}));
   const auto r = split_legend(data);
   ASSERT_TRUE(r.legend);
   EXPECT_EQ(r.rest, styled("Muscles de la loge antérieure.",
-                           Json::array({entry("1.0", "2.0"), entry("1.0", "1.7", "blue")})));
+                           Json::array({entry("bold", "1.0", "2.0"), entry("blue", "1.0", "1.7")})));
   EXPECT_EQ(*r.legend, styled("Structures :\n1. Biceps\n2. Brachial", Json::array()));
 
   // An emoji in the last main line: the clipped end counts it as one column.
-  const auto e = split_legend(styled("😀 Os\n1. a", Json::array({entry("1.1", "2.2")})));
+  const auto e = split_legend(styled("😀 Os\n1. a", Json::array({entry("bold", "1.1", "2.2")})));
   ASSERT_TRUE(e.legend);
-  EXPECT_EQ(e.rest, styled("😀 Os", Json::array({entry("1.1", "1.4")})));
+  EXPECT_EQ(e.rest, styled("😀 Os", Json::array({entry("bold", "1.1", "1.4")})));
 }
 
 TEST(LegendSplit, TrailingStructureParagraphs) {
@@ -148,11 +148,12 @@ TEST(LegendSplit, TrailingStructureParagraphs) {
 
 TEST(LegendSplit, StructureParagraphsWithStyles) {
   const Json data = styled("Région : œil\n\nCornea;\nCornée\n\nIris;\nIris",
-                           Json::array({entry("1.0", "1.6"), entry("1.9", "3.2", "red"),
-                                        entry("3.0", "3.6", "blue"), entry("x.0", "1.2", "green")}));
+                           Json::array({entry("bold", "1.0", "1.6"), entry("red", "1.9", "3.2"),
+                                        entry("blue", "3.0", "3.6"), entry("green", "x.0", "1.2")}));
   const auto r = split_legend(data);
   ASSERT_TRUE(r.legend);
-  EXPECT_EQ(r.rest, styled("Région : œil", Json::array({entry("1.0", "1.6"), entry("1.9", "2.0", "red")})));
+  EXPECT_EQ(r.rest,
+            styled("Région : œil", Json::array({entry("bold", "1.0", "1.6"), entry("red", "1.9", "2.0")})));
   EXPECT_EQ(*r.legend, styled("Structures :\n1. Cornea\n    Cornée\n2. Iris\n    Iris", Json::array()));
 }
 

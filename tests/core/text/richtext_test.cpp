@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include "styled.h"
+
 #include "core/error.h"
 #include "core/text/codepoints.h"
 
 namespace korvane::richtext {
 namespace {
+
+using korvane::test_support::entry;
+using korvane::test_support::styled;
 
 using text::to_u32;
 
@@ -14,17 +19,6 @@ using text::to_u32;
 struct ClozeColourGuard {
   ~ClozeColourGuard() { set_cloze_color(Json()); }
 };
-
-Json styled(std::string text, Json styles) {
-  return Json{{"text", std::move(text)}, {"styles", std::move(styles)}};
-}
-Json entry(std::string tag, Json start, Json end) {
-  Json e = Json::object();
-  e["tag"] = std::move(tag);
-  if (!start.is_null()) e["start"] = std::move(start);
-  if (!end.is_null()) e["end"] = std::move(end);
-  return e;
-}
 
 std::string tags_of(const TagSet& s) {
   std::string out;
