@@ -16,6 +16,7 @@
 #include <numbers>
 
 #include "art/brand/artwork.h"
+#include "core/music/catalogue.h"
 #include "ui/kit/applink.h"
 #include "ui/kit/theme.h"
 
@@ -29,15 +30,6 @@ std::set<const QAbstractAnimation*>& registry() {
   return running;
 }
 
-bool truth(const Json& v) {
-  if (v.is_null()) return false;
-  if (v.is_boolean()) return v.get<bool>();
-  if (v.is_number()) return v.get<double>() != 0.0;
-  if (v.is_string()) return !v.get_ref<const std::string&>().empty();
-  if (v.is_array() || v.is_object()) return !v.empty();
-  return true;
-}
-
 }  // namespace
 
 bool enabled(const AppLink* app) {
@@ -45,7 +37,7 @@ bool enabled(const AppLink* app) {
   const Json* config = app->config();
   if (!config || !config->is_object()) return true;
   auto it = config->find("animations");
-  return it == config->end() ? true : truth(*it);
+  return it == config->end() ? true : music::truthy(*it);
 }
 
 void set_host(QWidget* floating, QWidget* host) {
