@@ -1,0 +1,810 @@
+#include "core/storage/json_format.h"
+
+#include <QByteArrayView>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <unordered_map>
+#include <vector>
+
+#include "core/error.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr std::uint64_t ONES = 0x0101010101010101ULL;
+constexpr std::uint64_t HIGHS = 0x8080808080808080ULL;
+
+inline std::uint64_t load8(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+inline std::uint64_t has_zero_byte(std::uint64_t v) { return (v - ONES) & ~v & HIGHS; }
+// Non-zero when one of the eight bytes is '"', '\' or a control character: the bytes a string
+// cannot hold as they are.
+inline std::uint64_t has_string_special(std::uint64_t w) {
+  return has_zero_byte(w ^ (ONES * '"')) | has_zero_byte(w ^ (ONES * '\\')) | ((w - ONES * 0x20) & ~w & HIGHS);
+}
+
+inline bool valid_utf8(const char* p, size_t n) { return QByteArrayView(p, qsizetype(n)).isValidUtf8(); }
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+class Writer {
+ public:
+  explicit Writer(std::string& out) : out_(out) {}
+
+  void value(const Json& v) {
+    switch (v.type()) {
+      case Json::value_t::null:
+        out_.append("null", 4);
+        return;
+      case Json::value_t::boolean:
+        if (v.get_ref<const Json::boolean_t&>())
+          out_.append("true", 4);
+        else
+          out_.append("false", 5);
+        return;
+      case Json::value_t::number_integer:
+        integer(v.get_ref<const Json::number_integer_t&>());
+        return;
+      case Json::value_t::number_unsigned:
+        integer(v.get_ref<const Json::number_unsigned_t&>());
+        return;
+      case Json::value_t::number_float:
+        floating(v.get_ref<const Json::number_float_t&>());
+        return;
+      case Json::value_t::string:
+        string(v.get_ref<const Json::string_t&>());
+        return;
+      case Json::value_t::array: {
+        const auto& a = v.get_ref<const Json::array_t&>();
+        out_.push_back('[');
+        bool first = true;
+        for (const auto& item : a) {
+          if (!first) out_.push_back(',');
+          first = false;
+          value(item);
+        }
+        out_.push_back(']');
+        return;
+      }
+      case Json::value_t::object: {
+        const auto& o = v.get_ref<const Json::object_t&>();
+        out_.push_back('{');
+        bool first = true;
+        for (const auto& [key, item] : o) {
+          if (!first) out_.push_back(',');
+          first = false;
+          string(key);
+          out_.push_back(':');
+          value(item);
+        }
+        out_.push_back('}');
+        return;
+      }
+      case Json::value_t::binary:
+        if (is_big_integer(v)) {
+          const auto& bytes = v.get_binary();
+          out_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+          return;
+        }
+        throw Error("Valeur impossible à écrire en JSON : données binaires");
+      case Json::value_t::discarded:
+        break;
+    }
+    throw Error("Valeur impossible à écrire en JSON : valeur écartée");
+  }
+
+  void collection(const ModuleCollection& data) {
+    out_.push_back('{');
+    bool first_module = true;
+    for (const auto& [name, list] : data) {
+      if (!first_module) out_.push_back(',');
+      first_module = false;
+      string(name);
+      out_.append(":[", 2);
+      if (list) {
+        bool first = true;
+        for (const auto& card : *list) {
+          if (!first) out_.push_back(',');
+          first = false;
+          if (card)
+            value(*card);
+          else
+            out_.append("null", 4);
+        }
+      }
+      out_.push_back(']');
+    }
+    out_.push_back('}');
+  }
+
+ private:
+  template <typename Int>
+  void integer(Int n) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, n);
+    out_.append(buf, size_t(r.ptr - buf));
+  }
+
+  // The shortest text that reads back to the same double, laid out as Python's repr lays it out:
+  // plain decimals while the decimal exponent is in [-4, 16), scientific notation outside, and
+  // ".0" after an integral value.
+  void floating(double d) {
+    if (std::isnan(d)) {
+      out_.append("NaN", 3);
+      return;
+    }
+    if (std::isinf(d)) {
+      if (d < 0)
+        out_.append("-Infinity", 9);
+      else
+        out_.append("Infinity", 8);
+      return;
+    }
+    char buf[40];
+    auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
+    const char* p = buf;
+    const char* end = r.ptr;
+    if (*p == '-') {
+      out_.push_back('-');
+      ++p;
+    }
+    char digits[24];
+    int n = 0;
+    for (; p < end && *p != 'e'; ++p)
+      if (*p != '.') digits[n++] = *p;
+    int exp10 = 0;
+    std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), end, exp10);
+    const int point = exp10 + 1;  // digits before the decimal point
+    if (point <= -4 || point > 16) {
+      out_.push_back(digits[0]);
+      if (n > 1) {
+        out_.push_back('.');
+        out_.append(digits + 1, size_t(n - 1));
+      }
+      out_.push_back('e');
+      out_.push_back(exp10 < 0 ? '-' : '+');
+      const int a = exp10 < 0 ? -exp10 : exp10;
+      if (a < 10) out_.push_back('0');
+      integer(a);
+    } else if (point <= 0) {
+      out_.append("0.", 2);
+      out_.append(size_t(-point), '0');
+      out_.append(digits, size_t(n));
+    } else if (point >= n) {
+      out_.append(digits, size_t(n));
+      out_.append(size_t(point - n), '0');
+      out_.append(".0", 2);
+    } else {
+      out_.append(digits, size_t(point));
+      out_.push_back('.');
+      out_.append(digits + point, size_t(n - point));
+    }
+  }
+
+  void string(const std::string& s) {
+    out_.push_back('"');
+    const char* p = s.data();
+    const char* end = p + s.size();
+    const char* run = p;  // start of the bytes not yet copied
+    std::uint64_t high = 0;
+    while (p < end) {
+      if (end - p >= 8) {
+        const std::uint64_t w = load8(p);
+        if (!has_string_special(w)) {
+          high |= w;
+          p += 8;
+          continue;
+        }
+      }
+      const unsigned char c = static_cast<unsigned char>(*p);
+      if (c >= 0x20 && c != '"' && c != '\\') {
+        high |= c;
+        ++p;
+        continue;
+      }
+      out_.append(run, size_t(p - run));
+      escape(c);
+      run = ++p;
+    }
+    out_.append(run, size_t(end - run));
+    out_.push_back('"');
+    if ((high & HIGHS) && !valid_utf8(s.data(), s.size()))
+      throw Error("Valeur impossible à écrire en JSON : texte qui n'est pas de l'UTF-8 valide");
+  }
+
+  void escape(unsigned char c) {
+    switch (c) {
+      case '"':
+        out_.append("\\\"", 2);
+        return;
+      case '\\':
+        out_.append("\\\\", 2);
+        return;
+      case '\n':
+        out_.append("\\n", 2);
+        return;
+      case '\r':
+        out_.append("\\r", 2);
+        return;
+      case '\t':
+        out_.append("\\t", 2);
+        return;
+      case '\b':
+        out_.append("\\b", 2);
+        return;
+      case '\f':
+        out_.append("\\f", 2);
+        return;
+      default: {
+        static const char hex[] = "0123456789abcdef";
+        const char u[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
+        out_.append(u, 6);
+      }
+    }
+  }
+
+  std::string& out_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+constexpr int MAX_DEPTH = 1000;
+
+using ObjectBase = Json::object_t::Container;
+
+// A quick key hash for the duplicate filter of objects under construction: a key whose bit is not
+// set yet is certainly new and is pushed without any look-up.
+inline std::uint64_t key_bit(const std::string& k) {
+  const size_t n = k.size();
+  std::uint32_t h = std::uint32_t(n) * 0x9E3779B1u;
+  if (n) {
+    h ^= std::uint8_t(k[0]) * 0x85EBCA77u;
+    h ^= std::uint8_t(k[n - 1]) * 0xC2B2AE3Du;
+    h ^= std::uint8_t(k[n / 2]) * 0x27D4EB2Fu;
+  }
+  return std::uint64_t(1) << ((h >> 13) & 63);
+}
+
+class Parser {
+ public:
+  explicit Parser(std::string_view text) : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
+
+  Json document() {
+    Json v;
+    skip_ws();
+    value(v, 0);
+    finish();
+    return v;
+  }
+
+  std::optional<ModuleCollection> collection() {
+    skip_ws();
+    if (p_ == end_ || *p_ != '{') {
+      document();
+      return std::nullopt;
+    }
+    ++p_;
+    ModuleCollection data;
+    auto& entries = data.entries();
+    std::unordered_map<std::string, size_t> index;
+    skip_ws();
+    if (peek() == '}') {
+      ++p_;
+    } else {
+      for (;;) {
+        std::string name;
+        key_then_colon(name);
+        if (peek() != '[') {
+          Json other;
+          value(other, 1);
+          throw Error("Le module « " + name + " » ne contient pas une liste de fiches");
+        }
+        ++p_;
+        auto list = make_fiche_list();
+        skip_ws();
+        if (peek() == ']') {
+          ++p_;
+        } else {
+          for (;;) {
+            auto card = std::make_shared<Fiche>();
+            value(*card, 2);
+            list->push_back(std::move(card));
+            skip_ws();
+            if (peek() == ',') {
+              ++p_;
+              skip_ws();
+              continue;
+            }
+            if (peek() == ']') {
+              ++p_;
+              break;
+            }
+            fail("« , » ou « ] » attendu");
+          }
+        }
+        auto [it, inserted] = index.try_emplace(name, entries.size());
+        if (inserted)
+          entries.emplace_back(std::move(name), std::move(list));
+        else
+          entries[it->second].second = std::move(list);
+        skip_ws();
+        if (peek() == ',') {
+          ++p_;
+          skip_ws();
+          continue;
+        }
+        if (peek() == '}') {
+          ++p_;
+          break;
+        }
+        fail("« , » ou « } » attendu");
+      }
+    }
+    finish();
+    return data;
+  }
+
+ private:
+  [[noreturn]] void fail(const char* what) const {
+    int line = 1;
+    const char* line_start = begin_;
+    for (const char* q = begin_; q < p_; ++q)
+      if (*q == '\n') {
+        ++line;
+        line_start = q + 1;
+      }
+    // Columns count characters, not bytes.
+    int column = 1;
+    for (const char* q = line_start; q < p_; ++q)
+      if ((static_cast<unsigned char>(*q) & 0xC0) != 0x80) ++column;
+    throw Error("JSON invalide (ligne " + std::to_string(line) + ", colonne " + std::to_string(column) +
+                ") : " + what);
+  }
+
+  int peek() const { return p_ < end_ ? static_cast<unsigned char>(*p_) : -1; }
+
+  void skip_ws() {
+    while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+  }
+
+  void finish() {
+    skip_ws();
+    if (p_ != end_) fail("données en trop après la valeur");
+  }
+
+  void literal(const char* word, size_t n) {
+    if (size_t(end_ - p_) < n || std::memcmp(p_, word, n) != 0) fail("valeur attendue");
+    p_ += n;
+  }
+
+  void value(Json& out, int depth) {
+    switch (peek()) {
+      case '{':
+        object(out, depth + 1);
+        return;
+      case '[':
+        array(out, depth + 1);
+        return;
+      case '"': {
+        ++p_;
+        std::string s;
+        string(s);
+        out = Json(std::move(s));
+        return;
+      }
+      case 't':
+        literal("true", 4);
+        out = true;
+        return;
+      case 'f':
+        literal("false", 5);
+        out = false;
+        return;
+      case 'n':
+        literal("null", 4);
+        out = nullptr;
+        return;
+      case 'N':
+        literal("NaN", 3);
+        out = std::numeric_limits<double>::quiet_NaN();
+        return;
+      case 'I':
+        literal("Infinity", 8);
+        out = std::numeric_limits<double>::infinity();
+        return;
+      default:
+        if (peek() == '-' || (peek() >= '0' && peek() <= '9')) {
+          number(out);
+          return;
+        }
+        fail("valeur attendue");
+    }
+  }
+
+  void key_then_colon(std::string& key) {
+    if (peek() != '"') fail("nom de clé entre guillemets attendu");
+    ++p_;
+    string(key);
+    skip_ws();
+    if (peek() != ':') fail("« : » attendu");
+    ++p_;
+    skip_ws();
+  }
+
+  void object(Json& out, int depth) {
+    if (depth > MAX_DEPTH) fail("trop de niveaux imbriqués");
+    ++p_;
+    const size_t base = members_.size();
+    std::uint64_t seen = 0;
+    std::unordered_map<std::string, size_t> big;  // used only past 64 keys, when the filter is full
+    skip_ws();
+    if (peek() == '}') {
+      ++p_;
+    } else {
+      for (;;) {
+        std::string key;
+        key_then_colon(key);
+        Json item;
+        value(item, depth);
+        add_member(base, seen, big, std::move(key), std::move(item));
+        skip_ws();
+        if (peek() == ',') {
+          ++p_;
+          skip_ws();
+          continue;
+        }
+        if (peek() == '}') {
+          ++p_;
+          break;
+        }
+        fail("« , » ou « } » attendu");
+      }
+    }
+    out = Json(Json::value_t::object);
+    auto& obj = out.get_ref<Json::object_t&>();
+    obj.reserve(members_.size() - base);
+    for (size_t i = base; i < members_.size(); ++i)
+      obj.ObjectBase::emplace_back(std::move(members_[i].first), std::move(members_[i].second));
+    members_.resize(base);
+  }
+
+  void add_member(size_t base, std::uint64_t& seen, std::unordered_map<std::string, size_t>& big, std::string&& key,
+                  Json&& item) {
+    const size_t count = members_.size() - base;
+    if (count < 64) {
+      const std::uint64_t bit = key_bit(key);
+      if (seen & bit) {
+        for (size_t i = base; i < members_.size(); ++i)
+          if (members_[i].first == key) {
+            members_[i].second = std::move(item);
+            return;
+          }
+      }
+      seen |= bit;
+    } else {
+      if (big.empty())
+        for (size_t i = base; i < members_.size(); ++i) big.emplace(members_[i].first, i);
+      auto [it, inserted] = big.try_emplace(key, members_.size());
+      if (!inserted) {
+        members_[it->second].second = std::move(item);
+        return;
+      }
+    }
+    members_.emplace_back(std::move(key), std::move(item));
+  }
+
+  void array(Json& out, int depth) {
+    if (depth > MAX_DEPTH) fail("trop de niveaux imbriqués");
+    ++p_;
+    const size_t base = items_.size();
+    skip_ws();
+    if (peek() == ']') {
+      ++p_;
+    } else {
+      for (;;) {
+        Json item;
+        value(item, depth);
+        items_.push_back(std::move(item));
+        skip_ws();
+        if (peek() == ',') {
+          ++p_;
+          skip_ws();
+          continue;
+        }
+        if (peek() == ']') {
+          ++p_;
+          break;
+        }
+        fail("« , » ou « ] » attendu");
+      }
+    }
+    out = Json(Json::value_t::array);
+    auto& arr = out.get_ref<Json::array_t&>();
+    arr.reserve(items_.size() - base);
+    for (size_t i = base; i < items_.size(); ++i) arr.push_back(std::move(items_[i]));
+    items_.resize(base);
+  }
+
+  // After the opening quote; leaves p_ after the closing one.
+  void string(std::string& out) {
+    const char* start = p_;
+    std::uint64_t high = 0;
+    for (;;) {
+      while (end_ - p_ >= 8) {
+        const std::uint64_t w = load8(p_);
+        if (has_string_special(w)) break;
+        high |= w;
+        p_ += 8;
+      }
+      if (p_ >= end_) fail("texte non terminé");
+      const unsigned char c = static_cast<unsigned char>(*p_);
+      if (c == '"') {
+        out.assign(start, p_);
+        ++p_;
+        break;
+      }
+      if (c == '\\') {
+        out.assign(start, p_);
+        escaped_rest(out, high);
+        break;
+      }
+      if (c < 0x20) fail("caractère de contrôle dans un texte");
+      high |= c;
+      ++p_;
+    }
+    if ((high & HIGHS) && !valid_utf8(out.data(), out.size())) {
+      p_ = start;
+      fail("texte qui n'est pas de l'UTF-8 valide");
+    }
+  }
+
+  // The rest of a string from its first backslash.
+  void escaped_rest(std::string& out, std::uint64_t& high) {
+    for (;;) {
+      if (p_ >= end_) fail("texte non terminé");
+      const unsigned char c = static_cast<unsigned char>(*p_);
+      if (c == '"') {
+        ++p_;
+        return;
+      }
+      if (c < 0x20) fail("caractère de contrôle dans un texte");
+      if (c != '\\') {
+        const char* run = p_;
+        while (p_ < end_ && *p_ != '"' && *p_ != '\\' && static_cast<unsigned char>(*p_) >= 0x20) {
+          high |= static_cast<unsigned char>(*p_);
+          ++p_;
+        }
+        out.append(run, p_);
+        continue;
+      }
+      ++p_;
+      if (p_ >= end_) fail("texte non terminé");
+      switch (*p_++) {
+        case '"':
+          out.push_back('"');
+          break;
+        case '\\':
+          out.push_back('\\');
+          break;
+        case '/':
+          out.push_back('/');
+          break;
+        case 'b':
+          out.push_back('\b');
+          break;
+        case 'f':
+          out.push_back('\f');
+          break;
+        case 'n':
+          out.push_back('\n');
+          break;
+        case 'r':
+          out.push_back('\r');
+          break;
+        case 't':
+          out.push_back('\t');
+          break;
+        case 'u': {
+          std::uint32_t cp = hex4();
+          if (cp >= 0xDC00 && cp <= 0xDFFF) fail("demi-caractère UTF-16 isolé");
+          if (cp >= 0xD800 && cp <= 0xDBFF) {
+            if (end_ - p_ < 6 || p_[0] != '\\' || p_[1] != 'u') fail("demi-caractère UTF-16 isolé");
+            p_ += 2;
+            const std::uint32_t low = hex4();
+            if (low < 0xDC00 || low > 0xDFFF) fail("demi-caractère UTF-16 isolé");
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+          }
+          append_code_point(out, cp);
+          break;
+        }
+        default:
+          --p_;
+          fail("échappement inconnu");
+      }
+    }
+  }
+
+  std::uint32_t hex4() {
+    if (end_ - p_ < 4) fail("échappement \\u incomplet");
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) {
+      const char c = *p_++;
+      v <<= 4;
+      if (c >= '0' && c <= '9')
+        v |= std::uint32_t(c - '0');
+      else if (c >= 'a' && c <= 'f')
+        v |= std::uint32_t(c - 'a' + 10);
+      else if (c >= 'A' && c <= 'F')
+        v |= std::uint32_t(c - 'A' + 10);
+      else
+        fail("échappement \\u incomplet");
+    }
+    return v;
+  }
+
+  // The UTF-8 bytes of a code point given by a \u escape.
+  static void append_code_point(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+      out.push_back(char(cp));
+    } else if (cp < 0x800) {
+      out.push_back(char(0xC0 | (cp >> 6)));
+      out.push_back(char(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(char(0xE0 | (cp >> 12)));
+      out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(char(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(char(0xF0 | (cp >> 18)));
+      out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(char(0x80 | (cp & 0x3F)));
+    }
+  }
+
+  void number(Json& out) {
+    const char* start = p_;
+    const bool negative = *p_ == '-';
+    if (negative) {
+      ++p_;
+      if (peek() == 'I') {
+        literal("Infinity", 8);
+        out = -std::numeric_limits<double>::infinity();
+        return;
+      }
+    }
+    if (peek() == '0') {
+      ++p_;
+    } else if (peek() >= '1' && peek() <= '9') {
+      while (p_ < end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+    } else {
+      fail("nombre mal formé");
+    }
+    const char* int_end = p_;
+    bool is_float = false;
+    if (peek() == '.') {
+      ++p_;
+      if (!(peek() >= '0' && peek() <= '9')) fail("chiffre attendu après le point");
+      while (p_ < end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+      is_float = true;
+    }
+    if (peek() == 'e' || peek() == 'E') {
+      ++p_;
+      if (peek() == '+' || peek() == '-') ++p_;
+      if (!(peek() >= '0' && peek() <= '9')) fail("chiffre attendu dans l'exposant");
+      while (p_ < end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+      is_float = true;
+    }
+    if (is_float) {
+      out = parse_double(start, p_);
+      return;
+    }
+    const char* digits = negative ? start + 1 : start;
+    if (int_end - digits <= 19) {  // at most 19 digits always fit in 64 unsigned bits
+      std::uint64_t mag = 0;
+      for (const char* q = digits; q < int_end; ++q) mag = mag * 10 + std::uint64_t(*q - '0');
+      constexpr auto int_max = std::uint64_t(std::numeric_limits<std::int64_t>::max());
+      if (!negative) {
+        if (mag <= int_max)
+          out = Json::number_integer_t(mag);
+        else
+          out = Json::number_unsigned_t(mag);
+        return;
+      }
+      if (mag <= int_max + 1) {
+        out = mag == int_max + 1 ? std::numeric_limits<std::int64_t>::min() : -Json::number_integer_t(mag);
+        return;
+      }
+    } else if (!negative && int_end - digits == 20) {
+      std::uint64_t mag = 0;
+      auto r = std::from_chars(digits, int_end, mag);
+      if (r.ec == std::errc()) {
+        out = Json::number_unsigned_t(mag);
+        return;
+      }
+    }
+    out = Json::binary(Json::binary_t::container_type(start, p_), BIG_INTEGER_SUBTYPE);
+  }
+
+  static double parse_double(const char* start, const char* end) {
+    double d = 0;
+    auto r = std::from_chars(start, end, d);
+    if (r.ec == std::errc()) return d;
+    // Out of range: beyond the largest double it is infinite, below the smallest it is zero. The
+    // value is 0.ddd times ten to the power of (position of its first significant digit + exponent).
+    const bool negative = *start == '-';
+    const char* p = negative ? start + 1 : start;
+    long long int_digits = 0;
+    long long zeros_after_point = 0;
+    bool in_fraction = false;
+    bool significant = false;
+    for (; p < end && *p != 'e' && *p != 'E'; ++p) {
+      if (*p == '.') {
+        in_fraction = true;
+      } else if (!significant && *p == '0') {
+        if (in_fraction) ++zeros_after_point;
+      } else {
+        significant = true;
+        if (!in_fraction) ++int_digits;
+      }
+    }
+    long long exp10 = 0;
+    if (p < end) {
+      ++p;
+      bool exp_negative = false;
+      if (*p == '+' || *p == '-') exp_negative = *p++ == '-';
+      for (; p < end; ++p)
+        if (exp10 < 1000000000) exp10 = exp10 * 10 + (*p - '0');
+      if (exp_negative) exp10 = -exp10;
+    }
+    const long long order = (int_digits > 0 ? int_digits : -zeros_after_point) + exp10;
+    const double mag = significant && order > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    return negative ? -mag : mag;
+  }
+
+  const char* begin_;
+  const char* p_;
+  const char* end_;
+  std::vector<Json> items_;                             // elements of the arrays being read
+  std::vector<std::pair<std::string, Json>> members_;  // members of the objects being read
+};
+
+}  // namespace
+
+bool is_big_integer(const Json& value) {
+  return value.is_binary() && value.get_binary().has_subtype() && value.get_binary().subtype() == BIG_INTEGER_SUBTYPE;
+}
+
+std::string big_integer_text(const Json& value) {
+  if (!is_big_integer(value)) return {};
+  const auto& bytes = value.get_binary();
+  return std::string(bytes.begin(), bytes.end());
+}
+
+void dump_json_into(std::string& out, const Json& value) { Writer(out).value(value); }
+
+std::string dump_json(const Json& value) {
+  std::string out;
+  Writer(out).value(value);
+  return out;
+}
+
+std::string dump_json(const ModuleCollection& data) {
+  std::string out;
+  Writer(out).collection(data);
+  return out;
+}
+
+Json parse_json(std::string_view text) { return Parser(text).document(); }
+
+std::optional<ModuleCollection> parse_collection(std::string_view text) { return Parser(text).collection(); }
+
+}  // namespace korvane
