@@ -22,10 +22,11 @@ inline constexpr std::string_view PACK_IMAGES = "images/";
 inline constexpr std::string_view PACK_VERSION = "3.0";
 inline constexpr std::string_view PACK_EXT = ".korvane";
 inline constexpr std::int64_t MAX_PACK_IMAGE_BYTES = 104857600;  // 100 MiB
-inline constexpr std::array<std::string_view, 7> META_FIELDS = {"title",    "author",  "description", "version",
-                                                                "language", "contact", "license"};
+inline constexpr std::array<std::string_view, 7> META_FIELDS = {
+    "title", "author", "description", "version", "language", "contact", "license"};
 inline constexpr std::string_view DEFAULT_LICENSE =
-    "Usage personnel uniquement. Toute copie, revente ou diffusion de ce pack est interdite sans l'accord écrit "
+    "Usage personnel uniquement. Toute copie, revente ou diffusion de ce pack est interdite sans l'accord "
+    "écrit "
     "de l'auteur.";
 
 inline constexpr std::array<std::string_view, 5> GEMINI_MODELS = {
@@ -47,7 +48,8 @@ inline constexpr std::array<CardKind, 4> CARD_KINDS = {{
 }};
 
 inline constexpr std::string_view BUSY_DAY =
-    "Quota gratuit du jour atteint (il revient demain).\nAjoutez une IA de secours gratuite (Groq, Cerebras…) "
+    "Quota gratuit du jour atteint (il revient demain).\nAjoutez une IA de secours gratuite (Groq, "
+    "Cerebras…) "
     "pour continuer aujourd'hui.";
 inline constexpr std::string_view BUSY_MESSAGE =
     "Les serveurs de Gemini (Google) sont surchargés en ce moment.\nRéessayez dans quelques minutes, ou "
@@ -93,9 +95,11 @@ struct ProviderName {
   std::string_view provider;
   std::string_view name;
 };
-inline constexpr std::array<ProviderName, 5> AI_NAMES = {
-    {{"gemini", "Gemini"}, {"groq", "Groq"}, {"cerebras", "Cerebras"}, {"mistral", "Mistral"},
-     {"openrouter", "OpenRouter"}}};
+inline constexpr std::array<ProviderName, 5> AI_NAMES = {{{"gemini", "Gemini"},
+                                                          {"groq", "Groq"},
+                                                          {"cerebras", "Cerebras"},
+                                                          {"mistral", "Mistral"},
+                                                          {"openrouter", "OpenRouter"}}};
 
 // An OpenAI-compatible provider: its API base, and either fragments of model names to prefer (in
 // order) and to avoid, matched against the provider's model list, or a fixed list of models.
@@ -123,10 +127,10 @@ extern std::mutex _pace_lock;
 extern std::map<std::string, double> _pace_next;  // per slot, monotonic time before which nothing is sent
 extern std::map<std::string, double> _pace_gap;   // per slot, least time between two requests
 extern std::map<std::string, CoolDown> _cool;
-extern std::set<std::string> _gone;             // models found withdrawn
-extern std::map<std::string, int> _cfg_level;   // per model: 0 full, 1 without thinking, 2 minimal
-extern std::map<std::string, int> _streak;      // per slot, overloads in a row
-extern std::map<std::string, int> _too_big;     // per slot, smallest refused request size
+extern std::set<std::string> _gone;               // models found withdrawn
+extern std::map<std::string, int> _cfg_level;     // per model: 0 full, 1 without thinking, 2 minimal
+extern std::map<std::string, int> _streak;        // per slot, overloads in a row
+extern std::map<std::string, int> _too_big;       // per slot, smallest refused request size
 extern std::optional<std::string> _gemini_extra;  // newest "flash" model; no value until looked up
 extern std::map<std::string, std::vector<std::string>> _compat_models;
 

@@ -20,7 +20,9 @@ void _map_image_fields(Fiche& fiche, const std::function<Json(const Json&)>& map
   }
 }
 
-ImagePathRange::iterator::iterator(const FicheList* cards) : cards_(cards) { seek(); }
+ImagePathRange::iterator::iterator(const FicheList* cards) : cards_(cards) {
+  seek();
+}
 
 void ImagePathRange::iterator::advance() {
   if (key_ == 0) {

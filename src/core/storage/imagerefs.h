@@ -62,6 +62,8 @@ class ImagePathRange {
   const FicheList* cards_;
 };
 
-inline ImagePathRange iter_image_paths(const FicheList& fiches) { return ImagePathRange(fiches); }
+inline ImagePathRange iter_image_paths(const FicheList& fiches) {
+  return ImagePathRange(fiches);
+}
 
 }  // namespace korvane

@@ -53,7 +53,9 @@ bool same_content(const std::string& a, const std::string& b, std::uintmax_t siz
 
 }  // namespace
 
-ImageStore::ImageStore(const std::string& images_dir) : dir(absolute_path(images_dir)) { create_folder(dir); }
+ImageStore::ImageStore(const std::string& images_dir) : dir(absolute_path(images_dir)) {
+  create_folder(dir);
+}
 
 void ImageStore::_scan() {
   _by_size.emplace();
@@ -105,7 +107,8 @@ std::string copy_image_to_store(const std::string& src_path, const std::string& 
   }
 }
 
-std::optional<std::string> resolve_image_path(const std::optional<std::string>& path, const std::string& images_dir) {
+std::optional<std::string> resolve_image_path(const std::optional<std::string>& path,
+                                              const std::string& images_dir) {
   if (!path || path->empty()) return std::nullopt;
   if (is_regular(*path)) return *path;
   std::string candidate = join(images_dir, last_path_component(*path));

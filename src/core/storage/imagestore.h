@@ -40,6 +40,7 @@ std::string copy_image_to_store(const std::string& src_path, const std::string& 
 // A stored image path as it can be opened now: `path` itself when it is a regular file, else the
 // file of the same name in `images_dir` (the data folder moved), else no value. Folders never
 // count as images.
-std::optional<std::string> resolve_image_path(const std::optional<std::string>& path, const std::string& images_dir);
+std::optional<std::string> resolve_image_path(const std::optional<std::string>& path,
+                                              const std::string& images_dir);
 
 }  // namespace korvane

@@ -1,6 +1,7 @@
 #include "core/storage/json_format.h"
 
 #include <QByteArrayView>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -23,14 +24,19 @@ inline std::uint64_t load8(const char* p) {
   std::memcpy(&w, p, 8);
   return w;
 }
-inline std::uint64_t has_zero_byte(std::uint64_t v) { return (v - ONES) & ~v & HIGHS; }
+inline std::uint64_t has_zero_byte(std::uint64_t v) {
+  return (v - ONES) & ~v & HIGHS;
+}
 // Non-zero when one of the eight bytes is '"', '\' or a control character: the bytes a string
 // cannot hold as they are.
 inline std::uint64_t has_string_special(std::uint64_t w) {
-  return has_zero_byte(w ^ (ONES * '"')) | has_zero_byte(w ^ (ONES * '\\')) | ((w - ONES * 0x20) & ~w & HIGHS);
+  return has_zero_byte(w ^ (ONES * '"')) | has_zero_byte(w ^ (ONES * '\\')) |
+         ((w - ONES * 0x20) & ~w & HIGHS);
 }
 
-inline bool valid_utf8(const char* p, size_t n) { return QByteArrayView(p, qsizetype(n)).isValidUtf8(); }
+inline bool valid_utf8(const char* p, size_t n) {
+  return QByteArrayView(p, qsizetype(n)).isValidUtf8();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Writing
@@ -276,12 +282,12 @@ inline std::uint64_t key_bit(const std::string& k) {
 
 class Parser {
  public:
-  explicit Parser(std::string_view text) : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
+  explicit Parser(std::string_view text)
+      : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
 
   Json document() {
-    Json v;
     skip_ws();
-    value(v, 0);
+    Json v = value(0);
     finish();
     return v;
   }
@@ -304,8 +310,7 @@ class Parser {
         std::string name;
         key_then_colon(name);
         if (peek() != '[') {
-          Json other;
-          value(other, 1);
+          value(1);
           throw Error("Le module « " + name + " » ne contient pas une liste de fiches");
         }
         ++p_;
@@ -315,9 +320,7 @@ class Parser {
           ++p_;
         } else {
           for (;;) {
-            auto card = std::make_shared<Fiche>();
-            value(*card, 2);
-            list->push_back(std::move(card));
+            list->push_back(std::make_shared<Fiche>(value(2)));
             skip_ws();
             if (peek() == ',') {
               ++p_;
@@ -386,46 +389,36 @@ class Parser {
     p_ += n;
   }
 
-  void value(Json& out, int depth) {
+  // Values are returned as prvalues, so that each is built once where it is stored.
+  Json value(int depth) {
     switch (peek()) {
       case '{':
-        object(out, depth + 1);
-        return;
+        return object(depth + 1);
       case '[':
-        array(out, depth + 1);
-        return;
+        return array(depth + 1);
       case '"': {
         ++p_;
-        std::string s;
-        string(s);
-        out = Json(std::move(s));
-        return;
+        Json out(Json::value_t::string);
+        string(out.get_ref<Json::string_t&>());
+        return out;
       }
       case 't':
         literal("true", 4);
-        out = true;
-        return;
+        return true;
       case 'f':
         literal("false", 5);
-        out = false;
-        return;
+        return false;
       case 'n':
         literal("null", 4);
-        out = nullptr;
-        return;
+        return nullptr;
       case 'N':
         literal("NaN", 3);
-        out = std::numeric_limits<double>::quiet_NaN();
-        return;
+        return std::numeric_limits<double>::quiet_NaN();
       case 'I':
         literal("Infinity", 8);
-        out = std::numeric_limits<double>::infinity();
-        return;
+        return std::numeric_limits<double>::infinity();
       default:
-        if (peek() == '-' || (peek() >= '0' && peek() <= '9')) {
-          number(out);
-          return;
-        }
+        if (peek() == '-' || (peek() >= '0' && peek() <= '9')) return number();
         fail("valeur attendue");
     }
   }
@@ -440,7 +433,7 @@ class Parser {
     skip_ws();
   }
 
-  void object(Json& out, int depth) {
+  Json object(int depth) {
     if (depth > MAX_DEPTH) fail("trop de niveaux imbriqués");
     ++p_;
     const size_t base = members_.size();
@@ -453,9 +446,7 @@ class Parser {
       for (;;) {
         std::string key;
         key_then_colon(key);
-        Json item;
-        value(item, depth);
-        add_member(base, seen, big, std::move(key), std::move(item));
+        add_member(base, seen, big, std::move(key), value(depth));
         skip_ws();
         if (peek() == ',') {
           ++p_;
@@ -469,16 +460,17 @@ class Parser {
         fail("« , » ou « } » attendu");
       }
     }
-    out = Json(Json::value_t::object);
+    Json out(Json::value_t::object);
     auto& obj = out.get_ref<Json::object_t&>();
     obj.reserve(members_.size() - base);
     for (size_t i = base; i < members_.size(); ++i)
       obj.ObjectBase::emplace_back(std::move(members_[i].first), std::move(members_[i].second));
     members_.resize(base);
+    return out;
   }
 
-  void add_member(size_t base, std::uint64_t& seen, std::unordered_map<std::string, size_t>& big, std::string&& key,
-                  Json&& item) {
+  void add_member(size_t base, std::uint64_t& seen, std::unordered_map<std::string, size_t>& big,
+                  std::string&& key, Json&& item) {
     const size_t count = members_.size() - base;
     if (count < 64) {
       const std::uint64_t bit = key_bit(key);
@@ -502,7 +494,7 @@ class Parser {
     members_.emplace_back(std::move(key), std::move(item));
   }
 
-  void array(Json& out, int depth) {
+  Json array(int depth) {
     if (depth > MAX_DEPTH) fail("trop de niveaux imbriqués");
     ++p_;
     const size_t base = items_.size();
@@ -511,9 +503,7 @@ class Parser {
       ++p_;
     } else {
       for (;;) {
-        Json item;
-        value(item, depth);
-        items_.push_back(std::move(item));
+        items_.push_back(value(depth));
         skip_ws();
         if (peek() == ',') {
           ++p_;
@@ -527,11 +517,12 @@ class Parser {
         fail("« , » ou « ] » attendu");
       }
     }
-    out = Json(Json::value_t::array);
+    Json out(Json::value_t::array);
     auto& arr = out.get_ref<Json::array_t&>();
     arr.reserve(items_.size() - base);
     for (size_t i = base; i < items_.size(); ++i) arr.push_back(std::move(items_[i]));
     items_.resize(base);
+    return out;
   }
 
   // After the opening quote; leaves p_ after the closing one.
@@ -670,15 +661,14 @@ class Parser {
     }
   }
 
-  void number(Json& out) {
+  Json number() {
     const char* start = p_;
     const bool negative = *p_ == '-';
     if (negative) {
       ++p_;
       if (peek() == 'I') {
         literal("Infinity", 8);
-        out = -std::numeric_limits<double>::infinity();
-        return;
+        return -std::numeric_limits<double>::infinity();
       }
     }
     if (peek() == '0') {
@@ -703,35 +693,24 @@ class Parser {
       while (p_ < end_ && *p_ >= '0' && *p_ <= '9') ++p_;
       is_float = true;
     }
-    if (is_float) {
-      out = parse_double(start, p_);
-      return;
-    }
+    if (is_float) return parse_double(start, p_);
     const char* digits = negative ? start + 1 : start;
     if (int_end - digits <= 19) {  // at most 19 digits always fit in 64 unsigned bits
       std::uint64_t mag = 0;
       for (const char* q = digits; q < int_end; ++q) mag = mag * 10 + std::uint64_t(*q - '0');
       constexpr auto int_max = std::uint64_t(std::numeric_limits<std::int64_t>::max());
       if (!negative) {
-        if (mag <= int_max)
-          out = Json::number_integer_t(mag);
-        else
-          out = Json::number_unsigned_t(mag);
-        return;
+        if (mag <= int_max) return Json::number_integer_t(mag);
+        return Json::number_unsigned_t(mag);
       }
-      if (mag <= int_max + 1) {
-        out = mag == int_max + 1 ? std::numeric_limits<std::int64_t>::min() : -Json::number_integer_t(mag);
-        return;
-      }
+      if (mag <= int_max + 1)
+        return mag == int_max + 1 ? std::numeric_limits<std::int64_t>::min() : -Json::number_integer_t(mag);
     } else if (!negative && int_end - digits == 20) {
       std::uint64_t mag = 0;
       auto r = std::from_chars(digits, int_end, mag);
-      if (r.ec == std::errc()) {
-        out = Json::number_unsigned_t(mag);
-        return;
-      }
+      if (r.ec == std::errc()) return Json::number_unsigned_t(mag);
     }
-    out = Json::binary(Json::binary_t::container_type(start, p_), BIG_INTEGER_SUBTYPE);
+    return Json::binary(Json::binary_t::container_type(start, p_), BIG_INTEGER_SUBTYPE);
   }
 
   static double parse_double(const char* start, const char* end) {
@@ -773,14 +752,15 @@ class Parser {
   const char* begin_;
   const char* p_;
   const char* end_;
-  std::vector<Json> items_;                             // elements of the arrays being read
+  std::vector<Json> items_;                            // elements of the arrays being read
   std::vector<std::pair<std::string, Json>> members_;  // members of the objects being read
 };
 
 }  // namespace
 
 bool is_big_integer(const Json& value) {
-  return value.is_binary() && value.get_binary().has_subtype() && value.get_binary().subtype() == BIG_INTEGER_SUBTYPE;
+  return value.is_binary() && value.get_binary().has_subtype() &&
+         value.get_binary().subtype() == BIG_INTEGER_SUBTYPE;
 }
 
 std::string big_integer_text(const Json& value) {
@@ -789,7 +769,9 @@ std::string big_integer_text(const Json& value) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-void dump_json_into(std::string& out, const Json& value) { Writer(out).value(value); }
+void dump_json_into(std::string& out, const Json& value) {
+  Writer(out).value(value);
+}
 
 std::string dump_json(const Json& value) {
   std::string out;
@@ -798,13 +780,23 @@ std::string dump_json(const Json& value) {
 }
 
 std::string dump_json(const ModuleCollection& data) {
+  // The cards file is written again and again at nearly the same size: starting from the last size
+  // spares the growing copies of a buffer of many megabytes.
+  static std::atomic<size_t> last_size{0};
   std::string out;
+  out.reserve(last_size.load(std::memory_order_relaxed) + (last_size.load(std::memory_order_relaxed) >> 4) +
+              4096);
   Writer(out).collection(data);
+  last_size.store(out.size(), std::memory_order_relaxed);
   return out;
 }
 
-Json parse_json(std::string_view text) { return Parser(text).document(); }
+Json parse_json(std::string_view text) {
+  return Parser(text).document();
+}
 
-std::optional<ModuleCollection> parse_collection(std::string_view text) { return Parser(text).collection(); }
+std::optional<ModuleCollection> parse_collection(std::string_view text) {
+  return Parser(text).collection();
+}
 
 }  // namespace korvane

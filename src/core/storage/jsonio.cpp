@@ -1,14 +1,16 @@
 #include "core/storage/jsonio.h"
 
-#include <QDate>
-#include <QDateTime>
-#include <QRandomGenerator>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QDate>
+#include <QDateTime>
+#include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string_view>
 
 #include "core/storage/files.h"
@@ -20,8 +22,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The bytes of a whole file, in a buffer that is not filled with zeros first (cards files run to
+// tens of megabytes).
+struct FileBytes {
+  std::unique_ptr<char[]> data;
+  size_t size = 0;
+  std::string_view view() const { return {data.get(), size}; }
+};
+
 // Reads the whole file; throws FileError.
-std::string read_file(const std::string& path) {
+FileBytes read_file(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw_errno("Lecture impossible de", path);
   auto fail = [&](std::error_code code) {
@@ -32,21 +42,25 @@ std::string read_file(const std::string& path) {
   if (::fstat(fd, &st) != 0) fail(std::error_code(errno, std::system_category()));
   if (S_ISDIR(st.st_mode)) fail(std::make_error_code(std::errc::is_a_directory));
   // One byte more than the size, so that the end of the file is seen without growing the buffer.
-  std::string text(st.st_size > 0 ? size_t(st.st_size) + 1 : size_t(1) << 16, '\0');
-  size_t used = 0;
+  size_t capacity = st.st_size > 0 ? size_t(st.st_size) + 1 : size_t(1) << 16;
+  FileBytes bytes{std::unique_ptr<char[]>(new char[capacity]), 0};
   for (;;) {
-    if (used == text.size()) text.resize(text.size() * 2);
-    const ssize_t n = ::read(fd, text.data() + used, text.size() - used);
+    if (bytes.size == capacity) {  // the file grew while being read
+      auto bigger = std::unique_ptr<char[]>(new char[capacity * 2]);
+      std::memcpy(bigger.get(), bytes.data.get(), bytes.size);
+      bytes.data = std::move(bigger);
+      capacity *= 2;
+    }
+    const ssize_t n = ::read(fd, bytes.data.get() + bytes.size, capacity - bytes.size);
     if (n < 0) {
       if (errno == EINTR) continue;
       fail(std::error_code(errno, std::system_category()));
     }
     if (n == 0) break;
-    used += size_t(n);
+    bytes.size += size_t(n);
   }
   ::close(fd);
-  text.resize(used);
-  return text;
+  return bytes;
 }
 
 bool nothing_at(const std::string& path) {
@@ -68,7 +82,8 @@ void write_text_atomically(const std::string& path, const std::string& text) {
   for (int attempt = 0; fd < 0; ++attempt) {
     tmp = folder + "/.tmp_" + random_part() + ".json";
     fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && (errno != EEXIST || attempt >= 100)) throw_errno("Création du fichier temporaire impossible dans", folder);
+    if (fd < 0 && (errno != EEXIST || attempt >= 100))
+      throw_errno("Création du fichier temporaire impossible dans", folder);
   }
   // From here on the temporary file is removed on any failure and the first error is reported.
   auto fail = [&](std::string_view what, const std::string& where) {
@@ -103,15 +118,21 @@ void atomic_write(const std::string& path, const Value& value) {
 
 }  // namespace
 
-std::string today_str() { return QDate::currentDate().toString(Qt::ISODate).toStdString(); }
+std::string today_str() {
+  return QDate::currentDate().toString(Qt::ISODate).toStdString();
+}
 
-void atomic_write_json(const std::string& path, const Json& obj) { atomic_write(path, obj); }
-void atomic_write_json(const std::string& path, const ModuleCollection& data) { atomic_write(path, data); }
+void atomic_write_json(const std::string& path, const Json& obj) {
+  atomic_write(path, obj);
+}
+void atomic_write_json(const std::string& path, const ModuleCollection& data) {
+  atomic_write(path, data);
+}
 
 std::pair<Json, std::optional<std::string>> load_json(const std::string& path, Json default_value) {
   if (nothing_at(path)) return {std::move(default_value), std::nullopt};
   try {
-    return {parse_json(read_file(path)), std::nullopt};
+    return {parse_json(read_file(path).view()), std::nullopt};
   } catch (const std::exception& e) {
     return {std::move(default_value), std::string(e.what())};
   }
@@ -120,7 +141,7 @@ std::pair<Json, std::optional<std::string>> load_json(const std::string& path, J
 std::pair<ModuleCollection, std::optional<std::string>> load_collection(const std::string& path) {
   if (nothing_at(path)) return {ModuleCollection(), std::nullopt};
   try {
-    auto data = parse_collection(read_file(path));
+    auto data = parse_collection(read_file(path).view());
     return {data ? std::move(*data) : ModuleCollection(), std::nullopt};
   } catch (const std::exception& e) {
     return {ModuleCollection(), std::string(e.what())};

@@ -14,8 +14,9 @@ std::vector<Json> walk(const FicheList& cards) {
 }
 
 TEST(ImageRefs, MapsEveryReferenceInOrder) {
-  Fiche card = parse_json(R"({"image_paths":["","a.png"],"image_path":"occ.png","answer_image_paths":["r.png"],)"
-                          R"("other":"x.png"})");
+  Fiche card =
+      parse_json(R"({"image_paths":["","a.png"],"image_path":"occ.png","answer_image_paths":["r.png"],)"
+                 R"("other":"x.png"})");
   std::vector<Json> seen;
   _map_image_fields(card, [&](const Json& p) {
     seen.push_back(p);
@@ -27,7 +28,8 @@ TEST(ImageRefs, MapsEveryReferenceInOrder) {
 }
 
 TEST(ImageRefs, KeysWithoutPicturesAreLeftAlone) {
-  Fiche card = parse_json(R"({"type":"standard","image_path":"","image_paths":[],"answer_image_paths":null})");
+  Fiche card =
+      parse_json(R"({"type":"standard","image_path":"","image_paths":[],"answer_image_paths":null})");
   const std::string before = dump_json(card);
   int calls = 0;
   _map_image_fields(card, [&](const Json& p) {
@@ -51,7 +53,8 @@ TEST(ImageRefs, MapperErrorStopsAtOnce) {
 }
 
 TEST(ImageRefs, WalksEveryReferenceWithRepeats) {
-  auto both = make_fiche(parse_json(R"({"answer_image_paths":["s.png"],"image_paths":["s.png",""],"image_path":"o.png"})"));
+  auto both = make_fiche(
+      parse_json(R"({"answer_image_paths":["s.png"],"image_paths":["s.png",""],"image_path":"o.png"})"));
   auto none = make_fiche(parse_json(R"({"type":"qcm"})"));
   auto shared = make_fiche(parse_json(R"({"image_paths":["s.png"]})"));
   EXPECT_EQ(walk({both, none, shared}), (std::vector<Json>{"o.png", "s.png", "", "s.png", "s.png"}));

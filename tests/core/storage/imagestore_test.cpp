@@ -1,7 +1,7 @@
 #include "core/storage/imagestore.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 #include <filesystem>
 #include <fstream>
@@ -84,7 +84,8 @@ TEST_F(ImageStoreTest, FindsExistingFilesOfTheFolderByContent) {
   put(images / "photo_copie.jpg", "JPEG-bytes");
   put(images / "vide.png", "");
   ImageStore store(images.string());
-  EXPECT_EQ(store.store(source("photo.jpg", "JPEG-bytes")), std::make_pair((images / "photo_copie.jpg").string(), false));
+  EXPECT_EQ(store.store(source("photo.jpg", "JPEG-bytes")),
+            std::make_pair((images / "photo_copie.jpg").string(), false));
   EXPECT_EQ(store.store(source("empty.gif", "")), std::make_pair((images / "vide.png").string(), false));
   EXPECT_EQ(count_files(images), 2u);
 }
@@ -101,8 +102,8 @@ TEST_F(ImageStoreTest, NamesCopiesWithTheFirstFreeNumber) {
     const char* name;
     const char* expected;
   } cases[] = {
-      {"coeur.png", "coeur_2.png"}, {"scan", "scan_1"}, {"a.b.png", "a.b_1.png"},
-      {".png", ".png_1"},           {"dossier.png", "dossier_1.png"},
+      {"coeur.png", "coeur_2.png"},     {"scan", "scan_1"}, {"a.b.png", "a.b_1.png"}, {".png", ".png_1"},
+      {"dossier.png", "dossier_1.png"},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -112,7 +113,8 @@ TEST_F(ImageStoreTest, NamesCopiesWithTheFirstFreeNumber) {
   }
   // A gap left by a deleted copy is filled again.
   fs::remove(images / "coeur_1.png");
-  EXPECT_EQ(copy_image_to_store(source("coeur.png", "x"), images.string()), (images / "coeur_1.png").string());
+  EXPECT_EQ(copy_image_to_store(source("coeur.png", "x"), images.string()),
+            (images / "coeur_1.png").string());
 }
 
 TEST_F(ImageStoreTest, MissingSourceFailsAndIsTriedAgain) {
@@ -141,7 +143,8 @@ TEST_F(ImageStoreTest, ResolvesStalePathsAndNeverAFolder) {
   EXPECT_FALSE(resolve_image_path(std::nullopt, dir));
   EXPECT_FALSE(resolve_image_path(std::string(), dir));
   EXPECT_EQ(resolve_image_path((outside / "ici.png").string(), dir), (outside / "ici.png").string());
-  EXPECT_EQ(resolve_image_path("/ancien/dossier/images_stockees/coeur.png", dir), (images / "coeur.png").string());
+  EXPECT_EQ(resolve_image_path("/ancien/dossier/images_stockees/coeur.png", dir),
+            (images / "coeur.png").string());
   EXPECT_EQ(resolve_image_path("C:\\Users\\Léa\\Sollvanta\\images_stockees\\coeur.png", dir),
             (images / "coeur.png").string());
   EXPECT_FALSE(resolve_image_path("/ancien/absent.png", dir));

@@ -1,10 +1,10 @@
 #include "core/storage/jsonio.h"
 
+#include <gtest/gtest.h>
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -55,7 +55,8 @@ TEST_F(JsonFiles, WritesTheExactBytesAndReplacesTheTarget) {
   data["Anatomie"]->push_back(make_fiche(card));
 
   atomic_write_json(target.string(), data);
-  const std::string expected = "{\"Anatomie\":[{\"type\":\"standard\",\"question\":\"Cœur ⭐\",\"ease\":3.0}]}";
+  const std::string expected =
+      "{\"Anatomie\":[{\"type\":\"standard\",\"question\":\"Cœur ⭐\",\"ease\":3.0}]}";
   EXPECT_EQ(slurp(target), expected);
   EXPECT_EQ(names_in(dir()), std::vector<std::string>{"modules_fiches.json"});
 
@@ -79,7 +80,8 @@ TEST_F(JsonFiles, FailedWritesLeaveTheDiskAsItWas) {
   EXPECT_THROW(atomic_write_json((dir() / "keep.json" / "x.json").string(), Json::object()), FileError);
 
   // A name longer than the system allows: the rename fails.
-  EXPECT_THROW(atomic_write_json((dir() / (std::string(300, 'n') + ".json")).string(), Json::object()), FileError);
+  EXPECT_THROW(atomic_write_json((dir() / (std::string(300, 'n') + ".json")).string(), Json::object()),
+               FileError);
 
   // A value without JSON form fails before any file exists.
   EXPECT_THROW(atomic_write_json((dir() / "keep.json").string(), Json::binary({1})), Error);

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <QLocale>
+#include <clocale>
 
 #include "core/error.h"
 #include "core/storage/json_format.h"
@@ -78,14 +78,14 @@ TEST(FormatDays, ShortFrenchTextsWithAPointUnderAFrenchLocale) {
   const QLocale saved;
   QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
   const std::string c_locale = std::setlocale(LC_ALL, nullptr);
-  std::setlocale(LC_ALL, "fr_FR.UTF-8");  // where installed; the texts must not depend on it
+  std::setlocale(LC_ALL, "fr_FR.UTF-8");              // where installed; the texts must not depend on it
   ASSERT_EQ(QLocale().toString(1.5, 'f', 1), "1,5");  // the French default is in force
 
   const struct {
     double days;
     const char* text;
-  } cases[] = {{-3, "Aujourd'hui"}, {0, "Aujourd'hui"}, {1, "1 jour"},     {2, "2 j"},
-               {2.5, "2.5 j"},      {29, "29 j"},       {30, "1.0 mois"},  {37.5, "1.2 mois"},
+  } cases[] = {{-3, "Aujourd'hui"}, {0, "Aujourd'hui"}, {1, "1 jour"},      {2, "2 j"},
+               {2.5, "2.5 j"},      {29, "29 j"},       {30, "1.0 mois"},   {37.5, "1.2 mois"},
                {45, "1.5 mois"},    {364, "12.1 mois"}, {365, "1.0 an(s)"}, {400, "1.1 an(s)"},
                {730, "2.0 an(s)"}};
   for (const auto& c : cases) EXPECT_EQ(format_days(c.days), c.text) << c.days;

@@ -40,7 +40,8 @@ TEST(OcclusionSet, UnchangedMasksKeepTheirCardsWithFloatRects) {
   EXPECT_TRUE(added.empty());
   EXPECT_TRUE(removed.empty());
   EXPECT_EQ(module, before);
-  EXPECT_EQ(dump_json(kept[0]->at("all_rects")), "[[10.0,10.0,50.0,50.0],[60.0,10.0,90.0,40.0],[5.0,70.0,40.0,95.0]]");
+  EXPECT_EQ(dump_json(kept[0]->at("all_rects")),
+            "[[10.0,10.0,50.0,50.0],[60.0,10.0,90.0,40.0],[5.0,70.0,40.0,95.0]]");
   EXPECT_EQ(kept[2]->at("answer"), "Masque n°3");
   EXPECT_EQ(kept[2]->at("interval"), 12);
   EXPECT_EQ(dump_json(kept[2]->at("target_rect")), "[5,70,40,95]");  // untouched
@@ -76,11 +77,12 @@ TEST(OcclusionSet, MovedOrAddedMasksGetNewCardsAtTheEnd) {
   ASSERT_EQ(added.size(), 2u);
   EXPECT_EQ(module, (FicheList{set[0], added[0], added[1]}));
   const std::string today = today_str();
-  EXPECT_EQ(dump_json(*added[1]), "{\"type\":\"image_occlusion\",\"image_path\":\"" + IMG +
-                                      "\",\"target_rect\":[5.0,70.0,40.0,95.0],\"all_rects\":[[10.0,10.0,50.0,50.0],"
-                                      "[61.0,10.0,90.0,40.0],[5.0,70.0,40.0,95.0]],\"answer\":\"Masque n°3\","
-                                      "\"interval\":0,\"repetition\":0,\"ease\":2.5,\"due_date\":\"" +
-                                      today + "\"}");
+  EXPECT_EQ(dump_json(*added[1]),
+            "{\"type\":\"image_occlusion\",\"image_path\":\"" + IMG +
+                "\",\"target_rect\":[5.0,70.0,40.0,95.0],\"all_rects\":[[10.0,10.0,50.0,50.0],"
+                "[61.0,10.0,90.0,40.0],[5.0,70.0,40.0,95.0]],\"answer\":\"Masque n°3\","
+                "\"interval\":0,\"repetition\":0,\"ease\":2.5,\"due_date\":\"" +
+                today + "\"}");
   EXPECT_EQ(added[0]->at("answer"), "Masque n°2");
   // The new set is found again from any of its cards.
   EXPECT_EQ(find_occlusion_set(module, *added[0]), module);
@@ -102,7 +104,8 @@ TEST(OcclusionSet, EqualMasksAndGroupedCards) {
   // Two new masks equal to one old card's mask: the first keeps the card, the second gets a new one.
   FicheList module = make_set(Json::array({R1}));
   const FicheList set = module;
-  auto twice = update_occlusion_set(module, set, Json::array({R1, Json::array({10.0, 10.0, 50.0, 50.0})}), IMG);
+  auto twice =
+      update_occlusion_set(module, set, Json::array({R1, Json::array({10.0, 10.0, 50.0, 50.0})}), IMG);
   EXPECT_EQ(twice.kept, set);
   EXPECT_EQ(twice.added.size(), 1u);
 
@@ -162,8 +165,10 @@ TEST(ResetProgress, MakesANewCardDueToday) {
                           R"("lapses":2,"leech":true,"revlog":[["2026-01-01",3,-1]],"favori":true})");
   Fiche& same = reset_progress(card);
   EXPECT_EQ(&same, &card);
-  EXPECT_EQ(dump_json(card), "{\"type\":\"standard\",\"interval\":0,\"uid\":\"abc\",\"ease\":2.5,\"favori\":true,"
-                             "\"repetition\":0,\"due_date\":\"" + today_str() + "\"}");
+  EXPECT_EQ(dump_json(card),
+            "{\"type\":\"standard\",\"interval\":0,\"uid\":\"abc\",\"ease\":2.5,\"favori\":true,"
+            "\"repetition\":0,\"due_date\":\"" +
+                today_str() + "\"}");
   Fiche bare = Json::object();
   reset_progress(bare);
   EXPECT_EQ(bare.size(), 4u);
