@@ -9,6 +9,7 @@
 // freeing the result is timed apart (free_ms) and counted on neither side.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -203,11 +204,13 @@ void prepare() {
 }
 
 // Times `make` for every iteration, leaving out the freeing of what it made (python's figures
-// leave it out too), and reports python's time for the same work and the ratio.
+// leave it out too). Reports python's best time for the same work, ours (best and mean), and the
+// speed-ups: best against best, and python's best against our mean.
 template <typename Make>
 void timed(benchmark::State& state, double python_seconds, Make make) {
   using clock = std::chrono::steady_clock;
   double total = 0;
+  double best = 1e9;
   double teardown = 0;
   for (auto _ : state) {
     const auto t0 = clock::now();
@@ -217,14 +220,17 @@ void timed(benchmark::State& state, double python_seconds, Make make) {
     const double seconds = std::chrono::duration<double>(t1 - t0).count();
     state.SetIterationTime(seconds);
     total += seconds;
+    best = std::min(best, seconds);
     { auto gone = std::move(result); }
     teardown += std::chrono::duration<double>(clock::now() - t1).count();
   }
-  const double ours = total / double(state.iterations());
+  const double mean = total / double(state.iterations());
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fixture().bytes));
   state.counters["python_ms"] = python_seconds * 1e3;
-  state.counters["ours_ms"] = ours * 1e3;
-  state.counters["speedup"] = python_seconds / ours;
+  state.counters["best_ms"] = best * 1e3;
+  state.counters["mean_ms"] = mean * 1e3;
+  state.counters["speedup"] = python_seconds / best;
+  state.counters["speedup_mean"] = python_seconds / mean;
   state.counters["free_ms"] = teardown / double(state.iterations()) * 1e3;
 }
 

@@ -34,6 +34,10 @@ inline std::uint64_t has_string_special(std::uint64_t w) {
          ((w - ONES * 0x20) & ~w & HIGHS);
 }
 
+// The two-character escapes: the letter after the backslash, and the byte it stands for.
+constexpr std::string_view ESCAPE_LETTERS = "\"\\/bfnrt";
+constexpr std::string_view ESCAPED_BYTES = "\"\\/\b\f\n\r\t";
+
 inline bool valid_utf8(const char* p, size_t n) {
   return QByteArrayView(p, qsizetype(n)).isValidUtf8();
 }
@@ -227,34 +231,15 @@ class Writer {
   }
 
   void escape(unsigned char c) {
-    switch (c) {
-      case '"':
-        out_.append("\\\"", 2);
-        return;
-      case '\\':
-        out_.append("\\\\", 2);
-        return;
-      case '\n':
-        out_.append("\\n", 2);
-        return;
-      case '\r':
-        out_.append("\\r", 2);
-        return;
-      case '\t':
-        out_.append("\\t", 2);
-        return;
-      case '\b':
-        out_.append("\\b", 2);
-        return;
-      case '\f':
-        out_.append("\\f", 2);
-        return;
-      default: {
-        static const char hex[] = "0123456789abcdef";
-        const char u[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
-        out_.append(u, 6);
-      }
+    // The writer never writes "\/": '/' is left as it is.
+    if (const auto i = ESCAPED_BYTES.find(char(c)); i != std::string_view::npos && c != '/') {
+      const char e[2] = {'\\', ESCAPE_LETTERS[i]};
+      out_.append(e, 2);
+      return;
     }
+    static const char hex[] = "0123456789abcdef";
+    const char u[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
+    out_.append(u, 6);
   }
 
   std::string& out_;
@@ -302,56 +287,22 @@ class Parser {
     ModuleCollection data;
     auto& entries = data.entries();
     std::unordered_map<std::string, size_t> index;
-    skip_ws();
-    if (peek() == '}') {
-      ++p_;
-    } else {
-      for (;;) {
-        std::string name;
-        key_then_colon(name);
-        if (peek() != '[') {
-          value(1);
-          throw Error("Le module « " + name + " » ne contient pas une liste de fiches");
-        }
-        ++p_;
-        auto list = make_fiche_list();
-        skip_ws();
-        if (peek() == ']') {
-          ++p_;
-        } else {
-          for (;;) {
-            list->push_back(std::make_shared<Fiche>(value(2)));
-            skip_ws();
-            if (peek() == ',') {
-              ++p_;
-              skip_ws();
-              continue;
-            }
-            if (peek() == ']') {
-              ++p_;
-              break;
-            }
-            fail("« , » ou « ] » attendu");
-          }
-        }
-        auto [it, inserted] = index.try_emplace(name, entries.size());
-        if (inserted)
-          entries.emplace_back(std::move(name), std::move(list));
-        else
-          entries[it->second].second = std::move(list);
-        skip_ws();
-        if (peek() == ',') {
-          ++p_;
-          skip_ws();
-          continue;
-        }
-        if (peek() == '}') {
-          ++p_;
-          break;
-        }
-        fail("« , » ou « } » attendu");
+    elements('}', [&] {
+      std::string name;
+      key_then_colon(name);
+      if (peek() != '[') {
+        value(1);
+        throw Error("Le module « " + name + " » ne contient pas une liste de fiches");
       }
-    }
+      ++p_;
+      auto list = make_fiche_list();
+      elements(']', [&] { list->push_back(std::make_shared<Fiche>(value(2))); });
+      auto [it, inserted] = index.try_emplace(name, entries.size());
+      if (inserted)
+        entries.emplace_back(std::move(name), std::move(list));
+      else
+        entries[it->second].second = std::move(list);
+    });
     finish();
     return data;
   }
@@ -382,6 +333,30 @@ class Parser {
   void finish() {
     skip_ws();
     if (p_ != end_) fail("données en trop après la valeur");
+  }
+
+  // Reads the elements of a list, or the members of a map, up to `close`: `each` reads one.
+  template <typename Each>
+  void elements(char close, Each each) {
+    skip_ws();
+    if (peek() == close) {
+      ++p_;
+      return;
+    }
+    for (;;) {
+      each();
+      skip_ws();
+      if (peek() == ',') {
+        ++p_;
+        skip_ws();
+        continue;
+      }
+      if (peek() == close) {
+        ++p_;
+        return;
+      }
+      fail(close == '}' ? "« , » ou « } » attendu" : "« , » ou « ] » attendu");
+    }
   }
 
   void literal(const char* word, size_t n) {
@@ -439,27 +414,11 @@ class Parser {
     const size_t base = members_.size();
     std::uint64_t seen = 0;
     std::unordered_map<std::string, size_t> big;  // used only past 64 keys, when the filter is full
-    skip_ws();
-    if (peek() == '}') {
-      ++p_;
-    } else {
-      for (;;) {
-        std::string key;
-        key_then_colon(key);
-        add_member(base, seen, big, std::move(key), value(depth));
-        skip_ws();
-        if (peek() == ',') {
-          ++p_;
-          skip_ws();
-          continue;
-        }
-        if (peek() == '}') {
-          ++p_;
-          break;
-        }
-        fail("« , » ou « } » attendu");
-      }
-    }
+    elements('}', [&] {
+      std::string key;
+      key_then_colon(key);
+      add_member(base, seen, big, std::move(key), value(depth));
+    });
     Json out(Json::value_t::object);
     auto& obj = out.get_ref<Json::object_t&>();
     obj.reserve(members_.size() - base);
@@ -498,25 +457,7 @@ class Parser {
     if (depth > MAX_DEPTH) fail("trop de niveaux imbriqués");
     ++p_;
     const size_t base = items_.size();
-    skip_ws();
-    if (peek() == ']') {
-      ++p_;
-    } else {
-      for (;;) {
-        items_.push_back(value(depth));
-        skip_ws();
-        if (peek() == ',') {
-          ++p_;
-          skip_ws();
-          continue;
-        }
-        if (peek() == ']') {
-          ++p_;
-          break;
-        }
-        fail("« , » ou « ] » attendu");
-      }
-    }
+    elements(']', [&] { items_.push_back(value(depth)); });
     Json out(Json::value_t::array);
     auto& arr = out.get_ref<Json::array_t&>();
     arr.reserve(items_.size() - base);
@@ -579,48 +520,25 @@ class Parser {
       }
       ++p_;
       if (p_ >= end_) fail("texte non terminé");
-      switch (*p_++) {
-        case '"':
-          out.push_back('"');
-          break;
-        case '\\':
-          out.push_back('\\');
-          break;
-        case '/':
-          out.push_back('/');
-          break;
-        case 'b':
-          out.push_back('\b');
-          break;
-        case 'f':
-          out.push_back('\f');
-          break;
-        case 'n':
-          out.push_back('\n');
-          break;
-        case 'r':
-          out.push_back('\r');
-          break;
-        case 't':
-          out.push_back('\t');
-          break;
-        case 'u': {
-          std::uint32_t cp = hex4();
-          if (cp >= 0xDC00 && cp <= 0xDFFF) fail("demi-caractère UTF-16 isolé");
-          if (cp >= 0xD800 && cp <= 0xDBFF) {
-            if (end_ - p_ < 6 || p_[0] != '\\' || p_[1] != 'u') fail("demi-caractère UTF-16 isolé");
-            p_ += 2;
-            const std::uint32_t low = hex4();
-            if (low < 0xDC00 || low > 0xDFFF) fail("demi-caractère UTF-16 isolé");
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-          }
-          append_code_point(out, cp);
-          break;
-        }
-        default:
-          --p_;
-          fail("échappement inconnu");
+      const char e = *p_++;
+      if (const auto i = ESCAPE_LETTERS.find(e); i != std::string_view::npos) {
+        out.push_back(ESCAPED_BYTES[i]);
+        continue;
       }
+      if (e != 'u') {
+        --p_;
+        fail("échappement inconnu");
+      }
+      std::uint32_t cp = hex4();
+      if (cp >= 0xDC00 && cp <= 0xDFFF) fail("demi-caractère UTF-16 isolé");
+      if (cp >= 0xD800 && cp <= 0xDBFF) {
+        if (end_ - p_ < 6 || p_[0] != '\\' || p_[1] != 'u') fail("demi-caractère UTF-16 isolé");
+        p_ += 2;
+        const std::uint32_t low = hex4();
+        if (low < 0xDC00 || low > 0xDFFF) fail("demi-caractère UTF-16 isolé");
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+      }
+      append_code_point(out, cp);
     }
   }
 
