@@ -234,15 +234,23 @@ void timed(benchmark::State& state, double python_seconds, Make make) {
   state.counters["free_ms"] = teardown / double(state.iterations()) * 1e3;
 }
 
-void BM_ReadCollection(benchmark::State& state) {
-  timed(state, fixture().python_loads, [] {
-    auto [data, error] = korvane::load_collection(fixture().path);
+// The read of the program (as many threads as the machine offers, at most 8), and the same read on
+// one thread.
+void read_collection(benchmark::State& state, unsigned threads) {
+  timed(state, fixture().python_loads, [threads] {
+    auto [data, error] = korvane::load_collection(fixture().path, threads);
     if (error || data.size() != size_t(MODULES)) {
       std::cerr << "read failed: " << error.value_or("wrong module count") << "\n";
       std::abort();
     }
     return std::move(data);
   });
+}
+void BM_ReadCollection(benchmark::State& state) {
+  read_collection(state, 0);
+}
+void BM_ReadCollectionOneThread(benchmark::State& state) {
+  read_collection(state, 1);
 }
 
 void BM_SerialiseCollection(benchmark::State& state) {
@@ -252,6 +260,7 @@ void BM_SerialiseCollection(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ReadCollection)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+BENCHMARK(BM_ReadCollectionOneThread)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 BENCHMARK(BM_SerialiseCollection)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
 int main(int argc, char** argv) {

@@ -1,12 +1,15 @@
 #include "core/storage/json_format.h"
 
 #include <QByteArrayView>
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <limits>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -265,10 +268,19 @@ inline std::uint64_t key_bit(const std::string& k) {
   return std::uint64_t(1) << ((h >> 13) & 63);
 }
 
+struct ModuleSpan {
+  std::string name;
+  const char* begin = nullptr;  // the list's '['
+  const char* end = nullptr;    // just after its ']'
+};
+
 class Parser {
  public:
   explicit Parser(std::string_view text)
       : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
+  // A parser of the part [from, to) of `whole`; faults are located in `whole`.
+  Parser(std::string_view whole, const char* from, const char* to)
+      : begin_(whole.data()), p_(from), end_(to) {}
 
   Json document() {
     skip_ws();
@@ -294,9 +306,7 @@ class Parser {
         value(1);
         throw Error("Le module « " + name + " » ne contient pas une liste de fiches");
       }
-      ++p_;
-      auto list = make_fiche_list();
-      elements(']', [&] { list->push_back(std::make_shared<Fiche>(value(2))); });
+      auto list = card_list();
       auto [it, inserted] = index.try_emplace(name, entries.size());
       if (inserted)
         entries.emplace_back(std::move(name), std::move(list));
@@ -307,7 +317,73 @@ class Parser {
     return data;
   }
 
+  // The cards of one module, from the '[' of its list to just after the matching ']'.
+  FicheListRef card_list() {
+    ++p_;
+    auto list = make_fiche_list();
+    elements(']', [&] { list->push_back(std::make_shared<Fiche>(value(2))); });
+    return list;
+  }
+
+  // Where each module's list of a cards file lies, found by a quick skip over the lists: the top
+  // level is read strictly, the lists only delimited (they are read by card_list afterwards).
+  // Throws at anything else than a map of lists.
+  std::vector<ModuleSpan> module_spans() {
+    std::vector<ModuleSpan> spans;
+    skip_ws();
+    if (peek() != '{') fail("« { » attendu");
+    ++p_;
+    elements('}', [&] {
+      ModuleSpan span;
+      key_then_colon(span.name);
+      if (peek() != '[') fail("« [ » attendu");
+      span.begin = p_;
+      skip_container();
+      span.end = p_;
+      spans.push_back(std::move(span));
+    });
+    finish();
+    return spans;
+  }
+
+  // Reads one module's list, which must fill the part exactly.
+  FicheListRef whole_card_list() {
+    auto list = card_list();
+    if (p_ != end_) fail("données en trop après la liste");
+    return list;
+  }
+
  private:
+  // From an opening bracket to just after the matching one, stepping over texts.
+  void skip_container() {
+    int depth = 0;
+    while (p_ < end_) {
+      const char c = *p_++;
+      if (c == '"') {
+        skip_string_body();
+      } else if (c == '[' || c == '{') {
+        ++depth;
+      } else if ((c == ']' || c == '}') && --depth == 0) {
+        return;
+      }
+    }
+    fail("liste non terminée");
+  }
+
+  void skip_string_body() {
+    for (;;) {
+      while (end_ - p_ >= 8) {
+        const std::uint64_t w = load8(p_);
+        if (has_zero_byte(w ^ (ONES * '"')) | has_zero_byte(w ^ (ONES * '\\'))) break;
+        p_ += 8;
+      }
+      if (p_ >= end_) fail("texte non terminé");
+      const char c = *p_++;
+      if (c == '"') return;
+      if (c == '\\') ++p_;
+    }
+  }
+
   [[noreturn]] void fail(const char* what) const {
     int line = 1;
     const char* line_start = begin_;
@@ -674,6 +750,70 @@ class Parser {
   std::vector<std::pair<std::string, Json>> members_;  // members of the objects being read
 };
 
+// A large cards file is read by several threads, each taking whole modules: the lists are first
+// delimited by a quick skip, then read strictly in parallel and put together in file order. Any
+// fault gives no value, and the caller reads the text again in one thread, so that the result and
+// the error messages are exactly those of the one-thread reading.
+constexpr size_t PARALLEL_READ_BYTES = size_t(1) << 20;
+constexpr unsigned MAX_READ_THREADS = 8;
+
+std::optional<ModuleCollection> parse_collection_in_parallel(std::string_view text, unsigned threads) {
+  std::vector<ModuleSpan> spans;
+  try {
+    spans = Parser(text).module_spans();
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  // Consecutive modules in groups of about equal size.
+  const size_t share = text.size() / threads + 1;
+  std::vector<std::pair<size_t, size_t>> groups;
+  size_t first = 0, bytes = 0;
+  for (size_t i = 0; i < spans.size(); ++i) {
+    bytes += size_t(spans[i].end - spans[i].begin);
+    if (bytes >= share || i + 1 == spans.size()) {
+      groups.emplace_back(first, i + 1);
+      first = i + 1;
+      bytes = 0;
+    }
+  }
+  if (groups.size() < 2) return std::nullopt;
+
+  std::vector<FicheListRef> lists(spans.size());
+  std::vector<std::exception_ptr> errors(groups.size());
+  auto read_group = [&](size_t g) {
+    try {
+      for (size_t i = groups[g].first; i < groups[g].second; ++i)
+        lists[i] = Parser(text, spans[i].begin, spans[i].end).whole_card_list();
+    } catch (...) {
+      errors[g] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> workers;
+  bool started = true;
+  try {
+    for (size_t g = 1; g < groups.size(); ++g) workers.emplace_back(read_group, g);
+  } catch (const std::exception&) {
+    started = false;  // no more threads to be had: what started is joined, then one thread reads
+  }
+  if (started) read_group(0);
+  for (auto& w : workers) w.join();
+  if (!started) return std::nullopt;
+  for (const auto& e : errors)
+    if (e) return std::nullopt;
+
+  ModuleCollection data;
+  auto& entries = data.entries();
+  std::unordered_map<std::string, size_t> index;
+  for (size_t i = 0; i < spans.size(); ++i) {
+    auto [it, inserted] = index.try_emplace(spans[i].name, entries.size());
+    if (inserted)
+      entries.emplace_back(std::move(spans[i].name), std::move(lists[i]));
+    else
+      entries[it->second].second = std::move(lists[i]);  // a repeated module keeps its last list
+  }
+  return data;
+}
+
 }  // namespace
 
 bool is_big_integer(const Json& value) {
@@ -713,7 +853,10 @@ Json parse_json(std::string_view text) {
   return Parser(text).document();
 }
 
-std::optional<ModuleCollection> parse_collection(std::string_view text) {
+std::optional<ModuleCollection> parse_collection(std::string_view text, unsigned threads) {
+  if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, MAX_READ_THREADS);
+  if (threads > 1 && text.size() >= PARALLEL_READ_BYTES)
+    if (auto data = parse_collection_in_parallel(text, threads)) return data;
   return Parser(text).collection();
 }
 

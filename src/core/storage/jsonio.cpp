@@ -135,16 +135,21 @@ std::pair<Json, std::optional<std::string>> load_json(const std::string& path, J
     return {parse_json(read_file(path).view()), std::nullopt};
   } catch (const std::exception& e) {
     return {std::move(default_value), std::string(e.what())};
+  } catch (...) {
+    return {std::move(default_value), std::string("Erreur inconnue à la lecture de ") + path};
   }
 }
 
-std::pair<ModuleCollection, std::optional<std::string>> load_collection(const std::string& path) {
+std::pair<ModuleCollection, std::optional<std::string>> load_collection(const std::string& path,
+                                                                        unsigned threads) {
   if (nothing_at(path)) return {ModuleCollection(), std::nullopt};
   try {
-    auto data = parse_collection(read_file(path).view());
+    auto data = parse_collection(read_file(path).view(), threads);
     return {data ? std::move(*data) : ModuleCollection(), std::nullopt};
   } catch (const std::exception& e) {
     return {ModuleCollection(), std::string(e.what())};
+  } catch (...) {
+    return {ModuleCollection(), std::string("Erreur inconnue à la lecture de ") + path};
   }
 }
 

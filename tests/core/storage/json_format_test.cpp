@@ -186,3 +186,58 @@ TEST(JsonFormat, CollectionReadsSharedCardsAndWritesThemBack) {
 
 }  // namespace
 }  // namespace korvane
+
+namespace korvane {
+namespace {
+
+// A cards file large enough to be read by several threads.
+std::string large_cards_text(int modules, int cards_per_module) {
+  std::string text = "{";
+  for (int m = 0; m < modules; ++m) {
+    if (m) text += ",";
+    text += "\"Module " + std::to_string(m % (modules - 1)) + " é\":[";  // the last name repeats the first
+    for (int c = 0; c < cards_per_module; ++c) {
+      if (c) text += ",";
+      text += "{\"type\":\"standard\",\"question\":{\"text\":\"Quel \\\"nerf\\\" ? [" + std::to_string(c) +
+              "] 🧠\",\"styles\":[{\"tag\":\"bold\",\"start\":\"1.0\",\"end\":\"1.4\"}]},\"ease\":2.5,"
+              "\"revlog\":[[\"2026-01-05\",3,-1],[\"2026-01-06\",4,1]],\"fsrs\":{\"s\":3.0,\"d\":5.25}}";
+    }
+    text += "]";
+  }
+  return text + "}";
+}
+
+TEST(JsonFormat, LargeCollectionReadsTheSameOnSeveralThreads) {
+  const std::string text = large_cards_text(41, 130);
+  ASSERT_GT(text.size(), size_t(1) << 20);
+  auto one = parse_collection(text, 1);
+  auto several = parse_collection(text, 4);
+  ASSERT_TRUE(one && several);
+  EXPECT_EQ(several->size(), 40u);
+  EXPECT_EQ(several->keys(), one->keys());
+  const std::string written = dump_json(*several);
+  EXPECT_EQ(written, dump_json(*one));
+  // The repeated module kept its first place and its last list: the text minus the first list.
+  EXPECT_EQ(dump_json(*parse_collection(written, 4)), written);
+
+  // Faults late in the file are reported exactly as one thread reports them.
+  const auto error_of = [](const std::string& bad, unsigned threads) {
+    try {
+      parse_collection(bad, threads);
+    } catch (const Error& e) {
+      return std::string(e.what());
+    }
+    return std::string("no error");
+  };
+  std::string control = text;
+  control.insert(control.size() - 100, "\x01");
+  std::string not_list = text.substr(0, text.size() - 1) + ",\"Dernier\":{\"a\":1}}";
+  for (const std::string* bad : {&control, &not_list}) {
+    const std::string expected = error_of(*bad, 1);
+    EXPECT_NE(expected, "no error");
+    EXPECT_EQ(error_of(*bad, 4), expected);
+  }
+}
+
+}  // namespace
+}  // namespace korvane
