@@ -853,6 +853,10 @@ Json parse_json(std::string_view text) {
   return Parser(text).document();
 }
 
+std::optional<ModuleCollection> parse_collection(std::string_view text) {
+  return parse_collection(text, 0);
+}
+
 std::optional<ModuleCollection> parse_collection(std::string_view text, unsigned threads) {
   if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, MAX_READ_THREADS);
   if (threads > 1 && text.size() >= PARALLEL_READ_BYTES)

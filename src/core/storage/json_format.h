@@ -40,6 +40,7 @@ Json parse_json(std::string_view text);
 // not an object; throws on invalid JSON and on a module whose value is not a list. A large file is
 // read by up to `threads` threads (0: as many as the machine has, at most 8), with the same result
 // and the same errors as one thread.
-std::optional<ModuleCollection> parse_collection(std::string_view text, unsigned threads = 0);
+std::optional<ModuleCollection> parse_collection(std::string_view text);
+std::optional<ModuleCollection> parse_collection(std::string_view text, unsigned threads);
 
 }  // namespace korvane

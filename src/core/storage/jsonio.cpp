@@ -153,6 +153,10 @@ std::pair<ModuleCollection, std::optional<std::string>> load_collection(const st
   }
 }
 
+std::pair<ModuleCollection, std::optional<std::string>> load_collection(const std::string& path) {
+  return load_collection(path, 0);
+}
+
 std::optional<std::string> backup_corrupt_file(const std::string& path) {
   const std::string stamp = QDateTime::currentDateTime().toString("yyyyMMdd_HHmmss").toStdString();
   const fs::path source(path);

@@ -27,8 +27,9 @@ std::pair<Json, std::optional<std::string>> load_json(const std::string& path, J
 // is missing or holds JSON that is not an object; an empty collection and the message when it
 // cannot be read or parsed, or when a module's value is not a list. Never throws. `threads` as for
 // parse_collection.
+std::pair<ModuleCollection, std::optional<std::string>> load_collection(const std::string& path);
 std::pair<ModuleCollection, std::optional<std::string>> load_collection(const std::string& path,
-                                                                        unsigned threads = 0);
+                                                                        unsigned threads);
 
 // Copies an unreadable data file aside as <base>.corrompu_<YYYYmmdd_HHMMSS><extension> in its own
 // folder, with its content and timestamps; the path of the copy, or no value when copying failed.
