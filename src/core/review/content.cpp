@@ -141,3 +141,7 @@ std::vector<QString> answer_images(const Fiche& fiche) {
 }
 
 }  // namespace korvane::content
+
+namespace korvane::content {
+QString cloze_fg() { return QStringLiteral("#EA580C"); }
+}  // namespace korvane::content

@@ -42,3 +42,8 @@ std::vector<QString> answer_images(const Fiche& fiche);
 std::optional<QString> resolve_image_path(const Json& stored);
 
 }  // namespace korvane::content
+
+namespace korvane::content {
+// The colour of revealed cloze words, following the review settings.
+QString cloze_fg();
+}  // namespace korvane::content
