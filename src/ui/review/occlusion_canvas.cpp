@@ -1,5 +1,6 @@
 #include "ui/review/occlusion_canvas.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QWheelEvent>
@@ -68,10 +69,21 @@ void OcclusionCanvas::relayout() {
     setMinimumSize(0, 0);
     return;
   }
-  const double s = _scale();
-  const int w = int(img.width() * s), h = int(img.height() * s);
-  const QSize vp = scroll ? scroll->viewport()->size() : size();
-  setMinimumSize(w > vp.width() ? w : 0, h > vp.height() ? h : 0);
+  // The fit follows the viewport, and the viewport narrows when scroll bars appear: a few passes
+  // settle the size, so that a zoomed plate starts at the canvas origin instead of keeping the
+  // margin the wider viewport gave it.
+  for (int pass = 0; pass < 3; ++pass) {
+    const double s = _scale();
+    const int w = int(img.width() * s), h = int(img.height() * s);
+    const QSize vp = scroll ? scroll->viewport()->size() : size();
+    const QSize wanted(w > vp.width() ? w : 0, h > vp.height() ? h : 0);
+    if (wanted == minimumSize() && pass > 0) break;
+    setMinimumSize(wanted);
+    // The frame only hears of its widget's new minimum size through a layout request of its own.
+    if (!scroll) break;
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(scroll, &request);
+  }
   update();
 }
 
