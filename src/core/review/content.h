@@ -23,6 +23,8 @@ QString text_of(const Json& data);
 // Cloze questions: holes masked ("[...]") or revealed in place, as escaped HTML.
 QString cloze_html(const Json& question, bool reveal);
 bool is_cloze(const Fiche& fiche);
+// The colour of revealed cloze words, following the review settings.
+QString cloze_fg();
 // The question as displayed: a cloze card loses the older format's leading marker.
 Json display_question(const Fiche& fiche);
 
@@ -32,7 +34,7 @@ std::pair<Json, std::optional<Json>> split_legend(const Json& answer);
 // The usable propositions of a multiple-choice card, in stored order: (text, right).
 std::vector<std::pair<QString, bool>> choices(const Fiche& fiche);
 bool is_qcm(const Json& fiche);
-// The letter shown in front of proposition k (from 0).
+// The letter shown in front of proposition k (from 0); letters go on past H.
 QString proposition_letter(int k);
 
 // The resolved question and answer image paths of a card (missing files left out).
@@ -41,9 +43,4 @@ std::vector<QString> answer_images(const Fiche& fiche);
 // A stored image path found again: the stored path, else the same name in the image folder.
 std::optional<QString> resolve_image_path(const Json& stored);
 
-}  // namespace korvane::content
-
-namespace korvane::content {
-// The colour of revealed cloze words, following the review settings.
-QString cloze_fg();
 }  // namespace korvane::content

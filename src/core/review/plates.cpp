@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/review/content.h"
+#include "core/text/values.h"
 
 namespace korvane {
 namespace {
@@ -17,22 +18,9 @@ QString str_of(const Json& fiche, const char* key) {
   return v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString();
 }
 
-// A stored value read leniently: null, false, 0 and empty texts, lists and maps count as absent.
-bool is_blank(const Json& v) {
-  if (v.is_null()) return true;
-  if (v.is_boolean()) return !v.get<bool>();
-  if (v.is_number()) return v == 0;
-  if (v.is_string()) return v.get_ref<const std::string&>().empty();
-  if (v.is_array() || v.is_object()) return v.empty();
-  return false;
-}
+bool is_blank(const Json& v) { return text::is_falsy(v); }
 
-const Json& field(const Fiche& fiche, const char* key) {
-  static const Json none;
-  if (!fiche.is_object()) return none;
-  auto it = fiche.find(key);
-  return it == fiche.end() ? none : *it;
-}
+const Json& field(const Fiche& fiche, const char* key) { return text::member(fiche, key); }
 
 Json mask_list(const Fiche& fiche) {
   const Json& rects = field(fiche, "all_rects");
