@@ -1,3 +1,4 @@
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 #include "review_fixtures.h"
@@ -58,6 +59,31 @@ TEST(StandardPage, AnswerFaceFillsInPlace) {
   EXPECT_TRUE(view._r_card->styleSheet().contains("border: 2px solid " + host.color("success")));
   EXPECT_TRUE(label_with(page, "🖼️ Imagerie clinique"));
   EXPECT_FALSE(view._legend_box);  // no legend in the answer: the pictures take the whole width
+}
+
+TEST(StandardPage, LegendSitsBesideThePictures) {
+  QTemporaryDir dir;
+  const QString wide = testing::write_plate(dir, "wide.png", {4000, 200}, Qt::gray);
+  BasicCardHost host;
+  CardView view(host, "#0EA5E9");
+  view.set_card(make_fiche(Json{{"question", "Q"},
+                                {"reponse", "Le cœur.\n\nLégende :\n1. Aorte\n2. Veine cave"},
+                                {"image_paths", {wide.toStdString()}},
+                                {"answer_image_paths", {wide.toStdString()}}}));
+  show_view(view, {1200, 800});
+  ASSERT_TRUE(view._legend_box);
+  EXPECT_TRUE(label_with(view._legend_box, "Masquée — affichez la réponse"));
+  const int base = std::max(300, view._scroll->viewport()->width() - 70);
+  EXPECT_EQ(view._images[0].first->width(), std::max(200, base - 354));
+  view.reveal();
+  settle();
+  EXPECT_FALSE(label_with(view._legend_box, "Masquée — affichez la réponse"));
+  bool legend_shown = false;
+  for (const QString& t : testing::label_texts(view._legend_box)) legend_shown |= t.contains("Aorte");
+  EXPECT_TRUE(legend_shown);
+  ASSERT_EQ(view._images.size(), 2u);
+  EXPECT_EQ(view._images[1].first->width(), base);  // answer pictures take the whole width
+  EXPECT_EQ(view._scroll->verticalScrollBar()->value(), 0);  // the legend is at the top: no scrolling
 }
 
 TEST(StandardPage, CardWithoutPicturesOrTexts) {
