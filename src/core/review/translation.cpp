@@ -25,6 +25,13 @@ std::map<int, QString> numbered_lines(const QString& text, QString* heading) {
 
 }  // namespace
 
+std::optional<Json> translation_entry(const Json& record, const char* key) {
+  if (!record.is_object() || !record.contains(key)) return std::nullopt;
+  const Json& v = record[key];
+  if (content::plain(v).isEmpty()) return std::nullopt;
+  return v;
+}
+
 QString label_html(const QString& text, std::optional<bool> reveal) {
   const Json data(text.toStdString());
   const QString body = reveal && text.contains(QLatin1String("{{")) ? content::cloze_html(data, *reveal)

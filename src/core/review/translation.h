@@ -5,7 +5,13 @@
 #include <QString>
 #include <optional>
 
+#include "core/storage/fiche.h"
+
 namespace korvane {
+
+// The entry `key` of a translation record when it holds some text; nothing otherwise, so that the
+// part it translates is shown untranslated.
+std::optional<Json> translation_entry(const Json& record, const char* key);
 
 // "🇫🇷 " and the HTML of the translated text; with `reveal` given, cloze holes in it are masked or
 // revealed as in the question.

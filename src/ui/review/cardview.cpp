@@ -35,13 +35,6 @@ QString config_text(const Json& cfg, const char* key, const char* fallback) {
   return v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString::fromUtf8(fallback);
 }
 
-// A translation entry worth showing: present and with some text.
-std::optional<Json> trad_entry(const Json& tr, const char* key) {
-  const Json& v = key_of(tr, key);
-  if (content::plain(v).isEmpty()) return std::nullopt;
-  return v;
-}
-
 bool has_text(const std::optional<Json>& v) { return v && !content::plain(*v).isEmpty(); }
 
 // French typography: a no-break space before "?" (and ":" where asked).
@@ -237,7 +230,7 @@ QWidget* CardView::_build_standard() {
   const std::vector<QString> qimgs = content::question_images(f);
   const Json tr = trad && trad->is_object() && !trad->empty() ? *trad : Json::object();
   const bool fr_mode = fr_only && !tr.empty();
-  const auto tr_q = trad_entry(tr, "q"), tr_r = trad_entry(tr, "r");
+  const auto tr_q = translation_entry(tr, "q"), tr_r = translation_entry(tr, "r");
   const Json question = f.value("question", Json(""));
   _q_src = fr_mode && tr_q ? *tr_q : question;
   const Json answer = fr_mode && tr_r ? *tr_r : f.value("reponse", Json(""));
@@ -407,6 +400,29 @@ void CardView::add_position(QVBoxLayout* sl, std::optional<std::pair<int, int>> 
   sl->addSpacing(6);
 }
 
+CardView::PlatePage CardView::plate_page(const FicheRef& f) {
+  auto* page = new QWidget();
+  auto* row = new QHBoxLayout(page);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(10);
+  auto [holder, canvas] = _make_plate(f);
+  row->addWidget(holder, 1);
+  QFrame* side = review_kit::card();
+  side->setFixedWidth(OCC_SIDE_W);
+  auto* sl = new QVBoxLayout(side);
+  sl->setContentsMargins(16, 14, 16, 14);
+  sl->setSpacing(8);
+  row->addWidget(side);
+  return {page, canvas, side, sl};
+}
+
+QLabel* CardView::reveal_hint(const QString& key) const {
+  QLabel* hint = review_kit::text_label(key + " pour révéler");
+  hint->setFont(QFont());
+  hint->setStyleSheet(hint_style(app, accent));
+  return hint;
+}
+
 std::pair<PlateBox*, OcclusionCanvas*> CardView::_make_plate(const FicheRef& f) {
   auto* holder = new PlateBox();
   holder->setWidgetResizable(true);
@@ -470,26 +486,13 @@ void CardView::_zoom_at(double step, QPointF pt) {
 
 QWidget* CardView::_build_occlusion() {
   const FicheRef f = fiche;
-  auto* page = new QWidget();
-  auto* row = new QHBoxLayout(page);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(10);
-  auto [holder, canvas] = _make_plate(f);
-  row->addWidget(holder, 1);
-
-  QFrame* side = review_kit::card();
-  side->setFixedWidth(OCC_SIDE_W);
-  auto* sl = new QVBoxLayout(side);
-  sl->setContentsMargins(16, 14, 16, 14);
-  sl->setSpacing(8);
+  auto [page, canvas, side, sl] = plate_page(f);
   add_position(sl, plate_position(app.data(), f.get()), QStringLiteral("Repère "));
 
   _occ_q = review_kit::text_label(QString(), 17, "bold", QString(), true);
   sl->addWidget(_occ_q);
   const QString key = reveal_key();
-  _occ_hint = review_kit::text_label(key + " pour révéler");
-  _occ_hint->setFont(QFont());
-  _occ_hint->setStyleSheet(hint_style(app, accent));
+  _occ_hint = reveal_hint(key);
   sl->addWidget(_occ_hint);
 
   _occ_ans = new QWidget();
@@ -526,7 +529,6 @@ QWidget* CardView::_build_occlusion() {
   sl->addWidget(_occ_all);
   sl->addStretch(1);
   sl->addWidget(review_kit::text_label(shortcut_line(key, next_key()), 11, "normal", app.color("fg_muted"), true));
-  row->addWidget(side);
   _occ_update();
   return page;
 }
@@ -538,7 +540,7 @@ void CardView::_occ_update() {
   const QString q = truthy(question) ? content::text_of(question).trimmed() : QString();
   const Json tr = trad && trad->is_object() ? *trad : Json::object();
   const auto fr = [&](const QString& text, const char* k) {
-    const auto entry = trad_entry(tr, k);
+    const auto entry = translation_entry(tr, k);
     if (!entry || text.isEmpty()) return text;
     const QString french = content::plain(*entry);
     return fr_only ? french : text + QStringLiteral("  ·  🇫🇷 ") + french;
@@ -572,28 +574,15 @@ void CardView::_toggle_study_all() {
 
 QWidget* CardView::_build_atlas() {
   const FicheRef f = fiche;
-  auto* page = new QWidget();
-  auto* row = new QHBoxLayout(page);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(10);
-  auto [holder, canvas] = _make_plate(f);
+  auto [page, canvas, side, sl] = plate_page(f);
   canvas->fit_factor = ATLAS_FIT;
-  row->addWidget(holder, 1);
-
-  QFrame* side = review_kit::card();
-  side->setFixedWidth(OCC_SIDE_W);
-  auto* sl = new QVBoxLayout(side);
-  sl->setContentsMargins(16, 14, 16, 14);
-  sl->setSpacing(8);
   const AtlasParts parts = split_atlas(*f);
   add_position(sl, atlas_position(app.data(), f.get()), QStringLiteral("Fiche "));
   if (!parts.title.isEmpty())
     sl->addWidget(review_kit::text_label(parts.title, 13, "normal", app.color("fg_muted"), true));
   sl->addWidget(review_kit::text_label(nbsp_before(parts.short_question, false), 17, "bold", QString(), true));
   const QString key = reveal_key();
-  _atlas_hint = review_kit::text_label(key + " pour révéler");
-  _atlas_hint->setFont(QFont());
-  _atlas_hint->setStyleSheet(hint_style(app, accent));
+  _atlas_hint = reveal_hint(key);
   sl->addWidget(_atlas_hint);
 
   _atlas_ans = new QWidget();
@@ -619,7 +608,6 @@ QWidget* CardView::_build_atlas() {
   sl->addWidget(_atlas_ans, parts.legend ? 1 : 0);
   if (!parts.legend) sl->addStretch(1);
   sl->addWidget(review_kit::text_label(shortcut_line(key, next_key()), 11, "normal", app.color("fg_muted"), true));
-  row->addWidget(side);
   _atlas_update();
   return page;
 }

@@ -117,6 +117,15 @@ class CardView : public QWidget {
   bool is_plate() const;
   QString reveal_key() const;
   QString next_key() const;
+  // A plate page: the plate frame on the left, the fixed-width side panel on the right.
+  struct PlatePage {
+    QWidget* page;
+    OcclusionCanvas* canvas;
+    QFrame* side;
+    QVBoxLayout* sl;
+  };
+  PlatePage plate_page(const FicheRef& f);
+  QLabel* reveal_hint(const QString& key) const;
   void add_position(QVBoxLayout* sl, std::optional<std::pair<int, int>> pos, const QString& word);
 };
 

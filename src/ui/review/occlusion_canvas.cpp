@@ -22,6 +22,16 @@ QPainterPath rpath(const QRectF& r, double grow = 0.0) {
   return path;
 }
 
+// A mask drawn as a raised block: its shadow 2 px lower, then the block itself.
+void draw_block(QPainter& p, const QRectF& r, int shadow_alpha, const QPen& pen, const QColor& fill) {
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0, 0, 0, shadow_alpha));
+  p.drawPath(rpath(r.translated(0, 2)));
+  p.setPen(pen);
+  p.setBrush(fill);
+  p.drawPath(rpath(r));
+}
+
 }  // namespace
 
 void PlateBox::resizeEvent(QResizeEvent* event) {
@@ -175,12 +185,7 @@ void OcclusionCanvas::paintEvent(QPaintEvent*) {
     const QRectF r(g.x + (*m)[0] * sx, g.y + (*m)[1] * sy, ((*m)[2] - (*m)[0]) * sx, ((*m)[3] - (*m)[1]) * sy);
     const bool is_target = _rect_in(entry, targets);
     if (is_target && !show_answer) {
-      p.setPen(Qt::NoPen);
-      p.setBrush(QColor(0, 0, 0, 60));
-      p.drawPath(rpath(r.translated(0, 2)));
-      p.setPen(QPen(QColor("#B45309"), 1.6));
-      p.setBrush(QColor("#F59E0B"));
-      p.drawPath(rpath(r));
+      draw_block(p, r, 60, QPen(QColor("#B45309"), 1.6), QColor("#F59E0B"));
       QFont f = text_font;
       f.setPixelSize(std::max(1, int(std::max(10.0, std::min(26.0, 0.62 * r.height())))));
       p.setFont(f);
@@ -191,12 +196,7 @@ void OcclusionCanvas::paintEvent(QPaintEvent*) {
       p.setBrush(QColor(16, 185, 129, 38));
       p.drawPath(rpath(r, 2));
     } else if (hide_all) {
-      p.setPen(Qt::NoPen);
-      p.setBrush(QColor(0, 0, 0, 45));
-      p.drawPath(rpath(r.translated(0, 2)));
-      p.setPen(QPen(QColor("#64748B"), 1));
-      p.setBrush(QColor("#475569"));
-      p.drawPath(rpath(r));
+      draw_block(p, r, 45, QPen(QColor("#64748B"), 1), QColor("#475569"));
     } else if (veil && !show_answer) {
       p.setPen(QPen(QColor(100, 116, 139, 70), 1));
       p.setBrush(QColor(241, 245, 249, 45));

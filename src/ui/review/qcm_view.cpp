@@ -9,22 +9,12 @@
 #include <random>
 
 #include "core/review/content.h"
+#include "core/review/translation.h"
 #include "core/storage/constants.h"
 #include "ui/review/labels.h"
 #include "ui/review/review_kit.h"
 
 namespace korvane {
-namespace {
-
-// A translation entry worth showing: present and not blank.
-std::optional<Json> entry(const Json& tr, const char* key) {
-  if (!tr.is_object() || !tr.contains(key)) return std::nullopt;
-  const Json& v = tr[key];
-  if (content::plain(v).isEmpty()) return std::nullopt;
-  return v;
-}
-
-}  // namespace
 
 QcmView::QcmView(CardHost& app_, FicheRef fiche_, const QString& accent, QWidget* parent,
                  const std::optional<Json>& trad, bool fr_only)
@@ -43,7 +33,7 @@ QcmView::QcmView(CardHost& app_, FicheRef fiche_, const QString& accent, QWidget
   ql->setContentsMargins(18, 14, 18, 16);
   ql->setSpacing(10);
   ql->addWidget(review_kit::label("📝 QCM — cochez la ou les bonnes réponses", 12, "bold", accent));
-  const auto fr_q = entry(tr, "q");
+  const auto fr_q = translation_entry(tr, "q");
   ql->addWidget(rich_label(only && fr_q ? *fr_q : f.value("question", Json("")), 16));
   if (fr_q && !only) ql->addWidget(trad_label(app, content::plain(*fr_q), std::nullopt, 15));
 
@@ -77,7 +67,7 @@ QcmView::QcmView(CardHost& app_, FicheRef fiche_, const QString& accent, QWidget
   el->setContentsMargins(18, 12, 18, 14);
   verdict = review_kit::label(QString(), 14, "bold");
   el->addWidget(verdict);
-  const auto fr_r = entry(tr, "r");
+  const auto fr_r = translation_entry(tr, "r");
   const Json explanation = only && fr_r ? *fr_r : f.value("reponse", Json(""));
   if (!content::plain(explanation).trimmed().isEmpty()) {
     expl = rich_label(explanation, 15);
