@@ -3,16 +3,11 @@
 #include <QColor>
 #include <QMessageBox>
 
+#include "ui/kit/theme.h"
+
 namespace korvane::review_kit {
 
-QFont font(int size, const QString& weight, bool italic) {
-  QFont f(QStringLiteral("Segoe UI"));
-  f.setFamilies({"Segoe UI", "Segoe UI Emoji", "Segoe UI Symbol"});
-  f.setPixelSize(std::max(1, size));
-  f.setWeight(weight == "bold" ? QFont::Bold : weight == "semibold" ? QFont::DemiBold : QFont::Normal);
-  f.setItalic(italic);
-  return f;
-}
+QFont font(int size, const QString& weight, bool italic) { return korvane::font(size, weight.toStdString(), italic); }
 
 QLabel* label(const QString& text, int size, const QString& weight, const QString& color, QWidget* parent, bool wrap) {
   auto* l = new QLabel(text, parent);
@@ -61,11 +56,6 @@ QPushButton* ghost_button(const QString& text, std::function<void()> on_click, i
 
 void info(QWidget* parent, const QString& title, const QString& text) { QMessageBox::information(parent, title, text); }
 
-QString blend(const QString& a, const QString& b, double t) {
-  const QColor ca(a.startsWith('#') ? a : "#" + a), cb(b.startsWith('#') ? b : "#" + b);
-  const auto mix = [t](int x, int y) { return int(x + (y - x) * t); };
-  return QString::asprintf("#%02X%02X%02X", mix(ca.red(), cb.red()), mix(ca.green(), cb.green()),
-                           mix(ca.blue(), cb.blue()));
-}
+QString blend(const QString& a, const QString& b, double t) { return korvane::blend(a, b, t); }
 
 }  // namespace korvane::review_kit
