@@ -404,11 +404,10 @@ SchedulerSettings settings(const Json& config) {
       usable = (x.is_number() || x.is_boolean()) && std::isfinite(*to_real(x));
       if (usable) out.weights[i] = *to_real(x);
     }
-    if (usable) {
+    if (usable)
       out.fsrs_weights = *v;
-    } else {
+    else
       out.weights = DEFAULT_WEIGHTS;
-    }
   }
   if (const Json* v = field(config, "leech_threshold")) {
     const auto n = to_int(*v);

@@ -56,10 +56,14 @@ inline constexpr std::array<IntBound, 5> INT_BOUNDS = {{{"again_minutes", 1, 240
 
 // The effective scheduler settings: every value converted and within its bounds.
 struct SchedulerSettings {
+  // The defaults. Declared so that a braced configuration map, settings({{"srs_algo", "sm2"}}),
+  // is never taken for a settings aggregate.
+  SchedulerSettings() = default;
+
   std::string srs_algo = "fsrs";  // "fsrs" or "sm2"
   double fsrs_retention = 0.9;
   int64_t fsrs_max_interval = 36500;
-  Json fsrs_weights;  // the list handed out: as stored (integers kept) or a copy of the defaults
+  Json fsrs_weights = Json(DEFAULT_WEIGHTS);  // the list handed out: as stored (integers kept) or a copy of the defaults
   Weights weights = DEFAULT_WEIGHTS;  // the same 19 values as reals, for the formulas
   bool srs_fuzz = true;
   int64_t leech_threshold = 8;
