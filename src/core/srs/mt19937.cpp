@@ -51,8 +51,10 @@ uint32_t Mt19937::next() {
   // the cost when only a few draws are taken.
   if (index_ >= N) index_ = 0;
   const int k = index_++;
-  const uint32_t y = (mt_[k] & UPPER_MASK) | (mt_[(k + 1) % N] & LOWER_MASK);
-  mt_[k] = mt_[(k + M) % N] ^ (y >> 1) ^ ((y & 1U) ? MATRIX_A : 0U);
+  const int next_word = k + 1 == N ? 0 : k + 1;
+  const int partner = k + M < N ? k + M : k + M - N;
+  const uint32_t y = (mt_[k] & UPPER_MASK) | (mt_[next_word] & LOWER_MASK);
+  mt_[k] = mt_[partner] ^ (y >> 1) ^ ((y & 1U) ? MATRIX_A : 0U);
   uint32_t out = mt_[k];
   out ^= (out >> 11);
   out ^= (out << 7) & 0x9d2c5680U;

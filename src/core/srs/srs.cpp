@@ -72,19 +72,26 @@ std::optional<int64_t> parse_int(std::string_view text) {
 
 int64_t bounded(int64_t v) { return std::clamp(v, -INT_LIMIT, INT_LIMIT); }
 
+// Direct reads of a value whose type was just checked (the generic get<> converts and is slow in
+// loops over whole collections).
+bool bool_of(const Json& v) { return *v.get_ptr<const Json::boolean_t*>(); }
+int64_t signed_of(const Json& v) { return *v.get_ptr<const Json::number_integer_t*>(); }
+uint64_t unsigned_of(const Json& v) { return *v.get_ptr<const Json::number_unsigned_t*>(); }
+double float_of(const Json& v) { return *v.get_ptr<const Json::number_float_t*>(); }
+
 bool truthy(const Json& v) {
   switch (v.type()) {
     case Json::value_t::null:
     case Json::value_t::discarded:
       return false;
     case Json::value_t::boolean:
-      return v.get<bool>();
+      return bool_of(v);
     case Json::value_t::number_integer:
-      return v.get<int64_t>() != 0;
+      return signed_of(v) != 0;
     case Json::value_t::number_unsigned:
-      return v.get<uint64_t>() != 0;
+      return unsigned_of(v) != 0;
     case Json::value_t::number_float:
-      return v.get<double>() != 0.0;  // NaN is true
+      return float_of(v) != 0.0;  // NaN is true
     case Json::value_t::string:
       return !v.get_ref<const std::string&>().empty();
     default:
@@ -95,11 +102,13 @@ bool truthy(const Json& v) {
 std::optional<double> to_real(const Json& v) {
   switch (v.type()) {
     case Json::value_t::boolean:
-      return v.get<bool>() ? 1.0 : 0.0;
+      return bool_of(v) ? 1.0 : 0.0;
     case Json::value_t::number_integer:
+      return static_cast<double>(signed_of(v));
     case Json::value_t::number_unsigned:
+      return static_cast<double>(unsigned_of(v));
     case Json::value_t::number_float:
-      return v.get<double>();
+      return float_of(v);
     case Json::value_t::string:
       return parse_real(v.get_ref<const std::string&>());
     default:
@@ -112,13 +121,13 @@ std::optional<double> to_real(const Json& v) {
 std::optional<int64_t> to_int(const Json& v) {
   switch (v.type()) {
     case Json::value_t::boolean:
-      return v.get<bool>() ? 1 : 0;
+      return bool_of(v) ? 1 : 0;
     case Json::value_t::number_integer:
-      return bounded(v.get<int64_t>());
+      return bounded(signed_of(v));
     case Json::value_t::number_unsigned:
-      return static_cast<int64_t>(std::min<uint64_t>(v.get<uint64_t>(), INT_LIMIT));
+      return static_cast<int64_t>(std::min<uint64_t>(unsigned_of(v), INT_LIMIT));
     case Json::value_t::number_float: {
-      const double d = v.get<double>();
+      const double d = float_of(v);
       if (!std::isfinite(d)) return std::nullopt;
       if (d >= static_cast<double>(INT_LIMIT)) return INT_LIMIT;
       if (d <= -static_cast<double>(INT_LIMIT)) return -INT_LIMIT;
@@ -301,9 +310,31 @@ uint32_t rng_seed(const Fiche& fiche, int64_t today) {
   return static_cast<uint32_t>(crc);
 }
 
-int64_t load_on(const DueLoad& load, int64_t jd) {
-  auto it = load.find(std::string_view(day_text(jd)));
-  return it == load.end() ? 0 : it->second;
+// Seeding runs over the whole generator state, which costs more than everything else a preview
+// does; the four previews of a card and its grading share one seed, so the last seeded state is
+// kept and copied.
+Mt19937 seeded(uint32_t seed) {
+  struct Last {
+    uint32_t seed;
+    Mt19937 generator;
+  };
+  thread_local std::optional<Last> last;
+  if (!last || last->seed != seed) last.emplace(Last{seed, Mt19937(seed)});
+  return last->generator;
+}
+
+// The load of each day of [jd + lowest, jd + highest]: the keys of the load map are day texts in
+// date order, so only the few keys within the range are read, instead of writing out every day.
+std::vector<int64_t> loads_over(const DueLoad& load, int64_t jd, const DayRange& r) {
+  std::vector<int64_t> out(static_cast<size_t>(r.highest - r.lowest + 1), 0);
+  const int64_t first = jd + r.lowest;
+  const int64_t last = std::min(jd + r.highest, last_day());  // no later key can be a valid day
+  if (first > last) return out;
+  const auto end = load.upper_bound(std::string_view(day_text(last)));
+  for (auto it = load.lower_bound(std::string_view(day_text(first))); it != end; ++it)
+    if (const auto day = parse_day(it->first); day && *day >= first && *day <= last)
+      out[static_cast<size_t>(*day - first)] = it->second;
+  return out;
 }
 
 size_t require_grade(std::string_view grade) {
@@ -358,6 +389,44 @@ void append_log(Fiche& fiche, Json entry) {
   if (!log.is_array()) log = Json::array();
   log.push_back(std::move(entry));
 }
+
+// {"s", "d", "last", "reps"}, built key by key: braced lists of pairs cost a dozen allocations.
+Json state_json(double s, double d, Json last, int64_t reps) {
+  Json out(Json::value_t::object);
+  auto& obj = out.get_ref<Json::object_t&>();
+  obj.reserve(4);
+  obj.emplace_back("s", s);
+  obj.emplace_back("d", d);
+  obj.emplace_back("last", std::move(last));
+  obj.emplace_back("reps", reps);
+  return out;
+}
+
+// The formulas that loops over many reviews evaluate: the terms that depend on the weights only
+// (the reversion target of difficulty, exp(w8)) are computed once, with the same operations, so
+// the results are the same to the last bit.
+struct Model {
+  const Weights& w;
+  double d0_easy;
+  double exp_w8;
+
+  explicit Model(const Weights& weights)
+      : w(weights), d0_easy(std::min(10.0, std::max(1.0, w[4] - std::exp(w[5] * 3) + 1))), exp_w8(std::exp(w[8])) {}
+
+  double next_d(double d, int g) const {
+    const double delta = -w[6] * (g - 3);
+    const double d2 = d + (delta * (10 - d)) / 9;
+    const double d3 = w[7] * d0_easy + (1 - w[7]) * d2;
+    return std::min(10.0, std::max(1.0, d3));
+  }
+
+  double s_recall(double d, double s, double r, int g) const {
+    const double hard = g == 2 ? w[15] : 1.0;
+    const double easy = g == 4 ? w[16] : 1.0;
+    const double growth = exp_w8 * (11 - d) * std::pow(s, -w[9]) * (std::exp(w[10] * (1 - r)) - 1) * hard * easy;
+    return s * (1 + growth);
+  }
+};
 
 }  // namespace
 
@@ -474,22 +543,11 @@ QDate _today(const Day& today) {
 
 double _d0(const Weights& w, int g) { return std::min(10.0, std::max(1.0, w[4] - std::exp(w[5] * (g - 1)) + 1)); }
 
-double _next_d(const Weights& w, double d, int g) {
-  const double delta = -w[6] * (g - 3);
-  const double d2 = d + (delta * (10 - d)) / 9;
-  const double d3 = w[7] * _d0(w, 4) + (1 - w[7]) * d2;
-  return std::min(10.0, std::max(1.0, d3));
-}
+double _next_d(const Weights& w, double d, int g) { return Model(w).next_d(d, g); }
 
 double retrievability(double t, double s) { return std::pow(1 + FACTOR * t / std::max(s, S_MIN), DECAY); }
 
-double _s_recall(const Weights& w, double d, double s, double r, int g) {
-  const double hard = g == 2 ? w[15] : 1.0;
-  const double easy = g == 4 ? w[16] : 1.0;
-  const double growth =
-      std::exp(w[8]) * (11 - d) * std::pow(s, -w[9]) * (std::exp(w[10] * (1 - r)) - 1) * hard * easy;
-  return s * (1 + growth);
-}
+double _s_recall(const Weights& w, double d, double s, double r, int g) { return Model(w).s_recall(d, s, r, g); }
 
 double _s_forget(const Weights& w, double d, double s, double r) {
   const double sf = w[11] * std::pow(d, -w[12]) * (std::pow(s + 1, w[13]) - 1) * std::exp(w[14] * (1 - r));
@@ -503,14 +561,14 @@ int64_t _interval(double s, double retention, int64_t max_ivl) {
   return cap_days(std::max(1.0, std::nearbyint(raw)), max_ivl);
 }
 
-Json FsrsState::to_json() const { return {{"s", s}, {"d", d}, {"last", last}, {"reps", reps}}; }
+Json FsrsState::to_json() const { return state_json(s, d, last, reps); }
 
 std::optional<Json> _fsrs_state(const Fiche& fiche, const QDate& today) {
   if (const Json* st = stored_state(fiche)) return *st;
   const int64_t jd = day_number(today);
   const auto m = read_memory(fiche, jd);
   if (!m) return std::nullopt;
-  return Json{{"s", m->s}, {"d", m->d}, {"last", m->last ? day_text(*m->last) : ""}, {"reps", m->reps}};
+  return state_json(m->s, m->d, m->last ? day_text(*m->last) : "", m->reps);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -552,6 +610,7 @@ std::optional<size_t> grade_index(std::string_view grade) {
 
 FsrsPlan _fsrs_plan(const Fiche& fiche, const SchedulerSettings& cfg, const QDate& today) {
   const Weights& w = cfg.weights;
+  const Model model(w);
   const int64_t jd = day_number(today);
   const auto st = read_memory(fiche, jd);
   const std::string last = day_text(jd);
@@ -570,9 +629,9 @@ FsrsPlan _fsrs_plan(const Fiche& fiche, const SchedulerSettings& cfg, const QDat
         s0 = _s_short(w, s, g);
       } else {
         const double r = retrievability(static_cast<double>(t), s);
-        s0 = g == 1 ? _s_forget(w, d, s, r) : _s_recall(w, d, s, r, g);
+        s0 = g == 1 ? _s_forget(w, d, s, r) : model.s_recall(d, s, r, g);
       }
-      d0 = _next_d(w, d, g);
+      d0 = model.next_d(d, g);
     }
     s0 = std::max(S_MIN, s0);
     FsrsPlanEntry& e = plan[g - 1];
@@ -609,7 +668,7 @@ DayRange fuzz_range(int64_t ivl) {
   return {lowest, static_cast<int64_t>(std::nearbyint(x + spread))};
 }
 
-Mt19937 _rng(const Fiche& fiche, const QDate& today) { return Mt19937(rng_seed(fiche, day_number(today))); }
+Mt19937 _rng(const Fiche& fiche, const QDate& today) { return seeded(rng_seed(fiche, day_number(today))); }
 
 IntervalMap& _fuzz(IntervalMap& ivls, const Fiche& fiche, const QDate& today, bool on, const DueLoad* load,
                    const ForcedRanges* ranges) {
@@ -625,13 +684,14 @@ IntervalMap& _fuzz(IntervalMap& ivls, const Fiche& fiche, const QDate& today, bo
       const int64_t ivl = ivls[gi];
       const DayRange r = (ranges && (*ranges)[gi]) ? *(*ranges)[gi] : fuzz_range(ivl);
       if (r.highest <= r.lowest) continue;
-      if (!rng) rng.emplace(rng_seed(fiche, jd));
+      if (!rng) rng.emplace(seeded(rng_seed(fiche, jd)));
       if (balance) {
+        const std::vector<int64_t> loads = loads_over(*load, jd, r);
         int64_t best = r.lowest, best_load = 0, best_dist = 0;
         double best_tie = 0;
         for (int64_t d = r.lowest; d <= r.highest; ++d) {
           const double tie = rng->real();
-          const int64_t n = load_on(*load, jd + d);
+          const int64_t n = loads[static_cast<size_t>(d - r.lowest)];
           const int64_t dist = d > ivl ? d - ivl : ivl - d;
           if (d == r.lowest || n < best_load || (n == best_load && (dist < best_dist || (dist == best_dist && tie < best_tie)))) {
             best = d;
@@ -811,47 +871,58 @@ void _log_review(Fiche& fiche, int g, const QDate& today) {
 // ---------------------------------------------------------------------------------------------
 // Review log replay, undo and memory summary
 
-std::optional<ReviewSequence> full_history(const Fiche& fiche) {
+namespace {
+
+// Walks a complete review log, handing each (elapsed days, grade) to `visit` in order; false
+// when the log is missing or does not describe the card's whole history.
+template <class Visit>
+bool walk_history(const Fiche& fiche, Visit&& visit) {
   const Json* log = field(fiche, "revlog");
-  if (!log || !log->is_array() || log->empty()) return std::nullopt;
-  ReviewSequence seq;
-  seq.reserve(log->size());
+  if (!log || !log->is_array() || log->empty()) return false;
+  bool first = true;
   for (const Json& entry : *log) {
-    if (!entry.is_array() || entry.size() < 3) return std::nullopt;
+    if (!entry.is_array() || entry.size() < 3) return false;
     const auto elapsed = to_int(entry[2]);
     const auto grade = to_int(entry[1]);
-    if (!elapsed || !grade) return std::nullopt;
-    if (seq.empty() ? *elapsed != -1 : *elapsed < 0) return std::nullopt;
-    if (*grade < 1 || *grade > 4) return std::nullopt;
-    seq.emplace_back(*elapsed, static_cast<int>(*grade));
+    if (!elapsed || !grade) return false;
+    if (first ? *elapsed != -1 : *elapsed < 0) return false;
+    if (*grade < 1 || *grade > 4) return false;
+    visit(*elapsed, static_cast<int>(*grade));
+    first = false;
   }
+  return true;
+}
+
+}  // namespace
+
+std::optional<ReviewSequence> full_history(const Fiche& fiche) {
+  ReviewSequence seq;
+  if (!walk_history(fiche, [&](int64_t t, int g) { seq.emplace_back(t, g); })) return std::nullopt;
   return seq;
 }
 
 std::optional<Json> replay(const Fiche& fiche, const Weights& weights) {
-  const auto seq = full_history(fiche);
-  if (!seq) return std::nullopt;
+  const Model model(weights);
   const Weights& w = weights;
   double s = 0, d = 0;
-  for (size_t i = 0; i < seq->size(); ++i) {
-    const auto [t, g] = (*seq)[i];
-    if (i == 0) {
+  int64_t reps = 0;
+  const bool complete = walk_history(fiche, [&](int64_t t, int g) {
+    if (reps == 0) {
       s = w[g - 1];
       d = _d0(w, g);
     } else if (t == 0) {
       s = _s_short(w, s, g);
-      d = _next_d(w, d, g);
+      d = model.next_d(d, g);
     } else {
       const double r = retrievability(static_cast<double>(t), s);
-      s = g == 1 ? _s_forget(w, d, s, r) : _s_recall(w, d, s, r, g);
-      d = _next_d(w, d, g);
+      s = g == 1 ? _s_forget(w, d, s, r) : model.s_recall(d, s, r, g);
+      d = model.next_d(d, g);
     }
     s = std::max(S_MIN, s);
-  }
-  return Json{{"s", round4(s)},
-              {"d", round4(d)},
-              {"last", (*field(fiche, "revlog")).back()[0]},
-              {"reps", static_cast<int64_t>(seq->size())}};
+    ++reps;
+  });
+  if (!complete) return std::nullopt;
+  return state_json(round4(s), round4(d), field(fiche, "revlog")->back()[0], reps);
 }
 
 Fiche snapshot(const Fiche& fiche) { return fiche; }
