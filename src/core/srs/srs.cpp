@@ -28,15 +28,19 @@ std::string_view strip(std::string_view s) {
   return s.substr(first, last - first + 1);
 }
 
+// Removes a leading sign from a stripped number text; true when it was a minus.
+bool take_sign(std::string_view& text) {
+  if (text.empty() || (text[0] != '+' && text[0] != '-')) return false;
+  const bool negative = text[0] == '-';
+  text.remove_prefix(1);
+  return negative;
+}
+
 // The standard decimal conversion of a text: a point as decimal separator, optional sign and
 // exponent, blanks around allowed; independent of the locale.
 std::optional<double> parse_real(std::string_view text) {
   text = strip(text);
-  bool negative = false;
-  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-    negative = text[0] == '-';
-    text.remove_prefix(1);
-  }
+  const bool negative = take_sign(text);
   if (text.empty() || text[0] == '+' || text[0] == '-') return std::nullopt;
   double value = 0;
   const char* end = text.data() + text.size();
@@ -56,11 +60,7 @@ std::optional<double> parse_real(std::string_view text) {
 // A text holding a whole number (sign allowed, blanks around allowed, no decimal point).
 std::optional<int64_t> parse_int(std::string_view text) {
   text = strip(text);
-  bool negative = false;
-  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-    negative = text[0] == '-';
-    text.remove_prefix(1);
-  }
+  const bool negative = take_sign(text);
   if (text.empty()) return std::nullopt;
   int64_t value = 0;
   for (char c : text) {
@@ -213,10 +213,8 @@ std::string day_text(int64_t jd) {
   return out;
 }
 
-// ---------------------------------------------------------------------------------------------
-// Rounding
-
-// Smallest and largest values of an interval computed in floating point, cut to a whole number.
+// An interval computed in floating point (at least 1 by then), cut to whole days and to at most
+// max_days without ever converting a value too large for an integer.
 int64_t cap_days(double v, int64_t max_days) {
   if (!(v < static_cast<double>(max_days))) return max_days;
   return static_cast<int64_t>(v);
@@ -232,7 +230,6 @@ struct Memory {
   double d = 1.0;
   std::optional<int64_t> last;  // Julian day of the last review, none when unreadable
   int64_t reps = 0;
-  int64_t derived_interval = 0;  // > 0 for a state derived from SM-2 fields
 };
 
 // A stored stability below the minimum or a difficulty outside [1, 10] (hand-edited files)
@@ -270,11 +267,11 @@ std::optional<Memory> read_memory(const Fiche& fiche, int64_t today) {
   if (never_learned(fiche)) return std::nullopt;
   Memory m;
   const Json* ivl = field(fiche, "interval");
-  m.derived_interval = std::max<int64_t>(1, (ivl && truthy(*ivl)) ? to_int(*ivl).value_or(1) : 1);
-  m.s = static_cast<double>(m.derived_interval);
+  const int64_t interval = std::max<int64_t>(1, (ivl && truthy(*ivl)) ? to_int(*ivl).value_or(1) : 1);
+  m.s = static_cast<double>(interval);
   m.d = difficulty_of_ease(lenient_real(field(fiche, "ease"), 2.5));
   const int64_t due = day_of(field(fiche, "due_date")).value_or(today);
-  const int64_t last = std::min(due - m.derived_interval, today);
+  const int64_t last = std::min(due - interval, today);
   if (last >= first_day()) m.last = last;
   m.reps = lenient_int(field(fiche, "repetition"));
   if (m.reps == 0) m.reps = 1;
@@ -411,7 +408,7 @@ struct Model {
   double exp_w8;
 
   explicit Model(const Weights& weights)
-      : w(weights), d0_easy(std::min(10.0, std::max(1.0, w[4] - std::exp(w[5] * 3) + 1))), exp_w8(std::exp(w[8])) {}
+      : w(weights), d0_easy(_d0(weights, 4)), exp_w8(std::exp(weights[8])) {}
 
   double next_d(double d, int g) const {
     const double delta = -w[6] * (g - 3);
