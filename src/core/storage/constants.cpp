@@ -34,7 +34,7 @@ const std::string& CONFIG_FILE() { return data_paths().config_file; }
 const std::string& TASKS_FILE() { return data_paths().tasks_file; }
 
 const std::string& IMAGES_DIR() {
-  static const std::string& dir = [] -> const std::string& {
+  static const std::string& dir = []() -> const std::string& {
     const std::string& d = data_paths().images_dir;
     fs::create_directories(d);  // an existing folder is fine; a file of that name throws
     if (!fs::is_directory(d))
