@@ -34,10 +34,6 @@ std::string join_name(std::string_view parent, std::string_view leaf) {
   return out;
 }
 
-std::string trimmed(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).trimmed().toStdString();
-}
-
 // `key` with its leading `from` replaced by `to`; the caller knows that `key` lies inside `from`.
 std::string reparent(const std::string& key, std::string_view from, std::string_view to) {
   return std::string(to) + key.substr(from.size());
@@ -51,6 +47,10 @@ ModuleCollection collection_in_order(const ModuleCollection& data, const std::ve
 }
 
 }  // namespace
+
+std::string trimmed(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).trimmed().toStdString();
+}
 
 std::string parent_of(std::string_view name) {
   size_t pos = name.rfind(SEP);

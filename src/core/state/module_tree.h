@@ -37,6 +37,9 @@ std::vector<std::string> _flatten(const ModuleCollection& data, const ChildrenMa
 std::vector<std::string> display_order(const ModuleCollection& data);
 ModuleCollection normalize(const ModuleCollection& data);
 
+// `text` without white space of any kind at either end.
+std::string trimmed(std::string_view text);
+
 // Throws Error("Nom invalide (le séparateur ' > ' est réservé).") for a name that no module may
 // take: empty, or with an empty segment (beginning or ending with the separator, or two in a row).
 // Every place that creates a module name checks it.
