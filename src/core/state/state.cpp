@@ -14,8 +14,8 @@
 #include "core/error.h"
 #include "core/state/folder_keys.h"
 #include "core/state/module_tree.h"
-#include "core/storage/constants.h"
 #include "core/state/upstream.h"
+#include "core/storage/constants.h"
 
 namespace korvane {
 namespace fs = std::filesystem;
@@ -66,19 +66,26 @@ std::vector<std::string> texts_of(const Json& list) {
   return out;
 }
 
-Json optional_text(const std::optional<std::string>& v) { return v ? Json(*v) : Json(); }
+Json optional_text(const std::optional<std::string>& v) {
+  return v ? Json(*v) : Json();
+}
 
-bool is_starred(const Fiche& f) { return json_truthy(field(f, "favori")); }
+bool is_starred(const Fiche& f) {
+  return json_truthy(field(f, "favori"));
+}
 
 std::string due_of(const Fiche& f, std::string_view today) {
   const Json& due = field(f, "due_date");
   return due.is_string() ? due.get<std::string>() : std::string(today);
 }
 
-std::string new_uid() { return QUuid::createUuid().toString(QUuid::Id128).left(16).toStdString(); }
+std::string new_uid() {
+  return QUuid::createUuid().toString(QUuid::Id128).left(16).toStdString();
+}
 
 std::string add_days(std::string_view day, long long days) {
-  QDate date = QDate::fromString(QString::fromUtf8(day.data(), static_cast<qsizetype>(day.size())), Qt::ISODate);
+  QDate date =
+      QDate::fromString(QString::fromUtf8(day.data(), static_cast<qsizetype>(day.size())), Qt::ISODate);
   if (!date.isValid()) return std::string(day);
   return date.addDays(days).toString(Qt::ISODate).toStdString();
 }
@@ -142,20 +149,29 @@ AppState::AppState(AppStateOptions options) : options_(std::move(options)) {
 
 AppState::~AppState() = default;
 
-std::string AppState::data_file() const { return (fs::path(data_dir_) / "modules_fiches.json").string(); }
-std::string AppState::config_file() const { return (fs::path(data_dir_) / "config_app.json").string(); }
-std::string AppState::tasks_file() const { return (fs::path(data_dir_) / "tasks.json").string(); }
+std::string AppState::data_file() const {
+  return (fs::path(data_dir_) / "modules_fiches.json").string();
+}
+std::string AppState::config_file() const {
+  return (fs::path(data_dir_) / "config_app.json").string();
+}
+std::string AppState::tasks_file() const {
+  return (fs::path(data_dir_) / "tasks.json").string();
+}
 std::string AppState::history_file() const {
   return (fs::path(data_dir_) / "historique_revisions.json").string();
 }
 
-QDateTime AppState::now() const { return options_.clock ? options_.clock() : QDateTime::currentDateTime(); }
+QDateTime AppState::now() const {
+  return options_.clock ? options_.clock() : QDateTime::currentDateTime();
+}
 
 std::string AppState::today() const {
   return options_.clock ? options_.clock().date().toString(Qt::ISODate).toStdString() : today_str();
 }
 
-void AppState::notify(Notice::Kind kind, QWidget* parent, const std::string& title, const std::string& text) const {
+void AppState::notify(Notice::Kind kind, QWidget* parent, const std::string& title,
+                      const std::string& text) const {
   if (options_.notifier) {
     options_.notifier(Notice{kind, parent, title, text});
     return;
@@ -257,12 +273,16 @@ int AppState::_ensure_uids(bool backup) {
   return static_cast<int>(missing.size());
 }
 
-bool AppState::is_pack_module(std::string_view module) const { return pack_modules.contains(module); }
+bool AppState::is_pack_module(std::string_view module) const {
+  return pack_modules.contains(module);
+}
 
 bool AppState::is_pack_fiche(const Json& f) {
   if (!f.is_object()) return false;
   if (json_truthy(field(f, "_pack"))) return true;
-  auto is_pack_ref = [](const Json& v) { return v.is_string() && v.get_ref<const std::string&>().starts_with("pack://"); };
+  auto is_pack_ref = [](const Json& v) {
+    return v.is_string() && v.get_ref<const std::string&>().starts_with("pack://");
+  };
   for (const char* key : {"image_path", "image_paths", "answer_image_paths"}) {
     const Json& v = field(f, key);
     if (v.is_array()) {
@@ -323,7 +343,9 @@ void AppState::drop_pending_save() {
   if (_save_timer) _save_timer->stop();
 }
 
-bool AppState::save_pending() const { return _save_timer && _save_timer->isActive(); }
+bool AppState::save_pending() const {
+  return _save_timer && _save_timer->isActive();
+}
 
 bool AppState::save_config(QWidget* parent) {
   try {
@@ -340,7 +362,8 @@ bool AppState::save_tasks(QWidget* parent) {
   try {
     atomic_write_json(tasks_file(), tasks);
   } catch (const std::exception& e) {
-    notify(Notice::Kind::Critical, parent, "Erreur", std::string("Impossible d'enregistrer les tâches : ") + e.what());
+    notify(Notice::Kind::Critical, parent, "Erreur",
+           std::string("Impossible d'enregistrer les tâches : ") + e.what());
     return false;
   }
   return true;
@@ -384,7 +407,9 @@ void AppState::unrecord_review(QWidget*) {
   _write_history();
 }
 
-int AppState::reviewed_today() const { return static_cast<int>(count_on(history, today())); }
+int AppState::reviewed_today() const {
+  return static_cast<int>(count_on(history, today()));
+}
 
 int AppState::streak() const {
   NameSet freezes;
@@ -461,7 +486,9 @@ FicheList AppState::all_fiches() const {
   return out;
 }
 
-std::vector<std::string> AppState::module_names() const { return display_order(data); }
+std::vector<std::string> AppState::module_names() const {
+  return display_order(data);
+}
 
 std::optional<std::string> AppState::ensure_current_module() {
   if (current_module == FAV_KEY && has_favorites()) return current_module;
@@ -615,8 +642,8 @@ std::optional<std::string> AppState::folder_section(std::string_view name) const
   for (auto& rec : folders()) by_name[rec.name] = std::move(rec);
   std::string current(name);
   NameSet visited;
-  for (auto it = by_name.find(current); it != by_name.end() && it->second.parent && visited.insert(current).second;
-       it = by_name.find(current))
+  for (auto it = by_name.find(current);
+       it != by_name.end() && it->second.parent && visited.insert(current).second; it = by_name.find(current))
     current = *it->second.parent;
   auto it = by_name.find(current);
   return it == by_name.end() ? std::nullopt : it->second.section;
@@ -633,7 +660,8 @@ void AppState::_set_folders(const std::vector<FolderRecord>& list, QWidget* pare
   save_config(parent);
 }
 
-bool AppState::set_folder_parent(std::string_view name, const std::optional<std::string>& parent, QWidget* widget) {
+bool AppState::set_folder_parent(std::string_view name, const std::optional<std::string>& parent,
+                                 QWidget* widget) {
   if (parent && *parent == name) return false;
   if (parent && !parent->empty()) {
     auto below = folder_descendants(name);
@@ -646,8 +674,8 @@ bool AppState::set_folder_parent(std::string_view name, const std::optional<std:
   return true;
 }
 
-void AppState::set_modules_folder(const std::vector<std::string>& modules, const std::optional<std::string>& folder,
-                                  QWidget* widget) {
+void AppState::set_modules_folder(const std::vector<std::string>& modules,
+                                  const std::optional<std::string>& folder, QWidget* widget) {
   std::vector<std::string> kept;
   for (const auto& m : modules)
     if (!m.empty()) kept.push_back(m);
@@ -691,7 +719,8 @@ bool AppState::move_folder_step(std::string_view name, int delta, QWidget* paren
   const FolderRecord& self = *it;
   std::vector<size_t> siblings;
   for (size_t j = 0; j < list.size(); ++j)
-    if (list[j].parent == self.parent && (self.parent || list[j].section == self.section)) siblings.push_back(j);
+    if (list[j].parent == self.parent && (self.parent || list[j].section == self.section))
+      siblings.push_back(j);
   const size_t i = static_cast<size_t>(it - list.begin());
   const long k = std::find(siblings.begin(), siblings.end(), i) - siblings.begin();
   const long target = k + delta;
@@ -743,7 +772,8 @@ void AppState::delete_folder(std::string_view name, QWidget* parent) {
   _set_folders(list, parent);
 }
 
-void AppState::set_folder(std::string_view module, const std::optional<std::string>& folder, QWidget* parent) {
+void AppState::set_folder(std::string_view module, const std::optional<std::string>& folder,
+                          QWidget* parent) {
   set_modules_folder({std::string(module)}, folder, parent);
 }
 
@@ -769,9 +799,10 @@ std::vector<FolderRecord> AppState::all_folders() const {
             names.contains(name.get_ref<const std::string&>()))
           continue;
         const Json& parent = field(d, "parent");
-        FolderRecord rec{name.get<std::string>(), texts_of(field(d, "modules")),
-                         parent.is_string() ? std::optional<std::string>(parent.get<std::string>()) : std::nullopt,
-                         std::nullopt};
+        FolderRecord rec{
+            name.get<std::string>(), texts_of(field(d, "modules")),
+            parent.is_string() ? std::optional<std::string>(parent.get<std::string>()) : std::nullopt,
+            std::nullopt};
         names.insert(rec.name);
         out.push_back(std::move(rec));
       }
@@ -799,7 +830,8 @@ std::vector<ModuleFolder> AppState::module_folders(std::string_view module) cons
   return out;
 }
 
-void AppState::_set_module_folders(std::string_view module, const std::vector<ModuleFolder>& list, QWidget* parent) {
+void AppState::_set_module_folders(std::string_view module, const std::vector<ModuleFolder>& list,
+                                   QWidget* parent) {
   const Json& stored = field(config, "module_folders");
   Json map = stored.is_object() ? stored : Json::object();
   if (!list.empty()) {
@@ -864,7 +896,8 @@ std::optional<std::string> AppState::module_folder_of(std::string_view sub) cons
   return std::nullopt;
 }
 
-bool AppState::move_module_folder_step(std::string_view module, std::string_view name, int delta, QWidget* parent) {
+bool AppState::move_module_folder_step(std::string_view module, std::string_view name, int delta,
+                                       QWidget* parent) {
   auto list = module_folders(module);
   auto it = std::find_if(list.begin(), list.end(), [&](const ModuleFolder& f) { return f.name == name; });
   if (it == list.end()) return false;
@@ -879,7 +912,9 @@ bool AppState::move_module_folder_step(std::string_view module, std::string_view
 void AppState::rename_module_folders(std::string_view old, std::string_view new_name, QWidget* parent) {
   const Json& stored_ref = field(config, "module_folders");
   const Json stored = stored_ref.is_object() ? stored_ref : Json::object();
-  auto member_inside = [&](const Json& m) { return m.is_string() && is_inside(m.get_ref<const std::string&>(), old); };
+  auto member_inside = [&](const Json& m) {
+    return m.is_string() && is_inside(m.get_ref<const std::string&>(), old);
+  };
   bool touched = false;
   for (const auto& [key, list] : stored.items()) {
     if (is_inside(key, old)) touched = true;
@@ -954,8 +989,8 @@ NameSet AppState::srs_excluded_modules() const {
     if (chosen_folder_above(rec.name, up, folders_off)) roots.insert(rec.modules.begin(), rec.modules.end());
   for (const auto& [name, list] : data) {
     const std::string top = name.substr(0, name.find(SEP));
-    if (roots.contains(top) ||
-        std::any_of(mods_off.begin(), mods_off.end(), [&](const std::string& m) { return is_inside(name, m); }))
+    if (roots.contains(top) || std::any_of(mods_off.begin(), mods_off.end(),
+                                           [&](const std::string& m) { return is_inside(name, m); }))
       out.insert(name);
   }
   return out;
@@ -980,7 +1015,9 @@ bool AppState::is_due_srs(const Fiche& fiche, std::string_view module, std::stri
   return in_srs(fiche, module, excluded) && due_of(fiche, today) <= today;
 }
 
-int AppState::new_per_day() const { return new_import_per_day(config); }
+int AppState::new_per_day() const {
+  return new_import_per_day(config);
+}
 
 bool AppState::is_limited_new(const Fiche& fiche) {
   if (!json_truthy(field(fiche, "importee")) && !is_pack_fiche(fiche)) return false;
@@ -1003,7 +1040,8 @@ int AppState::introduced_today(std::string_view module, std::string_view today) 
   return count;
 }
 
-std::vector<ModuleCard> AppState::_new_quota(const std::vector<ModuleCard>& pairs, std::string_view today) const {
+std::vector<ModuleCard> AppState::_new_quota(const std::vector<ModuleCard>& pairs,
+                                             std::string_view today) const {
   const int limit = new_per_day();
   std::map<std::string, int, std::less<>> left;
   std::vector<ModuleCard> out;
@@ -1014,7 +1052,8 @@ std::vector<ModuleCard> AppState::_new_quota(const std::vector<ModuleCard>& pair
       continue;
     }
     auto it = left.find(module);
-    if (it == left.end()) it = left.emplace(module, std::max(0, limit - introduced_today(module, today))).first;
+    if (it == left.end())
+      it = left.emplace(module, std::max(0, limit - introduced_today(module, today))).first;
     if (it->second <= 0) continue;
     --it->second;
     out.push_back(pair);
@@ -1034,7 +1073,8 @@ int AppState::due_count(std::string_view module, std::string_view today, const N
   if (!list) return 0;
   std::vector<ModuleCard> pairs;
   for (const auto& card : *list)
-    if (!json_truthy(field(*card, "hors_srs")) && due_of(*card, day) <= day) pairs.emplace_back(std::string(module), card);
+    if (!json_truthy(field(*card, "hors_srs")) && due_of(*card, day) <= day)
+      pairs.emplace_back(std::string(module), card);
   return static_cast<int>(_new_quota(pairs, day).size());
 }
 
@@ -1082,8 +1122,9 @@ FicheList AppState::due_in(const FicheList& fiches, std::string_view module, std
 
 namespace {
 void sort_by_due(FicheList& cards, std::string_view today) {
-  std::stable_sort(cards.begin(), cards.end(),
-                   [&](const FicheRef& a, const FicheRef& b) { return due_of(*a, today) < due_of(*b, today); });
+  std::stable_sort(cards.begin(), cards.end(), [&](const FicheRef& a, const FicheRef& b) {
+    return due_of(*a, today) < due_of(*b, today);
+  });
 }
 }  // namespace
 
@@ -1099,7 +1140,8 @@ FicheList AppState::ahead_fiches(std::string_view module, int days, std::string_
   }
   std::vector<ModuleCard> kept;
   for (const auto& pair : pairs)
-    if (in_srs(*pair.second, pair.first, excluded) && due_of(*pair.second, day) <= limit) kept.push_back(pair);
+    if (in_srs(*pair.second, pair.first, excluded) && due_of(*pair.second, day) <= limit)
+      kept.push_back(pair);
   FicheList out;
   for (auto& [m, card] : _new_quota(kept, day)) out.push_back(std::move(card));
   sort_by_due(out, day);

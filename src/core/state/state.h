@@ -156,14 +156,17 @@ class AppState : public QObject {
   std::vector<FolderRecord> folders() const;
   std::vector<std::string> folder_descendants(std::string_view name) const;
   std::optional<std::string> folder_parent(std::string_view name) const;
-  bool set_folder_parent(std::string_view name, const std::optional<std::string>& parent, QWidget* widget = nullptr);
+  bool set_folder_parent(std::string_view name, const std::optional<std::string>& parent,
+                         QWidget* widget = nullptr);
   void set_modules_folder(const std::vector<std::string>& modules, const std::optional<std::string>& folder,
                           QWidget* widget = nullptr);
   void _set_folders(const std::vector<FolderRecord>& folders, QWidget* parent = nullptr);
   std::optional<std::string> folder_of(std::string_view module) const;
-  bool add_folder(std::string_view name, QWidget* parent = nullptr, const std::optional<std::string>& inside = {},
+  bool add_folder(std::string_view name, QWidget* parent = nullptr,
+                  const std::optional<std::string>& inside = {},
                   const std::optional<std::string>& section = {});
-  void set_folder_section(std::string_view name, const std::optional<std::string>& section, QWidget* parent = nullptr);
+  void set_folder_section(std::string_view name, const std::optional<std::string>& section,
+                          QWidget* parent = nullptr);
   std::optional<std::string> folder_section(std::string_view name) const;
   bool move_folder_step(std::string_view name, int delta, QWidget* parent = nullptr);
 
@@ -178,13 +181,15 @@ class AppState : public QObject {
   void set_module_folder(const std::vector<std::string>& subs, std::string_view module,
                          const std::optional<std::string>& folder, QWidget* parent = nullptr);
   std::optional<std::string> module_folder_of(std::string_view sub) const;
-  bool move_module_folder_step(std::string_view module, std::string_view name, int delta, QWidget* parent = nullptr);
+  bool move_module_folder_step(std::string_view module, std::string_view name, int delta,
+                               QWidget* parent = nullptr);
   void rename_module_folders(std::string_view old, std::string_view new_name, QWidget* parent = nullptr);
 
   // Renaming, deleting and filing folders; the student's folders followed by the packs' folders.
   bool rename_folder(std::string_view old, std::string_view new_name, QWidget* parent = nullptr);
   void delete_folder(std::string_view name, QWidget* parent = nullptr);
-  void set_folder(std::string_view module, const std::optional<std::string>& folder, QWidget* parent = nullptr);
+  void set_folder(std::string_view module, const std::optional<std::string>& folder,
+                  QWidget* parent = nullptr);
   std::vector<FolderRecord> all_folders() const;
 
   // Review inclusion. An empty `today` means today.
@@ -200,7 +205,8 @@ class AppState : public QObject {
   static bool is_limited_new(const Fiche& fiche);
   int introduced_today(std::string_view module, std::string_view today) const;
   std::vector<ModuleCard> _new_quota(const std::vector<ModuleCard>& pairs, std::string_view today) const;
-  int due_count(std::string_view module, std::string_view today = {}, const NameSet* excluded = nullptr) const;
+  int due_count(std::string_view module, std::string_view today = {},
+                const NameSet* excluded = nullptr) const;
   FicheList due_fiches(const std::vector<ModuleCard>& pairs, std::string_view today = {}) const;
   FicheList due_in(const FicheList& fiches, std::string_view module, std::string_view today = {}) const;
 

@@ -11,7 +11,9 @@
 
 namespace korvane {
 namespace fs = std::filesystem;
-std::string today_str() { return QDate::currentDate().toString(Qt::ISODate).toStdString(); }
+std::string today_str() {
+  return QDate::currentDate().toString(Qt::ISODate).toStdString();
+}
 void atomic_write_json(const std::string& path, const Json& obj) {
   std::string text = obj.dump();
   std::string tmp = (fs::path(path).parent_path() / ".tmp_x.json").string();
@@ -88,11 +90,13 @@ bool json_truthy(const Json& v) {
   if (v.is_null()) return false;
   if (v.is_boolean()) return v.get<bool>();
   if (v.is_number()) return v.get<double>() != 0;
-  if (v.is_string() || v.is_array() || v.is_object()) return !v.empty() && !(v.is_string() && v.get<std::string>().empty());
+  if (v.is_string() || v.is_array() || v.is_object())
+    return !v.empty() && !(v.is_string() && v.get<std::string>().empty());
   return true;
 }
 bool is_new(const Fiche& f) {
-  if (f.is_object() && f.contains("fsrs") && f["fsrs"].is_object() && f["fsrs"].contains("s") && f["fsrs"].contains("d"))
+  if (f.is_object() && f.contains("fsrs") && f["fsrs"].is_object() && f["fsrs"].contains("s") &&
+      f["fsrs"].contains("d"))
     return false;
   auto rep = f.value("repetition", Json());
   auto iv = f.value("interval", Json());

@@ -33,7 +33,7 @@ TEST_F(FoldersTest, StoredListIsCleaned) {
     {"name":"Orphelin","parent":"Personne"}
   ])");
   EXPECT_EQ(state->folders(), (std::vector<FolderRecord>{root("Cours", {"A", ""}), root("Soi", {}, "modules"),
-                                                          root("Orphelin")}));
+                                                         root("Orphelin")}));
 }
 
 TEST_F(FoldersTest, CyclesBreakAtTheirFirstFolder) {
@@ -47,8 +47,8 @@ TEST_F(FoldersTest, CyclesBreakAtTheirFirstFolder) {
 
 TEST_F(FoldersTest, NestingQueries) {
   auto state = make();
-  state->_set_folders({root("A", {}, "modules"), inside("B", "A"), inside("C", "A", {"Cardio"}), inside("D", "B"),
-                       inside("E", "C"), root("A2"), root("A2", {}, "modules")});
+  state->_set_folders({root("A", {}, "modules"), inside("B", "A"), inside("C", "A", {"Cardio"}),
+                       inside("D", "B"), inside("E", "C"), root("A2"), root("A2", {}, "modules")});
   EXPECT_EQ(state->folder_descendants("A"), (Names{"B", "C", "E", "D"}));
   EXPECT_TRUE(state->folder_descendants("E").empty());
   EXPECT_EQ(state->folder_section("E"), "modules");  // from its root folder
@@ -100,7 +100,8 @@ TEST_F(FoldersTest, RenameCarriesTheNameEverywhere) {
   state->config["srs_off"] = {{"folders", {"F", "F2"}}};
 
   fs::remove(path("config_app.json"));
-  for (const char* refused : {"F", "  ", "Autre"}) EXPECT_FALSE(state->rename_folder("F", refused)) << refused;
+  for (const char* refused : {"F", "  ", "Autre"})
+    EXPECT_FALSE(state->rename_folder("F", refused)) << refused;
   EXPECT_FALSE(exists("config_app.json"));
 
   EXPECT_TRUE(state->rename_folder("F", "  G "));
@@ -120,8 +121,8 @@ TEST_F(FoldersTest, DeletingMovesContentUpOneLevel) {
   state->delete_folder("R");
   state->delete_folder("N");
   state->delete_folder("Personne");
-  EXPECT_EQ(state->folders(), (std::vector<FolderRecord>{root("X", {"C"}, "modules"), root("P", {"P1", "D", "E"}),
-                                                          inside("NN", "P")}));
+  EXPECT_EQ(state->folders(), (std::vector<FolderRecord>{root("X", {"C"}, "modules"),
+                                                         root("P", {"P1", "D", "E"}), inside("NN", "P")}));
   EXPECT_EQ(state->config["srs_off"]["folders"], Json({"R"}));
 }
 

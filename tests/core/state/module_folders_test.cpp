@@ -12,8 +12,8 @@ class WithModules : public StateTest {
   std::unique_ptr<AppState> state;
   void SetUp() override {
     state = make();
-    for (const char* m : {"A", "A > B", "A > C", "A > D", "A > B > C", "X > B", "Anatomie", "Anatomie > Cœur",
-                          "Anatomie 2"})
+    for (const char* m :
+         {"A", "A > B", "A > C", "A > D", "A > B > C", "X > B", "Anatomie", "Anatomie > Cœur", "Anatomie 2"})
       state->data.set(m, make_fiche_list());
   }
   Json stored() const { return state->config.value("module_folders", Json()); }
@@ -28,7 +28,8 @@ TEST_F(WithModules, NoFoldersYet) {
 }
 
 TEST_F(WithModules, AddingAndRenamingCheckNames) {
-  state->config["module_folders"] = {{"A", {{{"name", "  Cours 1 "}, {"modules", {"A > B", "X > B", "A > Absent"}}}}}};
+  state->config["module_folders"] = {
+      {"A", {{{"name", "  Cours 1 "}, {"modules", {"A > B", "X > B", "A > Absent"}}}}}};
   EXPECT_EQ(state->module_folders("A"), (std::vector<ModuleFolder>{{"Cours 1", {"A > B"}}}));
   EXPECT_FALSE(state->add_module_folder("A", " Cours 1"));
   EXPECT_FALSE(state->add_module_folder("A", "  "));
@@ -39,7 +40,8 @@ TEST_F(WithModules, AddingAndRenamingCheckNames) {
   EXPECT_FALSE(state->rename_module_folder("A", "cours 1", "cours 1"));
   EXPECT_FALSE(state->rename_module_folder("A", "cours 1", " "));
   EXPECT_TRUE(state->rename_module_folder("A", "cours 1", " Cours 2 "));
-  EXPECT_EQ(stored()["A"], Json::parse(R"([{"name":"Cours 1","modules":["A > B"]},{"name":"Cours 2","modules":[]}])"));
+  EXPECT_EQ(stored()["A"],
+            Json::parse(R"([{"name":"Cours 1","modules":["A > B"]},{"name":"Cours 2","modules":[]}])"));
 }
 
 TEST_F(WithModules, FilingMovingAndDeleting) {

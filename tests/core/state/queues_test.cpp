@@ -59,9 +59,9 @@ TEST_F(QueuesTest, DueCountsWithTheDailyQuotaOfImportedCards) {
   FicheList m;
   for (int i = 0; i < 8; ++i) m.push_back(card(IMPORTED_TODAY));
   for (int i = 0; i < 30; ++i) m.push_back(card(IMPORTED_NEW));
-  m.push_back(card());                                // written by hand, new
-  m.push_back(card({{"due_date", "2026-01-16"}}));    // tomorrow
-  m.push_back(card({{"hors_srs", true}}));            // out of review
+  m.push_back(card());                              // written by hand, new
+  m.push_back(card({{"due_date", "2026-01-16"}}));  // tomorrow
+  m.push_back(card({{"hors_srs", true}}));          // out of review
   FicheRef undated = card();
   undated->erase("due_date");
   m.push_back(undated);
@@ -148,7 +148,9 @@ TEST_F(QueuesTest, SpreadingDueCards) {
     state->config["srs_spread_per_day"] = c.limit;
     FicheList list;
     // Most overdue last in the list: the spread sorts them first.
-    for (int i = 0; i < c.due; ++i) list.push_back(card({{"due_date", "2026-01-" + std::to_string(15 - i % 10).insert(0, i % 10 > 5 ? "0" : "")}}));
+    for (int i = 0; i < c.due; ++i)
+      list.push_back(
+          card({{"due_date", "2026-01-" + std::to_string(15 - i % 10).insert(0, i % 10 > 5 ? "0" : "")}}));
     EXPECT_EQ(state->spread_due(list), c.days) << c.due << "/" << c.limit;
     std::map<std::string, int> count;
     for (const auto& f : list) ++count[(*f)["due_date"].get<std::string>()];
@@ -167,7 +169,8 @@ TEST_F(QueuesTest, SpreadingDueCards) {
   EXPECT_EQ((*many[33])["due_date"], "2026-01-15");
   EXPECT_EQ((*many[34])["due_date"], "2026-01-16");
   EXPECT_EQ((*many[999])["due_date"], "2026-02-13");
-  EXPECT_EQ(std::count_if(many.begin(), many.end(), [](const FicheRef& f) { return (*f)["due_date"] == "2026-02-13"; }),
+  EXPECT_EQ(std::count_if(many.begin(), many.end(),
+                          [](const FicheRef& f) { return (*f)["due_date"] == "2026-02-13"; }),
             14);
 }
 
@@ -240,7 +243,8 @@ TEST_F(QueuesTest, ChoicesFollowRenames) {
   state->rename_srs_off("folders", "F", "G");
   EXPECT_EQ(state->config["srs_off"]["folders"], Json({"G", "F2"}));
 
-  state->_set_folders({{"F1", {"M", "N"}, std::nullopt, std::nullopt}, {"F2", {"M"}, std::nullopt, std::nullopt}});
+  state->_set_folders(
+      {{"F1", {"M", "N"}, std::nullopt, std::nullopt}, {"F2", {"M"}, std::nullopt, std::nullopt}});
   state->rename_in_folders("M", "M2");
   EXPECT_EQ(state->folders()[0].modules, (Names{"M2", "N"}));
   EXPECT_EQ(state->folders()[1].modules, (Names{"M2"}));

@@ -107,9 +107,17 @@ TEST_F(AccessTest, ToggleFavoriteSavesAtOnce) {
 TEST_F(AccessTest, SpreadPerDay) {
   auto state = make();
   EXPECT_EQ(state->spread_per_day(), 20);
-  for (const auto& [stored, expected] : std::vector<std::pair<Json, int>>{
-           {15, 15}, {"15", 15}, {" +15 ", 15}, {0, 20}, {-3, 1}, {7.9, 7}, {"7.5", 20}, {"abc", 20},
-           {true, 1}, {Json::array({1}), 20}, {"", 20}}) {
+  for (const auto& [stored, expected] : std::vector<std::pair<Json, int>>{{15, 15},
+                                                                          {"15", 15},
+                                                                          {" +15 ", 15},
+                                                                          {0, 20},
+                                                                          {-3, 1},
+                                                                          {7.9, 7},
+                                                                          {"7.5", 20},
+                                                                          {"abc", 20},
+                                                                          {true, 1},
+                                                                          {Json::array({1}), 20},
+                                                                          {"", 20}}) {
     state->config["srs_spread_per_day"] = stored;
     EXPECT_EQ(state->spread_per_day(), expected) << stored.dump();
   }

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <QDateTime>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -24,7 +24,9 @@ class StateTest : public ::testing::Test {
   std::vector<Notice> notices;
   QDateTime clock = QDateTime(QDate(2026, 1, 15), QTime(10, 30));
 
-  std::string path(const std::string& name) const { return (fs::path(dir.path().toStdString()) / name).string(); }
+  std::string path(const std::string& name) const {
+    return (fs::path(dir.path().toStdString()) / name).string();
+  }
 
   void write(const std::string& name, const std::string& content) const {
     std::ofstream(path(name), std::ios::binary) << content;
@@ -61,12 +63,14 @@ class StateTest : public ::testing::Test {
 
   std::unique_ptr<AppState> make() { return std::make_unique<AppState>(options()); }
 
-  void set_day(int year, int month, int day, int hour = 10) { clock = QDateTime(QDate(year, month, day), QTime(hour, 0)); }
+  void set_day(int year, int month, int day, int hour = 10) {
+    clock = QDateTime(QDate(year, month, day), QTime(hour, 0));
+  }
 };
 
 inline FicheRef card(Json fields = Json::object()) {
-  Json c = {{"type", "standard"}, {"question", "q"}, {"reponse", "r"}, {"interval", 0},
-            {"repetition", 0},    {"ease", 2.5},      {"due_date", "2026-01-15"}};
+  Json c = {{"type", "standard"}, {"question", "q"}, {"reponse", "r"},          {"interval", 0},
+            {"repetition", 0},    {"ease", 2.5},     {"due_date", "2026-01-15"}};
   for (auto& [k, v] : fields.items()) c[k] = v;
   return make_fiche(std::move(c));
 }

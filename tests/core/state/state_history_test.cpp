@@ -64,7 +64,8 @@ TEST_F(HistoryTest, RememberModuleOnlyWhenItChanges) {
   state->remember_module("Anatomie");
   ASSERT_EQ(state->last_module(), "Anatomie");
   fs::remove(path("config_app.json"));
-  for (const std::string& m : {std::string("Anatomie"), std::string(FAV_KEY), std::string("Absent"), std::string()})
+  for (const std::string& m :
+       {std::string("Anatomie"), std::string(FAV_KEY), std::string("Absent"), std::string()})
     state->remember_module(m);
   EXPECT_FALSE(exists("config_app.json"));
   EXPECT_EQ(state->config["last_module"], "Anatomie");

@@ -73,7 +73,7 @@ TEST_F(LoadTest, FullFolder) {
 
 TEST_F(LoadTest, DamagedCardsFileIsCopiedAsideAndKept) {
   for (const std::string& content : {std::string(R"({"Anatomie":[{"question":"Os ?","rep)"),
-                                    std::string(R"([{"question":"une liste"}])")}) {
+                                     std::string(R"([{"question":"une liste"}])")}) {
     for (const auto& f : files()) fs::remove(path(f));
     notices.clear();
     write("modules_fiches.json", content);
@@ -86,7 +86,8 @@ TEST_F(LoadTest, DamagedCardsFileIsCopiedAsideAndKept) {
     EXPECT_TRUE(notices[0].text.starts_with("Impossible de lire modules_fiches.json :\n")) << notices[0].text;
     auto copies = files("modules_fiches.corrompu_");
     ASSERT_EQ(copies.size(), 1u);
-    EXPECT_NE(notices[0].text.find("\n\nUne copie de sécurité a été créée :\n" + path(copies[0])), std::string::npos)
+    EXPECT_NE(notices[0].text.find("\n\nUne copie de sécurité a été créée :\n" + path(copies[0])),
+              std::string::npos)
         << notices[0].text;
     EXPECT_EQ(read(copies[0]), content);
     EXPECT_EQ(read("modules_fiches.json"), content);
@@ -100,8 +101,8 @@ TEST_F(LoadTest, DamagedCardsFileWithoutACopyIsNeverReplaced) {
   const QDateTime start = QDateTime::currentDateTime();
   std::vector<std::string> blockers;
   for (int s = -2; s <= 20; ++s) {
-    blockers.push_back("modules_fiches.corrompu_" + start.addSecs(s).toString("yyyyMMdd_HHmmss").toStdString() +
-                       ".json");
+    blockers.push_back("modules_fiches.corrompu_" +
+                       start.addSecs(s).toString("yyyyMMdd_HHmmss").toStdString() + ".json");
     fs::create_directory(path(blockers.back()));
   }
   auto state = make();
@@ -115,7 +116,8 @@ TEST_F(LoadTest, DamagedCardsFileWithoutACopyIsNeverReplaced) {
   ASSERT_EQ(notices.size(), 2u);
   EXPECT_EQ(notices[1].kind, Notice::Kind::Critical);
   EXPECT_EQ(notices[1].title, "Erreur");
-  EXPECT_TRUE(notices[1].text.starts_with("Impossible d'enregistrer : le fichier modules_fiches.json illisible"))
+  EXPECT_TRUE(
+      notices[1].text.starts_with("Impossible d'enregistrer : le fichier modules_fiches.json illisible"))
       << notices[1].text;
 
   // Once a copy can be made, the save goes through.
@@ -147,7 +149,8 @@ TEST_F(LoadTest, OtherUnreadableFilesFallBackSilentlyAfterACopy) {
 }
 
 TEST_F(LoadTest, ClozeMigrationRunsAfterASafetyCopy) {
-  write("modules_fiches.json", R"({"M":[{"type":"standard","question":"[Texte à trous] a","reponse":"a","uid":"1"}]})");
+  write("modules_fiches.json",
+        R"({"M":[{"type":"standard","question":"[Texte à trous] a","reponse":"a","uid":"1"}]})");
   int converted = 0;
   auto opts = options();
   opts.count_convertible = [](const ModuleCollection& d) { return static_cast<int>(d.get("M")->size()); };
@@ -163,7 +166,8 @@ TEST_F(LoadTest, ClozeMigrationRunsAfterASafetyCopy) {
   EXPECT_EQ(files("modules_fiches_avant_trous_"),
             (std::vector<std::string>{"modules_fiches_avant_trous_2026-01-15_1030.json"}));
   EXPECT_EQ(read_json("modules_fiches.json")["M"][0]["question"], "{{a}}");
-  EXPECT_EQ(read_json("modules_fiches_avant_trous_2026-01-15_1030.json")["M"][0]["question"], "[Texte à trous] a");
+  EXPECT_EQ(read_json("modules_fiches_avant_trous_2026-01-15_1030.json")["M"][0]["question"],
+            "[Texte à trous] a");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
+#include <gtest/gtest.h>
 #include <QTest>
 #include <QWidget>
-#include <gtest/gtest.h>
 
 #include "state_fixture.h"
 
