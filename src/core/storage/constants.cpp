@@ -28,13 +28,21 @@ const DataPaths& data_paths() {
 
 }  // namespace
 
-const std::string& BASE_DIR() { return data_paths().base; }
-const std::string& DATA_FILE() { return data_paths().data_file; }
-const std::string& CONFIG_FILE() { return data_paths().config_file; }
-const std::string& TASKS_FILE() { return data_paths().tasks_file; }
+const std::string& BASE_DIR() {
+  return data_paths().base;
+}
+const std::string& DATA_FILE() {
+  return data_paths().data_file;
+}
+const std::string& CONFIG_FILE() {
+  return data_paths().config_file;
+}
+const std::string& TASKS_FILE() {
+  return data_paths().tasks_file;
+}
 
 const std::string& IMAGES_DIR() {
-  static const std::string& dir = [] -> const std::string& {
+  static const std::string& dir = []() -> const std::string& {
     const std::string& d = data_paths().images_dir;
     fs::create_directories(d);  // an existing folder is fine; a file of that name throws
     if (!fs::is_directory(d))
