@@ -58,11 +58,6 @@ std::vector<std::string> archives_to_delete(const std::vector<std::string>& name
   return archives;
 }
 
-int backup_progress_value(int64_t done, int64_t total) {
-  if (total <= 0) return 1000;
-  return static_cast<int>(1000 * done / total);
-}
-
 std::string backup_progress_status(int64_t done, int64_t total) {
   return std::to_string(done) + " / " + std::to_string(total) + " fichier(s)";
 }

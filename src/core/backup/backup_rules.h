@@ -25,8 +25,7 @@ int auto_backup_keep(const Json& config);
 // first. Other files of the folder are never named. keep below one counts as one.
 std::vector<std::string> archives_to_delete(const std::vector<std::string>& names, int keep);
 
-// Progress of a backup job in thousandths, and its status line ("40 / 1234 fichier(s)").
-int backup_progress_value(int64_t done, int64_t total);
+// The status line of a backup job ("40 / 1234 fichier(s)").
 std::string backup_progress_status(int64_t done, int64_t total);
 
 // The report of a finished full backup, from the record of the archive writer.

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 
 #include "core/error.h"
 #include "core/server/server_link.h"
@@ -115,7 +116,25 @@ std::string payload(const Json& version, const Json& url, const Json& sha256, co
   return signed_text.dump(-1, ' ', true);
 }
 
-bool verified(const Json& info) { return verified(info, PUBLIC_KEY_B64); }
+namespace {
+std::mutex key_mutex;
+std::string& key_value() {
+  static std::string key = PUBLIC_KEY_B64;
+  return key;
+}
+}  // namespace
+
+std::string update_public_key() {
+  std::lock_guard lock(key_mutex);
+  return key_value();
+}
+
+void set_update_public_key(const std::string& key_b64) {
+  std::lock_guard lock(key_mutex);
+  key_value() = key_b64;
+}
+
+bool verified(const Json& info) { return verified(info, update_public_key()); }
 
 bool verified(const Json& info, const std::string& public_key_b64) {
   try {

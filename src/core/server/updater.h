@@ -30,8 +30,12 @@ std::string payload(const Json& version, const Json& url, const Json& sha256, co
 // truncated, decimal text parsed; nothing for any other value.
 std::optional<int64_t> announced_size(const Json& taille);
 
+// The key announcements are checked against: PUBLIC_KEY_B64 unless set otherwise for the run.
+std::string update_public_key();
+void set_update_public_key(const std::string& key_b64);
+
 // True when the announcement is complete and its "sig" is a valid Ed25519 signature of its
-// payload under the given public key (PUBLIC_KEY_B64 by default). Never throws.
+// payload under the given public key (update_public_key() by default). Never throws.
 bool verified(const Json& info);
 bool verified(const Json& info, const std::string& public_key_b64);
 

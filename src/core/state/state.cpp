@@ -298,6 +298,7 @@ bool AppState::is_pack_fiche(const Json& f) {
 // Saving
 
 bool AppState::save_data(QWidget* parent) {
+  if (saves_frozen) return true;
   if (_save_timer) _save_timer->stop();
   if (history_unwritten_) _write_history();
   try {
@@ -325,6 +326,7 @@ bool AppState::save_data(QWidget* parent) {
 }
 
 void AppState::save_data_soon() {
+  if (saves_frozen) return;
   if (!_save_timer) {
     _save_timer = std::make_unique<QTimer>();
     _save_timer->setSingleShot(true);
@@ -334,6 +336,7 @@ void AppState::save_data_soon() {
 }
 
 bool AppState::flush_data(QWidget* parent) {
+  if (saves_frozen) return true;
   if (_save_timer && _save_timer->isActive()) return save_data(parent);
   if (history_unwritten_) return _write_history();
   return true;
@@ -348,6 +351,7 @@ bool AppState::save_pending() const {
 }
 
 bool AppState::save_config(QWidget* parent) {
+  if (saves_frozen) return true;
   try {
     atomic_write_json(config_file(), config);
   } catch (const std::exception& e) {
@@ -359,6 +363,7 @@ bool AppState::save_config(QWidget* parent) {
 }
 
 bool AppState::save_tasks(QWidget* parent) {
+  if (saves_frozen) return true;
   try {
     atomic_write_json(tasks_file(), tasks);
   } catch (const std::exception& e) {
@@ -373,6 +378,7 @@ bool AppState::save_tasks(QWidget* parent) {
 // Review history and streak
 
 bool AppState::_write_history() {
+  if (saves_frozen) return true;
   try {
     atomic_write_json(history_file(), history);
   } catch (const std::exception&) {

@@ -36,8 +36,6 @@ TEST(ArchivesToDelete, NamesOnlyTheOldestAutomaticArchives) {
 }
 
 TEST(BackupTexts, ProgressAndReports) {
-  EXPECT_EQ(backup_progress_value(40, 1234), 32);
-  EXPECT_EQ(backup_progress_value(0, 0), 1000);
   EXPECT_EQ(backup_progress_status(40, 1234), "40 / 1234 fichier(s)");
   EXPECT_EQ(default_backup_name("2025-03-04"), "Sollvanta_sauvegarde_2025-03-04.zip");
   EXPECT_EQ(auto_archive_name("2025-03-04"), "fiches_2025-03-04.zip");
