@@ -1,7 +1,6 @@
 #include "core/server/updater.h"
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <QByteArray>
 #include <QString>
@@ -11,37 +10,13 @@
 #include <memory>
 
 #include "core/error.h"
+#include "../../support/ed25519_signer.h"
 
 namespace korvane {
 namespace {
 namespace fs = std::filesystem;
 
-struct KeyPair {
-  std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key{nullptr, &EVP_PKEY_free};
-  std::string public_b64;
-
-  KeyPair() {
-    std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr),
-                                                                    &EVP_PKEY_CTX_free);
-    EVP_PKEY* raw = nullptr;
-    EVP_PKEY_keygen_init(ctx.get());
-    EVP_PKEY_keygen(ctx.get(), &raw);
-    key.reset(raw);
-    unsigned char pub[32];
-    size_t len = sizeof pub;
-    EVP_PKEY_get_raw_public_key(key.get(), pub, &len);
-    public_b64 = QByteArray(reinterpret_cast<char*>(pub), 32).toBase64().toStdString();
-  }
-
-  std::string sign(const std::string& message) const {
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, key.get());
-    unsigned char sig[64];
-    size_t len = sizeof sig;
-    EVP_DigestSign(ctx.get(), sig, &len, reinterpret_cast<const unsigned char*>(message.data()), message.size());
-    return QByteArray(reinterpret_cast<char*>(sig), 64).toBase64().toStdString();
-  }
-};
+using KeyPair = TestSigner;
 
 const KeyPair& maker() {
   static KeyPair k;

@@ -1,10 +1,9 @@
-#include <openssl/evp.h>
-
 #include <QPushButton>
 #include <fstream>
 
 #include "core/error.h"
 #include "core/server/updater.h"
+#include "../../support/ed25519_signer.h"
 #include "fixture.h"
 
 namespace korvane {
@@ -131,30 +130,12 @@ TEST_F(Backups, DailyBackupOncePerDayErrorsKeptAndKeepReadDefensively) {
 
 // ---------------------------------------------------------------- updates
 
+// Announcements signed by a key of the test's own, installed as the update key for the test.
 struct Signer {
-  std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key{nullptr, &EVP_PKEY_free};
-  Signer() {
-    std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr),
-                                                                    &EVP_PKEY_CTX_free);
-    EVP_PKEY* raw = nullptr;
-    EVP_PKEY_keygen_init(ctx.get());
-    EVP_PKEY_keygen(ctx.get(), &raw);
-    key.reset(raw);
-    unsigned char pub[32];
-    size_t len = 32;
-    EVP_PKEY_get_raw_public_key(key.get(), pub, &len);
-    set_update_public_key(QByteArray(reinterpret_cast<char*>(pub), 32).toBase64().toStdString());
-  }
+  TestSigner key;
+  Signer() { set_update_public_key(key.public_b64); }
   ~Signer() { set_update_public_key(PUBLIC_KEY_B64); }
-  void sign(Json& a) const {
-    std::string m = payload(a["version"], a["lien"], a["sha256"], a["taille"]);
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, key.get());
-    unsigned char sig[64];
-    size_t len = 64;
-    EVP_DigestSign(ctx.get(), sig, &len, reinterpret_cast<const unsigned char*>(m.data()), m.size());
-    a["sig"] = QByteArray(reinterpret_cast<char*>(sig), 64).toBase64().toStdString();
-  }
+  void sign(Json& a) const { a["sig"] = key.sign(payload(a["version"], a["lien"], a["sha256"], a["taille"])); }
 };
 
 Json announcement() {
