@@ -1,11 +1,5 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "app/startup.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QMainWindow window;
-  window.setWindowTitle("Sollvanta");
-  window.resize(1100, 720);
-  window.show();
-  return app.exec();
+  return korvane::run_program(argc, argv);
 }

@@ -1,0 +1,125 @@
+#include "app/startup.h"
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QStyleFactory>
+#include <QTimer>
+#include <QTranslator>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "ui/controller/korvane_app.h"
+#include "ui/controller/mainwindow.h"
+#include "art/brand/artwork.h"
+#include "core/startup/journal.h"
+#include "core/startup/trace.h"
+#include "platform/paths.h"
+#include "ui/kit/errors.h"
+#include "ui/kit/splash.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
+
+namespace korvane {
+namespace {
+
+std::string program_path() {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string("sollvanta") : exe.string();
+}
+
+// Set in automated start checks: boxes are written to the error stream instead of waiting for a
+// click, and the program quits as soon as its window has been painted.
+bool smoke_run() {
+  return !qEnvironmentVariableIsEmpty("SOLLVANTA_SMOKE_TEST");
+}
+
+void install_smoke_notifier() {
+  set_notifier([](const BoxRequest& req) {
+    std::string text = "[bo\u00EEte] " + req.title.toStdString() + "\n" + req.text.toStdString() + "\n";
+    std::fputs(text.c_str(), stderr);
+    return BoxAnswer{};
+  });
+}
+
+}  // namespace
+
+int run_program(int argc, char** argv) {
+  const std::string& data_dir = DATA_DIR();
+  const std::string log_file = data_dir + "/" + LOG_NAME;
+  const std::string trace_file = data_dir + "/" + TRACE_NAME;
+
+  StartupTrace trace(trace_file, program_path());
+  const MarkFn mark = [&trace](std::string_view what) { trace.mark(what); };
+  mark("d\u00E9marrage du script");
+  install_error_log(log_file);
+  mark("Qt6 charg\u00E9");
+
+  std::optional<GuardedApplication> qapp;
+  std::unique_ptr<Splash> splash;
+  std::unique_ptr<KorvaneApp> app;
+  try {
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    qapp.emplace(argc, argv);
+    if (smoke_run()) install_smoke_notifier();
+
+    if (!DATA_PROBLEM().empty()) {
+      critical(nullptr, "Sollvanta \u2014 dossier de donn\u00E9es",
+               QString::fromStdString(DATA_PROBLEM()) +
+                   "\n\nSollvanta ne d\u00E9marre pas, pour ne pas travailler sur une base vide ou sur la "
+                   "mauvaise "
+                   "copie de vos fiches.");
+      return 1;
+    }
+
+    splash.reset(make_splash(logo_pixmap(BRAND_STOPS(), 120, 34)));
+    splash->setAttribute(Qt::WA_TranslucentBackground);
+    splash->show();
+    qapp->processEvents();
+    Splash* shown = splash.get();
+    trace.set_progress_sink([shown](double v) { shown->set_progress(v); });
+    mark("\u00E9cran de d\u00E9marrage");
+
+    auto* tr = new QTranslator(&*qapp);
+    if (tr->load(QLocale(QLocale::French), "qtbase", "_",
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+      qapp->installTranslator(tr);
+    }
+    qapp->setApplicationName("Sollvanta");
+    qapp->setStyle(QStyleFactory::create("Fusion"));
+    mark("QApplication + modules Sollvanta");
+
+    install_font_fallbacks();
+    qapp->setFont(font(13));
+    mark("  \u00B7 liste des polices (" + std::to_string(QFontDatabase::families().size()) + ")");
+    QFontMetrics(font(13)).horizontalAdvance("Sollvanta");
+    mark("  \u00B7 police principale");
+    QFontMetrics(font(13)).horizontalAdvance(QString::fromUtf8("\u21B6 \u21B7 \u2716"));
+    mark("  \u00B7 symboles");
+    QFontMetrics(font(13)).horizontalAdvance(
+        QString::fromUtf8("\U0001F525 \U0001F4C1 \U0001F9ED \U0001F9E0 \U0001F4BE"));
+    mark("  \u00B7 emoji");
+
+    app = std::make_unique<KorvaneApp>(*qapp, mark);
+    trace.set_progress_sink({});
+    splash->finish(app->window.get());
+    mark("fen\u00EAtre pr\u00EAte");
+
+    QWidget* window = app->window.get();
+    QTimer::singleShot(0, &*qapp, [&mark, window] {
+      mark("fen\u00EAtre affich\u00E9e");
+      if (smoke_run()) QCoreApplication::exit(window && window->isVisible() ? 0 : 3);
+    });
+    QObject::connect(&*qapp, &QCoreApplication::aboutToQuit, &*qapp, [] { note_clean_exit(); });
+  } catch (...) {
+    report_uncaught(std::current_exception(), "d\u00E9marrage");
+    return 1;
+  }
+  return qapp->exec();
+}
+
+}  // namespace korvane

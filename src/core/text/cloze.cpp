@@ -1,0 +1,283 @@
+#include "core/text/cloze.h"
+
+#include "core/text/codepoints.h"
+#include "core/text/values.h"
+
+namespace korvane::cloze {
+
+namespace {
+
+using richtext::TaggedText;
+using richtext::TagList;
+using richtext::TagSet;
+
+// Code-point index of every UTF-16 position of `s` (and of its end), to read regex matches in the
+// units that stored positions use.
+std::vector<size_t> code_point_index(const QString& s) {
+  std::vector<size_t> map(size_t(s.size()) + 1);
+  size_t cp = 0;
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    map[size_t(i)] = cp;
+    if (!(s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate())) ++cp;
+  }
+  map[size_t(s.size())] = cp;
+  return map;
+}
+
+QString mask_of(const QString& hint) {
+  const QString stripped = hint.trimmed();
+  if (stripped.isEmpty()) return QString::fromLatin1(OLD_HOLE.data(), qsizetype(OLD_HOLE.size()));
+  return u'[' + stripped + u']';
+}
+
+// Length, in code points, of the old heading at the start of `text` (0 when there is none).
+size_t old_prefix_length(std::u32string_view text) {
+  const QString q = text::to_qstring(text);
+  const auto m = old_prefix_re().match(q);
+  if (!m.hasMatch()) return 0;
+  return size_t(q.left(m.capturedEnd()).toStdU32String().size());
+}
+
+bool starts_with_old_prefix(const QString& text) {
+  return old_prefix_re().match(text).hasMatch();
+}
+
+std::u32string_view rstrip(std::u32string_view s) {
+  while (!s.empty() && text::is_space(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+const QRegularExpression& mark_re() {
+  static const QRegularExpression re(
+      QStringLiteral(R"(\{\{(?:c\d+::)?(.*?)(?:::(.*?))?\}\})"),
+      QRegularExpression::DotMatchesEverythingOption | QRegularExpression::UseUnicodePropertiesOption);
+  return re;
+}
+
+const QRegularExpression& old_prefix_re() {
+  static const QRegularExpression re(QStringLiteral(R"(^\[Texte à trous[^\]]*\]\s*)"),
+                                     QRegularExpression::UseUnicodePropertiesOption);
+  return re;
+}
+
+std::vector<Hole> find_holes(std::u32string_view text) {
+  std::vector<Hole> holes;
+  const QString q = text::to_qstring(text);
+  if (!q.contains(QLatin1String("{{"))) return holes;
+  const std::vector<size_t> cp = code_point_index(q);
+  auto it = mark_re().globalMatch(q);
+  while (it.hasNext()) {
+    const auto m = it.next();
+    Hole h;
+    h.start = cp[size_t(m.capturedStart())];
+    h.end = cp[size_t(m.capturedEnd())];
+    h.word_start = cp[size_t(m.capturedStart(1))];
+    h.word_end = cp[size_t(m.capturedEnd(1))];
+    if (m.capturedStart(2) >= 0)
+      h.hint = std::make_pair(cp[size_t(m.capturedStart(2))], cp[size_t(m.capturedEnd(2))]);
+    holes.push_back(h);
+  }
+  return holes;
+}
+
+bool has_holes(const Json& data) {
+  return mark_re().match(richtext::plain(data)).hasMatch();
+}
+
+bool is_cloze(const Json& fiche) {
+  if (!text::has_type(fiche, "cloze")) return false;
+  const QString text = richtext::plain(text::member(fiche, "question"));
+  return mark_re().match(text).hasMatch() && !starts_with_old_prefix(text);
+}
+
+TaggedText render(const Json& data, bool reveal) {
+  const TaggedText in = richtext::char_tags(data);
+  TaggedText out;
+  size_t pos = 0;
+  auto keep = [&](size_t a, size_t b) {
+    out.text.append(in.text, a, b - a);
+    out.tags.insert(out.tags.end(), in.tags.begin() + long(a), in.tags.begin() + long(b));
+  };
+  for (const Hole& h : find_holes(in.text)) {
+    keep(pos, h.start);
+    if (reveal) {
+      for (size_t i = h.word_start; i < h.word_end; ++i) {
+        out.text.push_back(in.text[i]);
+        TagSet tags = in.tags[i];
+        tags.insert(std::string(richtext::CLOZE_TAG));
+        out.tags.push_back(std::move(tags));
+      }
+    } else {
+      const QString hint = h.hint ? text::to_qstring(std::u32string_view(in.text).substr(
+                                        h.hint->first, h.hint->second - h.hint->first))
+                                  : QString();
+      const std::u32string mask = text::to_u32(mask_of(hint));
+      out.text += mask;
+      out.tags.insert(out.tags.end(), mask.size(), TagSet{std::string(richtext::CLOZE_MASK_TAG)});
+    }
+    pos = h.end;
+  }
+  keep(pos, in.text.size());
+  return out;
+}
+
+QString to_html(const Json& data, bool reveal) {
+  const TaggedText t = render(data, reveal);
+  return richtext::html_from_tags(t.text, t.tags);
+}
+
+QString plain(const Json& data, bool reveal) {
+  const QString text = richtext::plain(data);
+  if (!text.contains(QLatin1String("{{"))) return text;
+  QString out;
+  qsizetype pos = 0;
+  auto it = mark_re().globalMatch(text);
+  while (it.hasNext()) {
+    const auto m = it.next();
+    out += QStringView(text).mid(pos, m.capturedStart() - pos);
+    out += reveal ? m.captured(1) : mask_of(m.captured(2));
+    pos = m.capturedEnd();
+  }
+  out += QStringView(text).mid(pos);
+  return out;
+}
+
+Json strip_old_prefix(const Json& data) {
+  const TaggedText t = richtext::char_tags(data);
+  const size_t n = old_prefix_length(t.text);
+  if (n == 0) return data;
+  return richtext::tags_to_data(std::u32string_view(t.text).substr(n),
+                                TagList(t.tags.begin() + long(n), t.tags.end()));
+}
+
+Json display_question(const Json& fiche) {
+  const Json& q = text::member(fiche, "question");
+  const Json question = q.is_null() ? Json("") : q;
+  return text::has_type(fiche, "cloze") ? strip_old_prefix(question) : question;
+}
+
+std::optional<HiddenSpans> hidden_spans(std::u32string_view masked, std::u32string_view full) {
+  const std::u32string marker = text::to_u32(OLD_HOLE);
+  std::vector<std::u32string_view> segments;
+  for (size_t from = 0;;) {
+    const size_t at = masked.find(marker, from);
+    if (at == std::u32string_view::npos) {
+      segments.push_back(masked.substr(from));
+      break;
+    }
+    segments.push_back(masked.substr(from, at - from));
+    from = at + marker.size();
+  }
+  if (segments.size() < 2 || !full.starts_with(segments[0])) return {};
+
+  HiddenSpans out;
+  size_t pos = segments[0].size();
+  for (size_t k = 1; k < segments.size(); ++k) {
+    const std::u32string_view seg = segments[k];
+    const bool last = k + 1 == segments.size();
+    if (last && text::is_blank(seg)) {
+      // The last hidden word runs to the end of the complete text: up to the first blank line, or
+      // the whole trimmed rest when there is none (or when the rest opens with one).
+      const std::u32string_view stripped = rstrip(full.substr(pos));
+      const size_t blank = stripped.find(U"\n\n");
+      const size_t length = (blank != std::u32string_view::npos && blank > 0) ? blank : stripped.size();
+      const size_t end = pos + length;
+      if (end <= pos) return {};
+      out.spans.emplace_back(pos, end);
+      out.end = end;
+      return out;
+    }
+    // A hidden word has at least one character, hence the search from one past pos.
+    size_t i = full.find(seg, pos + 1);
+    if (i == std::u32string_view::npos) return {};
+    if (last) {
+      for (size_t j = i; j != std::u32string_view::npos; j = full.find(seg, j + 1)) {
+        const std::u32string_view tail = full.substr(j + seg.size());
+        if (text::is_blank(tail) || tail.starts_with(U"\n\n")) {
+          i = j;
+          break;
+        }
+      }
+    }
+    out.spans.emplace_back(pos, i);
+    pos = i + seg.size();
+  }
+  out.end = pos;
+  return out;
+}
+
+bool convert_old(Fiche& fiche) {
+  if (!text::has_type(fiche, "cloze") || is_cloze(fiche)) return false;
+  const std::u32string q = text::to_u32(richtext::plain(text::member(fiche, "question")));
+  const std::u32string_view masked = std::u32string_view(q).substr(old_prefix_length(q));
+  const TaggedText a = richtext::char_tags(text::member(fiche, "reponse"));
+  const auto aligned = hidden_spans(masked, a.text);
+  if (!aligned) return false;
+  for (auto [s, e] : aligned->spans)
+    if (text::is_blank(std::u32string_view(a.text).substr(s, e - s))) return false;
+
+  // The new question is the answer's complete text, hidden words between braces that carry no style;
+  // white space at the edges of a word stays outside the braces.
+  const std::u32string open = text::to_u32(OPEN), close = text::to_u32(CLOSE);
+  TaggedText question;
+  auto copy = [&](size_t from, size_t to) {
+    question.text.append(a.text, from, to - from);
+    question.tags.insert(question.tags.end(), a.tags.begin() + long(from), a.tags.begin() + long(to));
+  };
+  auto brace = [&](const std::u32string& b) {
+    question.text += b;
+    question.tags.insert(question.tags.end(), b.size(), TagSet{});
+  };
+  size_t pos = 0;
+  for (auto [s, e] : aligned->spans) {
+    while (s < e && text::is_space(a.text[s])) ++s;
+    while (e > s && text::is_space(a.text[e - 1])) --e;
+    copy(pos, s);
+    brace(open);
+    copy(s, e);
+    brace(close);
+    pos = e;
+  }
+  copy(pos, aligned->end);
+  question.text.resize(rstrip(question.text).size());
+  question.tags.resize(question.text.size());
+
+  // What follows the complete text is the additional information, the new answer.
+  const std::u32string_view rest = std::u32string_view(a.text).substr(aligned->end);
+  size_t lead = 0;
+  while (lead < rest.size() && text::is_space(rest[lead])) ++lead;
+  const std::u32string_view info = text::strip(rest);
+  const size_t from = aligned->end + lead;
+  const TagList info_tags(a.tags.begin() + long(from), a.tags.begin() + long(from + info.size()));
+
+  fiche["question"] = richtext::tags_to_data(question.text, question.tags);
+  fiche["reponse"] = richtext::tags_to_data(info, info_tags);
+  return true;
+}
+
+int migrate_all(ModuleCollection& data) {
+  int count = 0;
+  for (auto& [name, list] : data) {
+    if (!list) continue;
+    for (const FicheRef& f : *list)
+      if (f && f->is_object() && convert_old(*f)) ++count;
+  }
+  return count;
+}
+
+int count_convertible(const ModuleCollection& data) {
+  int count = 0;
+  for (const auto& [name, list] : data) {
+    if (!list) continue;
+    for (const FicheRef& f : *list) {
+      if (!f || !f->is_object() || !text::has_type(*f, "cloze") || is_cloze(*f)) continue;
+      Fiche copy = *f;
+      if (convert_old(copy)) ++count;
+    }
+  }
+  return count;
+}
+
+}  // namespace korvane::cloze

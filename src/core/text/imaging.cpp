@@ -1,0 +1,169 @@
+#include "core/text/imaging.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include "core/error.h"
+
+namespace korvane::imaging {
+
+namespace {
+
+std::string utf8(const QString& s) {
+  return s.toStdString();
+}
+
+bool same_content(const QString& a, const QString& b) {
+  QFile fa(a), fb(b);
+  if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly)) return false;
+  constexpr qint64 CHUNK = 1 << 16;
+  while (true) {
+    const QByteArray x = fa.read(CHUNK), y = fb.read(CHUNK);
+    if (x != y) return false;
+    if (x.isEmpty()) return true;
+  }
+}
+
+// Copies `src` into `dir` once: an identical file already there is reused, a name in use gets "_1",
+// "_2", ... before its extension. The card storage's image store follows the same rules.
+QString store_once(const QString& src, const QString& dir) {
+  if (!QDir().mkpath(dir)) throw Error("Impossible de créer le dossier d'images : " + utf8(dir));
+  const QFileInfo info(src);
+  if (!info.isFile()) throw Error("Image introuvable : " + utf8(src));
+  const QDir folder(dir);
+  for (const QFileInfo& f : folder.entryInfoList(QDir::Files | QDir::Hidden))
+    if (f.size() == info.size() && same_content(f.filePath(), src)) return f.filePath();
+  const QString base = info.completeBaseName().isEmpty() ? info.fileName() : info.completeBaseName();
+  const QString ext = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
+  QString target = folder.filePath(info.fileName());
+  for (int n = 1; QFileInfo::exists(target); ++n)
+    target = folder.filePath(base + u'_' + QString::number(n) + ext);
+  if (!QFile::copy(src, target)) throw Error("Impossible de copier l'image vers " + utf8(target));
+  return target;
+}
+
+// Stem and extension as the file name shows them; leading dots belong to the stem.
+std::pair<QString, QString> split_ext(const QString& name) {
+  qsizetype first = 0;
+  while (first < name.size() && name[first] == u'.') ++first;
+  const qsizetype dot = name.lastIndexOf(u'.');
+  if (dot <= first) return {name, QString()};
+  return {name.left(dot), name.mid(dot)};
+}
+
+void write_image(const QImage& image, const QString& path, const char* format, int quality) {
+  QImageWriter writer(path, format);
+  if (quality >= 0) writer.setQuality(quality);
+  if (!writer.write(image))
+    throw Error("Enregistrement de l'image impossible : " + utf8(writer.errorString()));
+}
+
+}  // namespace
+
+double clamp(double v, double lo, double hi) {
+  return std::max(lo, std::min(hi, v));
+}
+
+QString hit_test(const Frame& rect, double x, double y, double tol) {
+  const auto [x0, y0, x1, y1] = rect;
+  if (!(x0 - tol <= x && x <= x1 + tol && y0 - tol <= y && y <= y1 + tol)) return {};
+  const bool left = std::abs(x - x0) <= tol, right = std::abs(x - x1) <= tol;
+  const bool top = std::abs(y - y0) <= tol, bottom = std::abs(y - y1) <= tol;
+  QString part;
+  if (top)
+    part += u'n';
+  else if (bottom)
+    part += u's';
+  if (left)
+    part += u'w';
+  else if (right)
+    part += u'e';
+  if (!part.isEmpty()) return part;
+  if (x0 < x && x < x1 && y0 < y && y < y1) return QStringLiteral("move");
+  return {};
+}
+
+Frame drag_rect(const Frame& start, const QString& mode, double px, double py, double x, double y, double w,
+                double h, double min_size) {
+  auto [x0, y0, x1, y1] = start;
+  if (mode == QLatin1String("move")) {
+    const double rw = x1 - x0, rh = y1 - y0;
+    const double nx = clamp(x0 + (x - px), 0, w - rw), ny = clamp(y0 + (y - py), 0, h - rh);
+    return {nx, ny, nx + rw, ny + rh};
+  }
+  if (mode == QLatin1String("draw")) {
+    const double ax = clamp(px, 0, w), bx = clamp(x, 0, w), ay = clamp(py, 0, h), by = clamp(y, 0, h);
+    return {std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)};
+  }
+  if (mode.contains(u'w')) x0 = clamp(x, 0, x1 - min_size);
+  if (mode.contains(u'e')) x1 = clamp(x, x0 + min_size, w);
+  if (mode.contains(u'n')) y0 = clamp(y, 0, y1 - min_size);
+  if (mode.contains(u's')) y1 = clamp(y, y0 + min_size, h);
+  return {x0, y0, x1, y1};
+}
+
+Box crop_box(const Frame& rect, int w, int h) {
+  // nearbyint rounds half to even in the default rounding mode.
+  const double left = clamp(std::nearbyint(rect[0]), 0, w - 1);
+  const double top = clamp(std::nearbyint(rect[1]), 0, h - 1);
+  const double right = clamp(std::nearbyint(rect[2]), left + 1, w);
+  const double bottom = clamp(std::nearbyint(rect[3]), top + 1, h);
+  return {int(left), int(top), int(right), int(bottom)};
+}
+
+QImage open_oriented(const QString& path) {
+  static std::once_flag limit_set;
+  std::call_once(limit_set, [] { QImageReader::setAllocationLimit(IMAGE_ALLOCATION_LIMIT_MB); });
+  QImage image;
+  {
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    if (!reader.read(&image))
+      throw Error("Image illisible : " + utf8(path) + " (" + utf8(reader.errorString()) + ")");
+  }  // the file is closed here; the image no longer depends on it
+  return image;
+}
+
+QImage flatten_white(const QImage& im) {
+  QImage out(im.size(), QImage::Format_RGB32);
+  out.fill(Qt::white);
+  QPainter painter(&out);
+  painter.drawImage(0, 0, im.convertToFormat(QImage::Format_ARGB32));
+  painter.end();
+  return out;
+}
+
+QString crop_to_store(const QString& src_path, const Box& box, const QString& images_dir) {
+  const auto [left, top, right, bottom] = box;
+  const QImage cut = open_oriented(src_path).copy(QRect(left, top, right - left, bottom - top));
+  const auto [stem, ext] = split_ext(QFileInfo(src_path).fileName());
+  const QString lower = ext.toLower();
+
+  // Removed with everything in it when this scope ends, on success and on error alike.
+  QTemporaryDir tmp(QDir(QDir::tempPath()).filePath(QStringLiteral("korvane_crop_XXXXXX")));
+  if (!tmp.isValid()) throw Error("Dossier temporaire impossible : " + utf8(tmp.errorString()));
+  QString file;
+  if (lower == QLatin1String(".jpg") || lower == QLatin1String(".jpeg")) {
+    file = tmp.filePath(stem + QStringLiteral("_rogne.jpg"));
+    write_image(cut.convertToFormat(QImage::Format_RGB888), file, "jpeg", 95);
+  } else {
+    file = tmp.filePath(stem + QStringLiteral("_rogne.png"));
+    QImage png = cut;
+    // Palette and one-bit images go out in full colour with alpha; the others keep their mode.
+    if (png.format() == QImage::Format_Indexed8 || png.format() == QImage::Format_Mono ||
+        png.format() == QImage::Format_MonoLSB)
+      png = png.convertToFormat(QImage::Format_ARGB32);
+    write_image(png, file, "png", -1);
+  }
+  return store_once(file, images_dir);
+}
+
+}  // namespace korvane::imaging

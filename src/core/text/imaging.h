@@ -1,0 +1,48 @@
+#pragma once
+
+// Cropping a card image without touching the source: the geometry of the crop frame (what the pointer
+// touches, the frame while dragging, the whole-pixel box finally cut) and the cropped copy written
+// into the image folder.
+
+#include <QImage>
+#include <QString>
+#include <array>
+
+namespace korvane::imaging {
+
+// Smallest frame side, in image pixels, when resizing by a handle.
+inline constexpr double MIN_CROP = 8;
+inline const QString IMAGE_FILTER =
+    QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.webp *.bmp);;Tous les fichiers (*.*)");
+// Large enough for the photos of current phones (a 200-megapixel picture decodes to 800 MB).
+inline constexpr int IMAGE_ALLOCATION_LIMIT_MB = 1024;
+
+using Frame = std::array<double, 4>;  // x0, y0, x1, y1, fractions allowed
+using Box = std::array<int, 4>;       // left, top, right, bottom; right and bottom exclusive
+
+// v limited to [lo, hi]; lo when the limits cross.
+double clamp(double v, double lo, double hi);
+
+// The part of the frame under (x, y): "nw", "n", "ne", "e", "se", "s", "sw", "w", "move", or the
+// empty string for none.
+QString hit_test(const Frame& rect, double x, double y, double tol = 9);
+
+// The frame while dragging in mode "move", "draw" or a handle name, from the frame at the press.
+Frame drag_rect(const Frame& start, const QString& mode, double px, double py, double x, double y, double w,
+                double h, double min_size = MIN_CROP);
+
+// The box cut out of a w × h image: edges rounded half to even, at least one pixel, inside the image.
+Box crop_box(const Frame& rect, int w, int h);
+
+// The file's image turned upright as its EXIF orientation says. Throws Error when it cannot be read.
+QImage open_oriented(const QString& path);
+
+// An opaque copy: transparent pixels become white, translucent ones are mixed with white.
+QImage flatten_white(const QImage& im);
+
+// Cuts `box` out of the upright image and stores it in `images_dir` as "<stem>_rogne.jpg" (JPEG
+// sources, quality 95) or "<stem>_rogne.png"; an identical file already there is reused. Returns the
+// stored path; throws Error on failure. The source is only read.
+QString crop_to_store(const QString& src_path, const Box& box, const QString& images_dir);
+
+}  // namespace korvane::imaging

@@ -1,0 +1,40 @@
+#pragma once
+
+// The short values by which tables, previews and review windows show a card: its kind, a one-line
+// title, its due date in words, its showable images and the text the table filter looks in.
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include "core/storage/fiche.h"
+
+namespace korvane::summaries {
+
+inline const QString IMAGE_MARKER = QStringLiteral("🖼  ");
+inline const QString LABEL_JOINER = QStringLiteral("  ·  ");
+
+// The question side's images that can be shown ("image_paths", else "image_path"), in order: a
+// "pack://" reference as it is, a stored path found where it is or, moved, inside `images_dir`.
+QStringList question_images(const Json& fiche, const QString& images_dir);
+QStringList answer_images(const Json& fiche, const QString& images_dir);
+// The same against the student's image folder (IMAGES_DIR).
+QStringList question_images(const Json& fiche);
+QStringList answer_images(const Json& fiche);
+
+struct DueText {
+  QString text;
+  QString state;  // "late", "today", "future" or "none"
+};
+DueText describe_due(const Json& due, QDate today = QDate::currentDate());
+
+struct Kind {
+  QString label;
+  QString colour;
+};
+Kind fiche_kind(const Json& fiche);
+
+QString fiche_title(const Json& fiche);
+QString fiche_haystack(const Json& fiche);
+
+}  // namespace korvane::summaries

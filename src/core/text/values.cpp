@@ -1,0 +1,57 @@
+#include "core/text/values.h"
+
+namespace korvane::text {
+
+bool is_falsy(const Json& v) {
+  switch (v.type()) {
+    case Json::value_t::null:
+    case Json::value_t::discarded:
+      return true;
+    case Json::value_t::boolean:
+      return !v.get<bool>();
+    case Json::value_t::number_integer:
+      return v.get<std::int64_t>() == 0;
+    case Json::value_t::number_unsigned:
+      return v.get<std::uint64_t>() == 0;
+    case Json::value_t::number_float:
+      return v.get<double>() == 0.0;
+    case Json::value_t::string:
+      // Json::empty() calls every primitive non-empty, so the text is tested itself.
+      return v.get_ref<const std::string&>().empty();
+    case Json::value_t::binary:
+      return v.get_binary().empty();
+    case Json::value_t::array:
+    case Json::value_t::object:
+      return v.empty();
+  }
+  return true;
+}
+
+std::string text_form(const Json& v) {
+  if (v.is_string()) return v.get<std::string>();
+  if (v.is_null()) return {};
+  // nlohmann writes numbers with the C conventions whatever the locale, and keeps 3.0 as "3.0".
+  return v.dump();
+}
+
+std::string text_of(const Json& value) {
+  if (value.is_object()) {
+    auto it = value.find("text");
+    return it == value.end() ? value.dump() : text_form(*it);
+  }
+  return text_form(value);
+}
+
+const Json& member(const Json& record, std::string_view key) {
+  static const Json none;
+  if (!record.is_object()) return none;
+  auto it = record.find(key);
+  return it == record.end() ? none : *it;
+}
+
+bool has_type(const Json& fiche, std::string_view type) {
+  const Json& t = member(fiche, "type");
+  return t.is_string() && t.get_ref<const std::string&>() == type;
+}
+
+}  // namespace korvane::text

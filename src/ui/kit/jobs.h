@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <any>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <string>
+
+class QLabel;
+class QProgressBar;
+class QTimer;
+
+namespace korvane {
+
+class AppLink;
+
+// --- background jobs: long work on a worker thread, progress and result back on the GUI thread.
+
+// What the work reports: (done, total) or (done, total, note). Callable from the worker thread at
+// any time; it never waits for the interface.
+class Progress {
+ public:
+  virtual ~Progress() = default;
+  virtual void operator()(long long done, long long total) const = 0;
+  virtual void operator()(long long done, long long total, const QString& note) const = 0;
+};
+
+// The end of a job: "ok" with the work's result, or "err" with the error it raised.
+struct JobPayload {
+  std::any value;            // "ok": what the work returned (empty for nothing)
+  std::exception_ptr error;  // "err": the error object itself
+  // The error's text, for the warn box under the caller's own message.
+  QString message() const;
+};
+
+using Work = std::function<std::any(const Progress&)>;
+using OnDone = std::function<void(const std::string& kind, const JobPayload& payload)>;
+using OnProgress = std::function<void(long long done, long long total, const std::optional<QString>& note)>;
+
+// Starts work on a detached worker thread and returns the polling timer, a child of parent. Every
+// interval ms the timer hands queued progress to on_progress, in order, and then, once the work
+// ended, stops and calls on_done exactly once. Deleting parent or stopping the timer abandons the
+// job: nothing more is delivered while the worker runs on to its end. Without a parent the timer
+// deletes itself after on_done.
+QTimer* run_background(QObject* parent, Work work, OnDone on_done, OnProgress on_progress = {},
+                       int interval = 120);
+
+// A dialog that refuses to close (close button, Escape) while busy; unless silent it then says so.
+class GuardedDialog : public QDialog {
+  Q_OBJECT
+ public:
+  explicit GuardedDialog(QWidget* parent = nullptr,
+                         const QString& wait_text = "Le traitement est en cours...");
+  bool busy = false;
+  bool silent = false;
+  QString wait_text;
+
+  void reject() override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+};
+
+// The standard waiting window: heading, subtitle, a 0..1000 bar (a moving busy indicator when not
+// determinate) and a status line. Born busy and silent, hidden, a child of the main window.
+struct BusyDialog {
+  GuardedDialog* dialog;
+  QProgressBar* bar;
+  QLabel* status;
+};
+BusyDialog _busy_dialog(const AppLink& app, const QString& title, const QString& subtitle,
+                        bool determinate = false);
+
+// 1000 x done / total, truncated; 1000 when total is 0.
+int progress_permille(long long done, long long total);
+
+}  // namespace korvane

@@ -1,0 +1,201 @@
+#include "ui/kit/widgets.h"
+
+#include <QDialog>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "ui/kit/applink.h"
+#include "ui/kit/theme.h"
+
+namespace korvane {
+namespace {
+
+Notifier& notifier() {
+  static Notifier n;
+  return n;
+}
+
+constexpr const char* TOAST_SLOT = "_toast";
+
+QMessageBox::StandardButton show_box(QMessageBox::Icon icon, QWidget* parent, const QString& title,
+                                     const QString& text, QMessageBox::StandardButtons buttons) {
+  QMessageBox box(icon, title, text, buttons, parent);
+  // The texts shown here often come from outside (file names, server replies): never markup.
+  box.setTextFormat(Qt::PlainText);
+  return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+std::optional<QString> real_ask_text(QWidget* parent, const QString& title, const QString& prompt,
+                                     const QString& initial) {
+  QDialog dlg(parent);
+  dlg.setWindowTitle(title);
+  dlg.setMinimumWidth(460);
+  auto* lay = new QVBoxLayout(&dlg);
+  lay->setContentsMargins(20, 18, 20, 16);
+  lay->setSpacing(10);
+  lay->addWidget(label(prompt, {.size = 13, .weight = "bold", .wrap = true}));
+  auto* edit = new QLineEdit(initial, &dlg);
+  edit->selectAll();
+  lay->addWidget(edit);
+  auto* row = new QHBoxLayout;
+  row->addWidget(ghost_button("Annuler", {.on_click = [&dlg] { dlg.reject(); }, .height = 36}));
+  QString accent = "#0EA5E9";
+  if (AppLink* app = app_of(parent); app && app->theme()) accent = app->theme()->role("accent");
+  QPushButton* ok =
+      color_button("OK", accent, {.on_click = [&dlg] { dlg.accept(); }, .height = 36, .radius = 8});
+  ok->setDefault(true);
+  row->addWidget(ok);
+  lay->addLayout(row);
+  QObject::connect(edit, &QLineEdit::returnPressed, &dlg, &QDialog::accept);
+  if (dlg.exec() == QDialog::Accepted) return edit->text();
+  return std::nullopt;
+}
+
+BoxAnswer ask(const BoxRequest& req) {
+  if (notifier()) return notifier()(req);
+  BoxAnswer a;
+  switch (req.kind) {
+    case BoxKind::Question:
+      a.yes = show_box(QMessageBox::Question, req.parent, req.title, req.text,
+                       QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+      break;
+    case BoxKind::Information:
+      show_box(QMessageBox::Information, req.parent, req.title, req.text, QMessageBox::Ok);
+      break;
+    case BoxKind::Warning:
+      show_box(QMessageBox::Warning, req.parent, req.title, req.text, QMessageBox::Ok);
+      break;
+    case BoxKind::Critical:
+      show_box(QMessageBox::Critical, req.parent, req.title, req.text, QMessageBox::Ok);
+      break;
+    case BoxKind::Text:
+      a.text = real_ask_text(req.parent, req.title, req.text, req.initial);
+      break;
+  }
+  return a;
+}
+
+}  // namespace
+
+Card::Card(QWidget* parent) : QFrame(parent) {
+  setObjectName("Card");
+}
+
+QLabel* label(const QString& text, const LabelOptions& opt) {
+  auto* l = new QLabel(opt.parent);
+  l->setTextFormat(opt.format);
+  l->setText(text);
+  l->setFont(font(opt.size, opt.weight, opt.italic));
+  if (!opt.color.isEmpty()) l->setStyleSheet("color: " + opt.color + "; background: transparent;");
+  l->setWordWrap(opt.wrap);
+  return l;
+}
+
+QPushButton* ghost_button(const QString& text, const GhostOptions& opt) {
+  auto* b = new QPushButton(text, opt.parent);
+  b->setObjectName("Ghost");
+  watch_compact(b);
+  b->setFont(font(opt.size, opt.bold ? "bold" : "normal"));
+  b->setMinimumHeight(opt.height);
+  b->setCursor(Qt::PointingHandCursor);
+  if (opt.on_click) QObject::connect(b, &QPushButton::clicked, b, [cb = opt.on_click] { cb(); });
+  return b;
+}
+
+QPushButton* color_button(const QString& text, const QString& bg, const ColorOptions& opt) {
+  auto* b = new QPushButton(text, opt.parent);
+  b->setStyleSheet(button_style(bg, opt.fg, opt.radius, {}, opt.padding, opt.size, opt.height));
+  b->setMinimumHeight(opt.height);
+  b->setCursor(Qt::PointingHandCursor);
+  if (opt.on_click) QObject::connect(b, &QPushButton::clicked, b, [cb = opt.on_click] { cb(); });
+  return b;
+}
+
+Chip::Chip(const QString& caption, const QString& text_color, const QString& bg_color, QWidget* parent)
+    : QFrame(parent) {
+  setStyleSheet("QFrame { background: " + bg_color + "; border-radius: 14px; }");
+  auto* lay = new QHBoxLayout(this);
+  lay->setContentsMargins(12, 4, 12, 4);
+  lay->setSpacing(5);
+  number = label("\u2013", {.size = 15, .weight = "bold", .color = text_color});
+  lay->addWidget(number);
+  lay->addWidget(label(caption, {.size = 12, .color = text_color}));
+}
+
+void Chip::set(const QString& value) {
+  number->setText(value);
+}
+
+Notifier set_notifier(Notifier n) {
+  Notifier previous = std::move(notifier());
+  notifier() = std::move(n);
+  return previous;
+}
+
+bool confirm(QWidget* parent, const QString& title, const QString& text) {
+  return ask({BoxKind::Question, parent, title, text, {}}).yes;
+}
+void info(QWidget* parent, const QString& title, const QString& text) {
+  ask({BoxKind::Information, parent, title, text, {}});
+}
+void warn(QWidget* parent, const QString& title, const QString& text) {
+  ask({BoxKind::Warning, parent, title, text, {}});
+}
+void critical(QWidget* parent, const QString& title, const QString& text) {
+  ask({BoxKind::Critical, parent, title, text, {}});
+}
+std::optional<QString> ask_text(QWidget* parent, const QString& title, const QString& prompt,
+                                const QString& initial) {
+  return ask({BoxKind::Text, parent, title, prompt, initial}).text;
+}
+
+void fit_box_buttons(QMessageBox* box) {
+  if (!box) return;
+  for (QAbstractButton* b : box->buttons()) {
+    QFont f = b->font();
+    f.setBold(true);
+    int need = QFontMetrics(f).horizontalAdvance(b->text()) + 48;
+    b->setMinimumWidth(std::max(b->minimumWidth(), need));
+  }
+}
+
+QLabel* current_toast(QWidget* window) {
+  if (!window) return nullptr;
+  return window->property(TOAST_SLOT).value<QPointer<QLabel>>().data();
+}
+
+void toast(QWidget* parent, const QString& text, int ms) {
+  if (!parent) return;
+  QWidget* win = parent->window();
+  if (!win) return;
+  if (QLabel* old = current_toast(win)) {
+    // Hidden now, deleted later: the new toast replaces it at once.
+    old->hide();
+    old->deleteLater();
+  }
+  auto* t = new QLabel(win);
+  t->setTextFormat(Qt::PlainText);
+  t->setText(text);
+  t->setFont(font(13, "bold"));
+  t->setStyleSheet(
+      "background: rgba(15, 23, 42, 225); color: white; border-radius: 12px; padding: 9px 20px;");
+  t->setAttribute(Qt::WA_TransparentForMouseEvents);
+  t->adjustSize();
+  int x = (win->width() - t->width()) / 2;
+  if ((win->width() - t->width()) < 0 && (win->width() - t->width()) % 2) --x;  // floor, not toward zero
+  t->move(x, win->height() - t->height() - 28);
+  t->show();
+  t->raise();
+  win->setProperty(TOAST_SLOT, QVariant::fromValue(QPointer<QLabel>(t)));
+  QPointer<QLabel> guard(t);
+  QTimer::singleShot(ms, t, [guard] {
+    if (guard) guard->deleteLater();
+  });
+}
+
+}  // namespace korvane

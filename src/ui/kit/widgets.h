@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+class QMessageBox;
+
+namespace korvane {
+
+// --- panels, labels, buttons and chips. Their look comes from the application style sheet
+// (object names "Card" and "Ghost") or from the colours the caller gives.
+
+// A rounded panel, drawn by the style sheet's rules for QFrame#Card.
+class Card : public QFrame {
+  Q_OBJECT
+ public:
+  explicit Card(QWidget* parent = nullptr);
+};
+
+struct LabelOptions {
+  int size = 13;
+  std::string_view weight = "normal";
+  QString color;  // empty: the style sheet's colour
+  QWidget* parent = nullptr;
+  bool wrap = false;
+  bool italic = false;
+  // Texts from outside (card content, server messages, file names) must never be read as markup;
+  // a caller that builds rich text on purpose asks for Qt::RichText.
+  Qt::TextFormat format = Qt::PlainText;
+};
+QLabel* label(const QString& text, const LabelOptions& opt = {});
+
+struct GhostOptions {
+  std::function<void()> on_click;
+  int height = 34;
+  int size = 13;
+  bool bold = false;
+  QWidget* parent = nullptr;
+};
+QPushButton* ghost_button(const QString& text, const GhostOptions& opt = {});
+
+struct ColorOptions {
+  std::function<void()> on_click;
+  int height = 40;
+  QString fg = "#FFFFFF";
+  int radius = 12;
+  int size = 13;
+  QWidget* parent = nullptr;
+  QString padding = "8px 16px";
+};
+QPushButton* color_button(const QString& text, const QString& bg, const ColorOptions& opt = {});
+
+// A pill showing a number beside a caption.
+class Chip : public QFrame {
+  Q_OBJECT
+ public:
+  Chip(const QString& caption, const QString& text_color, const QString& bg_color, QWidget* parent = nullptr);
+  void set(const QString& value);
+  void set(long long value) { set(QString::number(value)); }
+  QLabel* number = nullptr;
+};
+
+// --- message boxes, text prompt, toast
+
+// Every modal box of the program goes through one notifier: by default the real Qt boxes; tests
+// install their own so that nothing blocks.
+enum class BoxKind { Question, Information, Warning, Critical, Text };
+struct BoxRequest {
+  BoxKind kind;
+  QWidget* parent;
+  QString title;
+  QString text;
+  QString initial;  // Text only
+};
+struct BoxAnswer {
+  bool yes = false;             // Question
+  std::optional<QString> text;  // Text: none when cancelled
+};
+using Notifier = std::function<BoxAnswer(const BoxRequest&)>;
+// Installs a notifier (empty: the real boxes) and returns the previous one.
+Notifier set_notifier(Notifier notifier);
+
+bool confirm(QWidget* parent, const QString& title, const QString& text);
+void info(QWidget* parent, const QString& title, const QString& text);
+void warn(QWidget* parent, const QString& title, const QString& text);
+void critical(QWidget* parent, const QString& title, const QString& text);
+std::optional<QString> ask_text(QWidget* parent, const QString& title, const QString& prompt,
+                                const QString& initial = {});
+
+// Widens the buttons of a hand-built box so that their bold captions fit.
+void fit_box_buttons(QMessageBox* box);
+
+// A short notice at the bottom centre of parent's window; one per window, the newest replacing.
+void toast(QWidget* parent, const QString& text, int ms = 1800);
+// The window's current toast, if any (for tests and for windows that want to move it).
+QLabel* current_toast(QWidget* window);
+
+}  // namespace korvane

@@ -1,0 +1,494 @@
+#include "ui/controller/music.h"
+
+#include <gtest/gtest.h>
+#include <QTest>
+
+#include <cmath>
+
+#include "../../support/fake_sound.h"
+#include "core/error.h"
+
+namespace korvane {
+
+// Reads and sets the player's inner state, so that tests can put it where a scenario begins.
+struct MusicProbe {
+  static long long& next(Music& m) { return m._next; }
+  static double& lag(Music& m) { return m._lag; }
+  static double out(Music& m) { return m._out; }
+  static const std::string& playing(Music& m) { return m._playing; }
+  static bool on_decks(Music& m) { return m._mci; }
+  static const std::string& cur(Music& m) { return m._cur; }
+  static int reviews(Music& m) { return m._reviews; }
+  static bool polling(Music& m) { return m._poll && m._poll->isActive(); }
+  static bool has_fade_timer(Music& m) { return !m._out_timer.isNull(); }
+  static bool fading(Music& m) { return m._out_timer && m._out_timer->isActive(); }
+  static bool lag_check(Music& m) { return m._check_lag.has_value(); }
+  static std::vector<std::string> decks(Music& m) {
+    std::vector<std::string> out;
+    for (const auto& [alias, d] : m._fades) out.push_back(alias);
+    return out;
+  }
+};
+
+namespace {
+
+using korvane::testing::FakeMci;
+using korvane::testing::FakeSystemSound;
+using korvane::testing::MusicFolder;
+using P = MusicProbe;
+using Keys = std::vector<std::string>;
+
+const std::string A = "korvane_musique";
+const std::string B = "korvane_musique_b";
+
+class MusicTest : public ::testing::Test {
+ protected:
+  Json config = Json::object();
+  int saves = 0;
+  double now = 1000.0;
+  FakeMci mci;
+  FakeSystemSound system;
+  MusicFolder dir{{"ruisseau", "lune", "zen_jardin", "zen_eau", "zen_bambou", "zen_pluie", "lofi_chat",
+                   "kalimba_pop", "sfx_succes", "sfx_badge"}};
+  Music music{config, [this] { ++saves; },
+              MusicOptions{nullptr, &mci, &system, dir.dir(), [this] { return now; }}};
+
+  std::string open(const std::string& key, const std::string& alias = A) {
+    return "open \"" + dir.file(key) + "\" type mpegvideo alias " + alias;
+  }
+  // The opening of a piece on a deck, once the deck has been closed.
+  Keys start_of(const std::string& key, const std::string& alias = A) {
+    return {"close " + alias, open(key, alias), "set " + alias + " time format milliseconds"};
+  }
+  static Keys levels(const Keys& log) {
+    Keys out;
+    for (const auto& c : log)
+      if (c.rfind("setaudio", 0) == 0) out.push_back(c);
+    return out;
+  }
+  static bool has(const Keys& log, const std::string& cmd) {
+    return std::find(log.begin(), log.end(), cmd) != log.end();
+  }
+  void deck(const std::string& alias, long long position, long long length, const char* mode = "playing") {
+    mci.set(alias, "position", position);
+    mci.set(alias, "length", length);
+    mci.set(alias, "mode", mode);
+  }
+  // Runs the fade-out under way to its end, as its timer would.
+  void finish_fade() {
+    now += 10.0;
+    music._fade_step();
+  }
+  void play(const char* key) {
+    config["music"] = key;
+    music.apply();
+    mci.take();
+  }
+};
+
+TEST_F(MusicTest, TrackIsTheSettingWhenItIsShipped) {
+  EXPECT_EQ(music.track(), "zen_bambou");
+  struct Case {
+    Json value;
+    std::string track;
+  };
+  for (const Case& c :
+       {Case{"lune", "lune"}, Case{"zen", "zen"}, Case{"", ""}, Case{nullptr, ""}, Case{false, ""},
+        Case{"../musique/lune", ""}, Case{"sfx_badge", ""}, Case{"inconnu", ""}}) {
+    config["music"] = c.value;
+    EXPECT_EQ(music.track(), c.track) << c.value.dump();
+    EXPECT_EQ(music.is_on(), !c.track.empty());
+  }
+  config.erase("music");
+  dir.remove("zen_bambou");
+  EXPECT_EQ(music.track(), "");
+  EXPECT_FALSE(music.is_on());
+}
+
+TEST_F(MusicTest, VolumeIsAWholeNumberOrSeventy) {
+  EXPECT_EQ(music.volume(), 70);
+  struct Case {
+    Json value;
+    int volume;
+  };
+  for (const Case& c : {Case{150, 100}, Case{-3, 0}, Case{42.9, 42}, Case{"55", 55}, Case{" 12 ", 12},
+                        Case{"abc", 70}, Case{"42.9", 70}, Case{nullptr, 70}, Case{Json::array({5}), 70},
+                        Case{1e300, 100}, Case{"99999999999999999999999", 100}}) {
+    config["music_volume"] = c.value;
+    EXPECT_EQ(music.volume(), c.volume) << c.value.dump();
+  }
+}
+
+TEST_F(MusicTest, SinglePieceRepeatsOnTheFirstDeckAndFadesIn) {
+  config["music"] = "lune";
+  music.apply();
+  Keys expected = start_of("lune");
+  expected.insert(expected.end(), {"setaudio korvane_musique volume to 0", "play korvane_musique repeat"});
+  EXPECT_EQ(mci.take(), expected);
+  EXPECT_TRUE(P::polling(music));
+  EXPECT_TRUE(system.log.empty());
+
+  music.apply();
+  EXPECT_TRUE(mci.take().empty()) << "the wanted entry already plays";
+
+  mci.set(A, "position", 750);
+  music._tick();
+  EXPECT_EQ(mci.take(), (Keys{"status korvane_musique position", "setaudio korvane_musique volume to 350"}));
+  EXPECT_TRUE(P::polling(music));
+
+  mci.set(A, "position", 3000);
+  music._tick();
+  EXPECT_EQ(levels(mci.take()), Keys(2, "setaudio korvane_musique volume to 700"));
+  EXPECT_FALSE(P::polling(music)) << "a steady single piece needs no poll";
+
+  // A position that cannot be read ends the polling and leaves the gain as it is.
+  play("ruisseau");
+  mci.set(A, "position", "");
+  music._tick();
+  EXPECT_TRUE(levels(mci.take()).empty());
+  EXPECT_FALSE(P::polling(music));
+}
+
+TEST_F(MusicTest, PlaylistResumesAfterTheLastPieceStarted) {
+  config["music"] = "zen";
+  P::next(music) = 5;
+  music.apply();
+  Keys log = mci.take();
+  EXPECT_TRUE(has(log, open("zen_eau")));
+  EXPECT_TRUE(has(log, "play korvane_musique")) << "a sequence is never repeated by the device";
+  EXPECT_EQ(P::next(music), 6);
+
+  // With one member left the playlist is a single piece.
+  music.stop();
+  for (const char* k : {"zen_jardin", "zen_eau", "zen_bambou"}) dir.remove(k);
+  music.apply();
+  log = mci.take();
+  EXPECT_TRUE(has(log, open("zen_pluie")));
+  EXPECT_TRUE(has(log, "play korvane_musique repeat"));
+  EXPECT_EQ(P::next(music), 6);
+}
+
+TEST_F(MusicTest, PlaylistCrossFadesOnTheOtherDeck) {
+  play("zen");  // zen_jardin on the first deck
+  deck(A, 191000, 200000);
+  music._tick();
+  Keys log = mci.take();
+  EXPECT_FALSE(has(log, open("zen_eau", B))) << "9 s before the end is too early";
+  EXPECT_TRUE(has(log, "setaudio korvane_musique volume to 700")) << "its fade-in is long over";
+
+  deck(A, 192000, 200000);
+  music._tick();
+  log = mci.take();
+  Keys next = start_of("zen_eau", B);
+  EXPECT_TRUE(std::search(log.begin(), log.end(), next.begin(), next.end()) != log.end());
+  EXPECT_TRUE(has(log, "setaudio korvane_musique_b volume to 0"));
+  EXPECT_TRUE(has(log, "play korvane_musique_b")) << "a playlist piece starts from its beginning";
+  EXPECT_FALSE(P::lag_check(music));
+  EXPECT_EQ(P::decks(music), (Keys{A, B}));
+
+  // Halfway through: complementary ramps, constant power.
+  deck(A, 196000, 200000);
+  deck(B, 4000, 200000);
+  music._tick();
+  EXPECT_EQ(levels(mci.take()),
+            (Keys{"setaudio korvane_musique volume to 495", "setaudio korvane_musique_b volume to 495"}));
+
+  // A gain that moves by 0.01 or less sends nothing.
+  deck(A, 196020, 200000);
+  deck(B, 4020, 200000);
+  music._tick();
+  EXPECT_TRUE(levels(mci.take()).empty());
+
+  // The outgoing piece ends: the other deck carries on alone.
+  mci.set(A, "mode", "stopped");
+  music._tick();
+  EXPECT_EQ(mci.take(), (Keys{"status korvane_musique mode", "close korvane_musique"}));
+  EXPECT_EQ(P::cur(music), B);
+
+  // Stopping now closes both decks.
+  music.stop();
+  EXPECT_EQ(mci.take(), (Keys{"close korvane_musique", "close korvane_musique_b"}));
+  EXPECT_EQ(P::playing(music), "");
+}
+
+TEST_F(MusicTest, LoopedTrackContinuesItselfAndCorrectsItsLag) {
+  config["music"] = "lofi_chat";
+  music.apply();
+  EXPECT_TRUE(has(mci.take(), "play korvane_musique")) << "looped by cross-fade, not by the device";
+
+  deck(A, 54100, 60000);
+  music._tick();
+  Keys log = mci.take();
+  EXPECT_TRUE(has(log, open("lofi_chat", B)));
+  EXPECT_TRUE(has(log, "play korvane_musique_b from 180"));
+  EXPECT_TRUE(P::lag_check(music));
+
+  deck(A, 54300, 60000);
+  deck(B, 420, 60000);
+  music._tick();
+  EXPECT_DOUBLE_EQ(P::lag(music), 20);
+  EXPECT_FALSE(P::lag_check(music));
+
+  // Next pass, back on the first deck; a large error is held within the bounds.
+  mci.set(A, "mode", "stopped");
+  music._tick();
+  EXPECT_EQ(P::cur(music), B);
+  deck(B, 54000, 60000);
+  music._tick();
+  EXPECT_TRUE(has(mci.take(), "play korvane_musique from 20"));
+  deck(B, 54100, 60000);
+  deck(A, 900, 60000);
+  music._tick();
+  EXPECT_DOUBLE_EQ(P::lag(music), 0);
+}
+
+TEST_F(MusicTest, EndedPieceWithoutSuccessorOpensTheNextOnTheSameDeck) {
+  play("zen");
+  mci.set(A, "mode", "stopped");
+  music._tick();
+  Keys log = mci.take();
+  EXPECT_EQ(log[1], "close korvane_musique");
+  EXPECT_TRUE(has(log, open("zen_eau")));
+  EXPECT_TRUE(has(log, "setaudio korvane_musique volume to 0")) << "it fades in";
+  EXPECT_EQ(P::playing(music), "zen");
+
+  mci.refused = {"open"};
+  mci.set(A, "mode", "");
+  music._tick();
+  EXPECT_EQ(P::playing(music), "");
+  EXPECT_FALSE(P::polling(music));
+  EXPECT_EQ(P::next(music), 3) << "the piece that failed is skipped next time";
+}
+
+TEST_F(MusicTest, SystemSoundPlayerTakesOverWhenTheDecksRefuse) {
+  mci.refused = {"play"};
+  play("lune");
+  EXPECT_EQ(system.log, Keys{"loop " + dir.file("lune")});
+  EXPECT_EQ(P::playing(music), "lune");
+  EXPECT_FALSE(P::on_decks(music));
+  music._tick();
+  EXPECT_FALSE(P::polling(music));
+
+  music.set_volume(20, false);
+  EXPECT_TRUE(mci.take().empty()) << "the fallback has no volume";
+  EXPECT_EQ(config["music_volume"], 20);
+
+  music.stop();
+  EXPECT_EQ(system.log.back(), "silence");
+  EXPECT_TRUE(mci.take().empty());
+
+  system.loop_ok = false;
+  config["music"] = "ruisseau";
+  music.apply();
+  EXPECT_EQ(P::playing(music), "");
+  music.apply();
+  EXPECT_FALSE(mci.take().empty()) << "the next apply tries again";
+
+  system.present = false;
+  music.apply();
+  EXPECT_TRUE(mci.take().empty()) << "no sound player, no music";
+  music.stop();
+  EXPECT_TRUE(mci.take().empty()) << "stopping silence is only the poll";
+}
+
+TEST_F(MusicTest, ReviewsSilenceTheMusicUnlessAsked) {
+  play("lune");
+  music.enter_review();
+  EXPECT_EQ(mci.take(), (Keys{"close korvane_musique", "close korvane_musique_b"}));
+  music.enter_review();
+  music.leave_review();
+  EXPECT_TRUE(mci.take().empty());
+  EXPECT_EQ(P::playing(music), "");
+  music.leave_review();
+  EXPECT_TRUE(has(mci.take(), open("lune")));
+  music.leave_review();
+  EXPECT_EQ(P::reviews(music), 0);
+  EXPECT_TRUE(mci.take().empty());
+
+  music.enter_review();
+  mci.take();
+  music.set_review(true);
+  EXPECT_EQ(config["music_review"], true);
+  EXPECT_EQ(saves, 1);
+  EXPECT_TRUE(has(mci.take(), open("lune")));
+  music.enter_review();
+  EXPECT_TRUE(mci.take().empty()) << "music goes on in review";
+}
+
+TEST_F(MusicTest, FadeOutFallsLinearlyThenRunsTheFollowUpOnce) {
+  int calls = 0;
+  music._fade_then([&] { ++calls; });
+  EXPECT_EQ(calls, 1) << "nothing plays: at once";
+  EXPECT_FALSE(P::has_fade_timer(music));
+
+  play("lune");
+  mci.set(A, "position", 3000);
+  music._tick();
+  mci.take();
+  music._fade_then([&] { ++calls; });
+  EXPECT_TRUE(P::fading(music));
+  now += 0.75;
+  music._fade_step();
+  EXPECT_NEAR(P::out(music), 0.5, 1e-9);
+  EXPECT_EQ(mci.take(), Keys{"setaudio korvane_musique volume to 350"});
+  now += 0.75;
+  music._fade_step();
+  EXPECT_EQ(mci.take(), (Keys{"setaudio korvane_musique volume to 0", "close korvane_musique",
+                              "close korvane_musique_b"}));
+  EXPECT_EQ(P::out(music), 1.0);
+  EXPECT_EQ(calls, 2);
+  EXPECT_FALSE(P::fading(music));
+}
+
+TEST_F(MusicTest, SecondFadeOutKeepsTheLevelAndOnlyTheLastFollowUpRuns) {
+  play("lune");
+  std::string ran;
+  music._fade_then([&] { ran += "first"; });
+  now += 0.75;
+  music._fade_step();
+  music._fade_then([&] { ran += "second"; }, 600);
+  music._fade_step();
+  EXPECT_NEAR(P::out(music), 0.5, 1e-9);
+  now += 0.15;
+  music._fade_step();
+  EXPECT_NEAR(P::out(music), 0.25, 1e-9);
+  now += 0.16;
+  music._fade_step();
+  EXPECT_EQ(ran, "second");
+
+  // The shortest fade-out is 50 ms.
+  play("lune");
+  music._fade_then(nullptr, 10);
+  now += 0.025;
+  music._fade_step();
+  EXPECT_NEAR(P::out(music), 0.5, 1e-9);
+}
+
+TEST_F(MusicTest, ChoosingATrackSavesItAndStartsItAfterTheFadeOut) {
+  play("zen");
+  music.set_track("lune");
+  EXPECT_EQ(config["music"], "lune");
+  EXPECT_EQ(config["music_last"], "lune");
+  EXPECT_EQ(saves, 1);
+  EXPECT_TRUE(P::fading(music));
+  EXPECT_FALSE(has(mci.log, open("lune")));
+  finish_fade();
+  Keys log = mci.take();
+  EXPECT_TRUE(has(log, open("lune")));
+  EXPECT_EQ(log.back(), "play korvane_musique repeat");
+  mci.set(A, "position", 3000);
+  music._tick();
+  EXPECT_EQ(levels(mci.take()).back(), "setaudio korvane_musique volume to 700")
+      << "the fade-out factor is back to 1";
+
+  music.set_track("");
+  finish_fade();
+  EXPECT_EQ(config["music"], "");
+  EXPECT_EQ(config["music_last"], "lune");
+  EXPECT_EQ(P::playing(music), "");
+}
+
+TEST_F(MusicTest, ToggleCutsOrResumesTheLastShippedChoice) {
+  play("lune");
+  music.toggle();
+  EXPECT_EQ(config["music"], "");
+  finish_fade();
+  EXPECT_EQ(P::playing(music), "");
+
+  config["music_last"] = "lune";
+  music.toggle();
+  EXPECT_EQ(P::playing(music), "lune") << "nothing to fade out: at once";
+
+  struct Case {
+    std::vector<const char*> missing;
+    std::string chosen;
+  };
+  for (const Case& c : {Case{{"lune"}, "zen_bambou"}, Case{{"lune", "zen_bambou", "ruisseau"}, "ruisseau"}}) {
+    config["music"] = "";
+    music.stop();
+    for (const char* k : c.missing) dir.remove(k);
+    music.toggle();
+    EXPECT_EQ(config["music"], c.chosen);
+  }
+  EXPECT_EQ(P::playing(music), "") << "ruisseau is saved but not shipped";
+}
+
+TEST_F(MusicTest, BorrowingPlaysAnotherEntryAndGivesTheSettingBack) {
+  play("zen");
+  const Json before = config;
+  music.borrow("lofi_chat");
+  EXPECT_TRUE(P::fading(music));
+  now += 0.3;
+  music._fade_step();
+  EXPECT_NEAR(P::out(music), 0.5, 1e-9) << "600 ms when a borrowed track takes over";
+  finish_fade();
+  EXPECT_EQ(P::playing(music), "lofi_chat");
+  EXPECT_EQ(config, before);
+
+  mci.take();
+  music.borrow("lofi_chat");
+  EXPECT_FALSE(P::fading(music));
+  EXPECT_TRUE(mci.take().empty()) << "already playing: no break";
+  music.borrow("lofi_chat", true);
+  EXPECT_TRUE(P::fading(music)) << "a new game starts it again";
+  finish_fade();
+  EXPECT_TRUE(has(mci.take(), open("lofi_chat")));
+
+  music.borrow();
+  now += 0.75;
+  music._fade_step();
+  EXPECT_NEAR(P::out(music), 0.5, 1e-9) << "1500 ms when the setting comes back";
+  finish_fade();
+  EXPECT_EQ(P::playing(music), "zen");
+  // Every sequence counts its started pieces together: one for zen_jardin, two for the looped
+  // track, so the playlist goes on at its fourth piece.
+  EXPECT_TRUE(has(mci.take(), open("zen_pluie")));
+
+  music.borrow("inconnu");
+  EXPECT_FALSE(P::fading(music)) << "an unshipped key gives back a setting that already plays";
+}
+
+TEST_F(MusicTest, VolumeIsClampedAndHeardAtOnce) {
+  play("lune");
+  music.set_volume(55, false);
+  EXPECT_EQ(config["music_volume"], 55);
+  EXPECT_EQ(saves, 0);
+  EXPECT_EQ(mci.take(), Keys{"setaudio korvane_musique volume to 0"}) << "still at the start of its fade-in";
+  for (auto [value, stored] : {std::pair{130.0, 100}, {-4.0, 0}, {55.8, 55}}) {
+    music.set_volume(value);
+    EXPECT_EQ(config["music_volume"], stored) << value;
+  }
+  EXPECT_EQ(saves, 3);
+  EXPECT_THROW(music.set_volume(std::nan("")), Error);
+  EXPECT_EQ(config["music_volume"], 55);
+}
+
+TEST_F(MusicTest, SwitchingSoundsOnPlaysASample) {
+  music.set_sfx(false);
+  EXPECT_EQ(config["sfx"], false);
+  EXPECT_TRUE(mci.take().empty());
+  music.set_sfx(true);
+  EXPECT_EQ(saves, 2);
+  Keys log = mci.take();
+  ASSERT_EQ(log.size(), 4u);
+  EXPECT_EQ(log[1], open("sfx_succes", "korvane_sfx"));
+}
+
+TEST(MusicTimers, RunOnTheEventLoopAsChildrenOfTheWindow) {
+  Json config{{"music", "lune"}};
+  FakeMci mci;
+  FakeSystemSound system;
+  MusicFolder dir({"lune"});
+  QObject window;
+  Music music(config, nullptr, MusicOptions{&window, &mci, &system, dir.dir(), {}});
+  music.apply();
+  EXPECT_EQ(window.findChildren<QTimer*>().size(), 1u) << "the poll";
+  int calls = 0;
+  music._fade_then([&] { ++calls; }, 10);
+  EXPECT_EQ(window.findChildren<QTimer*>().size(), 2u) << "and the fade-out";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return calls == 1; }, 2000));
+  EXPECT_EQ(MusicProbe::playing(music), "");
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,196 @@
+#include "ui/kit/widgets.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QDialog>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "fake_app.h"
+#include "ui/kit/theme.h"
+
+namespace korvane {
+namespace {
+
+TEST(Widgets, LabelIsPlainTextWithOnlyTheStyleAsked) {
+  QLabel* l = label("<b>pas du gras</b>");
+  EXPECT_EQ(l->textFormat(), Qt::PlainText);
+  EXPECT_EQ(l->font().pixelSize(), 13);
+  EXPECT_EQ(l->font().weight(), QFont::Normal);
+  EXPECT_FALSE(l->font().italic());
+  EXPECT_FALSE(l->wordWrap());
+  EXPECT_TRUE(l->styleSheet().isEmpty());
+  delete l;
+  l = label("x", {.size = 15, .weight = "bold", .color = "#0F172A", .wrap = true, .italic = true});
+  EXPECT_EQ(l->styleSheet(), "color: #0F172A; background: transparent;");
+  EXPECT_EQ(l->font().weight(), QFont::Bold);
+  EXPECT_TRUE(l->wordWrap());
+  EXPECT_TRUE(l->font().italic());
+  delete l;
+  l = label("<b>gras</b>", {.format = Qt::RichText});
+  EXPECT_EQ(l->textFormat(), Qt::RichText);
+  delete l;
+}
+
+TEST(Widgets, Buttons) {
+  QPushButton* g = ghost_button("\u2715  D\u00E9s\u00E9lectionner");
+  EXPECT_EQ(g->objectName(), "Ghost");
+  EXPECT_EQ(g->minimumHeight(), 34);
+  EXPECT_EQ(g->font().pixelSize(), 13);
+  EXPECT_EQ(g->font().weight(), QFont::Normal);
+  EXPECT_EQ(g->cursor().shape(), Qt::PointingHandCursor);
+  g->click();  // no callback: nothing happens
+  delete g;
+  int clicks = 0;
+  g = ghost_button("x", {.on_click = [&] { ++clicks; }, .bold = true});
+  g->click();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(g->font().weight(), QFont::Bold);
+  delete g;
+
+  Theme plain("clair");
+  QPushButton* c = color_button("OK", "#0EA5E9");
+  EXPECT_EQ(c->minimumHeight(), 40);
+  EXPECT_TRUE(c->objectName().isEmpty());
+  EXPECT_EQ(c->styleSheet(), button_style("#0EA5E9", "#FFFFFF", 12, {}, "8px 16px", 13, 40));
+  delete c;
+  c = color_button("OK", "#0EA5E9", {.on_click = [&] { ++clicks; }, .height = 30});
+  EXPECT_EQ(c->minimumHeight(), 30);
+  c->click();
+  EXPECT_EQ(clicks, 2);
+  delete c;
+}
+
+TEST(Widgets, ChipShowsItsNumber) {
+  Chip chip("fiches", "#0F172A", "#E0F2FE");
+  EXPECT_EQ(chip.number->text(), "\u2013");
+  EXPECT_EQ(chip.number->font().pixelSize(), 15);
+  EXPECT_EQ(chip.number->font().weight(), QFont::Bold);
+  chip.set(7);
+  EXPECT_EQ(chip.number->text(), "7");
+  chip.set("12 / 30");
+  EXPECT_EQ(chip.number->text(), "12 / 30");
+  EXPECT_EQ(chip.layout()->contentsMargins(), QMargins(12, 4, 12, 4));
+  EXPECT_EQ(chip.layout()->spacing(), 5);
+  EXPECT_TRUE(chip.styleSheet().contains("border-radius: 14px"));
+}
+
+TEST(Toast, OnePerWindowAtTheBottomCentre) {
+  QWidget win;
+  win.resize(600, 400);
+  auto* child = new QWidget(&win);
+  child->setGeometry(10, 10, 50, 50);
+  win.show();
+  toast(child, "Fiche ajout\u00E9e", 60000);
+  QPointer<QLabel> first = current_toast(&win);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->parentWidget(), &win);
+  EXPECT_EQ(first->textFormat(), Qt::PlainText);
+  EXPECT_TRUE(first->testAttribute(Qt::WA_TransparentForMouseEvents));
+  EXPECT_EQ(first->x(), (600 - first->width()) / 2);
+  EXPECT_EQ(first->y() + first->height(), 400 - 28);
+
+  toast(&win, "deux\nlignes", 50);
+  QPointer<QLabel> second = current_toast(&win);
+  EXPECT_NE(first, second);
+  EXPECT_FALSE(first->isVisible());  // replaced at once
+  EXPECT_EQ(second->y() + second->height(), 400 - 28);
+  QTest::qWait(20);
+  EXPECT_TRUE(first.isNull());
+  EXPECT_TRUE(second);
+  QTRY_VERIFY_WITH_TIMEOUT(second.isNull(), 2000);
+  toast(nullptr, "rien");
+}
+
+TEST(Boxes, NotifierReceivesEveryBox) {
+  std::vector<BoxRequest> seen;
+  Notifier previous = set_notifier([&](const BoxRequest& r) {
+    seen.push_back(r);
+    BoxAnswer a;
+    a.yes = true;
+    if (r.kind == BoxKind::Text) a.text = r.initial + "!";
+    return a;
+  });
+  EXPECT_TRUE(confirm(nullptr, "Supprimer ?", "Supprimer 3 fiches ?"));
+  warn(nullptr, "Erreur", "x");
+  info(nullptr, "Info", "y");
+  EXPECT_EQ(ask_text(nullptr, "Nom", "Nouveau nom :", "Coeur"), std::optional<QString>("Coeur!"));
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[0].kind, BoxKind::Question);
+  EXPECT_EQ(seen[1].kind, BoxKind::Warning);
+  EXPECT_EQ(seen[3].text, "Nouveau nom :");
+  set_notifier(previous);
+}
+
+// Closes the next modal dialog that opens, after letting the test act on it.
+void on_next_modal(std::function<void(QWidget*)> act) {
+  QTimer::singleShot(0, [act] {
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() != nullptr, 3000);
+    act(QApplication::activeModalWidget());
+  });
+}
+
+TEST(Boxes, RealBoxesAreModalAndPlainText) {
+  on_next_modal([](QWidget* w) {
+    auto* box = qobject_cast<QMessageBox*>(w);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->textFormat(), Qt::PlainText);
+    QTest::keyClick(box, Qt::Key_Escape);
+  });
+  EXPECT_FALSE(confirm(nullptr, "Titre", "<b>texte</b>"));
+  on_next_modal([](QWidget* w) { qobject_cast<QMessageBox*>(w)->button(QMessageBox::Yes)->click(); });
+  EXPECT_TRUE(confirm(nullptr, "Titre", "Oui ?"));
+}
+
+TEST(Boxes, AskTextReturnsTheTextOrNone) {
+  on_next_modal([](QWidget* w) {
+    auto* edit = w->findChild<QLineEdit*>();
+    EXPECT_EQ(edit->selectedText(), "Anatomie");
+    QTest::keyClicks(edit, "Coeur");  // replaces the selection
+    QTest::keyClick(edit, Qt::Key_Return);
+  });
+  EXPECT_EQ(ask_text(nullptr, "Renommer", "Nom :", "Anatomie"), std::optional<QString>("Coeur"));
+
+  on_next_modal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+  EXPECT_EQ(ask_text(nullptr, "Renommer", "Nom :", "x"), std::nullopt);
+
+  on_next_modal([](QWidget* w) {
+    w->findChild<QLineEdit*>()->clear();
+    for (QPushButton* b : w->findChildren<QPushButton*>())
+      if (b->text() == "OK") b->click();
+  });
+  EXPECT_EQ(ask_text(nullptr, "Renommer", "Nom :", "x"), std::optional<QString>(""));
+
+  // The OK button takes the controller's accent when the parent carries one.
+  FakeApp app;
+  app.th = std::make_unique<Theme>("gradient_emerald");
+  QWidget parent;
+  set_app_of(&parent, &app);
+  on_next_modal([](QWidget* w) {
+    for (QPushButton* b : w->findChildren<QPushButton*>())
+      if (b->text() == "OK") {
+        EXPECT_TRUE(b->styleSheet().contains("#047857"));
+      }
+    QTest::keyClick(w, Qt::Key_Escape);
+  });
+  ask_text(&parent, "t", "p");
+}
+
+TEST(Boxes, FitBoxButtonsNeverNarrows) {
+  QMessageBox box;
+  QPushButton* small = box.addButton("\U0001F4BE  Enregistrer et fermer", QMessageBox::AcceptRole);
+  QPushButton* wide = box.addButton("Non", QMessageBox::RejectRole);
+  wide->setMinimumWidth(900);
+  fit_box_buttons(&box);
+  QFont bold = small->font();
+  bold.setBold(true);
+  EXPECT_GE(small->minimumWidth(), QFontMetrics(bold).horizontalAdvance(small->text()) + 48);
+  EXPECT_EQ(wide->minimumWidth(), 900);
+}
+
+}  // namespace
+}  // namespace korvane
