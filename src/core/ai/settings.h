@@ -15,7 +15,7 @@ namespace korvane {
 
 // Fixed settings of the storage, pack and AI layers. None is a user setting.
 
-inline constexpr std::array<std::string_view, 4> GRADES = {"again", "hard", "good", "easy"};
+// The four grade names, in the order of grades 1 to 4, are the engine's GRADES (core/srs/srs.h).
 
 inline constexpr std::string_view PACK_JSON = "pack.json";
 inline constexpr std::string_view PACK_IMAGES = "images/";
