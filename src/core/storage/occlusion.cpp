@@ -6,19 +6,13 @@
 #include "core/error.h"
 #include "core/storage/jsonio.h"
 #include "core/storage/record.h"
+#include "core/text/values.h"
 
 namespace korvane {
 
 namespace {
 
 const std::string MASK_LABEL = "Masque n°";
-
-const Json& field(const Fiche& card, const char* key) {
-  static const Json none;
-  if (!card.is_object()) return none;
-  auto it = card.find(key);
-  return it == card.end() ? none : *it;
-}
 
 double to_double(const Json& v) {
   if (v.is_number()) return v.get<double>();
@@ -87,14 +81,14 @@ RectsKey _rects_key(const Json& rects) {
 }
 
 FicheList find_occlusion_set(const FicheList& fiches, const Fiche& fiche) {
-  const Json& path = field(fiche, "image_path");
-  const RectsKey key = _rects_key(field(fiche, "all_rects"));
+  const Json& path = text::member(fiche, "image_path");
+  const RectsKey key = _rects_key(text::member(fiche, "all_rects"));
   FicheList out;
   for (const auto& card : fiches) {
     if (!card) continue;
-    if (field(*card, "type") != "image_occlusion") continue;
-    if (field(*card, "image_path") != path) continue;
-    if (_rects_key(field(*card, "all_rects")) != key) continue;
+    if (text::member(*card, "type") != "image_occlusion") continue;
+    if (text::member(*card, "image_path") != path) continue;
+    if (_rects_key(text::member(*card, "all_rects")) != key) continue;
     out.push_back(card);
   }
   return out;

@@ -1,7 +1,7 @@
 #include "core/storage/record.h"
 
-#include "core/storage/json_format.h"
 #include "core/storage/jsonio.h"
+#include "core/text/values.h"
 
 namespace korvane {
 
@@ -50,36 +50,13 @@ Json& normalize_data(Json& data) {
   return data;
 }
 
+// One reading of card values for the whole program: the text unit's.
 std::string text_of(const Json& value) {
-  if (value.is_string()) return value.get<std::string>();
-  if (value.is_null()) return {};
-  if (value.is_object()) {
-    auto it = value.find("text");
-    if (it != value.end()) return text_of(*it);
-  }
-  return dump_json(value);
+  return text::text_of(value);
 }
 
 bool json_truthy(const Json& value) {
-  switch (value.type()) {
-    case Json::value_t::null:
-    case Json::value_t::discarded:
-      return false;
-    case Json::value_t::boolean:
-      return value.get<bool>();
-    case Json::value_t::number_integer:
-      return value.get<Json::number_integer_t>() != 0;
-    case Json::value_t::number_unsigned:
-      return value.get<Json::number_unsigned_t>() != 0;
-    case Json::value_t::number_float:
-      return value.get<double>() != 0.0;
-    case Json::value_t::string:
-      return !value.get_ref<const Json::string_t&>().empty();
-    case Json::value_t::binary:
-      return true;
-    default:
-      return !value.empty();
-  }
+  return !text::is_falsy(value);
 }
 
 }  // namespace korvane
