@@ -19,7 +19,8 @@ FicheRef new_fiche(std::string_view fiche_type, Json fields = Json::object());
 ModuleCollection& normalize_data(ModuleCollection& data);
 Json& normalize_data(Json& data);
 
-// The plain text of a question or answer: a text as it is, the "text" of a styled text, the compact
+// The plain text of a question or answer, as the text unit reads it (core/text/values.h): a text as
+// it is, the "text" of a styled text, the compact
 // JSON of a map without "text"; a number in its JSON form; no value gives an empty text.
 std::string text_of(const Json& value);
 
