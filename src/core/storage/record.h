@@ -20,8 +20,8 @@ ModuleCollection& normalize_data(ModuleCollection& data);
 Json& normalize_data(Json& data);
 
 // The plain text of a question or answer, as the text unit reads it (core/text/values.h): a text as
-// it is, the "text" of a styled text, the compact
-// JSON of a map without "text"; a number in its JSON form; no value gives an empty text.
+// it is, the "text" of a styled text, the compact JSON of a map without "text", a number in its
+// JSON form, an empty text for no value.
 std::string text_of(const Json& value);
 
 // Whether a card value holds something: not null, false, 0, an empty text, list or map.
