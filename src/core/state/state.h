@@ -1,0 +1,249 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/storage/fiche.h"
+
+class QTimer;
+class QWidget;
+
+namespace korvane {
+
+// The configuration: any key may stand in it; the unit that reads a key gives its default.
+using AppConfig = Json;
+using NameSet = std::set<std::string, std::less<>>;
+// A card together with the name of the module it is counted under.
+using ModuleCard = std::pair<std::string, FicheRef>;
+
+// A message box asked for by this layer. The controller shows it over `parent` (no owner window
+// when null); tests record it, so that nothing ever blocks on a modal dialog.
+struct Notice {
+  enum class Kind { Warning, Critical };
+  Kind kind;
+  QWidget* parent;
+  std::string title;
+  std::string text;
+};
+using StateNotifier = std::function<void(const Notice&)>;
+
+// One dashboard folder of top-level modules (stored under "folders"). A pack folder has no section.
+struct FolderRecord {
+  std::string name;
+  std::vector<std::string> modules;
+  std::optional<std::string> parent;
+  std::optional<std::string> section;
+  bool operator==(const FolderRecord&) const = default;
+};
+
+// One folder of the direct sub-modules of a module (stored under "module_folders").
+struct ModuleFolder {
+  std::string name;
+  std::vector<std::string> modules;
+  bool operator==(const ModuleFolder&) const = default;
+};
+
+// Everything that the state takes from outside, so that tests can play every situation.
+struct AppStateOptions {
+  std::string data_dir;              // empty: the program's data folder, BASE_DIR()
+  StateNotifier notifier;                 // empty: notices go to the Qt log
+  std::function<QDateTime()> clock;  // empty: the computer's clock
+  // Older cloze cards: how many would be converted, and the conversion in place.
+  std::function<int(const ModuleCollection&)> count_convertible;
+  std::function<int(ModuleCollection&)> migrate_all;
+  // Applies the configured colour of revealed cloze words (null when not configured).
+  std::function<void(const Json&)> set_cloze_color;
+};
+
+// The base configuration (fifteen texts); every load starts from a new copy of it.
+const AppConfig& DEFAULT_CONFIG();
+// BASE_DIR() joined with "historique_revisions.json".
+const std::string& HISTORY_FILE();
+
+// The one owner of the student's data for the whole run: cards, configuration, To-Do tasks and
+// review history, read at construction and written back by the save operations. GUI thread only.
+class AppState : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr int SAVE_DELAY_MS = 2000;
+  static constexpr int SPREAD_PER_DAY = 20;
+
+  explicit AppState(AppStateOptions options = {});
+  ~AppState() override;
+
+  AppConfig config;
+  ModuleCollection data;
+  // Modules of `data` that come from installed packs, with their pack's identifier.
+  std::map<std::string, std::string, std::less<>> pack_modules;
+  Json tasks;    // list of {"text", "done"}
+  Json history;  // "YYYY-MM-DD" -> number of grades that day
+  std::optional<std::string> current_module;
+  std::string module_filter;
+  std::string fiche_filter = "all";
+  std::string fiche_query;
+  // What the dashboard's table last showed: its module key and its cards, by identity.
+  std::pair<std::optional<std::string>, FicheList> table_view;
+
+  // Filled by the packs unit once packs are installed: writes the progress of the pack cards
+  // (called after every successful cards save while pack_modules is not empty; may throw), and
+  // the installed packs' state map (pack id -> {"manifest", "path", "etat"}).
+  std::function<void(AppState&)> save_pack_progress;
+  std::function<Json()> pack_status;
+  // Set while a restore replaces the data files, until the restart: every save then writes
+  // nothing, so that nothing held in memory lands on the restored files.
+  bool saves_frozen = false;
+
+  // Files and clock.
+  const std::string& data_dir() const { return data_dir_; }
+  std::string data_file() const;
+  std::string config_file() const;
+  std::string tasks_file() const;
+  std::string history_file() const;
+  QDateTime now() const;
+  std::string today() const;
+
+  // Load-time repairs and pack marks.
+  void _migrate_cloze();
+  int _ensure_uids(bool backup = false);
+  bool is_pack_module(std::string_view module) const;
+  static bool is_pack_fiche(const Json& f);
+
+  // Saving. Each returns whether its file was written; a failure has been shown to the student.
+  bool save_data(QWidget* parent = nullptr);
+  void save_data_soon();
+  // Writes the pending delayed save, and a review history that could not be written before.
+  bool flush_data(QWidget* parent = nullptr);
+  void drop_pending_save();
+  bool save_pending() const;
+  bool save_config(QWidget* parent = nullptr);
+  bool save_tasks(QWidget* parent = nullptr);
+
+  // Review history and streak.
+  void record_review(const std::optional<std::string>& module = std::nullopt, QWidget* parent = nullptr);
+  void unrecord_review(QWidget* parent = nullptr);
+  int reviewed_today() const;
+  int streak() const;
+  void remember_module(std::string_view module, QWidget* parent = nullptr);
+  std::optional<std::string> last_module() const;
+
+  // Card access. An empty `module` means the current module.
+  FicheListRef fiches(std::string_view module = {}) const;
+  FicheList fiches_tree(std::string_view module = {}) const;
+  FicheList all_fiches() const;
+  std::vector<std::string> module_names() const;
+  std::optional<std::string> ensure_current_module();
+  struct Stats {
+    int total = 0, due = 0, modules = 0;
+    bool operator==(const Stats&) const = default;
+  };
+  Stats stats() const;
+  std::string active_keyword(std::string_view module = {}) const;
+  void set_active_keyword(std::string_view query, std::string_view module = {}, QWidget* parent = nullptr);
+  std::vector<ModuleCard> favorites() const;
+  bool has_favorites() const;
+  std::optional<std::string> module_of(const FicheRef& fiche) const;
+  bool toggle_favorite(const FicheRef& fiche, QWidget* parent = nullptr);
+  int spread_per_day() const;
+
+  // Dashboard folders of top-level modules.
+  std::vector<FolderRecord> folders() const;
+  std::vector<std::string> folder_descendants(std::string_view name) const;
+  std::optional<std::string> folder_parent(std::string_view name) const;
+  bool set_folder_parent(std::string_view name, const std::optional<std::string>& parent,
+                         QWidget* widget = nullptr);
+  void set_modules_folder(const std::vector<std::string>& modules, const std::optional<std::string>& folder,
+                          QWidget* widget = nullptr);
+  void _set_folders(const std::vector<FolderRecord>& folders, QWidget* parent = nullptr);
+  std::optional<std::string> folder_of(std::string_view module) const;
+  bool add_folder(std::string_view name, QWidget* parent = nullptr,
+                  const std::optional<std::string>& inside = {},
+                  const std::optional<std::string>& section = {});
+  void set_folder_section(std::string_view name, const std::optional<std::string>& section,
+                          QWidget* parent = nullptr);
+  std::optional<std::string> folder_section(std::string_view name) const;
+  bool move_folder_step(std::string_view name, int delta, QWidget* parent = nullptr);
+
+  // Folders of sub-modules inside a module.
+  std::vector<ModuleFolder> module_folders(std::string_view module) const;
+  void _set_module_folders(std::string_view module, const std::vector<ModuleFolder>& folders,
+                           QWidget* parent = nullptr);
+  bool add_module_folder(std::string_view module, std::string_view name, QWidget* parent = nullptr);
+  bool rename_module_folder(std::string_view module, std::string_view old, std::string_view new_name,
+                            QWidget* parent = nullptr);
+  void delete_module_folder(std::string_view module, std::string_view name, QWidget* parent = nullptr);
+  void set_module_folder(const std::vector<std::string>& subs, std::string_view module,
+                         const std::optional<std::string>& folder, QWidget* parent = nullptr);
+  std::optional<std::string> module_folder_of(std::string_view sub) const;
+  bool move_module_folder_step(std::string_view module, std::string_view name, int delta,
+                               QWidget* parent = nullptr);
+  void rename_module_folders(std::string_view old, std::string_view new_name, QWidget* parent = nullptr);
+
+  // Renaming, deleting and filing folders; the student's folders followed by the packs' folders.
+  bool rename_folder(std::string_view old, std::string_view new_name, QWidget* parent = nullptr);
+  void delete_folder(std::string_view name, QWidget* parent = nullptr);
+  void set_folder(std::string_view module, const std::optional<std::string>& folder,
+                  QWidget* parent = nullptr);
+  std::vector<FolderRecord> all_folders() const;
+
+  // Review inclusion. An empty `today` means today.
+  std::pair<NameSet, NameSet> srs_off() const;
+  NameSet srs_excluded_modules() const;
+  bool folder_srs_off(std::string_view name) const;
+  static bool in_srs(const Fiche& fiche, std::string_view module, const NameSet& excluded);
+
+  // Due cards and the daily quota of new imported and pack cards.
+  static bool is_due_srs(const Fiche& fiche, std::string_view module, std::string_view today,
+                         const NameSet& excluded);
+  int new_per_day() const;
+  static bool is_limited_new(const Fiche& fiche);
+  int introduced_today(std::string_view module, std::string_view today) const;
+  std::vector<ModuleCard> _new_quota(const std::vector<ModuleCard>& pairs, std::string_view today) const;
+  int due_count(std::string_view module, std::string_view today = {},
+                const NameSet* excluded = nullptr) const;
+  FicheList due_fiches(const std::vector<ModuleCard>& pairs, std::string_view today = {}) const;
+  FicheList due_in(const FicheList& fiches, std::string_view module, std::string_view today = {}) const;
+
+  // Studying ahead, and spreading cards that come back into review. spread_due returns the number
+  // of days its cards now fill (0 when nothing moved) and saves the cards when `parent` is given
+  // (a null window included).
+  FicheList ahead_fiches(std::string_view module, int days, std::string_view today = {}) const;
+  int spread_due(const FicheList& fiches, std::optional<QWidget*> parent = std::nullopt);
+
+  // Changing review inclusion, and keeping it across renames.
+  int set_srs_off(std::string_view kind, std::string_view name, bool off, QWidget* parent = nullptr);
+  int set_fiches_srs(const FicheList& fiches, bool on, QWidget* parent = nullptr);
+  void rename_srs_off(std::string_view kind, std::string_view old, std::string_view new_name,
+                      QWidget* parent = nullptr);
+  void rename_in_folders(std::string_view old, std::string_view new_name, QWidget* parent = nullptr);
+
+ private:
+  AppConfig _load_config();
+  ModuleCollection _load_data();
+  Json _load_tasks();
+  Json _load_history();
+  // Copies an unreadable file aside before its defaults can ever replace it on disk.
+  void _keep_unreadable(const std::string& path);
+  bool _write_history();
+  void notify(Notice::Kind kind, QWidget* parent, const std::string& title, const std::string& text) const;
+  // A safety copy "<prefix><stamp>.json" of the cards file; false when it could not be made.
+  bool _safety_copy(const std::string& prefix) const;
+
+  AppStateOptions options_;
+  std::string data_dir_;
+  std::unique_ptr<QTimer> _save_timer;
+  // The unreadable cards file is still on disk without a copy beside it: it must not be replaced.
+  bool cards_file_unsaved_copy_ = false;
+  bool history_unwritten_ = false;
+};
+
+}  // namespace korvane

@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include "core/storage/constants.h"
+#include "state_fixture.h"
+
+namespace korvane::testing {
+namespace {
+
+using Names = std::vector<std::string>;
+
+class QueuesTest : public StateTest {
+ protected:
+  std::unique_ptr<AppState> state;
+  void SetUp() override { state = make(); }
+  Names excluded() const {
+    NameSet s = state->srs_excluded_modules();
+    return Names(s.begin(), s.end());
+  }
+};
+
+const Json IMPORTED_NEW = {{"importee", true}};
+// An imported card first rated today, learnt already.
+const Json IMPORTED_TODAY = {
+    {"importee", true}, {"fsrs", {{"s", 2.3}, {"d", 5.1}}}, {"revlog", {{"2026-01-15", 3, -1}}}};
+
+TEST_F(QueuesTest, ModulesAndFoldersOutOfReview) {
+  for (const char* m : {"A", "A > B", "A > B > C", "AB", "D", "D > x", "E"}) state->data.set(m, cards(1));
+  EXPECT_TRUE(excluded().empty());
+
+  state->config["srs_off"] = {{"modules", {"A", "Disparu"}}, {"folders", nullptr}};
+  EXPECT_EQ(excluded(), (Names{"A", "A > B", "A > B > C"}));
+  state->config["srs_off"] = {{"modules", {"A > B"}}};
+  EXPECT_EQ(excluded(), (Names{"A > B", "A > B > C"}));
+
+  state->_set_folders({{"F", {"A"}, std::nullopt, std::nullopt},
+                       {"G", {"D"}, "F", std::nullopt},
+                       {"H", {"E"}, std::nullopt, std::nullopt}});
+  state->config["srs_off"] = {{"modules", {"A"}}, {"folders", {"F"}}};
+  EXPECT_EQ(excluded(), (Names{"A", "A > B", "A > B > C", "D", "D > x"}));
+  EXPECT_TRUE(state->folder_srs_off("G"));
+  EXPECT_FALSE(state->folder_srs_off("H"));
+  EXPECT_FALSE(state->folder_srs_off(""));
+
+  state->config["srs_off"] = {{"folders", {"G"}}};
+  EXPECT_EQ(excluded(), (Names{"D", "D > x"}));
+  EXPECT_FALSE(state->folder_srs_off("F"));
+
+  // Folders naming each other as parent, neither chosen: the walk ends.
+  state->config["folders"] = Json::parse(R"([{"name":"P","parent":"Q"},{"name":"Q","parent":"P"}])");
+  state->config["srs_off"] = {{"folders", {"Z"}}};
+  EXPECT_FALSE(state->folder_srs_off("P"));
+
+  EXPECT_FALSE(AppState::in_srs(*card({{"hors_srs", true}}), "E", {}));
+  EXPECT_TRUE(AppState::in_srs(*card({{"hors_srs", false}}), "E", {}));
+  EXPECT_FALSE(AppState::in_srs(*card(), "E", {"E"}));
+}
+
+TEST_F(QueuesTest, DueCountsWithTheDailyQuotaOfImportedCards) {
+  FicheList m;
+  for (int i = 0; i < 8; ++i) m.push_back(card(IMPORTED_TODAY));
+  for (int i = 0; i < 30; ++i) m.push_back(card(IMPORTED_NEW));
+  m.push_back(card());                              // written by hand, new
+  m.push_back(card({{"due_date", "2026-01-16"}}));  // tomorrow
+  m.push_back(card({{"hors_srs", true}}));          // out of review
+  FicheRef undated = card();
+  undated->erase("due_date");
+  m.push_back(undated);
+  m.push_back(card({{"_pack", "p"}, {"interval", 3}, {"repetition", 1}}));  // learnt pack card: no limit
+  state->data.set("M", make_fiche_list(m));
+
+  // 8 imported cards were introduced today: 22 of the 30 new ones still come in, plus the 8 learnt
+  // ones (no longer new), the hand-written one, the undated one and the learnt pack card.
+  EXPECT_EQ(state->introduced_today("M", "2026-01-15"), 8);
+  EXPECT_EQ(state->due_count("M"), 8 + 22 + 3);
+  EXPECT_EQ(state->due_count("M", "2026-01-16"), 8 + 30 + 4);  // a new day, a full quota
+
+  state->config["new_import_per_day"] = 0;
+  EXPECT_EQ(state->due_count("M"), 8 + 3);
+
+  state->config["srs_off"] = {{"modules", {"M"}}};
+  EXPECT_EQ(state->due_count("M"), 0);
+  NameSet none;
+  EXPECT_EQ(state->due_count("M", "", &none), 8 + 3);
+  EXPECT_EQ(state->due_count("Absent"), 0);
+}
+
+TEST_F(QueuesTest, EachModuleHasItsOwnQuota) {
+  state->config["new_import_per_day"] = 2;
+  FicheRef hand = card();
+  std::vector<ModuleCard> pairs;
+  for (int i = 0; i < 3; ++i) pairs.emplace_back("A", card(IMPORTED_NEW));
+  pairs.emplace_back("A", hand);
+  for (int i = 0; i < 3; ++i) pairs.emplace_back("B", card(IMPORTED_NEW));
+  auto kept = state->_new_quota(pairs, "2026-01-15");
+  ASSERT_EQ(kept.size(), 5u);
+  EXPECT_EQ(kept[0], pairs[0]);
+  EXPECT_EQ(kept[1], pairs[1]);
+  EXPECT_EQ(kept[2], pairs[3]);  // the hand-written card keeps its place
+  EXPECT_EQ(kept[3], pairs[4]);
+  EXPECT_EQ(kept[4], pairs[5]);
+  EXPECT_TRUE(state->_new_quota({}, "2026-01-15").empty());
+  EXPECT_TRUE(state->due_fiches({}).empty());
+}
+
+TEST_F(QueuesTest, DueInTestsEachCardUnderItsOwnModule) {
+  state->data.set("A", cards(2));
+  state->data.set("A > Off", cards(2));
+  state->data.set("B", cards(1, {{"favori", true}}));
+  state->config["srs_off"] = {{"modules", {"A > Off"}}};
+  FicheList own = *state->data.get("A");
+  EXPECT_EQ(state->due_in(own, "A"), own);
+  FicheList tree = state->fiches_tree("A");
+  EXPECT_EQ(state->due_in(tree, "A"), own);
+
+  FicheRef loose = card({{"hors_srs", true}});
+  FicheRef other = card();
+  FicheList favs = {(*state->data.get("B"))[0], loose, other};
+  EXPECT_EQ(state->due_in(favs, FAV_KEY), (FicheList{favs[0], other}));
+}
+
+TEST_F(QueuesTest, StudyingAhead) {
+  FicheRef in7 = card({{"due_date", "2026-01-22"}});
+  FicheRef in8 = card({{"due_date", "2026-01-23"}});
+  FicheRef late = card({{"due_date", "2026-01-02"}});
+  FicheRef today1 = card();
+  FicheRef today2 = card();
+  state->data.set("A", make_fiche_list({in8, today1, in7, card({{"hors_srs", true}}), late, today2}));
+  state->data.set("A > Sous", cards(1));
+  EXPECT_EQ(state->ahead_fiches("A", 7), (FicheList{late, today1, today2, in7}));
+  EXPECT_EQ(state->ahead_fiches("A", 0), (FicheList{late, today1, today2}));
+
+  in7->operator[]("favori") = true;
+  (*state->data.get("A > Sous"))[0]->operator[]("favori") = true;
+  state->config["srs_off"] = {{"modules", {"A > Sous"}}};
+  EXPECT_EQ(state->ahead_fiches(FAV_KEY, 30), (FicheList{in7}));
+}
+
+TEST_F(QueuesTest, SpreadingDueCards) {
+  struct Case {
+    int due, limit, days;
+    std::vector<int> per_day;
+  };
+  for (const Case& c : std::vector<Case>{{45, 20, 3, {15, 15, 15}},
+                                         {41, 20, 3, {14, 14, 13}},
+                                         {21, 20, 2, {11, 10}},
+                                         {20, 20, 0, {20}},
+                                         {31, 1, 16, {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1}}}) {
+    state->config["srs_spread_per_day"] = c.limit;
+    FicheList list;
+    // Most overdue last in the list: the spread sorts them first.
+    for (int i = 0; i < c.due; ++i)
+      list.push_back(
+          card({{"due_date", "2026-01-" + std::to_string(15 - i % 10).insert(0, i % 10 > 5 ? "0" : "")}}));
+    EXPECT_EQ(state->spread_due(list), c.days) << c.due << "/" << c.limit;
+    std::map<std::string, int> count;
+    for (const auto& f : list) ++count[(*f)["due_date"].get<std::string>()];
+    if (c.days == 0) continue;
+    std::vector<int> got;
+    for (auto& [day, n] : count) got.push_back(n);
+    EXPECT_EQ(got, c.per_day) << c.due << "/" << c.limit;
+    EXPECT_EQ(count.begin()->first, "2026-01-15");
+  }
+
+  // 1000 cards: the 30-day bound, 34 a day and 14 on the 30th.
+  state->config["srs_spread_per_day"] = 20;
+  FicheList many = *cards(1000, {{"due_date", "2026-01-01"}});
+  EXPECT_EQ(state->spread_due(many), 30);
+  EXPECT_EQ((*many[0])["due_date"], "2026-01-15");
+  EXPECT_EQ((*many[33])["due_date"], "2026-01-15");
+  EXPECT_EQ((*many[34])["due_date"], "2026-01-16");
+  EXPECT_EQ((*many[999])["due_date"], "2026-02-13");
+  EXPECT_EQ(std::count_if(many.begin(), many.end(),
+                          [](const FicheRef& f) { return (*f)["due_date"] == "2026-02-13"; }),
+            14);
+}
+
+TEST_F(QueuesTest, SpreadLeavesFutureAndLimitedCardsAndSavesOnlyWhenAsked) {
+  state->config["srs_spread_per_day"] = 2;
+  FicheRef future = card({{"due_date", "2026-03-01"}});
+  FicheRef limited = card(IMPORTED_NEW);
+  FicheList list = {card(), card(), card(), future, limited};
+  state->data.set("A", make_fiche_list(list));
+  EXPECT_EQ(state->spread_due(list), 2);
+  EXPECT_EQ((*future)["due_date"], "2026-03-01");
+  EXPECT_EQ((*limited)["due_date"], "2026-01-15");
+  EXPECT_FALSE(exists("modules_fiches.json"));
+  for (auto& f : list) (*f)["due_date"] = "2026-01-15";
+  EXPECT_EQ(state->spread_due(list, nullptr), 2);
+  EXPECT_TRUE(exists("modules_fiches.json"));
+}
+
+TEST_F(QueuesTest, TakingOutAndPuttingBack) {
+  state->config["srs_spread_per_day"] = 2;
+  FicheRef out_alone = card({{"hors_srs", true}});
+  state->data.set("A", make_fiche_list({card(), card(), card(), card(), out_alone}));
+  state->data.set("AB", cards(1));
+  EXPECT_EQ(state->set_srs_off("modules", "A", true), 0);
+  EXPECT_EQ(read_json("config_app.json")["srs_off"], Json({{"modules", {"A"}}}));
+  state->set_srs_off("modules", "AB", true);
+  EXPECT_EQ(state->set_srs_off("modules", "A", true), 0);
+  EXPECT_EQ(state->config["srs_off"]["modules"], Json({"AB", "A"}));
+
+  // Back in review: four due cards at two a day; the card taken out alone stays out and is not moved.
+  EXPECT_EQ(state->set_srs_off("modules", "A", false), 2);
+  EXPECT_EQ((*out_alone)["due_date"], "2026-01-15");
+  EXPECT_EQ(read_json("modules_fiches.json")["A"][3]["due_date"], "2026-01-16");
+
+  // A parent that is still out keeps its sub-module out: nothing comes back.
+  state->data.set("AB > x", cards(5));
+  state->set_srs_off("modules", "AB > x", true);
+  EXPECT_EQ(state->set_srs_off("modules", "AB > x", false), 0);
+  EXPECT_EQ((*(*state->data.get("AB > x"))[4])["due_date"], "2026-01-15");
+}
+
+TEST_F(QueuesTest, PuttingCardsBackSpreadsOnlyThoseThatWereOut) {
+  state->config["srs_spread_per_day"] = 2;
+  FicheList in_review = *cards(3);
+  FicheList were_out = *cards(2, {{"hors_srs", true}});
+  FicheList chosen = in_review;
+  chosen.insert(chosen.end(), were_out.begin(), were_out.end());
+  state->data.set("A", make_fiche_list(chosen));
+
+  // Five due cards at two a day would push back cards the student was reviewing all along.
+  EXPECT_EQ(state->set_fiches_srs(chosen, true), 0);
+  for (const auto& f : chosen) {
+    EXPECT_FALSE(f->contains("hors_srs"));
+    EXPECT_EQ((*f)["due_date"], "2026-01-15");
+  }
+  EXPECT_TRUE(exists("modules_fiches.json"));
+
+  EXPECT_EQ(state->set_fiches_srs(chosen, false), 0);
+  EXPECT_EQ(read_json("modules_fiches.json")["A"][0]["hors_srs"], true);
+  EXPECT_EQ(state->set_fiches_srs(chosen, true), 3);  // now all five were out
+  EXPECT_EQ(state->set_fiches_srs({}, true), 0);
+}
+
+TEST_F(QueuesTest, ChoicesFollowRenames) {
+  state->config["srs_off"] = {{"modules", {"A", "A > B", "AB", "A > B > D"}}, {"folders", {"F", "F2"}}};
+  state->rename_srs_off("modules", "A", "Z");
+  EXPECT_EQ(read_json("config_app.json")["srs_off"]["modules"], Json({"Z", "Z > B", "AB", "Z > B > D"}));
+  state->rename_srs_off("modules", "Z > B", "C > B");
+  EXPECT_EQ(state->config["srs_off"]["modules"], Json({"Z", "C > B", "AB", "C > B > D"}));
+  state->rename_srs_off("folders", "F", "G");
+  EXPECT_EQ(state->config["srs_off"]["folders"], Json({"G", "F2"}));
+
+  state->_set_folders(
+      {{"F1", {"M", "N"}, std::nullopt, std::nullopt}, {"F2", {"M"}, std::nullopt, std::nullopt}});
+  state->rename_in_folders("M", "M2");
+  EXPECT_EQ(state->folders()[0].modules, (Names{"M2", "N"}));
+  EXPECT_EQ(state->folders()[1].modules, (Names{"M2"}));
+
+  fs::remove(path("config_app.json"));
+  state->rename_srs_off("modules", "Rien", "Autre");
+  state->rename_in_folders("Rien", "Autre");
+  EXPECT_FALSE(exists("config_app.json"));
+}
+
+}  // namespace
+}  // namespace korvane::testing

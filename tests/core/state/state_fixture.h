@@ -1,0 +1,85 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <QDateTime>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/state/state.h"
+
+namespace korvane::testing {
+
+namespace fs = std::filesystem;
+
+// An AppState on a data folder of its own, with a clock the test moves and a notifier that
+// records instead of showing boxes.
+class StateTest : public ::testing::Test {
+ protected:
+  QTemporaryDir dir;
+  std::vector<Notice> notices;
+  QDateTime clock = QDateTime(QDate(2026, 1, 15), QTime(10, 30));
+
+  std::string path(const std::string& name) const {
+    return (fs::path(dir.path().toStdString()) / name).string();
+  }
+
+  void write(const std::string& name, const std::string& content) const {
+    std::ofstream(path(name), std::ios::binary) << content;
+  }
+
+  std::string read(const std::string& name) const {
+    std::ifstream in(path(name), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+
+  Json read_json(const std::string& name) const { return Json::parse(read(name)); }
+  bool exists(const std::string& name) const { return fs::exists(path(name)); }
+
+  // File names of the data folder that begin with `prefix`.
+  std::vector<std::string> files(const std::string& prefix = "") const {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir.path().toStdString())) {
+      std::string name = e.path().filename().string();
+      if (name.starts_with(prefix)) out.push_back(name);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  AppStateOptions options() {
+    AppStateOptions o;
+    o.data_dir = dir.path().toStdString();
+    o.notifier = [this](const Notice& n) { notices.push_back(n); };
+    o.clock = [this] { return clock; };
+    return o;
+  }
+
+  std::unique_ptr<AppState> make() { return std::make_unique<AppState>(options()); }
+
+  void set_day(int year, int month, int day, int hour = 10) {
+    clock = QDateTime(QDate(year, month, day), QTime(hour, 0));
+  }
+};
+
+inline FicheRef card(Json fields = Json::object()) {
+  Json c = {{"type", "standard"}, {"question", "q"}, {"reponse", "r"},          {"interval", 0},
+            {"repetition", 0},    {"ease", 2.5},     {"due_date", "2026-01-15"}};
+  for (auto& [k, v] : fields.items()) c[k] = v;
+  return make_fiche(std::move(c));
+}
+
+// `n` cards built from the same fields.
+inline FicheListRef cards(int n, const Json& fields = Json::object()) {
+  FicheList out;
+  for (int i = 0; i < n; ++i) out.push_back(card(fields));
+  return make_fiche_list(std::move(out));
+}
+
+}  // namespace korvane::testing

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include "core/storage/constants.h"
+#include "state_fixture.h"
+
+namespace korvane::testing {
+namespace {
+
+using HistoryTest = StateTest;
+
+TEST_F(HistoryTest, StreakCountsConsecutiveDaysAndFreezes) {
+  struct Case {
+    const char* what;
+    Json history;
+    Json gel_days;
+    int streak;
+  };
+  // Today is 2026-01-15.
+  const std::vector<Case> cases = {
+      {"nothing", Json::object(), Json(), 0},
+      {"today and yesterday", {{"2026-01-15", 3}, {"2026-01-14", 1}, {"2026-01-12", 5}}, Json(), 2},
+      {"not yet today", {{"2026-01-14", 1}, {"2026-01-13", 2}}, Json(), 2},
+      {"a freeze yesterday", {{"2026-01-15", 1}, {"2026-01-13", 2}}, {"2026-01-14"}, 3},
+      {"a freeze today", {{"2026-01-14", 1}}, {"2026-01-15"}, 1},
+      {"a freeze beyond a gap", {{"2026-01-15", 1}}, {"2026-01-13"}, 1},
+      {"a zero count", {{"2026-01-15", 0}, {"2026-01-14", 1}}, Json::array(), 1},
+  };
+  auto state = make();
+  for (const auto& c : cases) {
+    state->history = c.history;
+    state->config["gel_days"] = c.gel_days;
+    EXPECT_EQ(state->streak(), c.streak) << c.what;
+  }
+}
+
+TEST_F(HistoryTest, RecordAndUndoFollowTheClock) {
+  write("modules_fiches.json", R"({"Anatomie":[]})");
+  auto state = make();
+  state->record_review("Anatomie");
+  state->record_review();
+  EXPECT_EQ(state->reviewed_today(), 2);
+  EXPECT_EQ(read_json("historique_revisions.json"), Json({{"2026-01-15", 2}}));
+  EXPECT_EQ(state->config["last_module"], "Anatomie");
+  EXPECT_EQ(read_json("config_app.json")["last_module"], "Anatomie");
+
+  // After midnight a grade and its undo belong to the new day.
+  set_day(2026, 1, 16, 0);
+  state->record_review();
+  state->unrecord_review();
+  state->unrecord_review();
+  EXPECT_EQ(read_json("historique_revisions.json"), Json({{"2026-01-15", 2}}));
+  EXPECT_EQ(state->reviewed_today(), 0);
+  EXPECT_EQ(state->streak(), 1);
+
+  set_day(2026, 1, 15);
+  state->unrecord_review();
+  state->unrecord_review();
+  EXPECT_EQ(read("historique_revisions.json"), "{}");
+}
+
+TEST_F(HistoryTest, RememberModuleOnlyWhenItChanges) {
+  write("modules_fiches.json", R"({"Anatomie":[],"Physio":[]})");
+  auto state = make();
+  state->remember_module("Anatomie");
+  ASSERT_EQ(state->last_module(), "Anatomie");
+  fs::remove(path("config_app.json"));
+  for (const std::string& m :
+       {std::string("Anatomie"), std::string(FAV_KEY), std::string("Absent"), std::string()})
+    state->remember_module(m);
+  EXPECT_FALSE(exists("config_app.json"));
+  EXPECT_EQ(state->config["last_module"], "Anatomie");
+
+  state->data.erase("Anatomie");
+  EXPECT_FALSE(state->last_module());
+}
+
+TEST_F(HistoryTest, AFailedHistoryWriteIsRetried) {
+  auto state = make();
+  fs::create_directories(path("historique_revisions.json") + "/bloqué");
+  state->record_review();
+  state->record_review();
+  EXPECT_TRUE(notices.empty());
+  EXPECT_EQ(state->reviewed_today(), 2);
+  fs::remove_all(path("historique_revisions.json"));
+
+  // At quit, with no cards save pending.
+  EXPECT_TRUE(state->flush_data());
+  EXPECT_EQ(read_json("historique_revisions.json"), Json({{"2026-01-15", 2}}));
+
+  // And with the next cards save.
+  fs::remove(path("historique_revisions.json"));
+  fs::create_directories(path("historique_revisions.json") + "/bloqué");
+  state->record_review();
+  fs::remove_all(path("historique_revisions.json"));
+  EXPECT_TRUE(state->save_data());
+  EXPECT_EQ(read_json("historique_revisions.json"), Json({{"2026-01-15", 3}}));
+}
+
+}  // namespace
+}  // namespace korvane::testing

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include "core/storage/constants.h"
+#include "state_fixture.h"
+
+namespace korvane::testing {
+namespace {
+
+using LoadTest = StateTest;
+
+TEST_F(LoadTest, EmptyFolderGivesDefaultsAndWritesNothing) {
+  auto state = make();
+  EXPECT_TRUE(state->data.empty());
+  EXPECT_EQ(state->config, DEFAULT_CONFIG());
+  EXPECT_EQ(state->config.size(), 15u);
+  EXPECT_EQ(state->tasks, Json::array());
+  EXPECT_EQ(state->history, Json::object());
+  EXPECT_FALSE(state->current_module);
+  EXPECT_EQ(state->module_filter, "");
+  EXPECT_EQ(state->fiche_filter, "all");
+  EXPECT_EQ(state->fiche_query, "");
+  EXPECT_FALSE(state->table_view.first);
+  EXPECT_TRUE(state->table_view.second.empty());
+  EXPECT_TRUE(state->pack_modules.empty());
+  EXPECT_TRUE(files().empty());
+  EXPECT_TRUE(notices.empty());
+
+  state->config["theme"] = "sombre";
+  EXPECT_EQ(DEFAULT_CONFIG()["theme"], "clair");
+}
+
+TEST_F(LoadTest, FullFolder) {
+  for (const auto& e : fs::directory_iterator(std::string(SOLLVANTA_FIXTURES) + "/state/full"))
+    fs::copy_file(e.path(), path(e.path().filename().string()));
+  auto state = make();
+
+  // The sub-module stood before its parent in the file.
+  EXPECT_EQ(state->data.keys(), (std::vector<std::string>{"Anatomie", "Anatomie > Cœur", "Physio"}));
+  EXPECT_EQ(state->config["theme"], "sombre");
+  EXPECT_EQ(state->config["animations"], false);
+  EXPECT_EQ(state->config["srs_4_name"], "Touche '4'");
+  EXPECT_EQ(state->config.size(), 17u);
+  EXPECT_EQ(state->tasks.size(), 2u);
+  EXPECT_EQ(state->tasks[0]["text"], "Réviser");
+  EXPECT_EQ(state->history["2026-01-13"], 4);
+
+  // Cards are completed, and the two without a uid are numbered and saved after a safety copy.
+  const Fiche& physio = *(*state->data.get("Physio"))[0];
+  EXPECT_TRUE(physio["due_date"].is_string());
+  EXPECT_EQ(physio["ease"], 2.5);
+  EXPECT_EQ((*state->data.get("Anatomie > Cœur"))[0]->value("uid", ""), "0123456789abcdef");
+  EXPECT_EQ(files("modules_fiches_avant_uid_"),
+            (std::vector<std::string>{"modules_fiches_avant_uid_2026-01-15_1030.json"}));
+  Json saved = read_json("modules_fiches.json");
+  std::set<std::string> uids;
+  for (auto& [module, list] : saved.items())
+    for (auto& c : list) {
+      std::string uid = c.value("uid", "");
+      EXPECT_EQ(uid.size(), 16u);
+      EXPECT_EQ(uid.find_first_not_of("0123456789abcdef"), std::string::npos) << uid;
+      uids.insert(uid);
+    }
+  EXPECT_EQ(uids.size(), 3u);
+  EXPECT_TRUE(notices.empty());
+
+  // A second start finds every card numbered: no copy, no write.
+  fs::remove(path("modules_fiches_avant_uid_2026-01-15_1030.json"));
+  const std::string before = read("modules_fiches.json");
+  auto again = make();
+  EXPECT_TRUE(files("modules_fiches_avant_uid_").empty());
+  EXPECT_EQ(read("modules_fiches.json"), before);
+}
+
+TEST_F(LoadTest, DamagedCardsFileIsCopiedAsideAndKept) {
+  for (const std::string& content : {std::string(R"({"Anatomie":[{"question":"Os ?","rep)"),
+                                     std::string(R"([{"question":"une liste"}])")}) {
+    for (const auto& f : files()) fs::remove(path(f));
+    notices.clear();
+    write("modules_fiches.json", content);
+    auto state = make();
+    EXPECT_TRUE(state->data.empty());
+    ASSERT_EQ(notices.size(), 1u) << content;
+    EXPECT_EQ(notices[0].kind, Notice::Kind::Warning);
+    EXPECT_EQ(notices[0].parent, nullptr);
+    EXPECT_EQ(notices[0].title, "Fichier de données illisible");
+    EXPECT_TRUE(notices[0].text.starts_with("Impossible de lire modules_fiches.json :\n")) << notices[0].text;
+    auto copies = files("modules_fiches.corrompu_");
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_NE(notices[0].text.find("\n\nUne copie de sécurité a été créée :\n" + path(copies[0])),
+              std::string::npos)
+        << notices[0].text;
+    EXPECT_EQ(read(copies[0]), content);
+    EXPECT_EQ(read("modules_fiches.json"), content);
+  }
+}
+
+TEST_F(LoadTest, DamagedCardsFileWithoutACopyIsNeverReplaced) {
+  const std::string content = R"({"Anatomie":[{"question":"Os ?")";
+  write("modules_fiches.json", content);
+  // Folders standing where the copies would go make every copy fail for the next seconds.
+  const QDateTime start = QDateTime::currentDateTime();
+  std::vector<std::string> blockers;
+  for (int s = -2; s <= 20; ++s) {
+    blockers.push_back("modules_fiches.corrompu_" +
+                       start.addSecs(s).toString("yyyyMMdd_HHmmss").toStdString() + ".json");
+    fs::create_directory(path(blockers.back()));
+  }
+  auto state = make();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].text.find("Une copie de sécurité a été créée"), std::string::npos);
+  EXPECT_NE(notices[0].text.find("ne sera pas remplacé tant qu'une copie n'existe pas"), std::string::npos);
+
+  state->data["Nouveau"]->push_back(card());
+  EXPECT_FALSE(state->save_data());
+  EXPECT_EQ(read("modules_fiches.json"), content);
+  ASSERT_EQ(notices.size(), 2u);
+  EXPECT_EQ(notices[1].kind, Notice::Kind::Critical);
+  EXPECT_EQ(notices[1].title, "Erreur");
+  EXPECT_TRUE(
+      notices[1].text.starts_with("Impossible d'enregistrer : le fichier modules_fiches.json illisible"))
+      << notices[1].text;
+
+  // Once a copy can be made, the save goes through.
+  for (const auto& b : blockers) fs::remove(path(b));
+  EXPECT_TRUE(state->save_data());
+  auto copies = files("modules_fiches.corrompu_");
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(read(copies[0]), content);
+  EXPECT_TRUE(read_json("modules_fiches.json").contains("Nouveau"));
+}
+
+TEST_F(LoadTest, OtherUnreadableFilesFallBackSilentlyAfterACopy) {
+  write("config_app.json", "{\"theme\":");
+  write("tasks.json", "{\"text\":\"pas une liste\"}");
+  write("historique_revisions.json", "[1,2]");
+  auto state = make();
+  EXPECT_EQ(state->config, DEFAULT_CONFIG());
+  EXPECT_EQ(state->tasks, Json::array());
+  EXPECT_EQ(state->history, Json::object());
+  EXPECT_TRUE(notices.empty());
+  EXPECT_EQ(files("config_app.corrompu_").size(), 1u);
+  EXPECT_EQ(files("tasks.corrompu_").size(), 1u);
+  EXPECT_EQ(files("historique_revisions.corrompu_").size(), 1u);
+  EXPECT_EQ(read("config_app.json"), "{\"theme\":");  // left as it was until the next save
+
+  // Saving the defaults now cannot destroy what the student had.
+  state->save_config();
+  EXPECT_EQ(read(files("config_app.corrompu_")[0]), "{\"theme\":");
+}
+
+TEST_F(LoadTest, ClozeMigrationRunsAfterASafetyCopy) {
+  write("modules_fiches.json",
+        R"({"M":[{"type":"standard","question":"[Texte à trous] a","reponse":"a","uid":"1"}]})");
+  int converted = 0;
+  auto opts = options();
+  opts.count_convertible = [](const ModuleCollection& d) { return static_cast<int>(d.get("M")->size()); };
+  opts.migrate_all = [&](ModuleCollection& d) {
+    (*d.get("M"))[0]->operator[]("question") = "{{a}}";
+    return ++converted;
+  };
+  Json colour = "pas lue";
+  opts.set_cloze_color = [&](const Json& c) { colour = c; };
+  AppState state(opts);
+  EXPECT_EQ(converted, 1);
+  EXPECT_TRUE(colour.is_null());
+  EXPECT_EQ(files("modules_fiches_avant_trous_"),
+            (std::vector<std::string>{"modules_fiches_avant_trous_2026-01-15_1030.json"}));
+  EXPECT_EQ(read_json("modules_fiches.json")["M"][0]["question"], "{{a}}");
+  EXPECT_EQ(read_json("modules_fiches_avant_trous_2026-01-15_1030.json")["M"][0]["question"],
+            "[Texte à trous] a");
+}
+
+}  // namespace
+}  // namespace korvane::testing
