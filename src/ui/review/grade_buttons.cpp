@@ -49,18 +49,18 @@ RateButton::RateButton(const QString& grade_name, const QString& color, const Js
   dot->setStyleSheet("background: " + color + "; border-radius: 5px;");
   top->addWidget(dot, 0, Qt::AlignVCenter);
   name = new QLabel(grade_name);
-  name->setFont(font(14, "bold"));
+  name->setFont(korvane::font(14, "bold"));
   name->setStyleSheet("background: transparent; color: " + fg + ";");
   top->addWidget(name);
   top->addStretch(1);
   key = new QLabel();
-  key->setFont(font(11));
+  key->setFont(korvane::font(11));
   key->setStyleSheet("background: transparent; color: " + blend(color, fg, 0.35) + "; border: 1px solid " +
                      blend(bg, color, 0.45) + "; border-radius: 4px; padding: 0px 6px;");
   top->addWidget(key);
   lay->addLayout(top);
   ivl = new QLabel();
-  ivl->setFont(font(12));
+  ivl->setFont(korvane::font(12));
   // The indent is the dot and the row's spacing, so the interval starts under the name.
   ivl->setStyleSheet("background: transparent; color: " + muted + "; padding-left: 18px;");
   lay->addWidget(ivl);
@@ -86,7 +86,7 @@ QPushButton* soft_button(const QString& text, const QString& color, const Json& 
   b->setFocusPolicy(Qt::NoFocus);
   b->setCursor(Qt::PointingHandCursor);
   b->setMinimumHeight(height);
-  b->setFont(font(13, "bold"));
+  b->setFont(korvane::font(13, "bold"));
   b->setStyleSheet(states_sheet(tints(bg, color), color, "; color: " + fg));
   if (fn) QObject::connect(b, &QPushButton::clicked, b, [fn = std::move(fn)] { fn(); });
   return b;

@@ -62,7 +62,7 @@ void ReviewHost::flip(QWidget* target, const std::function<void()>& change,
 }
 
 std::optional<Json> ReviewHost::cached_translation(const Fiche& fiche) const {
-  return traduction::cached(state(), fiche);
+  return traduction::cached(fiche);
 }
 
 }  // namespace korvane

@@ -111,13 +111,17 @@ ReviewWindow::ReviewWindow(ReviewHost& host, const QString& title, const QString
   lay->addWidget(card, 1);
 
   draft = new DraftEdit();
-  draft->setFont(font(13));
+  draft->setFont(korvane::font(13));
   draft->setFixedHeight(84);
   draft->setPlaceholderText(QStringLiteral(
       "✏️  Ma réponse (brouillon : effacé à la carte suivante)   ·   Ctrl+Entrée : afficher la réponse   ·   "
       "Échap : quitter la case"));
   draft->setStyleSheet("QPlainTextEdit { background: " + app.color("bg_panel") + "; color: " + app.color("fg_text") +
                        "; border: 1px dashed " + accent + "; border-radius: 10px; padding: 6px 10px; }");
+  // Only a click (or a card change after typing) puts the keyboard in the box: as the first
+  // focusable child it would otherwise take it when the window opens, and the answer key and the
+  // grade keys would type into it.
+  draft->setFocusPolicy(Qt::ClickFocus);
   connect(draft, &DraftEdit::reveal_requested, this, [this] { _draft_reveal(); });
   lay->addSpacing(6);
   lay->addWidget(draft);
@@ -537,7 +541,7 @@ void ReviewWindow::delete_current() {
     app.pack_readonly(this);
     return;
   }
-  const QString title = cut_title(fiche_title(*f), 120);
+  const QString title = cut_title(summaries::fiche_title(*f), 120);
   if (!confirm(this, QStringLiteral("Supprimer la fiche"),
                QStringLiteral("Supprimer définitivement cette fiche ?\n\n« ") + title + QStringLiteral(" »")))
     return;
@@ -592,7 +596,7 @@ void ReviewWindow::toggle_favorite() {
     pulse(
         app.link(),
         [btn](double v) {
-          if (btn) btn->setFont(font(std::max(12, int(std::nearbyint(12 * v)))));
+          if (btn) btn->setFont(korvane::font(std::max(12, int(std::nearbyint(12 * v)))));
         },
         1.5, 300, fav_btn);
   }

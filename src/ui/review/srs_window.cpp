@@ -274,7 +274,7 @@ SessionStats SrsWindow::session_stats(const std::optional<QString>& pet) const {
   stats["module_name"] = name.toStdString();
   QString scope = name;
   if (label_text && !label_text->isEmpty())
-    scope += study_ahead(label_text) ? "  ·  " + *label_text : "  ·  mot-clé « " + *label_text + " »";
+    scope += study_ahead(label_text) ? QString("  ·  " + *label_text) : QString("  ·  mot-clé « " + *label_text + " »");
   stats["scope"] = scope.toStdString();
   stats["remaining"] = state.due_in(*state.fiches(module), module).size();
   return stats;
