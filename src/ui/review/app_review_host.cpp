@@ -1,6 +1,5 @@
 #include "ui/review/app_review_host.h"
 
-#include <map>
 #include <memory>
 
 #include "core/state/state.h"
@@ -34,15 +33,8 @@ void AppReviewHost::sfx(const QString& kind) {
   if (app_.music) app_.music->sfx(kind.toStdString());
 }
 
-AppReviewHost& review_host(KorvaneApp& app) {
-  static std::map<KorvaneApp*, std::unique_ptr<AppReviewHost>> hosts;
-  auto& slot = hosts[&app];
-  if (!slot) slot = std::make_unique<AppReviewHost>(app);
-  return *slot;
-}
-
 QDialog* make_browse_window(KorvaneApp& app, BrowseRequest request) {
-  AppReviewHost& host = review_host(app);
+  auto host = std::make_unique<AppReviewHost>(app);
   // Unnarrowed, the window works on the module's own list, so that a card removed from the
   // module is gone from the window at once.
   FicheListRef own = app.state->data.get(request.module);
@@ -52,8 +44,9 @@ QDialog* make_browse_window(KorvaneApp& app, BrowseRequest request) {
   auto text = [](const std::optional<std::string>& s) -> std::optional<QString> {
     return s ? std::optional<QString>(QString::fromStdString(*s)) : std::nullopt;
   };
-  auto* win = new BrowseWindow(host, request.module, list, request.pos, text(request.label), request.keyword, table,
+  auto* win = new BrowseWindow(*host, request.module, list, request.pos, text(request.label), request.keyword, table,
                                text(request.table_label));
+  win->keep_host(std::move(host));
   win->setAttribute(Qt::WA_DeleteOnClose);
   return win;
 }
@@ -61,7 +54,9 @@ QDialog* make_browse_window(KorvaneApp& app, BrowseRequest request) {
 QDialog* make_srs_window(KorvaneApp& app, SrsRequest request) {
   std::optional<QString> label;
   if (request.label) label = QString::fromStdString(*request.label);
-  auto* win = new SrsWindow(review_host(app), request.module, request.due, label);
+  auto host = std::make_unique<AppReviewHost>(app);
+  auto* win = new SrsWindow(*host, request.module, request.due, label);
+  win->keep_host(std::move(host));
   win->setAttribute(Qt::WA_DeleteOnClose);
   return win;
 }

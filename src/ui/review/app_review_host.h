@@ -33,10 +33,7 @@ class AppReviewHost : public ReviewHost {
   KorvaneApp& app_;
 };
 
-// The controller's one review host, made on first use and kept for the run.
-AppReviewHost& review_host(KorvaneApp& app);
-
-// Windows deleted when closed, as the controller expects.
+// Windows deleted when closed, as the controller expects, each keeping its host.
 QDialog* make_browse_window(KorvaneApp& app, BrowseRequest request);
 QDialog* make_srs_window(KorvaneApp& app, SrsRequest request);
 

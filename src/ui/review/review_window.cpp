@@ -181,7 +181,12 @@ ReviewWindow::ReviewWindow(ReviewHost& host, const QString& title, const QString
   _size_to_screen();
 }
 
-ReviewWindow::~ReviewWindow() = default;
+ReviewWindow::~ReviewWindow() {
+  // The widgets built over the host go before a host the window keeps.
+  if (own_host_) qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+}
+
+void ReviewWindow::keep_host(std::unique_ptr<ReviewHost> host) { own_host_ = std::move(host); }
 
 const Json& ReviewWindow::cfg() const { return app.state().config; }
 
@@ -370,8 +375,11 @@ void ReviewWindow::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
   if (event->type() != QEvent::WindowStateChange) return;
   QWidget* main = app.main_window();
+  // A maximise can report its state change more than once: only the first queued switch acts.
   if (isMaximized() && !isFullScreen() && main && main->isFullScreen())
-    QTimer::singleShot(0, this, [this] { toggle_fullscreen(); });
+    QTimer::singleShot(0, this, [this] {
+      if (!isFullScreen()) toggle_fullscreen();
+    });
 }
 
 void ReviewWindow::resizeEvent(QResizeEvent* event) {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -112,6 +113,9 @@ class ReviewWindow : public QDialog {
   // The floating companion placed in the window, or none.
   QPointer<QWidget> chibi;
 
+  // Hands the window the host it was built on, to keep for as long as the window lives.
+  void keep_host(std::unique_ptr<ReviewHost> host);
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -120,6 +124,9 @@ class ReviewWindow : public QDialog {
 
   const Json& cfg() const;
   bool trad_on() const;
+
+ private:
+  std::unique_ptr<ReviewHost> own_host_;
 };
 
 }  // namespace korvane

@@ -101,6 +101,27 @@ TEST_F(Frame, EscapeLeavesFullScreenAndNeverCloses) {
   EXPECT_EQ(win.home_btn->x(), win.fs_btn->x() - win.home_btn->width() - 8);
 }
 
+TEST_F(Frame, MaximisedOverAFullScreenMainWindowGoesFullScreen) {
+  FicheRef a = card("a");
+  module_of_cards(host, "Anatomie", {a});
+  host.main_win->show();
+  BrowseWindow win(host, "Anatomie", host.st->data.get("Anatomie"));
+  win.show();
+  win.showMaximized();
+  settle(50);
+  EXPECT_TRUE(win.isMaximized());
+  EXPECT_FALSE(win.isFullScreen());
+  win.showNormal();
+  host.main_win->showFullScreen();
+  settle(50);
+  win.showMaximized();
+  std::cerr << "main fs " << host.main_win->isFullScreen() << " max " << win.isMaximized() << " fs " << win.isFullScreen() << "\n";
+  settle(50);
+  std::cerr << "main fs " << host.main_win->isFullScreen() << " max " << win.isMaximized() << " fs " << win.isFullScreen() << "\n";
+  EXPECT_TRUE(win.isFullScreen());
+  EXPECT_EQ(win.fs_btn->text(), "🗗  Quitter le plein écran (Échap)");
+}
+
 TEST_F(Frame, OpensSizedToTheScreenOverTheMainWindow) {
   FicheRef a = card("a");
   module_of_cards(host, "Anatomie", {a});

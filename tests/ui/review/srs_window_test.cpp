@@ -358,6 +358,58 @@ TEST_F(Srs, FavouritesSessionCountsEachCardForItsOwnModule) {
   EXPECT_EQ(host.summaries[0]["module_name"], "⭐ Favoris");
 }
 
+TEST_F(Srs, RewardsOfTheSessionReachTheSummary) {
+  struct Case {
+    bool adopted;
+    int won;    // what the pet gives for the one grade
+    int bonus;  // the daily bonus at the end
+    Json pet;
+    int tokens;
+  };
+  const std::vector<Case> cases = {
+      {false, 0, 0, Json(), 0},
+      {true, 2, 0, "🐱  Mimi : +2 croquettes · 5 en réserve", 0},
+      {true, -1, -1, "🐱  Mimi · 5 en réserve · 🥣 gamelle pleine (18) : servez-lui ses repas pour faire de la place", 1},
+      {false, 0, 3, "🍪  +3 croquettes mises de côté pour votre futur chat · 5 en réserve", 1},
+      {true, 1, 2, "🐱  Mimi : +3 croquettes (dont 2 pour toutes les fiches du jour) · 5 en réserve", 1},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    TestHost h;
+    h.st->config["pet"] = {{"croq", 5}};
+    if (c.adopted) h.st->config["pet"].update({{"name", "Mimi"}, {"coat", "roux"}});
+    h.services.pet_on_rating = [&](AppState&, QWidget*) { return c.won; };
+    h.services.pet_daily_bonus = [&](AppState&, QWidget*) { return c.bonus; };
+    int tokens = 0;
+    h.services.minijeu_give_token = [&](AppState&, QWidget*) { return ++tokens > 0; };
+    FicheRef a = card("a");
+    module_of_cards(h, "Anatomie", {a});
+    SrsWindow win(h, "Anatomie", {a});
+    grade(win, "easy");
+    ASSERT_EQ(h.summaries.size(), 1u) << i;
+    EXPECT_EQ(h.summaries[0]["pet"], c.pet) << i;
+    EXPECT_EQ(tokens, c.tokens) << i;
+    EXPECT_EQ(h.pet_refreshes, c.adopted && !c.pet.is_null() ? 1 : 0) << i;
+  }
+}
+
+TEST_F(Srs, LeechesAreCountedAndUndone) {
+  FicheRef a = card("a", {{"interval", 12},
+                          {"repetition", 6},
+                          {"lapses", 7},
+                          {"fsrs", {{"s", 12.0}, {"d", 7.0}, {"last", "2026-12-09"}, {"reps", 6}}}});
+  FicheRef b = card("b");
+  module_of_cards(host, "Anatomie", {a, b});
+  SrsWindow win(host, "Anatomie", {a, b});
+  grade(win, "again");
+  EXPECT_EQ((*a)["leech"], true);
+  EXPECT_EQ(win._leeches, 1);
+  win.undo();
+  EXPECT_EQ(win._leeches, 0);
+  EXPECT_FALSE(a->contains("leech"));
+  EXPECT_EQ((*a)["lapses"], 7);
+}
+
 TEST_F(Srs, GradeRowRearrangesAtItsThreshold) {
   FicheRef a = card("a");
   module_of_cards(host, "Anatomie", {a});
