@@ -3,35 +3,17 @@
 #include <algorithm>
 
 #include "core/state/state.h"
+#include "ui/review/review_values.h"
 
 namespace korvane::pet {
-namespace {
-
-Json& record(AppState& state) {
-  Json& pet = state.config["pet"];
-  if (!pet.is_object()) pet = Json::object();
-  return pet;
-}
-
-int int_of(const Json& obj, const char* key) {
-  auto it = obj.find(key);
-  return it != obj.end() && it->is_number() ? it->get<int>() : 0;
-}
-
-}  // namespace
 
 bool released(const AppState& state) {
-  auto it = state.config.find("pet_release");
-  std::string date = it != state.config.end() && it->is_string() ? it->get<std::string>() : RELEASE;
-  return state.today() >= date;
+  return state.today() >= setting_text(state.config, "pet_release", RELEASE).toStdString();
 }
 
 bool adopted(const AppState& state) {
   const Json pet = data(state);
-  auto name = pet.find("name");
-  auto coat = pet.find("coat");
-  return name != pet.end() && name->is_string() && !name->get<std::string>().empty() && coat != pet.end() &&
-         coat->is_string() && !coat->get<std::string>().empty();
+  return !setting_text(pet, "name").isEmpty() && !setting_text(pet, "coat").isEmpty();
 }
 
 Json data(const AppState& state) {
@@ -39,19 +21,19 @@ Json data(const AppState& state) {
   return it != state.config.end() && it->is_object() ? *it : Json::object();
 }
 
-int croquettes(const AppState& state) { return int_of(data(state), "croq"); }
+int croquettes(const AppState& state) { return int(int_field(data(state), "croq")); }
 
 int on_rating(AppState& state, QWidget* parent) {
-  Json& pet = record(state);
+  Json& pet = record_in(state.config, "pet");
   const std::string today = state.today();
-  if (pet.value("rated_day", std::string()) != today) {
+  if (setting_text(pet, "rated_day").toStdString() != today) {
     pet["rated_day"] = today;
     pet["rated"] = 0;
   }
-  const int rated = int_of(pet, "rated") + 1;
+  const int rated = int(int_field(pet, "rated")) + 1;
   pet["rated"] = rated;
   if (rated % PER_CROQ != 0) return 0;
-  const int croq = int_of(pet, "croq");
+  const int croq = int(int_field(pet, "croq"));
   if (croq >= CAP) return -1;
   pet["croq"] = croq + 1;
   state.save_config(parent);
@@ -60,11 +42,11 @@ int on_rating(AppState& state, QWidget* parent) {
 
 int daily_bonus(AppState& state, QWidget* parent) {
   const std::string today = state.today();
-  if (data(state).value("bonus_day", std::string()) == today) return 0;
+  if (setting_text(data(state), "bonus_day").toStdString() == today) return 0;
   for (const auto& name : state.module_names())
     if (state.due_count(name, today) > 0) return 0;
-  Json& pet = record(state);
-  const int croq = int_of(pet, "croq");
+  Json& pet = record_in(state.config, "pet");
+  const int croq = int(int_field(pet, "croq"));
   const int added = std::max(0, std::min(DAILY_BONUS, CAP - croq));
   pet["croq"] = croq + added;
   pet["bonus_day"] = today;

@@ -8,6 +8,7 @@
 
 #include "core/state/state.h"
 #include "ui/play/pet.h"
+#include "ui/review/review_values.h"
 
 namespace korvane {
 
@@ -41,8 +42,7 @@ double study_scale(const AppState& state, int win_h, int card_w) {
 }
 
 void note_rating(AppState& state, const std::string& module) {
-  Json& rec = state.config["companion"];
-  if (!rec.is_object()) rec = Json::object();
+  Json& rec = record_in(state.config, "companion");
   const QDate day = QDate::fromString(QString::fromStdString(state.today()), Qt::ISODate);
   int year = 0;
   const int week = day.weekNumber(&year);

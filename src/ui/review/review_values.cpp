@@ -31,6 +31,12 @@ bool on_when_true(const Json& record, const char* key) {
 
 QString card_type(const Fiche& fiche) { return setting_text(fiche, "type", QStringLiteral("standard")); }
 
+Json& record_in(Json& record, const char* key) {
+  Json& r = record[key];
+  if (!r.is_object()) r = Json::object();
+  return r;
+}
+
 long long int_field(const Json& record, const char* key) {
   if (!record.is_object()) return 0;
   auto it = record.find(key);

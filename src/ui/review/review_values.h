@@ -21,6 +21,8 @@ bool on_unless_false(const Json& record, const char* key);
 bool on_when_true(const Json& record, const char* key);
 // The card's "type" ("standard" when missing).
 QString card_type(const Fiche& fiche);
+// The record stored under the key, made an empty record when missing or of another kind.
+Json& record_in(Json& record, const char* key);
 // A whole number field; 0 when missing or not a number.
 long long int_field(const Json& record, const char* key);
 
