@@ -66,7 +66,8 @@ Json texts_of(const Fiche& fiche) {
 }
 
 std::string digest(const Json& texts) {
-  const QByteArray hash = QCryptographicHash::hash(QByteArray::fromStdString(texts.dump()), QCryptographicHash::Sha256);
+  const QByteArray hash =
+      QCryptographicHash::hash(QByteArray::fromStdString(texts.dump()), QCryptographicHash::Sha256);
   return hash.toHex().left(16).toStdString();
 }
 
@@ -81,13 +82,16 @@ std::optional<Json> cached(const Fiche& fiche) {
 }
 
 bool looks_english(const Fiche& fiche) {
-  static const QSet<QString> EN = {"the", "and", "of", "is", "are", "which", "what", "with", "to", "in",
-                                   "a", "an", "this", "that", "from", "by", "for", "how", "does", "not"};
-  static const QSet<QString> FR = {"le", "la", "les", "et", "des", "du", "est", "sont", "une", "un",
-                                   "quel", "quelle", "dans", "pour", "par", "avec", "qui", "que", "ne", "pas"};
+  static const QSet<QString> EN = {"the",  "and", "of",  "is",  "are",  "which", "what",
+                                   "with", "to",  "in",  "a",   "an",   "this",  "that",
+                                   "from", "by",  "for", "how", "does", "not"};
+  static const QSet<QString> FR = {"le",   "la",   "les", "et",   "des",    "du",   "est",
+                                   "sont", "une",  "un",  "quel", "quelle", "dans", "pour",
+                                   "par",  "avec", "qui", "que",  "ne",     "pas"};
   const Json texts = texts_of(fiche);
   QString all;
-  for (auto it = texts.begin(); it != texts.end(); ++it) all += QString::fromStdString(it->get<std::string>()) + " ";
+  for (auto it = texts.begin(); it != texts.end(); ++it)
+    all += QString::fromStdString(it->get<std::string>()) + " ";
   int en = 0, fr = 0;
   static const QRegularExpression WORD("[\\p{L}']+", QRegularExpression::UseUnicodePropertiesOption);
   for (auto m = WORD.globalMatch(all.toLower()); m.hasNext();) {
@@ -100,9 +104,13 @@ bool looks_english(const Fiche& fiche) {
   return en > 0 && en > fr;
 }
 
-bool needs(const Fiche* fiche) { return fiche && !cached(*fiche) && looks_english(*fiche); }
+bool needs(const Fiche* fiche) {
+  return fiche && !cached(*fiche) && looks_english(*fiche);
+}
 
-bool inflight(const Fiche* fiche) { return fiche && flying().count(fiche) > 0; }
+bool inflight(const Fiche* fiche) {
+  return fiche && flying().count(fiche) > 0;
+}
 
 QTimer* translate_many(AppState& state, QWidget* parent, const FicheList& fiches, Done on_done, bool quiet) {
   Backend service = backend();
@@ -110,7 +118,8 @@ QTimer* translate_many(AppState& state, QWidget* parent, const FicheList& fiches
     if (quiet) return nullptr;
     info(parent, "Traduire",
          "La traduction utilise votre clé Gemini gratuite, la même que l'Assistant IA.\n\n"
-         "Aucune clé n'est encore enregistrée sur ce PC. Ajoutez-la dans 🤖 Assistant IA (☰ Menu & outils), "
+         "Aucune clé n'est encore enregistrée sur ce PC. Ajoutez-la dans 🤖 Assistant IA (☰ Menu & "
+         "outils), "
          "puis revenez ici.");
     if (on_done) on_done(false, QString(), {});
     return nullptr;
@@ -156,7 +165,8 @@ QTimer* translate_many(AppState& state, QWidget* parent, const FicheList& fiches
       return;
     }
     failed_at() = session_now();
-    QString msg = kind == "ok" ? QStringLiteral("Gemini n'a pas renvoyé de traduction pour ces fiches.") : payload.message();
+    QString msg = kind == "ok" ? QStringLiteral("Gemini n'a pas renvoyé de traduction pour ces fiches.")
+                               : payload.message();
     if (on_done) on_done(false, msg, {});
   };
   return run_background(parent, work, done);

@@ -44,6 +44,7 @@ bool needs(const Fiche* fiche);
 bool inflight(const Fiche* fiche);
 // One live batch over the cards that need it, at most LIVE_BATCH; the poll timer, or null when
 // no job was started.
-QTimer* translate_many(AppState& state, QWidget* parent, const FicheList& fiches, Done on_done, bool quiet = false);
+QTimer* translate_many(AppState& state, QWidget* parent, const FicheList& fiches, Done on_done,
+                       bool quiet = false);
 
 }  // namespace korvane::traduction

@@ -4,7 +4,9 @@
 
 namespace korvane {
 
-void attach_review(ReviewHost&, ReviewWindow& win) { win.chibi = nullptr; }
+void attach_review(ReviewHost&, ReviewWindow& win) {
+  win.chibi = nullptr;
+}
 
 void chibi::on_rating(ReviewWindow&, const std::string&) {}
 

@@ -5,7 +5,9 @@
 
 namespace korvane::minijeu {
 
-int tokens(const AppState& state) { return int(int_field(setting_or(state.config, "minijeu", Json()), "tokens")); }
+int tokens(const AppState& state) {
+  return int(int_field(setting_or(state.config, "minijeu", Json()), "tokens"));
+}
 
 bool give_token(AppState& state, QWidget* parent) {
   Json& r = record_in(state.config, "minijeu");

@@ -21,7 +21,9 @@ Json data(const AppState& state) {
   return it != state.config.end() && it->is_object() ? *it : Json::object();
 }
 
-int croquettes(const AppState& state) { return int(int_field(data(state), "croq")); }
+int croquettes(const AppState& state) {
+  return int(int_field(data(state), "croq"));
+}
 
 int on_rating(AppState& state, QWidget* parent) {
   Json& pet = record_in(state.config, "pet");

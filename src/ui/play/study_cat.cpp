@@ -99,8 +99,10 @@ void StudyCat::paintEvent(QPaintEvent*) {
   p.setBrush(QColor(QString::fromStdString(look_.value("fur", std::string("#F59E0B")))));
   p.drawEllipse(QRectF(w * 0.30, h * 0.42 + bob, w * 0.42, h * 0.50));
   p.drawEllipse(QRectF(w * 0.34, h * 0.16 + bob, w * 0.34, h * 0.32));
-  QPolygonF ear_l({QPointF(w * 0.36, h * 0.24 + bob), QPointF(w * 0.40, h * 0.06 + bob), QPointF(w * 0.48, h * 0.18 + bob)});
-  QPolygonF ear_r({QPointF(w * 0.66, h * 0.24 + bob), QPointF(w * 0.62, h * 0.06 + bob), QPointF(w * 0.54, h * 0.18 + bob)});
+  QPolygonF ear_l({QPointF(w * 0.36, h * 0.24 + bob), QPointF(w * 0.40, h * 0.06 + bob),
+                   QPointF(w * 0.48, h * 0.18 + bob)});
+  QPolygonF ear_r({QPointF(w * 0.66, h * 0.24 + bob), QPointF(w * 0.62, h * 0.06 + bob),
+                   QPointF(w * 0.54, h * 0.18 + bob)});
   p.drawPolygon(ear_l);
   p.drawPolygon(ear_r);
   p.setBrush(QColor("#FFFFFF"));

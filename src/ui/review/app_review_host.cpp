@@ -14,20 +14,39 @@
 
 namespace korvane {
 
-AppState& AppReviewHost::state() const { return *app_.state; }
-const Theme& AppReviewHost::theme() const { return *app_.theme; }
-const AppLink* AppReviewHost::link() const { return app_.link(); }
-QWidget* AppReviewHost::main_window() const { return app_.window.get(); }
+AppState& AppReviewHost::state() const {
+  return *app_.state;
+}
+const Theme& AppReviewHost::theme() const {
+  return *app_.theme;
+}
+const AppLink* AppReviewHost::link() const {
+  return app_.link();
+}
+QWidget* AppReviewHost::main_window() const {
+  return app_.window.get();
+}
 
-bool AppReviewHost::edit_fiche(const FicheRef& fiche, QWidget* parent, const std::optional<std::string>& module) {
+bool AppReviewHost::edit_fiche(const FicheRef& fiche, QWidget* parent,
+                               const std::optional<std::string>& module) {
   return app_.edit_fiche(fiche, parent, module);
 }
 
-void AppReviewHost::pack_readonly(QWidget* parent, const QString& what) { app_.pack_readonly(parent, what); }
-void AppReviewHost::refresh_counts_live() { app_.refresh_counts_live(); }
-void AppReviewHost::show_home() { app_.show_home(); }
-void AppReviewHost::refresh_pet() { app_.refresh_pet(); }
-void AppReviewHost::confetti(QWidget* over) { korvane::confetti(app_.link(), over); }
+void AppReviewHost::pack_readonly(QWidget* parent, const QString& what) {
+  app_.pack_readonly(parent, what);
+}
+void AppReviewHost::refresh_counts_live() {
+  app_.refresh_counts_live();
+}
+void AppReviewHost::show_home() {
+  app_.show_home();
+}
+void AppReviewHost::refresh_pet() {
+  app_.refresh_pet();
+}
+void AppReviewHost::confetti(QWidget* over) {
+  korvane::confetti(app_.link(), over);
+}
 
 void AppReviewHost::sfx(const QString& kind) {
   if (app_.music) app_.music->sfx(kind.toStdString());
@@ -44,8 +63,8 @@ QDialog* make_browse_window(KorvaneApp& app, BrowseRequest request) {
   auto text = [](const std::optional<std::string>& s) -> std::optional<QString> {
     return s ? std::optional<QString>(QString::fromStdString(*s)) : std::nullopt;
   };
-  auto* win = new BrowseWindow(*host, request.module, list, request.pos, text(request.label), request.keyword, table,
-                               text(request.table_label));
+  auto* win = new BrowseWindow(*host, request.module, list, request.pos, text(request.label), request.keyword,
+                               table, text(request.table_label));
   win->keep_host(std::move(host));
   win->setAttribute(Qt::WA_DeleteOnClose);
   return win;

@@ -46,7 +46,8 @@ BrowseWindow::BrowseWindow(ReviewHost& host, const std::string& module_name, Fic
   bottom->addLayout(row);
 
   connect(card, &CardView::face_changed, this, [this](bool answer) {
-    face_btn->setText(answer ? QStringLiteral("↩ Revoir la question") : QStringLiteral("Afficher la réponse"));
+    face_btn->setText(answer ? QStringLiteral("↩ Revoir la question")
+                             : QStringLiteral("Afficher la réponse"));
   });
   shortcut(setting_or(config, "shortcut", "<space>"), [this] { card->toggle(); });
   shortcut(setting_or(config, "next_shortcut", "<Control-n>"), [this] { next_card(); });
@@ -102,7 +103,8 @@ FicheList BrowseWindow::upcoming(int n) const {
 
 void BrowseWindow::after_edit(const FicheRef& fiche) {
   const FicheIds alive = alive_ids();
-  const bool all_alive = std::all_of(list->begin(), list->end(), [&](const FicheRef& f) { return alive.count(f.get()); });
+  const bool all_alive =
+      std::all_of(list->begin(), list->end(), [&](const FicheRef& f) { return alive.count(f.get()); });
   if (alive.count(fiche.get()) && all_alive) {
     card->refresh();
     return;
@@ -123,7 +125,8 @@ void BrowseWindow::after_edit(const FicheRef& fiche) {
   // The card on screen stays on screen when it still exists, wherever the list moved it.
   const FicheRef shown = card->fiche;
   auto it = shown && alive.count(shown.get())
-                ? std::find_if(list->begin(), list->end(), [&](const FicheRef& f) { return f.get() == shown.get(); })
+                ? std::find_if(list->begin(), list->end(),
+                               [&](const FicheRef& f) { return f.get() == shown.get(); })
                 : list->end();
   if (it != list->end())
     pos = int(it - list->begin());
@@ -151,7 +154,8 @@ void BrowseWindow::clear_keyword() {
   label_text = table_ids ? table_label : std::nullopt;
   // Nothing left to rebuild from: the window keeps the cards it shows rather than run empty.
   if (!rebuilt->empty()) list = rebuilt;
-  auto it = std::find_if(list->begin(), list->end(), [&](const FicheRef& f) { return f.get() == noted.get(); });
+  auto it =
+      std::find_if(list->begin(), list->end(), [&](const FicheRef& f) { return f.get() == noted.get(); });
   // The same card stays on its face; only a card the rebuilt list lost makes way for the first.
   const bool found = it != list->end();
   pos = found ? int(it - list->begin()) : 0;

@@ -15,7 +15,8 @@ class BrowseWindow : public ReviewWindow {
  public:
   BrowseWindow(ReviewHost& app, const std::string& module, FicheListRef fiches, int pos = 0,
                std::optional<QString> label_text = std::nullopt, bool keyword = false,
-               std::optional<FicheIds> table_ids = std::nullopt, std::optional<QString> table_label = std::nullopt);
+               std::optional<FicheIds> table_ids = std::nullopt,
+               std::optional<QString> table_label = std::nullopt);
 
   FicheRef current_fiche() const override;
   void update_card(bool reset = true);

@@ -22,15 +22,16 @@ Tints tints(const QString& bg, const QString& color) {
 
 QString states_sheet(const Tints& t, const QString& color, const QString& rest_extra) {
   return "QPushButton { background: " + t.rest + rest_extra + "; border: 1px solid " + t.border +
-         "; border-radius: 10px;" + (rest_extra.isEmpty() ? QString() : QStringLiteral(" padding: 4px 12px;")) +
+         "; border-radius: 10px;" +
+         (rest_extra.isEmpty() ? QString() : QStringLiteral(" padding: 4px 12px;")) +
          " }QPushButton:hover { background: " + t.hover + "; border-color: " + color +
          "; }QPushButton:pressed { background: " + t.pressed + "; }";
 }
 
 }  // namespace
 
-RateButton::RateButton(const QString& grade_name, const QString& color, const Json& c, std::function<void()> on_click,
-                       int height) {
+RateButton::RateButton(const QString& grade_name, const QString& color, const Json& c,
+                       std::function<void()> on_click, int height) {
   const QString bg = setting_text(c, "bg_panel", "#FFFFFF");
   const QString fg = setting_text(c, "fg_text", "#0F172A");
   const QString muted = setting_text(c, "fg_muted", "#64748B");

@@ -37,8 +37,12 @@ ReviewServices default_review_services() {
 ReviewHost::ReviewHost() : services(default_review_services()) {}
 ReviewHost::~ReviewHost() = default;
 
-const Json& ReviewHost::config() const { return state().config; }
-const ModuleCollection& ReviewHost::data() const { return state().data; }
+const Json& ReviewHost::config() const {
+  return state().config;
+}
+const ModuleCollection& ReviewHost::data() const {
+  return state().data;
+}
 
 const Palette& ReviewHost::palette() const {
   // The theme switches its palette in place; the copy follows whenever the record differs.

@@ -58,7 +58,8 @@ class ReviewHost : public CardHost {
   // What the widget kit and the effects read of the controller (the animations switch).
   virtual const AppLink* link() const = 0;
   // Opens the editor on the card; true when the card was changed (and saved by the editor).
-  virtual bool edit_fiche(const FicheRef& fiche, QWidget* parent, const std::optional<std::string>& module) = 0;
+  virtual bool edit_fiche(const FicheRef& fiche, QWidget* parent,
+                          const std::optional<std::string>& module) = 0;
   virtual void pack_readonly(QWidget* parent, const QString& what = QStringLiteral("Cette fiche")) = 0;
   virtual void refresh_counts_live() = 0;
   virtual void show_home() = 0;
@@ -68,7 +69,8 @@ class ReviewHost : public CardHost {
   const Json& config() const override;
   const ModuleCollection& data() const override;
   const Palette& palette() const override;
-  void flip(QWidget* target, const std::function<void()>& change, const QList<QPointer<QWidget>>& keep_still) override;
+  void flip(QWidget* target, const std::function<void()>& change,
+            const QList<QPointer<QWidget>>& keep_still) override;
   std::optional<Json> cached_translation(const Fiche& fiche) const override;
 
  private:

@@ -29,7 +29,9 @@ bool on_when_true(const Json& record, const char* key) {
   return it != record.end() && !text::is_falsy(*it);
 }
 
-QString card_type(const Fiche& fiche) { return setting_text(fiche, "type", QStringLiteral("standard")); }
+QString card_type(const Fiche& fiche) {
+  return setting_text(fiche, "type", QStringLiteral("standard"));
+}
 
 Json& record_in(Json& record, const char* key) {
   Json& r = record[key];

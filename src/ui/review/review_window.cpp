@@ -65,11 +65,13 @@ ReviewWindow::ReviewWindow(ReviewHost& host, const QString& title, const QString
   lay->addWidget(hint);
 
   auto* head = new QHBoxLayout();
-  fav_btn = ghost_button(QStringLiteral("☆  Favori"), {.on_click = [this] { toggle_favorite(); }, .height = 28, .size = 12});
+  fav_btn = ghost_button(QStringLiteral("☆  Favori"),
+                         {.on_click = [this] { toggle_favorite(); }, .height = 28, .size = 12});
   fav_btn->setFocusPolicy(Qt::NoFocus);
   fav_btn->setToolTip(QStringLiteral("Ajouter / retirer des favoris (touche F)"));
   head->addWidget(fav_btn);
-  draft_btn = ghost_button(QStringLiteral("✏️  Brouillon"), {.on_click = [this] { toggle_draft(); }, .height = 28, .size = 12});
+  draft_btn = ghost_button(QStringLiteral("✏️  Brouillon"),
+                           {.on_click = [this] { toggle_draft(); }, .height = 28, .size = 12});
   draft_btn->setFocusPolicy(Qt::NoFocus);
   draft_btn->setCheckable(true);
   draft_btn->setToolTip(QStringLiteral("Afficher / masquer la case « Ma réponse » (brouillon)"));
@@ -77,11 +79,13 @@ ReviewWindow::ReviewWindow(ReviewHost& host, const QString& title, const QString
   trad_btn = ghost_button(TRAD_TEXT, {.on_click = [this] { toggle_translate(); }, .height = 28, .size = 12});
   trad_btn->setFocusPolicy(Qt::NoFocus);
   trad_btn->setCheckable(true);
-  trad_btn->setToolTip(QStringLiteral(
-      "Fiche en anglais : afficher la traduction française sous le texte (Gemini). Reste activé d'une fiche à l'autre."));
+  trad_btn->setToolTip(
+      QStringLiteral("Fiche en anglais : afficher la traduction française sous le texte (Gemini). Reste "
+                     "activé d'une fiche à l'autre."));
   trad_btn->hide();
   head->addWidget(trad_btn);
-  en_btn = ghost_button(QStringLiteral("EN"), {.on_click = [this] { toggle_trad_mode(); }, .height = 28, .size = 11});
+  en_btn = ghost_button(QStringLiteral("EN"),
+                        {.on_click = [this] { toggle_trad_mode(); }, .height = 28, .size = 11});
   en_btn->setFocusPolicy(Qt::NoFocus);
   en_btn->hide();
   head->addWidget(en_btn);
@@ -113,11 +117,13 @@ ReviewWindow::ReviewWindow(ReviewHost& host, const QString& title, const QString
   draft = new DraftEdit();
   draft->setFont(korvane::font(13));
   draft->setFixedHeight(84);
-  draft->setPlaceholderText(QStringLiteral(
-      "✏️  Ma réponse (brouillon : effacé à la carte suivante)   ·   Ctrl+Entrée : afficher la réponse   ·   "
-      "Échap : quitter la case"));
-  draft->setStyleSheet("QPlainTextEdit { background: " + app.color("bg_panel") + "; color: " + app.color("fg_text") +
-                       "; border: 1px dashed " + accent + "; border-radius: 10px; padding: 6px 10px; }");
+  draft->setPlaceholderText(
+      QStringLiteral("✏️  Ma réponse (brouillon : effacé à la carte suivante)   ·   Ctrl+Entrée : afficher "
+                     "la réponse   ·   "
+                     "Échap : quitter la case"));
+  draft->setStyleSheet("QPlainTextEdit { background: " + app.color("bg_panel") +
+                       "; color: " + app.color("fg_text") + "; border: 1px dashed " + accent +
+                       "; border-radius: 10px; padding: 6px 10px; }");
   // Only a click (or a card change after typing) puts the keyboard in the box: as the first
   // focusable child it would otherwise take it when the window opens, and the answer key and the
   // grade keys would type into it.
@@ -149,8 +155,9 @@ ReviewWindow::ReviewWindow(ReviewHost& host, const QString& title, const QString
   bottom->setContentsMargins(0, 8, 0, 0);
   lay->addLayout(bottom);
 
-  fs_btn = ghost_button(QStringLiteral("⛶  Plein écran (F11)"),
-                        {.on_click = [this] { toggle_fullscreen(); }, .height = 30, .size = 12, .parent = this});
+  fs_btn =
+      ghost_button(QStringLiteral("⛶  Plein écran (F11)"),
+                   {.on_click = [this] { toggle_fullscreen(); }, .height = 30, .size = 12, .parent = this});
   fs_btn->setFocusPolicy(Qt::NoFocus);
 
   home_btn = new QPushButton(QStringLiteral("🏠"), this);
@@ -186,9 +193,13 @@ ReviewWindow::~ReviewWindow() {
   if (own_host_) qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
 }
 
-void ReviewWindow::keep_host(std::unique_ptr<ReviewHost> host) { own_host_ = std::move(host); }
+void ReviewWindow::keep_host(std::unique_ptr<ReviewHost> host) {
+  own_host_ = std::move(host);
+}
 
-const Json& ReviewWindow::cfg() const { return app.state().config; }
+const Json& ReviewWindow::cfg() const {
+  return app.state().config;
+}
 
 bool ReviewWindow::trad_on() const {
   return on_when_true(cfg(), "traduire");
@@ -229,8 +240,10 @@ void ReviewWindow::shortcut(const Json& tk_seq, std::function<void()> fn) {
   connect(sc, &QShortcut::activated, this, std::move(fn));
 }
 
-QPushButton* ReviewWindow::button(const QString& text, const QString& color, std::function<void()> fn, int height) {
-  QPushButton* b = color_button(text, color, {.on_click = std::move(fn), .height = height, .radius = 10, .size = 13});
+QPushButton* ReviewWindow::button(const QString& text, const QString& color, std::function<void()> fn,
+                                  int height) {
+  QPushButton* b =
+      color_button(text, color, {.on_click = std::move(fn), .height = height, .radius = 10, .size = 13});
   b->setFocusPolicy(Qt::NoFocus);
   return b;
 }
@@ -244,7 +257,9 @@ void ReviewWindow::toggle_fullscreen() {
   _place_fs_btn();
 }
 
-FicheRef ReviewWindow::current_fiche() const { return nullptr; }
+FicheRef ReviewWindow::current_fiche() const {
+  return nullptr;
+}
 
 // ----------------------------------------------------------------------------------------------
 // Keys and the draft box
@@ -293,7 +308,9 @@ void ReviewWindow::_draft_reveal() {
   reveal_answer();
 }
 
-void ReviewWindow::reveal_answer() { card->reveal(); }
+void ReviewWindow::reveal_answer() {
+  card->reveal();
+}
 
 void ReviewWindow::toggle_draft() {
   const bool on = draft_btn->isChecked();
@@ -357,7 +374,8 @@ void ReviewWindow::toggle_fullscreen_label() {
   if (_compact)
     fs_btn->setText(full ? QStringLiteral("🗗") : QStringLiteral("⛶"));
   else
-    fs_btn->setText(full ? QStringLiteral("🗗  Quitter le plein écran (Échap)") : QStringLiteral("⛶  Plein écran (F11)"));
+    fs_btn->setText(full ? QStringLiteral("🗗  Quitter le plein écran (Échap)")
+                         : QStringLiteral("⛶  Plein écran (F11)"));
 }
 
 void ReviewWindow::_place_fs_btn() {
@@ -408,7 +426,8 @@ void ReviewWindow::_place_cat() {
     card->bottom_pad = study_cat->height() - int(20 * study_cat->k);
     if (card->fiche) card->refresh();
   }
-  study_cat->move(g.right() - study_cat->width() - 16, g.bottom() - study_cat->height() + int(6 * study_cat->k));
+  study_cat->move(g.right() - study_cat->width() - 16,
+                  g.bottom() - study_cat->height() + int(6 * study_cat->k));
   study_cat->raise();
 }
 
@@ -536,7 +555,8 @@ void ReviewWindow::edit_current() {
 }
 
 QPushButton* ReviewWindow::delete_button(int height) {
-  QPushButton* b = button(QStringLiteral("🗑"), RED, [this] { delete_current(); }, height);
+  QPushButton* b = button(
+      QStringLiteral("🗑"), RED, [this] { delete_current(); }, height);
   b->setFixedWidth(56);
   b->setToolTip(QStringLiteral("Supprimer cette fiche (touche Suppr)"));
   return b;
@@ -563,7 +583,9 @@ void ReviewWindow::delete_current() {
   if (isVisible()) toast(this, QStringLiteral("🗑  Fiche supprimée"));
 }
 
-void ReviewWindow::after_edit(const FicheRef&) { card->refresh(); }
+void ReviewWindow::after_edit(const FicheRef&) {
+  card->refresh();
+}
 
 void ReviewWindow::after_delete(const FicheRef& fiche) {
   after_edit(fiche);
@@ -615,9 +637,10 @@ void ReviewWindow::sync_favorite() {
   const bool starred = f && f->contains("favori") && f->at("favori") == Json(true);
   const QString sign = starred ? QStringLiteral("⭐") : QStringLiteral("☆");
   fav_btn->setText(_compact ? sign : sign + QStringLiteral("  Favori"));
-  fav_btn->setStyleSheet(starred ? QStringLiteral("QPushButton#Ghost { color: #B45309; border: 1px solid #F59E0B; "
-                                                  "background: #FEF3C7; }")
-                                 : QString());
+  fav_btn->setStyleSheet(
+      starred ? QStringLiteral("QPushButton#Ghost { color: #B45309; border: 1px solid #F59E0B; "
+                               "background: #FEF3C7; }")
+              : QString());
 }
 
 }  // namespace korvane

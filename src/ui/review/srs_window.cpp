@@ -28,11 +28,14 @@
 namespace korvane {
 namespace {
 
-bool study_ahead(const std::optional<QString>& label) { return label && label->startsWith(QStringLiteral("⏩")); }
+bool study_ahead(const std::optional<QString>& label) {
+  return label && label->startsWith(QStringLiteral("⏩"));
+}
 
 QString srs_title(const std::string& module, const std::optional<QString>& label) {
   QString title = "Répétition Espacée (SRS) — " + QString::fromStdString(module);
-  if (label && !label->isEmpty()) title += "  ·  " + (study_ahead(label) ? QString() : QStringLiteral("🔎 ")) + *label;
+  if (label && !label->isEmpty())
+    title += "  ·  " + (study_ahead(label) ? QString() : QStringLiteral("🔎 ")) + *label;
   return title;
 }
 
@@ -54,9 +57,9 @@ void guarded(std::exception_ptr& first, F&& fn) {
 }  // namespace
 
 const std::array<GradeRow, 4> SrsWindow::GRADES = {{{"again", "À revoir", RED, "srs_1", "1"},
-                                                     {"hard", "Assez bien", AMBER, "srs_2", "2"},
-                                                     {"good", "Bien", GREEN, "srs_3", "3"},
-                                                     {"easy", "Facile", BLUE, "srs_4", "4"}}};
+                                                    {"hard", "Assez bien", AMBER, "srs_2", "2"},
+                                                    {"good", "Bien", GREEN, "srs_3", "3"},
+                                                    {"easy", "Facile", BLUE, "srs_4", "4"}}};
 
 QString interval_text(long long days, int return_minutes) {
   if (days <= 0) return QString::number(return_minutes) + QStringLiteral(" min");
@@ -74,10 +77,14 @@ std::optional<QString> pet_line(bool adopted, const QString& name, int got, int 
     line = QStringLiteral("🐱  ") + name;
     if (got > 0) {
       line += QStringLiteral(" : +") + QString::number(got) + QStringLiteral(" croquette") + s;
-      if (bonus > 0) line += QStringLiteral(" (dont ") + QString::number(bonus) + QStringLiteral(" pour toutes les fiches du jour)");
+      if (bonus > 0)
+        line += QStringLiteral(" (dont ") + QString::number(bonus) +
+                QStringLiteral(" pour toutes les fiches du jour)");
     }
     line += QStringLiteral(" · ") + QString::number(stock) + QStringLiteral(" en réserve");
-    if (lost) line += QStringLiteral(" · 🥣 gamelle pleine (") + cap + QStringLiteral(") : servez-lui ses repas pour faire de la place");
+    if (lost)
+      line += QStringLiteral(" · 🥣 gamelle pleine (") + cap +
+              QStringLiteral(") : servez-lui ses repas pour faire de la place");
   } else {
     line = got > 0 ? QStringLiteral("🍪  +") + QString::number(got) + QStringLiteral(" croquette") + s +
                          QStringLiteral(" mise") + s + QStringLiteral(" de côté pour votre futur chat")
@@ -101,14 +108,16 @@ SrsWindow::SrsWindow(ReviewHost& host, const std::string& module_name, const Fic
   const std::string today = state.today();
   std::vector<std::pair<srs::SessionKey, FicheRef>> keyed;
   for (const auto& f : cards) keyed.emplace_back(srs::session_key(*f, today), f);
-  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   for (auto& [key, f] : keyed) due.push_back(f);
   label_text = std::move(label_arg);
   _counts = Json::object();
   for (const auto& g : GRADES) _counts[g.grade] = 0;
   _t0 = session_now();
 
-  const QString algo = srs::settings(config).srs_algo == "fsrs" ? QStringLiteral("FSRS") : QStringLiteral("SM-2");
+  const QString algo =
+      srs::settings(config).srs_algo == "fsrs" ? QStringLiteral("FSRS") : QStringLiteral("SM-2");
   const QString answer_key = setting_text(config, "shortcut_name", "Espace");
   hint->setText("⌨️ Réponse / retourner : " + answer_key +
                 "  |  Notes : 1, 2, 3, 4  |  Annuler : Ctrl+Z  |  Algorithme : " + algo);
@@ -128,8 +137,12 @@ SrsWindow::SrsWindow(ReviewHost& host, const std::string& module_name, const Fic
   show_row = new QWidget();
   auto* show_lay = new QHBoxLayout(show_row);
   show_lay->setContentsMargins(0, 0, 0, 0);
-  show_lay->addWidget(button(QStringLiteral("Afficher la réponse"), AMBER, [this] { show_answer(); }, 48), 1);
-  show_lay->addWidget(soft_button(QStringLiteral("✏️ Modifier"), SLATE, c, [this] { edit_current(); }, 48), 1);
+  show_lay->addWidget(button(
+                          QStringLiteral("Afficher la réponse"), AMBER, [this] { show_answer(); }, 48),
+                      1);
+  show_lay->addWidget(soft_button(
+                          QStringLiteral("✏️ Modifier"), SLATE, c, [this] { edit_current(); }, 48),
+                      1);
   show_lay->addWidget(_soft_delete(48));
 
   auto* grade_row = new QWidget();
@@ -138,16 +151,20 @@ SrsWindow::SrsWindow(ReviewHost& host, const std::string& module_name, const Fic
   grades->setSpacing(6);
   for (const auto& g : GRADES) {
     const std::string grade = g.grade;
-    auto* b = new RateButton(QString::fromUtf8(g.label), g.color, c, [this, grade] { rate(grade); }, 60);
+    auto* b = new RateButton(
+        QString::fromUtf8(g.label), g.color, c, [this, grade] { rate(grade); }, 60);
     grades->addWidget(b, 1);
     rate_btns.push_back({grade, b, QString::fromUtf8(g.label), g.key_setting});
     shortcut(setting_or(config, g.key_setting, g.digit), [this, grade] { rate(grade); });
   }
 
-  face_btn = soft_button(QStringLiteral("↩ Question"), SLATE, c, [this] { card->toggle(); }, 60);
+  face_btn = soft_button(
+      QStringLiteral("↩ Question"), SLATE, c, [this] { card->toggle(); }, 60);
   face_btn->setToolTip("Retourner la carte (" + answer_key + ") — ne donne aucune note");
-  QPushButton* side_edit = soft_button(QStringLiteral("✏️ Modifier"), SLATE, c, [this] { edit_current(); }, 60);
-  side_edit->setToolTip(QStringLiteral("Modifier cette fiche — la réponse reste affichée, aucune note donnée"));
+  QPushButton* side_edit = soft_button(
+      QStringLiteral("✏️ Modifier"), SLATE, c, [this] { edit_current(); }, 60);
+  side_edit->setToolTip(
+      QStringLiteral("Modifier cette fiche — la réponse reste affichée, aucune note donnée"));
   _side = {face_btn, side_edit, _soft_delete(60)};
   for (QPushButton* b : _side) grades->addWidget(b);
   connect(card, &CardView::face_changed, this, [this](bool answer) {
@@ -194,14 +211,17 @@ SrsWindow::SrsWindow(ReviewHost& host, const std::string& module_name, const Fic
 // ----------------------------------------------------------------------------------------------
 // Queue and end of session
 
-FicheRef SrsWindow::current_fiche() const { return index < int(due.size()) ? due[size_t(index)] : nullptr; }
+FicheRef SrsWindow::current_fiche() const {
+  return index < int(due.size()) ? due[size_t(index)] : nullptr;
+}
 
 void SrsWindow::update_card() {
   if (_ended) return;
   extra_btn->setVisible(!_undo.empty());
   if (index >= int(due.size()) && !_pending.empty()) {
     // The session never waits for a timed return: the earliest waiting card comes now.
-    std::stable_sort(_pending.begin(), _pending.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(_pending.begin(), _pending.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     due.push_back(_pending.front().second);
     _pending.erase(_pending.begin());
   }
@@ -220,9 +240,10 @@ void SrsWindow::update_card() {
   preload_later(index + 1 < int(due.size()) ? due[size_t(index + 1)] : nullptr);
   sync_favorite();
   if (on_when_true(*f, "leech")) {
-    leech_banner->setText(QString("🩸 Fiche « sangsue » : oubliée %1 fois. Pensez à la reformuler ou à la découper "
-                                  "(bouton ✏️ Modifier).")
-                              .arg(int_field(*f, "lapses")));
+    leech_banner->setText(
+        QString("🩸 Fiche « sangsue » : oubliée %1 fois. Pensez à la reformuler ou à la découper "
+                "(bouton ✏️ Modifier).")
+            .arg(int_field(*f, "lapses")));
     leech_banner->show();
   } else {
     leech_banner->hide();
@@ -274,7 +295,8 @@ SessionStats SrsWindow::session_stats(const std::optional<QString>& pet) const {
   stats["module_name"] = name.toStdString();
   QString scope = name;
   if (label_text && !label_text->isEmpty())
-    scope += study_ahead(label_text) ? QString("  ·  " + *label_text) : QString("  ·  mot-clé « " + *label_text + " »");
+    scope += study_ahead(label_text) ? QString("  ·  " + *label_text)
+                                     : QString("  ·  mot-clé « " + *label_text + " »");
   stats["scope"] = scope.toStdString();
   stats["remaining"] = state.due_in(*state.fiches(module), module).size();
   return stats;
@@ -302,7 +324,8 @@ void SrsWindow::_end_session() {
   std::optional<QString> line;
   guarded(failure, [&] {
     const bool adopted = pet::adopted(state);
-    line = pet_line(adopted, setting_text(pet::data(state), "name"), got, bonus, lost, pet::croquettes(state));
+    line =
+        pet_line(adopted, setting_text(pet::data(state), "name"), got, bonus, lost, pet::croquettes(state));
     if (adopted && line) app.refresh_pet();
   });
   guarded(failure, [&] { s.session_summary(app, this, session_stats(line)); });
@@ -329,7 +352,8 @@ void SrsWindow::show_answer() {
   for (const auto& e : rate_btns) {
     const long long days = srs::preview_days(*f, e.grade, cfg, state.today(), _load ? &*_load : nullptr);
     QString key = _key_hint(e.key_setting);
-    while (!key.isEmpty() && (key.front() == ' ' || key.front() == '[' || key.front() == ']')) key.remove(0, 1);
+    while (!key.isEmpty() && (key.front() == ' ' || key.front() == '[' || key.front() == ']'))
+      key.remove(0, 1);
     while (!key.isEmpty() && (key.back() == ' ' || key.back() == '[' || key.back() == ']')) key.chop(1);
     e.button->set_info(key, interval_text(days, srs::return_minutes(e.grade, cfg)));
   }
@@ -363,7 +387,8 @@ FicheList SrsWindow::upcoming(int n) const {
   FicheList out;
   for (int i = index; i < int(due.size()) && i < index + n; ++i) {
     const FicheRef& f = due[size_t(i)];
-    if (std::none_of(out.begin(), out.end(), [&](const FicheRef& o) { return o.get() == f.get(); })) out.push_back(f);
+    if (std::none_of(out.begin(), out.end(), [&](const FicheRef& o) { return o.get() == f.get(); }))
+      out.push_back(f);
   }
   return out;
 }
@@ -430,7 +455,8 @@ void SrsWindow::_release_pending() {
   std::vector<std::pair<double, FicheRef>> ready, waiting;
   for (auto& p : _pending) (p.first <= now ? ready : waiting).push_back(p);
   if (ready.empty()) return;
-  std::stable_sort(ready.begin(), ready.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(ready.begin(), ready.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   _pending = std::move(waiting);
   FicheList cards;
   for (auto& p : ready) cards.push_back(p.second);
@@ -441,7 +467,9 @@ void SrsWindow::_pause_hint() {
   if (_pause_hinted || session_now() - _t0 < PAUSE_AFTER) return;
   _pause_hinted = true;
   if (!on_unless_false(app.state().config, "pause_hint")) return;
-  toast(this, QStringLiteral("☕  25 min de révision : une petite pause ? ☰ Menu & outils → ☕ Pause (jardin zen…)"), 6000);
+  toast(this,
+        QStringLiteral("☕  25 min de révision : une petite pause ? ☰ Menu & outils → ☕ Pause (jardin zen…)"),
+        6000);
 }
 
 void SrsWindow::undo() {
@@ -450,7 +478,8 @@ void SrsWindow::undo() {
   _undo.pop_back();
   const FicheRef& f = entry.card;
   srs::restore(*f, entry.snapshot);
-  auto waiting = std::find_if(_pending.rbegin(), _pending.rend(), [&](const auto& p) { return p.second.get() == f.get(); });
+  auto waiting = std::find_if(_pending.rbegin(), _pending.rend(),
+                              [&](const auto& p) { return p.second.get() == f.get(); });
   if (waiting != _pending.rend()) {
     _pending.erase(std::next(waiting).base());
   } else if (index < int(due.size()) && index > 0 && due[size_t(index)].get() == f.get() &&
@@ -472,7 +501,8 @@ void SrsWindow::undo() {
 // Layout
 
 QPushButton* SrsWindow::_soft_delete(int height) {
-  QPushButton* b = soft_button(QStringLiteral("🗑"), RED, app.theme().c(), [this] { delete_current(); }, height);
+  QPushButton* b = soft_button(
+      QStringLiteral("🗑"), RED, app.theme().c(), [this] { delete_current(); }, height);
   b->setFixedWidth(56);
   b->setToolTip(QStringLiteral("Supprimer cette fiche (touche Suppr)"));
   return b;

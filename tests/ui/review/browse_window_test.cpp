@@ -210,7 +210,8 @@ TEST_F(Browse, DroppingTheKeyword) {
   // keeps its cards instead of running empty.
   FicheRef d = card("d");
   module_of_cards(host, "Rein > Cortex", {d});
-  BrowseWindow empty(host, "Rein", make_fiche_list({d}), 0, QString("🔎 os"), true, FicheIds{}, QString("Table"));
+  BrowseWindow empty(host, "Rein", make_fiche_list({d}), 0, QString("🔎 os"), true, FicheIds{},
+                     QString("Table"));
   empty.clear_keyword();
   EXPECT_EQ(*empty.list, (FicheList{d}));
   EXPECT_EQ(empty.card->fiche, d);

@@ -51,8 +51,8 @@ TEST(GradeButtons, TintsFollowThePanelColour) {
     QPushButton* s = soft_button("✏️ Modifier", "#64748B", c, {}, 48);
     EXPECT_EQ(s->minimumHeight(), 48);
     EXPECT_EQ(s->focusPolicy(), Qt::NoFocus);
-    EXPECT_TRUE(s->styleSheet().contains("; color: " + QString::fromStdString(c["fg_text"].get<std::string>()) +
-                                         "; border: 1px solid"));
+    EXPECT_TRUE(s->styleSheet().contains(
+        "; color: " + QString::fromStdString(c["fg_text"].get<std::string>()) + "; border: 1px solid"));
     EXPECT_TRUE(s->styleSheet().contains("padding: 4px 12px;"));
     delete s;
   }

@@ -24,7 +24,9 @@
 #include "ui/review/session_clock.h"
 
 // Readable failures for texts.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os) {
+  *os << '"' << s.toStdString() << '"';
+}
 
 namespace korvane::testing {
 
@@ -67,7 +69,9 @@ class TestHost : public ReviewHost {
     th = std::make_unique<Theme>("clair");
     main_win = std::make_unique<QWidget>();
     main_win->resize(900, 700);
-    services.session_summary = [this](ReviewHost&, QWidget*, const SessionStats& s) { summaries.push_back(s); };
+    services.session_summary = [this](ReviewHost&, QWidget*, const SessionStats& s) {
+      summaries.push_back(s);
+    };
   }
 
   // ReviewHost
@@ -100,9 +104,8 @@ class TestHost : public ReviewHost {
 
 // A card of the collection, completed like a card the student wrote.
 inline FicheRef card(const std::string& question, Json fields = Json::object()) {
-  Json c = {{"type", "standard"}, {"question", question}, {"reponse", "r: " + question},
-            {"interval", 0},      {"repetition", 0},      {"ease", 2.5},
-            {"due_date", "2026-12-21"}};
+  Json c = {{"type", "standard"}, {"question", question}, {"reponse", "r: " + question}, {"interval", 0},
+            {"repetition", 0},    {"ease", 2.5},          {"due_date", "2026-12-21"}};
   for (auto& [k, v] : fields.items()) c[k] = v;
   return make_fiche(std::move(c));
 }

@@ -115,9 +115,11 @@ TEST_F(Frame, MaximisedOverAFullScreenMainWindowGoesFullScreen) {
   host.main_win->showFullScreen();
   settle(50);
   win.showMaximized();
-  std::cerr << "main fs " << host.main_win->isFullScreen() << " max " << win.isMaximized() << " fs " << win.isFullScreen() << "\n";
+  std::cerr << "main fs " << host.main_win->isFullScreen() << " max " << win.isMaximized() << " fs "
+            << win.isFullScreen() << "\n";
   settle(50);
-  std::cerr << "main fs " << host.main_win->isFullScreen() << " max " << win.isMaximized() << " fs " << win.isFullScreen() << "\n";
+  std::cerr << "main fs " << host.main_win->isFullScreen() << " max " << win.isMaximized() << " fs "
+            << win.isFullScreen() << "\n";
   EXPECT_TRUE(win.isFullScreen());
   EXPECT_EQ(win.fs_btn->text(), "🗗  Quitter le plein écran (Échap)");
 }
@@ -192,7 +194,8 @@ TEST_F(Frame, DraftRevealShowsTheAnswerOnce) {
 
 // The compact form of image plates trims the frame and restores it exactly on a plain card.
 TEST_F(Frame, CompactFormForPlatesAndBack) {
-  FicheRef plain = card("a"), occ = card("masque", {{"type", "image_occlusion"}}), occ2 = card("m2", {{"type", "image_occlusion"}});
+  FicheRef plain = card("a"), occ = card("masque", {{"type", "image_occlusion"}}),
+           occ2 = card("m2", {{"type", "image_occlusion"}});
   module_of_cards(host, "Anatomie", {plain, occ, occ2});
   BrowseWindow win(host, "Anatomie", host.st->data.get("Anatomie"));
   win.show();
@@ -265,8 +268,10 @@ TEST_F(Frame, DeleteConfirmationCutsLongTitles) {
   win.next_card();
   win.delete_current();
   ASSERT_EQ(boxes.shown.size(), 2u);
-  EXPECT_EQ(boxes.shown[0].text, QString("Supprimer définitivement cette fiche ?\n\n« %1 »").arg(QString(120, 'x')));
-  EXPECT_EQ(boxes.shown[1].text, QString("Supprimer définitivement cette fiche ?\n\n« %1… »").arg(QString(120, 'x')));
+  EXPECT_EQ(boxes.shown[0].text,
+            QString("Supprimer définitivement cette fiche ?\n\n« %1 »").arg(QString(120, 'x')));
+  EXPECT_EQ(boxes.shown[1].text,
+            QString("Supprimer définitivement cette fiche ?\n\n« %1… »").arg(QString(120, 'x')));
 }
 
 }  // namespace

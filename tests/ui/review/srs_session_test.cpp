@@ -4,9 +4,9 @@
 #include <QPushButton>
 
 #include "core/srs/srs.h"
+#include "review_window_host.h"
 #include "ui/review/cardview.h"
 #include "ui/review/grade_buttons.h"
-#include "review_window_host.h"
 #include "ui/review/srs_window.h"
 
 namespace korvane::testing {
@@ -29,7 +29,9 @@ FicheRef learned(const std::string& q, const std::string& last, double stability
                   {"revlog", Json::array({Json::array({last, 3, 0})})}});
 }
 
-size_t revlog_size(const Fiche& f) { return f.contains("revlog") ? f["revlog"].size() : 0; }
+size_t revlog_size(const Fiche& f) {
+  return f.contains("revlog") ? f["revlog"].size() : 0;
+}
 
 // One whole session, from the first question to the summary: order, counters, previews, grades,
 // the timed return of a forgotten card, an undo, and the files on disk.
@@ -143,8 +145,8 @@ TEST(SrsSession, WholeSessionWithTimedReturnUndoAndFiles) {
   EXPECT_EQ(stats["remaining"], 0);
   std::vector<std::string> keys;
   for (auto it = stats.begin(); it != stats.end(); ++it) keys.push_back(it.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{"counts", "seconds", "leeches", "streak", "badges", "pet", "module",
-                                            "module_name", "scope", "remaining"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"counts", "seconds", "leeches", "streak", "badges", "pet",
+                                            "module", "module_name", "scope", "remaining"}));
   EXPECT_FALSE(win.isVisible());
   EXPECT_EQ(win.result(), QDialog::Accepted);
 

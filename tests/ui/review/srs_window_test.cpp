@@ -27,7 +27,9 @@ struct Srs : ::testing::Test {
   }
 };
 
-size_t revlog_size(const Fiche& f) { return f.contains("revlog") ? f["revlog"].size() : 0; }
+size_t revlog_size(const Fiche& f) {
+  return f.contains("revlog") ? f["revlog"].size() : 0;
+}
 
 TEST_F(Srs, TitleAndHintFollowTheLabelAndSettings) {
   FicheRef a = card("a");
@@ -48,8 +50,9 @@ TEST_F(Srs, TitleAndHintFollowTheLabelAndSettings) {
   host.st->config["srs_algo"] = "sm2";
   host.st->config.erase("shortcut_name");
   SrsWindow win(host, "Anatomie > Cœur", {a});
-  EXPECT_EQ(win.hint->text(), "⌨️ Réponse / retourner : Espace  |  Notes : 1, 2, 3, 4  |  Annuler : Ctrl+Z  |  "
-                              "Algorithme : SM-2");
+  EXPECT_EQ(win.hint->text(),
+            "⌨️ Réponse / retourner : Espace  |  Notes : 1, 2, 3, 4  |  Annuler : Ctrl+Z  |  "
+            "Algorithme : SM-2");
   EXPECT_EQ(win.face_btn->toolTip(), "Retourner la carte (Espace) — ne donne aucune note");
 }
 
@@ -111,12 +114,15 @@ TEST_F(Srs, PetLines) {
            {true, 0, 0, false, 5, std::nullopt},
            {false, 0, 0, false, 5, std::nullopt},
            {true, 1, 0, false, 4, "🐱  Mimi : +1 croquette · 4 en réserve"},
-           {true, 5, 3, false, 9, "🐱  Mimi : +5 croquettes (dont 3 pour toutes les fiches du jour) · 9 en réserve"},
+           {true, 5, 3, false, 9,
+            "🐱  Mimi : +5 croquettes (dont 3 pour toutes les fiches du jour) · 9 en réserve"},
            {true, 0, 0, true, 18,
-            "🐱  Mimi · 18 en réserve · 🥣 gamelle pleine (18) : servez-lui ses repas pour faire de la place"},
+            "🐱  Mimi · 18 en réserve · 🥣 gamelle pleine (18) : servez-lui ses repas pour faire de la "
+            "place"},
            {false, 1, 0, false, 1, "🍪  +1 croquette mise de côté pour votre futur chat · 1 en réserve"},
            {false, 2, 0, false, 2, "🍪  +2 croquettes mises de côté pour votre futur chat · 2 en réserve"},
-           {false, 0, 0, true, 18, "🍪  Croquettes de côté pour votre futur chat · 18 en réserve · réserve pleine (18)"},
+           {false, 0, 0, true, 18,
+            "🍪  Croquettes de côté pour votre futur chat · 18 en réserve · réserve pleine (18)"},
        })
     EXPECT_EQ(pet_line(c.adopted, "Mimi", c.got, c.bonus, c.lost, c.stock), c.line) << c.got << c.lost;
 }
@@ -223,8 +229,9 @@ TEST_F(Srs, LeechBanner) {
   SrsWindow win(host, "Anatomie", {a, b, c});
   win.show();
   EXPECT_TRUE(win.leech_banner->isVisible());
-  EXPECT_EQ(win.leech_banner->text(), "🩸 Fiche « sangsue » : oubliée 8 fois. Pensez à la reformuler ou à la "
-                                      "découper (bouton ✏️ Modifier).");
+  EXPECT_EQ(win.leech_banner->text(),
+            "🩸 Fiche « sangsue » : oubliée 8 fois. Pensez à la reformuler ou à la "
+            "découper (bouton ✏️ Modifier).");
   grade(win, "easy");
   EXPECT_TRUE(win.leech_banner->text().contains("oubliée 0 fois"));
   grade(win, "easy");
@@ -235,8 +242,12 @@ TEST_F(Srs, LeechBanner) {
 // moves on: the graded card is never left with its grade buttons up to be graded twice.
 TEST_F(Srs, AFailingReactionNeverLeavesACardToBeGradedTwice) {
   const std::vector<std::function<void(ReviewServices&)>> breakers = {
-      [](ReviewServices& s) { s.pet_on_rating = [](AppState&, QWidget*) -> int { throw std::runtime_error("pet"); }; },
-      [](ReviewServices& s) { s.minijeu_on_rating = [](AppState&) -> bool { throw std::runtime_error("jeu"); }; },
+      [](ReviewServices& s) {
+        s.pet_on_rating = [](AppState&, QWidget*) -> int { throw std::runtime_error("pet"); };
+      },
+      [](ReviewServices& s) {
+        s.minijeu_on_rating = [](AppState&) -> bool { throw std::runtime_error("jeu"); };
+      },
       [](ReviewServices& s) {
         s.note_rating = [](AppState&, const std::string&) { throw std::runtime_error("compagnon"); };
       },
@@ -301,7 +312,8 @@ TEST_F(Srs, AnErrorAtTheEndStillClosesTheWindow) {
 TEST_F(Srs, EditsAndDeletionsInSessionsOverSubModulesAndFavourites) {
   for (const std::string& module : {std::string("Anatomie"), std::string(FAV_KEY)}) {
     TestHost h;
-    FicheRef a = card("a", {{"favori", true}}), b = card("b", {{"favori", true}}), c = card("c", {{"favori", true}});
+    FicheRef a = card("a", {{"favori", true}}), b = card("b", {{"favori", true}}),
+             c = card("c", {{"favori", true}});
     module_of_cards(h, "Anatomie > Cœur", {a, b});
     module_of_cards(h, "Anatomie > Rein", {c});
     SrsWindow win(h, module, h.st->fiches_tree(module));
@@ -369,7 +381,10 @@ TEST_F(Srs, RewardsOfTheSessionReachTheSummary) {
   const std::vector<Case> cases = {
       {false, 0, 0, Json(), 0},
       {true, 2, 0, "🐱  Mimi : +2 croquettes · 5 en réserve", 0},
-      {true, -1, -1, "🐱  Mimi · 5 en réserve · 🥣 gamelle pleine (18) : servez-lui ses repas pour faire de la place", 1},
+      {true, -1, -1,
+       "🐱  Mimi · 5 en réserve · 🥣 gamelle pleine (18) : servez-lui ses repas pour faire de la "
+       "place",
+       1},
       {false, 0, 3, "🍪  +3 croquettes mises de côté pour votre futur chat · 5 en réserve", 1},
       {true, 1, 2, "🐱  Mimi : +3 croquettes (dont 2 pour toutes les fiches du jour) · 5 en réserve", 1},
   };
