@@ -10,6 +10,7 @@
 #include "core/review/plates.h"
 #include "core/review/translation.h"
 #include "core/storage/constants.h"
+#include "core/text/values.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
 #include "ui/review/labels.h"
@@ -17,22 +18,8 @@
 namespace korvane {
 namespace {
 
-const Json& key_of(const Json& record, const char* key) {
-  static const Json none;
-  if (!record.is_object()) return none;
-  auto it = record.find(key);
-  return it == record.end() ? none : *it;
-}
-
-bool truthy(const Json& v) {
-  if (v.is_boolean()) return v.get<bool>();
-  if (v.is_number()) return v != 0;
-  if (v.is_string()) return !v.get_ref<const std::string&>().empty();
-  return !v.is_null() && !v.empty();
-}
-
 QString config_text(const Json& cfg, const char* key, const char* fallback) {
-  const Json& v = key_of(cfg, key);
+  const Json& v = text::member(cfg, key);
   return v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString::fromUtf8(fallback);
 }
 
@@ -74,7 +61,7 @@ CardView::CardView(CardHost& app_, const QString& accent_, QWidget* parent)
 }
 
 QString CardView::card_type() const {
-  const Json& t = fiche ? key_of(*fiche, "type") : key_of(Json(), "type");
+  const Json& t = fiche ? text::member(*fiche, "type") : text::member(Json(), "type");
   return t.is_string() ? QString::fromStdString(t.get<std::string>()) : QString();
 }
 
@@ -148,7 +135,7 @@ void CardView::render() {
   _images.clear();
   if (!fiche || fiche->empty()) return;
   const Json& cfg = app.config();
-  trad = truthy(key_of(cfg, "traduire")) ? app.cached_translation(*fiche) : std::nullopt;
+  trad = !text::is_falsy(text::member(cfg, "traduire")) ? app.cached_translation(*fiche) : std::nullopt;
   fr_only = config_text(cfg, "trad_mode", "fr") != "both";
   _atlas_mode = atlas_card(fiche.get());
   QWidget* page = nullptr;
@@ -271,11 +258,7 @@ QWidget* CardView::_build_standard() {
   lay->setSpacing(12);
 
   QFrame* qcard = new Card();
-  auto* ql = new QVBoxLayout(qcard);
-  ql->setContentsMargins(18, 14, 18, 16);
-  ql->setSpacing(8);
-  ql->addWidget(label(_is_cloze ? "📌 Question" : "📌 Question / Cas Clinique",
-                      {.size = 12, .weight = "bold", .color = accent}));
+  QVBoxLayout* ql = titled_panel(qcard, _is_cloze ? "📌 Question" : "📌 Question / Cas Clinique", accent, 8);
   if (!qimgs.empty()) {
     auto* head = new QHBoxLayout();
     head->addWidget(label("🖼️ Imagerie clinique", {.size = 12, .weight = "bold"}));
@@ -322,11 +305,8 @@ QWidget* CardView::_build_standard() {
 
   _r_card = new QFrame();
   _r_card->setObjectName(QStringLiteral("Answer"));
-  auto* rl = new QVBoxLayout(_r_card);
-  rl->setContentsMargins(18, 14, 18, 16);
-  rl->setSpacing(8);
-  rl->addWidget(label(_is_cloze ? "💡 Infos en plus" : "💡 Réponse / Diagnostic",
-                      {.size = 12, .weight = "bold", .color = app.color("success")}));
+  QVBoxLayout* rl = titled_panel(_r_card, _is_cloze ? "💡 Infos en plus" : "💡 Réponse / Diagnostic",
+                                 app.color("success"), 8);
   _answer_slot = new QVBoxLayout();
   _answer_slot->setSpacing(8);
   rl->addLayout(_answer_slot);
@@ -358,7 +338,7 @@ void CardView::_fill_answer() {
   const std::vector<QString> aimgs = content::answer_images(*fiche);
   if (_is_cloze) {
     if (_q_text) _q_text->setText(content::cloze_html(_q_src, show_answer));
-    if (_q_trad && trad) _q_trad->setText(label_html(content::plain(key_of(*trad, "q")), show_answer));
+    if (_q_trad && trad) _q_trad->setText(label_html(content::plain(text::member(*trad, "q")), show_answer));
     const bool extra = !content::plain(_answer_data).trimmed().isEmpty() || !aimgs.empty() || has_text(_legend);
     if (_r_card) _r_card->setVisible(extra);
     if (!extra) {
@@ -543,8 +523,8 @@ QWidget* CardView::_build_occlusion() {
 void CardView::_occ_update() {
   if (!fiche || !_occ_q) return;
   const Fiche& f = *fiche;
-  const Json& question = key_of(f, "question");
-  const QString q = truthy(question) ? content::text_of(question).trimmed() : QString();
+  const Json& question = text::member(f, "question");
+  const QString q = !text::is_falsy(question) ? content::text_of(question).trimmed() : QString();
   const Json tr = trad && trad->is_object() ? *trad : Json::object();
   const auto fr = [&](const QString& text, const char* k) {
     const auto entry = translation_entry(tr, k);
@@ -555,13 +535,13 @@ void CardView::_occ_update() {
   QString shown = fr(q, "q");
   if (shown.isEmpty()) shown = QStringLiteral("Quelle est la structure masquée ?");
   _occ_q->setText(nbsp_before(shown, true));
-  const OccAnswer a = split_occ_answer(fr(content::plain(key_of(f, "answer")), "a"));
+  const OccAnswer a = split_occ_answer(fr(content::plain(text::member(f, "answer")), "a"));
   _occ_name->setText(a.name);
   _occ_plate->setText(a.title);
   _occ_plate->setVisible(!a.title.isEmpty());
   _occ_src->setText(a.source);
   _occ_src->setVisible(!a.source.isEmpty());
-  const QString extra = show_answer ? fr(content::plain(key_of(f, "extra")), "x") : QString();
+  const QString extra = show_answer ? fr(content::plain(text::member(f, "extra")), "x") : QString();
   _occ_extra->setText(extra);
   _occ_extra->setVisible(!extra.isEmpty());
   _occ_ans->setVisible(show_answer);

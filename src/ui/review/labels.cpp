@@ -15,6 +15,14 @@ QLabel* rich_label(const Json& data, int size, const QString& color) {
   return l;
 }
 
+QVBoxLayout* titled_panel(QFrame* frame, const QString& title, const QString& color, int spacing) {
+  auto* lay = new QVBoxLayout(frame);
+  lay->setContentsMargins(18, 14, 18, 16);
+  lay->setSpacing(spacing);
+  lay->addWidget(label(title, {.size = 12, .weight = "bold", .color = color}));
+  return lay;
+}
+
 QLabel* trad_label(const CardHost& app, const QString& text, std::optional<bool> reveal, int size) {
   QLabel* l = rich_label(Json(""), size);
   l->setText(label_html(text, reveal));

@@ -30,11 +30,7 @@ QcmView::QcmView(CardHost& app_, FicheRef fiche_, const QString& accent, QWidget
   outer->setSpacing(12);
 
   QFrame* question = new Card();
-  auto* ql = new QVBoxLayout(question);
-  ql->setContentsMargins(18, 14, 18, 16);
-  ql->setSpacing(10);
-  ql->addWidget(
-      label("📝 QCM — cochez la ou les bonnes réponses", {.size = 12, .weight = "bold", .color = accent}));
+  QVBoxLayout* ql = titled_panel(question, "📝 QCM — cochez la ou les bonnes réponses", accent, 10);
   const auto fr_q = translation_entry(tr, "q");
   ql->addWidget(rich_label(only && fr_q ? *fr_q : f.value("question", Json("")), 16));
   if (fr_q && !only) ql->addWidget(trad_label(app, content::plain(*fr_q), std::nullopt, 15));
