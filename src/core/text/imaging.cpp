@@ -119,9 +119,13 @@ Box crop_box(const Frame& rect, int w, int h) {
   return {int(left), int(top), int(right), int(bottom)};
 }
 
-QImage open_oriented(const QString& path) {
+void allow_large_images() {
   static std::once_flag limit_set;
   std::call_once(limit_set, [] { QImageReader::setAllocationLimit(IMAGE_ALLOCATION_LIMIT_MB); });
+}
+
+QImage open_oriented(const QString& path) {
+  allow_large_images();
   QImage image;
   {
     QImageReader reader(path);
@@ -134,6 +138,9 @@ QImage open_oriented(const QString& path) {
 
 QImage flatten_white(const QImage& im) {
   QImage out(im.size(), QImage::Format_RGB32);
+  // Same ratio as the source (a "@2x" file has 2), or the painter would draw it at a fraction of
+  // its pixels.
+  out.setDevicePixelRatio(im.devicePixelRatio());
   out.fill(Qt::white);
   QPainter painter(&out);
   painter.drawImage(0, 0, im.convertToFormat(QImage::Format_ARGB32));
