@@ -5,16 +5,10 @@
 #include <utility>
 
 #include "core/storage/fiche.h"
+#include "core/storage/jsonio.h"
+#include "core/storage/record.h"
 
 namespace korvane {
-std::string today_str();
-void atomic_write_json(const std::string& path, const Json& obj);
-void atomic_write_json(const std::string& path, const ModuleCollection& data);
-std::pair<Json, std::optional<std::string>> load_json(const std::string& path, Json default_value);
-std::pair<ModuleCollection, std::optional<std::string>> load_collection(const std::string& path);
-std::optional<std::string> backup_corrupt_file(const std::string& path);
-ModuleCollection& normalize_data(ModuleCollection& data);
-bool json_truthy(const Json& value);
 bool is_new(const Fiche& fiche);
 int new_import_per_day(const Json& config);
 }  // namespace korvane
