@@ -50,13 +50,7 @@ OcclusionCanvas::OcclusionCanvas(FicheRef fiche_, QScrollArea* scroll_, QWidget*
   hide_all = mode == "all";
   veil = mode == "voile";
   const Json raw = f.is_object() ? f.value("image_path", Json()) : Json();
-  const QString text = raw.is_string() ? QString::fromStdString(raw.get<std::string>()) : QString();
-  QString path;
-  if (text.startsWith(QLatin1String("pack://")))
-    path = text;
-  else if (auto resolved = content::resolve_image_path(raw))
-    path = *resolved;
-  if (!path.isEmpty()) img = load_image(path);
+  if (auto path = content::resolve_image_path(raw)) img = load_image(*path);
   bg = edge_color(img);
 }
 
@@ -131,9 +125,7 @@ void OcclusionCanvas::paintEvent(QPaintEvent*) {
   if (img.isNull()) {
     p.setPen(QColor(RED));
     const Json raw = fiche && fiche->is_object() ? fiche->value("image_path", Json()) : Json();
-    const QString stored = raw.is_string()  ? QString::fromStdString(raw.get<std::string>())
-                           : raw.is_null() ? QString()
-                                           : QString::fromStdString(raw.dump());
+    const QString stored = content::text_of(raw);
     p.drawText(QPointF(30, 40), QStringLiteral("⚠️ Image introuvable : ") + stored);
     return;
   }
