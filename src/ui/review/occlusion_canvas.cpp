@@ -10,6 +10,7 @@
 #include "core/review/images.h"
 #include "core/review/plates.h"
 #include "core/storage/constants.h"
+#include "core/storage/occlusion.h"
 
 namespace korvane {
 namespace {
@@ -164,7 +165,7 @@ void OcclusionCanvas::paintEvent(QPaintEvent*) {
   const double sx = double(g.w) / img.width(), sy = double(g.h) / img.height();
   const Json targets = [this] {
     Json list = Json::array();
-    for (const Json& t : card_targets(*fiche)) list.push_back(t);
+    for (const Json& t : occlusion_targets(*fiche)) list.push_back(t);
     return list;
   }();
   QFont text_font(QStringLiteral("Segoe UI"));
