@@ -16,6 +16,8 @@
 #include "core/state/module_tree.h"
 #include "core/state/upstream.h"
 #include "core/storage/constants.h"
+#include "core/text/cloze.h"
+#include "core/text/richtext.h"
 
 namespace korvane {
 namespace fs = std::filesystem;
@@ -137,6 +139,9 @@ const std::string& HISTORY_FILE() {
 // Construction and loading
 
 AppState::AppState(AppStateOptions options) : options_(std::move(options)) {
+  if (!options_.count_convertible) options_.count_convertible = cloze::count_convertible;
+  if (!options_.migrate_all) options_.migrate_all = cloze::migrate_all;
+  if (!options_.set_cloze_color) options_.set_cloze_color = richtext::set_cloze_color;
   data_dir_ = options_.data_dir.empty() ? BASE_DIR() : options_.data_dir;
   config = _load_config();
   if (options_.set_cloze_color) options_.set_cloze_color(field(config, "cloze_color"));
