@@ -12,7 +12,8 @@
 #include <memory>
 #include <optional>
 
-#include "app/standin.h"
+#include "ui/controller/korvane_app.h"
+#include "ui/controller/mainwindow.h"
 #include "art/brand/artwork.h"
 #include "core/startup/journal.h"
 #include "core/startup/trace.h"
@@ -60,7 +61,7 @@ int run_program(int argc, char** argv) {
 
   std::optional<GuardedApplication> qapp;
   std::unique_ptr<Splash> splash;
-  std::unique_ptr<AppLink> app;
+  std::unique_ptr<KorvaneApp> app;
   try {
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     qapp.emplace(argc, argv);
@@ -103,12 +104,12 @@ int run_program(int argc, char** argv) {
         QString::fromUtf8("\U0001F525 \U0001F4C1 \U0001F9ED \U0001F9E0 \U0001F4BE"));
     mark("  \u00B7 emoji");
 
-    app = build_app(*qapp, mark);
+    app = std::make_unique<KorvaneApp>(*qapp, mark);
     trace.set_progress_sink({});
-    splash->finish(app->window());
+    splash->finish(app->window.get());
     mark("fen\u00EAtre pr\u00EAte");
 
-    QWidget* window = app->window();
+    QWidget* window = app->window.get();
     QTimer::singleShot(0, &*qapp, [&mark, window] {
       mark("fen\u00EAtre affich\u00E9e");
       if (smoke_run()) QCoreApplication::exit(window && window->isVisible() ? 0 : 3);

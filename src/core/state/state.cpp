@@ -303,6 +303,7 @@ bool AppState::is_pack_fiche(const Json& f) {
 // Saving
 
 bool AppState::save_data(QWidget* parent) {
+  if (saves_frozen) return true;
   if (_save_timer) _save_timer->stop();
   if (history_unwritten_) _write_history();
   try {
@@ -330,6 +331,7 @@ bool AppState::save_data(QWidget* parent) {
 }
 
 void AppState::save_data_soon() {
+  if (saves_frozen) return;
   if (!_save_timer) {
     _save_timer = std::make_unique<QTimer>();
     _save_timer->setSingleShot(true);
@@ -339,6 +341,7 @@ void AppState::save_data_soon() {
 }
 
 bool AppState::flush_data(QWidget* parent) {
+  if (saves_frozen) return true;
   if (_save_timer && _save_timer->isActive()) return save_data(parent);
   if (history_unwritten_) return _write_history();
   return true;
@@ -353,6 +356,7 @@ bool AppState::save_pending() const {
 }
 
 bool AppState::save_config(QWidget* parent) {
+  if (saves_frozen) return true;
   try {
     atomic_write_json(config_file(), config);
   } catch (const std::exception& e) {
@@ -364,6 +368,7 @@ bool AppState::save_config(QWidget* parent) {
 }
 
 bool AppState::save_tasks(QWidget* parent) {
+  if (saves_frozen) return true;
   try {
     atomic_write_json(tasks_file(), tasks);
   } catch (const std::exception& e) {
@@ -378,6 +383,7 @@ bool AppState::save_tasks(QWidget* parent) {
 // Review history and streak
 
 bool AppState::_write_history() {
+  if (saves_frozen) return true;
   try {
     atomic_write_json(history_file(), history);
   } catch (const std::exception&) {

@@ -34,7 +34,7 @@ struct Notice {
   std::string title;
   std::string text;
 };
-using Notifier = std::function<void(const Notice&)>;
+using StateNotifier = std::function<void(const Notice&)>;
 
 // One dashboard folder of top-level modules (stored under "folders"). A pack folder has no section.
 struct FolderRecord {
@@ -55,7 +55,7 @@ struct ModuleFolder {
 // Everything that the state takes from outside, so that tests can play every situation.
 struct AppStateOptions {
   std::string data_dir;              // empty: the program's data folder, BASE_DIR()
-  Notifier notifier;                 // empty: notices go to the Qt log
+  StateNotifier notifier;                 // empty: notices go to the Qt log
   std::function<QDateTime()> clock;  // empty: the computer's clock
   // Older cloze cards: how many would be converted, and the conversion in place (empty: the
   // cloze unit's own).
@@ -101,6 +101,9 @@ class AppState : public QObject {
   // the installed packs' state map (pack id -> {"manifest", "path", "etat"}).
   std::function<void(AppState&)> save_pack_progress;
   std::function<Json()> pack_status;
+  // Set while a restore replaces the data files, until the restart: every save then writes
+  // nothing, so that nothing held in memory lands on the restored files.
+  bool saves_frozen = false;
 
   // Files and clock.
   const std::string& data_dir() const { return data_dir_; }

@@ -1,0 +1,94 @@
+#include "core/backup/backup_rules.h"
+
+#include <QRegularExpression>
+#include <QString>
+#include <algorithm>
+#include <cmath>
+
+#include "core/server/updater.h"
+
+namespace korvane {
+
+namespace {
+
+std::string count_text(const Json& record, const char* key) {
+  auto it = record.is_object() ? record.find(key) : record.end();
+  if (!record.is_object() || it == record.end() || it->is_null()) return "?";
+  if (it->is_string()) return it->get<std::string>();
+  return it->dump();
+}
+
+}  // namespace
+
+std::string default_backup_name(const std::string& today) { return "Sollvanta_sauvegarde_" + today + ".zip"; }
+
+std::string auto_archive_name(const std::string& day) { return "fiches_" + day + ".zip"; }
+
+int auto_backup_keep(const Json& config) {
+  if (!config.is_object()) return AUTO_KEEP;
+  auto it = config.find("auto_backup_keep");
+  if (it == config.end()) return AUTO_KEEP;
+  long long value = 0;
+  if (it->is_number_integer()) {
+    value = it->get<long long>();
+  } else if (it->is_number_float()) {
+    double d = it->get<double>();
+    if (!std::isfinite(d) || d != std::floor(d)) return AUTO_KEEP;
+    value = static_cast<long long>(std::clamp(d, -1.0, 1.0e9));
+  } else if (it->is_string()) {
+    bool ok = false;
+    value = QString::fromStdString(it->get<std::string>()).trimmed().toLongLong(&ok);
+    if (!ok) return AUTO_KEEP;
+  } else {
+    return AUTO_KEEP;
+  }
+  if (value < 1) return AUTO_KEEP;
+  return static_cast<int>(std::min<long long>(value, 100000));
+}
+
+std::vector<std::string> archives_to_delete(const std::vector<std::string>& names, int keep) {
+  static const QRegularExpression pattern(QStringLiteral("^fiches_\\d{4}-\\d{2}-\\d{2}\\.zip$"));
+  std::vector<std::string> archives;
+  for (const auto& n : names)
+    if (pattern.match(QString::fromStdString(n)).hasMatch()) archives.push_back(n);
+  std::sort(archives.begin(), archives.end());  // the ISO day sorts oldest first
+  size_t kept = static_cast<size_t>(std::max(keep, 1));
+  if (archives.size() <= kept) return {};
+  archives.resize(archives.size() - kept);
+  return archives;
+}
+
+std::string backup_progress_status(int64_t done, int64_t total) {
+  return std::to_string(done) + " / " + std::to_string(total) + " fichier(s)";
+}
+
+std::string full_backup_done_text(const Json& result, const std::string& path) {
+  double size = result.is_object() && result.contains("taille") && result["taille"].is_number()
+                    ? result["taille"].get<double>()
+                    : 0.0;
+  return "✅ Sauvegarde terminée : " + count_text(result, "fiches") + " fiches, " + count_text(result, "images") +
+         " images (" + megabytes_text(size) + " Mo).\n\n" + path +
+         "\n\nGardez ce fichier en lieu sûr (clé USB, Drive). Les packs achetés n'y sont pas : seule votre "
+         "progression est gardée ; sur un nouvel ordinateur, réimportez-les.";
+}
+
+std::string restore_confirm_text(const Json& manifest) {
+  return "Sauvegarde du " + count_text(manifest, "date") + " : " + count_text(manifest, "nb_fiches") + " fiches, " +
+         count_text(manifest, "nb_images") +
+         " images.\n\nVos fiches, votre progression et vos réglages actuels seront REMPLACÉS par ceux de la "
+         "sauvegarde (une copie de sécurité des fichiers actuels est faite avant). Sollvanta redémarrera "
+         "ensuite.\n\nContinuer ?";
+}
+
+std::string restore_done_text(const std::string& safety_folder) {
+  return "✅ Sauvegarde restaurée. Sollvanta va redémarrer.\n\nCopie de sécurité des anciens fichiers :\n" +
+         safety_folder;
+}
+
+std::string auto_backup_error_text(const std::string& message) {
+  std::u32string cps = QString::fromStdString(message).toStdU32String();
+  if (cps.size() <= 300) return message;
+  return QString::fromStdU32String(cps.substr(0, 300)).toStdString();
+}
+
+}  // namespace korvane

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/storage/fiche.h"
+
+namespace korvane {
+
+// The maker's Ed25519 public key (32 bytes, standard Base64). No key is configured in this build,
+// so that no announcement verifies until the maker's own key is set here; an announcement that
+// does not verify never leads to an installation.
+inline constexpr const char* PUBLIC_KEY_B64 = "";
+
+// True when version a is newer than b: dot-separated whole numbers compared from the left, a
+// sequence that extends the other being the greater. A text with a part that is not a whole
+// number counts as the empty sequence, older than every valid version.
+bool newer(const std::string& a, const std::string& b);
+
+// The bytes the maker signs: compact JSON of sha256 (lower case), taille (integer), url and
+// version, keys in code-point order, pure ASCII escaping. Throws korvane::Error when the size
+// does not convert or a member is not text.
+std::string payload(const Json& version, const Json& url, const Json& sha256, const Json& taille);
+
+// The announced size as a whole number of bytes: integral numbers as they are, fractions
+// truncated, decimal text parsed; nothing for any other value.
+std::optional<int64_t> announced_size(const Json& taille);
+
+// The key announcements are checked against: PUBLIC_KEY_B64 unless set otherwise for the run.
+std::string update_public_key();
+void set_update_public_key(const std::string& key_b64);
+
+// True when the announcement is complete and its "sig" is a valid Ed25519 signature of its
+// payload under the given public key (update_public_key() by default). Never throws.
+bool verified(const Json& info);
+bool verified(const Json& info, const std::string& public_key_b64);
+
+// "mises_a_jour" in the data folder, and the installer of one version inside it.
+std::string updates_dir();
+std::string installer_path(const std::string& version);
+// SHA-256 of a file as 64 lower-case hex digits; throws korvane::Error when it cannot be read.
+std::string sha256_file(const std::string& path);
+
+// Deletes every "Sollvanta-Setup-*" file of the updates folder (except the names that contain
+// keep_version when it is not empty); a file that cannot be deleted is skipped.
+void cleanup(const std::string& keep_version = {});
+
+using ProgressFn = std::function<void(int64_t done, int64_t total)>;
+using BodySink = std::function<void(const char* data, size_t size)>;
+// Streams the body of a GET to the sink, block by block; throws korvane::Error on a transport
+// failure or a status other than success.
+using Fetcher = std::function<void(const std::string& url, const BodySink& sink)>;
+
+inline constexpr const char* DOWNLOAD_MISMATCH =
+    "Le fichier téléchargé ne correspond pas à la version signée (téléchargement incomplet ou "
+    "modifié). Réessayez plus tard.";
+
+// Fetches the announced installer into the updates folder and returns its path; a file already
+// there with the announced size and digest is returned without any request. The file is kept
+// only when its size and SHA-256 are the announced ones. The fetcher defaults to an HTTP GET
+// (user agent "Korvane/1.0", 60 s time-out per operation). Runs on a worker thread.
+std::string download(const Json& info, const ProgressFn& progress = {}, const Fetcher& fetch = {});
+
+// What the update check decides from one announcement, before the student is asked anything.
+struct UpdateDecision {
+  // Set when the configuration's "pet_release" must change: the new value (text, or null).
+  std::optional<Json> pet_release;
+  // The version to offer; empty when nothing is offered.
+  std::string offer_version;
+};
+UpdateDecision decide_update(const Json& reply, const Json& config, const std::string& running_version);
+
+// The texts of the offer box.
+struct UpdateOfferTexts {
+  std::string title, text, informative, install_label;
+};
+UpdateOfferTexts update_offer_texts(const Json& reply, const std::string& version,
+                                    const std::string& running_version, bool is_verified);
+
+// Megabytes of 1048576 bytes, rounded as printf's "%.0f" does.
+std::string megabytes_text(double bytes);
+
+}  // namespace korvane

@@ -1,0 +1,366 @@
+#include "ui/controller/korvane_app.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDialog>
+#include <QEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTimer>
+
+#include "core/state/module_tree.h"
+#include "core/state/state.h"
+#include "core/storage/constants.h"
+#include "core/theme/palettes.h"
+#include "ui/controller/config_read.h"
+#include "ui/controller/mainwindow.h"
+#include "ui/controller/music.h"
+#include "ui/controller/standins.h"
+#include "ui/kit/anim.h"
+#include "ui/kit/applink.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr int MESSAGES_EVERY_MS = 21600000;  // 6 hours
+constexpr int AMIS_SYNC_EVERY_MIN = 60;
+constexpr const char* FS_SHORT = "_fs_short";
+
+// What the widget kit and the effects read of the controller.
+class ControllerLink : public AppLink {
+ public:
+  explicit ControllerLink(KorvaneApp& app) : app_(app) {}
+  const Json* config() const override { return app_.state ? &app_.state->config : nullptr; }
+  const Theme* theme() const override { return app_.theme.get(); }
+  QWidget* window() const override { return app_.window.get(); }
+
+ private:
+  KorvaneApp& app_;
+};
+
+}  // namespace
+
+QString window_title_for(const std::optional<std::string>& current_module) {
+  QString head;
+  if (current_module && *current_module == FAV_KEY)
+    head = QStringLiteral("⭐ Favoris — ");
+  else if (current_module && !current_module->empty())
+    head = QString::fromStdString(leaf_of(*current_module)) + QStringLiteral(" — ");
+  return head + QStringLiteral("Sollvanta — Tessaline");
+}
+
+KorvaneApp::KorvaneApp(QApplication& qapp_ref, Mark mark, std::optional<ControllerServices> given)
+    : qapp(&qapp_ref), services(given ? std::move(*given) : default_services()), link_(new ControllerLink(*this)) {
+  if (!mark) mark = [](std::string_view) {};
+  exec_box = [](QMessageBox& box) { box.exec(); };
+
+  AppStateOptions options;
+  options.notifier = [this](const Notice& n) {
+    QWidget* parent = n.parent ? n.parent : window.get();
+    QString title = QString::fromStdString(n.title), text = QString::fromStdString(n.text);
+    if (n.kind == Notice::Kind::Critical)
+      critical(parent, title, text);
+    else
+      warn(parent, title, text);
+  };
+  state = std::make_unique<AppState>(std::move(options));
+  // A delayed save still pending at quit is written; connected before any quit handler of the
+  // entry point, so it runs first.
+  QObject::connect(qapp, &QCoreApplication::aboutToQuit, state.get(), [this] {
+    if (!restored_) state->flush_data(window.get());
+  });
+  services.packs_load_into(*state);
+  mark("  · données lues");
+
+  theme = std::make_unique<Theme>(allowed_theme(config_text(state->config, "theme", DEFAULT_THEME)));
+  music = std::make_unique<Music>(state->config, [this] { state->save_config(window.get()); });
+  window = std::make_unique<MainWindow>(*this);
+  set_app_of(window.get(), link_.get());
+  music->set_timer_parent(window.get());
+  apply_theme();
+  mark("  · fenêtre + thème");
+
+  build_pages(mark);
+  show_home();
+  mark("  · accueil rempli");
+  ensure_dashboard();
+  mark("  · tableau de bord construit");
+
+  window->center_on_screen();
+  window->show();
+  window->raise();
+  window->activateWindow();
+  mark("  · fenêtre montrée");
+  arm_startup_timers();
+}
+
+KorvaneApp::~KorvaneApp() {
+  // Pages first: they may still reach the controller while they are torn down.
+  if (window) {
+    _drop_old_pages();
+    window.reset();
+  }
+}
+
+void KorvaneApp::arm_startup_timers() {
+  QTimer::singleShot(0, window.get(), [this] { _after_show(); });
+  QTimer::singleShot(25000, window.get(), [this] { _amis_tick(); });
+  QTimer::singleShot(9000, window.get(), [this] { _messages_tick(); });
+}
+
+void KorvaneApp::_after_show() {
+  update_window_title();
+  music->apply();
+  // Accepting the restore means a restart is under way: nothing else may start now.
+  if (services.offer_cloud_restore(*this)) return;
+  services.tour_maybe_show(*this);
+  try {
+    services.chibi_tick(*this);
+  } catch (...) {
+    // The companion is decoration: the start-up goes on without it.
+  }
+  _check_update();
+  _auto_backup();
+  QTimer::singleShot(3000, window.get(), [this] { services.ia_restore(*this); });
+}
+
+void KorvaneApp::_messages_tick() {
+  QTimer::singleShot(MESSAGES_EVERY_MS, window.get(), [this] { _messages_tick(); });
+  try {
+    services.messages_check(*this);
+  } catch (...) {
+    // No connection or a bad reply: the next fetch is already armed.
+  }
+}
+
+void KorvaneApp::_amis_tick() {
+  QTimer::singleShot(AMIS_SYNC_EVERY_MIN * 60000, window.get(), [this] { _amis_tick(); });
+  try {
+    if (!services.amis_enabled(*state)) return;
+    _amis_timer = services.amis_sync(*this, [this](const std::string& kind, const JobPayload&) {
+      QTimer::singleShot(kind == "ok" ? 6000 : 1000, window.get(), [this] { services.amis_try_visit(*this); });
+    });
+  } catch (...) {
+    // The next synchronisation is already armed.
+  }
+}
+
+void KorvaneApp::update_window_title() { window->setWindowTitle(window_title_for(state->current_module)); }
+
+// ---------------------------------------------------------------- pages and themes
+
+void KorvaneApp::apply_theme() { qapp->setStyleSheet(stylesheet(*theme)); }
+
+std::string KorvaneApp::allowed_theme(const std::string& name) { return checked_theme_name(name); }
+
+void KorvaneApp::change_theme(const std::string& name) {
+  if (name == theme->name()) return;
+  if (allowed_theme(name) != name) return;
+  state->config["theme"] = name;
+  state->save_config(window.get());
+  // The request may come from a handler of the page that the rebuild destroys: rebuild once that
+  // handler has returned to the event loop.
+  QTimer::singleShot(0, window.get(), [this, name] { _apply_theme_name(name); });
+}
+
+void KorvaneApp::_apply_theme_name(const std::string& name) {
+  bool on_dashboard = dashboard_shown();
+  if (dashboard) dashboard->form_panel->keep_drafts();
+  theme->set(name);
+  _drop_old_pages();
+  apply_theme();
+  build_pages({}, 1200);
+  if (on_dashboard) {
+    Dashboard* d = ensure_dashboard();
+    d->refresh();
+    window->stack->setCurrentWidget(d);
+  } else {
+    home->refresh();
+    window->stack->setCurrentWidget(home);
+  }
+  window->backdrop->update();
+  qapp->processEvents();
+}
+
+namespace {
+
+// Takes a page out of the stack; it is deleted once control is back in the event loop that asked
+// for it, so a handler of that page still on the stack never runs on a destroyed page.
+void retire_page(QStackedWidget* stack, QWidget* page) {
+  if (!page) return;
+  stack->removeWidget(page);
+  page->hide();
+  page->deleteLater();
+}
+
+}  // namespace
+
+void KorvaneApp::_drop_old_pages() {
+  retire_page(window->stack, home);
+  retire_page(window->stack, dashboard);
+  home = nullptr;
+  dashboard = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    auto* dialog = qobject_cast<QDialog*>(w);
+    if (dialog && !dialog->isVisible()) dialog->deleteLater();
+  }
+}
+
+void KorvaneApp::build_pages(Mark mark, int dashboard_delay) {
+  if (!mark) mark = [](std::string_view) {};
+  retire_page(window->stack, home);
+  retire_page(window->stack, dashboard);
+  auto* page = new HomePage(*this);
+  home = page;
+  QObject::connect(page, &HomePage::open_dashboard, window.get(), [this] { show_dashboard(); });
+  QObject::connect(page, &HomePage::launch_browse, window.get(), [this] { start_browse(); });
+  QObject::connect(page, &HomePage::launch_srs, window.get(), [this] { start_srs(); });
+  mark("  · page d'accueil construite");
+  window->stack->addWidget(page);
+  dashboard = nullptr;
+  QTimer::singleShot(dashboard_delay, window.get(), [this] { ensure_dashboard(); });
+}
+
+Dashboard* KorvaneApp::ensure_dashboard() {
+  if (!dashboard) {
+    auto* d = new Dashboard(*this);
+    dashboard = d;
+    window->stack->addWidget(d);
+  }
+  return dashboard;
+}
+
+bool KorvaneApp::dashboard_shown() const {
+  return dashboard && window->stack->currentWidget() == dashboard.data();
+}
+
+void KorvaneApp::_switch_to(QWidget* page) {
+  QStackedWidget* stack = window->stack;
+  if (stack->currentWidget() == page || !window->isVisible()) {
+    stack->setCurrentWidget(page);
+    return;
+  }
+  WindowBackdrop* host = window->backdrop;
+  QPoint at = host->mapFromGlobal(QCursor::pos());
+  std::optional<QPointF> origin;
+  if (host->rect().contains(at)) origin = QPointF(at);
+  bool to_dashboard = page == dashboard.data();
+  // The switch may come after a rebuild: it looks the page up by its role when it runs.
+  page_transition(link_.get(), host, [this, to_dashboard] {
+    QWidget* target = to_dashboard ? static_cast<QWidget*>(ensure_dashboard()) : static_cast<QWidget*>(home.data());
+    if (target) window->stack->setCurrentWidget(target);
+  }, origin);
+}
+
+void KorvaneApp::show_home() {
+  home->refresh();
+  _switch_to(home);
+}
+
+void KorvaneApp::show_dashboard() {
+  Dashboard* d = ensure_dashboard();
+  if (!dashboard_shown()) d->tree->_expanded.clear();
+  d->refresh();
+  _switch_to(d);
+}
+
+// ---------------------------------------------------------------- display modes
+
+void KorvaneApp::toggle_animations(std::optional<bool> on) {
+  bool value = on ? *on : !config_bool(state->config, "animations", true);
+  state->config["animations"] = value;
+  state->save_config(window.get());
+}
+
+void KorvaneApp::set_backdrop(const std::string& key) {
+  static const char* const BACKDROPS[] = {"ciel", "neurones", "anatomie", "minimal"};
+  if (std::find(std::begin(BACKDROPS), std::end(BACKDROPS), key) == std::end(BACKDROPS)) return;
+  Json& cfg = state->config;
+  if (config_text(cfg, "backdrop", "ciel") == key && config_bool(cfg, "show_sky", true)) return;
+  cfg["backdrop"] = key;
+  cfg["show_sky"] = true;
+  state->save_config(window.get());
+  // Chosen from a menu of the page that the rebuild replaces: rebuild from the event loop.
+  QTimer::singleShot(0, window.get(), [this] { _apply_theme_name(theme->name()); });
+}
+
+void KorvaneApp::set_sky_eco(bool on) {
+  state->config["sky_mode"] = on ? "eco" : "anime";
+  state->save_config(window.get());
+  PageBackground* skies[] = {home ? home->sky : nullptr, dashboard ? dashboard->sky : nullptr};
+  for (PageBackground* sky : skies)
+    if (sky && sky->has_apply_eco()) sky->apply_eco();
+}
+
+void KorvaneApp::offer_sky_eco() {
+  Json& cfg = state->config;
+  if (config_bool(cfg, "sky_lag_asked", false) || config_text(cfg, "sky_mode", "anime") == "eco") return;
+  cfg["sky_lag_asked"] = true;
+  state->save_config(window.get());
+  QMessageBox box(window.get());
+  box.setWindowTitle(QStringLiteral("Ciel animé"));
+  box.setIcon(QMessageBox::Question);
+  box.setText(QStringLiteral(
+      "Votre ordinateur semble ralentir.\n\nPasser le ciel en mode économie ? Le ciel reste affiché mais devient "
+      "fixe ; seul le chat assis bouge encore. Sollvanta sera plus léger."));
+  box.setInformativeText(QStringLiteral(
+      "Vous pourrez changer d'avis dans le tableau de bord : ☰ Menu & outils → 🖥️ Affichage → 🍃 Fond en mode "
+      "économie."));
+  QPushButton* yes = box.addButton(QStringLiteral("Oui, mode économie"), QMessageBox::YesRole);
+  box.addButton(QStringLiteral("Non merci"), QMessageBox::NoRole);
+  box.setDefaultButton(yes);
+  fit_box_buttons(&box);
+  exec_box(box);
+  if (box.clickedButton() == yes) {
+    set_sky_eco(true);
+    toast(window.get(), QStringLiteral("🍃  Ciel en mode économie"));
+  }
+}
+
+void KorvaneApp::toggle_fullscreen() {
+  if (window->isFullScreen())
+    window->showNormal();
+  else
+    window->showFullScreen();
+  _sync_fullscreen_buttons();
+}
+
+void KorvaneApp::exit_fullscreen() {
+  if (window->isFullScreen()) toggle_fullscreen();
+}
+
+void KorvaneApp::register_fullscreen_button(QPushButton* btn, bool short_form) {
+  btn->setProperty(FS_SHORT, short_form);
+  btn->setProperty("plain", true);
+  btn->style()->unpolish(btn);
+  btn->style()->polish(btn);
+  _fs_buttons.emplace_back(btn);
+  // Queued: while destroyed is emitted the button is half torn down and its guard not yet cleared.
+  QObject::connect(
+      btn, &QObject::destroyed, window.get(),
+      [this] { std::erase_if(_fs_buttons, [](const QPointer<QPushButton>& b) { return b.isNull(); }); },
+      Qt::QueuedConnection);
+  _sync_fullscreen_buttons();
+}
+
+void KorvaneApp::_sync_fullscreen_buttons() {
+  bool full = window->isFullScreen();
+  std::erase_if(_fs_buttons, [](const QPointer<QPushButton>& b) { return b.isNull(); });
+  for (const QPointer<QPushButton>& btn : std::vector<QPointer<QPushButton>>(_fs_buttons)) {
+    if (!btn) continue;
+    bool short_form = btn->property(FS_SHORT).toBool();
+    if (full)
+      btn->setText(short_form ? QStringLiteral("🗗") : QStringLiteral("🗗  Quitter le plein écran"));
+    else
+      btn->setText(short_form ? QStringLiteral("⛶") : QStringLiteral("⛶  Plein écran"));
+    btn->setToolTip(full ? QStringLiteral("Quitter le plein écran (Échap ou F11)") : QStringLiteral("Plein écran (F11)"));
+  }
+}
+
+}  // namespace korvane

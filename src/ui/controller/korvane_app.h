@@ -1,0 +1,173 @@
+#pragma once
+
+#include <QPointer>
+#include <QPointF>
+#include <QString>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/storage/fiche.h"
+#include "ui/controller/services.h"
+
+class QApplication;
+class QDialog;
+class QMessageBox;
+class QPushButton;
+class QWidget;
+
+namespace korvane {
+
+class AppLink;
+class AppState;
+class Dashboard;
+class HomePage;
+class MainWindow;
+class Music;
+class Theme;
+
+// The application controller: owns the student's data, the theme, the music and the main window
+// with its two pages for the whole run, and is the one place through which every review, every
+// card editing window and every tool window is opened. Handed to every window as `app`.
+// GUI thread only.
+class KorvaneApp {
+ public:
+  using Mark = std::function<void(std::string_view)>;
+
+  // Builds everything behind the splash and shows the window; mark receives the start-up trace
+  // steps. services defaults to default_services().
+  KorvaneApp(QApplication& qapp, Mark mark = {}, std::optional<ControllerServices> services = std::nullopt);
+  ~KorvaneApp();
+  KorvaneApp(const KorvaneApp&) = delete;
+  KorvaneApp& operator=(const KorvaneApp&) = delete;
+
+  QApplication* qapp;
+  ControllerServices services;
+  std::vector<QPointer<QPushButton>> _fs_buttons;
+  // Destroyed in reverse order: the window (and its pages) before the music, theme and data.
+  std::unique_ptr<AppState> state;
+  std::unique_ptr<Theme> theme;
+  std::unique_ptr<Music> music;
+  std::unique_ptr<MainWindow> window;
+  QPointer<HomePage> home;
+  QPointer<Dashboard> dashboard;
+  QPointer<QTimer> _amis_timer, _backup_timer, _update_timer, _msg_timer;
+  // Attached by the floating companion.
+  QPointer<QWidget> chibi;
+  double _chibi_last = 0;
+  // Runs a hand-built box and returns once it is closed (tests answer it themselves).
+  std::function<void(QMessageBox&)> exec_box;
+
+  // Start-up and periodic work.
+  void _after_show();
+  void _messages_tick();
+  void _amis_tick();
+  void update_window_title();
+
+  // Pages and themes.
+  void apply_theme();
+  static std::string allowed_theme(const std::string& name);
+  void change_theme(const std::string& name);
+  void _apply_theme_name(const std::string& name);
+  void _drop_old_pages();
+  void build_pages(Mark mark = {}, int dashboard_delay = 150);
+  Dashboard* ensure_dashboard();
+  void _switch_to(QWidget* page);
+  void show_home();
+  void show_dashboard();
+  bool dashboard_shown() const;
+
+  // Display modes.
+  void toggle_animations(std::optional<bool> on = std::nullopt);
+  void set_backdrop(const std::string& key);
+  void set_sky_eco(bool on);
+  void offer_sky_eco();
+  void toggle_fullscreen();
+  void exit_fullscreen();
+  void register_fullscreen_button(QPushButton* btn, bool short_form = false);
+  void _sync_fullscreen_buttons();
+
+  // Reviews and page refresh.
+  std::optional<std::string> _need_module();
+  void start_browse(std::optional<int> start_index = std::nullopt, std::optional<FicheList> subset = std::nullopt,
+                    std::optional<std::string> label = std::nullopt, FicheRef start_fiche = nullptr);
+  void start_srs(std::optional<FicheList> subset = std::nullopt, std::optional<std::string> label = std::nullopt);
+  void start_srs_ahead(const std::string& module, int days);
+  void open_ahead();
+  void _review_opened(QDialog* win);
+  void refresh_current(std::optional<std::string> select = std::nullopt);
+  void refresh_counts_live();
+  void rebuild_keep_view();
+
+  // Tool windows.
+  void open_about();
+  void open_tour();
+  void open_todo();
+  void open_calendar();
+  void open_shortcuts();
+  void open_help();
+  void open_srs_settings();
+  void open_srs_stats();
+  void open_regularity();
+  void open_chrono();
+  void open_jardin(QWidget* parent = nullptr);
+  void open_profile();
+  void open_ai();
+  void import_cards();
+  void export_pack();
+  void open_cours(QWidget* parent = nullptr, std::optional<std::string> open_id = std::nullopt);
+  void open_pet(QWidget* parent = nullptr);
+  void open_minijeu(QWidget* parent = nullptr);
+  void refresh_pet();
+
+  // Card editing.
+  void pack_readonly(QWidget* parent = nullptr, const QString& what = QStringLiteral("Cette fiche"));
+  bool edit_fiche(const FicheRef& fiche, QWidget* parent = nullptr, std::optional<std::string> module = std::nullopt);
+  void create_occlusion();
+
+  // Backups.
+  void backup_full();
+  bool restore_backup(const std::string& path = {}, bool ask = true);
+  std::string auto_backup_dir();
+  void _auto_backup(bool force = false, OnDone on_done = {});
+  void open_auto_backup();
+
+  // Updates and restart.
+  void _check_update();
+  void _on_update_reply(const Json& reply);
+  void _install_update(const Json& info);
+  void restart(bool save = true);
+  // False when the student chose to keep an AI job that closing would lose.
+  bool confirm_ai_job_loss();
+
+  // What the widget kit reads of the controller.
+  AppLink* link() const { return link_.get(); }
+
+ private:
+  void arm_startup_timers();
+  std::unique_ptr<AppLink> link_;
+  // Set once a restore has replaced the data files: nothing in memory may be written any more.
+  bool restored_ = false;
+  // The program is leaving on purpose (installer started, relaunch): the close asks nothing more.
+  bool leaving_ = false;
+  // The automatic backup running now, if any: a second one waits for it rather than writing into
+  // the same folder at the same time.
+  bool auto_backup_running_ = false;
+  std::optional<std::pair<bool, OnDone>> auto_backup_waiting_;
+};
+
+// The head of the window title for the current module, then the fixed title.
+QString window_title_for(const std::optional<std::string>& current_module);
+
+// The question asked before a close that would lose the AI job in the slot; none when the close
+// may go ahead without asking.
+std::optional<QString> ai_job_close_question(const std::optional<AiJobStatus>& job);
+
+// Pieces of a browse label joined by "  ·  "; none when there is no piece.
+std::optional<std::string> browse_label(const std::optional<std::string>& keyword,
+                                        const std::optional<std::string>& table_label);
+
+}  // namespace korvane

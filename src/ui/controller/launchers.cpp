@@ -1,0 +1,320 @@
+// The controller's launchers: review windows and page refresh, tool windows, card editing.
+
+#include <QDialog>
+#include <QStackedWidget>
+#include <algorithm>
+
+#include "core/state/state.h"
+#include "core/storage/constants.h"
+#include "ui/controller/korvane_app.h"
+#include "ui/controller/mainwindow.h"
+#include "ui/controller/music.h"
+#include "ui/controller/standins.h"
+#include "ui/kit/anim.h"
+#include "ui/kit/widgets.h"
+
+namespace korvane {
+
+namespace {
+
+bool holds(const FicheList& cards, const Fiche* card) {
+  return std::any_of(cards.begin(), cards.end(), [card](const FicheRef& f) { return f.get() == card; });
+}
+
+QWidget* or_window(QWidget* parent, KorvaneApp& app) { return parent ? parent : app.window.get(); }
+
+}  // namespace
+
+std::optional<std::string> browse_label(const std::optional<std::string>& keyword,
+                                        const std::optional<std::string>& table_label) {
+  std::string out;
+  if (keyword && !keyword->empty()) out = "🔎 " + *keyword;
+  if (table_label && !table_label->empty()) out += (out.empty() ? "" : "  ·  ") + *table_label;
+  if (out.empty()) return std::nullopt;
+  return out;
+}
+
+// ---------------------------------------------------------------- reviews
+
+std::optional<std::string> KorvaneApp::_need_module() {
+  const auto& current = state->current_module;
+  if (current && *current == FAV_KEY) return std::string(FAV_KEY);
+  if (!current || current->empty() || !state->data.contains(*current)) {
+    warn(window.get(), QStringLiteral("Attention"), QStringLiteral("Veuillez d'abord sélectionner ou créer un module."));
+    return std::nullopt;
+  }
+  return *current;
+}
+
+void KorvaneApp::start_browse(std::optional<int> start_index, std::optional<FicheList> subset,
+                              std::optional<std::string> label, FicheRef start_fiche) {
+  auto need = _need_module();
+  if (!need) return;
+  const std::string module = *need;
+  const bool fav = module == FAV_KEY;
+
+  FicheListRef all_f = state->fiches(module);
+  if (!all_f) all_f = make_fiche_list();
+  if (all_f->empty() && !fav) all_f = make_fiche_list(state->fiches_tree(module));
+  if (subset && !subset->empty() && all_f->empty()) all_f = make_fiche_list(*subset);
+  if (all_f->empty()) {
+    warn(window.get(), QStringLiteral("Attention"),
+         fav ? QStringLiteral("Aucune fiche favorite.") : QStringLiteral("Module vide."));
+    return;
+  }
+
+  FicheRef start = start_fiche;
+  if (start_index && *start_index >= 0 && *start_index < static_cast<int>(all_f->size()))
+    start = (*all_f)[static_cast<size_t>(*start_index)];
+
+  if (!subset) {
+    std::string keyword = state->active_keyword(module);
+    if (!keyword.empty()) {
+      FicheList matching = services.keyword_filter(*all_f, QString::fromStdString(keyword));
+      // A keyword that keeps nothing, or hides the card to start on, is dropped.
+      if (!matching.empty() && (!start || holds(matching, start.get()))) {
+        subset = std::move(matching);
+        label = keyword;
+      }
+    }
+  }
+
+  const FicheList& base = subset ? *subset : *all_f;
+  std::optional<std::string> kw_label = subset ? label : std::nullopt;
+
+  Dashboard::TableFilter table;
+  if (dashboard_shown()) {
+    table = dashboard->table_filter(module);
+    if (table.ids) {
+      FicheList filtered;
+      for (const FicheRef& f : base)
+        if (std::find(table.ids->begin(), table.ids->end(), f.get()) != table.ids->end()) filtered.push_back(f);
+      if (!filtered.empty())
+        subset = std::move(filtered);
+      else
+        table = {};
+    }
+  }
+
+  if (subset && subset->empty()) {
+    warn(window.get(), QStringLiteral("Attention"), QStringLiteral("Aucune fiche ne correspond."));
+    return;
+  }
+
+  BrowseRequest request;
+  request.module = module;
+  request.label = browse_label(kw_label, table.label);
+  request.cards = subset ? *subset : *all_f;
+  if (start) {
+    auto it = std::find(request.cards.begin(), request.cards.end(), start);
+    request.pos = it == request.cards.end() ? 0 : static_cast<int>(it - request.cards.begin());
+  }
+  request.keyword = kw_label && !kw_label->empty();
+  request.table_ids = table.ids;
+  request.table_label = table.label;
+  state->remember_module(module, window.get());
+  _review_opened(services.make_browse(*this, std::move(request)));
+}
+
+void KorvaneApp::start_srs(std::optional<FicheList> subset, std::optional<std::string> label) {
+  auto need = _need_module();
+  if (!need) return;
+  const std::string module = *need;
+  FicheList pool;
+  if (subset) {
+    pool = *subset;
+  } else {
+    FicheListRef own = state->fiches(module);
+    pool = own && !own->empty() ? *own : state->fiches_tree(module);
+  }
+  FicheList due = state->due_in(pool, module, state->today());
+  if (due.empty()) {
+    if (state->srs_excluded_modules().contains(module)) {
+      info(window.get(), QStringLiteral("Hors révision FSRS"),
+           QStringLiteral("⏸️ Ce module est retiré de la révision FSRS : ses fiches restent consultables (exploration "
+                          "libre, mot-clé, QCM) mais ne sont pas planifiées.\n\nPour le remettre : clic droit sur le "
+                          "module (ou son dossier) → ▶️ Remettre en révision FSRS."));
+      return;
+    }
+    confetti(link(), window.get());
+    if (subset)
+      info(window.get(), QStringLiteral("Exceptionnel !"),
+           QStringLiteral("🎉 Bravo Docteur ! Aucune fiche à réviser aujourd'hui dans cette sélection."));
+    else
+      services.ahead_dialog(*this, module, true);
+    return;
+  }
+  state->remember_module(module, window.get());
+  _review_opened(services.make_srs(*this, SrsRequest{module, std::move(due), label}));
+}
+
+void KorvaneApp::start_srs_ahead(const std::string& module, int days) {
+  FicheList due = state->ahead_fiches(module, days, state->today());
+  if (due.empty()) return;
+  state->current_module = module;
+  std::string label = "⏩ en avance (" + std::to_string(days) + " j)";
+  _review_opened(services.make_srs(*this, SrsRequest{module, std::move(due), label}));
+}
+
+void KorvaneApp::open_ahead() {
+  auto module = _need_module();
+  if (module) services.ahead_dialog(*this, *module, false);
+}
+
+void KorvaneApp::_review_opened(QDialog* win) {
+  music->enter_review();
+  QObject::connect(win, &QDialog::finished, window.get(), [this, win](int) {
+    music->leave_review();
+    refresh_current();
+    try {
+      services.chibi_pause_main(*this, false);
+      services.chibi_after_review(*this, win);
+    } catch (...) {
+      // The companion never stands in the way of the page refresh.
+    }
+  });
+  auto* review = qobject_cast<ReviewWindow*>(win);
+  if (review && review->chibi) {
+    try {
+      services.chibi_pause_main(*this, true);
+    } catch (...) {
+    }
+  }
+  win->show();
+}
+
+void KorvaneApp::refresh_current(std::optional<std::string> select) {
+  if (select && !select->empty()) state->current_module = *select;
+  if (dashboard_shown()) {
+    dashboard->update_module_list();
+    if (select && !select->empty()) {
+      dashboard->on_module_select(*select, true);
+    } else {
+      dashboard->update_fiches_list();
+      dashboard->update_keyword_button();
+    }
+  } else if (home) {
+    home->refresh();
+  }
+}
+
+void KorvaneApp::refresh_counts_live() {
+  if (dashboard_shown())
+    dashboard->refresh_counts();
+  else if (home)
+    home->refresh();
+}
+
+void KorvaneApp::rebuild_keep_view() {
+  bool on_dashboard = dashboard_shown();
+  if (dashboard) dashboard->form_panel->keep_drafts();
+  // Asked from a window over the pages: the old pages go once their handlers have returned.
+  QTimer::singleShot(0, window.get(), [this, on_dashboard] {
+    build_pages();
+    if (on_dashboard)
+      show_dashboard();
+    else
+      show_home();
+  });
+}
+
+// ---------------------------------------------------------------- tool windows
+
+void KorvaneApp::open_about() { services.about_dialog(*this); }
+void KorvaneApp::open_tour() { services.tour_dialog(*this); }
+void KorvaneApp::open_todo() { services.todo_dialog(*this); }
+void KorvaneApp::open_calendar() { services.calendar_dialog(*this); }
+void KorvaneApp::open_help() { services.help_dialog(*this); }
+void KorvaneApp::open_srs_settings() { services.srs_settings_dialog(*this); }
+void KorvaneApp::open_srs_stats() { services.stats_dialog(*this); }
+void KorvaneApp::open_regularity() { services.regularity_dialog(*this); }
+void KorvaneApp::open_chrono() { services.open_chrono(*this); }
+void KorvaneApp::open_jardin(QWidget* parent) { services.jardin_dialog(*this, parent); }
+void KorvaneApp::open_ai() { services.ai_assistant_dialog(*this); }
+void KorvaneApp::import_cards() { services.import_cards(*this); }
+void KorvaneApp::export_pack() { services.export_pack_dialog(*this); }
+
+void KorvaneApp::open_shortcuts() {
+  if (services.shortcuts_dialog(*this)) rebuild_keep_view();
+}
+
+void KorvaneApp::open_profile() {
+  services.profile_dialog(*this, [this] {
+    if (home) home->refresh();
+  });
+}
+
+void KorvaneApp::open_cours(QWidget* parent, std::optional<std::string> open_id) {
+  if (cours_released(state->today())) {
+    services.cours_dialog(*this, parent, open_id);
+    refresh_current();
+    return;
+  }
+  info(or_window(parent, *this), QStringLiteral("Mes cours"),
+       QStringLiteral("📒 Mes cours arrive le ") + QString::fromStdString(release_label(COURS_RELEASE)) +
+           QStringLiteral(" ✨\n\nVos pages de cours (texte, images, tableaux), et vos fiches créées directement "
+                          "depuis un passage du cours."));
+}
+
+void KorvaneApp::open_pet(QWidget*) {
+  if (!pet_released(state->config, state->today())) {
+    services.pet_teaser_dialog(*this);
+    return;
+  }
+  services.pet_dialog(*this);
+}
+
+void KorvaneApp::open_minijeu(QWidget* parent) {
+  if (!pet_released(state->config, state->today())) {
+    services.pet_teaser_dialog(*this);
+    return;
+  }
+  if (!pet_adopted(state->config)) {
+    info(or_window(parent, *this), QStringLiteral("Jeu du chat"),
+         QStringLiteral("Le jeu se joue avec votre chat : adoptez-le d'abord ! 🐱"));
+    open_pet(parent);
+    return;
+  }
+  services.game_dialog(*this, parent);
+}
+
+void KorvaneApp::refresh_pet() {
+  if (home && home->sky) home->sky->refresh_pet();
+  if (dashboard && dashboard->sky) dashboard->sky->refresh_pet();
+}
+
+// ---------------------------------------------------------------- card editing
+
+void KorvaneApp::pack_readonly(QWidget* parent, const QString& what) {
+  info(or_window(parent, *this), QStringLiteral("Pack"),
+       what + QStringLiteral(" fait partie d'un pack Sollvanta : lecture seule.\n\nVotre progression (révisions, "
+                             "favoris) est bien enregistrée."));
+}
+
+bool KorvaneApp::edit_fiche(const FicheRef& fiche, QWidget* parent, std::optional<std::string> module) {
+  if (!fiche) return false;
+  if (AppState::is_pack_fiche(*fiche)) {
+    pack_readonly(parent);
+    return false;
+  }
+  if (!module || *module == FAV_KEY || !state->data.contains(*module)) module = state->module_of(fiche);
+  if (fiche->is_object() && fiche->value("type", Json()) == Json("image_occlusion")) {
+    std::string m = module && !module->empty() ? *module : state->current_module.value_or("");
+    return services.edit_occlusion_flow(*this, fiche, m, parent);
+  }
+  return services.edit_fiche_dialog(*this, fiche, parent);
+}
+
+void KorvaneApp::create_occlusion() {
+  auto module = _need_module();
+  if (!module) return;
+  if (*module == FAV_KEY || state->is_pack_module(*module)) {
+    warn(window.get(), QStringLiteral("Attention"),
+         QStringLiteral("Choisissez d'abord un de vos modules pour ranger la nouvelle fiche (les modules des packs "
+                        "sont en lecture seule)."));
+    return;
+  }
+  if (services.create_occlusion_flow(*this, *module, nullptr)) refresh_current();
+}
+
+}  // namespace korvane

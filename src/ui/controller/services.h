@@ -1,0 +1,96 @@
+#pragma once
+
+// The windows and jobs of other units that the controller opens or starts, as one table of
+// functions. The defaults are the real units where they exist and thin stand-ins elsewhere
+// (standins.cpp); tests replace single entries to watch what the controller asks for.
+
+#include <QPointF>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/storage/fiche.h"
+#include "ui/kit/jobs.h"
+
+class QDialog;
+class QTimer;
+class QWidget;
+
+namespace korvane {
+
+class KorvaneApp;
+class AppState;
+struct BrowseRequest;
+struct SrsRequest;
+
+// The background AI job in the single slot, as the close check reads it.
+struct AiJobStatus {
+  std::string state;           // "running", "ready", "paused", ...
+  bool saved_on_disk = false;  // the key-based job writes itself batch by batch
+};
+
+using JobProgress = std::function<void(long long done, long long total)>;
+
+struct ControllerServices {
+  // Start-up and periodic work.
+  std::function<void(AppState&)> packs_load_into;
+  std::function<bool(KorvaneApp&)> offer_cloud_restore;
+  std::function<void(KorvaneApp&)> tour_maybe_show;
+  std::function<void(KorvaneApp&)> chibi_tick;
+  std::function<void(KorvaneApp&, bool)> chibi_pause_main;
+  std::function<void(KorvaneApp&, QDialog*)> chibi_after_review;
+  std::function<void(KorvaneApp&)> ia_restore;
+  std::function<std::optional<AiJobStatus>()> ai_job;
+  std::function<void(KorvaneApp&)> messages_check;
+  std::function<bool(AppState&)> amis_enabled;
+  std::function<QTimer*(KorvaneApp&, OnDone)> amis_sync;
+  std::function<void(KorvaneApp&)> amis_try_visit;
+
+  // The module keyword's cards among a list (the search unit's keyword filter).
+  std::function<FicheList(const FicheList&, const QString& query)> keyword_filter;
+
+  // Review windows.
+  std::function<QDialog*(KorvaneApp&, BrowseRequest)> make_browse;
+  std::function<QDialog*(KorvaneApp&, SrsRequest)> make_srs;
+  std::function<void(KorvaneApp&, const std::string& module, bool bravo)> ahead_dialog;
+
+  // Tool windows.
+  std::function<void(KorvaneApp&)> about_dialog, tour_dialog, todo_dialog, calendar_dialog, help_dialog,
+      srs_settings_dialog, stats_dialog, regularity_dialog, open_chrono, ai_assistant_dialog, import_cards,
+      export_pack_dialog, pet_teaser_dialog, pet_dialog, auto_backup_dialog;
+  std::function<bool(KorvaneApp&)> shortcuts_dialog;
+  std::function<void(KorvaneApp&, QWidget* parent)> jardin_dialog, game_dialog;
+  std::function<void(KorvaneApp&, std::function<void()> on_saved)> profile_dialog;
+  std::function<void(KorvaneApp&, QWidget* parent, std::optional<std::string> open_id)> cours_dialog;
+
+  // Card editing.
+  std::function<bool(KorvaneApp&, const FicheRef&, QWidget* parent)> edit_fiche_dialog;
+  std::function<bool(KorvaneApp&, const FicheRef&, const std::string& module, QWidget* parent)> edit_occlusion_flow;
+  std::function<bool(KorvaneApp&, const std::string& module, QWidget* parent)> create_occlusion_flow;
+
+  // Backup archives (run on a worker thread: no widget, no configuration).
+  std::function<Json(const std::string& dest, JobProgress)> backup_create;
+  std::function<Json(const std::string& path)> backup_read_info;
+  std::function<std::string(const std::string& path, JobProgress)> backup_restore;
+  std::function<Json(const std::string& folder, int keep)> backup_auto_create;
+  std::function<std::string()> default_auto_dir;
+
+  // Files the student picks (empty: cancelled).
+  std::function<QString(QWidget* parent, const QString& caption, const QString& proposed, const QString& filter)>
+      save_file_name;
+  std::function<QString(QWidget* parent, const QString& caption, const QString& folder, const QString& filter)>
+      open_file_name;
+
+  // The update check's lookup and download (worker thread), and opening a folder for the student.
+  std::function<Json()> latest_version;
+  std::function<std::string(const Json& info, std::function<void(long long, long long)> progress)> download_update;
+
+  // Starting another process: the relaunch (true when it started) and the installer.
+  std::function<bool()> relaunch;
+};
+
+// The table with every default filled in.
+ControllerServices default_services();
+
+}  // namespace korvane

@@ -1,0 +1,167 @@
+// The controller's update check, installation and restart.
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <algorithm>
+
+#include "core/server/server_link.h"
+#include "core/server/updater.h"
+#include "core/state/state.h"
+#include "core/storage/constants.h"
+#include "platform/installer.h"
+#include "ui/controller/korvane_app.h"
+#include "ui/controller/mainwindow.h"
+#include "ui/kit/jobs.h"
+#include "ui/kit/widgets.h"
+
+namespace korvane {
+
+std::optional<QString> ai_job_close_question(const std::optional<AiJobStatus>& job) {
+  if (!job) return std::nullopt;
+  bool busy = job->state == "running" || job->state == "ready" || job->state == "paused";
+  if (!busy || job->saved_on_disk) return std::nullopt;
+  QString sentence = job->state == "ready"
+                         ? QStringLiteral("Vos fiches IA sont prêtes mais pas encore relues : elles seront perdues.")
+                         : QStringLiteral("L'IA rédige encore vos fiches : la génération sera perdue.");
+  return sentence + QStringLiteral("\n\nQuitter quand même ?");
+}
+
+bool KorvaneApp::confirm_ai_job_loss() {
+  if (leaving_) return true;
+  auto question = ai_job_close_question(services.ai_job());
+  if (!question) return true;
+  QMessageBox box(QMessageBox::Question, QStringLiteral("Fiches IA"), *question, QMessageBox::Yes | QMessageBox::No,
+                  window.get());
+  box.setDefaultButton(QMessageBox::No);
+  exec_box(box);
+  return box.clickedButton() && box.standardButton(box.clickedButton()) == QMessageBox::Yes;
+}
+
+void KorvaneApp::_check_update() {
+  if (server_url().empty()) return;
+  cleanup();
+  auto lookup = services.latest_version;
+  _update_timer = run_background(
+      window.get(), [lookup](const Progress&) -> std::any { return lookup(); },
+      [this](const std::string& kind, const JobPayload& payload) {
+        if (kind == "ok") _on_update_reply(std::any_cast<Json>(payload.value));
+      });
+}
+
+void KorvaneApp::_on_update_reply(const Json& reply) {
+  Json& cfg = state->config;
+  UpdateDecision decision = decide_update(reply, cfg, APP_VERSION);
+  if (decision.pet_release) {
+    cfg["pet_release"] = *decision.pet_release;
+    state->save_config(window.get());
+  }
+  if (decision.offer_version.empty()) return;
+  const std::string& version = decision.offer_version;
+  bool is_verified = verified(reply);
+  UpdateOfferTexts texts = update_offer_texts(reply, version, APP_VERSION, is_verified);
+
+  QMessageBox box(window.get());
+  box.setIcon(QMessageBox::NoIcon);
+  box.setWindowTitle(QString::fromStdString(texts.title));
+  box.setText(QString::fromStdString(texts.text));
+  box.setInformativeText(QString::fromStdString(texts.informative));
+  // Only a signed announcement gets an install button; an unsigned one opens nothing either.
+  QPushButton* install = nullptr;
+  if (is_verified) install = box.addButton(QString::fromStdString(texts.install_label), QMessageBox::AcceptRole);
+  QPushButton* later = box.addButton(QStringLiteral("Plus tard"), QMessageBox::RejectRole);
+  QPushButton* ignore = box.addButton(QStringLiteral("Ignorer cette version"), QMessageBox::DestructiveRole);
+  box.setEscapeButton(later);
+  fit_box_buttons(&box);
+  exec_box(box);
+  QAbstractButton* clicked = box.clickedButton();
+  if (install && clicked == install) {
+    _install_update(reply);
+  } else if (clicked == ignore) {
+    cfg["update_ignored"] = version;
+    state->save_config(window.get());
+  }
+}
+
+void KorvaneApp::_install_update(const Json& info) {
+  std::string version = info.value("version", "");
+  int64_t size = announced_size(info.value("taille", Json(0))).value_or(0);
+  BusyDialog busy = _busy_dialog(*link_, QString::fromStdString("Mise à jour vers Sollvanta " + version),
+                                 QString::fromStdString("Téléchargement (" + megabytes_text(static_cast<double>(size)) + " Mo)…"),
+                                 true);
+  auto download_update = services.download_update;
+  std::string kind;
+  JobPayload result;
+  run_background(
+      busy.dialog,
+      [download_update, info](const Progress& p) -> std::any {
+        return download_update(info, [&p](long long done, long long total) { p(done, total); });
+      },
+      [busy, &kind, &result](const std::string& k, const JobPayload& payload) {
+        busy.dialog->busy = false;
+        busy.dialog->accept();
+        kind = k;
+        result = payload;
+      },
+      [busy](long long received, long long expected, const std::optional<QString>&) {
+        busy.bar->setValue(static_cast<int>(1000 * received / std::max(1LL, expected)));
+        busy.status->setText(QString::fromStdString(megabytes_text(static_cast<double>(received)) + " / " +
+                                                    megabytes_text(static_cast<double>(expected)) + " Mo"));
+      });
+  busy.dialog->exec();
+  busy.dialog->deleteLater();
+
+  if (kind != "ok") {
+    warn(window.get(), QStringLiteral("Mise à jour"),
+         QStringLiteral("La mise à jour n'a pas pu être téléchargée :\n") + result.message() +
+             QStringLiteral("\n\nSollvanta continue normalement ; elle sera reproposée au prochain démarrage."));
+    return;
+  }
+  std::string path = std::any_cast<std::string>(result.value);
+  // Asked before anything starts: the installer would close the program whatever the answer.
+  if (!confirm_ai_job_loss()) return;
+  state->save_config(window.get());
+  state->save_data(window.get());
+  InstallerStart started;
+  try {
+    started = launch_installer(path);
+  } catch (const std::exception& e) {
+    warn(window.get(), QStringLiteral("Mise à jour"),
+         QStringLiteral("Impossible de lancer l'installation :\n") + QString::fromUtf8(e.what()));
+    return;
+  }
+  if (started == InstallerStart::kept) {
+    korvane::info(window.get(), QStringLiteral("Mise à jour"),
+                  QStringLiteral("Le programme d'installation vérifié de Sollvanta ") + QString::fromStdString(version) +
+                      QStringLiteral(" ne peut pas être lancé sur ce système.\n\nIl est gardé ici :\n") +
+                      QString::fromStdString(path));
+    return;
+  }
+  leaving_ = true;
+  window->close();
+  QCoreApplication::quit();
+}
+
+void KorvaneApp::restart(bool save) {
+  if (save) {
+    if (!confirm_ai_job_loss()) return;
+    state->save_config(window.get());
+    state->flush_data(window.get());
+  } else {
+    // After a restore: neither the pending delayed save nor the flush at quit may write over the
+    // files just restored.
+    state->drop_pending_save();
+    restored_ = true;
+  }
+  if (services.relaunch()) {
+    leaving_ = true;
+    QCoreApplication::quit();
+    return;
+  }
+  warn(window.get(), QStringLiteral("Relance"),
+       QStringLiteral("Impossible de relancer automatiquement.\nFermez Sollvanta et relancez-le."));
+}
+
+}  // namespace korvane

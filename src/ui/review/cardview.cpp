@@ -1,0 +1,620 @@
+#include "ui/review/cardview.h"
+
+#include <QProgressBar>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <algorithm>
+#include <cmath>
+
+#include "core/review/content.h"
+#include "core/review/plates.h"
+#include "core/review/translation.h"
+#include "core/storage/constants.h"
+#include "ui/review/labels.h"
+#include "ui/review/review_kit.h"
+
+namespace korvane {
+namespace {
+
+const Json& key_of(const Json& record, const char* key) {
+  static const Json none;
+  if (!record.is_object()) return none;
+  auto it = record.find(key);
+  return it == record.end() ? none : *it;
+}
+
+bool truthy(const Json& v) {
+  if (v.is_boolean()) return v.get<bool>();
+  if (v.is_number()) return v != 0;
+  if (v.is_string()) return !v.get_ref<const std::string&>().empty();
+  return !v.is_null() && !v.empty();
+}
+
+QString config_text(const Json& cfg, const char* key, const char* fallback) {
+  const Json& v = key_of(cfg, key);
+  return v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString::fromUtf8(fallback);
+}
+
+bool has_text(const std::optional<Json>& v) { return v && !content::plain(*v).isEmpty(); }
+
+// French typography: a no-break space before "?" (and ":" where asked).
+QString nbsp_before(QString text, bool colon) {
+  text.replace(QStringLiteral(" ?"), QStringLiteral("\u00A0?"));
+  if (colon) text.replace(QStringLiteral(" :"), QStringLiteral("\u00A0:"));
+  return text;
+}
+
+QString progress_style(const QString& track, const QString& accent) {
+  return "QProgressBar { background: " + track +
+         "; border: none; border-radius: 2px; } QProgressBar::chunk { background: " + accent +
+         "; border-radius: 2px; }";
+}
+
+QString shortcut_line(const QString& key, const QString& nxt) {
+  return key + " : retourner · " + nxt +
+         " : suivante\nCtrl + molette : zoom à l'endroit de la souris · double-clic : plein écran";
+}
+
+QString hint_style(const CardHost& app, const QString& accent) {
+  return "background: " + review_kit::blend(app.color("bg_panel"), accent, 0.1) + "; color: " + app.color("fg_text") +
+         "; border-radius: 8px; padding: 7px 10px; font-size: 13px;";
+}
+
+}  // namespace
+
+CardView::CardView(CardHost& app_, const QString& accent_, QWidget* parent)
+    : QWidget(parent), app(app_), accent(accent_) {
+  _lay = new QVBoxLayout(this);
+  _lay->setContentsMargins(0, 0, 0, 0);
+  _resize_timer = new QTimer(this);
+  _resize_timer->setSingleShot(true);
+  _resize_timer->setInterval(40);
+  connect(_resize_timer, &QTimer::timeout, this, &CardView::_refit);
+}
+
+QString CardView::card_type() const {
+  const Json& t = fiche ? key_of(*fiche, "type") : key_of(Json(), "type");
+  return t.is_string() ? QString::fromStdString(t.get<std::string>()) : QString();
+}
+
+bool CardView::is_plate() const { return card_type() == "image_occlusion" || _atlas_mode; }
+
+QString CardView::reveal_key() const {
+  const QString name = config_text(app.config(), "shortcut_name", "Espace");
+  const qsizetype cut = name.indexOf(QStringLiteral(" ("));
+  return cut < 0 ? name : name.left(cut);
+}
+
+QString CardView::next_key() const { return config_text(app.config(), "next_shortcut_name", "Ctrl+N"); }
+
+void CardView::set_card(FicheRef fiche_, bool show_answer_, double zoom_) {
+  fiche = std::move(fiche_);
+  show_answer = show_answer_;
+  zoom = zoom_;
+  render();
+  emit card_changed();
+  emit face_changed(show_answer);
+}
+
+void CardView::set_face(bool answer) {
+  if (!fiche || fiche->empty() || answer == show_answer) return;
+  const auto change = [this, answer] {
+    show_answer = answer;
+    if (card_type() == "image_occlusion") {
+      if (_occ) {
+        _occ->show_answer = answer;
+        _occ->update();
+      }
+      _occ_update();
+    } else if (_atlas_mode) {
+      _atlas_update();
+    } else if (card_type() == "qcm") {
+      if (_qcm) _qcm->set_answer(answer);
+    } else {
+      _fill_answer();
+    }
+  };
+  app.flip(this, change, keep_still);
+  for (const QPointer<QWidget>& w : keep_still)
+    if (w && w->isVisible()) w->raise();
+  emit face_changed(answer);
+}
+
+void CardView::reveal() {
+  if (!show_answer) set_face(true);
+}
+
+void CardView::toggle() { set_face(!show_answer); }
+
+void CardView::refresh() { render(); }
+
+void CardView::change_zoom(double delta) {
+  const double z = zoom + delta;
+  if (z < -2 || z > 3) return;
+  zoom = z;
+  if (fiche && is_plate()) {
+    if (_occ) {
+      _occ->zoom = z;
+      _occ->relayout();
+    }
+  } else {
+    _refit();
+  }
+}
+
+void CardView::render() {
+  QPointer<QWidget> old = _page;
+  _images.clear();
+  if (!fiche || fiche->empty()) return;
+  const Json& cfg = app.config();
+  trad = truthy(key_of(cfg, "traduire")) ? app.cached_translation(*fiche) : std::nullopt;
+  fr_only = config_text(cfg, "trad_mode", "fr") != "both";
+  _atlas_mode = atlas_card(fiche.get());
+  QWidget* page = nullptr;
+  const QString type = card_type();
+  if (type == "image_occlusion") {
+    page = _build_occlusion();
+  } else if (_atlas_mode) {
+    page = _build_atlas();
+  } else if (type == "qcm") {
+    auto* area = new QScrollArea();
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _qcm = new QcmView(app, fiche, accent, nullptr, trad, fr_only);
+    _qcm->set_answer(show_answer);
+    if (bottom_pad != 0)
+      if (auto* box = qobject_cast<QVBoxLayout*>(_qcm->layout())) box->addSpacing(bottom_pad);
+    area->setWidget(_qcm);
+    page = area;
+  } else {
+    page = _build_standard();
+  }
+  _lay->addWidget(page);
+  _page = page;
+  if (old) {
+    old->setParent(nullptr);
+    old->deleteLater();
+  }
+  QTimer::singleShot(0, this, &CardView::_refit);
+}
+
+void CardView::_zoom_buttons(QHBoxLayout* row) {
+  const std::pair<const char*, double> steps[] = {{"🔍+", 1.0}, {"🔍-", -1.0}};
+  for (const auto& [text, step] : steps) {
+    QPushButton* b = review_kit::color_button(QString::fromUtf8(text), VIOLET, {}, 30, WHITE, 8, 12, nullptr, "2px 10px");
+    connect(b, &QPushButton::clicked, this, [this, step = step] { change_zoom(step); });
+    b->setFocusPolicy(Qt::NoFocus);
+    row->addWidget(b);
+  }
+}
+
+void CardView::_clear(QLayout* layout) {
+  if (!layout) return;
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    if (QWidget* w = item->widget()) {
+      w->setParent(nullptr);
+      w->deleteLater();
+    }
+    delete item;
+  }
+}
+
+void CardView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  _resize_timer->start();
+}
+
+void CardView::_refit() {
+  ++_refits;
+  if (!fiche || fiche->empty()) return;
+  if (is_plate()) {
+    if (_occ) _occ->relayout();
+    return;
+  }
+  if (card_type() == "qcm") return;
+  QWidget* top = window();
+  const int window_h = top && top != this ? top->height() : 800;
+  const int max_h = std::max(320, int(0.65 * window_h));
+  const int vp_w = _page && _scroll && _page == _scroll ? _scroll->viewport()->width() : width();
+  const int base_w = std::max(300, vp_w - 70);
+  for (const auto& [image, side] : _images) {
+    if (!image) continue;
+    const int w = side == 'q' && _legend_box ? base_w - (LEGEND_W + 14) : base_w;
+    image->fit(std::max(200, w), max_h, zoom);
+  }
+}
+
+QWidget* CardView::_build_standard() {
+  const Fiche& f = *fiche;
+  const std::vector<QString> qimgs = content::question_images(f);
+  const Json tr = trad && trad->is_object() && !trad->empty() ? *trad : Json::object();
+  const bool fr_mode = fr_only && !tr.empty();
+  const auto tr_q = translation_entry(tr, "q"), tr_r = translation_entry(tr, "r");
+  const Json question = f.value("question", Json(""));
+  _q_src = fr_mode && tr_q ? *tr_q : question;
+  const Json answer = fr_mode && tr_r ? *tr_r : f.value("reponse", Json(""));
+  if (!qimgs.empty())
+    std::tie(_answer_data, _legend) = content::split_legend(answer);
+  else
+    _answer_data = answer, _legend = std::nullopt;
+  _trad_answer = std::nullopt;
+  _legend_html.clear();
+  if (tr_r && !fr_mode) {
+    auto [fr_main, fr_legend] = qimgs.empty() ? std::pair<Json, std::optional<Json>>{*tr_r, std::nullopt}
+                                              : content::split_legend(*tr_r);
+    if (!content::plain(fr_main).trimmed().isEmpty()) _trad_answer = fr_main;
+    if (has_text(_legend) && has_text(fr_legend)) {
+      const auto html =
+          legend_pairs_html(content::plain(*_legend), content::plain(*fr_legend), app.color("fg_muted"));
+      if (html)
+        _legend_html = *html;
+      else
+        _trad_answer = *tr_r;
+    }
+  }
+  _is_cloze = content::is_cloze(f);
+  _legend_box = nullptr;
+  _legend_slot = nullptr;
+  _q_trad = nullptr;
+
+  _scroll = new QScrollArea();
+  _scroll->setWidgetResizable(true);
+  _scroll->setFrameShape(QFrame::NoFrame);
+  _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* content_widget = new QWidget();
+  auto* lay = new QVBoxLayout(content_widget);
+  lay->setContentsMargins(2, 4, 8, 4);
+  lay->setSpacing(12);
+
+  QFrame* qcard = review_kit::card();
+  auto* ql = new QVBoxLayout(qcard);
+  ql->setContentsMargins(18, 14, 18, 16);
+  ql->setSpacing(8);
+  ql->addWidget(review_kit::label(_is_cloze ? "📌 Question" : "📌 Question / Cas Clinique", 12, "bold", accent));
+  if (!qimgs.empty()) {
+    auto* head = new QHBoxLayout();
+    head->addWidget(review_kit::label("🖼️ Imagerie clinique", 12, "bold"));
+    head->addStretch(1);
+    _zoom_buttons(head);
+    ql->addLayout(head);
+    auto* row = new QHBoxLayout();
+    row->setSpacing(14);
+    auto* column = new QVBoxLayout();
+    column->setSpacing(8);
+    for (const QString& path : qimgs) {
+      auto* image = new ScaledImage(path);
+      column->addWidget(image, 0, Qt::AlignHCenter);
+      _images.emplace_back(image, 'q');
+    }
+    row->addLayout(column, 1);
+    if (has_text(_legend)) {
+      auto* box = new QFrame();
+      box->setFixedWidth(LEGEND_W);
+      box->setStyleSheet("QFrame { background: " + app.color("bg_main") + "; border-radius: 12px; }");
+      auto* bl = new QVBoxLayout(box);
+      bl->setContentsMargins(12, 10, 12, 12);
+      bl->addWidget(review_kit::label("🔢 Légende", 12, "bold", app.color("success")));
+      _legend_slot = new QVBoxLayout();
+      bl->addLayout(_legend_slot);
+      bl->addStretch(1);
+      row->addWidget(box, 0, Qt::AlignTop);
+      _legend_box = box;
+    }
+    ql->addLayout(row);
+  }
+  if (_is_cloze) {
+    _q_text = rich_label(Json(""), 16);
+    _q_text->setText(content::cloze_html(_q_src, show_answer));
+  } else {
+    _q_text = rich_label(fr_mode && tr_q ? _q_src : content::display_question(f), 16);
+  }
+  ql->addWidget(_q_text);
+  if (tr_q && !fr_mode) {
+    _q_trad = trad_label(app, content::plain(*tr_q), _is_cloze ? std::optional<bool>(show_answer) : std::nullopt, 15);
+    ql->addWidget(_q_trad);
+  }
+  lay->addWidget(qcard);
+
+  _r_card = new QFrame();
+  _r_card->setObjectName(QStringLiteral("Answer"));
+  auto* rl = new QVBoxLayout(_r_card);
+  rl->setContentsMargins(18, 14, 18, 16);
+  rl->setSpacing(8);
+  rl->addWidget(review_kit::label(_is_cloze ? "💡 Infos en plus" : "💡 Réponse / Diagnostic", 12, "bold",
+                                  app.color("success")));
+  _answer_slot = new QVBoxLayout();
+  _answer_slot->setSpacing(8);
+  rl->addLayout(_answer_slot);
+  lay->addWidget(_r_card);
+  lay->addStretch(1);
+  if (bottom_pad != 0) lay->addSpacing(bottom_pad);
+
+  _scroll->setWidget(content_widget);
+  _fill_answer();
+  return _scroll;
+}
+
+void CardView::_fill_answer() {
+  if (_legend_box && _legend_slot) {
+    _clear(_legend_slot);
+    QLabel* legend = nullptr;
+    if (show_answer && !_legend_html.isEmpty()) {
+      legend = rich_label(Json(""), 14);
+      legend->setText(_legend_html);
+    } else if (show_answer) {
+      legend = rich_label(_legend ? *_legend : Json(""), 14);
+    } else {
+      legend = review_kit::label("Masquée — affichez la réponse", 12, "normal", app.color("fg_muted"));
+    }
+    _legend_slot->addWidget(legend);
+  }
+  _clear(_answer_slot);
+  std::erase_if(_images, [](const auto& pair) { return pair.second == 'a'; });
+  const std::vector<QString> aimgs = content::answer_images(*fiche);
+  if (_is_cloze) {
+    if (_q_text) _q_text->setText(content::cloze_html(_q_src, show_answer));
+    if (_q_trad && trad) _q_trad->setText(label_html(content::plain(key_of(*trad, "q")), show_answer));
+    const bool extra = !content::plain(_answer_data).trimmed().isEmpty() || !aimgs.empty() || has_text(_legend);
+    if (_r_card) _r_card->setVisible(extra);
+    if (!extra) {
+      _refit();
+      return;
+    }
+  }
+  if (!_answer_slot || !_r_card) return;
+  if (show_answer) {
+    _answer_slot->addWidget(rich_label(_answer_data, 16, _is_cloze ? content::cloze_fg() : QString()));
+    if (_trad_answer) _answer_slot->addWidget(trad_label(app, content::plain(*_trad_answer)));
+    for (const QString& path : aimgs) {
+      auto* image = new ScaledImage(path);
+      _answer_slot->addWidget(image, 0, Qt::AlignHCenter);
+      _images.emplace_back(image, 'a');
+    }
+  } else {
+    _answer_slot->addWidget(review_kit::label("[Réponse masquée — Appuyez sur " + reveal_key() + "]", 16, "normal",
+                                              app.color("fg_muted")));
+  }
+  _r_card->setStyleSheet("QFrame#Answer { background: " + app.color("bg_panel") + "; border: 2px solid " +
+                         app.color(show_answer ? "success" : "border") + "; border-radius: 16px; }");
+  _refit();
+  if (show_answer && !has_text(_legend)) QTimer::singleShot(60, this, &CardView::_show_answer_area);
+}
+
+void CardView::_show_answer_area() {
+  if (_scroll && _r_card && _page == _scroll) _scroll->ensureWidgetVisible(_r_card, 0, 20);
+}
+
+void CardView::add_position(QVBoxLayout* sl, std::optional<std::pair<int, int>> pos, const QString& word) {
+  if (!pos) return;
+  const auto [k, n] = *pos;
+  sl->addWidget(review_kit::label(word + QString::number(k) + " / " + QString::number(n) + " de cette planche", 12,
+                                  "normal", app.color("fg_muted")));
+  auto* bar = new QProgressBar();
+  bar->setTextVisible(false);
+  bar->setFixedHeight(5);
+  bar->setRange(0, n);
+  bar->setValue(k);
+  bar->setStyleSheet(progress_style(app.color("border"), accent));
+  sl->addWidget(bar);
+  sl->addSpacing(6);
+}
+
+CardView::PlatePage CardView::plate_page(const FicheRef& f) {
+  auto* page = new QWidget();
+  auto* row = new QHBoxLayout(page);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(10);
+  auto [holder, canvas] = _make_plate(f);
+  row->addWidget(holder, 1);
+  QFrame* side = review_kit::card();
+  side->setFixedWidth(OCC_SIDE_W);
+  auto* sl = new QVBoxLayout(side);
+  sl->setContentsMargins(16, 14, 16, 14);
+  sl->setSpacing(8);
+  row->addWidget(side);
+  return {page, canvas, side, sl};
+}
+
+QLabel* CardView::reveal_hint(const QString& key) const {
+  QLabel* hint = review_kit::text_label(key + " pour révéler");
+  hint->setFont(QFont());
+  hint->setStyleSheet(hint_style(app, accent));
+  return hint;
+}
+
+std::pair<PlateBox*, OcclusionCanvas*> CardView::_make_plate(const FicheRef& f) {
+  auto* holder = new PlateBox();
+  holder->setWidgetResizable(true);
+  auto* canvas = new OcclusionCanvas(f, holder);
+  const QString edge = canvas->bg != CANVAS_BG ? app.color("border") : QStringLiteral("#1E293B");
+  holder->setStyleSheet("QScrollArea { background: " + canvas->bg + "; border: 1px solid " + edge +
+                        "; border-radius: " + QString::number(PLATE_RADIUS + 1) + "px; }");
+  holder->viewport()->setAutoFillBackground(false);
+  holder->viewport()->setStyleSheet(QStringLiteral("background: transparent;"));
+  canvas->zoom = zoom;
+  canvas->show_answer = show_answer;
+  connect(canvas, &OcclusionCanvas::double_clicked, this, &CardView::toggle_fullscreen);
+  connect(canvas, &OcclusionCanvas::wheel_zoom, this, &CardView::_zoom_at);
+  holder->setWidget(canvas);
+  _occ = canvas;
+  _occ_holder = holder;
+
+  auto* zb = new QWidget(holder);
+  auto* zl = new QHBoxLayout(zb);
+  zl->setContentsMargins(0, 0, 0, 0);
+  zl->setSpacing(4);
+  const struct {
+    const char* text;
+    const char* tip;
+    double step;
+  } buttons[] = {{"+", "Agrandir (ou Ctrl + molette)", 0.5}, {"\u2212", "Réduire", -0.5}};
+  for (const auto& spec : buttons) {
+    QPushButton* b = review_kit::color_button(QString::fromUtf8(spec.text), review_kit::blend(canvas->bg, VIOLET, 0.14),
+                                              {}, 26, VIOLET, 7, 14, nullptr, "0px 8px");
+    b->setFixedSize(30, 28);
+    b->setToolTip(QString::fromUtf8(spec.tip));
+    b->setFocusPolicy(Qt::NoFocus);
+    connect(b, &QPushButton::clicked, this, [this, step = spec.step] { change_zoom(step); });
+    zl->addWidget(b);
+  }
+  holder->overlay = zb;
+  return {holder, canvas};
+}
+
+void CardView::_zoom_at(double step, QPointF pt) {
+  QPointer<OcclusionCanvas> canvas = _occ;
+  QPointer<PlateBox> holder = _occ_holder;
+  if (!canvas || !holder) return;
+  const double z = std::max(-2.0, std::min(3.0, zoom + step));
+  if (z == zoom) return;
+  const OcclusionCanvas::Geom g0 = canvas->geom();
+  const double ix = (pt.x() - g0.x) / g0.s, iy = (pt.y() - g0.y) / g0.s;
+  const QPoint vp = canvas->mapTo(holder->viewport(), pt.toPoint());
+  zoom = z;
+  canvas->zoom = z;
+  canvas->relayout();
+  // Runs once the scroll area has taken the canvas's new size; the canvas is the timer's context,
+  // so a plate replaced meanwhile is never touched.
+  QTimer::singleShot(0, canvas, [canvas, holder, ix, iy, vp] {
+    if (!canvas || !holder) return;
+    const OcclusionCanvas::Geom g1 = canvas->geom();
+    holder->horizontalScrollBar()->setValue(int(g1.x + ix * g1.s - vp.x()));
+    holder->verticalScrollBar()->setValue(int(g1.y + iy * g1.s - vp.y()));
+  });
+}
+
+QWidget* CardView::_build_occlusion() {
+  const FicheRef f = fiche;
+  auto [page, canvas, side, sl] = plate_page(f);
+  add_position(sl, plate_position(app.data(), f.get()), QStringLiteral("Repère "));
+
+  _occ_q = review_kit::text_label(QString(), 17, "bold", QString(), true);
+  sl->addWidget(_occ_q);
+  const QString key = reveal_key();
+  _occ_hint = reveal_hint(key);
+  sl->addWidget(_occ_hint);
+
+  _occ_ans = new QWidget();
+  auto* al = new QVBoxLayout(_occ_ans);
+  al->setContentsMargins(0, 0, 0, 0);
+  al->setSpacing(6);
+  _occ_name = review_kit::text_label(QString(), 21, "bold", app.color("success"), true);
+  al->addWidget(_occ_name);
+  _occ_crop_cap = review_kit::label("Étiquette d'origine", 11, "normal", app.color("fg_muted"));
+  al->addWidget(_occ_crop_cap);
+  _occ_crop = new QLabel();
+  _occ_crop->setAlignment(Qt::AlignLeft);
+  _occ_crop->setStyleSheet("background: " + canvas->bg + "; border: 1px solid " + app.color("border") +
+                           "; border-radius: 6px; padding: 4px;");
+  const auto crop = label_crop(canvas->img, *f, OCC_SIDE_W - 44);
+  if (crop) _occ_crop->setPixmap(*crop);
+  al->addWidget(_occ_crop, 0, Qt::AlignLeft);
+  _occ_crop_cap->setVisible(bool(crop));
+  _occ_crop->setVisible(bool(crop));
+  al->addSpacing(4);
+  _occ_plate = review_kit::text_label(QString(), 13, "normal", QString(), true);
+  al->addWidget(_occ_plate);
+  _occ_src = review_kit::text_label(QString(), 11, "normal", app.color("fg_muted"), true);
+  al->addWidget(_occ_src);
+  _occ_extra = review_kit::text_label(QString(), 12, "normal", app.color("fg_muted"), true);
+  al->addWidget(_occ_extra);
+  sl->addWidget(_occ_ans);
+  sl->addSpacing(6);
+
+  _occ_all = review_kit::ghost_button("👁  Voir la planche entière", [this] { _toggle_study_all(); }, 32, 12);
+  _occ_all->setFocusPolicy(Qt::NoFocus);
+  _occ_all->setCheckable(true);
+  _occ_all->setToolTip(QStringLiteral("Enlève tous les masques pour étudier la planche (V)"));
+  sl->addWidget(_occ_all);
+  sl->addStretch(1);
+  sl->addWidget(review_kit::text_label(shortcut_line(key, next_key()), 11, "normal", app.color("fg_muted"), true));
+  _occ_update();
+  return page;
+}
+
+void CardView::_occ_update() {
+  if (!fiche || !_occ_q) return;
+  const Fiche& f = *fiche;
+  const Json& question = key_of(f, "question");
+  const QString q = truthy(question) ? content::text_of(question).trimmed() : QString();
+  const Json tr = trad && trad->is_object() ? *trad : Json::object();
+  const auto fr = [&](const QString& text, const char* k) {
+    const auto entry = translation_entry(tr, k);
+    if (!entry || text.isEmpty()) return text;
+    const QString french = content::plain(*entry);
+    return fr_only ? french : text + QStringLiteral("  ·  🇫🇷 ") + french;
+  };
+  QString shown = fr(q, "q");
+  if (shown.isEmpty()) shown = QStringLiteral("Quelle est la structure masquée ?");
+  _occ_q->setText(nbsp_before(shown, true));
+  const OccAnswer a = split_occ_answer(fr(content::plain(key_of(f, "answer")), "a"));
+  _occ_name->setText(a.name);
+  _occ_plate->setText(a.title);
+  _occ_plate->setVisible(!a.title.isEmpty());
+  _occ_src->setText(a.source);
+  _occ_src->setVisible(!a.source.isEmpty());
+  const QString extra = show_answer ? fr(content::plain(key_of(f, "extra")), "x") : QString();
+  _occ_extra->setText(extra);
+  _occ_extra->setVisible(!extra.isEmpty());
+  _occ_ans->setVisible(show_answer);
+  _occ_hint->setVisible(!show_answer);
+}
+
+void CardView::_toggle_study_all() {
+  if (!_occ) return;
+  _occ->study_all = !_occ->study_all;
+  if (_occ_all) {
+    _occ_all->setChecked(_occ->study_all);
+    _occ_all->setText(_occ->study_all ? QStringLiteral("🙈  Remettre les masques")
+                                      : QStringLiteral("👁  Voir la planche entière"));
+  }
+  _occ->update();
+}
+
+QWidget* CardView::_build_atlas() {
+  const FicheRef f = fiche;
+  auto [page, canvas, side, sl] = plate_page(f);
+  canvas->fit_factor = ATLAS_FIT;
+  const AtlasParts parts = split_atlas(*f);
+  add_position(sl, atlas_position(app.data(), f.get()), QStringLiteral("Fiche "));
+  if (!parts.title.isEmpty())
+    sl->addWidget(review_kit::text_label(parts.title, 13, "normal", app.color("fg_muted"), true));
+  sl->addWidget(review_kit::text_label(nbsp_before(parts.short_question, false), 17, "bold", QString(), true));
+  const QString key = reveal_key();
+  _atlas_hint = reveal_hint(key);
+  sl->addWidget(_atlas_hint);
+
+  _atlas_ans = new QWidget();
+  auto* al = new QVBoxLayout(_atlas_ans);
+  al->setContentsMargins(0, 0, 0, 0);
+  al->setSpacing(6);
+  if (parts.legend) {
+    QLabel* body = review_kit::text_label(parts.answer, 14, "normal", QString(), true);
+    body->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    body->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* sc = new QScrollArea();
+    sc->setWidgetResizable(true);
+    sc->setFrameShape(QFrame::NoFrame);
+    sc->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sc->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    sc->setWidget(body);
+    al->addWidget(sc, 1);
+  } else {
+    al->addWidget(review_kit::text_label(parts.answer, 21, "bold", app.color("success"), true));
+  }
+  if (!parts.credit.isEmpty())
+    al->addWidget(review_kit::text_label(parts.credit, 11, "normal", app.color("fg_muted"), true));
+  sl->addWidget(_atlas_ans, parts.legend ? 1 : 0);
+  if (!parts.legend) sl->addStretch(1);
+  sl->addWidget(review_kit::text_label(shortcut_line(key, next_key()), 11, "normal", app.color("fg_muted"), true));
+  _atlas_update();
+  return page;
+}
+
+void CardView::_atlas_update() {
+  if (_atlas_ans) _atlas_ans->setVisible(show_answer);
+  if (_atlas_hint) _atlas_hint->setVisible(!show_answer);
+}
+
+}  // namespace korvane

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QList>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QString>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "core/storage/fiche.h"
+#include "ui/review/card_host.h"
+#include "ui/review/occlusion_canvas.h"
+#include "ui/review/qcm_view.h"
+#include "ui/review/scaled_image.h"
+
+namespace korvane {
+
+// The card in the middle of a review window: one card at a time, on its question or its answer
+// face, on the page its kind calls for (standard, multiple choice, occlusion plate, numbered plate).
+// It reads cards and settings and never writes them.
+//
+// The review windows set `bottom_pad` and `keep_still` once, then call set_card for each card,
+// reveal/toggle to turn it, and refresh after an edit or a change of the translation setting.
+// The state below is public because the windows and the pages' own methods share it.
+class CardView : public QWidget {
+  Q_OBJECT
+ public:
+  CardView(CardHost& app, const QString& accent, QWidget* parent = nullptr);
+
+  void set_card(FicheRef fiche, bool show_answer = false, double zoom = 0);
+  void reveal();
+  void toggle();
+  void set_face(bool answer);
+  void refresh();
+  void change_zoom(double delta);
+  void render();
+
+  void _zoom_buttons(QHBoxLayout* row);
+  void _refit();
+  static void _clear(QLayout* layout);
+
+  QWidget* _build_standard();
+  void _fill_answer();
+  void _show_answer_area();
+  QWidget* _build_occlusion();
+  void _occ_update();
+  void _toggle_study_all();
+  QWidget* _build_atlas();
+  void _atlas_update();
+  std::pair<PlateBox*, OcclusionCanvas*> _make_plate(const FicheRef& f);
+  void _zoom_at(double step, QPointF pt);
+
+  CardHost& app;
+  QString accent;
+  FicheRef fiche;
+  bool show_answer = false;
+  double zoom = 0;
+  int bottom_pad = 0;
+  std::optional<Json> trad;
+  bool fr_only = true;
+  QList<QPointer<QWidget>> keep_still;
+  std::vector<std::pair<QPointer<ScaledImage>, char>> _images;
+  QVBoxLayout* _lay = nullptr;
+  QPointer<QWidget> _page;
+  QTimer* _resize_timer = nullptr;
+  bool _atlas_mode = false;
+  QPointer<QcmView> _qcm;
+  int _refits = 0;  // how many times the page was fitted; lets tests see the resize debounce
+
+  // Standard page.
+  QPointer<QScrollArea> _scroll;
+  Json _q_src;
+  Json _answer_data;
+  std::optional<Json> _legend;
+  std::optional<Json> _trad_answer;
+  QString _legend_html;
+  QPointer<QFrame> _legend_box;
+  QPointer<QVBoxLayout> _legend_slot;
+  bool _is_cloze = false;
+  QPointer<QLabel> _q_text;
+  QPointer<QLabel> _q_trad;
+  QPointer<QFrame> _r_card;
+  QPointer<QVBoxLayout> _answer_slot;
+
+  // Occlusion page.
+  QPointer<QLabel> _occ_q, _occ_hint;
+  QPointer<QWidget> _occ_ans;
+  QPointer<QLabel> _occ_name, _occ_crop_cap, _occ_crop, _occ_plate, _occ_src, _occ_extra;
+  QPointer<QPushButton> _occ_all;
+
+  // Both plate pages.
+  QPointer<OcclusionCanvas> _occ;
+  QPointer<PlateBox> _occ_holder;
+
+  // Numbered-plate page.
+  QPointer<QLabel> _atlas_hint;
+  QPointer<QWidget> _atlas_ans;
+
+ signals:
+  void toggle_fullscreen();
+  void face_changed(bool answer);
+  void card_changed();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QString card_type() const;
+  bool is_plate() const;
+  QString reveal_key() const;
+  QString next_key() const;
+  // A plate page: the plate frame on the left, the fixed-width side panel on the right.
+  struct PlatePage {
+    QWidget* page;
+    OcclusionCanvas* canvas;
+    QFrame* side;
+    QVBoxLayout* sl;
+  };
+  PlatePage plate_page(const FicheRef& f);
+  QLabel* reveal_hint(const QString& key) const;
+  void add_position(QVBoxLayout* sl, std::optional<std::pair<int, int>> pos, const QString& word);
+};
+
+}  // namespace korvane

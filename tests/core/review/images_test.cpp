@@ -1,0 +1,115 @@
+#include "core/review/images.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QImageWriter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace korvane {
+namespace {
+
+QString write_png(const QTemporaryDir& dir, const QString& name, QImage img) {
+  const QString path = dir.filePath(name);
+  EXPECT_TRUE(img.save(path, "PNG"));
+  return path;
+}
+
+TEST(FitScale, FitsShrinksAndBounds) {
+  EXPECT_DOUBLE_EQ(fit_scale(0, 100, 50, 50), 1.0);
+  EXPECT_DOUBLE_EQ(fit_scale(100, 0, 50, 50), 1.0);
+  EXPECT_DOUBLE_EQ(fit_scale(400, 300, 0, 0), 0.02);
+  EXPECT_DOUBLE_EQ(fit_scale(400, 300, 800, 600), 1.0);
+  EXPECT_DOUBLE_EQ(fit_scale(400, 300, 800, 600, 3.0), 2.0);
+  EXPECT_DOUBLE_EQ(fit_scale(1600, 1200, 800, 500), 500.0 / 1200.0);
+  EXPECT_DOUBLE_EQ(fit_scale(5000, 100, 50, 50), 0.02);
+}
+
+TEST(LoadImage, PutsTransparentPicturesOnWhite) {
+  QTemporaryDir dir;
+  QImage clear(20, 10, QImage::Format_ARGB32);
+  clear.fill(Qt::transparent);
+  const QImage img = load_image(write_png(dir, "clear.png", clear));
+  ASSERT_FALSE(img.isNull());
+  EXPECT_FALSE(img.hasAlphaChannel());
+  EXPECT_EQ(img.pixelColor(5, 5), QColor(Qt::white));
+
+  QImage jpeg(20, 10, QImage::Format_RGB32);
+  jpeg.fill(QColor(10, 20, 30));
+  const QString jpg = dir.filePath("plain.jpg");
+  ASSERT_TRUE(jpeg.save(jpg, "JPEG", 100));
+  const QImage opaque = load_image(jpg);
+  EXPECT_EQ(opaque.size(), QSize(20, 10));
+  EXPECT_NEAR(opaque.pixelColor(5, 5).blue(), 30, 3);
+}
+
+TEST(LoadImage, FollowsTheExifOrientation) {
+  // A picture 40 wide and 20 high stored with "rotate 90°" shows 20 wide and 40 high.
+  QTemporaryDir dir;
+  QImage img(40, 20, QImage::Format_RGB32);
+  img.fill(Qt::red);
+  const QString path = dir.filePath("turned.jpg");
+  QImageWriter writer(path, "jpeg");
+  writer.setTransformation(QImageIOHandler::TransformationRotate90);
+  ASSERT_TRUE(writer.write(img)) << writer.errorString().toStdString();
+  EXPECT_EQ(load_image(path).size(), QSize(20, 40));
+}
+
+TEST(LoadImage, KeepsTheLastPicturesInItsCache) {
+  QTemporaryDir dir;
+  QImage img(8, 8, QImage::Format_RGB32);
+  img.fill(Qt::blue);
+  const QString first = write_png(dir, "first.png", img);
+  const QImage a = load_image(first);
+  ASSERT_FALSE(a.isNull());
+  ASSERT_TRUE(QFile::remove(first));
+  EXPECT_EQ(load_image(first).cacheKey(), a.cacheKey());  // not read again
+
+  const QString missing = dir.filePath("missing.png");
+  EXPECT_TRUE(load_image(missing).isNull());
+  write_png(dir, "missing.png", img);
+  EXPECT_TRUE(load_image(missing).isNull());  // a null result is kept too
+
+  for (int i = 0; i < IMAGE_CACHE_SIZE; ++i) load_image(write_png(dir, QString("other%1.png").arg(i), img));
+  EXPECT_TRUE(load_image(first).isNull());  // dropped, so read again: the file is gone
+  EXPECT_FALSE(load_image(missing).isNull());
+}
+
+TEST(LoadImage, DecodesPackPicturesFromTheirBytes) {
+  QImage img(6, 4, QImage::Format_RGB32);
+  img.fill(Qt::green);
+  QByteArray png;
+  {
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+  }
+  QStringList asked;
+  set_pack_image_source([&](const QString& path) {
+    asked << path;
+    return path == "pack://anat/ok.png" ? png : QByteArray();
+  });
+  EXPECT_EQ(load_image("pack://anat/ok.png").size(), QSize(6, 4));
+  EXPECT_TRUE(load_image("pack://anat/gone.png").isNull());
+  EXPECT_EQ(asked, QStringList({"pack://anat/ok.png", "pack://anat/gone.png"}));
+  set_pack_image_source({});
+}
+
+TEST(PreloadLater, ReadsTheCardsPicturesAfterTheDelay) {
+  QTemporaryDir dir;
+  QImage img(8, 8, QImage::Format_RGB32);
+  img.fill(Qt::yellow);
+  const QString q = write_png(dir, "q.png", img), a = write_png(dir, "a.png", img);
+  preload_later(nullptr);
+  preload_later(make_fiche(Json{{"image_path", q.toStdString()}, {"answer_image_paths", {a.toStdString()}}}), 10);
+  QTest::qWait(60);
+  ASSERT_TRUE(QFile::remove(q));
+  ASSERT_TRUE(QFile::remove(a));
+  EXPECT_FALSE(load_image(q).isNull());
+  EXPECT_FALSE(load_image(a).isNull());
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,216 @@
+#include "core/server/updater.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QString>
+#include <QCryptographicHash>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "core/error.h"
+#include "../../support/ed25519_signer.h"
+
+namespace korvane {
+namespace {
+namespace fs = std::filesystem;
+
+using KeyPair = TestSigner;
+
+const KeyPair& maker() {
+  static KeyPair k;
+  return k;
+}
+
+Json announcement() {
+  Json a = {{"ok", true},
+            {"version", "1.0.28"},
+            {"lien", "https://exemple.fr/Sollvanta-Setup.exe"},
+            {"sha256", std::string(64, 'a')},
+            {"taille", 1234}};
+  a["sig"] = maker().sign(payload(a["version"], a["lien"], a["sha256"], a["taille"]));
+  return a;
+}
+
+TEST(Version, ComparesWholeNumberParts) {
+  struct Case {
+    const char *a, *b;
+    bool newer;
+  } cases[] = {
+      {"1.0.28", "1.0.27", true},  {"1.0.27", "1.0.27", false}, {"1.0.26", "1.0.27", false},
+      {"1.0.10", "1.0.9", true},   {"1.0.27.1", "1.0.27", true}, {"1.0", "1.0.0", false},
+      {"1.0.x", "1.0.27", false},  {"1.0.27", "1.0.x", true},   {"", "0", false},
+      {"1..2", "1.0", false},      {"-1", "0", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(newer(c.a, c.b), c.newer) << c.a << " vs " << c.b;
+}
+
+TEST(Payload, IsTheMakersExactBytes) {
+  EXPECT_EQ(payload("1.0.28", "https://x/é/a\"b", "ABCdef", 12),
+            R"({"sha256":"abcdef","taille":12,"url":"https://x/\u00e9/a\"b","version":"1.0.28"})");
+  // A size written as text signs the same bytes as the number; fractions are truncated.
+  EXPECT_EQ(payload("1", "u", "s", " 42 "), payload("1", "u", "s", 42));
+  EXPECT_EQ(payload("1", "u", "s", 42.9), payload("1", "u", "s", 42));
+  EXPECT_THROW(payload("1", "u", "s", "douze"), Error);
+}
+
+TEST(Verification, AcceptsOnlyTheMakersSignatureOverTheAnnouncedValues) {
+  const std::string key = maker().public_b64;
+  Json good = announcement();
+  EXPECT_TRUE(verified(good, key));
+
+  Json upper = good;  // the digest is signed in lower case, announced in either
+  upper["sha256"] = std::string(64, 'A');
+  EXPECT_TRUE(verified(upper, key));
+
+  Json text_size = good;
+  text_size["taille"] = "1234";
+  EXPECT_TRUE(verified(text_size, key));
+
+  for (const char* field : {"version", "lien", "sha256", "taille", "sig"}) {
+    Json missing = good;
+    missing.erase(field);
+    EXPECT_FALSE(verified(missing, key)) << field;
+  }
+  Json other_link = good;
+  other_link["lien"] = "https://ailleurs.example/piege.exe";
+  EXPECT_FALSE(verified(other_link, key));
+  Json bigger = good;
+  bigger["taille"] = 1235;
+  EXPECT_FALSE(verified(bigger, key));
+
+  Json signed_as_lien = good;  // signed over the wrong member name
+  Json wrong = nlohmann::json{{"lien", good["lien"]}, {"sha256", good["sha256"]}, {"taille", 1234}, {"version", "1.0.28"}};
+  signed_as_lien["sig"] = maker().sign(wrong.dump());
+  EXPECT_FALSE(verified(signed_as_lien, key));
+
+  Json garbage = good;
+  garbage["sig"] = "pas du base64!";
+  EXPECT_FALSE(verified(garbage, key));
+  EXPECT_FALSE(verified(Json::array(), key));
+  EXPECT_FALSE(verified(good, KeyPair().public_b64));
+  EXPECT_FALSE(verified(good, ""));
+  // No maker key is built in: nothing verifies by default.
+  EXPECT_FALSE(verified(good));
+}
+
+class Download : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::remove_all(updates_dir());
+    body = "contenu de l'installateur";
+    info = {{"version", "1.0.28"},
+            {"lien", "https://exemple.fr/setup.exe"},
+            {"sha256", QCryptographicHash::hash(QByteArray::fromStdString(body), QCryptographicHash::Sha256)
+                           .toHex()
+                           .toUpper()
+                           .toStdString()},
+            {"taille", static_cast<int64_t>(body.size())}};
+  }
+  Fetcher serving(std::string content) {
+    return [this, content](const std::string& url, const BodySink& sink) {
+      ++requests;
+      EXPECT_EQ(url, "https://exemple.fr/setup.exe");
+      sink(content.data(), 5);
+      sink(content.data() + 5, content.size() - 5);
+    };
+  }
+  std::string body;
+  Json info;
+  int requests = 0;
+};
+
+TEST_F(Download, KeepsOnlyTheAnnouncedBytes) {
+  std::vector<int64_t> reports;
+  std::string path = download(info, [&](int64_t done, int64_t total) {
+    reports.push_back(done);
+    EXPECT_EQ(total, static_cast<int64_t>(body.size()));
+  }, serving(body));
+  EXPECT_EQ(path, installer_path("1.0.28"));
+  EXPECT_EQ(QString::fromStdString(sha256_file(path)).toUpper().toStdString(), info["sha256"].get<std::string>());
+  EXPECT_EQ(reports.back(), static_cast<int64_t>(body.size()));
+  EXPECT_FALSE(fs::exists(path + ".part"));
+
+  // Already there with the right size and digest: no request at all.
+  download(info, {}, serving(body));
+  EXPECT_EQ(requests, 1);
+}
+
+TEST_F(Download, RefusesAnyOtherFileAndKeepsTheEarlierOne) {
+  for (std::string wrong : {std::string("contenu"), body + "!", std::string(body.size(), 'x')}) {
+    try {
+      download(info, {}, serving(wrong));
+      ADD_FAILURE() << "accepted " << wrong;
+    } catch (const Error& e) {
+      EXPECT_STREQ(e.what(), DOWNLOAD_MISMATCH);
+    }
+    EXPECT_FALSE(fs::exists(installer_path("1.0.28") + ".part"));
+    EXPECT_FALSE(fs::exists(installer_path("1.0.28")));
+  }
+  Json escaping = info;
+  escaping["version"] = "../../evil";
+  EXPECT_THROW(download(escaping, {}, serving(body)), Error);
+}
+
+TEST_F(Download, TransportFailureLeavesPartialFileThatCleanupRemoves) {
+  auto broken = [](const std::string&, const BodySink& sink) {
+    sink("abc", 3);
+    throw Error("connexion perdue");
+  };
+  EXPECT_THROW(download(info, {}, broken), Error);
+  EXPECT_TRUE(fs::exists(installer_path("1.0.28") + ".part"));
+  std::ofstream(fs::path(updates_dir()) / "autre.txt") << "x";
+  std::ofstream(installer_path("1.0.27")) << "x";
+  cleanup();
+  EXPECT_FALSE(fs::exists(installer_path("1.0.28") + ".part"));
+  EXPECT_FALSE(fs::exists(installer_path("1.0.27")));
+  EXPECT_TRUE(fs::exists(fs::path(updates_dir()) / "autre.txt"));
+}
+
+TEST(UpdateDecision, OffersOnlyANewerVersionNotIgnored) {
+  Json reply = {{"version", "1.0.28"}, {"lien", "https://x"}};
+  EXPECT_EQ(decide_update(reply, Json::object(), "1.0.27").offer_version, "1.0.28");
+  EXPECT_EQ(decide_update(reply, Json::object(), "1.0.28").offer_version, "");
+  EXPECT_EQ(decide_update(reply, {{"update_ignored", "1.0.28"}}, "1.0.27").offer_version, "");
+  Json later = {{"version", "1.0.29"}, {"lien", "https://x"}};
+  EXPECT_EQ(decide_update(later, {{"update_ignored", "1.0.28"}}, "1.0.27").offer_version, "1.0.29");
+  EXPECT_EQ(decide_update({{"version", "1.0.28"}}, Json::object(), "1.0.27").offer_version, "");
+  EXPECT_EQ(decide_update({{"version", "2.x"}, {"lien", "l"}}, Json::object(), "1.0.27").offer_version, "");
+}
+
+TEST(UpdateDecision, TakesOverThePetReleaseDate) {
+  auto change = [](Json reply, Json config) { return decide_update(reply, config, "1.0.27").pet_release; };
+  EXPECT_EQ(change({{"chat", "2026-11-01"}}, Json::object()), Json("2026-11-01"));
+  EXPECT_FALSE(change({{"chat", "2026-11-01"}}, {{"pet_release", "2026-11-01"}}).has_value());
+  EXPECT_EQ(change({{"chat", ""}}, {{"pet_release", "2026-11-01"}}), Json(nullptr));
+  EXPECT_EQ(change({{"chat", nullptr}}, {{"pet_release", "2026-11-01"}}), Json(nullptr));
+  EXPECT_FALSE(change({{"chat", nullptr}}, Json::object()).has_value());
+  EXPECT_FALSE(change(Json::object(), {{"pet_release", "2026-11-01"}}).has_value());
+}
+
+TEST(UpdateOffer, UnverifiedAnnouncementOffersNothingToRunOrOpen) {
+  Json reply = {{"version", "1.0.28"}, {"lien", "https://ailleurs.example/x.exe"}, {"notes", "  Nouveautés  "}};
+  auto signed_texts = update_offer_texts(reply, "1.0.28", "1.0.27", true);
+  EXPECT_EQ(signed_texts.text, "🆕 Sollvanta 1.0.28 est disponible (vous avez la 1.0.27).");
+  EXPECT_EQ(signed_texts.informative,
+            "Nouveautés\n\nLa mise à jour se télécharge et s'installe toute seule (vérifiée, signée par l'auteur).");
+  EXPECT_EQ(signed_texts.install_label, "⬇️ Mettre à jour maintenant");
+
+  auto unsigned_texts = update_offer_texts(reply, "1.0.28", "1.0.27", false);
+  EXPECT_TRUE(unsigned_texts.install_label.empty());
+  EXPECT_EQ(unsigned_texts.informative.find("ailleurs.example"), std::string::npos);
+
+  reply["notes"] = " \n ";
+  EXPECT_EQ(update_offer_texts(reply, "1.0.28", "1.0.27", true).informative.rfind("La mise à jour", 0), 0u);
+}
+
+TEST(Megabytes, RoundsLikePrintf) {
+  EXPECT_EQ(megabytes_text(0), "0");
+  EXPECT_EQ(megabytes_text(400000), "0");
+  EXPECT_EQ(megabytes_text(1.5 * 1048576), "2");
+  EXPECT_EQ(megabytes_text(10 * 1048576 + 1), "10");
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,154 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMessageBox>
+#include <QTest>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/state/state.h"
+#include "core/storage/constants.h"
+#include "platform/paths.h"
+#include "ui/controller/korvane_app.h"
+#include "ui/controller/mainwindow.h"
+#include "ui/controller/standins.h"
+#include "ui/kit/widgets.h"
+
+namespace korvane {
+
+// A controller over an empty data folder whose neighbouring windows only record that they were
+// asked for, and whose message boxes are recorded instead of shown.
+class ControllerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    namespace fs = std::filesystem;
+    for (const auto& entry : fs::directory_iterator(DATA_DIR()))
+      if (entry.path().filename() != ".config" && entry.path().filename() != ".cache") fs::remove_all(entry.path());
+    previous_ = set_notifier([this](const BoxRequest& r) {
+      boxes.push_back(r);
+      BoxAnswer a;
+      a.yes = answer_yes;
+      return a;
+    });
+    services = default_services();
+    auto record = [this](std::string name) { return [this, name](KorvaneApp&) { calls.push_back(name); }; };
+    services.offer_cloud_restore = [this](KorvaneApp&) {
+      calls.push_back("offer_cloud_restore");
+      return accept_restore;
+    };
+    services.tour_maybe_show = record("tour");
+    services.chibi_tick = record("chibi_tick");
+    services.ia_restore = record("ia_restore");
+    services.messages_check = record("messages");
+    for (auto* slot : {&services.about_dialog, &services.tour_dialog, &services.todo_dialog, &services.calendar_dialog,
+                       &services.help_dialog, &services.srs_settings_dialog, &services.stats_dialog,
+                       &services.regularity_dialog, &services.open_chrono, &services.ai_assistant_dialog,
+                       &services.import_cards, &services.export_pack_dialog, &services.pet_teaser_dialog,
+                       &services.pet_dialog, &services.auto_backup_dialog})
+      *slot = [this, slot](KorvaneApp&) { calls.push_back(name_of(slot)); };
+    services.jardin_dialog = [this](KorvaneApp&, QWidget*) { calls.push_back("jardin"); };
+    services.game_dialog = [this](KorvaneApp&, QWidget*) { calls.push_back("game"); };
+    services.cours_dialog = [this](KorvaneApp&, QWidget*, std::optional<std::string>) { calls.push_back("cours"); };
+    services.shortcuts_dialog = [this](KorvaneApp&) {
+      calls.push_back("shortcuts");
+      return shortcuts_saved;
+    };
+    services.profile_dialog = [this](KorvaneApp&, std::function<void()> on_saved) {
+      calls.push_back("profile");
+      on_saved();
+    };
+    services.ahead_dialog = [this](KorvaneApp&, const std::string& module, bool bravo) {
+      calls.push_back("ahead:" + module + (bravo ? ":bravo" : ""));
+    };
+    services.keyword_filter = [](const FicheList& cards, const QString& query) {
+      FicheList out;  // a card matches when its question is the query
+      for (const auto& c : cards)
+        if (c->value("question", "") == query.toStdString()) out.push_back(c);
+      return out;
+    };
+    services.make_browse = [this](KorvaneApp& app, BrowseRequest r) -> QDialog* {
+      browse = std::make_shared<BrowseRequest>(r);
+      return new BrowseWindow(app, std::move(r));
+    };
+    services.make_srs = [this](KorvaneApp& app, SrsRequest r) -> QDialog* {
+      srs = std::make_shared<SrsRequest>(r);
+      return new SrsWindow(app, std::move(r));
+    };
+    services.relaunch = [this] {
+      calls.push_back("relaunch");
+      return relaunch_ok;
+    };
+  }
+
+  void TearDown() override {
+    app.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    set_notifier(previous_);
+  }
+
+  KorvaneApp& make(KorvaneApp::Mark mark = {}) {
+    app = std::make_unique<KorvaneApp>(*static_cast<QApplication*>(QCoreApplication::instance()), mark, services);
+    // Page switches happen at once, without the transition's delay.
+    app->state->config["animations"] = false;
+    return *app;
+  }
+
+  // Lets queued single shots and deferred deletions run.
+  static void settle() {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+  }
+
+  // A module of cards, made current.
+  FicheListRef add_module(const std::string& name, std::vector<Json> cards, bool make_current = true) {
+    FicheListRef list = make_fiche_list();
+    for (auto& c : cards) list->push_back(make_fiche(std::move(c)));
+    app->state->data.set(name, list);
+    if (make_current) app->state->current_module = name;
+    return list;
+  }
+
+  bool called(const std::string& name) const { return std::find(calls.begin(), calls.end(), name) != calls.end(); }
+  QString last_box_text() const { return boxes.empty() ? QString() : boxes.back().text; }
+  QString last_box_title() const { return boxes.empty() ? QString() : boxes.back().title; }
+
+  std::string name_of(const void* slot) const {
+    const ControllerServices& s = services;
+    const std::pair<const void*, const char*> names[] = {
+        {&s.about_dialog, "about"},         {&s.tour_dialog, "tour_dialog"},
+        {&s.todo_dialog, "todo"},           {&s.calendar_dialog, "calendar"},
+        {&s.help_dialog, "help"},           {&s.srs_settings_dialog, "srs_settings"},
+        {&s.stats_dialog, "stats"},         {&s.regularity_dialog, "regularity"},
+        {&s.open_chrono, "chrono"},         {&s.ai_assistant_dialog, "ai"},
+        {&s.import_cards, "import"},        {&s.export_pack_dialog, "export"},
+        {&s.pet_teaser_dialog, "pet_teaser"}, {&s.pet_dialog, "pet"},
+        {&s.auto_backup_dialog, "auto_backup_dialog"}};
+    for (const auto& [p, n] : names)
+      if (p == slot) return n;
+    return "?";
+  }
+
+  ControllerServices services;
+  std::unique_ptr<KorvaneApp> app;
+  std::vector<std::string> calls;
+  std::vector<BoxRequest> boxes;
+  std::shared_ptr<BrowseRequest> browse;
+  std::shared_ptr<SrsRequest> srs;
+  bool answer_yes = true;
+  bool accept_restore = false;
+  bool shortcuts_saved = false;
+  bool relaunch_ok = true;
+
+ private:
+  Notifier previous_;
+};
+
+}  // namespace korvane

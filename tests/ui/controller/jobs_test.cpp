@@ -1,0 +1,257 @@
+#include <QPushButton>
+#include <fstream>
+
+#include "core/error.h"
+#include "core/server/updater.h"
+#include "../../support/ed25519_signer.h"
+#include "fixture.h"
+
+namespace korvane {
+namespace {
+
+using Backups = ControllerTest;
+
+TEST_F(Backups, FullBackupReportsAndRemembersTheDay) {
+  std::string written;
+  services.save_file_name = [](QWidget*, const QString& caption, const QString& proposed, const QString& filter) {
+    EXPECT_EQ(caption, "Sauvegarde complète — où l'enregistrer ? (clé USB, Drive…)");
+    EXPECT_TRUE(proposed.startsWith("Sollvanta_sauvegarde_"));
+    EXPECT_EQ(filter, "Sauvegarde Sollvanta (*.zip)");
+    return QStringLiteral("/tmp/s.zip");
+  };
+  services.backup_create = [&](const std::string& dest, JobProgress progress) {
+    written = dest;
+    progress(40, 1234);
+    return Json{{"fiches", 12}, {"images", 3}, {"taille", 1.5 * 1048576}};
+  };
+  KorvaneApp& a = make();
+  settle();
+  a.backup_full();
+  EXPECT_EQ(written, "/tmp/s.zip");
+  EXPECT_EQ(a.state->config["last_backup"], a.state->today());
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(last_box_title(), "Sauvegarde");
+  EXPECT_TRUE(last_box_text().startsWith("✅ Sauvegarde terminée : 12 fiches, 3 images (2 Mo).\n\n/tmp/s.zip"));
+}
+
+TEST_F(Backups, FailedOrCancelledFullBackupKeepsTheDay) {
+  bool cancel = true;
+  services.save_file_name = [&](QWidget*, const QString&, const QString&, const QString&) {
+    return cancel ? QString() : QStringLiteral("/tmp/s.zip");
+  };
+  services.backup_create = [](const std::string&, JobProgress) -> Json { throw Error("disque plein"); };
+  KorvaneApp& a = make();
+  settle();
+  a.backup_full();
+  EXPECT_TRUE(std::filesystem::exists(DATA_FILE())) << "the cards are written before the question";
+  EXPECT_TRUE(boxes.empty());
+  cancel = false;
+  a.backup_full();
+  EXPECT_EQ(last_box_text(), "La sauvegarde a échoué :\ndisque plein");
+  EXPECT_FALSE(a.state->config.contains("last_backup"));
+}
+
+TEST_F(Backups, RestoreRefusesForeignFilesAndNeverSavesOverTheRestoredOnes) {
+  bool foreign = true;
+  services.backup_read_info = [&](const std::string&) -> Json {
+    if (foreign) throw Error("Ce fichier n'est pas une sauvegarde Sollvanta.");
+    return Json{{"date", "2025-03-04 10:20"}, {"nb_fiches", 5}};
+  };
+  services.backup_restore = [](const std::string& path, JobProgress) {
+    // The archive's files replace the current ones.
+    std::ofstream(DATA_FILE()) << "{\"Restauré\": []}";
+    std::ofstream(CONFIG_FILE()) << "{\"theme\": \"sombre\"}";
+    return path + ".avant";
+  };
+  KorvaneApp& a = make();
+  settle();
+  EXPECT_FALSE(a.restore_backup("/tmp/x.zip", false));
+  EXPECT_EQ(last_box_title(), "Restauration");
+  EXPECT_EQ(last_box_text(), "Ce fichier n'est pas une sauvegarde Sollvanta.");
+
+  foreign = false;
+  answer_yes = false;
+  boxes.clear();
+  EXPECT_FALSE(a.restore_backup("/tmp/x.zip"));
+  EXPECT_TRUE(boxes[0].text.startsWith("Sauvegarde du 2025-03-04 10:20 : 5 fiches, ? images."));
+
+  answer_yes = true;
+  add_module("En mémoire", {});
+  a.state->save_data_soon();
+  EXPECT_TRUE(a.restore_backup("/tmp/x.zip", true));
+  EXPECT_TRUE(called("relaunch"));
+  EXPECT_TRUE(last_box_text().startsWith("✅ Sauvegarde restaurée. Sollvanta va redémarrer."));
+  EXPECT_FALSE(a.state->save_pending());
+  // Whatever still asks for a save before the program quits writes nothing.
+  a.state->config["theme"] = "clair";
+  a.state->save_config();
+  a.state->save_data();
+  a.state->flush_data();
+  std::ifstream config(CONFIG_FILE());
+  std::string text((std::istreambuf_iterator<char>(config)), {});
+  EXPECT_EQ(text, "{\"theme\": \"sombre\"}");
+  std::ifstream cards(DATA_FILE());
+  std::string cards_text((std::istreambuf_iterator<char>(cards)), {});
+  EXPECT_EQ(cards_text, "{\"Restauré\": []}");
+}
+
+TEST_F(Backups, DailyBackupOncePerDayErrorsKeptAndKeepReadDefensively) {
+  std::vector<int> keeps;
+  bool fail = true;
+  services.backup_auto_create = [&](const std::string& folder, int keep) -> Json {
+    keeps.push_back(keep);
+    EXPECT_EQ(folder, "/tmp/auto");
+    if (fail) throw Error(std::string(1000, 'x'));
+    return Json{{"fiches", 1}};
+  };
+  KorvaneApp& a = make();
+  a.state->config["auto_backup_dir"] = "/tmp/auto";
+  a.state->config["auto_backup_keep"] = 0;
+  settle();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return a.state->config.contains("auto_backup_error"); }, 3000));
+  EXPECT_EQ(a.state->config["auto_backup_error"].get<std::string>().size(), 300u);
+  EXPECT_EQ(keeps, std::vector<int>{14}) << "a zero never deletes every archive";
+
+  fail = false;
+  std::vector<std::string> kinds;
+  a._auto_backup(false, [&](const std::string& kind, const JobPayload&) { kinds.push_back(kind); });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !kinds.empty(); }, 3000));
+  EXPECT_EQ(kinds, std::vector<std::string>{"ok"});
+  EXPECT_FALSE(a.state->config.contains("auto_backup_error"));
+  EXPECT_EQ(a.state->config["last_auto_backup"], a.state->today());
+
+  a._auto_backup();  // done today: nothing
+  a.state->config["auto_backup"] = false;
+  a._auto_backup(true, [&](const std::string& kind, const JobPayload&) { kinds.push_back(kind); });
+  a._auto_backup(true, [&](const std::string& kind, const JobPayload&) { kinds.push_back(kind); });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return kinds.size() == 3; }, 3000)) << "the second waits for the first";
+  EXPECT_EQ(keeps.size(), 4u);
+}
+
+// ---------------------------------------------------------------- updates
+
+// Announcements signed by a key of the test's own, installed as the update key for the test.
+struct Signer {
+  TestSigner key;
+  Signer() { set_update_public_key(key.public_b64); }
+  ~Signer() { set_update_public_key(PUBLIC_KEY_B64); }
+  void sign(Json& a) const { a["sig"] = key.sign(payload(a["version"], a["lien"], a["sha256"], a["taille"])); }
+};
+
+Json announcement() {
+  return {{"ok", true},
+          {"version", "1.0.28"},
+          {"lien", "https://ailleurs.example/Sollvanta-Setup.exe"},
+          {"sha256", std::string(64, 'a')},
+          {"taille", 3 * 1048576}};
+}
+
+QStringList captions(const QMessageBox& box) {
+  QStringList out;
+  for (QAbstractButton* b : box.buttons()) out << b->text();
+  out.sort();
+  return out;
+}
+
+using Updates = ControllerTest;
+
+TEST_F(Updates, OnlyASignedAnnouncementOffersAnInstall) {
+  Signer maker;
+  KorvaneApp& a = make();
+  settle();
+  QStringList seen;
+  QString clicked;
+  a.exec_box = [&](QMessageBox& box) {
+    seen = captions(box);
+    for (QAbstractButton* b : box.buttons())
+      if (b->text() == clicked) b->click();
+  };
+  Json unsigned_reply = announcement();
+  a._on_update_reply(unsigned_reply);
+  EXPECT_EQ(seen, (QStringList{"Ignorer cette version", "Plus tard"}));
+
+  Json forged = announcement();
+  maker.sign(forged);
+  forged["lien"] = "https://piege.example/x.exe";  // changed after signing
+  a._on_update_reply(forged);
+  EXPECT_EQ(seen, (QStringList{"Ignorer cette version", "Plus tard"}));
+
+  Json good = announcement();
+  maker.sign(good);
+  a._on_update_reply(good);
+  EXPECT_EQ(seen, (QStringList{"Ignorer cette version", "Plus tard", "⬇️ Mettre à jour maintenant"}));
+
+  clicked = "Ignorer cette version";
+  a._on_update_reply(good);
+  EXPECT_EQ(a.state->config["update_ignored"], "1.0.28");
+  seen.clear();
+  a._on_update_reply(good);
+  EXPECT_TRUE(seen.isEmpty()) << "an ignored version is not offered again";
+}
+
+TEST_F(Updates, ReplyCarriesThePetDate) {
+  KorvaneApp& a = make();
+  settle();
+  int offers = 0;
+  a.exec_box = [&](QMessageBox&) { ++offers; };
+  a._on_update_reply({{"chat", "2027-01-10"}});
+  EXPECT_EQ(a.state->config["pet_release"], "2027-01-10");
+  a._on_update_reply({{"chat", ""}, {"version", "1.0.27"}, {"lien", "x"}});
+  EXPECT_TRUE(a.state->config["pet_release"].is_null());
+  EXPECT_EQ(offers, 0);
+}
+
+TEST_F(Updates, InstallAsksAboutTheAiJobFirstAndKeepsTheFileHere) {
+  Signer maker;
+  std::string path = installer_path("1.0.28");
+  services.download_update = [path](const Json&, std::function<void(long long, long long)> progress) {
+    progress(1048576, 3 * 1048576);
+    return path;
+  };
+  bool web_job = true;
+  services.ai_job = [&] { return web_job ? std::optional<AiJobStatus>(AiJobStatus{"running", false}) : std::nullopt; };
+  KorvaneApp& a = make();
+  settle();
+  a.exec_box = [](QMessageBox& box) { box.button(QMessageBox::No)->click(); };
+  a._install_update(announcement());
+  EXPECT_TRUE(a.window->isVisible()) << "\"Non\" keeps the program running";
+  EXPECT_TRUE(boxes.empty());
+
+  web_job = false;
+  a._install_update(announcement());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].title, "Mise à jour");
+  EXPECT_TRUE(boxes[0].text.endsWith(QString::fromStdString(path)));
+  EXPECT_TRUE(a.window->isVisible());
+}
+
+TEST_F(Updates, FailedDownloadSaysSoAndRunsOn) {
+  services.download_update = [](const Json&, std::function<void(long long, long long)>) -> std::string {
+    throw Error(DOWNLOAD_MISMATCH);
+  };
+  KorvaneApp& a = make();
+  settle();
+  a._install_update(announcement());
+  EXPECT_EQ(last_box_text(), QStringLiteral("La mise à jour n'a pas pu être téléchargée :\n") + DOWNLOAD_MISMATCH +
+                                 "\n\nSollvanta continue normalement ; elle sera reproposée au prochain démarrage.");
+}
+
+TEST_F(Updates, RestartWithoutSavingDropsThePendingSave) {
+  KorvaneApp& a = make();
+  settle();
+  add_module("M", {});
+  a.state->save_data_soon();
+  a.restart(false);
+  EXPECT_TRUE(called("relaunch"));
+  EXPECT_FALSE(a.state->save_pending());
+  EXPECT_FALSE(std::filesystem::exists(DATA_FILE()));
+
+  relaunch_ok = false;
+  a.services.relaunch = [] { return false; };
+  a.restart();
+  EXPECT_EQ(last_box_title(), "Relance");
+  EXPECT_EQ(last_box_text(), "Impossible de relancer automatiquement.\nFermez Sollvanta et relancez-le.");
+}
+
+}  // namespace
+}  // namespace korvane

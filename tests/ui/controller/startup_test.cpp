@@ -1,0 +1,328 @@
+#include <QPushButton>
+#include <QScreen>
+#include <QStackedWidget>
+
+#include "core/server/server_link.h"
+#include "fixture.h"
+#include "ui/kit/theme.h"
+
+namespace korvane {
+namespace {
+
+using StartUp = ControllerTest;
+
+TEST_F(StartUp, TraceStepsInOrderThenTheContinuationFromTheEventLoop) {
+  std::vector<std::string> trace;
+  KorvaneApp& a = make([&](std::string_view step) { trace.emplace_back(step); });
+  EXPECT_EQ(trace, (std::vector<std::string>{"  · données lues", "  · fenêtre + thème", "  · page d'accueil construite",
+                                             "  · accueil rempli", "  · tableau de bord construit",
+                                             "  · fenêtre montrée"}));
+  EXPECT_TRUE(a.window->isVisible());
+  EXPECT_EQ(a.window->stack->currentWidget(), a.home.data());
+  EXPECT_TRUE(a.dashboard);  // built behind the splash
+  EXPECT_TRUE(calls.empty()) << "the continuation waits for the event loop";
+
+  a.state->current_module = "Anatomie > Cœur";
+  settle();
+  EXPECT_EQ(calls, (std::vector<std::string>{"offer_cloud_restore", "tour", "chibi_tick"}));
+  EXPECT_EQ(a.window->windowTitle(), "Cœur — Sollvanta — Tessaline");
+  EXPECT_TRUE(a._backup_timer);  // the daily backup started
+  EXPECT_TRUE(QTest::qWaitFor([&] { return called("ia_restore"); }, 5000));
+}
+
+TEST_F(StartUp, WithoutTraceFunctionTheSameStartUp) {
+  KorvaneApp& a = make();
+  EXPECT_TRUE(a.window->isVisible());
+  EXPECT_TRUE(a.home && a.dashboard);
+}
+
+TEST_F(StartUp, AcceptedCloudRestoreStopsEverythingAfterIt) {
+  accept_restore = true;
+  set_server_url("http://127.0.0.1:9");
+  KorvaneApp& a = make();
+  settle();
+  set_server_url("");
+  EXPECT_EQ(calls, std::vector<std::string>{"offer_cloud_restore"});
+  EXPECT_FALSE(a._backup_timer);
+  EXPECT_FALSE(a._update_timer);
+  QTest::qWait(3200);
+  EXPECT_FALSE(called("ia_restore"));
+}
+
+TEST_F(StartUp, FailingCompanionDoesNotStopTheRest) {
+  services.chibi_tick = [](KorvaneApp&) { throw std::runtime_error("pas de compagnon"); };
+  set_server_url("http://127.0.0.1:9");
+  services.latest_version = [] { return Json::object(); };
+  KorvaneApp& a = make();
+  settle();
+  set_server_url("");
+  EXPECT_TRUE(a._update_timer);
+  EXPECT_TRUE(a._backup_timer);
+}
+
+TEST_F(StartUp, PeriodicJobsArmTheirNextRunFirstAndIgnoreFailures) {
+  services.messages_check = [this](KorvaneApp&) {
+    calls.push_back("messages");
+    throw std::runtime_error("pas de connexion");
+  };
+  int syncs = 0;
+  bool friends = false;
+  services.amis_enabled = [&](AppState&) { return friends; };
+  services.amis_sync = [&](KorvaneApp& a, OnDone done) -> QTimer* {
+    ++syncs;
+    done("err", JobPayload{});
+    return new QTimer(a.window.get());
+  };
+  services.amis_try_visit = [this](KorvaneApp&) { calls.push_back("visit"); };
+  KorvaneApp& a = make();
+  settle();
+  EXPECT_NO_THROW(a._messages_tick());
+  EXPECT_TRUE(called("messages"));
+
+  a._amis_tick();  // feature off: nothing sent, no visit
+  QTest::qWait(1200);
+  EXPECT_EQ(syncs, 0);
+  EXPECT_FALSE(called("visit"));
+
+  friends = true;
+  a._amis_tick();
+  EXPECT_EQ(syncs, 1);
+  EXPECT_TRUE(a._amis_timer);
+  EXPECT_FALSE(called("visit"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return called("visit"); }, 2000)) << "a failed sync still tries a visit";
+}
+
+TEST(WindowTitle, HeadFollowsTheCurrentModule) {
+  EXPECT_EQ(window_title_for(std::nullopt), "Sollvanta — Tessaline");
+  EXPECT_EQ(window_title_for(std::string()), "Sollvanta — Tessaline");
+  EXPECT_EQ(window_title_for(std::string(FAV_KEY)), "⭐ Favoris — Sollvanta — Tessaline");
+  EXPECT_EQ(window_title_for(std::string("Anatomie > Cœur")), "Cœur — Sollvanta — Tessaline");
+}
+
+TEST(WindowFit, FitsTheAvailableAreaWithRoomToSpare) {
+  struct Case {
+    QSize available, size, minimum;
+  } cases[] = {
+      {{1920, 1040}, {1200, 800}, {980, 660}},
+      {{1024, 728}, {1004, 688}, {980, 660}},
+      {{900, 600}, {880, 560}, {880, 560}},
+  };
+  for (const auto& c : cases) {
+    WindowFit fit = fit_window(c.available, 1200, 800);
+    EXPECT_EQ(fit.size, c.size) << c.available.width();
+    EXPECT_EQ(fit.minimum, c.minimum) << c.available.width();
+  }
+}
+
+using MainWindowTest = ControllerTest;
+
+TEST_F(MainWindowTest, CentredOnTheAvailableArea) {
+  KorvaneApp& a = make();
+  QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+  WindowFit fit = fit_window(available.size(), 1200, 800);
+  EXPECT_EQ(a.window->size(), fit.size);
+  EXPECT_LE((a.window->frameGeometry().center() - available.center()).manhattanLength(), 4);
+}
+
+TEST(AiJobClose, AsksOnlyWhenAnUnsavedJobWouldBeLost) {
+  EXPECT_FALSE(ai_job_close_question(std::nullopt));
+  EXPECT_FALSE(ai_job_close_question(AiJobStatus{"running", true}));
+  EXPECT_FALSE(ai_job_close_question(AiJobStatus{"done", false}));
+  EXPECT_EQ(ai_job_close_question(AiJobStatus{"running", false}),
+            "L'IA rédige encore vos fiches : la génération sera perdue.\n\nQuitter quand même ?");
+  EXPECT_EQ(ai_job_close_question(AiJobStatus{"ready", false}),
+            "Vos fiches IA sont prêtes mais pas encore relues : elles seront perdues.\n\nQuitter quand même ?");
+}
+
+TEST_F(MainWindowTest, CloseWithAWebJobRunningWaitsForYes) {
+  services.ai_job = [] { return std::optional<AiJobStatus>(AiJobStatus{"running", false}); };
+  KorvaneApp& a = make();
+  settle();
+  QMessageBox::StandardButton answer = QMessageBox::No;
+  QString asked;
+  a.exec_box = [&](QMessageBox& box) {
+    asked = box.text();
+    EXPECT_EQ(box.defaultButton(), box.button(QMessageBox::No));
+    box.button(answer)->click();
+  };
+  a.window->close();
+  EXPECT_TRUE(a.window->isVisible());
+  EXPECT_TRUE(asked.startsWith("L'IA rédige encore"));
+  answer = QMessageBox::Yes;
+  a.window->close();
+  EXPECT_FALSE(a.window->isVisible());
+}
+
+using Pages = ControllerTest;
+
+TEST_F(Pages, AllowedThemeNames) {
+  EXPECT_EQ(KorvaneApp::allowed_theme(""), "clair");
+  EXPECT_EQ(KorvaneApp::allowed_theme("inconnu"), "clair");
+  EXPECT_EQ(KorvaneApp::allowed_theme("prestige_noir"), "sombre");
+  EXPECT_EQ(KorvaneApp::allowed_theme("sombre"), "sombre");
+}
+
+TEST_F(Pages, ThemeChangeOnTheDashboardRebuildsAfterTheCallerReturns) {
+  KorvaneApp& a = make();
+  settle();
+  a.show_dashboard();
+  QPointer<Dashboard> old = a.dashboard;
+  QPointer<HomePage> old_home = a.home;
+  // Asked from a handler of the page itself: the page must outlive the handler.
+  a.change_theme("sombre");
+  ASSERT_TRUE(old);
+  old->refresh();
+  EXPECT_EQ(a.state->config["theme"], "sombre");
+  settle();
+  EXPECT_FALSE(old);
+  EXPECT_FALSE(old_home);
+  EXPECT_EQ(a.theme->name(), "sombre");
+  EXPECT_TRUE(a.dashboard_shown());
+  EXPECT_EQ(a.window->stack->count(), 2);
+}
+
+TEST_F(Pages, ThemeChangeOnHomeLeavesTheDashboardForLater) {
+  KorvaneApp& a = make();
+  settle();
+  a.change_theme("gradient_ocean");
+  settle();
+  EXPECT_EQ(a.window->stack->currentWidget(), a.home.data());
+  EXPECT_FALSE(a.dashboard);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !a.dashboard.isNull(); }, 3000));
+  EXPECT_EQ(a.window->stack->currentWidget(), a.home.data());
+}
+
+TEST_F(Pages, SameRemovedOrUnknownThemeChangesNothing) {
+  KorvaneApp& a = make();
+  settle();
+  QPointer<HomePage> home = a.home;
+  for (const char* name : {"clair", "prestige_noir", "inconnu"}) {
+    a.change_theme(name);
+    settle();
+    EXPECT_EQ(a.home, home) << name;
+    EXPECT_FALSE(a.state->config.contains("theme") && a.state->config["theme"] != "clair") << name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(CONFIG_FILE()));
+}
+
+TEST_F(Pages, HiddenDialogsGoVisibleOnesStay) {
+  KorvaneApp& a = make();
+  settle();
+  QPointer<QDialog> hidden = new QDialog;
+  QPointer<QDialog> shown = new QDialog;
+  shown->show();
+  a.change_theme("sombre");
+  settle();
+  EXPECT_FALSE(hidden);
+  ASSERT_TRUE(shown);
+  delete shown.data();
+}
+
+TEST_F(Pages, ShowDashboardFoldsTheTreeOnlyWhenComingFromHome) {
+  KorvaneApp& a = make();
+  settle();
+  a.ensure_dashboard()->tree->_expanded = {"Anatomie"};
+  a.show_dashboard();
+  EXPECT_TRUE(a.dashboard->tree->_expanded.empty());
+  a.dashboard->tree->_expanded = {"Anatomie"};
+  a.show_dashboard();
+  EXPECT_EQ(a.dashboard->tree->_expanded.size(), 1u);
+  a.show_home();
+  EXPECT_EQ(a.window->stack->currentWidget(), a.home.data());
+}
+
+TEST_F(Pages, HomeSignalsStartWhatTheLaunchersStart) {
+  KorvaneApp& a = make();
+  settle();
+  add_module("Anatomie", {{{"question", "q"}, {"due_date", "2000-01-01"}}});
+  emit a.home->launch_srs();
+  ASSERT_TRUE(srs);
+  EXPECT_EQ(srs->due.size(), 1u);
+  emit a.home->launch_browse();
+  ASSERT_TRUE(browse);
+  emit a.home->open_dashboard();
+  EXPECT_TRUE(a.dashboard_shown());
+}
+
+using Display = ControllerTest;
+
+TEST_F(Display, AnimationsToggleAndSet) {
+  KorvaneApp& a = make();
+  a.state->config.erase("animations");
+  a.toggle_animations();
+  EXPECT_EQ(a.state->config["animations"], false);
+  a.toggle_animations();
+  EXPECT_EQ(a.state->config["animations"], true);
+  a.toggle_animations(false);
+  a.toggle_animations(false);
+  EXPECT_EQ(a.state->config["animations"], false);
+}
+
+TEST_F(Display, BackdropRebuildsOnlyOnARealChange) {
+  KorvaneApp& a = make();
+  settle();
+  QPointer<HomePage> home = a.home;
+  a.set_backdrop("aquarium");
+  a.set_backdrop("ciel");
+  settle();
+  EXPECT_EQ(a.home, home);
+  EXPECT_FALSE(std::filesystem::exists(CONFIG_FILE()));
+
+  a.state->config["show_sky"] = false;
+  a.set_backdrop("ciel");
+  settle();
+  EXPECT_NE(a.home, home);
+  EXPECT_EQ(a.state->config["show_sky"], true);
+  a.set_backdrop("neurones");
+  EXPECT_EQ(a.state->config["backdrop"], "neurones");
+}
+
+TEST_F(Display, SkyEconomyOfferedOnce) {
+  KorvaneApp& a = make();
+  int shown = 0;
+  a.exec_box = [&](QMessageBox& box) {
+    ++shown;
+    EXPECT_EQ(box.windowTitle(), "Ciel animé");
+    box.close();  // closed without a button
+  };
+  a.offer_sky_eco();
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(a.state->config["sky_lag_asked"], true);
+  EXPECT_FALSE(a.state->config.contains("sky_mode"));
+  a.offer_sky_eco();
+  EXPECT_EQ(shown, 1);
+
+  a.state->config.erase("sky_lag_asked");
+  a.exec_box = [&](QMessageBox& box) {
+    for (QAbstractButton* b : box.buttons())
+      if (b->text() == "Oui, mode économie") b->click();
+  };
+  a.offer_sky_eco();
+  EXPECT_EQ(a.state->config["sky_mode"], "eco");
+}
+
+TEST_F(Display, FullScreenButtonsFollowTheWindow) {
+  KorvaneApp& a = make();
+  auto* small = new QPushButton(a.window.get());
+  auto* wide = new QPushButton(a.window.get());
+  a.register_fullscreen_button(small, true);
+  a.register_fullscreen_button(wide);
+  EXPECT_EQ(small->text(), "⛶");
+  EXPECT_EQ(wide->text(), "⛶  Plein écran");
+  EXPECT_EQ(wide->toolTip(), "Plein écran (F11)");
+  EXPECT_EQ(small->property("plain"), true);
+  a.exit_fullscreen();  // not in full screen: nothing
+  EXPECT_EQ(small->text(), "⛶");
+  a.toggle_fullscreen();
+  EXPECT_EQ(small->text(), "🗗");
+  EXPECT_EQ(wide->text(), "🗗  Quitter le plein écran");
+  EXPECT_EQ(wide->toolTip(), "Quitter le plein écran (Échap ou F11)");
+  delete small;
+  settle();
+  EXPECT_EQ(a._fs_buttons.size(), 1u);
+  a.exit_fullscreen();
+  EXPECT_EQ(wide->text(), "⛶  Plein écran");
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,276 @@
+#include "ui/review/cardview.h"
+
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+#include "review_fixtures.h"
+
+namespace korvane {
+namespace {
+
+using testing::label_with;
+using testing::settle;
+using testing::show_view;
+
+FicheRef standard(Json extra = Json::object()) {
+  Fiche f{{"type", "standard"}, {"question", "Quel nerf ?"}, {"reponse", "Le nerf médian"}};
+  f.update(extra);
+  return make_fiche(f);
+}
+
+TEST(CardView, SetCardRendersOnePageThenSignals) {
+  BasicCardHost host;
+  CardView view(host, "#0EA5E9");
+  QStringList order;
+  QObject::connect(&view, &CardView::card_changed, &view, [&] { order << "card"; });
+  QObject::connect(&view, &CardView::face_changed, &view, [&](bool a) { order << (a ? "face:true" : "face:false"); });
+  view.set_card(standard());
+  EXPECT_EQ(order, QStringList({"card", "face:false"}));
+  EXPECT_EQ(view._lay->count(), 1);
+  QPointer<QWidget> first = view._page;
+
+  order.clear();
+  view.set_card(standard(), true);
+  EXPECT_EQ(order, QStringList({"card", "face:true"}));
+  EXPECT_TRUE(view.show_answer);
+  settle();
+  EXPECT_EQ(view._lay->count(), 1);
+  EXPECT_TRUE(first.isNull());  // the old page was deleted through the event loop
+}
+
+TEST(CardView, FacesChangeOnlyWhenAsked) {
+  BasicCardHost host;
+  CardView view(host, "#0EA5E9");
+  QSignalSpy faces(&view, &CardView::face_changed);
+  view.reveal();
+  view.toggle();
+  EXPECT_EQ(faces.count(), 0);  // no card shown
+
+  view.set_card(standard());
+  faces.clear();
+  view.reveal();
+  view.reveal();
+  ASSERT_EQ(faces.count(), 1);
+  EXPECT_TRUE(faces[0][0].toBool());
+  faces.clear();
+  view.toggle();
+  view.toggle();
+  view.toggle();
+  ASSERT_EQ(faces.count(), 3);
+  EXPECT_FALSE(faces[0][0].toBool());
+  EXPECT_TRUE(faces[1][0].toBool());
+  EXPECT_FALSE(faces[2][0].toBool());
+}
+
+TEST(CardView, FaceChangeRunsInsideTheFlipAndKeepsThePage) {
+  struct FlipHost : BasicCardHost {
+    int flips = 0;
+    void flip(QWidget*, const std::function<void()>& change, const QList<QPointer<QWidget>>&) override {
+      ++flips;
+      change();
+    }
+  } host;
+  CardView view(host, "#0EA5E9");
+  view.set_card(standard());
+  QWidget* page = view._page;
+  view.reveal();
+  EXPECT_EQ(host.flips, 1);
+  EXPECT_EQ(view._page, page);
+}
+
+TEST(CardView, ZoomStaysWithinItsBounds) {
+  BasicCardHost host;
+  CardView view(host, "#0EA5E9");
+  view.set_card(standard());
+  for (double expected : {1.0, 2.0, 3.0, 3.0}) {
+    view.change_zoom(1);
+    EXPECT_EQ(view.zoom, expected);
+  }
+  view.zoom = 0;
+  for (double expected : {-1.0, -2.0, -2.0}) {
+    view.change_zoom(-1);
+    EXPECT_EQ(view.zoom, expected);
+  }
+  view.zoom = 2.5;
+  view.change_zoom(1);
+  EXPECT_EQ(view.zoom, 2.5);  // a step past the bound is ignored whole
+  view.change_zoom(0.5);
+  EXPECT_EQ(view.zoom, 3.0);
+}
+
+TEST(CardView, RenderWithoutACardKeepsThePage) {
+  BasicCardHost host;
+  CardView view(host, "#0EA5E9");
+  view.set_card(standard());
+  QWidget* page = view._page;
+  view.fiche = make_fiche(Json::object());
+  view.render();
+  EXPECT_EQ(view._page, page);
+  EXPECT_EQ(view._lay->count(), 1);
+}
+
+TEST(CardView, ReadsTheTranslationSettings) {
+  BasicCardHost host;
+  int asked = 0;
+  host.translations = [&](const Fiche&) -> std::optional<Json> {
+    ++asked;
+    return Json{{"q", "Quel nerf (fr) ?"}};
+  };
+  CardView view(host, "#0EA5E9");
+  view.set_card(standard());
+  EXPECT_FALSE(view.trad);
+  EXPECT_EQ(asked, 0);
+  EXPECT_TRUE(view.fr_only);
+  host.cfg = {{"traduire", true}, {"trad_mode", "both"}};
+  view.refresh();
+  EXPECT_TRUE(view.trad);
+  EXPECT_FALSE(view.fr_only);
+  host.cfg["trad_mode"] = "fr";
+  view.refresh();
+  EXPECT_TRUE(view.fr_only);
+}
+
+TEST(CardView, ChoosesThePageByKind) {
+  BasicCardHost host;
+  CardView view(host, "#0EA5E9");
+  view.set_card(standard({{"type", "qcm"}, {"choices", {{{"text", "A"}, {"correct", true}}}}}));
+  EXPECT_TRUE(view._qcm);
+  EXPECT_EQ(view._page, view._qcm->parentWidget()->parentWidget());  // inside the page's scroll area
+  view.set_card(standard({{"type", "image_occlusion"}, {"tags", {"Anatomie_Sollvanta"}}, {"image_path", "x.png"}}));
+  EXPECT_TRUE(view._occ);
+  EXPECT_TRUE(view._occ_all);
+  view.set_card(make_fiche(Json{{"question", "n°1"}, {"image_path", "x.png"}, {"tags", {"Anatomie_Sollvanta"}}}));
+  EXPECT_TRUE(view._atlas_mode);
+  EXPECT_TRUE(view._atlas_hint);
+  view.set_card(make_fiche(Json{{"question", "sans type"}}));
+  EXPECT_FALSE(view._atlas_mode);
+  EXPECT_EQ(view._page, view._scroll);
+}
+
+TEST(CardView, MultipleChoicePageTakesTheBottomPadding) {
+  BasicCardHost host;
+  for (int pad : {0, 60}) {
+    CardView view(host, "#0EA5E9");
+    view.bottom_pad = pad;
+    view.set_card(standard({{"type", "qcm"}, {"choices", {{{"text", "A"}, {"correct", true}}}}}));
+    QLayout* lay = view._qcm->layout();
+    QLayoutItem* last = lay->itemAt(lay->count() - 1);
+    if (pad == 0) {
+      EXPECT_EQ(last->spacerItem()->sizeHint().height(), 0);  // the layout's own final stretch
+    } else {
+      EXPECT_EQ(last->spacerItem()->sizeHint().height(), pad);
+    }
+  }
+}
+
+TEST(CardView, ResizesAreFittedOnceAfterTheBurst) {
+  BasicCardHost host;
+  CardView view(host, "#0EA5E9");
+  view.set_card(standard());
+  settle();
+  const int before = view._refits;
+  for (int i = 0; i < 10; ++i) {
+    QResizeEvent ev(QSize(500 + i, 400), QSize(500, 400));
+    QApplication::sendEvent(&view, &ev);
+  }
+  QTest::qWait(100);
+  EXPECT_EQ(view._refits - before, 1);
+}
+
+TEST(CardView, ClearDetachesAndDeletesLater) {
+  QWidget holder;
+  auto* lay = new QVBoxLayout(&holder);
+  QPointer<QLabel> a = new QLabel("a"), b = new QLabel("b");
+  lay->addWidget(a);
+  lay->addWidget(b);
+  CardView::_clear(lay);
+  EXPECT_EQ(lay->count(), 0);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->parent(), nullptr);
+  settle();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(a.isNull() && b.isNull());
+}
+
+TEST(CardView, ZoomButtonsStepByOneWithoutFocus) {
+  BasicCardHost host;
+  CardView view(host, "#0EA5E9");
+  QHBoxLayout row;
+  view._zoom_buttons(&row);
+  ASSERT_EQ(row.count(), 2);
+  auto* plus = qobject_cast<QPushButton*>(row.itemAt(0)->widget());
+  auto* minus = qobject_cast<QPushButton*>(row.itemAt(1)->widget());
+  EXPECT_EQ(plus->text(), "🔍+");
+  EXPECT_EQ(minus->text(), "🔍-");
+  EXPECT_EQ(plus->focusPolicy(), Qt::NoFocus);
+  plus->click();
+  plus->click();
+  minus->click();
+  EXPECT_EQ(view.zoom, 1);
+  delete plus;
+  delete minus;
+}
+
+TEST(CardViewImages, FitToTheWindowAndTheViewport) {
+  QTemporaryDir dir;
+  const QString tall = testing::write_plate(dir, "tall.png", {400, 2000}, Qt::gray);
+  const QString wide = testing::write_plate(dir, "wide.png", {4000, 200}, Qt::gray);
+  BasicCardHost host;
+  struct Case {
+    int window_h;
+    int expected_h;
+  } cases[] = {{1000, 650}, {400, 320}, {0, 520}};
+  for (const Case& c : cases) {
+    QWidget window;
+    CardView* view = c.window_h ? new CardView(host, "#0EA5E9", &window) : new CardView(host, "#0EA5E9");
+    if (c.window_h) {
+      auto* lay = new QVBoxLayout(&window);
+      lay->addWidget(view);
+      window.resize(1200, c.window_h);
+    }
+    view->set_card(standard({{"image_paths", {tall.toStdString()}}}));
+    view->_refit();
+    ASSERT_EQ(view->_images.size(), 1u);
+    EXPECT_EQ(view->_images[0].first->height(), c.expected_h) << c.window_h;
+    if (!c.window_h) delete view;
+  }
+
+  CardView view(host, "#0EA5E9");
+  view.set_card(standard({{"image_paths", {wide.toStdString()}}}));
+  show_view(view, {1200, 800});
+  const int vp = view._scroll->viewport()->width();
+  EXPECT_EQ(view._images[0].first->width(), std::max(300, vp - 70));
+  view.change_zoom(-1);
+  EXPECT_EQ(view._images[0].first->width(), std::max(300, vp - 70) / 2);
+}
+
+TEST(CardViewImages, UnreadablePictureShowsAWarning) {
+  ScaledImage image("/nowhere/missing.png");
+  EXPECT_EQ(image.text(), "⚠️ Image illisible");
+  EXPECT_TRUE(image.styleSheet().contains("#EF4444"));
+  const QSize before = image.size();
+  image.fit(100, 100, 1);
+  EXPECT_EQ(image.size(), before);
+  EXPECT_TRUE(image.pixmap().isNull());
+}
+
+TEST(CardViewImages, FitsSharplyAtTheScreenRatio) {
+  QTemporaryDir dir;
+  ScaledImage big(testing::write_plate(dir, "big.png", {1600, 1200}, Qt::gray));
+  big.fit(800, 500);
+  EXPECT_EQ(big.size(), QSize(666, 500));
+  ScaledImage wide(testing::write_plate(dir, "wide.png", {1000, 500}, Qt::gray));
+  wide.fit(600, 400, 1);
+  EXPECT_EQ(wide.size(), QSize(1200, 600));
+  ScaledImage thin(testing::write_plate(dir, "thin.png", {5000, 100}, Qt::gray));
+  thin.fit(50, 50);
+  EXPECT_EQ(thin.size(), QSize(100, 2));
+  const qreal dpr = thin.devicePixelRatioF();
+  EXPECT_EQ(wide.pixmap().devicePixelRatio(), dpr);
+  EXPECT_EQ(wide.pixmap().width(), int(1200 * dpr));
+}
+
+}  // namespace
+}  // namespace korvane

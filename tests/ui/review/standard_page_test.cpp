@@ -1,0 +1,182 @@
+#include <QScrollBar>
+#include <gtest/gtest.h>
+
+#include "review_fixtures.h"
+#include "ui/review/cardview.h"
+#include "ui/review/labels.h"
+
+namespace korvane {
+namespace {
+
+using testing::label_with;
+using testing::settle;
+using testing::show_view;
+
+TEST(StandardPage, QuestionFaceMasksTheAnswer) {
+  BasicCardHost host;
+  struct Case {
+    Json cfg;
+    const char* masked;
+  } cases[] = {
+      {Json::object(), "[Réponse masquée — Appuyez sur Espace]"},
+      {{{"shortcut_name", "Touche Entrée (Return)"}}, "[Réponse masquée — Appuyez sur Touche Entrée]"},
+      {{{"shortcut_name", "Touche 'r'"}}, "[Réponse masquée — Appuyez sur Touche 'r']"},
+  };
+  for (const Case& c : cases) {
+    host.cfg = c.cfg;
+    CardView view(host, "#0EA5E9");
+    view.set_card(make_fiche(Json{{"question", "Q"}, {"reponse", "R"}}));
+    EXPECT_TRUE(label_with(view._r_card, QString::fromUtf8(c.masked))) << c.masked;
+    EXPECT_FALSE(label_with(view._r_card, "R"));
+    EXPECT_TRUE(view._r_card->styleSheet().contains("border: 2px solid " + host.color("border")));
+    EXPECT_TRUE(view._r_card->styleSheet().contains("border-radius: 16px"));
+  }
+}
+
+TEST(StandardPage, AnswerFaceFillsInPlace) {
+  QTemporaryDir dir;
+  const QString q = testing::write_plate(dir, "q.png", {300, 200}, Qt::gray);
+  const QString a = testing::write_plate(dir, "a.png", {300, 200}, Qt::darkGray);
+  BasicCardHost host;
+  CardView view(host, "#0EA5E9");
+  view.set_card(make_fiche(Json{{"question", "Q"},
+                                {"reponse", "La réponse"},
+                                {"image_paths", {q.toStdString()}},
+                                {"answer_image_paths", {a.toStdString(), a.toStdString()}}}));
+  show_view(view);
+  QWidget* page = view._page;
+  ASSERT_EQ(view._images.size(), 1u);
+  QPointer<ScaledImage> question_image = view._images[0].first;
+  view.toggle();
+  view.toggle();
+  view.toggle();
+  settle();
+  EXPECT_EQ(view._page, page);
+  EXPECT_EQ(view._images[0].first, question_image);
+  ASSERT_EQ(view._images.size(), 3u);
+  EXPECT_EQ(view._r_card->findChildren<ScaledImage*>().size(), 2);
+  EXPECT_TRUE(label_with(view._r_card, "La réponse"));
+  EXPECT_TRUE(view._r_card->styleSheet().contains("border: 2px solid " + host.color("success")));
+  EXPECT_TRUE(label_with(page, "🖼️ Imagerie clinique"));
+  EXPECT_FALSE(view._legend_box);  // no legend in the answer: the pictures take the whole width
+}
+
+TEST(StandardPage, LegendSitsBesideThePictures) {
+  QTemporaryDir dir;
+  const QString wide = testing::write_plate(dir, "wide.png", {4000, 200}, Qt::gray);
+  BasicCardHost host;
+  CardView view(host, "#0EA5E9");
+  view.set_card(make_fiche(Json{{"question", "Q"},
+                                {"reponse", "Le cœur.\n\nLégende :\n1. Aorte\n2. Veine cave"},
+                                {"image_paths", {wide.toStdString()}},
+                                {"answer_image_paths", {wide.toStdString()}}}));
+  show_view(view, {1200, 800});
+  ASSERT_TRUE(view._legend_box);
+  EXPECT_TRUE(label_with(view._legend_box, "Masquée — affichez la réponse"));
+  const int base = std::max(300, view._scroll->viewport()->width() - 70);
+  EXPECT_EQ(view._images[0].first->width(), std::max(200, base - 354));
+  view.reveal();
+  settle();
+  EXPECT_FALSE(label_with(view._legend_box, "Masquée — affichez la réponse"));
+  bool legend_shown = false;
+  for (const QString& t : testing::label_texts(view._legend_box)) legend_shown |= t.contains("Aorte");
+  EXPECT_TRUE(legend_shown);
+  ASSERT_EQ(view._images.size(), 2u);
+  EXPECT_EQ(view._images[1].first->width(), base);  // answer pictures take the whole width
+  EXPECT_EQ(view._scroll->verticalScrollBar()->value(), 0);  // the legend is at the top: no scrolling
+}
+
+TEST(StandardPage, CardWithoutPicturesOrTexts) {
+  BasicCardHost host;
+  CardView view(host, "#0EA5E9");
+  view.set_card(make_fiche(Json{{"type", "diagnostic"}}));
+  QWidget* page = view._page;
+  EXPECT_FALSE(label_with(page, "🖼️ Imagerie clinique"));
+  EXPECT_TRUE(page->findChildren<QPushButton*>().isEmpty());  // no zoom buttons
+  EXPECT_TRUE(label_with(page, "📌 Question / Cas Clinique"));
+  EXPECT_TRUE(label_with(page, "💡 Réponse / Diagnostic"));
+  EXPECT_FALSE(view._r_card->isHidden());
+}
+
+TEST(StandardPage, CardTextIsEscaped) {
+  BasicCardHost host;
+  CardView view(host, "#0EA5E9");
+  view.set_card(make_fiche(Json{{"question", "<img src='x'>a < b"}, {"reponse", "<script>x</script>"}}), true);
+  EXPECT_EQ(view._q_text->textFormat(), Qt::RichText);
+  EXPECT_FALSE(view._q_text->text().contains("<img"));
+  EXPECT_TRUE(view._q_text->text().contains("&lt;img"));
+  for (const QLabel* l : view._r_card->findChildren<QLabel*>()) EXPECT_FALSE(l->text().contains("<script>"));
+}
+
+TEST(StandardPage, ClozeCardsShowTheirHoles) {
+  BasicCardHost host;
+  CardView view(host, "#0EA5E9");
+  view.set_card(make_fiche(Json{{"type", "cloze"}, {"question", "Le {{c1::cœur}} bat"}, {"reponse", ""}}));
+  EXPECT_TRUE(label_with(view._page, "📌 Question"));
+  EXPECT_FALSE(view._q_text->text().contains("cœur"));
+  EXPECT_TRUE(view._r_card->isHidden());  // nothing more to show
+  view.reveal();
+  EXPECT_TRUE(view._q_text->text().contains("cœur"));
+  EXPECT_TRUE(view._r_card->isHidden());
+
+  view.set_card(make_fiche(Json{{"type", "cloze"}, {"question", "Le {{c1::cœur}}"}, {"reponse", "Pompe"}}));
+  EXPECT_TRUE(label_with(view._page, "💡 Infos en plus"));
+  EXPECT_FALSE(view._r_card->isHidden());
+
+  view.set_card(make_fiche(Json{{"type", "cloze"}, {"question", "[Texte à trous] ancien format"}}));
+  EXPECT_TRUE(label_with(view._page, "📌 Question / Cas Clinique"));
+  EXPECT_FALSE(view._q_text->text().contains("Texte à trous"));
+
+  view.set_card(make_fiche(Json{{"type", "standard"}, {"question", "Le {{c1::cœur}}"}}));
+  EXPECT_TRUE(view._q_text->text().contains("{{c1::cœur}}"));
+}
+
+TEST(StandardPage, TranslationUnderOrInsteadOfTheText) {
+  BasicCardHost host;
+  host.translations = [](const Fiche&) -> std::optional<Json> { return Json{{"q", "Question FR"}, {"r", "Réponse FR"}}; };
+  host.cfg = {{"traduire", true}, {"trad_mode", "both"}};
+  CardView view(host, "#0EA5E9");
+  view.set_card(make_fiche(Json{{"question", "Question EN"}, {"reponse", "Answer EN"}}), true);
+  ASSERT_TRUE(view._q_trad);
+  EXPECT_TRUE(view._q_trad->text().startsWith("🇫🇷 "));
+  EXPECT_TRUE(view._q_trad->text().contains("Question FR"));
+  EXPECT_TRUE(view._q_text->text().contains("Question EN"));
+  EXPECT_TRUE(view._trad_answer);
+  host.cfg["trad_mode"] = "fr";
+  view.refresh();
+  EXPECT_FALSE(view._q_trad);
+  EXPECT_TRUE(view._q_text->text().contains("Question FR"));
+  EXPECT_FALSE(view._trad_answer);
+  host.translations = [](const Fiche&) -> std::optional<Json> { return Json{{"r", "Réponse FR"}}; };
+  view.refresh();
+  EXPECT_TRUE(view._q_text->text().contains("Question EN"));  // no French question: the card's own
+}
+
+TEST(Labels, RichAndTranslationLabels) {
+  QLabel* rich = rich_label(Json(""), 15, "");
+  EXPECT_TRUE(rich->text().isEmpty());
+  EXPECT_EQ(rich->font().pixelSize(), 15);
+  EXPECT_TRUE(rich->styleSheet().isEmpty());
+  EXPECT_TRUE(rich->wordWrap());
+  EXPECT_EQ(rich->textInteractionFlags(), Qt::TextSelectableByMouse);
+  delete rich;
+  BasicCardHost host;
+  const struct {
+    std::optional<bool> reveal;
+    bool braces, word;
+  } cases[] = {{std::nullopt, true, true}, {false, false, false}, {true, false, true}};
+  for (const auto& c : cases) {
+    QLabel* l = trad_label(host, "Le {{c1::cœur}}", c.reveal);
+    EXPECT_TRUE(l->text().startsWith("🇫🇷 "));
+    EXPECT_EQ(l->text().contains("{{"), c.braces);
+    EXPECT_EQ(l->text().contains("cœur"), c.word);
+    EXPECT_TRUE(l->styleSheet().contains("border-left: 3px solid #0EA5E9"));
+    delete l;
+  }
+  QLabel* empty = trad_label(host, "");
+  EXPECT_EQ(empty->text(), "🇫🇷 ");
+  delete empty;
+}
+
+}  // namespace
+}  // namespace korvane
