@@ -12,6 +12,7 @@
 #include <unordered_set>
 
 #include "core/error.h"
+#include "core/srs/srs.h"
 #include "core/state/folder_keys.h"
 #include "core/state/module_tree.h"
 #include "core/state/upstream.h"
@@ -1027,12 +1028,12 @@ bool AppState::is_due_srs(const Fiche& fiche, std::string_view module, std::stri
 }
 
 int AppState::new_per_day() const {
-  return new_import_per_day(config);
+  return static_cast<int>(srs::settings(config).new_import_per_day);
 }
 
 bool AppState::is_limited_new(const Fiche& fiche) {
   if (!json_truthy(field(fiche, "importee")) && !is_pack_fiche(fiche)) return false;
-  return is_new(fiche);
+  return srs::is_new(fiche);
 }
 
 int AppState::introduced_today(std::string_view module, std::string_view today) const {

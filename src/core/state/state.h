@@ -55,7 +55,7 @@ struct ModuleFolder {
 // Everything that the state takes from outside, so that tests can play every situation.
 struct AppStateOptions {
   std::string data_dir;              // empty: the program's data folder, BASE_DIR()
-  StateNotifier notifier;                 // empty: notices go to the Qt log
+  StateNotifier notifier;            // empty: notices go to the Qt log
   std::function<QDateTime()> clock;  // empty: the computer's clock
   // Older cloze cards: how many would be converted, and the conversion in place (empty: the
   // cloze unit's own).

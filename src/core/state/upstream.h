@@ -1,5 +1,5 @@
 #pragma once
-// TEMPORARY stand-in until the storage and engine units land on main; removed at the merge.
+// TEMPORARY stand-in until the storage unit lands on main; removed at the merge.
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,6 +15,4 @@ std::pair<ModuleCollection, std::optional<std::string>> load_collection(const st
 std::optional<std::string> backup_corrupt_file(const std::string& path);
 ModuleCollection& normalize_data(ModuleCollection& data);
 bool json_truthy(const Json& value);
-bool is_new(const Fiche& fiche);
-int new_import_per_day(const Json& config);
 }  // namespace korvane
