@@ -86,12 +86,4 @@ ModuleCollection& normalize_data(ModuleCollection& data) {
     }
   return data;
 }
-bool json_truthy(const Json& v) {
-  if (v.is_null()) return false;
-  if (v.is_boolean()) return v.get<bool>();
-  if (v.is_number()) return v.get<double>() != 0;
-  if (v.is_string() || v.is_array() || v.is_object())
-    return !v.empty() && !(v.is_string() && v.get<std::string>().empty());
-  return true;
-}
 }  // namespace korvane

@@ -14,5 +14,4 @@ std::pair<Json, std::optional<std::string>> load_json(const std::string& path, J
 std::pair<ModuleCollection, std::optional<std::string>> load_collection(const std::string& path);
 std::optional<std::string> backup_corrupt_file(const std::string& path);
 ModuleCollection& normalize_data(ModuleCollection& data);
-bool json_truthy(const Json& value);
 }  // namespace korvane
