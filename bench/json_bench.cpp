@@ -1,0 +1,273 @@
+// Reading and writing the cards file, against python3's json module on the same file.
+//
+//   bench_json [--benchmark_...]
+//
+// Builds 50,000 realistic cards, writes them to a temporary file, times python3's json.loads and
+// json.dumps (ensure_ascii=False, compact separators; best of 5) on that file through
+// json_bench_python.py, then our read (file -> ModuleCollection) and our serialisation
+// (ModuleCollection -> bytes). Each of ours reports python's time and the speed-up as counters;
+// freeing the result is timed apart (free_ms) and counted on neither side.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <random>
+#include <string>
+
+#include "core/storage/json_format.h"
+#include "core/storage/jsonio.h"
+
+namespace {
+
+using korvane::Json;
+using korvane::ModuleCollection;
+
+constexpr int CARDS = 50000;
+constexpr int MODULES = 125;
+
+const char* const WORDS[] = {"cœur",
+                             "artère",
+                             "ventricule",
+                             "aorte",
+                             "nerf",
+                             "phrénique",
+                             "muscle",
+                             "diaphragme",
+                             "poumon",
+                             "bronche",
+                             "lobe",
+                             "hépatique",
+                             "rein",
+                             "néphron",
+                             "glomérule",
+                             "sténose",
+                             "insuffisance",
+                             "mitrale",
+                             "œdème",
+                             "fièvre",
+                             "étiologie",
+                             "diagnostic",
+                             "traitement",
+                             "posologie",
+                             "mg/kg",
+                             "à",
+                             "de",
+                             "la",
+                             "du",
+                             "le",
+                             "et",
+                             "par",
+                             "chez",
+                             "l'enfant",
+                             "🫀",
+                             "🧠",
+                             "⭐",
+                             "💊",
+                             "«",
+                             "»",
+                             "—",
+                             "?"};
+const char* const TAGS[] = {"bold", "red", "blue", "green", "highlight", "color:#EA580C", "color:#2563EB"};
+const char* const TYPES[] = {"standard", "standard", "standard",        "standard",        "cloze",
+                             "cloze",    "qcm",      "image_occlusion", "image_occlusion", "diagnostic"};
+
+struct Generator {
+  std::mt19937 rng{20260105};
+
+  int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
+  double real(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); }
+
+  std::string sentence(int words) {
+    std::string s;
+    for (int i = 0; i < words; ++i) {
+      if (i) s += ' ';
+      s += WORDS[pick(int(std::size(WORDS)))];
+    }
+    if (pick(8) == 0) s += "\nRemarque : voir le cours.";
+    return s;
+  }
+
+  std::string day() {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "2025-%02d-%02d", 1 + pick(12), 1 + pick(28));
+    return buf;
+  }
+
+  Json text(int words) {
+    std::string plain = sentence(words);
+    if (pick(2)) return plain;
+    Json styled = Json::object();
+    styled["text"] = plain;
+    Json styles = Json::array();
+    for (int i = 0, n = 1 + pick(3); i < n; ++i) {
+      const int start = pick(20);
+      styles.push_back({{"tag", TAGS[pick(int(std::size(TAGS)))]},
+                        {"start", "1." + std::to_string(start)},
+                        {"end", "1." + std::to_string(start + 1 + pick(15))}});
+    }
+    styled["styles"] = std::move(styles);
+    return styled;
+  }
+
+  Json rect() { return Json::array({pick(800), pick(600), 800 + pick(200), 600 + pick(200)}); }
+
+  Json card(int n) {
+    Json c = Json::object();
+    const std::string type = TYPES[pick(int(std::size(TYPES)))];
+    c["type"] = type;
+    if (type == "image_occlusion") {
+      c["image_path"] = "C:\\Users\\Étudiante\\AppData\\Local\\Sollvanta\\images_stockees\\planche_" +
+                        std::to_string(n / 6) + ".png";
+      Json all = Json::array();
+      for (int i = 0; i < 6; ++i) all.push_back(rect());
+      c["target_rect"] = all[n % 6];
+      c["all_rects"] = std::move(all);
+      c["answer"] = "Masque n°" + std::to_string(n % 6 + 1);
+    } else {
+      c["question"] = text(type == "cloze" ? 25 : 12);
+      c["reponse"] = text(20);
+      if (type == "qcm") {
+        Json choices = Json::array();
+        for (int i = 0; i < 4; ++i) choices.push_back({{"text", sentence(5)}, {"correct", pick(2) == 0}});
+        c["choices"] = std::move(choices);
+      }
+      if (pick(5) == 0)
+        c["image_paths"] =
+            Json::array({"/home/lea/Sollvanta/images_stockees/schéma_" + std::to_string(n) + ".jpg"});
+    }
+    char uid[17];
+    std::snprintf(uid, sizeof uid, "%08x%08x", unsigned(rng()), unsigned(rng()));
+    c["uid"] = uid;
+    if (pick(10) == 0) c["favori"] = true;
+    if (pick(6) == 0) c["tags"] = Json::array({"anatomie", "ECN::cardio"});
+    const int reps = 5 + pick(16);
+    c["interval"] = pick(120);
+    c["repetition"] = pick(12);
+    c["ease"] = pick(3) == 0 ? 2.5 : 1.3 + pick(170) / 100.0;
+    c["due_date"] = day();
+    c["fsrs"] = {{"s", real(0.1, 400.0)}, {"d", real(1.0, 10.0)}, {"last", day()}, {"reps", reps}};
+    if (pick(4) == 0) c["lapses"] = pick(5);
+    Json revlog = Json::array();
+    for (int i = 0; i < reps; ++i)
+      revlog.push_back(Json::array({day(), 1 + pick(4), i == 0 ? -1 : pick(60)}));
+    c["revlog"] = std::move(revlog);
+    return c;
+  }
+
+  ModuleCollection collection() {
+    ModuleCollection data;
+    for (int i = 0; i < CARDS; ++i) {
+      const int m = i % MODULES;
+      data["Anatomie > Cœur > Chapitre " + std::to_string(m)]->push_back(korvane::make_fiche(card(i)));
+    }
+    return data;
+  }
+};
+
+struct Fixture {
+  std::string path;
+  ModuleCollection data;
+  size_t bytes = 0;
+  double python_loads = 0;
+  double python_dumps = 0;
+  bool python_same = false;
+};
+
+Fixture& fixture() {
+  static Fixture f;
+  return f;
+}
+
+void prepare() {
+  Fixture& f = fixture();
+  f.data = Generator().collection();
+  f.path = (std::filesystem::temp_directory_path() / "sollvanta_bench_cards.json").string();
+  korvane::atomic_write_json(f.path, f.data);
+  f.bytes = std::filesystem::file_size(f.path);
+
+  const std::string command = "python3 '" SOLLVANTA_BENCH_DIR "/json_bench_python.py' '" + f.path + "' 5";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe) {
+    int same = 0;
+    if (std::fscanf(pipe, "%lf %lf %d", &f.python_loads, &f.python_dumps, &same) == 3)
+      f.python_same = same == 1;
+    pclose(pipe);
+  }
+  std::cerr << "cards file: " << f.bytes / 1e6 << " MB, " << CARDS << " cards in " << MODULES << " modules\n"
+            << "python3 json.loads " << f.python_loads * 1e3 << " ms, json.dumps " << f.python_dumps * 1e3
+            << " ms (best of 5); python's dump is byte-identical to our file: "
+            << (f.python_same ? "yes" : "NO") << "\n";
+}
+
+// Times `make` for every iteration, leaving out the freeing of what it made (python's figures
+// leave it out too). Reports python's best time for the same work, ours (best and mean), and the
+// speed-ups: best against best, and python's best against our mean.
+template <typename Make>
+void timed(benchmark::State& state, double python_seconds, Make make) {
+  using clock = std::chrono::steady_clock;
+  double total = 0;
+  double best = 1e9;
+  double teardown = 0;
+  for (auto _ : state) {
+    const auto t0 = clock::now();
+    auto result = make();
+    const auto t1 = clock::now();
+    benchmark::DoNotOptimize(result);
+    const double seconds = std::chrono::duration<double>(t1 - t0).count();
+    state.SetIterationTime(seconds);
+    total += seconds;
+    best = std::min(best, seconds);
+    { auto gone = std::move(result); }
+    teardown += std::chrono::duration<double>(clock::now() - t1).count();
+  }
+  const double mean = total / double(state.iterations());
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fixture().bytes));
+  state.counters["python_ms"] = python_seconds * 1e3;
+  state.counters["best_ms"] = best * 1e3;
+  state.counters["mean_ms"] = mean * 1e3;
+  state.counters["speedup"] = python_seconds / best;
+  state.counters["speedup_mean"] = python_seconds / mean;
+  state.counters["free_ms"] = teardown / double(state.iterations()) * 1e3;
+}
+
+// The read of the program (as many threads as the machine offers, at most 8), and the same read on
+// one thread.
+void read_collection(benchmark::State& state, unsigned threads) {
+  timed(state, fixture().python_loads, [threads] {
+    auto [data, error] = korvane::load_collection(fixture().path, threads);
+    if (error || data.size() != size_t(MODULES)) {
+      std::cerr << "read failed: " << error.value_or("wrong module count") << "\n";
+      std::abort();
+    }
+    return std::move(data);
+  });
+}
+void BM_ReadCollection(benchmark::State& state) {
+  read_collection(state, 0);
+}
+void BM_ReadCollectionOneThread(benchmark::State& state) {
+  read_collection(state, 1);
+}
+
+void BM_SerialiseCollection(benchmark::State& state) {
+  timed(state, fixture().python_dumps, [] { return korvane::dump_json(fixture().data); });
+}
+
+}  // namespace
+
+BENCHMARK(BM_ReadCollection)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+BENCHMARK(BM_ReadCollectionOneThread)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+BENCHMARK(BM_SerialiseCollection)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  prepare();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::filesystem::remove(fixture().path);
+  return 0;
+}

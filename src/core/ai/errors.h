@@ -1,0 +1,89 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/error.h"
+#include "core/storage/fiche.h"
+
+namespace korvane {
+
+// Any failure of an AI request. The text is `message`, meant for the student; `detail` is a
+// one-line technical description of the provider's answer, kept for the AI journal.
+class AIError : public Error {
+ public:
+  explicit AIError(const std::string& message = {}, std::string detail = {},
+                   std::optional<double> retry_after = std::nullopt)
+      : Error(message), detail(std::move(detail)), retry_after(retry_after) {}
+
+  std::string message() const { return what(); }
+
+  std::string detail;
+  std::optional<double> retry_after;  // seconds to wait before retrying
+};
+
+// The service is overloaded or a per-minute quota is reached: retry after `retry_after` seconds.
+class GeminiBusy : public AIError {
+ public:
+  using AIError::AIError;
+};
+
+// The day's quota is used up; `reset_at` is when it comes back (seconds since the epoch).
+class DayQuota : public AIError {
+ public:
+  explicit DayQuota(const std::string& message = {}, std::string detail = {},
+                    std::optional<double> reset_at = std::nullopt)
+      : AIError(message, std::move(detail)), reset_at(reset_at) {}
+
+  std::optional<double> reset_at;
+};
+
+// The key was refused (401, 403): retrying this provider is useless.
+class AIAuthError : public AIError {
+ public:
+  using AIError::AIError;
+};
+
+// No Internet connection.
+class AIOffline : public AIError {
+ public:
+  using AIError::AIError;
+};
+
+// The request is too large for the available services: the batch has to be cut.
+class AITooLarge : public AIError {
+ public:
+  using AIError::AIError;
+};
+
+// The answer was held back by the service's safety filter.
+class AISafety : public AIError {
+ public:
+  using AIError::AIError;
+};
+
+// A generation was paused; everything needed to resume is in its saved state. `reason` is one of
+// "day", "busy", "offline", "auth", "stopped"; `resume_at` is when the work can resume.
+class AIPaused : public AIError {
+ public:
+  explicit AIPaused(const std::string& message = {}, std::string detail = {}, std::string reason = "busy",
+                    std::optional<double> resume_at = std::nullopt)
+      : AIError(message, std::move(detail)), reason(std::move(reason)), resume_at(resume_at) {}
+
+  std::string reason;
+  std::optional<double> resume_at;
+};
+
+// The card items an AI generation returned, a plain list with two attributes: how many cards of the
+// batches stayed without answer, and how many batches each provider answered.
+class CardBatch : public std::vector<Json> {
+ public:
+  using std::vector<Json>::vector;
+
+  int missing = 0;
+  std::map<std::string, int> providers;
+};
+
+}  // namespace korvane

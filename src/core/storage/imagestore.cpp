@@ -1,0 +1,119 @@
+#include "core/storage/imagestore.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "core/storage/files.h"
+
+namespace korvane {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void create_folder(const std::string& folder) {
+  std::error_code ec;
+  fs::create_directories(fs::path(folder), ec);
+  if (ec) throw_file_error("Création du dossier impossible :", folder, ec);
+}
+
+std::string join(const std::string& folder, std::string_view name) {
+  if (folder.empty() || folder.back() == '/') return folder + std::string(name);
+  return folder + "/" + std::string(name);
+}
+
+bool is_regular(const std::string& path) {
+  std::error_code ec;
+  return fs::is_regular_file(fs::path(path), ec);
+}
+
+// Whether two files hold the same bytes, read block by block.
+bool same_content(const std::string& a, const std::string& b, std::uintmax_t size) {
+  if (!is_regular(a) || !is_regular(b)) return false;
+  std::error_code ec;
+  const auto size_b = fs::file_size(fs::path(b), ec);
+  if (ec) throw_file_error("Lecture impossible de", b, ec);
+  if (size_b != size) return false;
+  std::ifstream fa(a, std::ios::binary);
+  if (!fa) throw_errno("Lecture impossible de", a);
+  std::ifstream fb(b, std::ios::binary);
+  if (!fb) throw_errno("Lecture impossible de", b);
+  constexpr std::streamsize BLOCK = 1 << 16;
+  std::vector<char> ba(BLOCK), bb(BLOCK);
+  for (;;) {
+    fa.read(ba.data(), BLOCK);
+    fb.read(bb.data(), BLOCK);
+    const auto na = fa.gcount();
+    const auto nb = fb.gcount();
+    if (na != nb || std::memcmp(ba.data(), bb.data(), size_t(na)) != 0) return false;
+    if (na < BLOCK) return true;
+  }
+}
+
+}  // namespace
+
+ImageStore::ImageStore(const std::string& images_dir) : dir(absolute_path(images_dir)) {
+  create_folder(dir);
+}
+
+void ImageStore::_scan() {
+  _by_size.emplace();
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(fs::path(dir), ec)) {
+    std::error_code entry_ec;
+    if (!entry.is_regular_file(entry_ec)) continue;
+    const auto size = entry.file_size(entry_ec);
+    if (entry_ec) continue;
+    (*_by_size)[size].push_back(join(dir, entry.path().filename().string()));
+  }
+  if (ec) throw_file_error("Lecture du dossier impossible :", dir, ec);
+}
+
+std::pair<std::string, bool> ImageStore::store(const std::string& src_path) {
+  const std::string src = absolute_path(src_path);
+  if (auto it = _cache.find(src); it != _cache.end()) return {it->second.first, false};
+  if (!_by_size) _scan();
+  std::error_code ec;
+  const auto size = fs::file_size(fs::path(src), ec);
+  if (ec) throw_file_error("Image introuvable ou illisible :", src, ec);
+  if (auto same_size = _by_size->find(size); same_size != _by_size->end()) {
+    for (const auto& candidate : same_size->second) {
+      if (same_content(src, candidate, size)) {
+        _cache[src] = {candidate, false};
+        return {candidate, false};
+      }
+    }
+  }
+  std::string dest = copy_image_to_store(src, dir);
+  (*_by_size)[size].push_back(dest);
+  _cache[src] = {dest, true};
+  return {dest, true};
+}
+
+std::string copy_image_to_store(const std::string& src_path, const std::string& images_dir) {
+  create_folder(images_dir);
+  const std::string_view filename = last_path_component(src_path);
+  const auto [stem, ext] = split_extension(filename);
+  std::string dest = join(images_dir, filename);
+  for (int counter = 1;; ++counter) {
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(fs::path(dest), ec))) {
+      // The copy creates the destination exclusively: a name taken in between moves on to the next.
+      if (fs::copy_file(fs::path(src_path), fs::path(dest), fs::copy_options::none, ec)) return dest;
+      if (ec != std::errc::file_exists) throw_file_error("Copie de l'image impossible :", src_path, ec);
+    }
+    dest = join(images_dir, std::string(stem) + "_" + std::to_string(counter) + std::string(ext));
+  }
+}
+
+std::optional<std::string> resolve_image_path(const std::optional<std::string>& path,
+                                              const std::string& images_dir) {
+  if (!path || path->empty()) return std::nullopt;
+  if (is_regular(*path)) return *path;
+  std::string candidate = join(images_dir, last_path_component(*path));
+  if (is_regular(candidate)) return candidate;
+  return std::nullopt;
+}
+
+}  // namespace korvane

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace korvane {
+
+// Brings card pictures into the one flat image folder, copying a picture only when no file of the
+// folder has the same bytes. A store is short-lived (one picture, or one import): it lists the
+// folder once, lazily, and remembers what it stored; files that others add later are not seen.
+// File system failures throw korvane::FileError.
+class ImageStore {
+ public:
+  // Makes `images_dir` absolute and creates it with its parents.
+  explicit ImageStore(const std::string& images_dir);
+
+  // The absolute path, inside `dir`, of a file with the same content as `src_path`, and whether
+  // this call copied it there (false when an existing file was reused or the source was already
+  // stored by this store).
+  std::pair<std::string, bool> store(const std::string& src_path);
+
+  std::string dir;
+
+ private:
+  void _scan();
+
+  std::optional<std::map<std::uintmax_t, std::vector<std::string>>> _by_size;
+  std::map<std::string, std::pair<std::string, bool>> _cache;
+};
+
+// Copies `src_path` into `images_dir` (created with its parents) under its own file name, or
+// stem_1.ext, stem_2.ext ... when that name is taken by anything; never overwrites. Copies the bytes
+// and the permissions, not the timestamps. Returns `images_dir` joined with the chosen name.
+std::string copy_image_to_store(const std::string& src_path, const std::string& images_dir);
+
+// A stored image path as it can be opened now: `path` itself when it is a regular file, else the
+// file of the same name in `images_dir` (the data folder moved), else no value. Folders never
+// count as images.
+std::optional<std::string> resolve_image_path(const std::optional<std::string>& path,
+                                              const std::string& images_dir);
+
+}  // namespace korvane

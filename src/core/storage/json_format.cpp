@@ -1,0 +1,867 @@
+#include "core/storage/json_format.h"
+
+#include <QByteArrayView>
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "core/error.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr std::uint64_t ONES = 0x0101010101010101ULL;
+constexpr std::uint64_t HIGHS = 0x8080808080808080ULL;
+
+inline std::uint64_t load8(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+inline std::uint64_t has_zero_byte(std::uint64_t v) {
+  return (v - ONES) & ~v & HIGHS;
+}
+// Non-zero when one of the eight bytes is '"', '\' or a control character: the bytes a string
+// cannot hold as they are.
+inline std::uint64_t has_string_special(std::uint64_t w) {
+  return has_zero_byte(w ^ (ONES * '"')) | has_zero_byte(w ^ (ONES * '\\')) |
+         ((w - ONES * 0x20) & ~w & HIGHS);
+}
+
+// The two-character escapes: the letter after the backslash, and the byte it stands for.
+constexpr std::string_view ESCAPE_LETTERS = "\"\\/bfnrt";
+constexpr std::string_view ESCAPED_BYTES = "\"\\/\b\f\n\r\t";
+
+inline bool valid_utf8(const char* p, size_t n) {
+  return QByteArrayView(p, qsizetype(n)).isValidUtf8();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+class Writer {
+ public:
+  explicit Writer(std::string& out) : out_(out) {}
+
+  void value(const Json& v) {
+    switch (v.type()) {
+      case Json::value_t::null:
+        out_.append("null", 4);
+        return;
+      case Json::value_t::boolean:
+        if (v.get_ref<const Json::boolean_t&>())
+          out_.append("true", 4);
+        else
+          out_.append("false", 5);
+        return;
+      case Json::value_t::number_integer:
+        integer(v.get_ref<const Json::number_integer_t&>());
+        return;
+      case Json::value_t::number_unsigned:
+        integer(v.get_ref<const Json::number_unsigned_t&>());
+        return;
+      case Json::value_t::number_float:
+        floating(v.get_ref<const Json::number_float_t&>());
+        return;
+      case Json::value_t::string:
+        string(v.get_ref<const Json::string_t&>());
+        return;
+      case Json::value_t::array: {
+        const auto& a = v.get_ref<const Json::array_t&>();
+        out_.push_back('[');
+        bool first = true;
+        for (const auto& item : a) {
+          if (!first) out_.push_back(',');
+          first = false;
+          value(item);
+        }
+        out_.push_back(']');
+        return;
+      }
+      case Json::value_t::object: {
+        const auto& o = v.get_ref<const Json::object_t&>();
+        out_.push_back('{');
+        bool first = true;
+        for (const auto& [key, item] : o) {
+          if (!first) out_.push_back(',');
+          first = false;
+          string(key);
+          out_.push_back(':');
+          value(item);
+        }
+        out_.push_back('}');
+        return;
+      }
+      case Json::value_t::binary:
+        if (is_big_integer(v)) {
+          const auto& bytes = v.get_binary();
+          out_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+          return;
+        }
+        throw Error("Valeur impossible à écrire en JSON : données binaires");
+      case Json::value_t::discarded:
+        break;
+    }
+    throw Error("Valeur impossible à écrire en JSON : valeur écartée");
+  }
+
+  void collection(const ModuleCollection& data) {
+    out_.push_back('{');
+    bool first_module = true;
+    for (const auto& [name, list] : data) {
+      if (!first_module) out_.push_back(',');
+      first_module = false;
+      string(name);
+      out_.append(":[", 2);
+      if (list) {
+        bool first = true;
+        for (const auto& card : *list) {
+          if (!first) out_.push_back(',');
+          first = false;
+          if (card)
+            value(*card);
+          else
+            out_.append("null", 4);
+        }
+      }
+      out_.push_back(']');
+    }
+    out_.push_back('}');
+  }
+
+ private:
+  template <typename Int>
+  void integer(Int n) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, n);
+    out_.append(buf, size_t(r.ptr - buf));
+  }
+
+  // The shortest text that reads back to the same double, laid out as Python's repr lays it out:
+  // plain decimals while the decimal exponent is in [-4, 16), scientific notation outside, and
+  // ".0" after an integral value.
+  void floating(double d) {
+    if (std::isnan(d)) {
+      out_.append("NaN", 3);
+      return;
+    }
+    if (std::isinf(d)) {
+      if (d < 0)
+        out_.append("-Infinity", 9);
+      else
+        out_.append("Infinity", 8);
+      return;
+    }
+    char buf[40];
+    auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
+    const char* p = buf;
+    const char* end = r.ptr;
+    if (*p == '-') {
+      out_.push_back('-');
+      ++p;
+    }
+    char digits[24];
+    int n = 0;
+    for (; p < end && *p != 'e'; ++p)
+      if (*p != '.') digits[n++] = *p;
+    int exp10 = 0;
+    std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), end, exp10);
+    const int point = exp10 + 1;  // digits before the decimal point
+    if (point <= -4 || point > 16) {
+      out_.push_back(digits[0]);
+      if (n > 1) {
+        out_.push_back('.');
+        out_.append(digits + 1, size_t(n - 1));
+      }
+      out_.push_back('e');
+      out_.push_back(exp10 < 0 ? '-' : '+');
+      const int a = exp10 < 0 ? -exp10 : exp10;
+      if (a < 10) out_.push_back('0');
+      integer(a);
+    } else if (point <= 0) {
+      out_.append("0.", 2);
+      out_.append(size_t(-point), '0');
+      out_.append(digits, size_t(n));
+    } else if (point >= n) {
+      out_.append(digits, size_t(n));
+      out_.append(size_t(point - n), '0');
+      out_.append(".0", 2);
+    } else {
+      out_.append(digits, size_t(point));
+      out_.push_back('.');
+      out_.append(digits + point, size_t(n - point));
+    }
+  }
+
+  void string(const std::string& s) {
+    out_.push_back('"');
+    const char* p = s.data();
+    const char* end = p + s.size();
+    const char* run = p;  // start of the bytes not yet copied
+    std::uint64_t high = 0;
+    while (p < end) {
+      if (end - p >= 8) {
+        const std::uint64_t w = load8(p);
+        if (!has_string_special(w)) {
+          high |= w;
+          p += 8;
+          continue;
+        }
+      }
+      const unsigned char c = static_cast<unsigned char>(*p);
+      if (c >= 0x20 && c != '"' && c != '\\') {
+        high |= c;
+        ++p;
+        continue;
+      }
+      out_.append(run, size_t(p - run));
+      escape(c);
+      run = ++p;
+    }
+    out_.append(run, size_t(end - run));
+    out_.push_back('"');
+    if ((high & HIGHS) && !valid_utf8(s.data(), s.size()))
+      throw Error("Valeur impossible à écrire en JSON : texte qui n'est pas de l'UTF-8 valide");
+  }
+
+  void escape(unsigned char c) {
+    // The writer never writes "\/": '/' is left as it is.
+    if (const auto i = ESCAPED_BYTES.find(char(c)); i != std::string_view::npos && c != '/') {
+      const char e[2] = {'\\', ESCAPE_LETTERS[i]};
+      out_.append(e, 2);
+      return;
+    }
+    static const char hex[] = "0123456789abcdef";
+    const char u[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
+    out_.append(u, 6);
+  }
+
+  std::string& out_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+constexpr int MAX_DEPTH = 1000;
+
+using ObjectBase = Json::object_t::Container;
+
+// A quick key hash for the duplicate filter of objects under construction: a key whose bit is not
+// set yet is certainly new and is pushed without any look-up.
+inline std::uint64_t key_bit(const std::string& k) {
+  const size_t n = k.size();
+  std::uint32_t h = std::uint32_t(n) * 0x9E3779B1u;
+  if (n) {
+    h ^= std::uint8_t(k[0]) * 0x85EBCA77u;
+    h ^= std::uint8_t(k[n - 1]) * 0xC2B2AE3Du;
+    h ^= std::uint8_t(k[n / 2]) * 0x27D4EB2Fu;
+  }
+  return std::uint64_t(1) << ((h >> 13) & 63);
+}
+
+struct ModuleSpan {
+  std::string name;
+  const char* begin = nullptr;  // the list's '['
+  const char* end = nullptr;    // just after its ']'
+};
+
+class Parser {
+ public:
+  explicit Parser(std::string_view text)
+      : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
+  // A parser of the part [from, to) of `whole`; faults are located in `whole`.
+  Parser(std::string_view whole, const char* from, const char* to)
+      : begin_(whole.data()), p_(from), end_(to) {}
+
+  Json document() {
+    skip_ws();
+    Json v = value(0);
+    finish();
+    return v;
+  }
+
+  std::optional<ModuleCollection> collection() {
+    skip_ws();
+    if (p_ == end_ || *p_ != '{') {
+      document();
+      return std::nullopt;
+    }
+    ++p_;
+    ModuleCollection data;
+    auto& entries = data.entries();
+    std::unordered_map<std::string, size_t> index;
+    elements('}', [&] {
+      std::string name;
+      key_then_colon(name);
+      if (peek() != '[') {
+        value(1);
+        throw Error("Le module « " + name + " » ne contient pas une liste de fiches");
+      }
+      auto list = card_list();
+      auto [it, inserted] = index.try_emplace(name, entries.size());
+      if (inserted)
+        entries.emplace_back(std::move(name), std::move(list));
+      else
+        entries[it->second].second = std::move(list);
+    });
+    finish();
+    return data;
+  }
+
+  // The cards of one module, from the '[' of its list to just after the matching ']'.
+  FicheListRef card_list() {
+    ++p_;
+    auto list = make_fiche_list();
+    elements(']', [&] { list->push_back(std::make_shared<Fiche>(value(2))); });
+    return list;
+  }
+
+  // Where each module's list of a cards file lies, found by a quick skip over the lists: the top
+  // level is read strictly, the lists only delimited (they are read by card_list afterwards).
+  // Throws at anything else than a map of lists.
+  std::vector<ModuleSpan> module_spans() {
+    std::vector<ModuleSpan> spans;
+    skip_ws();
+    if (peek() != '{') fail("« { » attendu");
+    ++p_;
+    elements('}', [&] {
+      ModuleSpan span;
+      key_then_colon(span.name);
+      if (peek() != '[') fail("« [ » attendu");
+      span.begin = p_;
+      skip_container();
+      span.end = p_;
+      spans.push_back(std::move(span));
+    });
+    finish();
+    return spans;
+  }
+
+  // Reads one module's list, which must fill the part exactly.
+  FicheListRef whole_card_list() {
+    auto list = card_list();
+    if (p_ != end_) fail("données en trop après la liste");
+    return list;
+  }
+
+ private:
+  // From an opening bracket to just after the matching one, stepping over texts.
+  void skip_container() {
+    int depth = 0;
+    while (p_ < end_) {
+      const char c = *p_++;
+      if (c == '"') {
+        skip_string_body();
+      } else if (c == '[' || c == '{') {
+        ++depth;
+      } else if ((c == ']' || c == '}') && --depth == 0) {
+        return;
+      }
+    }
+    fail("liste non terminée");
+  }
+
+  void skip_string_body() {
+    for (;;) {
+      while (end_ - p_ >= 8) {
+        const std::uint64_t w = load8(p_);
+        if (has_zero_byte(w ^ (ONES * '"')) | has_zero_byte(w ^ (ONES * '\\'))) break;
+        p_ += 8;
+      }
+      if (p_ >= end_) fail("texte non terminé");
+      const char c = *p_++;
+      if (c == '"') return;
+      if (c == '\\') ++p_;
+    }
+  }
+
+  [[noreturn]] void fail(const char* what) const {
+    int line = 1;
+    const char* line_start = begin_;
+    for (const char* q = begin_; q < p_; ++q)
+      if (*q == '\n') {
+        ++line;
+        line_start = q + 1;
+      }
+    // Columns count characters, not bytes.
+    int column = 1;
+    for (const char* q = line_start; q < p_; ++q)
+      if ((static_cast<unsigned char>(*q) & 0xC0) != 0x80) ++column;
+    throw Error("JSON invalide (ligne " + std::to_string(line) + ", colonne " + std::to_string(column) +
+                ") : " + what);
+  }
+
+  int peek() const { return p_ < end_ ? static_cast<unsigned char>(*p_) : -1; }
+
+  void skip_ws() {
+    while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+  }
+
+  void finish() {
+    skip_ws();
+    if (p_ != end_) fail("données en trop après la valeur");
+  }
+
+  // Reads the elements of a list, or the members of a map, up to `close`: `each` reads one.
+  template <typename Each>
+  void elements(char close, Each each) {
+    skip_ws();
+    if (peek() == close) {
+      ++p_;
+      return;
+    }
+    for (;;) {
+      each();
+      skip_ws();
+      if (peek() == ',') {
+        ++p_;
+        skip_ws();
+        continue;
+      }
+      if (peek() == close) {
+        ++p_;
+        return;
+      }
+      fail(close == '}' ? "« , » ou « } » attendu" : "« , » ou « ] » attendu");
+    }
+  }
+
+  void literal(const char* word, size_t n) {
+    if (size_t(end_ - p_) < n || std::memcmp(p_, word, n) != 0) fail("valeur attendue");
+    p_ += n;
+  }
+
+  // Values are returned as prvalues, so that each is built once where it is stored.
+  Json value(int depth) {
+    switch (peek()) {
+      case '{':
+        return object(depth + 1);
+      case '[':
+        return array(depth + 1);
+      case '"': {
+        ++p_;
+        Json out(Json::value_t::string);
+        string(out.get_ref<Json::string_t&>());
+        return out;
+      }
+      case 't':
+        literal("true", 4);
+        return true;
+      case 'f':
+        literal("false", 5);
+        return false;
+      case 'n':
+        literal("null", 4);
+        return nullptr;
+      case 'N':
+        literal("NaN", 3);
+        return std::numeric_limits<double>::quiet_NaN();
+      case 'I':
+        literal("Infinity", 8);
+        return std::numeric_limits<double>::infinity();
+      default:
+        if (peek() == '-' || (peek() >= '0' && peek() <= '9')) return number();
+        fail("valeur attendue");
+    }
+  }
+
+  void key_then_colon(std::string& key) {
+    if (peek() != '"') fail("nom de clé entre guillemets attendu");
+    ++p_;
+    string(key);
+    skip_ws();
+    if (peek() != ':') fail("« : » attendu");
+    ++p_;
+    skip_ws();
+  }
+
+  Json object(int depth) {
+    if (depth > MAX_DEPTH) fail("trop de niveaux imbriqués");
+    ++p_;
+    const size_t base = members_.size();
+    std::uint64_t seen = 0;
+    std::unordered_map<std::string, size_t> big;  // used only past 64 keys, when the filter is full
+    elements('}', [&] {
+      std::string key;
+      key_then_colon(key);
+      add_member(base, seen, big, std::move(key), value(depth));
+    });
+    Json out(Json::value_t::object);
+    auto& obj = out.get_ref<Json::object_t&>();
+    obj.reserve(members_.size() - base);
+    for (size_t i = base; i < members_.size(); ++i)
+      obj.ObjectBase::emplace_back(std::move(members_[i].first), std::move(members_[i].second));
+    members_.resize(base);
+    return out;
+  }
+
+  void add_member(size_t base, std::uint64_t& seen, std::unordered_map<std::string, size_t>& big,
+                  std::string&& key, Json&& item) {
+    const size_t count = members_.size() - base;
+    if (count < 64) {
+      const std::uint64_t bit = key_bit(key);
+      if (seen & bit) {
+        for (size_t i = base; i < members_.size(); ++i)
+          if (members_[i].first == key) {
+            members_[i].second = std::move(item);
+            return;
+          }
+      }
+      seen |= bit;
+    } else {
+      if (big.empty())
+        for (size_t i = base; i < members_.size(); ++i) big.emplace(members_[i].first, i);
+      auto [it, inserted] = big.try_emplace(key, members_.size());
+      if (!inserted) {
+        members_[it->second].second = std::move(item);
+        return;
+      }
+    }
+    members_.emplace_back(std::move(key), std::move(item));
+  }
+
+  Json array(int depth) {
+    if (depth > MAX_DEPTH) fail("trop de niveaux imbriqués");
+    ++p_;
+    const size_t base = items_.size();
+    elements(']', [&] { items_.push_back(value(depth)); });
+    Json out(Json::value_t::array);
+    auto& arr = out.get_ref<Json::array_t&>();
+    arr.reserve(items_.size() - base);
+    for (size_t i = base; i < items_.size(); ++i) arr.push_back(std::move(items_[i]));
+    items_.resize(base);
+    return out;
+  }
+
+  // After the opening quote; leaves p_ after the closing one.
+  void string(std::string& out) {
+    const char* start = p_;
+    std::uint64_t high = 0;
+    for (;;) {
+      while (end_ - p_ >= 8) {
+        const std::uint64_t w = load8(p_);
+        if (has_string_special(w)) break;
+        high |= w;
+        p_ += 8;
+      }
+      if (p_ >= end_) fail("texte non terminé");
+      const unsigned char c = static_cast<unsigned char>(*p_);
+      if (c == '"') {
+        out.assign(start, p_);
+        ++p_;
+        break;
+      }
+      if (c == '\\') {
+        out.assign(start, p_);
+        escaped_rest(out, high);
+        break;
+      }
+      if (c < 0x20) fail("caractère de contrôle dans un texte");
+      high |= c;
+      ++p_;
+    }
+    if ((high & HIGHS) && !valid_utf8(out.data(), out.size())) {
+      p_ = start;
+      fail("texte qui n'est pas de l'UTF-8 valide");
+    }
+  }
+
+  // The rest of a string from its first backslash.
+  void escaped_rest(std::string& out, std::uint64_t& high) {
+    for (;;) {
+      if (p_ >= end_) fail("texte non terminé");
+      const unsigned char c = static_cast<unsigned char>(*p_);
+      if (c == '"') {
+        ++p_;
+        return;
+      }
+      if (c < 0x20) fail("caractère de contrôle dans un texte");
+      if (c != '\\') {
+        const char* run = p_;
+        while (p_ < end_ && *p_ != '"' && *p_ != '\\' && static_cast<unsigned char>(*p_) >= 0x20) {
+          high |= static_cast<unsigned char>(*p_);
+          ++p_;
+        }
+        out.append(run, p_);
+        continue;
+      }
+      ++p_;
+      if (p_ >= end_) fail("texte non terminé");
+      const char e = *p_++;
+      if (const auto i = ESCAPE_LETTERS.find(e); i != std::string_view::npos) {
+        out.push_back(ESCAPED_BYTES[i]);
+        continue;
+      }
+      if (e != 'u') {
+        --p_;
+        fail("échappement inconnu");
+      }
+      std::uint32_t cp = hex4();
+      if (cp >= 0xDC00 && cp <= 0xDFFF) fail("demi-caractère UTF-16 isolé");
+      if (cp >= 0xD800 && cp <= 0xDBFF) {
+        if (end_ - p_ < 6 || p_[0] != '\\' || p_[1] != 'u') fail("demi-caractère UTF-16 isolé");
+        p_ += 2;
+        const std::uint32_t low = hex4();
+        if (low < 0xDC00 || low > 0xDFFF) fail("demi-caractère UTF-16 isolé");
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+      }
+      append_code_point(out, cp);
+    }
+  }
+
+  std::uint32_t hex4() {
+    if (end_ - p_ < 4) fail("échappement \\u incomplet");
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) {
+      const char c = *p_++;
+      v <<= 4;
+      if (c >= '0' && c <= '9')
+        v |= std::uint32_t(c - '0');
+      else if (c >= 'a' && c <= 'f')
+        v |= std::uint32_t(c - 'a' + 10);
+      else if (c >= 'A' && c <= 'F')
+        v |= std::uint32_t(c - 'A' + 10);
+      else
+        fail("échappement \\u incomplet");
+    }
+    return v;
+  }
+
+  // The UTF-8 bytes of a code point given by a \u escape.
+  static void append_code_point(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+      out.push_back(char(cp));
+    } else if (cp < 0x800) {
+      out.push_back(char(0xC0 | (cp >> 6)));
+      out.push_back(char(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(char(0xE0 | (cp >> 12)));
+      out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(char(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(char(0xF0 | (cp >> 18)));
+      out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(char(0x80 | (cp & 0x3F)));
+    }
+  }
+
+  Json number() {
+    const char* start = p_;
+    const bool negative = *p_ == '-';
+    if (negative) {
+      ++p_;
+      if (peek() == 'I') {
+        literal("Infinity", 8);
+        return -std::numeric_limits<double>::infinity();
+      }
+    }
+    if (peek() == '0') {
+      ++p_;
+    } else if (peek() >= '1' && peek() <= '9') {
+      while (p_ < end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+    } else {
+      fail("nombre mal formé");
+    }
+    const char* int_end = p_;
+    bool is_float = false;
+    if (peek() == '.') {
+      ++p_;
+      if (!(peek() >= '0' && peek() <= '9')) fail("chiffre attendu après le point");
+      while (p_ < end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+      is_float = true;
+    }
+    if (peek() == 'e' || peek() == 'E') {
+      ++p_;
+      if (peek() == '+' || peek() == '-') ++p_;
+      if (!(peek() >= '0' && peek() <= '9')) fail("chiffre attendu dans l'exposant");
+      while (p_ < end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+      is_float = true;
+    }
+    if (is_float) return parse_double(start, p_);
+    const char* digits = negative ? start + 1 : start;
+    if (int_end - digits <= 19) {  // at most 19 digits always fit in 64 unsigned bits
+      std::uint64_t mag = 0;
+      for (const char* q = digits; q < int_end; ++q) mag = mag * 10 + std::uint64_t(*q - '0');
+      constexpr auto int_max = std::uint64_t(std::numeric_limits<std::int64_t>::max());
+      if (!negative) {
+        if (mag <= int_max) return Json::number_integer_t(mag);
+        return Json::number_unsigned_t(mag);
+      }
+      if (mag <= int_max + 1)
+        return mag == int_max + 1 ? std::numeric_limits<std::int64_t>::min() : -Json::number_integer_t(mag);
+    } else if (!negative && int_end - digits == 20) {
+      std::uint64_t mag = 0;
+      auto r = std::from_chars(digits, int_end, mag);
+      if (r.ec == std::errc()) return Json::number_unsigned_t(mag);
+    }
+    return Json::binary(Json::binary_t::container_type(start, p_), BIG_INTEGER_SUBTYPE);
+  }
+
+  static double parse_double(const char* start, const char* end) {
+    double d = 0;
+    auto r = std::from_chars(start, end, d);
+    if (r.ec == std::errc()) return d;
+    // Out of range: beyond the largest double it is infinite, below the smallest it is zero. The
+    // value is 0.ddd times ten to the power of (position of its first significant digit + exponent).
+    const bool negative = *start == '-';
+    const char* p = negative ? start + 1 : start;
+    long long int_digits = 0;
+    long long zeros_after_point = 0;
+    bool in_fraction = false;
+    bool significant = false;
+    for (; p < end && *p != 'e' && *p != 'E'; ++p) {
+      if (*p == '.') {
+        in_fraction = true;
+      } else if (!significant && *p == '0') {
+        if (in_fraction) ++zeros_after_point;
+      } else {
+        significant = true;
+        if (!in_fraction) ++int_digits;
+      }
+    }
+    long long exp10 = 0;
+    if (p < end) {
+      ++p;
+      bool exp_negative = false;
+      if (*p == '+' || *p == '-') exp_negative = *p++ == '-';
+      for (; p < end; ++p)
+        if (exp10 < 1000000000) exp10 = exp10 * 10 + (*p - '0');
+      if (exp_negative) exp10 = -exp10;
+    }
+    const long long order = (int_digits > 0 ? int_digits : -zeros_after_point) + exp10;
+    const double mag = significant && order > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    return negative ? -mag : mag;
+  }
+
+  const char* begin_;
+  const char* p_;
+  const char* end_;
+  std::vector<Json> items_;                            // elements of the arrays being read
+  std::vector<std::pair<std::string, Json>> members_;  // members of the objects being read
+};
+
+// A large cards file is read by several threads, each taking whole modules: the lists are first
+// delimited by a quick skip, then read strictly in parallel and put together in file order. Any
+// fault gives no value, and the caller reads the text again in one thread, so that the result and
+// the error messages are exactly those of the one-thread reading.
+constexpr size_t PARALLEL_READ_BYTES = size_t(1) << 20;
+constexpr unsigned MAX_READ_THREADS = 8;
+
+std::optional<ModuleCollection> parse_collection_in_parallel(std::string_view text, unsigned threads) {
+  std::vector<ModuleSpan> spans;
+  try {
+    spans = Parser(text).module_spans();
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  // Consecutive modules in groups of about equal size.
+  const size_t share = text.size() / threads + 1;
+  std::vector<std::pair<size_t, size_t>> groups;
+  size_t first = 0, bytes = 0;
+  for (size_t i = 0; i < spans.size(); ++i) {
+    bytes += size_t(spans[i].end - spans[i].begin);
+    if (bytes >= share || i + 1 == spans.size()) {
+      groups.emplace_back(first, i + 1);
+      first = i + 1;
+      bytes = 0;
+    }
+  }
+  if (groups.size() < 2) return std::nullopt;
+
+  std::vector<FicheListRef> lists(spans.size());
+  std::vector<std::exception_ptr> errors(groups.size());
+  auto read_group = [&](size_t g) {
+    try {
+      for (size_t i = groups[g].first; i < groups[g].second; ++i)
+        lists[i] = Parser(text, spans[i].begin, spans[i].end).whole_card_list();
+    } catch (...) {
+      errors[g] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> workers;
+  bool started = true;
+  try {
+    for (size_t g = 1; g < groups.size(); ++g) workers.emplace_back(read_group, g);
+  } catch (const std::exception&) {
+    started = false;  // no more threads to be had: what started is joined, then one thread reads
+  }
+  if (started) read_group(0);
+  for (auto& w : workers) w.join();
+  if (!started) return std::nullopt;
+  for (const auto& e : errors)
+    if (e) return std::nullopt;
+
+  ModuleCollection data;
+  auto& entries = data.entries();
+  std::unordered_map<std::string, size_t> index;
+  for (size_t i = 0; i < spans.size(); ++i) {
+    auto [it, inserted] = index.try_emplace(spans[i].name, entries.size());
+    if (inserted)
+      entries.emplace_back(std::move(spans[i].name), std::move(lists[i]));
+    else
+      entries[it->second].second = std::move(lists[i]);  // a repeated module keeps its last list
+  }
+  return data;
+}
+
+}  // namespace
+
+bool is_big_integer(const Json& value) {
+  return value.is_binary() && value.get_binary().has_subtype() &&
+         value.get_binary().subtype() == BIG_INTEGER_SUBTYPE;
+}
+
+std::string big_integer_text(const Json& value) {
+  if (!is_big_integer(value)) return {};
+  const auto& bytes = value.get_binary();
+  return std::string(bytes.begin(), bytes.end());
+}
+
+void dump_json_into(std::string& out, const Json& value) {
+  Writer(out).value(value);
+}
+
+std::string dump_json(const Json& value) {
+  std::string out;
+  Writer(out).value(value);
+  return out;
+}
+
+std::string dump_json(const ModuleCollection& data) {
+  // The cards file is written again and again at nearly the same size: starting from the last size
+  // spares the growing copies of a buffer of many megabytes.
+  static std::atomic<size_t> last_size{0};
+  std::string out;
+  out.reserve(last_size.load(std::memory_order_relaxed) + (last_size.load(std::memory_order_relaxed) >> 4) +
+              4096);
+  Writer(out).collection(data);
+  last_size.store(out.size(), std::memory_order_relaxed);
+  return out;
+}
+
+Json parse_json(std::string_view text) {
+  return Parser(text).document();
+}
+
+std::optional<ModuleCollection> parse_collection(std::string_view text) {
+  return parse_collection(text, 0);
+}
+
+std::optional<ModuleCollection> parse_collection(std::string_view text, unsigned threads) {
+  if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, MAX_READ_THREADS);
+  if (threads > 1 && text.size() >= PARALLEL_READ_BYTES)
+    if (auto data = parse_collection_in_parallel(text, threads)) return data;
+  return Parser(text).collection();
+}
+
+}  // namespace korvane

@@ -1,0 +1,85 @@
+#include "core/storage/legacy_sm2.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "core/error.h"
+
+namespace korvane {
+
+namespace {
+
+double number_field(const Fiche& fiche, const char* key, double fallback) {
+  auto it = fiche.find(key);
+  if (it == fiche.end()) return fallback;
+  if (!it->is_number()) throw Error(std::string("Valeur non numérique dans « ") + key + " » : " + it->dump());
+  return it->get<double>();
+}
+
+// The "good" interval: 1, then 6, then the current interval times the ease, cut towards zero.
+double good_interval(const Fiche& fiche, double rep, double ease) {
+  if (rep == 0) return 1;
+  if (rep == 1) return 6;
+  return std::trunc(number_field(fiche, "interval", 0) * ease);
+}
+
+// rep + 1, an integer when rep is integral.
+Json next_repetition(double rep) {
+  if (rep == std::trunc(rep) && std::abs(rep) < 9e15) return Json::number_integer_t(rep) + 1;
+  return rep + 1;
+}
+
+std::string decimal(double value, int decimals) {
+  char buf[64];
+  auto r = decimals < 0 ? std::to_chars(buf, buf + sizeof buf, value)
+                        : std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+  return std::string(buf, r.ptr);
+}
+
+}  // namespace
+
+QDate srs_apply(Fiche& fiche, std::string_view grade, std::optional<QDate> today) {
+  if (grade != "again" && grade != "hard" && grade != "good" && grade != "easy")
+    throw Error("Note inconnue : " + std::string(grade));
+  const QDate day = today.value_or(QDate::currentDate());
+  const double ease = number_field(fiche, "ease", 2.5);
+  const double rep = number_field(fiche, "repetition", 0);
+  long long interval = 0;
+  if (grade == "again") {
+    fiche["interval"] = 0;
+    fiche["repetition"] = 0;
+  } else if (grade == "hard") {
+    interval = 1;
+    fiche["interval"] = 1;
+    if (!(rep > 1)) fiche["repetition"] = 1;  // above 1 it stays as read
+  } else if (grade == "good") {
+    interval = static_cast<long long>(good_interval(fiche, rep, ease));
+    fiche["interval"] = interval;
+    fiche["repetition"] = next_repetition(rep);
+  } else {
+    const double easy = rep == 0 ? 4 : std::trunc(number_field(fiche, "interval", 0) * ease * 1.3);
+    interval = static_cast<long long>(std::max(easy, good_interval(fiche, rep, ease) + 1));
+    fiche["interval"] = interval;
+    fiche["repetition"] = next_repetition(rep);
+  }
+  const QDate next = day.addDays(interval);
+  fiche["due_date"] = next.toString(Qt::ISODate).toStdString();
+  return next;
+}
+
+int srs_preview_days(const Fiche& fiche, std::string_view grade, std::optional<QDate> today) {
+  const QDate day = today.value_or(QDate::currentDate());
+  Fiche copy = fiche;
+  return int(day.daysTo(srs_apply(copy, grade, day)));
+}
+
+std::string format_days(double days) {
+  if (days <= 0) return "Aujourd'hui";
+  if (days == 1) return "1 jour";
+  if (days < 30) return decimal(days, -1) + " j";
+  if (days < 365) return decimal(days / 30, 1) + " mois";
+  return decimal(days / 365, 1) + " an(s)";
+}
+
+}  // namespace korvane

@@ -1,0 +1,157 @@
+#include "core/storage/occlusion.h"
+
+#include <charconv>
+#include <unordered_set>
+
+#include "core/error.h"
+#include "core/storage/jsonio.h"
+#include "core/storage/record.h"
+#include "core/text/values.h"
+
+namespace korvane {
+
+namespace {
+
+const std::string MASK_LABEL = "Masque n°";
+
+double to_double(const Json& v) {
+  if (v.is_number()) return v.get<double>();
+  if (v.is_boolean()) return v.get<bool>() ? 1.0 : 0.0;
+  if (v.is_string()) {
+    const auto& s = v.get_ref<const std::string&>();
+    const auto first = s.find_first_not_of(" \t\n\r\f\v");
+    const auto last = s.find_last_not_of(" \t\n\r\f\v");
+    if (first != std::string::npos) {
+      const char* b = s.data() + first;
+      const char* e = s.data() + last + 1;
+      if (*b == '+') ++b;
+      double d = 0;
+      auto r = std::from_chars(b, e, d);
+      if (r.ec == std::errc() && r.ptr == e) return d;
+    }
+  }
+  throw Error("Coordonnée de masque non numérique : " + v.dump());
+}
+
+std::vector<double> rect_key(const Json& rect) {
+  if (!rect.is_array()) throw Error("Masque qui n'est pas une liste de nombres : " + rect.dump());
+  std::vector<double> out;
+  out.reserve(rect.size());
+  for (const auto& v : rect) out.push_back(to_double(v));
+  return out;
+}
+
+Json rect_json(const std::vector<double>& rect) {
+  Json out = Json::array();
+  for (double v : rect) out.push_back(v);
+  return out;
+}
+
+// "Masque n°<digits>..." renumbered to `idx`; any other answer unchanged.
+void renumber_answer(Fiche& card, size_t idx) {
+  auto it = card.find("answer");
+  if (it == card.end() || !it->is_string()) return;
+  const auto& answer = it->get_ref<const std::string&>();
+  if (answer.compare(0, MASK_LABEL.size(), MASK_LABEL) != 0) return;
+  size_t end = MASK_LABEL.size();
+  while (end < answer.size() && answer[end] >= '0' && answer[end] <= '9') ++end;
+  if (end == MASK_LABEL.size()) return;
+  *it = MASK_LABEL + std::to_string(idx) + answer.substr(end);
+}
+
+}  // namespace
+
+std::vector<Json> occlusion_targets(const Fiche& fiche) {
+  if (!fiche.is_object()) return {};
+  if (auto it = fiche.find("target_rects"); it != fiche.end() && json_truthy(*it)) {
+    if (!it->is_array()) return {*it};
+    return std::vector<Json>(it->begin(), it->end());
+  }
+  if (auto it = fiche.find("target_rect"); it != fiche.end() && json_truthy(*it)) return {*it};
+  return {};
+}
+
+RectsKey _rects_key(const Json& rects) {
+  RectsKey key;
+  if (!json_truthy(rects)) return key;
+  if (!rects.is_array()) throw Error("Liste de masques invalide : " + rects.dump());
+  key.reserve(rects.size());
+  for (const auto& r : rects) key.push_back(rect_key(r));
+  return key;
+}
+
+FicheList find_occlusion_set(const FicheList& fiches, const Fiche& fiche) {
+  const Json& path = text::member(fiche, "image_path");
+  const RectsKey key = _rects_key(text::member(fiche, "all_rects"));
+  FicheList out;
+  for (const auto& card : fiches) {
+    if (!card) continue;
+    if (text::member(*card, "type") != "image_occlusion") continue;
+    if (text::member(*card, "image_path") != path) continue;
+    if (_rects_key(text::member(*card, "all_rects")) != key) continue;
+    out.push_back(card);
+  }
+  return out;
+}
+
+OcclusionUpdate update_occlusion_set(FicheList& fiches, const FicheList& old_cards, const Json& new_rects,
+                                     const std::string& image_path) {
+  const RectsKey rects = _rects_key(new_rects);
+  Json rects_json = Json::array();
+  for (const auto& r : rects) rects_json.push_back(rect_json(r));
+
+  // The first old card hiding exactly one mask is entered under that mask.
+  std::vector<std::pair<std::vector<double>, FicheRef>> by_rect;
+  for (const auto& card : old_cards) {
+    if (!card) continue;
+    const auto targets = occlusion_targets(*card);
+    if (targets.size() != 1) continue;
+    auto key = rect_key(targets[0]);
+    bool taken = false;
+    for (const auto& [k, c] : by_rect) taken = taken || k == key;
+    if (!taken) by_rect.emplace_back(std::move(key), card);
+  }
+
+  OcclusionUpdate result;
+  std::unordered_set<const Fiche*> used;
+  for (size_t i = 0; i < rects.size(); ++i) {
+    const size_t idx = i + 1;
+    FicheRef card;
+    for (const auto& [k, c] : by_rect)
+      if (k == rects[i]) {
+        card = c;
+        break;
+      }
+    if (card && !used.count(card.get())) {
+      used.insert(card.get());
+      (*card)["all_rects"] = rects_json;
+      renumber_answer(*card, idx);
+      result.kept.push_back(card);
+    } else {
+      result.added.push_back(new_fiche("image_occlusion", {{"image_path", image_path},
+                                                           {"target_rect", rect_json(rects[i])},
+                                                           {"all_rects", rects_json},
+                                                           {"answer", MASK_LABEL + std::to_string(idx)}}));
+    }
+  }
+  std::unordered_set<const Fiche*> removed;
+  for (const auto& card : old_cards)
+    if (card && !used.count(card.get())) {
+      result.removed.push_back(card);
+      removed.insert(card.get());
+    }
+  std::erase_if(fiches, [&](const FicheRef& c) { return removed.count(c.get()) > 0; });
+  fiches.insert(fiches.end(), result.added.begin(), result.added.end());
+  return result;
+}
+
+Fiche& reset_progress(Fiche& fiche) {
+  fiche["interval"] = 0;
+  fiche["repetition"] = 0;
+  fiche["ease"] = 2.5;
+  fiche["due_date"] = today_str();
+  for (const char* key : {"fsrs", "lapses", "leech", "revlog"}) fiche.erase(key);
+  return fiche;
+}
+
+}  // namespace korvane

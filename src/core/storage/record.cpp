@@ -1,0 +1,62 @@
+#include "core/storage/record.h"
+
+#include "core/storage/jsonio.h"
+#include "core/text/values.h"
+
+namespace korvane {
+
+namespace {
+
+void add_missing_legacy_fields(Json& card, const std::string& today) {
+  if (!card.is_object()) return;
+  if (!card.contains("interval")) card["interval"] = 0;
+  if (!card.contains("repetition")) card["repetition"] = 0;
+  if (!card.contains("ease")) card["ease"] = 2.5;
+  if (!card.contains("due_date")) card["due_date"] = today;
+}
+
+}  // namespace
+
+FicheRef new_fiche(std::string_view fiche_type, Json fields) {
+  auto card = make_fiche();
+  Fiche& f = *card;
+  f["type"] = fiche_type;
+  if (fields.is_object())
+    for (auto& [key, value] : fields.items()) f[key] = std::move(value);
+  f["interval"] = 0;
+  f["repetition"] = 0;
+  f["ease"] = 2.5;
+  f["due_date"] = today_str();
+  return card;
+}
+
+ModuleCollection& normalize_data(ModuleCollection& data) {
+  const std::string today = today_str();
+  for (auto& [name, list] : data) {
+    if (!list) continue;
+    for (auto& card : *list)
+      if (card) add_missing_legacy_fields(*card, today);
+  }
+  return data;
+}
+
+Json& normalize_data(Json& data) {
+  if (!data.is_object()) return data;
+  const std::string today = today_str();
+  for (auto& [name, list] : data.items()) {
+    if (!list.is_array()) continue;
+    for (auto& card : list) add_missing_legacy_fields(card, today);
+  }
+  return data;
+}
+
+// One reading of card values for the whole program: the text unit's.
+std::string text_of(const Json& value) {
+  return text::text_of(value);
+}
+
+bool json_truthy(const Json& value) {
+  return !text::is_falsy(value);
+}
+
+}  // namespace korvane

@@ -1,0 +1,157 @@
+#include "core/storage/imagestore.h"
+
+#include <gtest/gtest.h>
+#include <QTemporaryDir>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/storage/files.h"
+
+namespace korvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+void put(const fs::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary);
+  out << bytes;
+}
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+size_t count_files(const fs::path& dir) {
+  return size_t(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+}
+
+class ImageStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::path(tmp.path().toStdString());
+    images = root / "images_stockees";
+    outside = root / "photos";
+    fs::create_directories(outside);
+  }
+  std::string source(const std::string& name, const std::string& bytes) {
+    put(outside / name, bytes);
+    return (outside / name).string();
+  }
+
+  QTemporaryDir tmp;
+  fs::path root, images, outside;
+};
+
+TEST_F(ImageStoreTest, CreatesItsFolderAndKeepsAnAbsolutePath) {
+  const fs::path old = fs::current_path();
+  fs::current_path(root);
+  ImageStore store("a/../images_stockees/");
+  fs::current_path(old);
+  EXPECT_EQ(store.dir, images.string());
+  EXPECT_TRUE(fs::is_directory(images));
+}
+
+TEST_F(ImageStoreTest, CopiesOnceAndReusesSameBytes) {
+  ImageStore store(images.string());
+  const std::string a = source("coeur.png", "PNG-heart");
+  auto [stored, copied] = store.store(a);
+  EXPECT_EQ(stored, (images / "coeur.png").string());
+  EXPECT_TRUE(copied);
+  EXPECT_EQ(slurp(stored), "PNG-heart");
+
+  // The same source again: answered from memory, even when the source is gone meanwhile.
+  fs::remove(a);
+  EXPECT_EQ(store.store(a), std::make_pair(stored, false));
+
+  // Another source with the same bytes: the first copy is reused.
+  EXPECT_EQ(store.store(source("autre.png", "PNG-heart")), std::make_pair(stored, false));
+  // A file already in the folder is its own match.
+  EXPECT_EQ(store.store(stored), std::make_pair(stored, false));
+  // Same size, other bytes: copied.
+  auto [other, other_copied] = store.store(source("autre2.png", "PNG-heary"));
+  EXPECT_TRUE(other_copied);
+  EXPECT_EQ(other, (images / "autre2.png").string());
+  EXPECT_EQ(count_files(images), 2u);
+}
+
+TEST_F(ImageStoreTest, FindsExistingFilesOfTheFolderByContent) {
+  fs::create_directories(images);
+  put(images / "photo_copie.jpg", "JPEG-bytes");
+  put(images / "vide.png", "");
+  ImageStore store(images.string());
+  EXPECT_EQ(store.store(source("photo.jpg", "JPEG-bytes")),
+            std::make_pair((images / "photo_copie.jpg").string(), false));
+  EXPECT_EQ(store.store(source("empty.gif", "")), std::make_pair((images / "vide.png").string(), false));
+  EXPECT_EQ(count_files(images), 2u);
+}
+
+TEST_F(ImageStoreTest, NamesCopiesWithTheFirstFreeNumber) {
+  fs::create_directories(images / "dossier.png");  // a folder makes its name taken
+  put(images / "coeur.png", "other heart");
+  put(images / "coeur_1.png", "another heart");
+  put(images / "scan", "old scan");
+  put(images / "a.b.png", "old ab");
+  put(images / ".png", "old dot");
+  ImageStore store(images.string());
+  const struct {
+    const char* name;
+    const char* expected;
+  } cases[] = {
+      {"coeur.png", "coeur_2.png"},     {"scan", "scan_1"}, {"a.b.png", "a.b_1.png"}, {".png", ".png_1"},
+      {"dossier.png", "dossier_1.png"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    auto [path, copied] = store.store(source(c.name, "new content " + std::to_string(n++)));
+    EXPECT_EQ(path, (images / c.expected).string()) << c.name;
+    EXPECT_TRUE(copied) << c.name;
+  }
+  // A gap left by a deleted copy is filled again.
+  fs::remove(images / "coeur_1.png");
+  EXPECT_EQ(copy_image_to_store(source("coeur.png", "x"), images.string()),
+            (images / "coeur_1.png").string());
+}
+
+TEST_F(ImageStoreTest, MissingSourceFailsAndIsTriedAgain) {
+  ImageStore store(images.string());
+  const std::string path = (outside / "absent.png").string();
+  try {
+    store.store(path);
+    FAIL();
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.code(), std::errc::no_such_file_or_directory);
+  }
+  put(path, "now here");
+  EXPECT_EQ(store.store(path), std::make_pair((images / "absent.png").string(), true));
+}
+
+TEST_F(ImageStoreTest, ConstructorFailsWhenTheFolderCannotBeMade) {
+  put(root / "file", "x");
+  EXPECT_THROW(ImageStore((root / "file" / "images").string()), FileError);
+}
+
+TEST_F(ImageStoreTest, ResolvesStalePathsAndNeverAFolder) {
+  fs::create_directories(images / "planche.png");
+  put(images / "coeur.png", "x");
+  put(outside / "ici.png", "y");
+  const std::string dir = images.string();
+  EXPECT_FALSE(resolve_image_path(std::nullopt, dir));
+  EXPECT_FALSE(resolve_image_path(std::string(), dir));
+  EXPECT_EQ(resolve_image_path((outside / "ici.png").string(), dir), (outside / "ici.png").string());
+  EXPECT_EQ(resolve_image_path("/ancien/dossier/images_stockees/coeur.png", dir),
+            (images / "coeur.png").string());
+  EXPECT_EQ(resolve_image_path("C:\\Users\\Léa\\Sollvanta\\images_stockees\\coeur.png", dir),
+            (images / "coeur.png").string());
+  EXPECT_FALSE(resolve_image_path("/ancien/absent.png", dir));
+  // A folder is no image, whether at the stored path or under the same name in the image folder.
+  EXPECT_FALSE(resolve_image_path((images / "planche.png").string(), dir));
+  EXPECT_FALSE(resolve_image_path("/ancien/planche.png", dir));
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,243 @@
+#include "core/storage/json_format.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "core/error.h"
+
+namespace korvane {
+namespace {
+
+struct ByteCase {
+  const char* name;
+  Json value;
+  std::string bytes;
+};
+
+Json ordered_pair() {
+  Json j = Json::object();
+  j["b"] = 1;
+  j["a"] = "é";
+  return j;
+}
+
+TEST(JsonFormat, WritesTheDataFileByteForm) {
+  const ByteCase cases[] = {
+      {"insertion order, no space, é as itself", ordered_pair(), "{\"b\":1,\"a\":\"\xC3\xA9\"}"},
+      {"line break and U+0001", "a\nb\x01", "\"a\\nb\\u0001\""},
+      {"the other escapes", "\"\\\t\r\b\f\x1f/\x7f", "\"\\\"\\\\\\t\\r\\b\\f\\u001f/\x7f\""},
+      {"emoji and star", "⭐ 🧠", "\"⭐ 🧠\""},
+      {"integral float", 3.0, "3.0"},
+      {"integer", 3, "3"},
+      {"negative zero", -0.0, "-0.0"},
+      {"shortest float", 0.1, "0.1"},
+      {"ease", 2.5, "2.5"},
+      {"small float", 1e-05, "1e-05"},
+      {"still plain", 0.0001, "0.0001"},
+      {"large integral float", 1e16, "1e+16"},
+      {"below 1e16", 1e15, "1000000000000000.0"},
+      {"long mantissa", 123456789012345678.0, "1.2345678901234568e+17"},
+      {"huge", 1.5e300, "1.5e+300"},
+      {"NaN", std::numeric_limits<double>::quiet_NaN(), "NaN"},
+      {"Infinity", std::numeric_limits<double>::infinity(), "Infinity"},
+      {"-Infinity", -std::numeric_limits<double>::infinity(), "-Infinity"},
+      {"largest signed", std::numeric_limits<std::int64_t>::max(), "9223372036854775807"},
+      {"smallest signed", std::numeric_limits<std::int64_t>::min(), "-9223372036854775808"},
+      {"largest unsigned", std::numeric_limits<std::uint64_t>::max(), "18446744073709551615"},
+      {"literals", Json::array({true, false, nullptr}), "[true,false,null]"},
+      {"nesting", Json::parse(R"({"x":[[],{}],"y":{"z":[1,2.5]}})"), "{\"x\":[[],{}],\"y\":{\"z\":[1,2.5]}}"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dump_json(c.value), c.bytes) << c.name;
+}
+
+TEST(JsonFormat, ReadsBackEveryKindExactly) {
+  // Read and written back byte for byte, with the kinds kept apart.
+  const char* texts[] = {
+      "{\"b\":1,\"a\":\"\xC3\xA9\",\"k\":[3.0,3,-0.0,1e-05,NaN,Infinity,-Infinity]}",
+      "\"\\u0001dossier:Cœur\"",
+      "123456789012345678901234567890",
+      "-123456789012345678901234567890",
+      "[18446744073709551615,18446744073709551616,-9223372036854775808,-9223372036854775809]",
+      "{\"s\":{\"text\":\"🧠\",\"styles\":[{\"tag\":\"bold\",\"start\":\"1.0\",\"end\":\"1.5\"}]}}",
+  };
+  for (const char* text : texts) EXPECT_EQ(dump_json(parse_json(text)), text) << text;
+
+  const Json v = parse_json("[3.0,3,1e2,18446744073709551615,-1,NaN,12345678901234567890123]");
+  EXPECT_TRUE(v[0].is_number_float());
+  EXPECT_TRUE(v[1].is_number_integer());
+  EXPECT_TRUE(v[2].is_number_float());
+  EXPECT_EQ(v[2].get<double>(), 100.0);
+  EXPECT_TRUE(v[3].is_number_unsigned());
+  EXPECT_EQ(v[4].get<int>(), -1);
+  EXPECT_TRUE(std::isnan(v[5].get<double>()));
+  EXPECT_TRUE(is_big_integer(v[6]));
+  EXPECT_EQ(big_integer_text(v[6]), "12345678901234567890123");
+}
+
+TEST(JsonFormat, DecodesEscapesAndOutOfRangeFloats) {
+  EXPECT_EQ(parse_json(R"("\u00e9\u00C9\ud83e\udde0\/\"")").get<std::string>(), "éÉ🧠/\"");
+  EXPECT_EQ(parse_json(" \t\r\n[1 , 2]\n ").size(), 2u);
+  EXPECT_EQ(parse_json("1e400").get<double>(), std::numeric_limits<double>::infinity());
+  EXPECT_EQ(parse_json("-1e400").get<double>(), -std::numeric_limits<double>::infinity());
+  EXPECT_EQ(parse_json("1e-400").get<double>(), 0.0);
+  EXPECT_EQ(parse_json("5e-324").get<double>(), 5e-324);
+}
+
+TEST(JsonFormat, RepeatedKeyKeepsFirstPlaceAndLastValue) {
+  const Json v = parse_json(R"({"a":1,"b":2,"a":3})");
+  EXPECT_EQ(dump_json(v), R"({"a":3,"b":2})");
+
+  // Past the quick filter's size, duplicates are still found.
+  std::string text = "{";
+  for (int i = 0; i < 200; ++i) text += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+  text += "\"k7\":\"last\",\"k150\":\"end\"}";
+  const Json big = parse_json(text);
+  EXPECT_EQ(big.size(), 200u);
+  EXPECT_EQ(big["k7"], "last");
+  EXPECT_EQ(big["k150"], "end");
+  EXPECT_EQ(big.begin().key(), "k0");
+}
+
+TEST(JsonFormat, RejectsWhatIsNotStrictJson) {
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"empty", ""},
+      {"only spaces", "  "},
+      {"byte-order mark", "\xEF\xBB\xBF{}"},
+      {"trailing comma in list", "[1,2,]"},
+      {"trailing comma in map", "{\"a\":1,}"},
+      {"line comment", "{} // note"},
+      {"block comment", "/* x */ {}"},
+      {"extra data", "{} {}"},
+      {"extra value", "1 2"},
+      {"raw line break in text", "\"a\nb\""},
+      {"raw U+0001 in text", "\"a\x01\""},
+      {"bad UTF-8", "\"\xC3(\""},
+      {"truncated UTF-8", "\"\xE2\xAD\""},
+      {"encoded surrogate", "\"\xED\xA0\x80\""},
+      {"overlong", "\"\xC0\xAF\""},
+      {"lone surrogate escape", R"("\ud800")"},
+      {"lone low surrogate", R"("\udc00x")"},
+      {"unknown escape", R"("\x41")"},
+      {"short \\u", R"("\u12")"},
+      {"single quotes", "'a'"},
+      {"unquoted key", "{a:1}"},
+      {"leading zero", "01"},
+      {"plus sign", "+1"},
+      {"bare point", "1."},
+      {"leading point", ".5"},
+      {"empty exponent", "1e"},
+      {"hex", "0x10"},
+      {"nan lower case", "nan"},
+      {"-NaN", "-NaN"},
+      {"unterminated text", "\"abc"},
+      {"unterminated list", "[1,2"},
+      {"cut in a card", "{\"M\":[{\"type\":\"standard\",\"question\":\"Q"},
+      {"non-ASCII outside text", "[1,é]"},
+      {"too deep", std::string(5000, '[') + std::string(5000, ']')},
+  };
+  for (const auto& c : cases) {
+    EXPECT_THROW(parse_json(c.text), Error) << c.name;
+    EXPECT_THROW(parse_collection(c.text), Error) << c.name;
+  }
+}
+
+TEST(JsonFormat, ErrorsNameLineAndColumn) {
+  try {
+    parse_json("{\n  \"é\": [1,]\n}");
+    FAIL();
+  } catch (const Error& e) {
+    EXPECT_NE(std::string(e.what()).find("ligne 2, colonne 11"), std::string::npos) << e.what();
+  }
+}
+
+TEST(JsonFormat, RefusesValuesWithoutJsonForm) {
+  EXPECT_THROW(dump_json(Json::binary({1, 2, 3})), Error);
+  EXPECT_THROW(dump_json(Json(Json::value_t::discarded)), Error);
+  EXPECT_THROW(dump_json(Json::array({"ok", std::string("\xC3(")})), Error);
+}
+
+TEST(JsonFormat, CollectionReadsSharedCardsAndWritesThemBack) {
+  const std::string text =
+      "{\"Anatomie\":[{\"type\":\"standard\",\"question\":\"Cœur\",\"ease\":2.5},7],"
+      "\"Anatomie > Cœur\":[],\"Physio\":[{\"a\":1}],\"Anatomie\":[{\"type\":\"cloze\"}]}";
+  auto data = parse_collection(text);
+  ASSERT_TRUE(data);
+  EXPECT_EQ(data->keys(), (std::vector<std::string>{"Anatomie", "Anatomie > Cœur", "Physio"}));
+  // The repeated module keeps its first place and its last list.
+  ASSERT_EQ(data->get("Anatomie")->size(), 1u);
+  EXPECT_EQ((*data->get("Anatomie"))[0]->at("type"), "cloze");
+  EXPECT_EQ(dump_json(*data),
+            "{\"Anatomie\":[{\"type\":\"cloze\"}],\"Anatomie > Cœur\":[],\"Physio\":[{\"a\":1}]}");
+
+  const std::string same = "{\"M\":[{\"type\":\"standard\",\"interval\":3,\"ease\":2.0},\"odd\",null]}";
+  EXPECT_EQ(dump_json(*parse_collection(same)), same);
+  EXPECT_EQ(dump_json(ModuleCollection()), "{}");
+
+  EXPECT_FALSE(parse_collection(" [1,2] "));
+  EXPECT_FALSE(parse_collection("3"));
+  EXPECT_THROW(parse_collection("{\"M\":{\"a\":1}}"), Error);
+  EXPECT_THROW(parse_collection("{\"M\":[],\"N\":3}"), Error);
+}
+
+}  // namespace
+}  // namespace korvane
+
+namespace korvane {
+namespace {
+
+// A cards file large enough to be read by several threads.
+std::string large_cards_text(int modules, int cards_per_module) {
+  std::string text = "{";
+  for (int m = 0; m < modules; ++m) {
+    if (m) text += ",";
+    text += "\"Module " + std::to_string(m % (modules - 1)) + " é\":[";  // the last name repeats the first
+    for (int c = 0; c < cards_per_module; ++c) {
+      if (c) text += ",";
+      text += "{\"type\":\"standard\",\"question\":{\"text\":\"Quel \\\"nerf\\\" ? [" + std::to_string(c) +
+              "] 🧠\",\"styles\":[{\"tag\":\"bold\",\"start\":\"1.0\",\"end\":\"1.4\"}]},\"ease\":2.5,"
+              "\"revlog\":[[\"2026-01-05\",3,-1],[\"2026-01-06\",4,1]],\"fsrs\":{\"s\":3.0,\"d\":5.25}}";
+    }
+    text += "]";
+  }
+  return text + "}";
+}
+
+TEST(JsonFormat, LargeCollectionReadsTheSameOnSeveralThreads) {
+  const std::string text = large_cards_text(41, 130);
+  ASSERT_GT(text.size(), size_t(1) << 20);
+  auto one = parse_collection(text, 1);
+  auto several = parse_collection(text, 4);
+  ASSERT_TRUE(one && several);
+  EXPECT_EQ(several->size(), 40u);
+  EXPECT_EQ(several->keys(), one->keys());
+  const std::string written = dump_json(*several);
+  EXPECT_EQ(written, dump_json(*one));
+  // The repeated module kept its first place and its last list: the text minus the first list.
+  EXPECT_EQ(dump_json(*parse_collection(written, 4)), written);
+
+  // Faults late in the file are reported exactly as one thread reports them.
+  const auto error_of = [](const std::string& bad, unsigned threads) {
+    try {
+      parse_collection(bad, threads);
+    } catch (const Error& e) {
+      return std::string(e.what());
+    }
+    return std::string("no error");
+  };
+  std::string control = text;
+  control.insert(control.size() - 100, "\x01");
+  std::string not_list = text.substr(0, text.size() - 1) + ",\"Dernier\":{\"a\":1}}";
+  for (const std::string* bad : {&control, &not_list}) {
+    const std::string expected = error_of(*bad, 1);
+    EXPECT_NE(expected, "no error");
+    EXPECT_EQ(error_of(*bad, 4), expected);
+  }
+}
+
+}  // namespace
+}  // namespace korvane

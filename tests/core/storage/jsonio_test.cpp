@@ -1,0 +1,193 @@
+#include "core/storage/jsonio.h"
+
+#include <gtest/gtest.h>
+#include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/error.h"
+#include "core/storage/files.h"
+#include "core/storage/json_format.h"
+
+namespace korvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void put(const fs::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary);
+  out << bytes;
+}
+
+std::vector<std::string> names_in(const fs::path& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+class JsonFiles : public ::testing::Test {
+ protected:
+  QTemporaryDir tmp;
+  fs::path dir() const { return fs::path(tmp.path().toStdString()); }
+};
+
+TEST_F(JsonFiles, WritesTheExactBytesAndReplacesTheTarget) {
+  const fs::path target = dir() / "modules_fiches.json";
+  put(target, "old");
+  Json card = Json::object();
+  card["type"] = "standard";
+  card["question"] = "Cœur ⭐";
+  card["ease"] = 3.0;
+  ModuleCollection data;
+  data["Anatomie"]->push_back(make_fiche(card));
+
+  atomic_write_json(target.string(), data);
+  const std::string expected =
+      "{\"Anatomie\":[{\"type\":\"standard\",\"question\":\"Cœur ⭐\",\"ease\":3.0}]}";
+  EXPECT_EQ(slurp(target), expected);
+  EXPECT_EQ(names_in(dir()), std::vector<std::string>{"modules_fiches.json"});
+
+  // The Json form of the same content gives the same file.
+  atomic_write_json(target.string(), Json::parse(expected));
+  EXPECT_EQ(slurp(target), expected);
+
+  auto [read, error] = load_collection(target.string());
+  EXPECT_FALSE(error);
+  EXPECT_EQ(dump_json(read), expected);
+}
+
+TEST_F(JsonFiles, FailedWritesLeaveTheDiskAsItWas) {
+  put(dir() / "keep.json", "old");
+  // Rename over a folder fails: the temporary file is removed and the folder stays.
+  fs::create_directory(dir() / "target.json");
+  EXPECT_THROW(atomic_write_json((dir() / "target.json").string(), Json::object()), FileError);
+  EXPECT_TRUE(fs::is_directory(dir() / "target.json"));
+
+  // A parent that is a file: nothing can be created.
+  EXPECT_THROW(atomic_write_json((dir() / "keep.json" / "x.json").string(), Json::object()), FileError);
+
+  // A name longer than the system allows: the rename fails.
+  EXPECT_THROW(atomic_write_json((dir() / (std::string(300, 'n') + ".json")).string(), Json::object()),
+               FileError);
+
+  // A value without JSON form fails before any file exists.
+  EXPECT_THROW(atomic_write_json((dir() / "keep.json").string(), Json::binary({1})), Error);
+
+  EXPECT_EQ(names_in(dir()), (std::vector<std::string>{"keep.json", "target.json"}));
+  EXPECT_EQ(slurp(dir() / "keep.json"), "old");
+}
+
+TEST_F(JsonFiles, LoadTellsMissingFromUnreadable) {
+  const Json fallback = {{"default", true}};
+  put(dir() / "empty.json", "");
+  put(dir() / "bom.json", "\xEF\xBB\xBF{}");
+  put(dir() / "list.json", "[1,\"é\"]");
+  put(dir() / "latin1.json", "\"caf\xE9\"");
+  fs::create_directory(dir() / "folder.json");
+
+  auto [missing, no_error] = load_json((dir() / "none.json").string(), fallback);
+  EXPECT_EQ(missing, fallback);
+  EXPECT_FALSE(no_error);
+
+  for (const char* bad : {"empty.json", "bom.json", "latin1.json", "folder.json"}) {
+    auto [value, error] = load_json((dir() / bad).string(), fallback);
+    EXPECT_EQ(value, fallback) << bad;
+    ASSERT_TRUE(error) << bad;
+    EXPECT_FALSE(error->empty()) << bad;
+  }
+
+  auto [list, list_error] = load_json((dir() / "list.json").string(), fallback);
+  EXPECT_FALSE(list_error);
+  EXPECT_EQ(list, Json::parse("[1,\"é\"]"));
+}
+
+TEST_F(JsonFiles, LoadCollectionFollowsTheCardsFileRules) {
+  put(dir() / "list.json", "[]");
+  put(dir() / "cut.json", "{\"M\":[{\"type\":\"standard\",\"question\":\"Q");
+  put(dir() / "odd.json", "{\"M\":\"not cards\"}");
+
+  for (const char* quiet : {"none.json", "list.json"}) {
+    auto [data, error] = load_collection((dir() / quiet).string());
+    EXPECT_TRUE(data.empty()) << quiet;
+    EXPECT_FALSE(error) << quiet;
+  }
+  for (const char* loud : {"cut.json", "odd.json"}) {
+    auto [data, error] = load_collection((dir() / loud).string());
+    EXPECT_TRUE(data.empty()) << loud;
+    EXPECT_TRUE(error) << loud;
+  }
+}
+
+TEST_F(JsonFiles, CorruptCopyNames) {
+  fs::create_directories(dir() / "data.old");
+  const struct {
+    std::string file;
+    std::string base;
+    std::string ext;
+  } cases[] = {
+      {"modules_fiches.json", "modules_fiches", ".json"},
+      {"data.old/tasks", "data.old/tasks", ""},
+      {".config", ".config", ""},
+      {"archive.tar.gz", "archive.tar", ".gz"},
+  };
+  for (const auto& c : cases) {
+    const fs::path source = dir() / c.file;
+    put(source, "{broken");
+    const auto old_time = fs::last_write_time(source) - std::chrono::hours(30);
+    fs::last_write_time(source, old_time);
+
+    const QDateTime before = QDateTime::currentDateTime();
+    auto copy = backup_corrupt_file(source.string());
+    const QDateTime after = QDateTime::currentDateTime();
+    ASSERT_TRUE(copy) << c.file;
+    const std::string prefix = (dir() / c.base).string() + ".corrompu_";
+    ASSERT_EQ(copy->substr(0, prefix.size()), prefix) << *copy;
+    ASSERT_EQ(copy->size(), prefix.size() + 15 + c.ext.size()) << *copy;
+    EXPECT_EQ(copy->substr(copy->size() - c.ext.size()), c.ext);
+    const QString stamp = QString::fromStdString(copy->substr(prefix.size(), 15));
+    EXPECT_TRUE(QRegularExpression("^\\d{8}_\\d{6}$").match(stamp).hasMatch()) << *copy;
+    const QDateTime at = QDateTime::fromString(stamp, "yyyyMMdd_HHmmss");
+    EXPECT_GE(at, before.addSecs(-1));
+    EXPECT_LE(at, after);
+    EXPECT_EQ(slurp(*copy), "{broken");
+    EXPECT_EQ(fs::last_write_time(*copy), old_time);
+  }
+}
+
+TEST_F(JsonFiles, CorruptCopyOverwritesAndReportsFailures) {
+  const fs::path source = dir() / "tasks.json";
+  put(source, "v1");
+  auto first = backup_corrupt_file(source.string());
+  put(source, "v2");
+  auto second = backup_corrupt_file(source.string());
+  ASSERT_TRUE(first && second);
+  if (*first == *second) {  // within one second: one copy, the newer
+    EXPECT_EQ(slurp(*second), "v2");
+    EXPECT_EQ(names_in(dir()).size(), 2u);
+  }
+  EXPECT_FALSE(backup_corrupt_file((dir() / "absent.json").string()));
+  fs::create_directory(dir() / "folder.json");
+  EXPECT_FALSE(backup_corrupt_file((dir() / "folder.json").string()));
+}
+
+TEST(TodayStr, IsTheLocalDateInIsoForm) {
+  const std::string today = today_str();
+  EXPECT_EQ(today, QDate::currentDate().toString("yyyy-MM-dd").toStdString());
+  EXPECT_EQ(today.size(), 10u);
+}
+
+}  // namespace
+}  // namespace korvane
