@@ -171,8 +171,9 @@ TEST_F(LoadTest, ClozeMigrationRunsAfterASafetyCopy) {
 }
 
 TEST_F(LoadTest, OldClozeCardsAndMissingUidsMakeOneCopyAndOneSave) {
-  write("modules_fiches.json", R"({"Coag":[{"type":"cloze","question":"[Texte à trous]\n\nLe facteur [...] est )"
-                               R"(le calcium","reponse":"Le facteur IV est le calcium\n\nCoagulation"}]})");
+  write("modules_fiches.json",
+        R"({"Coag":[{"type":"cloze","question":"[Texte à trous]\n\nLe facteur [...] est )"
+        R"(le calcium","reponse":"Le facteur IV est le calcium\n\nCoagulation"}]})");
   auto state = make();
   EXPECT_EQ(files("modules_fiches_avant_"),
             (std::vector<std::string>{"modules_fiches_avant_trous_2026-01-15_1030.json"}));
