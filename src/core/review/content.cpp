@@ -1,7 +1,5 @@
 #include "core/review/content.h"
 
-#include <QFileInfo>
-
 #include "core/storage/constants.h"
 #include "core/text/cloze.h"
 #include "core/text/legends.h"
@@ -47,13 +45,9 @@ std::vector<QString> answer_images(const Fiche& fiche) {
 }
 
 std::optional<QString> resolve_image_path(const Json& stored) {
-  if (!stored.is_string()) return std::nullopt;
-  const QString path = QString::fromStdString(stored.get<std::string>());
+  QString path = summaries::resolve_image(stored, QString::fromStdString(IMAGES_DIR()));
   if (path.isEmpty()) return std::nullopt;
-  if (QFileInfo(path).isFile()) return path;
-  const QString moved = QString::fromStdString(IMAGES_DIR()) + "/" + QFileInfo(path).fileName();
-  if (QFileInfo(moved).isFile()) return moved;
-  return std::nullopt;
+  return path;
 }
 
 }  // namespace korvane::content

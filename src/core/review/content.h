@@ -17,7 +17,7 @@ namespace korvane::content {
 QString to_html(const Json& data);
 // The plain text of a stored text; the empty text for none or an empty value.
 QString plain(const Json& data);
-// The plain text of one stored field, as the card records read it ("None" for a missing value).
+// The plain text of one stored field, as the card records read it (the empty text for none).
 QString text_of(const Json& data);
 
 // Cloze questions: holes masked ("[...]") or revealed in place, as escaped HTML.
@@ -40,7 +40,8 @@ QString proposition_letter(int k);
 // The resolved question and answer image paths of a card (missing files left out).
 std::vector<QString> question_images(const Fiche& fiche);
 std::vector<QString> answer_images(const Fiche& fiche);
-// A stored image path found again: the stored path, else the same name in the image folder.
+// A stored image path found again: a "pack://" reference as it is, the stored file, else the same
+// name in the image folder.
 std::optional<QString> resolve_image_path(const Json& stored);
 
 }  // namespace korvane::content

@@ -3,13 +3,13 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QImageReader>
-#include <QPainter>
 #include <QTimer>
 #include <algorithm>
 #include <list>
 #include <utility>
 
 #include "core/review/content.h"
+#include "core/text/imaging.h"
 
 namespace korvane {
 namespace {
@@ -26,11 +26,8 @@ std::list<std::pair<QString, QImage>>& cache() {
 }
 
 QImage read(QImageReader& reader) {
-  static const bool limit_set = [] {
-    QImageReader::setAllocationLimit(IMAGE_ALLOCATION_LIMIT_MB);
-    return true;
-  }();
-  (void)limit_set;
+  // Plates are large scans: Qt's default decoding limit refuses some of them.
+  imaging::allow_large_images();
   reader.setAutoTransform(true);
   return reader.read();
 }
@@ -50,13 +47,7 @@ QImage decode(const QString& path) {
 
 QImage on_white(const QImage& img) {
   if (img.isNull() || !img.hasAlphaChannel()) return img;
-  QImage paper(img.size(), QImage::Format_RGB32);
-  paper.setDevicePixelRatio(img.devicePixelRatio());
-  paper.fill(Qt::white);
-  QPainter p(&paper);
-  p.drawImage(0, 0, img);
-  p.end();
-  return paper;
+  return imaging::flatten_white(img);
 }
 
 }  // namespace

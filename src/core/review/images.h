@@ -13,8 +13,6 @@
 namespace korvane {
 
 inline constexpr int IMAGE_CACHE_SIZE = 48;
-// Plates are large scans: Qt's default 128 MB decoding limit refuses some of them.
-inline constexpr int IMAGE_ALLOCATION_LIMIT_MB = 1024;
 
 // Null when the picture cannot be read; cached under the path exactly as passed, null results too.
 QImage load_image(const QString& path);

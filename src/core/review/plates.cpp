@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/review/content.h"
+#include "core/storage/occlusion.h"
 #include "core/text/values.h"
 
 namespace korvane {
@@ -45,14 +46,6 @@ std::optional<Mask> mask_of(const Json& entry) {
   return m;
 }
 
-std::vector<Json> card_targets(const Fiche& fiche) {
-  const Json& many = field(fiche, "target_rects");
-  if (many.is_array() && !many.empty()) return std::vector<Json>(many.begin(), many.end());
-  const Json& one = field(fiche, "target_rect");
-  if (!is_blank(one)) return {one};
-  return {};
-}
-
 bool _rect_in(const Json& rect, const Json& rects, double tol) {
   const auto r = mask_of(rect);
   if (!r || !rects.is_array()) return false;
@@ -87,7 +80,7 @@ OccAnswer split_occ_answer(const QString& answer) {
 
 std::optional<QPixmap> label_crop(const QImage& img, const Fiche& fiche, int max_w, int max_h) {
   std::vector<Mask> targets;
-  for (const Json& t : card_targets(fiche))
+  for (const Json& t : occlusion_targets(fiche))
     if (auto m = mask_of(t)) targets.push_back(*m);
   if (img.isNull() || targets.empty()) return std::nullopt;
   double x1 = targets[0][0], y1 = targets[0][1], x2 = targets[0][2], y2 = targets[0][3];
@@ -220,7 +213,7 @@ std::optional<std::pair<int, int>> plate_position(const ModuleCollection& data, 
   if (cards.size() < 2) return std::nullopt;
   const auto reading_key = [&masks](const Fiche* card) {
     size_t key = 1000000;
-    for (const Json& target : card_targets(*card)) {
+    for (const Json& target : occlusion_targets(*card)) {
       auto found = std::find(masks.begin(), masks.end(), target);
       if (found != masks.end()) key = std::min(key, size_t(found - masks.begin()));
     }

@@ -28,9 +28,6 @@ inline constexpr const char* ATLAS_TAG = "Anatomie_Sollvanta";
 using Mask = std::array<double, 4>;
 std::optional<Mask> mask_of(const Json& entry);
 
-// The masks a card asks about, as stored: "target_rects" when non-empty, else "target_rect" alone.
-std::vector<Json> card_targets(const Fiche& fiche);
-
 // True when one entry of `rects` holds four numbers each within `tol` of those of `rect`.
 bool _rect_in(const Json& rect, const Json& rects, double tol = 1e-06);
 

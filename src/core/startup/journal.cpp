@@ -86,11 +86,12 @@ void ErrorJournal::note_clean_exit() {
   if (!size_) return;
   std::optional<std::uint64_t> now = file_size(path_);
   if (!now || *now <= *size_) return;
-  append_once(
-      path_,
-      "[" + journal_stamp() +
-          "] \u2191 signal\u00E9 par Windows mais rattrap\u00E9 : Sollvanta a continu\u00E9 puis s'est "
-          "ferm\u00E9 normalement (pas un plantage).\n");
+  std::string line = "[";
+  line += journal_stamp();
+  line +=
+      "] \u2191 signal\u00E9 par Windows mais rattrap\u00E9 : Sollvanta a continu\u00E9 puis s'est "
+      "ferm\u00E9 normalement (pas un plantage).\n";
+  append_once(path_, line);
 }
 
 std::string describe_error(std::exception_ptr error, std::string_view where) {

@@ -12,22 +12,20 @@
 #include <unordered_set>
 
 #include "core/error.h"
+#include "core/srs/srs.h"
 #include "core/state/folder_keys.h"
 #include "core/state/module_tree.h"
-#include "core/state/upstream.h"
 #include "core/storage/constants.h"
+#include "core/storage/jsonio.h"
+#include "core/storage/record.h"
+#include "core/text/cloze.h"
+#include "core/text/richtext.h"
+#include "core/text/values.h"
 
 namespace korvane {
 namespace fs = std::filesystem;
 
 namespace {
-
-const Json& field(const Json& record, std::string_view key) {
-  static const Json none;
-  if (!record.is_object()) return none;
-  auto it = record.find(key);
-  return it == record.end() ? none : *it;
-}
 
 // A whole number from a stored value: numbers are cut toward zero, truth values give 1 and 0, a
 // text must hold a decimal whole number (sign and surrounding blanks allowed).
@@ -51,13 +49,6 @@ std::optional<long long> whole_number(const Json& v) {
   return std::nullopt;
 }
 
-// Names stored in records (folders), read as text; values of no text kind read as empty.
-std::string as_text(const Json& v) {
-  if (v.is_string()) return v.get<std::string>();
-  if (v.is_number() || v.is_boolean()) return v.dump();
-  return "";
-}
-
 std::vector<std::string> texts_of(const Json& list) {
   std::vector<std::string> out;
   if (!list.is_array()) return out;
@@ -71,11 +62,11 @@ Json optional_text(const std::optional<std::string>& v) {
 }
 
 bool is_starred(const Fiche& f) {
-  return json_truthy(field(f, "favori"));
+  return !text::is_falsy(text::member(f, "favori"));
 }
 
 std::string due_of(const Fiche& f, std::string_view today) {
-  const Json& due = field(f, "due_date");
+  const Json& due = text::member(f, "due_date");
   return due.is_string() ? due.get<std::string>() : std::string(today);
 }
 
@@ -137,9 +128,12 @@ const std::string& HISTORY_FILE() {
 // Construction and loading
 
 AppState::AppState(AppStateOptions options) : options_(std::move(options)) {
+  if (!options_.count_convertible) options_.count_convertible = cloze::count_convertible;
+  if (!options_.migrate_all) options_.migrate_all = cloze::migrate_all;
+  if (!options_.set_cloze_color) options_.set_cloze_color = richtext::set_cloze_color;
   data_dir_ = options_.data_dir.empty() ? BASE_DIR() : options_.data_dir;
   config = _load_config();
-  if (options_.set_cloze_color) options_.set_cloze_color(field(config, "cloze_color"));
+  if (options_.set_cloze_color) options_.set_cloze_color(text::member(config, "cloze_color"));
   data = normalize(_load_data());
   _migrate_cloze();
   if (_ensure_uids(true) > 0) save_data();
@@ -264,7 +258,8 @@ int AppState::_ensure_uids(bool backup) {
   for (const auto& [name, list] : data) {
     if (!list) continue;
     for (const auto& card : *list)
-      if (card && card->is_object() && !json_truthy(field(*card, "uid"))) missing.push_back(card.get());
+      if (card && card->is_object() && text::is_falsy(text::member(*card, "uid")))
+        missing.push_back(card.get());
   }
   if (missing.empty()) return 0;
   std::error_code ec;
@@ -279,12 +274,12 @@ bool AppState::is_pack_module(std::string_view module) const {
 
 bool AppState::is_pack_fiche(const Json& f) {
   if (!f.is_object()) return false;
-  if (json_truthy(field(f, "_pack"))) return true;
+  if (!text::is_falsy(text::member(f, "_pack"))) return true;
   auto is_pack_ref = [](const Json& v) {
     return v.is_string() && v.get_ref<const std::string&>().starts_with("pack://");
   };
   for (const char* key : {"image_path", "image_paths", "answer_image_paths"}) {
-    const Json& v = field(f, key);
+    const Json& v = text::member(f, key);
     if (v.is_array()) {
       if (std::any_of(v.begin(), v.end(), is_pack_ref)) return true;
     } else if (is_pack_ref(v)) {
@@ -392,7 +387,7 @@ bool AppState::_write_history() {
 
 namespace {
 long long count_on(const Json& history, const std::string& day) {
-  return whole_number(field(history, day)).value_or(0);
+  return whole_number(text::member(history, day)).value_or(0);
 }
 }  // namespace
 
@@ -419,7 +414,7 @@ int AppState::reviewed_today() const {
 
 int AppState::streak() const {
   NameSet freezes;
-  for (auto& d : texts_of(field(config, "gel_days"))) freezes.insert(std::move(d));
+  for (auto& d : texts_of(text::member(config, "gel_days"))) freezes.insert(std::move(d));
   QDate day = QDate::fromString(QString::fromStdString(today()), Qt::ISODate);
   auto iso = [](const QDate& d) { return d.toString(Qt::ISODate).toStdString(); };
   if (count_on(history, iso(day)) == 0) day = day.addDays(-1);
@@ -433,14 +428,14 @@ int AppState::streak() const {
 
 void AppState::remember_module(std::string_view module, QWidget* parent) {
   if (module.empty() || module == FAV_KEY || !data.contains(module)) return;
-  const Json& last = field(config, "last_module");
+  const Json& last = text::member(config, "last_module");
   if (last.is_string() && last.get_ref<const std::string&>() == module) return;
   config["last_module"] = std::string(module);
   save_config(parent);
 }
 
 std::optional<std::string> AppState::last_module() const {
-  const Json& last = field(config, "last_module");
+  const Json& last = text::member(config, "last_module");
   if (last.is_string() && data.contains(last.get_ref<const std::string&>())) return last.get<std::string>();
   return std::nullopt;
 }
@@ -517,13 +512,13 @@ AppState::Stats AppState::stats() const {
 
 std::string AppState::active_keyword(std::string_view module) const {
   const std::string m = effective_module(module, current_module);
-  return stored_text(field(field(config, "keyword_filters"), m));
+  return stored_text(text::member(text::member(config, "keyword_filters"), m));
 }
 
 void AppState::set_active_keyword(std::string_view query, std::string_view module, QWidget* parent) {
   const std::string m = effective_module(module, current_module);
   if (m.empty()) return;
-  const Json& stored = field(config, "keyword_filters");
+  const Json& stored = text::member(config, "keyword_filters");
   Json filters = stored.is_object() ? stored : Json::object();
   if (!query.empty())
     filters[m] = std::string(query);
@@ -564,8 +559,8 @@ bool AppState::toggle_favorite(const FicheRef& fiche, QWidget* parent) {
 }
 
 int AppState::spread_per_day() const {
-  const Json& v = field(config, "srs_spread_per_day");
-  if (!json_truthy(v)) return SPREAD_PER_DAY;
+  const Json& v = text::member(config, "srs_spread_per_day");
+  if (text::is_falsy(v)) return SPREAD_PER_DAY;
   std::optional<long long> n = whole_number(v);
   if (!n) return SPREAD_PER_DAY;
   return static_cast<int>(std::clamp<long long>(*n, 1, 1'000'000'000));
@@ -576,18 +571,18 @@ int AppState::spread_per_day() const {
 
 std::vector<FolderRecord> AppState::folders() const {
   std::vector<FolderRecord> out;
-  const Json& stored = field(config, "folders");
+  const Json& stored = text::member(config, "folders");
   if (stored.is_array()) {
     for (const auto& entry : stored) {
       if (!entry.is_object()) continue;
-      std::string name = trimmed(as_text(field(entry, "name")));
+      std::string name = trimmed(text::text_form(text::member(entry, "name")));
       if (name.empty()) continue;
       FolderRecord rec;
       rec.name = std::move(name);
-      rec.modules = texts_of(field(entry, "modules"));
-      std::string parent = trimmed(as_text(field(entry, "parent")));
+      rec.modules = texts_of(text::member(entry, "modules"));
+      std::string parent = trimmed(text::text_form(text::member(entry, "parent")));
       if (!parent.empty()) rec.parent = std::move(parent);
-      const Json& section = field(entry, "section");
+      const Json& section = text::member(entry, "section");
       if (section.is_string() && section.get_ref<const std::string&>() == "modules") rec.section = "modules";
       out.push_back(std::move(rec));
     }
@@ -794,19 +789,21 @@ std::vector<FolderRecord> AppState::all_folders() const {
     for (const auto& [id, state] : status.items()) {
       if (!state.is_object()) return;
       if (state.value("etat", Json()) == "conflit") continue;
-      Json manifest = json_truthy(field(state, "manifest")) ? field(state, "manifest") : Json::object();
+      Json manifest =
+          !text::is_falsy(text::member(state, "manifest")) ? text::member(state, "manifest") : Json::object();
       if (!manifest.is_object()) return;
-      Json declared = json_truthy(field(manifest, "dossiers")) ? field(manifest, "dossiers") : Json::array();
+      Json declared = !text::is_falsy(text::member(manifest, "dossiers")) ? text::member(manifest, "dossiers")
+                                                                          : Json::array();
       if (!declared.is_array()) return;
       for (const auto& d : declared) {
         if (!d.is_object()) return;
-        const Json& name = field(d, "name");
+        const Json& name = text::member(d, "name");
         if (!name.is_string() || name.get_ref<const std::string&>().empty() ||
             names.contains(name.get_ref<const std::string&>()))
           continue;
-        const Json& parent = field(d, "parent");
+        const Json& parent = text::member(d, "parent");
         FolderRecord rec{
-            name.get<std::string>(), texts_of(field(d, "modules")),
+            name.get<std::string>(), texts_of(text::member(d, "modules")),
             parent.is_string() ? std::optional<std::string>(parent.get<std::string>()) : std::nullopt,
             std::nullopt};
         names.insert(rec.name);
@@ -822,14 +819,14 @@ std::vector<FolderRecord> AppState::all_folders() const {
 
 std::vector<ModuleFolder> AppState::module_folders(std::string_view module) const {
   std::vector<ModuleFolder> out;
-  const Json& stored = field(field(config, "module_folders"), module);
+  const Json& stored = text::member(text::member(config, "module_folders"), module);
   if (!stored.is_array()) return out;
   for (const auto& item : stored) {
     if (!item.is_object()) continue;
-    std::string name = trimmed(as_text(field(item, "name")));
+    std::string name = trimmed(text::text_form(text::member(item, "name")));
     if (name.empty()) continue;
     ModuleFolder folder{std::move(name), {}};
-    for (auto& sub : texts_of(field(item, "modules")))
+    for (auto& sub : texts_of(text::member(item, "modules")))
       if (data.contains(sub) && parent_of(sub) == module) folder.modules.push_back(std::move(sub));
     out.push_back(std::move(folder));
   }
@@ -838,7 +835,7 @@ std::vector<ModuleFolder> AppState::module_folders(std::string_view module) cons
 
 void AppState::_set_module_folders(std::string_view module, const std::vector<ModuleFolder>& list,
                                    QWidget* parent) {
-  const Json& stored = field(config, "module_folders");
+  const Json& stored = text::member(config, "module_folders");
   Json map = stored.is_object() ? stored : Json::object();
   if (!list.empty()) {
     Json folders = Json::array();
@@ -916,7 +913,7 @@ bool AppState::move_module_folder_step(std::string_view module, std::string_view
 }
 
 void AppState::rename_module_folders(std::string_view old, std::string_view new_name, QWidget* parent) {
-  const Json& stored_ref = field(config, "module_folders");
+  const Json& stored_ref = text::member(config, "module_folders");
   const Json stored = stored_ref.is_object() ? stored_ref : Json::object();
   auto member_inside = [&](const Json& m) {
     return m.is_string() && is_inside(m.get_ref<const std::string&>(), old);
@@ -926,7 +923,7 @@ void AppState::rename_module_folders(std::string_view old, std::string_view new_
     if (is_inside(key, old)) touched = true;
     if (list.is_array())
       for (const auto& item : list)
-        if (const Json& members = field(item, "modules"); members.is_array())
+        if (const Json& members = text::member(item, "modules"); members.is_array())
           touched = touched || std::any_of(members.begin(), members.end(), member_inside);
   }
   if (!touched) return;
@@ -937,10 +934,10 @@ void AppState::rename_module_folders(std::string_view old, std::string_view new_
       for (const auto& item : list) {
         if (!item.is_object()) continue;
         Json members = Json::array();
-        if (const Json& stored_members = field(item, "modules"); stored_members.is_array())
+        if (const Json& stored_members = text::member(item, "modules"); stored_members.is_array())
           for (const auto& m : stored_members)
             members.push_back(m.is_string() ? Json(renamed_inside(m.get<std::string>(), old, new_name)) : m);
-        folders.push_back({{"name", field(item, "name")}, {"modules", std::move(members)}});
+        folders.push_back({{"name", text::member(item, "name")}, {"modules", std::move(members)}});
       }
     }
     out[renamed_inside(key, old, new_name)] = std::move(folders);
@@ -953,10 +950,10 @@ void AppState::rename_module_folders(std::string_view old, std::string_view new_
 // Review inclusion
 
 std::pair<NameSet, NameSet> AppState::srs_off() const {
-  const Json& off = field(config, "srs_off");
+  const Json& off = text::member(config, "srs_off");
   std::pair<NameSet, NameSet> out;
-  for (auto& m : texts_of(field(off, "modules"))) out.first.insert(std::move(m));
-  for (auto& f : texts_of(field(off, "folders"))) out.second.insert(std::move(f));
+  for (auto& m : texts_of(text::member(off, "modules"))) out.first.insert(std::move(m));
+  for (auto& f : texts_of(text::member(off, "folders"))) out.second.insert(std::move(f));
   return out;
 }
 
@@ -1009,7 +1006,7 @@ bool AppState::folder_srs_off(std::string_view name) const {
 }
 
 bool AppState::in_srs(const Fiche& fiche, std::string_view module, const NameSet& excluded) {
-  if (json_truthy(field(fiche, "hors_srs"))) return false;
+  if (!text::is_falsy(text::member(fiche, "hors_srs"))) return false;
   return !excluded.contains(module);
 }
 
@@ -1022,12 +1019,12 @@ bool AppState::is_due_srs(const Fiche& fiche, std::string_view module, std::stri
 }
 
 int AppState::new_per_day() const {
-  return new_import_per_day(config);
+  return static_cast<int>(srs::settings(config).new_import_per_day);
 }
 
 bool AppState::is_limited_new(const Fiche& fiche) {
-  if (!json_truthy(field(fiche, "importee")) && !is_pack_fiche(fiche)) return false;
-  return is_new(fiche);
+  if (text::is_falsy(text::member(fiche, "importee")) && !is_pack_fiche(fiche)) return false;
+  return srs::is_new(fiche);
 }
 
 int AppState::introduced_today(std::string_view module, std::string_view today) const {
@@ -1035,9 +1032,9 @@ int AppState::introduced_today(std::string_view module, std::string_view today) 
   if (!list) return 0;
   int count = 0;
   for (const auto& card : *list) {
-    const Json& log = field(*card, "revlog");
+    const Json& log = text::member(*card, "revlog");
     if (!log.is_array() || log.empty()) continue;
-    if (!json_truthy(field(*card, "importee")) && !is_pack_fiche(*card)) continue;
+    if (text::is_falsy(text::member(*card, "importee")) && !is_pack_fiche(*card)) continue;
     const Json& first = log.front();
     if (first.is_array() && !first.empty() && first.front().is_string() &&
         first.front().get_ref<const std::string&>() == today)
@@ -1079,7 +1076,7 @@ int AppState::due_count(std::string_view module, std::string_view today, const N
   if (!list) return 0;
   std::vector<ModuleCard> pairs;
   for (const auto& card : *list)
-    if (!json_truthy(field(*card, "hors_srs")) && due_of(*card, day) <= day)
+    if (text::is_falsy(text::member(*card, "hors_srs")) && due_of(*card, day) <= day)
       pairs.emplace_back(std::string(module), card);
   return static_cast<int>(_new_quota(pairs, day).size());
 }
@@ -1176,10 +1173,10 @@ int AppState::spread_due(const FicheList& fiches, std::optional<QWidget*> parent
 
 int AppState::set_srs_off(std::string_view kind, std::string_view name, bool off, QWidget* parent) {
   const NameSet before = srs_excluded_modules();
-  const Json& stored = field(config, "srs_off");
+  const Json& stored = text::member(config, "srs_off");
   Json cfg = stored.is_object() ? stored : Json::object();
   Json list = Json::array();
-  if (const Json& old = field(cfg, kind); old.is_array())
+  if (const Json& old = text::member(cfg, kind); old.is_array())
     for (const auto& entry : old)
       if (!(entry.is_string() && entry.get_ref<const std::string&>() == name)) list.push_back(entry);
   if (off) list.push_back(std::string(name));
@@ -1193,7 +1190,7 @@ int AppState::set_srs_off(std::string_view kind, std::string_view name, bool off
     if (after.contains(m)) continue;
     if (FicheListRef cards = data.get(m))
       for (const auto& card : *cards)
-        if (!json_truthy(field(*card, "hors_srs"))) back.push_back(card);
+        if (text::is_falsy(text::member(*card, "hors_srs"))) back.push_back(card);
   }
   return spread_due(back, parent);
 }
@@ -1205,7 +1202,7 @@ int AppState::set_fiches_srs(const FicheList& fiches, bool on, QWidget* parent) 
     // back cards the student was already reviewing.
     FicheList returning;
     for (const auto& card : fiches) {
-      if (json_truthy(field(*card, "hors_srs"))) returning.push_back(card);
+      if (!text::is_falsy(text::member(*card, "hors_srs"))) returning.push_back(card);
       if (card->is_object()) card->erase("hors_srs");
     }
     days = spread_due(returning);
@@ -1218,9 +1215,9 @@ int AppState::set_fiches_srs(const FicheList& fiches, bool on, QWidget* parent) 
 
 void AppState::rename_srs_off(std::string_view kind, std::string_view old, std::string_view new_name,
                               QWidget* parent) {
-  const Json& stored = field(config, "srs_off");
-  Json cfg = json_truthy(stored) && stored.is_object() ? stored : Json::object();
-  const Json& old_list = field(cfg, kind);
+  const Json& stored = text::member(config, "srs_off");
+  Json cfg = !text::is_falsy(stored) && stored.is_object() ? stored : Json::object();
+  const Json& old_list = text::member(cfg, kind);
   const Json list = old_list.is_array() ? old_list : Json::array();
   Json renamed = Json::array();
   for (const auto& entry : list) {

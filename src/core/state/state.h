@@ -55,12 +55,14 @@ struct ModuleFolder {
 // Everything that the state takes from outside, so that tests can play every situation.
 struct AppStateOptions {
   std::string data_dir;              // empty: the program's data folder, BASE_DIR()
-  StateNotifier notifier;                 // empty: notices go to the Qt log
+  StateNotifier notifier;            // empty: notices go to the Qt log
   std::function<QDateTime()> clock;  // empty: the computer's clock
-  // Older cloze cards: how many would be converted, and the conversion in place.
+  // Older cloze cards: how many would be converted, and the conversion in place (empty: the
+  // cloze unit's own).
   std::function<int(const ModuleCollection&)> count_convertible;
   std::function<int(ModuleCollection&)> migrate_all;
-  // Applies the configured colour of revealed cloze words (null when not configured).
+  // Applies the configured colour of revealed cloze words, null when not configured (empty: the
+  // rich-text unit's own).
   std::function<void(const Json&)> set_cloze_color;
 };
 

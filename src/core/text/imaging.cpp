@@ -1,7 +1,6 @@
 #include "core/text/imaging.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
@@ -12,58 +11,19 @@
 #include <mutex>
 
 #include "core/error.h"
+#include "core/storage/files.h"
+#include "core/storage/imagestore.h"
+#include "core/text/codepoints.h"
 
 namespace korvane::imaging {
 
 namespace {
 
-std::string utf8(const QString& s) {
-  return s.toStdString();
-}
-
-bool same_content(const QString& a, const QString& b) {
-  QFile fa(a), fb(b);
-  if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly)) return false;
-  constexpr qint64 CHUNK = 1 << 16;
-  while (true) {
-    const QByteArray x = fa.read(CHUNK), y = fb.read(CHUNK);
-    if (x != y) return false;
-    if (x.isEmpty()) return true;
-  }
-}
-
-// Copies `src` into `dir` once: an identical file already there is reused, a name in use gets "_1",
-// "_2", ... before its extension. The card storage's image store follows the same rules.
-QString store_once(const QString& src, const QString& dir) {
-  if (!QDir().mkpath(dir)) throw Error("Impossible de créer le dossier d'images : " + utf8(dir));
-  const QFileInfo info(src);
-  if (!info.isFile()) throw Error("Image introuvable : " + utf8(src));
-  const QDir folder(dir);
-  for (const QFileInfo& f : folder.entryInfoList(QDir::Files | QDir::Hidden))
-    if (f.size() == info.size() && same_content(f.filePath(), src)) return f.filePath();
-  const QString base = info.completeBaseName().isEmpty() ? info.fileName() : info.completeBaseName();
-  const QString ext = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
-  QString target = folder.filePath(info.fileName());
-  for (int n = 1; QFileInfo::exists(target); ++n)
-    target = folder.filePath(base + u'_' + QString::number(n) + ext);
-  if (!QFile::copy(src, target)) throw Error("Impossible de copier l'image vers " + utf8(target));
-  return target;
-}
-
-// Stem and extension as the file name shows them; leading dots belong to the stem.
-std::pair<QString, QString> split_ext(const QString& name) {
-  qsizetype first = 0;
-  while (first < name.size() && name[first] == u'.') ++first;
-  const qsizetype dot = name.lastIndexOf(u'.');
-  if (dot <= first) return {name, QString()};
-  return {name.left(dot), name.mid(dot)};
-}
-
 void write_image(const QImage& image, const QString& path, const char* format, int quality) {
   QImageWriter writer(path, format);
   if (quality >= 0) writer.setQuality(quality);
   if (!writer.write(image))
-    throw Error("Enregistrement de l'image impossible : " + utf8(writer.errorString()));
+    throw Error("Enregistrement de l'image impossible : " + text::to_utf8(writer.errorString()));
 }
 
 }  // namespace
@@ -119,21 +79,29 @@ Box crop_box(const Frame& rect, int w, int h) {
   return {int(left), int(top), int(right), int(bottom)};
 }
 
-QImage open_oriented(const QString& path) {
+void allow_large_images() {
   static std::once_flag limit_set;
   std::call_once(limit_set, [] { QImageReader::setAllocationLimit(IMAGE_ALLOCATION_LIMIT_MB); });
+}
+
+QImage open_oriented(const QString& path) {
+  allow_large_images();
   QImage image;
   {
     QImageReader reader(path);
     reader.setAutoTransform(true);
     if (!reader.read(&image))
-      throw Error("Image illisible : " + utf8(path) + " (" + utf8(reader.errorString()) + ")");
+      throw Error("Image illisible : " + text::to_utf8(path) + " (" + text::to_utf8(reader.errorString()) +
+                  ")");
   }  // the file is closed here; the image no longer depends on it
   return image;
 }
 
 QImage flatten_white(const QImage& im) {
   QImage out(im.size(), QImage::Format_RGB32);
+  // Same ratio as the source (a "@2x" file has 2), or the painter would draw it at a fraction of
+  // its pixels.
+  out.setDevicePixelRatio(im.devicePixelRatio());
   out.fill(Qt::white);
   QPainter painter(&out);
   painter.drawImage(0, 0, im.convertToFormat(QImage::Format_ARGB32));
@@ -144,12 +112,14 @@ QImage flatten_white(const QImage& im) {
 QString crop_to_store(const QString& src_path, const Box& box, const QString& images_dir) {
   const auto [left, top, right, bottom] = box;
   const QImage cut = open_oriented(src_path).copy(QRect(left, top, right - left, bottom - top));
-  const auto [stem, ext] = split_ext(QFileInfo(src_path).fileName());
-  const QString lower = ext.toLower();
+  const std::string name = text::to_utf8(QFileInfo(src_path).fileName());
+  const auto [stem_part, ext_part] = split_extension(name);
+  const QString stem = text::qstr(stem_part);
+  const QString lower = text::qstr(ext_part).toLower();
 
   // Removed with everything in it when this scope ends, on success and on error alike.
   QTemporaryDir tmp(QDir(QDir::tempPath()).filePath(QStringLiteral("korvane_crop_XXXXXX")));
-  if (!tmp.isValid()) throw Error("Dossier temporaire impossible : " + utf8(tmp.errorString()));
+  if (!tmp.isValid()) throw Error("Dossier temporaire impossible : " + text::to_utf8(tmp.errorString()));
   QString file;
   if (lower == QLatin1String(".jpg") || lower == QLatin1String(".jpeg")) {
     file = tmp.filePath(stem + QStringLiteral("_rogne.jpg"));
@@ -163,7 +133,8 @@ QString crop_to_store(const QString& src_path, const Box& box, const QString& im
       png = png.convertToFormat(QImage::Format_ARGB32);
     write_image(png, file, "png", -1);
   }
-  return store_once(file, images_dir);
+  // The image store reuses an identical picture already in the folder, else copies under a free name.
+  return text::qstr(ImageStore(text::to_utf8(images_dir)).store(text::to_utf8(file)).first);
 }
 
 }  // namespace korvane::imaging

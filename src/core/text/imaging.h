@@ -34,10 +34,15 @@ Frame drag_rect(const Frame& start, const QString& mode, double px, double py, d
 // The box cut out of a w × h image: edges rounded half to even, at least one pixel, inside the image.
 Box crop_box(const Frame& rect, int w, int h);
 
+// Raises Qt's decoding limit to IMAGE_ALLOCATION_LIMIT_MB, once for the process; every reader of
+// card pictures calls it before decoding.
+void allow_large_images();
+
 // The file's image turned upright as its EXIF orientation says. Throws Error when it cannot be read.
 QImage open_oriented(const QString& path);
 
-// An opaque copy: transparent pixels become white, translucent ones are mixed with white.
+// An opaque copy: transparent pixels become white, translucent ones are mixed with white. Every
+// pixel is kept, whatever the image's device pixel ratio.
 QImage flatten_white(const QImage& im);
 
 // Cuts `box` out of the upright image and stores it in `images_dir` as "<stem>_rogne.jpg" (JPEG

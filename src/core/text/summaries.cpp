@@ -1,10 +1,9 @@
 #include "core/text/summaries.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QRegularExpression>
 
 #include "core/storage/constants.h"
+#include "core/storage/imagestore.h"
 #include "core/text/cloze.h"
 #include "core/text/codepoints.h"
 #include "core/text/qcm.h"
@@ -14,26 +13,11 @@ namespace korvane::summaries {
 
 namespace {
 
-// A stored image reference: where it is, or its namesake in the image folder when the folder moved
-// (cards written on Windows keep backslashes, hence both separators).
-QString resolve(const Json& ref, const QString& images_dir) {
-  if (!ref.is_string()) return {};
-  const QString p = text::qstr(ref.get_ref<const std::string&>());
-  if (p.startsWith(QLatin1String("pack://"))) return p;
-  if (p.isEmpty()) return {};
-  if (QFileInfo::exists(p)) return p;
-  const qsizetype cut = std::max(p.lastIndexOf(u'/'), p.lastIndexOf(u'\\'));
-  const QString name = p.mid(cut + 1);
-  if (name.isEmpty()) return {};
-  const QString moved = QDir(images_dir).filePath(name);
-  return QFileInfo::exists(moved) ? moved : QString();
-}
-
 QStringList resolve_all(const Json& refs, const QString& images_dir) {
   QStringList out;
   if (!refs.is_array()) return out;
   for (const Json& r : refs) {
-    const QString p = resolve(r, images_dir);
+    const QString p = resolve_image(r, images_dir);
     if (!p.isEmpty()) out << p;
   }
   return out;
@@ -50,6 +34,15 @@ QString field_text(const Json& fiche, const char* key) {
 }
 
 }  // namespace
+
+QString resolve_image(const Json& ref, const QString& images_dir) {
+  if (!ref.is_string()) return {};
+  const std::string& stored = ref.get_ref<const std::string&>();
+  // Pack pictures are read from their pack when shown; there is no file to look for.
+  if (stored.starts_with("pack://")) return text::qstr(stored);
+  const auto found = resolve_image_path(stored, text::to_utf8(images_dir));
+  return found ? text::qstr(*found) : QString();
+}
 
 QStringList question_images(const Json& fiche, const QString& images_dir) {
   const Json& list = text::member(fiche, "image_paths");

@@ -14,6 +14,11 @@ namespace korvane::summaries {
 inline const QString IMAGE_MARKER = QStringLiteral("🖼  ");
 inline const QString LABEL_JOINER = QStringLiteral("  ·  ");
 
+// A stored picture reference as it can be shown now: a "pack://" reference as it is, else the stored
+// file or, the data folder having moved, its namesake inside `images_dir`; empty when neither is a
+// file.
+QString resolve_image(const Json& ref, const QString& images_dir);
+
 // The question side's images that can be shown ("image_paths", else "image_path"), in order: a
 // "pack://" reference as it is, a stored path found where it is or, moved, inside `images_dir`.
 QStringList question_images(const Json& fiche, const QString& images_dir);

@@ -10,28 +10,16 @@
 #include "core/review/plates.h"
 #include "core/review/translation.h"
 #include "core/storage/constants.h"
+#include "core/text/values.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
 #include "ui/review/labels.h"
-#include "ui/review/review_kit.h"
 
 namespace korvane {
 namespace {
 
-const Json& key_of(const Json& record, const char* key) {
-  static const Json none;
-  if (!record.is_object()) return none;
-  auto it = record.find(key);
-  return it == record.end() ? none : *it;
-}
-
-bool truthy(const Json& v) {
-  if (v.is_boolean()) return v.get<bool>();
-  if (v.is_number()) return v != 0;
-  if (v.is_string()) return !v.get_ref<const std::string&>().empty();
-  return !v.is_null() && !v.empty();
-}
-
 QString config_text(const Json& cfg, const char* key, const char* fallback) {
-  const Json& v = key_of(cfg, key);
+  const Json& v = text::member(cfg, key);
   return v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString::fromUtf8(fallback);
 }
 
@@ -56,7 +44,7 @@ QString shortcut_line(const QString& key, const QString& nxt) {
 }
 
 QString hint_style(const CardHost& app, const QString& accent) {
-  return "background: " + review_kit::blend(app.color("bg_panel"), accent, 0.1) + "; color: " + app.color("fg_text") +
+  return "background: " + blend(app.color("bg_panel"), accent, 0.1) + "; color: " + app.color("fg_text") +
          "; border-radius: 8px; padding: 7px 10px; font-size: 13px;";
 }
 
@@ -73,7 +61,7 @@ CardView::CardView(CardHost& app_, const QString& accent_, QWidget* parent)
 }
 
 QString CardView::card_type() const {
-  const Json& t = fiche ? key_of(*fiche, "type") : key_of(Json(), "type");
+  const Json& t = fiche ? text::member(*fiche, "type") : text::member(Json(), "type");
   return t.is_string() ? QString::fromStdString(t.get<std::string>()) : QString();
 }
 
@@ -147,7 +135,7 @@ void CardView::render() {
   _images.clear();
   if (!fiche || fiche->empty()) return;
   const Json& cfg = app.config();
-  trad = truthy(key_of(cfg, "traduire")) ? app.cached_translation(*fiche) : std::nullopt;
+  trad = !text::is_falsy(text::member(cfg, "traduire")) ? app.cached_translation(*fiche) : std::nullopt;
   fr_only = config_text(cfg, "trad_mode", "fr") != "both";
   _atlas_mode = atlas_card(fiche.get());
   QWidget* page = nullptr;
@@ -182,7 +170,9 @@ void CardView::render() {
 void CardView::_zoom_buttons(QHBoxLayout* row) {
   const std::pair<const char*, double> steps[] = {{"🔍+", 1.0}, {"🔍-", -1.0}};
   for (const auto& [text, step] : steps) {
-    QPushButton* b = review_kit::color_button(QString::fromUtf8(text), VIOLET, {}, 30, WHITE, 8, 12, nullptr, "2px 10px");
+    QPushButton* b =
+        color_button(QString::fromUtf8(text), VIOLET,
+                     {.height = 30, .fg = WHITE, .radius = 8, .size = 12, .padding = "2px 10px"});
     connect(b, &QPushButton::clicked, this, [this, step = step] { change_zoom(step); });
     b->setFocusPolicy(Qt::NoFocus);
     row->addWidget(b);
@@ -267,14 +257,11 @@ QWidget* CardView::_build_standard() {
   lay->setContentsMargins(2, 4, 8, 4);
   lay->setSpacing(12);
 
-  QFrame* qcard = review_kit::card();
-  auto* ql = new QVBoxLayout(qcard);
-  ql->setContentsMargins(18, 14, 18, 16);
-  ql->setSpacing(8);
-  ql->addWidget(review_kit::label(_is_cloze ? "📌 Question" : "📌 Question / Cas Clinique", 12, "bold", accent));
+  QFrame* qcard = new Card();
+  QVBoxLayout* ql = titled_panel(qcard, _is_cloze ? "📌 Question" : "📌 Question / Cas Clinique", accent, 8);
   if (!qimgs.empty()) {
     auto* head = new QHBoxLayout();
-    head->addWidget(review_kit::label("🖼️ Imagerie clinique", 12, "bold"));
+    head->addWidget(label("🖼️ Imagerie clinique", {.size = 12, .weight = "bold"}));
     head->addStretch(1);
     _zoom_buttons(head);
     ql->addLayout(head);
@@ -294,7 +281,7 @@ QWidget* CardView::_build_standard() {
       box->setStyleSheet("QFrame { background: " + app.color("bg_main") + "; border-radius: 12px; }");
       auto* bl = new QVBoxLayout(box);
       bl->setContentsMargins(12, 10, 12, 12);
-      bl->addWidget(review_kit::label("🔢 Légende", 12, "bold", app.color("success")));
+      bl->addWidget(label("🔢 Légende", {.size = 12, .weight = "bold", .color = app.color("success")}));
       _legend_slot = new QVBoxLayout();
       bl->addLayout(_legend_slot);
       bl->addStretch(1);
@@ -318,11 +305,8 @@ QWidget* CardView::_build_standard() {
 
   _r_card = new QFrame();
   _r_card->setObjectName(QStringLiteral("Answer"));
-  auto* rl = new QVBoxLayout(_r_card);
-  rl->setContentsMargins(18, 14, 18, 16);
-  rl->setSpacing(8);
-  rl->addWidget(review_kit::label(_is_cloze ? "💡 Infos en plus" : "💡 Réponse / Diagnostic", 12, "bold",
-                                  app.color("success")));
+  QVBoxLayout* rl = titled_panel(_r_card, _is_cloze ? "💡 Infos en plus" : "💡 Réponse / Diagnostic",
+                                 app.color("success"), 8);
   _answer_slot = new QVBoxLayout();
   _answer_slot->setSpacing(8);
   rl->addLayout(_answer_slot);
@@ -345,7 +329,7 @@ void CardView::_fill_answer() {
     } else if (show_answer) {
       legend = rich_label(_legend ? *_legend : Json(""), 14);
     } else {
-      legend = review_kit::label("Masquée — affichez la réponse", 12, "normal", app.color("fg_muted"));
+      legend = label("Masquée — affichez la réponse", {.size = 12, .color = app.color("fg_muted")});
     }
     _legend_slot->addWidget(legend);
   }
@@ -354,7 +338,7 @@ void CardView::_fill_answer() {
   const std::vector<QString> aimgs = content::answer_images(*fiche);
   if (_is_cloze) {
     if (_q_text) _q_text->setText(content::cloze_html(_q_src, show_answer));
-    if (_q_trad && trad) _q_trad->setText(label_html(content::plain(key_of(*trad, "q")), show_answer));
+    if (_q_trad && trad) _q_trad->setText(label_html(content::plain(text::member(*trad, "q")), show_answer));
     const bool extra = !content::plain(_answer_data).trimmed().isEmpty() || !aimgs.empty() || has_text(_legend);
     if (_r_card) _r_card->setVisible(extra);
     if (!extra) {
@@ -372,8 +356,8 @@ void CardView::_fill_answer() {
       _images.emplace_back(image, 'a');
     }
   } else {
-    _answer_slot->addWidget(review_kit::label("[Réponse masquée — Appuyez sur " + reveal_key() + "]", 16, "normal",
-                                              app.color("fg_muted")));
+    _answer_slot->addWidget(label("[Réponse masquée — Appuyez sur " + reveal_key() + "]",
+                                  {.size = 16, .color = app.color("fg_muted")}));
   }
   _r_card->setStyleSheet("QFrame#Answer { background: " + app.color("bg_panel") + "; border: 2px solid " +
                          app.color(show_answer ? "success" : "border") + "; border-radius: 16px; }");
@@ -388,8 +372,8 @@ void CardView::_show_answer_area() {
 void CardView::add_position(QVBoxLayout* sl, std::optional<std::pair<int, int>> pos, const QString& word) {
   if (!pos) return;
   const auto [k, n] = *pos;
-  sl->addWidget(review_kit::label(word + QString::number(k) + " / " + QString::number(n) + " de cette planche", 12,
-                                  "normal", app.color("fg_muted")));
+  sl->addWidget(label(word + QString::number(k) + " / " + QString::number(n) + " de cette planche",
+                      {.size = 12, .color = app.color("fg_muted")}));
   auto* bar = new QProgressBar();
   bar->setTextVisible(false);
   bar->setFixedHeight(5);
@@ -407,7 +391,7 @@ CardView::PlatePage CardView::plate_page(const FicheRef& f) {
   row->setSpacing(10);
   auto [holder, canvas] = _make_plate(f);
   row->addWidget(holder, 1);
-  QFrame* side = review_kit::card();
+  QFrame* side = new Card();
   side->setFixedWidth(OCC_SIDE_W);
   auto* sl = new QVBoxLayout(side);
   sl->setContentsMargins(16, 14, 16, 14);
@@ -417,7 +401,7 @@ CardView::PlatePage CardView::plate_page(const FicheRef& f) {
 }
 
 QLabel* CardView::reveal_hint(const QString& key) const {
-  QLabel* hint = review_kit::text_label(key + " pour révéler");
+  QLabel* hint = label(key + " pour révéler");
   hint->setFont(QFont());
   hint->setStyleSheet(hint_style(app, accent));
   return hint;
@@ -450,8 +434,9 @@ std::pair<PlateBox*, OcclusionCanvas*> CardView::_make_plate(const FicheRef& f) 
     double step;
   } buttons[] = {{"+", "Agrandir (ou Ctrl + molette)", 0.5}, {"\u2212", "Réduire", -0.5}};
   for (const auto& spec : buttons) {
-    QPushButton* b = review_kit::color_button(QString::fromUtf8(spec.text), review_kit::blend(canvas->bg, VIOLET, 0.14),
-                                              {}, 26, VIOLET, 7, 14, nullptr, "0px 8px");
+    QPushButton* b =
+        color_button(QString::fromUtf8(spec.text), blend(canvas->bg, VIOLET, 0.14),
+                     {.height = 26, .fg = VIOLET, .radius = 7, .size = 14, .padding = "0px 8px"});
     b->setFixedSize(30, 28);
     b->setToolTip(QString::fromUtf8(spec.tip));
     b->setFocusPolicy(Qt::NoFocus);
@@ -489,7 +474,7 @@ QWidget* CardView::_build_occlusion() {
   auto [page, canvas, side, sl] = plate_page(f);
   add_position(sl, plate_position(app.data(), f.get()), QStringLiteral("Repère "));
 
-  _occ_q = review_kit::text_label(QString(), 17, "bold", QString(), true);
+  _occ_q = label(QString(), {.size = 17, .weight = "bold", .wrap = true});
   sl->addWidget(_occ_q);
   const QString key = reveal_key();
   _occ_hint = reveal_hint(key);
@@ -499,9 +484,9 @@ QWidget* CardView::_build_occlusion() {
   auto* al = new QVBoxLayout(_occ_ans);
   al->setContentsMargins(0, 0, 0, 0);
   al->setSpacing(6);
-  _occ_name = review_kit::text_label(QString(), 21, "bold", app.color("success"), true);
+  _occ_name = label(QString(), {.size = 21, .weight = "bold", .color = app.color("success"), .wrap = true});
   al->addWidget(_occ_name);
-  _occ_crop_cap = review_kit::label("Étiquette d'origine", 11, "normal", app.color("fg_muted"));
+  _occ_crop_cap = label("Étiquette d'origine", {.size = 11, .color = app.color("fg_muted")});
   al->addWidget(_occ_crop_cap);
   _occ_crop = new QLabel();
   _occ_crop->setAlignment(Qt::AlignLeft);
@@ -513,22 +498,24 @@ QWidget* CardView::_build_occlusion() {
   _occ_crop_cap->setVisible(bool(crop));
   _occ_crop->setVisible(bool(crop));
   al->addSpacing(4);
-  _occ_plate = review_kit::text_label(QString(), 13, "normal", QString(), true);
+  _occ_plate = label(QString(), {.wrap = true});
   al->addWidget(_occ_plate);
-  _occ_src = review_kit::text_label(QString(), 11, "normal", app.color("fg_muted"), true);
+  _occ_src = label(QString(), {.size = 11, .color = app.color("fg_muted"), .wrap = true});
   al->addWidget(_occ_src);
-  _occ_extra = review_kit::text_label(QString(), 12, "normal", app.color("fg_muted"), true);
+  _occ_extra = label(QString(), {.size = 12, .color = app.color("fg_muted"), .wrap = true});
   al->addWidget(_occ_extra);
   sl->addWidget(_occ_ans);
   sl->addSpacing(6);
 
-  _occ_all = review_kit::ghost_button("👁  Voir la planche entière", [this] { _toggle_study_all(); }, 32, 12);
+  _occ_all = ghost_button("👁  Voir la planche entière",
+                          {.on_click = [this] { _toggle_study_all(); }, .height = 32, .size = 12});
   _occ_all->setFocusPolicy(Qt::NoFocus);
   _occ_all->setCheckable(true);
   _occ_all->setToolTip(QStringLiteral("Enlève tous les masques pour étudier la planche (V)"));
   sl->addWidget(_occ_all);
   sl->addStretch(1);
-  sl->addWidget(review_kit::text_label(shortcut_line(key, next_key()), 11, "normal", app.color("fg_muted"), true));
+  sl->addWidget(
+      label(shortcut_line(key, next_key()), {.size = 11, .color = app.color("fg_muted"), .wrap = true}));
   _occ_update();
   return page;
 }
@@ -536,8 +523,8 @@ QWidget* CardView::_build_occlusion() {
 void CardView::_occ_update() {
   if (!fiche || !_occ_q) return;
   const Fiche& f = *fiche;
-  const Json& question = key_of(f, "question");
-  const QString q = truthy(question) ? content::text_of(question).trimmed() : QString();
+  const Json& question = text::member(f, "question");
+  const QString q = !text::is_falsy(question) ? content::text_of(question).trimmed() : QString();
   const Json tr = trad && trad->is_object() ? *trad : Json::object();
   const auto fr = [&](const QString& text, const char* k) {
     const auto entry = translation_entry(tr, k);
@@ -548,13 +535,13 @@ void CardView::_occ_update() {
   QString shown = fr(q, "q");
   if (shown.isEmpty()) shown = QStringLiteral("Quelle est la structure masquée ?");
   _occ_q->setText(nbsp_before(shown, true));
-  const OccAnswer a = split_occ_answer(fr(content::plain(key_of(f, "answer")), "a"));
+  const OccAnswer a = split_occ_answer(fr(content::plain(text::member(f, "answer")), "a"));
   _occ_name->setText(a.name);
   _occ_plate->setText(a.title);
   _occ_plate->setVisible(!a.title.isEmpty());
   _occ_src->setText(a.source);
   _occ_src->setVisible(!a.source.isEmpty());
-  const QString extra = show_answer ? fr(content::plain(key_of(f, "extra")), "x") : QString();
+  const QString extra = show_answer ? fr(content::plain(text::member(f, "extra")), "x") : QString();
   _occ_extra->setText(extra);
   _occ_extra->setVisible(!extra.isEmpty());
   _occ_ans->setVisible(show_answer);
@@ -579,8 +566,9 @@ QWidget* CardView::_build_atlas() {
   const AtlasParts parts = split_atlas(*f);
   add_position(sl, atlas_position(app.data(), f.get()), QStringLiteral("Fiche "));
   if (!parts.title.isEmpty())
-    sl->addWidget(review_kit::text_label(parts.title, 13, "normal", app.color("fg_muted"), true));
-  sl->addWidget(review_kit::text_label(nbsp_before(parts.short_question, false), 17, "bold", QString(), true));
+    sl->addWidget(label(parts.title, {.color = app.color("fg_muted"), .wrap = true}));
+  sl->addWidget(
+      label(nbsp_before(parts.short_question, false), {.size = 17, .weight = "bold", .wrap = true}));
   const QString key = reveal_key();
   _atlas_hint = reveal_hint(key);
   sl->addWidget(_atlas_hint);
@@ -590,7 +578,7 @@ QWidget* CardView::_build_atlas() {
   al->setContentsMargins(0, 0, 0, 0);
   al->setSpacing(6);
   if (parts.legend) {
-    QLabel* body = review_kit::text_label(parts.answer, 14, "normal", QString(), true);
+    QLabel* body = label(parts.answer, {.size = 14, .wrap = true});
     body->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     body->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* sc = new QScrollArea();
@@ -601,13 +589,15 @@ QWidget* CardView::_build_atlas() {
     sc->setWidget(body);
     al->addWidget(sc, 1);
   } else {
-    al->addWidget(review_kit::text_label(parts.answer, 21, "bold", app.color("success"), true));
+    al->addWidget(
+        label(parts.answer, {.size = 21, .weight = "bold", .color = app.color("success"), .wrap = true}));
   }
   if (!parts.credit.isEmpty())
-    al->addWidget(review_kit::text_label(parts.credit, 11, "normal", app.color("fg_muted"), true));
+    al->addWidget(label(parts.credit, {.size = 11, .color = app.color("fg_muted"), .wrap = true}));
   sl->addWidget(_atlas_ans, parts.legend ? 1 : 0);
   if (!parts.legend) sl->addStretch(1);
-  sl->addWidget(review_kit::text_label(shortcut_line(key, next_key()), 11, "normal", app.color("fg_muted"), true));
+  sl->addWidget(
+      label(shortcut_line(key, next_key()), {.size = 11, .color = app.color("fg_muted"), .wrap = true}));
   _atlas_update();
   return page;
 }

@@ -3,20 +3,24 @@
 #include "core/review/content.h"
 #include "core/review/translation.h"
 #include "core/storage/constants.h"
-#include "ui/review/review_kit.h"
+#include "ui/kit/widgets.h"
 
 namespace korvane {
 
 QLabel* rich_label(const Json& data, int size, const QString& color) {
-  auto* l = new QLabel();
-  l->setTextFormat(Qt::RichText);
-  l->setWordWrap(true);
+  // Rich text on purpose: to_html escapes the card's own characters and adds only its styling.
+  QLabel* l = label(content::to_html(data), {.size = size, .color = color, .wrap = true, .format = Qt::RichText});
   l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  l->setText(content::to_html(data));
-  l->setFont(review_kit::font(size));
-  if (!color.isEmpty()) l->setStyleSheet("color: " + color + "; background: transparent;");
   l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
   return l;
+}
+
+QVBoxLayout* titled_panel(QFrame* frame, const QString& title, const QString& color, int spacing) {
+  auto* lay = new QVBoxLayout(frame);
+  lay->setContentsMargins(18, 14, 18, 16);
+  lay->setSpacing(spacing);
+  lay->addWidget(label(title, {.size = 12, .weight = "bold", .color = color}));
+  return lay;
 }
 
 QLabel* trad_label(const CardHost& app, const QString& text, std::optional<bool> reveal, int size) {

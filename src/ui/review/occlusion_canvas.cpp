@@ -10,6 +10,7 @@
 #include "core/review/images.h"
 #include "core/review/plates.h"
 #include "core/storage/constants.h"
+#include "core/storage/occlusion.h"
 
 namespace korvane {
 namespace {
@@ -50,13 +51,7 @@ OcclusionCanvas::OcclusionCanvas(FicheRef fiche_, QScrollArea* scroll_, QWidget*
   hide_all = mode == "all";
   veil = mode == "voile";
   const Json raw = f.is_object() ? f.value("image_path", Json()) : Json();
-  const QString text = raw.is_string() ? QString::fromStdString(raw.get<std::string>()) : QString();
-  QString path;
-  if (text.startsWith(QLatin1String("pack://")))
-    path = text;
-  else if (auto resolved = content::resolve_image_path(raw))
-    path = *resolved;
-  if (!path.isEmpty()) img = load_image(path);
+  if (auto path = content::resolve_image_path(raw)) img = load_image(*path);
   bg = edge_color(img);
 }
 
@@ -131,9 +126,7 @@ void OcclusionCanvas::paintEvent(QPaintEvent*) {
   if (img.isNull()) {
     p.setPen(QColor(RED));
     const Json raw = fiche && fiche->is_object() ? fiche->value("image_path", Json()) : Json();
-    const QString stored = raw.is_string()  ? QString::fromStdString(raw.get<std::string>())
-                           : raw.is_null() ? QString()
-                                           : QString::fromStdString(raw.dump());
+    const QString stored = content::text_of(raw);
     p.drawText(QPointF(30, 40), QStringLiteral("⚠️ Image introuvable : ") + stored);
     return;
   }
@@ -172,7 +165,7 @@ void OcclusionCanvas::paintEvent(QPaintEvent*) {
   const double sx = double(g.w) / img.width(), sy = double(g.h) / img.height();
   const Json targets = [this] {
     Json list = Json::array();
-    for (const Json& t : card_targets(*fiche)) list.push_back(t);
+    for (const Json& t : occlusion_targets(*fiche)) list.push_back(t);
     return list;
   }();
   QFont text_font(QStringLiteral("Segoe UI"));

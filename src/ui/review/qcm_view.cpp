@@ -11,8 +11,9 @@
 #include "core/review/content.h"
 #include "core/review/translation.h"
 #include "core/storage/constants.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
 #include "ui/review/labels.h"
-#include "ui/review/review_kit.h"
 
 namespace korvane {
 
@@ -28,11 +29,8 @@ QcmView::QcmView(CardHost& app_, FicheRef fiche_, const QString& accent, QWidget
   outer->setContentsMargins(2, 4, 8, 4);
   outer->setSpacing(12);
 
-  QFrame* question = review_kit::card();
-  auto* ql = new QVBoxLayout(question);
-  ql->setContentsMargins(18, 14, 18, 16);
-  ql->setSpacing(10);
-  ql->addWidget(review_kit::label("📝 QCM — cochez la ou les bonnes réponses", 12, "bold", accent));
+  QFrame* question = new Card();
+  QVBoxLayout* ql = titled_panel(question, "📝 QCM — cochez la ou les bonnes réponses", accent, 10);
   const auto fr_q = translation_entry(tr, "q");
   ql->addWidget(rich_label(only && fr_q ? *fr_q : f.value("question", Json("")), 16));
   if (fr_q && !only) ql->addWidget(trad_label(app, content::plain(*fr_q), std::nullopt, 15));
@@ -62,10 +60,10 @@ QcmView::QcmView(CardHost& app_, FicheRef fiche_, const QString& accent, QWidget
   }
   outer->addWidget(question);
 
-  expl_card = review_kit::card();
+  expl_card = new Card();
   auto* el = new QVBoxLayout(expl_card);
   el->setContentsMargins(18, 12, 18, 14);
-  verdict = review_kit::label(QString(), 14, "bold");
+  verdict = label(QString(), {.size = 14, .weight = "bold"});
   el->addWidget(verdict);
   const auto fr_r = translation_entry(tr, "r");
   const Json explanation = only && fr_r ? *fr_r : f.value("reponse", Json(""));
@@ -89,13 +87,13 @@ QString QcmView::col(const char* role) const {
 void QcmView::_style(QPushButton* b) {
   QString back = col("bg_main"), border = col("border");
   if (revealed && is_right(b)) {
-    back = review_kit::blend(col("bg_panel"), col("success"), 0.18);
+    back = blend(col("bg_panel"), col("success"), 0.18);
     border = col("success");
   } else if (revealed && b->isChecked()) {
-    back = review_kit::blend(col("bg_panel"), col("danger"), 0.16);
+    back = blend(col("bg_panel"), col("danger"), 0.16);
     border = col("danger");
   } else if (b->isChecked()) {
-    back = review_kit::blend(col("bg_panel"), col("accent"), 0.16);
+    back = blend(col("bg_panel"), col("accent"), 0.16);
     border = col("accent");
   }
   b->setStyleSheet("QPushButton { text-align: left; padding: 8px 14px; font-size: 14px; background: " + back +
@@ -152,8 +150,8 @@ QcmQuiz::QcmQuiz(CardHost& app_, FicheList cards_, const QString& title, QWidget
   auto* lay = new QVBoxLayout(this);
   lay->setContentsMargins(18, 14, 18, 14);
   auto* top = new QHBoxLayout();
-  progress = review_kit::label(QString(), 14, "bold", app.color("accent"));
-  score_label = review_kit::label(QString(), 13, "bold", app.color("fg_muted"));
+  progress = label(QString(), {.size = 14, .weight = "bold", .color = app.color("accent")});
+  score_label = label(QString(), {.weight = "bold", .color = app.color("fg_muted")});
   top->addWidget(progress);
   top->addStretch(1);
   top->addWidget(score_label);
@@ -164,7 +162,7 @@ QcmQuiz::QcmQuiz(CardHost& app_, FicheList cards_, const QString& title, QWidget
   lay->addWidget(area, 1);
   auto* bottom = new QHBoxLayout();
   bottom->addStretch(1);
-  action = review_kit::color_button(QString(), VIOLET, {}, 42);
+  action = color_button(QString(), VIOLET, {.height = 42});
   bottom->addWidget(action);
   lay->addLayout(bottom);
   connect(action, &QPushButton::clicked, this, &QcmQuiz::next_step);
@@ -199,14 +197,14 @@ void QcmQuiz::next_step() {
   auto* result = new QWidget();
   auto* rl = new QVBoxLayout(result);
   rl->addStretch(1);
-  QLabel* big = review_kit::label(QString::number(good) + " / " + QString::number(count), 48, "bold",
-                                  app.color(p >= 50 ? "success" : "danger"));
+  QLabel* big = label(QString::number(good) + " / " + QString::number(count),
+                      {.size = 48, .weight = "bold", .color = app.color(p >= 50 ? "success" : "danger")});
   big->setAlignment(Qt::AlignCenter);
   rl->addWidget(big);
-  QLabel* message = review_kit::label(p >= 80   ? QStringLiteral("🎉 Excellent, Docteur !")
-                                      : p >= 50 ? QStringLiteral("👍 Pas mal, continuez !")
-                                                : QStringLiteral("💪 À retravailler"),
-                                      18, "bold");
+  QLabel* message = label(p >= 80   ? QStringLiteral("🎉 Excellent, Docteur !")
+                          : p >= 50 ? QStringLiteral("👍 Pas mal, continuez !")
+                                    : QStringLiteral("💪 À retravailler"),
+                          {.size = 18, .weight = "bold"});
   message->setAlignment(Qt::AlignCenter);
   rl->addWidget(message);
   rl->addStretch(1);
@@ -226,9 +224,9 @@ void quiz_dialog(CardHost& app, const FicheList& fiches, const QString& title) {
   for (const FicheRef& f : fiches)
     if (f && content::is_qcm(*f) && !content::choices(*f).empty()) kept.push_back(f);
   if (kept.empty()) {
-    review_kit::info(app.main_window(), QStringLiteral("QCM"),
-                     QStringLiteral("Aucun QCM dans ce module.\n\nCréez-en avec l'Assistant IA (Menu & outils → 🤖 "
-                                    "Assistant IA → Type : QCM)."));
+    info(app.main_window(), QStringLiteral("QCM"),
+         QStringLiteral("Aucun QCM dans ce module.\n\nCréez-en avec l'Assistant IA (Menu & outils → 🤖 "
+                        "Assistant IA → Type : QCM)."));
     return;
   }
   std::shuffle(kept.begin(), kept.end(), std::mt19937(std::random_device{}()));

@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include "core/storage/occlusion.h"
+
 namespace korvane {
 namespace {
 
@@ -22,11 +24,11 @@ TEST(OcclusionMasks, OnlyFourNumbersMakeAMask) {
 
 TEST(OcclusionMasks, TargetsPreferTheListOverTheSingleMask) {
   Fiche f{{"target_rects", Json::array({{1, 1, 2, 2}})}, {"target_rect", {5, 5, 6, 6}}};
-  EXPECT_EQ(card_targets(f), std::vector<Json>{Json::array({1, 1, 2, 2})});
+  EXPECT_EQ(occlusion_targets(f), std::vector<Json>{Json::array({1, 1, 2, 2})});
   f["target_rects"] = Json::array();
-  EXPECT_EQ(card_targets(f), std::vector<Json>{Json::array({5, 5, 6, 6})});
+  EXPECT_EQ(occlusion_targets(f), std::vector<Json>{Json::array({5, 5, 6, 6})});
   f.erase("target_rect");
-  EXPECT_TRUE(card_targets(f).empty());
+  EXPECT_TRUE(occlusion_targets(f).empty());
 }
 
 TEST(OcclusionMasks, RectInUsesTheTolerance) {

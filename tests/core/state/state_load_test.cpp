@@ -170,5 +170,17 @@ TEST_F(LoadTest, ClozeMigrationRunsAfterASafetyCopy) {
             "[Texte à trous] a");
 }
 
+TEST_F(LoadTest, OldClozeCardsAndMissingUidsMakeOneCopyAndOneSave) {
+  write("modules_fiches.json",
+        R"({"Coag":[{"type":"cloze","question":"[Texte à trous]\n\nLe facteur [...] est )"
+        R"(le calcium","reponse":"Le facteur IV est le calcium\n\nCoagulation"}]})");
+  auto state = make();
+  EXPECT_EQ(files("modules_fiches_avant_"),
+            (std::vector<std::string>{"modules_fiches_avant_trous_2026-01-15_1030.json"}));
+  Json saved = read_json("modules_fiches.json")["Coag"][0];
+  EXPECT_EQ(saved["question"]["text"], "Le facteur {{IV}} est le calcium");
+  EXPECT_EQ(saved["uid"].get<std::string>().size(), 16u);
+}
+
 }  // namespace
 }  // namespace korvane::testing

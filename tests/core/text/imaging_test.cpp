@@ -56,15 +56,21 @@ TEST(CropGeometry, CropBoxRoundsHalfToEven) {
 }
 
 TEST(CropImages, FlattenWhite) {
-  QImage im(3, 1, QImage::Format_ARGB32);
-  im.setPixelColor(0, 0, QColor(255, 0, 0, 255));
-  im.setPixelColor(1, 0, QColor(0, 0, 255, 0));
-  im.setPixelColor(2, 0, QColor(0, 0, 0, 128));
-  const QImage flat = flatten_white(im);
-  EXPECT_FALSE(flat.hasAlphaChannel());
-  EXPECT_EQ(flat.pixelColor(0, 0), QColor(255, 0, 0));
-  EXPECT_EQ(flat.pixelColor(1, 0), QColor(255, 255, 255));
-  EXPECT_NEAR(flat.pixelColor(2, 0).red(), 127, 2);
+  // A "@2x" picture has a device pixel ratio of 2: still every pixel is flattened.
+  for (const double dpr : {1.0, 2.0}) {
+    QImage im(3, 1, QImage::Format_ARGB32);
+    im.setPixelColor(0, 0, QColor(255, 0, 0, 255));
+    im.setPixelColor(1, 0, QColor(0, 0, 255, 0));
+    im.setPixelColor(2, 0, QColor(0, 0, 0, 128));
+    im.setDevicePixelRatio(dpr);
+    const QImage flat = flatten_white(im);
+    EXPECT_FALSE(flat.hasAlphaChannel());
+    EXPECT_EQ(flat.size(), QSize(3, 1));
+    EXPECT_EQ(flat.devicePixelRatio(), dpr);
+    EXPECT_EQ(flat.pixelColor(0, 0), QColor(255, 0, 0)) << dpr;
+    EXPECT_EQ(flat.pixelColor(1, 0), QColor(255, 255, 255)) << dpr;
+    EXPECT_NEAR(flat.pixelColor(2, 0).red(), 127, 2) << dpr;
+  }
 }
 
 // Every crop runs with its own temporary folder so that the check for leftovers sees only its own.

@@ -107,12 +107,17 @@ TEST(Summaries, ImagesAreResolvedOrDropped) {
   const QString here = QDir(dir.path()).filePath("ici.png");
   touch(here);
   touch(QDir(images).filePath("deplacee.png"));
+  // Folders named like pictures, at the stored place and in the image folder: never shown.
+  const QString folder = QDir(dir.path()).filePath("dossier.png");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  ASSERT_TRUE(QDir().mkpath(QDir(images).filePath("planche.png")));
 
-  const Json fiche{{"image_paths",
-                    {here.toStdString(), "/ancien/dossier/deplacee.png", "C:\\Users\\x\\deplacee.png",
-                     "/nulle/part.png", "", "pack://abc/img.png", 3}},
-                   {"image_path", "ignoree.png"},
-                   {"answer_image_paths", {"pack://p/r.png", "/manquante.png"}}};
+  const Json fiche{
+      {"image_paths",
+       {here.toStdString(), "/ancien/dossier/deplacee.png", "C:\\Users\\x\\deplacee.png", "/nulle/part.png",
+        "", "pack://abc/img.png", 3, folder.toStdString(), "/ancien/planche.png"}},
+      {"image_path", "ignoree.png"},
+      {"answer_image_paths", {"pack://p/r.png", "/manquante.png"}}};
   const QString moved = QDir(images).filePath("deplacee.png");
   EXPECT_EQ(question_images(fiche, images), (QStringList{here, moved, moved, "pack://abc/img.png"}));
   EXPECT_EQ(answer_images(fiche, images), (QStringList{"pack://p/r.png"}));

@@ -1,10 +1,14 @@
+#include <gtest/gtest.h>
+#include <QBuffer>
+#include <QDir>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QWheelEvent>
-#include <gtest/gtest.h>
 
+#include "core/review/images.h"
 #include "core/review/plates.h"
+#include "core/storage/constants.h"
 #include "review_fixtures.h"
 #include "ui/review/cardview.h"
 #include "ui/review/occlusion_canvas.h"
@@ -323,6 +327,42 @@ TEST_F(PlateFixture, OcclusionPanelShowsTranslations) {
   EXPECT_EQ(view._occ_q->text(), "Which nerve\u00A0: here\u00A0?");
   EXPECT_EQ(view._occ_name->text(), "Median nerve");
   EXPECT_EQ(view._occ_plate->text(), "Upper limb");
+}
+
+TEST_F(PlateFixture, PlatePictureIsFoundWhereverItWasStored) {
+  const QString images = QString::fromStdString(IMAGES_DIR());
+  QImage moved(40, 30, QImage::Format_RGB32);
+  moved.fill(PAPER);
+  ASSERT_TRUE(moved.save(QDir(images).filePath("deplacee.png")));
+  ASSERT_TRUE(QDir().mkpath(QDir(images).filePath("dossier.png")));
+  QStringList asked;
+  set_pack_image_source([&](const QString& path) {
+    asked << path;
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    QImage packed(20, 10, QImage::Format_RGB32);
+    packed.fill(PAPER);
+    packed.save(&buf, "PNG");
+    return png;
+  });
+  const struct {
+    std::string stored;
+    QSize size;  // 0 x 0: nothing to show
+  } cases[] = {
+      {plate.toStdString(), {400, 300}},
+      {"C:\\Users\\Léa\\images_stockees\\deplacee.png", {40, 30}},  // written on Windows, folder moved
+      {"/ancien/dossier/deplacee.png", {40, 30}},
+      {"pack://anatomie/planche.png", {20, 10}},
+      {"/ancien/dossier.png", {0, 0}},  // a folder of that name is no picture
+      {"/nulle/part.png", {0, 0}},
+  };
+  for (const auto& c : cases) {
+    OcclusionCanvas canvas(occ({{"image_path", c.stored}}), nullptr);
+    EXPECT_EQ(canvas.img.size(), c.size) << c.stored;
+  }
+  EXPECT_EQ(asked, QStringList{"pack://anatomie/planche.png"});
+  set_pack_image_source({});
 }
 
 TEST_F(PlateFixture, PanelTextsNeverBecomeMarkup) {

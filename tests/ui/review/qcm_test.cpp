@@ -1,10 +1,9 @@
 #include "ui/review/qcm_view.h"
 
-#include <QMessageBox>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "review_fixtures.h"
+#include "ui/kit/widgets.h"
 
 namespace korvane {
 namespace {
@@ -172,15 +171,20 @@ TEST(QcmQuiz, ResultMessagesAndRewards) {
 
 TEST(QcmQuiz, NoUsableCardGivesAnInformationBox) {
   BasicCardHost host;
-  QString seen;
-  QTimer::singleShot(50, qApp, [&] {
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-      seen = box->text();
-      box->accept();
-    }
+  QWidget window;
+  host.window = &window;
+  std::vector<BoxRequest> seen;
+  Notifier previous = set_notifier([&](const BoxRequest& r) {
+    seen.push_back(r);
+    return BoxAnswer{};
   });
   quiz_dialog(host, {make_fiche(Json{{"type", "standard"}}), qcm(Json::array({{{"text", " "}}}))}, "x");
-  EXPECT_TRUE(seen.startsWith("Aucun QCM dans ce module.\n\n"));
+  set_notifier(previous);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].kind, BoxKind::Information);
+  EXPECT_EQ(seen[0].parent, &window);
+  EXPECT_EQ(seen[0].title, "QCM");
+  EXPECT_TRUE(seen[0].text.startsWith("Aucun QCM dans ce module.\n\n"));
 }
 
 }  // namespace
