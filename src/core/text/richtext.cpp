@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <mutex>
 
 #include "core/error.h"
@@ -42,7 +43,10 @@ std::optional<long long> parse_int(std::string_view s) {
   if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; })) return {};
   long long v = 0;
   auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || ptr != s.data() + s.size()) return {};
+  // A number too long for 64 bits is still a number: it lies past every line or column, so the
+  // largest value stands for it and the position clamps like any other out-of-range one.
+  if (ec == std::errc::result_out_of_range) v = std::numeric_limits<long long>::max();
+  else if (ec != std::errc() || ptr != s.data() + s.size()) return {};
   return negative ? -v : v;
 }
 

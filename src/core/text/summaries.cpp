@@ -64,7 +64,8 @@ QStringList answer_images(const Json& fiche) {
 }
 
 DueText describe_due(const Json& due, QDate today) {
-  static const QRegularExpression form(QStringLiteral("^([0-9]{4})-([0-9]{1,2})-([0-9]{1,2})$"));
+  // End of subject, not "$": a due date followed by a line feed is not a date.
+  static const QRegularExpression form(QStringLiteral("^([0-9]{4})-([0-9]{1,2})-([0-9]{1,2})\\z"));
   const DueText unknown{QStringLiteral("—"), QStringLiteral("none")};
   if (!due.is_string()) return unknown;
   const auto m = form.match(text::qstr(due.get_ref<const std::string&>()));

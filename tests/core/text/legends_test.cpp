@@ -48,6 +48,8 @@ TEST(LegendSplit, HeadingLine) {
       {"Légende :\n1. a", "", "Légende :\n1. a"},
       {"abc\nLégende :\n", "abc", "Légende :\n"},
       {"abc\n  \n\nLégende :\nx", "abc\n  ", "Légende :\nx"},
+      // The no-break space a French keyboard puts before a colon is white space.
+      {"abc\nLégende\u00a0:\nx", "abc", "Légende\u00a0:\nx"},
       // Not headings: the last line, no accent, a plural, a word or number in front.
       {"texte\nLégende :", {}, {}},
       {"texte\nlegende :\nx", {}, {}},
@@ -89,6 +91,8 @@ TEST(LegendSplit, TrailingNumberedList) {
       // Blank lines and repeated lines leave the legend; the first number may close with ")".
       {"Intro\n 1) Cornée \n\n2. Iris\n2. Iris\n\n", "Intro", "Structures :\n1) Cornée\n2. Iris"},
       {"\n\n1. a\n2. b", "", "Structures :\n1. a\n2. b"},
+      // A no-break space counts as the space after the number; a last main line of it stays.
+      {"Intro\n\u00a0\n1.\u00a0a", "Intro\n\u00a0", "Structures :\n1.\u00a0a"},
   };
   for (const auto& c : cases) expect_plain(c);
   // "1.Cornea" has no space after its point: it ends the block, which then starts at "2. b".
