@@ -6,8 +6,14 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <jpeglib.h>
+
+#include <QFile>
 #include <algorithm>
 #include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 #include "core/error.h"
@@ -24,6 +30,63 @@ void write_image(const QImage& image, const QString& path, const char* format, i
   if (quality >= 0) writer.setQuality(quality);
   if (!writer.write(image))
     throw Error("Enregistrement de l'image impossible : " + text::to_utf8(writer.errorString()));
+}
+
+struct JpegFailure {
+  jpeg_error_mgr mgr;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void jpeg_fail(j_common_ptr info) {
+  auto* failure = reinterpret_cast<JpegFailure*>(info->err);
+  (*info->err->format_message)(info, failure->message);
+  std::longjmp(failure->jump, 1);
+}
+
+// Encodes an RGB888 picture with every colour component at full resolution (4:4:4): Qt's own
+// writer always halves the chroma, which smears thin coloured lines of anatomy plates.
+QByteArray encode_jpeg_444(const QImage& rgb, int quality) {
+  jpeg_compress_struct info{};
+  JpegFailure failure{};
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  info.err = jpeg_std_error(&failure.mgr);
+  failure.mgr.error_exit = jpeg_fail;
+  if (setjmp(failure.jump)) {
+    jpeg_destroy_compress(&info);
+    std::free(buffer);
+    throw Error(std::string("Enregistrement de l'image impossible : ") + failure.message);
+  }
+  jpeg_create_compress(&info);
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = static_cast<JDIMENSION>(rgb.width());
+  info.image_height = static_cast<JDIMENSION>(rgb.height());
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, quality, TRUE);
+  for (int c = 0; c < info.num_components; ++c) {
+    info.comp_info[c].h_samp_factor = 1;
+    info.comp_info[c].v_samp_factor = 1;
+  }
+  jpeg_start_compress(&info, TRUE);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(rgb.constScanLine(static_cast<int>(info.next_scanline)));
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  QByteArray out(reinterpret_cast<const char*>(buffer), static_cast<qsizetype>(size));
+  std::free(buffer);
+  return out;
+}
+
+void write_jpeg_444(const QImage& image, const QString& path, int quality) {
+  const QByteArray bytes = encode_jpeg_444(image.convertToFormat(QImage::Format_RGB888), quality);
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+    throw Error("Enregistrement de l'image impossible : " + text::to_utf8(file.errorString()));
 }
 
 }  // namespace
@@ -123,7 +186,7 @@ QString crop_to_store(const QString& src_path, const Box& box, const QString& im
   QString file;
   if (lower == QLatin1String(".jpg") || lower == QLatin1String(".jpeg")) {
     file = tmp.filePath(stem + QStringLiteral("_rogne.jpg"));
-    write_image(cut.convertToFormat(QImage::Format_RGB888), file, "jpeg", 95);
+    write_jpeg_444(cut, file, 95);
   } else {
     file = tmp.filePath(stem + QStringLiteral("_rogne.png"));
     QImage png = cut;

@@ -139,6 +139,36 @@ TEST_F(CropToStore, NamesAndFormats) {
   EXPECT_TRUE(leftovers().isEmpty());
 }
 
+// The sampling factors of each colour component, read from the JPEG frame header (SOF0..SOF2).
+std::vector<int> jpeg_sampling(const QString& path) {
+  QFile f(path);
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray b = f.readAll();
+  for (qsizetype i = 2; i + 9 < b.size();) {
+    if (static_cast<uchar>(b[i]) != 0xFF) return {};
+    const uchar marker = static_cast<uchar>(b[i + 1]);
+    const int len = (static_cast<uchar>(b[i + 2]) << 8) | static_cast<uchar>(b[i + 3]);
+    if (marker >= 0xC0 && marker <= 0xC2) {
+      const int n = static_cast<uchar>(b[i + 9]);
+      std::vector<int> out;
+      for (int c = 0; c < n; ++c) out.push_back(static_cast<uchar>(b[i + 11 + 3 * c]));
+      return out;
+    }
+    i += 2 + len;
+  }
+  return {};
+}
+
+TEST_F(CropToStore, JpegCopiesKeepFullColourResolution) {
+  // Qt's own writer gives 0x22 for the luma (chroma halved both ways); the copy must not.
+  QImage im(40, 40, QImage::Format_RGB32);
+  im.fill(Qt::white);
+  for (int y = 0; y < 40; ++y) im.setPixelColor(7, y, Qt::red);
+  const QString stored = crop_to_store(save(im, "lignes.jpg", "jpeg"), {0, 0, 16, 16}, images());
+  EXPECT_EQ(jpeg_sampling(stored), (std::vector<int>{0x11, 0x11, 0x11}));
+  EXPECT_EQ(QImage(stored).size(), QSize(16, 16));
+}
+
 TEST_F(CropToStore, PixelModes) {
   QImage palette(16, 16, QImage::Format_Indexed8);
   palette.setColorTable({qRgb(255, 0, 0), qRgb(0, 255, 0)});
