@@ -4,7 +4,6 @@
 #include <QTimer>
 #include <QUuid>
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -28,7 +27,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // A whole number from a stored value: numbers are cut toward zero, truth values give 1 and 0, a
-// text must hold a decimal whole number (sign and surrounding blanks allowed).
+// text is read by the text unit's whole-number reader; beyond 64 bits there is no number.
 std::optional<long long> whole_number(const Json& v) {
   if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
   if (v.is_number_integer()) return v.get<long long>();
@@ -37,15 +36,7 @@ std::optional<long long> whole_number(const Json& v) {
     if (!std::isfinite(d) || std::fabs(d) > 9e18) return std::nullopt;
     return static_cast<long long>(std::trunc(d));
   }
-  if (v.is_string()) {
-    std::string text = trimmed(v.get_ref<const std::string&>());
-    std::string_view digits = text;
-    if (digits.starts_with('+')) digits.remove_prefix(1);
-    long long out = 0;
-    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), out);
-    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-    return out;
-  }
+  if (v.is_string()) return text::read_whole(v.get_ref<const std::string&>());
   return std::nullopt;
 }
 

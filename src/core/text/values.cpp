@@ -1,5 +1,9 @@
 #include "core/text/values.h"
 
+#include <QString>
+#include <charconv>
+#include <limits>
+
 namespace korvane::text {
 
 bool is_falsy(const Json& v) {
@@ -25,6 +29,23 @@ bool is_falsy(const Json& v) {
       return v.empty();
   }
   return true;
+}
+
+std::optional<long long> read_whole(std::string_view text, OutOfRange out_of_range) {
+  // Trimmed as a Qt text, so that a no-break space typed around a number in a setting is still blank.
+  const std::string trimmed =
+      QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).trimmed().toStdString();
+  std::string_view digits = trimmed;
+  if (digits.starts_with('+')) digits.remove_prefix(1);
+  long long value = 0;
+  const char* end = digits.data() + digits.size();
+  auto [ptr, ec] = std::from_chars(digits.data(), end, value);
+  if (digits.empty() || ptr != end) return std::nullopt;
+  if (ec == std::errc::result_out_of_range && out_of_range == OutOfRange::saturate)
+    return digits.front() == '-' ? std::numeric_limits<long long>::min()
+                                 : std::numeric_limits<long long>::max();
+  if (ec != std::errc()) return std::nullopt;
+  return value;
 }
 
 std::string text_form(const Json& v) {

@@ -16,7 +16,7 @@
 #include <numbers>
 
 #include "art/brand/artwork.h"
-#include "core/music/catalogue.h"
+#include "core/text/values.h"
 #include "ui/kit/applink.h"
 #include "ui/kit/theme.h"
 
@@ -37,7 +37,7 @@ bool enabled(const AppLink* app) {
   const Json* config = app->config();
   if (!config || !config->is_object()) return true;
   auto it = config->find("animations");
-  return it == config->end() ? true : music::truthy(*it);
+  return it == config->end() ? true : !text::is_falsy(*it);
 }
 
 void set_host(QWidget* floating, QWidget* host) {
