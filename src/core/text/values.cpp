@@ -11,14 +11,15 @@ bool is_falsy(const Json& v) {
     case Json::value_t::null:
     case Json::value_t::discarded:
       return true;
+    // Read in place (get<> converts): the scheduler asks this of every card field it reads.
     case Json::value_t::boolean:
-      return !v.get<bool>();
+      return !v.get_ref<const Json::boolean_t&>();
     case Json::value_t::number_integer:
-      return v.get<std::int64_t>() == 0;
+      return v.get_ref<const Json::number_integer_t&>() == 0;
     case Json::value_t::number_unsigned:
-      return v.get<std::uint64_t>() == 0;
+      return v.get_ref<const Json::number_unsigned_t&>() == 0;
     case Json::value_t::number_float:
-      return v.get<double>() == 0.0;
+      return v.get_ref<const Json::number_float_t&>() == 0.0;  // NaN is not falsy
     case Json::value_t::string:
       // Json::empty() calls every primitive non-empty, so the text is tested itself.
       return v.get_ref<const std::string&>().empty();
