@@ -205,7 +205,7 @@ ModuleCollection AppState::_load_data() {
     notify(Notice::Kind::Warning, nullptr, "Fichier de données illisible", text);
     return {};
   }
-  normalize_data(cards);
+  normalize_data(cards, today());
   return std::move(cards);
 }
 
