@@ -404,6 +404,12 @@ struct Model {
     const double growth = exp_w8 * (11 - d) * std::pow(s, -w[9]) * (std::exp(w[10] * (1 - r)) - 1) * hard * easy;
     return s * (1 + growth);
   }
+
+  // The stability after a review `t` days after the last one: recalled, or forgotten on an "again".
+  double s_review(double d, double s, int64_t t, int g) const {
+    const double r = retrievability(static_cast<double>(t), s);
+    return g == 1 ? _s_forget(w, d, s, r) : s_recall(d, s, r, g);
+  }
 };
 
 }  // namespace
@@ -606,8 +612,7 @@ FsrsPlan _fsrs_plan(const Fiche& fiche, const SchedulerSettings& cfg, const QDat
       if (t == 0 && reps > 0) {
         s0 = _s_short(w, s, g);
       } else {
-        const double r = retrievability(static_cast<double>(t), s);
-        s0 = g == 1 ? _s_forget(w, d, s, r) : model.s_recall(d, s, r, g);
+        s0 = model.s_review(d, s, t, g);
       }
       d0 = model.next_d(d, g);
     }
@@ -892,8 +897,7 @@ std::optional<Json> replay(const Fiche& fiche, const Weights& weights) {
       s = _s_short(w, s, g);
       d = model.next_d(d, g);
     } else {
-      const double r = retrievability(static_cast<double>(t), s);
-      s = g == 1 ? _s_forget(w, d, s, r) : model.s_recall(d, s, r, g);
+      s = model.s_review(d, s, t, g);
       d = model.next_d(d, g);
     }
     s = std::max(S_MIN, s);
