@@ -336,28 +336,24 @@ bool AppState::save_pending() const {
   return _save_timer && _save_timer->isActive();
 }
 
-bool AppState::save_config(QWidget* parent) {
+bool AppState::_save_file(const std::string& path, const Json& value, const std::string& failure,
+                          QWidget* parent) {
   if (saves_frozen) return true;
   try {
-    atomic_write_json(config_file(), config);
+    atomic_write_json(path, value);
   } catch (const std::exception& e) {
-    notify(Notice::Kind::Critical, parent, "Erreur",
-           std::string("Impossible d'enregistrer la configuration : ") + e.what());
+    notify(Notice::Kind::Critical, parent, "Erreur", failure + " : " + e.what());
     return false;
   }
   return true;
 }
 
+bool AppState::save_config(QWidget* parent) {
+  return _save_file(config_file(), config, "Impossible d'enregistrer la configuration", parent);
+}
+
 bool AppState::save_tasks(QWidget* parent) {
-  if (saves_frozen) return true;
-  try {
-    atomic_write_json(tasks_file(), tasks);
-  } catch (const std::exception& e) {
-    notify(Notice::Kind::Critical, parent, "Erreur",
-           std::string("Impossible d'enregistrer les tâches : ") + e.what());
-    return false;
-  }
-  return true;
+  return _save_file(tasks_file(), tasks, "Impossible d'enregistrer les tâches", parent);
 }
 
 // ---------------------------------------------------------------------------------------------
