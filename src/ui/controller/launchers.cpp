@@ -12,6 +12,7 @@
 #include "ui/controller/standins.h"
 #include "ui/kit/anim.h"
 #include "ui/kit/widgets.h"
+#include "ui/review/review_window.h"
 
 namespace korvane {
 

@@ -25,6 +25,7 @@
 #include "ui/controller/services.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
+#include "ui/review/app_review_host.h"
 
 namespace korvane {
 
@@ -32,13 +33,6 @@ namespace {
 
 QString page_style(const Theme& theme) {
   return QStringLiteral("QLabel { background: transparent; color: %1; }").arg(theme.role("fg_text"));
-}
-
-QPushButton* action(const QString& text, QWidget* parent) {
-  auto* b = new QPushButton(text, parent);
-  b->setMinimumHeight(40);
-  b->setCursor(Qt::PointingHandCursor);
-  return b;
 }
 
 QString collection_summary(AppState& state) {
@@ -157,31 +151,6 @@ Dashboard::TableFilter Dashboard::table_filter(const std::string& module) const 
   return shown_filter;
 }
 
-// ---------------------------------------------------------------- review windows
-
-ReviewWindow::ReviewWindow(KorvaneApp& app, const QString& title, const QString& text) : QDialog(app.window.get()) {
-  setAttribute(Qt::WA_DeleteOnClose);
-  setModal(true);
-  setWindowTitle(title);
-  auto* layout = new QVBoxLayout(this);
-  auto* body = new QLabel(text, this);
-  body->setWordWrap(true);
-  layout->addWidget(body);
-  QPushButton* close = action(QStringLiteral("Fermer"), this);
-  layout->addWidget(close);
-  connect(close, &QPushButton::clicked, this, &QDialog::accept);
-  resize(520, 260);
-}
-
-BrowseWindow::BrowseWindow(KorvaneApp& app, BrowseRequest r)
-    : ReviewWindow(app, QStringLiteral("Mode Libre"),
-                   QStringLiteral("%1 fiche(s) à parcourir, à partir de la fiche %2.").arg(r.cards.size()).arg(r.pos + 1)),
-      request(std::move(r)) {}
-
-SrsWindow::SrsWindow(KorvaneApp& app, SrsRequest r)
-    : ReviewWindow(app, QStringLiteral("Révision"), QStringLiteral("%1 fiche(s) à réviser.").arg(r.due.size())),
-      request(std::move(r)) {}
-
 // ---------------------------------------------------------------- opening dates
 
 bool cours_released(const std::string& today) { return today >= COURS_RELEASE; }
@@ -237,8 +206,8 @@ ControllerServices default_services() {
   s.amis_try_visit = [](KorvaneApp&) {};
 
   s.keyword_filter = [](const FicheList& cards, const QString& query) { return search::keyword_filter(cards, query); };
-  s.make_browse = [](KorvaneApp& app, BrowseRequest r) -> QDialog* { return new BrowseWindow(app, std::move(r)); };
-  s.make_srs = [](KorvaneApp& app, SrsRequest r) -> QDialog* { return new SrsWindow(app, std::move(r)); };
+  s.make_browse = [](KorvaneApp& app, BrowseRequest r) { return make_browse_window(app, std::move(r)); };
+  s.make_srs = [](KorvaneApp& app, SrsRequest r) { return make_srs_window(app, std::move(r)); };
   s.ahead_dialog = [](KorvaneApp& app, const std::string& module, bool bravo) {
     QString name = module == FAV_KEY ? QString::fromUtf8(FAV_KEY) : QString::fromStdString(leaf_of(module));
     QString text = bravo ? QStringLiteral("🎉  Bravo Docteur !\n\nToutes les fiches de « ") + name +

@@ -94,7 +94,7 @@ class Dashboard : public QWidget {
   QLabel* summary_ = nullptr;
 };
 
-// The two review windows: modal dialogs shown without a nested loop, emitting finished once.
+// What the controller hands to the review windows (ui/review/app_review_host.h builds them).
 struct BrowseRequest {
   std::string module;
   FicheList cards;
@@ -108,30 +108,6 @@ struct SrsRequest {
   std::string module;
   FicheList due;
   std::optional<std::string> label;
-};
-
-class ReviewWindow : public QDialog {
-  Q_OBJECT
- public:
-  ReviewWindow(KorvaneApp& app, const QString& title, const QString& text);
-  // The companion the window brings along, none here.
-  QPointer<QWidget> chibi;
-  // Grades counted during the session.
-  int _counts = 0;
-};
-
-class BrowseWindow : public ReviewWindow {
-  Q_OBJECT
- public:
-  BrowseWindow(KorvaneApp& app, BrowseRequest request);
-  BrowseRequest request;
-};
-
-class SrsWindow : public ReviewWindow {
-  Q_OBJECT
- public:
-  SrsWindow(KorvaneApp& app, SrsRequest request);
-  SrsRequest request;
 };
 
 // The dates on which the course documents and the pet cat open.

@@ -68,6 +68,10 @@ void KorvaneApp::_on_update_reply(const Json& reply) {
   box.setWindowTitle(QString::fromStdString(texts.title));
   box.setText(QString::fromStdString(texts.text));
   box.setInformativeText(QString::fromStdString(texts.informative));
+  // The notes come from the server: shown as written, never as markup or links. The box's own
+  // text format leaves the informative label alone, so every label is set after it exists.
+  box.setTextFormat(Qt::PlainText);
+  for (QLabel* l : box.findChildren<QLabel*>()) l->setTextFormat(Qt::PlainText);
   // Only a signed announcement gets an install button; an unsigned one opens nothing either.
   QPushButton* install = nullptr;
   if (is_verified) install = box.addButton(QString::fromStdString(texts.install_label), QMessageBox::AcceptRole);

@@ -130,7 +130,7 @@ void install_font_fallbacks() {
   // it, so that text, emoji and symbols all find a face.
   QFont::insertSubstitutions(FONT_FAMILY, {"DejaVu Sans"});
   QFont::insertSubstitutions("Segoe UI Emoji", {"Noto Color Emoji"});
-  QFont::insertSubstitutions("Segoe UI Symbol", {"DejaVu Sans"});
+  QFont::insertSubstitutions("Segoe UI Symbol", {"DejaVu Sans", "Symbola"});
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
   for (const QString& family : FALLBACK_FAMILIES()) {
     QFontDatabase::addApplicationFallbackFontFamily(QChar::Script_Common, family);

@@ -20,6 +20,8 @@
 #include "ui/controller/mainwindow.h"
 #include "ui/controller/standins.h"
 #include "ui/kit/widgets.h"
+#include "ui/review/app_review_host.h"
+#include "ui/review/srs_window.h"
 
 namespace korvane {
 
@@ -75,11 +77,11 @@ class ControllerTest : public ::testing::Test {
     };
     services.make_browse = [this](KorvaneApp& app, BrowseRequest r) -> QDialog* {
       browse = std::make_shared<BrowseRequest>(r);
-      return new BrowseWindow(app, std::move(r));
+      return make_browse_window(app, std::move(r));
     };
     services.make_srs = [this](KorvaneApp& app, SrsRequest r) -> QDialog* {
       srs = std::make_shared<SrsRequest>(r);
-      return new SrsWindow(app, std::move(r));
+      return make_srs_window(app, std::move(r));
     };
     services.relaunch = [this] {
       calls.push_back("relaunch");

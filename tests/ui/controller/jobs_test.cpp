@@ -1,3 +1,4 @@
+#include <QLabel>
 #include <QPushButton>
 #include <fstream>
 
@@ -187,6 +188,27 @@ TEST_F(Updates, OnlyASignedAnnouncementOffersAnInstall) {
   seen.clear();
   a._on_update_reply(good);
   EXPECT_TRUE(seen.isEmpty()) << "an ignored version is not offered again";
+}
+
+TEST_F(Updates, ServerNotesAreShownAsPlainText) {
+  KorvaneApp& a = make();
+  settle();
+  std::vector<Qt::TextFormat> formats;
+  QString notes;
+  a.exec_box = [&](QMessageBox& box) {
+    for (QLabel* l : box.findChildren<QLabel*>()) {
+      if (l->text().contains("<a href")) {
+        formats.push_back(l->textFormat());
+        notes = l->text();
+      }
+    }
+  };
+  Json reply = announcement();
+  reply["notes"] = "<b>Correctifs</b> <a href=\"https://piege.example\">ici</a>";
+  a._on_update_reply(reply);
+  ASSERT_EQ(formats.size(), 1u);
+  EXPECT_EQ(formats[0], Qt::PlainText) << "the server's notes must not become a link";
+  EXPECT_TRUE(notes.startsWith("<b>Correctifs</b>"));
 }
 
 TEST_F(Updates, ReplyCarriesThePetDate) {

@@ -1,0 +1,13 @@
+#include "ui/play/badges.h"
+
+namespace korvane::badges {
+
+std::vector<std::string> check_mastery(AppState&, const std::string&, QWidget*) {
+  return {};
+}
+
+std::vector<std::string> on_rating(AppState&, const std::string&, QWidget*) {
+  return {};
+}
+
+}  // namespace korvane::badges

@@ -1,0 +1,59 @@
+#include "ui/play/pet.h"
+
+#include <algorithm>
+
+#include "core/state/state.h"
+#include "ui/review/review_values.h"
+
+namespace korvane::pet {
+
+bool released(const AppState& state) {
+  return state.today() >= setting_text(state.config, "pet_release", RELEASE).toStdString();
+}
+
+bool adopted(const AppState& state) {
+  const Json pet = data(state);
+  return !setting_text(pet, "name").isEmpty() && !setting_text(pet, "coat").isEmpty();
+}
+
+Json data(const AppState& state) {
+  auto it = state.config.find("pet");
+  return it != state.config.end() && it->is_object() ? *it : Json::object();
+}
+
+int croquettes(const AppState& state) {
+  return int(int_field(data(state), "croq"));
+}
+
+int on_rating(AppState& state, QWidget* parent) {
+  Json& pet = record_in(state.config, "pet");
+  const std::string today = state.today();
+  if (setting_text(pet, "rated_day").toStdString() != today) {
+    pet["rated_day"] = today;
+    pet["rated"] = 0;
+  }
+  const int rated = int(int_field(pet, "rated")) + 1;
+  pet["rated"] = rated;
+  if (rated % PER_CROQ != 0) return 0;
+  const int croq = int(int_field(pet, "croq"));
+  if (croq >= CAP) return -1;
+  pet["croq"] = croq + 1;
+  state.save_config(parent);
+  return 1;
+}
+
+int daily_bonus(AppState& state, QWidget* parent) {
+  const std::string today = state.today();
+  if (setting_text(data(state), "bonus_day").toStdString() == today) return 0;
+  for (const auto& name : state.module_names())
+    if (state.due_count(name, today) > 0) return 0;
+  Json& pet = record_in(state.config, "pet");
+  const int croq = int(int_field(pet, "croq"));
+  const int added = std::max(0, std::min(DAILY_BONUS, CAP - croq));
+  pet["croq"] = croq + added;
+  pet["bonus_day"] = today;
+  state.save_config(parent);
+  return added > 0 ? added : -1;
+}
+
+}  // namespace korvane::pet

@@ -1,0 +1,40 @@
+#pragma once
+
+// The review windows opened by the controller: the host over KorvaneApp, and the two factories
+// the controller's launchers call.
+
+#include <QDialog>
+
+#include "ui/review/review_host.h"
+
+namespace korvane {
+
+class KorvaneApp;
+struct BrowseRequest;
+struct SrsRequest;
+
+class AppReviewHost : public ReviewHost {
+ public:
+  explicit AppReviewHost(KorvaneApp& app) : app_(app) {}
+
+  AppState& state() const override;
+  const Theme& theme() const override;
+  const AppLink* link() const override;
+  QWidget* main_window() const override;
+  bool edit_fiche(const FicheRef& fiche, QWidget* parent, const std::optional<std::string>& module) override;
+  void pack_readonly(QWidget* parent, const QString& what) override;
+  void refresh_counts_live() override;
+  void show_home() override;
+  void refresh_pet() override;
+  void confetti(QWidget* over) override;
+  void sfx(const QString& kind) override;
+
+ private:
+  KorvaneApp& app_;
+};
+
+// Windows deleted when closed, as the controller expects, each keeping its host.
+QDialog* make_browse_window(KorvaneApp& app, BrowseRequest request);
+QDialog* make_srs_window(KorvaneApp& app, SrsRequest request);
+
+}  // namespace korvane

@@ -1,0 +1,81 @@
+#pragma once
+
+// What the review windows need of the application around them, behind one door: the state, the
+// theme, the main window, the card editor and the page refreshes of the controller, plus the units
+// that react to a session (pet, mini-game, badges, companions, summary). The controller provides
+// it (app_review_host.h); tests give a host over a real state in a temporary folder.
+
+#include <QString>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/storage/fiche.h"
+#include "ui/review/card_host.h"
+
+class QWidget;
+
+namespace korvane {
+
+class AppLink;
+class AppState;
+class ReviewHost;
+class ReviewWindow;
+class Theme;
+
+// The record of a finished session handed to the summary window.
+using SessionStats = Json;
+using BadgeList = std::vector<std::string>;
+
+// The reactions and rewards of a session, one entry per call the session window makes. The
+// defaults are the units themselves; a test replaces one entry to watch it or to make it fail.
+struct ReviewServices {
+  std::function<int(AppState&, QWidget*)> pet_on_rating;
+  std::function<int(AppState&, QWidget*)> pet_daily_bonus;
+  std::function<bool(AppState&)> minijeu_on_rating;
+  std::function<bool(AppState&, QWidget*)> minijeu_give_token;
+  std::function<void(AppState&, const std::string&)> note_rating;
+  std::function<BadgeList(AppState&, const std::string&, QWidget*)> check_mastery;
+  std::function<BadgeList(AppState&, const std::string&, QWidget*)> badges_on_rating;
+  // Places the floating companion in the window (its `chibi`), or leaves it none.
+  std::function<void(ReviewHost&, ReviewWindow&)> attach_review;
+  std::function<void(ReviewWindow&, const std::string&)> chibi_on_rating;
+  // Shows the end-of-session window modally and returns when it is closed.
+  std::function<void(ReviewHost&, QWidget*, const SessionStats&)> session_summary;
+};
+ReviewServices default_review_services();
+
+class ReviewHost : public CardHost {
+ public:
+  ReviewHost();
+  ~ReviewHost() override;
+
+  ReviewServices services;
+
+  virtual AppState& state() const = 0;
+  virtual const Theme& theme() const = 0;
+  // What the widget kit and the effects read of the controller (the animations switch).
+  virtual const AppLink* link() const = 0;
+  // Opens the editor on the card; true when the card was changed (and saved by the editor).
+  virtual bool edit_fiche(const FicheRef& fiche, QWidget* parent,
+                          const std::optional<std::string>& module) = 0;
+  virtual void pack_readonly(QWidget* parent, const QString& what = QStringLiteral("Cette fiche")) = 0;
+  virtual void refresh_counts_live() = 0;
+  virtual void show_home() = 0;
+  virtual void refresh_pet() = 0;
+
+  // The card view's needs, answered from the state and the theme.
+  const Json& config() const override;
+  const ModuleCollection& data() const override;
+  const Palette& palette() const override;
+  void flip(QWidget* target, const std::function<void()>& change,
+            const QList<QPointer<QWidget>>& keep_still) override;
+  std::optional<Json> cached_translation(const Fiche& fiche) const override;
+
+ private:
+  mutable Palette palette_;
+  mutable Json palette_source_;
+};
+
+}  // namespace korvane

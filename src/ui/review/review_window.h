@@ -1,0 +1,132 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/storage/fiche.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+class QVBoxLayout;
+
+namespace korvane {
+
+class CardView;
+class DraftEdit;
+class ReviewHost;
+class StudyCat;
+
+// Cards compared by identity: the very records the collection holds.
+using FicheIds = std::set<const Fiche*>;
+
+// The common frame of the two review windows (free browsing and the spaced-repetition session):
+// key hints, counter and progress, the card, the draft answer box, the header toggles (star,
+// draft, translation), full screen and the compact form of image plates, the keyboard, and
+// editing, deleting and starring the card on screen. A modal child of the main window.
+class ReviewWindow : public QDialog {
+  Q_OBJECT
+ public:
+  static const QStringList COUNTER_PREFIXES;
+  static const QString TRAD_TEXT;
+
+  ReviewWindow(ReviewHost& app, const QString& title, const QString& accent);
+  ~ReviewWindow() override;
+
+  // Frame.
+  void _size_to_screen(int w = 960, int h = 860);
+  // Binds a configured key ("<space>", "<Control-n>", "1"); a single digit goes to the key handler.
+  void shortcut(const Json& tk_seq, std::function<void()> fn);
+  QPushButton* button(const QString& text, const QString& color, std::function<void()> fn, int height = 46);
+  void toggle_fullscreen();
+  virtual FicheRef current_fiche() const;
+
+  // Keys and draft box.
+  void _study_all_key();
+  bool _draft_allowed() const;
+  void _draft_new_card();
+  void _draft_reveal();
+  virtual void reveal_answer();
+  void toggle_draft();
+
+  // Compact form, floating buttons, study cat.
+  void _sync_compact();
+  void toggle_fullscreen_label();
+  void _place_fs_btn();
+  void go_home();
+  void _place_cat();
+  void _cat_new_card();
+
+  // Translation.
+  void _trad_sync();
+  void _en_sync();
+  void toggle_trad_mode();
+  void toggle_translate();
+  void _trad_done(bool ok, const QString& msg, const FicheIds& got);
+  void _trad_fetch(const FicheRef& fiche);
+  void _trad_prefetch();
+  // The cards the student meets next, the shown card first, at most n.
+  virtual FicheList upcoming(int n) const;
+
+  // Editing, deleting, starring.
+  void edit_current();
+  QPushButton* delete_button(int height = 46);
+  void delete_current();
+  virtual void after_edit(const FicheRef& fiche);
+  virtual void after_delete(const FicheRef& fiche);
+  void live_counts();
+  FicheIds alive_ids() const;
+  void toggle_favorite();
+  void sync_favorite();
+
+  ReviewHost& app;
+  QString accent;
+  // The module the window was opened on, or the starred pseudo-module.
+  std::string module;
+  std::vector<std::pair<QString, std::function<void()>>> _digit_keys;
+  QLabel* hint = nullptr;
+  QPushButton* fav_btn = nullptr;
+  QPushButton* draft_btn = nullptr;
+  QPushButton* trad_btn = nullptr;
+  QPointer<QTimer> _trad_timer;
+  QPushButton* en_btn = nullptr;
+  QLabel* counter = nullptr;
+  QPushButton* extra_btn = nullptr;
+  QProgressBar* progress = nullptr;
+  CardView* card = nullptr;
+  DraftEdit* draft = nullptr;
+  StudyCat* study_cat = nullptr;
+  QVBoxLayout* bottom = nullptr;
+  QPushButton* fs_btn = nullptr;
+  QPushButton* home_btn = nullptr;
+  bool _compact = false;
+  QPointer<QTimer> _trad_timer2;
+  // The floating companion placed in the window, or none.
+  QPointer<QWidget> chibi;
+
+  // Hands the window the host it was built on, to keep for as long as the window lives.
+  void keep_host(std::unique_ptr<ReviewHost> host);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+  const Json& cfg() const;
+  bool trad_on() const;
+
+ private:
+  std::unique_ptr<ReviewHost> own_host_;
+};
+
+}  // namespace korvane

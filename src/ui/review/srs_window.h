@@ -1,0 +1,120 @@
+#pragma once
+
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/srs/srs.h"
+#include "ui/review/review_host.h"
+#include "ui/review/review_window.h"
+
+class QHBoxLayout;
+class QLabel;
+
+namespace korvane {
+
+class RateButton;
+
+struct GradeRow {
+  const char* grade;
+  const char* label;
+  const char* color;
+  const char* key_setting;
+  const char* digit;
+};
+
+// The text of a grade's interval on its button: minutes for a card seen again today, else the
+// short day text with " j" spelt " jours".
+QString interval_text(long long days, int return_minutes);
+// The pet's line of the session summary; none when no croquette was earned or lost.
+std::optional<QString> pet_line(bool adopted, const QString& name, int got, int bonus, bool lost, int stock);
+
+// A spaced-repetition session over due cards: each question, then the answer with the interval
+// every grade would give, the grade applied through the scheduler, cards due again today brought
+// back after their delay, undo of the last grades, a pause hint after 25 minutes, and at the end
+// the session's rewards and its summary.
+class SrsWindow : public ReviewWindow {
+  Q_OBJECT
+ public:
+  static const std::array<GradeRow, 4> GRADES;
+  static constexpr double PAUSE_AFTER = 1500;
+
+  struct UndoEntry {
+    FicheRef card;
+    Fiche snapshot;
+    std::string grade;
+    bool became_leech = false;
+  };
+  struct RateEntry {
+    std::string grade;
+    RateButton* button;
+    QString label;
+    std::string key_setting;
+  };
+
+  SrsWindow(ReviewHost& app, const std::string& module, const FicheList& due,
+            std::optional<QString> label_text = std::nullopt);
+
+  // Queue and end of session.
+  FicheRef current_fiche() const override;
+  void update_card();
+  void after_edit(const FicheRef& fiche) override;
+  void after_delete(const FicheRef& fiche) override;
+  // The record handed to the summary, as it stands now.
+  SessionStats session_stats(const std::optional<QString>& pet) const;
+
+  // Answer and previews.
+  void show_answer();
+  void reveal_answer() override;
+  QString _key_hint(const std::string& cfg_key) const;
+  std::optional<srs::DueLoad> _module_load(const FicheRef& fiche) const;
+  FicheList upcoming(int n) const override;
+
+  // Grading, timed returns, pause hint, undo.
+  void rate(const std::string& grade);
+  void _release_pending();
+  void _pause_hint();
+  void undo();
+
+  void _fit_rate_row();
+  QPushButton* _soft_delete(int height);
+
+  std::optional<QString> label_text;
+  FicheList due;
+  int index = 0;
+  bool answered = false;
+  std::vector<std::pair<double, FicheRef>> _pending;
+  std::vector<UndoEntry> _undo;
+  Json _counts;
+  int _leeches = 0;
+  std::vector<std::string> _new_badges;
+  int _croq = 0;
+  int _croq_lost = 0;
+  double _t0 = 0;
+  std::optional<srs::DueLoad> _load;
+  bool _pause_hinted = false;
+  bool _ended = false;
+
+  QLabel* leech_banner = nullptr;
+  QWidget* show_row = nullptr;
+  QWidget* rate_row = nullptr;
+  std::vector<RateEntry> rate_btns;
+  QPushButton* face_btn = nullptr;
+  std::vector<QPushButton*> _side;
+  QHBoxLayout* _grades_layout = nullptr;
+  QWidget* _side_row = nullptr;
+  QHBoxLayout* _side_layout = nullptr;
+  std::optional<bool> _narrow;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void _end_session();
+  std::optional<std::string> review_module(const FicheRef& fiche) const;
+};
+
+}  // namespace korvane

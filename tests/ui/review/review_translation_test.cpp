@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+#include <QPushButton>
+#include <QTest>
+#include <atomic>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include "review_window_host.h"
+#include "ui/ai/traduction.h"
+#include "ui/review/browse_window.h"
+#include "ui/review/cardview.h"
+
+namespace korvane::testing {
+namespace {
+
+// A translation service double: records every text it is sent, answers for the cards it is told
+// to, and can hold its answer back until the test lets it go.
+struct FakeService {
+  std::mutex m;
+  std::vector<std::string> sent;
+  std::atomic<bool> hold{false};
+  std::atomic<int> calls{0};
+  std::atomic<int> answered{0};
+  std::function<bool(const std::string&)> translates = [](const std::string&) { return true; };
+  bool fail = false;
+  traduction::Backend previous;
+
+  FakeService() {
+    previous = traduction::set_backend([this](const std::vector<Json>& texts) {
+      ++calls;
+      std::vector<std::optional<Json>> out;
+      {
+        std::lock_guard lock(m);
+        for (const auto& t : texts) {
+          const std::string q = t.value("q", std::string());
+          sent.push_back(q);
+          out.push_back(translates(q) ? std::optional<Json>(Json{{"q", "FR " + q}}) : std::nullopt);
+        }
+      }
+      while (hold) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      ++answered;
+      if (fail) throw std::runtime_error("quota atteint");
+      return out;
+    });
+  }
+  ~FakeService() { traduction::set_backend(previous); }
+  size_t sent_count() {
+    std::lock_guard lock(m);
+    return sent.size();
+  }
+};
+
+struct Translation : ::testing::Test {
+  Boxes boxes;
+  TestHost host;
+  FakeService service;
+  FicheRef en1 = card("What is the largest bone of the body?");
+  FicheRef en2 = card("Which nerve is the longest in the body?");
+  FicheRef fr = card("Quel est le muscle le plus long du corps ?");
+};
+
+void wait_until(const std::function<bool()>& done) {
+  for (int i = 0; i < 300 && !done(); ++i) QTest::qWait(10);
+}
+
+TEST_F(Translation, FetchesTheShownCardWithTheNextOnesAndShowsTheModes) {
+  module_of_cards(host, "Anatomie", {en1, en2, fr});
+  host.st->config["traduire"] = true;
+  BrowseWindow win(host, "Anatomie", host.st->data.get("Anatomie"));
+  win.show();
+  EXPECT_FALSE(win.trad_btn->isHidden());
+  EXPECT_TRUE(win.trad_btn->isChecked());
+  EXPECT_EQ(win.trad_btn->text(), "🌐  Traduction…");
+  wait_until([&] { return traduction::cached(*en1).has_value(); });
+  settle(150);
+  EXPECT_EQ(service.calls, 1);
+  EXPECT_EQ(service.sent, (std::vector<std::string>{en1->at("question"), en2->at("question")}));
+  EXPECT_EQ(win.trad_btn->text(), ReviewWindow::TRAD_TEXT);
+  EXPECT_FALSE(win.en_btn->isHidden());
+  EXPECT_EQ(win.en_btn->text(), "EN");
+  EXPECT_TRUE(host.st->save_pending());
+  win.en_btn->click();
+  EXPECT_EQ(host.st->config["trad_mode"], "both");
+  EXPECT_EQ(win.en_btn->text(), "FR seul");
+
+  // A French card: no button, and nothing to ask for.
+  win.next_card();
+  win.next_card();
+  EXPECT_TRUE(win.trad_btn->isHidden());
+  EXPECT_TRUE(win.en_btn->isHidden());
+  EXPECT_EQ(service.calls, 1);
+}
+
+// Once the student switched translation off, no card text is sent any more: not from the end of
+// a batch still running, not from the next cards.
+TEST_F(Translation, NothingIsSentOnceSwitchedOff) {
+  module_of_cards(host, "Anatomie", {en1, en2, card("How many bones are in the hand?")});
+  host.st->config["traduire"] = true;
+  // The reply leaves the shown card out, which would make the window ask again for it.
+  service.translates = [&](const std::string& q) { return q != en1->at("question"); };
+  service.hold = true;
+  BrowseWindow win(host, "Anatomie", host.st->data.get("Anatomie"));
+  win.show();
+  wait_until([&] { return service.calls == 1; });
+  win.trad_btn->click();
+  EXPECT_EQ(host.st->config["traduire"], false);
+  service.hold = false;
+  wait_until([&] { return service.answered == 1; });
+  settle(300);
+  win.next_card();
+  win.next_card();
+  win.next_card();
+  settle(300);
+  EXPECT_EQ(service.calls, 1);
+  EXPECT_EQ(service.sent_count(), 3u);
+}
+
+TEST_F(Translation, AFailedFetchSwitchesTranslationOffWithAWarning) {
+  module_of_cards(host, "Anatomie", {en1});
+  service.fail = true;
+  BrowseWindow win(host, "Anatomie", host.st->data.get("Anatomie"));
+  win.show();
+  EXPECT_FALSE(win.trad_btn->isChecked());
+  win.trad_btn->click();
+  EXPECT_EQ(host.st->config["traduire"], true);
+  wait_until([&] { return !boxes.shown.empty(); });
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].title, "Traduire");
+  EXPECT_EQ(boxes.shown[0].text, "La traduction n'a pas abouti :\n\nquota atteint");
+  EXPECT_FALSE(win.trad_btn->isChecked());
+  EXPECT_EQ(win.trad_btn->text(), ReviewWindow::TRAD_TEXT);
+  EXPECT_EQ(host.st->config["traduire"], false);
+}
+
+TEST_F(Translation, WithoutAServiceOrOnAFrenchCard) {
+  module_of_cards(host, "Anatomie", {en1, fr});
+  traduction::set_backend({});
+  BrowseWindow win(host, "Anatomie", host.st->data.get("Anatomie"));
+  win.show();
+  win.trad_btn->click();
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_TRUE(boxes.shown[0].text.contains("Aucune clé n'est encore enregistrée"));
+  EXPECT_EQ(host.st->config["traduire"], false);
+  EXPECT_FALSE(win.trad_btn->isChecked());
+  // On a French card the switch stays on and says so.
+  win.next_card();
+  EXPECT_TRUE(win.trad_btn->isHidden());
+  win.trad_btn->click();
+  EXPECT_EQ(host.st->config["traduire"], true);
+  EXPECT_EQ(boxes.shown.back().text, "Cette fiche semble déjà en français.");
+}
+
+}  // namespace
+}  // namespace korvane::testing

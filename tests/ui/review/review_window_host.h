@@ -1,0 +1,152 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QDateTime>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/state/state.h"
+#include "core/storage/fiche.h"
+#include "ui/kit/applink.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
+#include "ui/review/review_host.h"
+#include "ui/review/session_clock.h"
+
+// Readable failures for texts.
+inline void PrintTo(const QString& s, std::ostream* os) {
+  *os << '"' << s.toStdString() << '"';
+}
+
+namespace korvane::testing {
+
+// The controller as the review windows see it: a real state on a data folder of its own (its day
+// set by the test), the light theme, a main window, and records of what the windows ask for.
+class TestHost : public ReviewHost {
+  struct Link : AppLink {
+    const TestHost* host;
+    explicit Link(const TestHost* h) : host(h) {}
+    const Json* config() const override { return &host->st->config; }
+    const Theme* theme() const override { return host->th.get(); }
+    QWidget* window() const override { return host->main_win.get(); }
+  };
+  Link link_{this};
+
+ public:
+  QTemporaryDir dir;
+  QDateTime now = QDateTime(QDate(2026, 12, 21), QTime(10, 0));
+  std::unique_ptr<AppState> st;
+  std::unique_ptr<Theme> th;
+  std::unique_ptr<QWidget> main_win;
+  std::vector<Notice> notices;
+
+  // What the windows asked of the controller.
+  std::vector<std::pair<FicheRef, std::optional<std::string>>> edits;
+  std::function<bool(const FicheRef&)> on_edit = [](const FicheRef&) { return true; };
+  int pack_notices = 0;
+  int count_refreshes = 0;
+  int homes = 0;
+  int pet_refreshes = 0;
+  std::vector<SessionStats> summaries;
+
+  TestHost() {
+    AppStateOptions o;
+    o.data_dir = dir.path().toStdString();
+    o.notifier = [this](const Notice& n) { notices.push_back(n); };
+    o.clock = [this] { return now; };
+    st = std::make_unique<AppState>(o);
+    st->config["animations"] = false;
+    th = std::make_unique<Theme>("clair");
+    main_win = std::make_unique<QWidget>();
+    main_win->resize(900, 700);
+    services.session_summary = [this](ReviewHost&, QWidget*, const SessionStats& s) {
+      summaries.push_back(s);
+    };
+  }
+
+  // ReviewHost
+  AppState& state() const override { return *st; }
+  const Theme& theme() const override { return *th; }
+  const AppLink* link() const override { return &link_; }
+  QWidget* main_window() const override { return main_win.get(); }
+  bool edit_fiche(const FicheRef& f, QWidget*, const std::optional<std::string>& module) override {
+    edits.emplace_back(f, module);
+    return on_edit(f);
+  }
+  void pack_readonly(QWidget*, const QString&) override { ++pack_notices; }
+  void refresh_counts_live() override { ++count_refreshes; }
+  void show_home() override { ++homes; }
+  void refresh_pet() override { ++pet_refreshes; }
+
+  // Data folder.
+  std::string path(const std::string& name) const {
+    return (std::filesystem::path(dir.path().toStdString()) / name).string();
+  }
+  std::optional<Json> read_json(const std::string& name) const {
+    std::ifstream in(path(name), std::ios::binary);
+    if (!in) return std::nullopt;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return Json::parse(ss.str());
+  }
+  std::string today() const { return st->today(); }
+};
+
+// A card of the collection, completed like a card the student wrote.
+inline FicheRef card(const std::string& question, Json fields = Json::object()) {
+  Json c = {{"type", "standard"}, {"question", question}, {"reponse", "r: " + question}, {"interval", 0},
+            {"repetition", 0},    {"ease", 2.5},          {"due_date", "2026-12-21"}};
+  for (auto& [k, v] : fields.items()) c[k] = v;
+  return make_fiche(std::move(c));
+}
+
+inline FicheListRef module_of_cards(TestHost& host, const std::string& name, FicheList cards) {
+  host.st->data[name] = make_fiche_list(std::move(cards));
+  return host.st->data.get(name);
+}
+
+// The session clock, moved by hand.
+struct ManualClock {
+  double t = 1000.0;
+  SessionClock previous;
+  ManualClock() {
+    previous = set_session_clock([this] { return t; });
+  }
+  ~ManualClock() { set_session_clock(previous); }
+};
+
+// Message boxes answered without showing them.
+struct Boxes {
+  std::vector<BoxRequest> shown;
+  bool answer = true;
+  Notifier previous;
+  Boxes() {
+    previous = set_notifier([this](const BoxRequest& r) {
+      shown.push_back(r);
+      return BoxAnswer{answer, std::nullopt};
+    });
+  }
+  ~Boxes() { set_notifier(previous); }
+  bool any_titled(const QString& title) const {
+    for (const auto& r : shown)
+      if (r.title == title) return true;
+    return false;
+  }
+};
+
+inline void settle(int ms = 10) {
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  QTest::qWait(ms);
+}
+
+}  // namespace korvane::testing

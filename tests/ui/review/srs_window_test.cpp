@@ -1,0 +1,467 @@
+#include <gtest/gtest.h>
+#include <QLabel>
+#include <QPushButton>
+#include <stdexcept>
+
+#include "core/storage/constants.h"
+#include "review_window_host.h"
+#include "ui/review/cardview.h"
+#include "ui/review/grade_buttons.h"
+#include "ui/review/srs_window.h"
+
+namespace korvane::testing {
+namespace {
+
+struct Srs : ::testing::Test {
+  ManualClock clock;
+  Boxes boxes;
+  TestHost host;
+
+  void grade(SrsWindow& win, const std::string& g) {
+    win.show_answer();
+    win.rate(g);
+  }
+  int reviews_today() {
+    auto h = host.read_json("historique_revisions.json");
+    return h ? h->value(host.today(), 0) : 0;
+  }
+};
+
+size_t revlog_size(const Fiche& f) {
+  return f.contains("revlog") ? f["revlog"].size() : 0;
+}
+
+TEST_F(Srs, TitleAndHintFollowTheLabelAndSettings) {
+  FicheRef a = card("a");
+  module_of_cards(host, "Anatomie > Cœur", {a});
+  struct Case {
+    std::optional<QString> label;
+    QString title;
+  };
+  for (const Case& c : std::vector<Case>{
+           {std::nullopt, "Répétition Espacée (SRS) — Anatomie > Cœur"},
+           {QString(), "Répétition Espacée (SRS) — Anatomie > Cœur"},
+           {QString("os"), "Répétition Espacée (SRS) — Anatomie > Cœur  ·  🔎 os"},
+           {QString("⏩ en avance (3 j)"), "Répétition Espacée (SRS) — Anatomie > Cœur  ·  ⏩ en avance (3 j)"},
+       }) {
+    SrsWindow win(host, "Anatomie > Cœur", {a}, c.label);
+    EXPECT_EQ(win.windowTitle(), c.title);
+  }
+  host.st->config["srs_algo"] = "sm2";
+  host.st->config.erase("shortcut_name");
+  SrsWindow win(host, "Anatomie > Cœur", {a});
+  EXPECT_EQ(win.hint->text(),
+            "⌨️ Réponse / retourner : Espace  |  Notes : 1, 2, 3, 4  |  Annuler : Ctrl+Z  |  "
+            "Algorithme : SM-2");
+  EXPECT_EQ(win.face_btn->toolTip(), "Retourner la carte (Espace) — ne donne aucune note");
+}
+
+TEST_F(Srs, AnswerKeyFlipsOnceRevealedAndKeysShowOnTheButtons) {
+  FicheRef a = card("a");
+  module_of_cards(host, "Anatomie", {a});
+  host.st->config["srs_3"] = "g";
+  host.st->config["srs_4"] = "None";
+  SrsWindow win(host, "Anatomie", {a});
+  win.show_answer();
+  EXPECT_TRUE(win.card->show_answer);
+  EXPECT_EQ(win.face_btn->text(), "↩ Question");
+  win.show_answer();
+  EXPECT_FALSE(win.card->show_answer);
+  EXPECT_TRUE(win.answered);
+  EXPECT_EQ(win.face_btn->text(), "Réponse ↪");
+  win.show_answer();
+  EXPECT_TRUE(win.card->show_answer);
+  // The draft box's request never turns an answer already shown.
+  win.reveal_answer();
+  EXPECT_TRUE(win.card->show_answer);
+
+  EXPECT_EQ(win.rate_btns[2].button->key->text(), "g");
+  EXPECT_FALSE(win.rate_btns[2].button->key->isHidden());
+  EXPECT_TRUE(win.rate_btns[3].button->key->isHidden());
+  // A new card in its learning steps: minutes for every grade but "easy".
+  EXPECT_EQ(win.rate_btns[0].button->ivl->text(), "10 min");
+  EXPECT_EQ(win.rate_btns[1].button->ivl->text(), "15 min");
+  EXPECT_EQ(win.rate_btns[2].button->ivl->text(), "20 min");
+  EXPECT_TRUE(win.rate_btns[3].button->ivl->text().contains("jour"));
+}
+
+TEST_F(Srs, IntervalTexts) {
+  struct Case {
+    long long days;
+    int minutes;
+    QString text;
+  };
+  for (const Case& c : std::vector<Case>{{0, 10, "10 min"},
+                                         {-3, 15, "15 min"},
+                                         {1, 0, "1 jour"},
+                                         {5, 0, "5 jours"},
+                                         {29, 0, "29 jours"},
+                                         {30, 0, "1.0 mois"},
+                                         {45, 0, "1.5 mois"},
+                                         {400, 0, "1.1 an(s)"}})
+    EXPECT_EQ(interval_text(c.days, c.minutes), c.text) << c.days;
+}
+
+TEST_F(Srs, PetLines) {
+  struct Case {
+    bool adopted;
+    int got, bonus;
+    bool lost;
+    int stock;
+    std::optional<QString> line;
+  };
+  for (const Case& c : std::vector<Case>{
+           {true, 0, 0, false, 5, std::nullopt},
+           {false, 0, 0, false, 5, std::nullopt},
+           {true, 1, 0, false, 4, "🐱  Mimi : +1 croquette · 4 en réserve"},
+           {true, 5, 3, false, 9,
+            "🐱  Mimi : +5 croquettes (dont 3 pour toutes les fiches du jour) · 9 en réserve"},
+           {true, 0, 0, true, 18,
+            "🐱  Mimi · 18 en réserve · 🥣 gamelle pleine (18) : servez-lui ses repas pour faire de la "
+            "place"},
+           {false, 1, 0, false, 1, "🍪  +1 croquette mise de côté pour votre futur chat · 1 en réserve"},
+           {false, 2, 0, false, 2, "🍪  +2 croquettes mises de côté pour votre futur chat · 2 en réserve"},
+           {false, 0, 0, true, 18,
+            "🍪  Croquettes de côté pour votre futur chat · 18 en réserve · réserve pleine (18)"},
+       })
+    EXPECT_EQ(pet_line(c.adopted, "Mimi", c.got, c.bonus, c.lost, c.stock), c.line) << c.got << c.lost;
+}
+
+TEST_F(Srs, ReturnsComeBackInTimeOrderAtTheCurrentPosition) {
+  FicheRef a = card("a"), b = card("b"), x = card("x"), y = card("y");
+  module_of_cards(host, "Anatomie", {a, b, x, y});
+  SrsWindow win(host, "Anatomie", {a, b, x, y});
+  grade(win, "again");  // a back at +600
+  clock.t += 100;
+  grade(win, "again");  // b back at +700
+  EXPECT_EQ(win.card->fiche, x);
+  // Neither is due yet: x is followed by y.
+  clock.t += 550;
+  grade(win, "easy");
+  EXPECT_EQ(win.card->fiche, a);
+  EXPECT_EQ(win._pending.size(), 1u);
+  clock.t += 1000;
+  grade(win, "easy");  // a leaves; b's time has come: it comes before y
+  EXPECT_EQ(win.card->fiche, b);
+  EXPECT_EQ(win.due, (FicheList{a, b, x, a, b, y}));
+}
+
+TEST_F(Srs, TheQueueNeverWaitsForATimedReturn) {
+  FicheRef a = card("a"), b = card("b");
+  module_of_cards(host, "Anatomie", {a, b});
+  SrsWindow win(host, "Anatomie", {a, b});
+  grade(win, "again");
+  clock.t += 5;
+  grade(win, "again");
+  // Both wait; the earlier comes at once, then the other.
+  EXPECT_EQ(win.card->fiche, a);
+  EXPECT_EQ(win._pending.size(), 1u);
+  grade(win, "easy");
+  EXPECT_EQ(win.card->fiche, b);
+  EXPECT_TRUE(host.summaries.empty());
+  // The last card graded "again" comes back at once; undo then shows it once, on its question.
+  grade(win, "again");
+  EXPECT_EQ(win.card->fiche, b);
+  EXPECT_EQ(win.due.size(), 5u);
+  win.undo();
+  EXPECT_EQ(win.due.size(), 4u);
+  EXPECT_EQ(win.card->fiche, b);
+  EXPECT_EQ(win.index, 3);
+  EXPECT_TRUE(win._pending.empty());
+  grade(win, "easy");
+  EXPECT_EQ(host.summaries.size(), 1u);
+}
+
+TEST_F(Srs, UndoPutsTheWholeEarlierRecordBack) {
+  FicheRef a = card("a"), b = card("b");
+  module_of_cards(host, "Anatomie", {a, b});
+  SrsWindow win(host, "Anatomie", {a, b});
+  win.show();
+  const Fiche before = *a;
+  grade(win, "easy");
+  EXPECT_EQ(reviews_today(), 1);
+  // A change made since (a star) goes too: the record is the snapshot again, in the same object.
+  (*a)["favori"] = true;
+  FicheRef held = host.st->data.get("Anatomie")->front();
+  win.undo();
+  EXPECT_EQ(*a, before);
+  EXPECT_EQ(held, a);
+  EXPECT_EQ(win.card->fiche, a);
+  EXPECT_EQ(reviews_today(), 0);
+  EXPECT_EQ(win._counts["easy"], 0);
+  EXPECT_FALSE(win.extra_btn->isVisible());
+  // Nothing left to undo: nothing happens.
+  win.undo();
+  EXPECT_EQ(win.index, 0);
+}
+
+TEST_F(Srs, PauseHintOnceAfterTwentyFiveMinutes) {
+  FicheRef a = card("a"), b = card("b"), c = card("c");
+  module_of_cards(host, "Anatomie", {a, b, c});
+  SrsWindow win(host, "Anatomie", {a, b, c});
+  win.show();
+  clock.t += 1499;
+  grade(win, "easy");
+  EXPECT_FALSE(current_toast(&win));
+  clock.t += 1;
+  grade(win, "easy");
+  ASSERT_TRUE(current_toast(&win));
+  EXPECT_EQ(current_toast(&win)->text(),
+            "☕  25 min de révision : une petite pause ? ☰ Menu & outils → ☕ Pause (jardin zen…)");
+  EXPECT_TRUE(win._pause_hinted);
+
+  // Switched off at that moment: never shown in this window, even once switched on again.
+  FicheRef d = card("d"), e = card("e");
+  module_of_cards(host, "Rein", {d, e});
+  host.st->config["pause_hint"] = false;
+  SrsWindow quiet(host, "Rein", {d, e});
+  quiet.show();
+  clock.t += 2000;
+  grade(quiet, "easy");
+  host.st->config["pause_hint"] = true;
+  grade(quiet, "easy");
+  EXPECT_FALSE(current_toast(&quiet));
+}
+
+TEST_F(Srs, LeechBanner) {
+  FicheRef a = card("a", {{"leech", true}, {"lapses", 8}}), b = card("b", {{"leech", true}}), c = card("c");
+  module_of_cards(host, "Anatomie", {a, b, c});
+  SrsWindow win(host, "Anatomie", {a, b, c});
+  win.show();
+  EXPECT_TRUE(win.leech_banner->isVisible());
+  EXPECT_EQ(win.leech_banner->text(),
+            "🩸 Fiche « sangsue » : oubliée 8 fois. Pensez à la reformuler ou à la "
+            "découper (bouton ✏️ Modifier).");
+  grade(win, "easy");
+  EXPECT_TRUE(win.leech_banner->text().contains("oubliée 0 fois"));
+  grade(win, "easy");
+  EXPECT_FALSE(win.leech_banner->isVisible());
+}
+
+// A reaction that fails (pet, mini-game, companion, badges) is reported, and the session still
+// moves on: the graded card is never left with its grade buttons up to be graded twice.
+TEST_F(Srs, AFailingReactionNeverLeavesACardToBeGradedTwice) {
+  const std::vector<std::function<void(ReviewServices&)>> breakers = {
+      [](ReviewServices& s) {
+        s.pet_on_rating = [](AppState&, QWidget*) -> int { throw std::runtime_error("pet"); };
+      },
+      [](ReviewServices& s) {
+        s.minijeu_on_rating = [](AppState&) -> bool { throw std::runtime_error("jeu"); };
+      },
+      [](ReviewServices& s) {
+        s.note_rating = [](AppState&, const std::string&) { throw std::runtime_error("compagnon"); };
+      },
+      [](ReviewServices& s) {
+        s.badges_on_rating = [](AppState&, const std::string&, QWidget*) -> BadgeList {
+          throw std::runtime_error("badges");
+        };
+      },
+  };
+  for (size_t i = 0; i < breakers.size(); ++i) {
+    TestHost h;
+    breakers[i](h.services);
+    FicheRef a = card("a"), b = card("b");
+    module_of_cards(h, "Anatomie", {a, b});
+    SrsWindow win(h, "Anatomie", {a, b});
+    boxes.shown.clear();
+    win.show_answer();
+    win.rate("good");
+    EXPECT_EQ(win.card->fiche, b) << i;
+    EXPECT_FALSE(win.answered) << i;
+    EXPECT_TRUE(win.show_row->isVisibleTo(&win)) << i;
+    EXPECT_TRUE(boxes.any_titled("Erreur Sollvanta")) << i;
+    win.rate("good");
+    EXPECT_EQ(revlog_size(*a), 1u) << i;
+    EXPECT_EQ(revlog_size(*b), 0u) << i;
+  }
+}
+
+TEST_F(Srs, AnErrorAtTheEndStillClosesTheWindow) {
+  FicheRef a = card("a");
+  module_of_cards(host, "Anatomie", {a});
+  host.services.check_mastery = [](AppState&, const std::string&, QWidget*) -> BadgeList {
+    throw std::runtime_error("maitrise");
+  };
+  SrsWindow win(host, "Anatomie", {a});
+  win.show();
+  grade(win, "easy");
+  EXPECT_EQ(host.summaries.size(), 1u);
+  EXPECT_FALSE(win.isVisible());
+  EXPECT_EQ(win.result(), QDialog::Accepted);
+  EXPECT_TRUE(boxes.any_titled("Erreur Sollvanta"));
+  // Nothing more can happen in the closed session.
+  win.undo();
+  win.show_answer();
+  win.rate("again");
+  EXPECT_EQ(revlog_size(*a), 1u);
+  EXPECT_EQ(host.summaries.size(), 1u);
+
+  FicheRef b = card("b");
+  module_of_cards(host, "Rein", {b});
+  host.services.session_summary = [](ReviewHost&, QWidget*, const SessionStats&) {
+    throw std::runtime_error("résumé");
+  };
+  SrsWindow broken(host, "Rein", {b});
+  broken.show();
+  grade(broken, "easy");
+  EXPECT_FALSE(broken.isVisible());
+  EXPECT_TRUE(host.st->data.get("Rein")->front()->contains("revlog"));
+}
+
+// Sessions over cards the module does not hold itself keep going through edits and deletions.
+TEST_F(Srs, EditsAndDeletionsInSessionsOverSubModulesAndFavourites) {
+  for (const std::string& module : {std::string("Anatomie"), std::string(FAV_KEY)}) {
+    TestHost h;
+    FicheRef a = card("a", {{"favori", true}}), b = card("b", {{"favori", true}}),
+             c = card("c", {{"favori", true}});
+    module_of_cards(h, "Anatomie > Cœur", {a, b});
+    module_of_cards(h, "Anatomie > Rein", {c});
+    SrsWindow win(h, module, h.st->fiches_tree(module));
+    win.show();
+    win.show_answer();
+    win.edit_current();
+    EXPECT_TRUE(win.isVisible()) << module;
+    EXPECT_EQ(win.due.size(), 3u) << module;
+    EXPECT_TRUE(win.card->show_answer) << module;
+    grade(win, "again");
+    EXPECT_EQ(win.current_fiche(), b) << module;
+    win.delete_current();
+    EXPECT_TRUE(win.isVisible()) << module;
+    EXPECT_EQ(win.due, (FicheList{a, c})) << module;
+    EXPECT_EQ(win.current_fiche(), c) << module;
+    EXPECT_EQ(*h.st->data.get("Anatomie > Cœur"), FicheList{a}) << module;
+  }
+}
+
+TEST_F(Srs, DeletingTheCardOnScreenDropsItsEveryPlaceAndUndo) {
+  FicheRef a = card("a"), b = card("b"), c = card("c");
+  module_of_cards(host, "Anatomie", {a, b, c});
+  SrsWindow win(host, "Anatomie", {a, b, c});
+  win.show();
+  grade(win, "again");
+  grade(win, "easy");
+  grade(win, "easy");
+  // a came back and stands twice in the queue, once already presented.
+  ASSERT_EQ(win.card->fiche, a);
+  ASSERT_EQ(win.index, 3);
+  win.delete_current();
+  EXPECT_EQ(win.due, (FicheList{b, c}));
+  EXPECT_EQ(win.index, 2);
+  EXPECT_EQ(win._undo.size(), 2u);
+  EXPECT_EQ(host.summaries.size(), 1u);
+}
+
+TEST_F(Srs, FavouritesSessionCountsEachCardForItsOwnModule) {
+  FicheRef a = card("a", {{"favori", true}});
+  module_of_cards(host, "Anatomie > Cœur", {a});
+  bool mastery_asked = false;
+  host.services.check_mastery = [&](AppState&, const std::string&, QWidget*) {
+    mastery_asked = true;
+    return BadgeList{};
+  };
+  std::vector<std::string> tallied;
+  host.services.note_rating = [&](AppState&, const std::string& m) { tallied.push_back(m); };
+  SrsWindow win(host, FAV_KEY, {a});
+  grade(win, "easy");
+  EXPECT_EQ(host.st->last_module(), "Anatomie > Cœur");
+  EXPECT_EQ(tallied, std::vector<std::string>{"Anatomie > Cœur"});
+  EXPECT_FALSE(mastery_asked);
+  ASSERT_EQ(host.summaries.size(), 1u);
+  EXPECT_EQ(host.summaries[0]["module_name"], "⭐ Favoris");
+}
+
+TEST_F(Srs, RewardsOfTheSessionReachTheSummary) {
+  struct Case {
+    bool adopted;
+    int won;    // what the pet gives for the one grade
+    int bonus;  // the daily bonus at the end
+    Json pet;
+    int tokens;
+  };
+  const std::vector<Case> cases = {
+      {false, 0, 0, Json(), 0},
+      {true, 2, 0, "🐱  Mimi : +2 croquettes · 5 en réserve", 0},
+      {true, -1, -1,
+       "🐱  Mimi · 5 en réserve · 🥣 gamelle pleine (18) : servez-lui ses repas pour faire de la "
+       "place",
+       1},
+      {false, 0, 3, "🍪  +3 croquettes mises de côté pour votre futur chat · 5 en réserve", 1},
+      {true, 1, 2, "🐱  Mimi : +3 croquettes (dont 2 pour toutes les fiches du jour) · 5 en réserve", 1},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    TestHost h;
+    h.st->config["pet"] = {{"croq", 5}};
+    if (c.adopted) h.st->config["pet"].update({{"name", "Mimi"}, {"coat", "roux"}});
+    h.services.pet_on_rating = [&](AppState&, QWidget*) { return c.won; };
+    h.services.pet_daily_bonus = [&](AppState&, QWidget*) { return c.bonus; };
+    int tokens = 0;
+    h.services.minijeu_give_token = [&](AppState&, QWidget*) { return ++tokens > 0; };
+    FicheRef a = card("a");
+    module_of_cards(h, "Anatomie", {a});
+    SrsWindow win(h, "Anatomie", {a});
+    grade(win, "easy");
+    ASSERT_EQ(h.summaries.size(), 1u) << i;
+    EXPECT_EQ(h.summaries[0]["pet"], c.pet) << i;
+    EXPECT_EQ(tokens, c.tokens) << i;
+    EXPECT_EQ(h.pet_refreshes, c.adopted && !c.pet.is_null() ? 1 : 0) << i;
+  }
+}
+
+TEST_F(Srs, LeechesAreCountedAndUndone) {
+  FicheRef a = card("a", {{"interval", 12},
+                          {"repetition", 6},
+                          {"lapses", 7},
+                          {"fsrs", {{"s", 12.0}, {"d", 7.0}, {"last", "2026-12-09"}, {"reps", 6}}}});
+  FicheRef b = card("b");
+  module_of_cards(host, "Anatomie", {a, b});
+  SrsWindow win(host, "Anatomie", {a, b});
+  grade(win, "again");
+  EXPECT_EQ((*a)["leech"], true);
+  EXPECT_EQ(win._leeches, 1);
+  win.undo();
+  EXPECT_EQ(win._leeches, 0);
+  EXPECT_FALSE(a->contains("leech"));
+  EXPECT_EQ((*a)["lapses"], 7);
+}
+
+TEST_F(Srs, GradeRowRearrangesAtItsThreshold) {
+  FicheRef a = card("a");
+  module_of_cards(host, "Anatomie", {a});
+  SrsWindow win(host, "Anatomie", {a});
+  win.show();
+  int sum = 0;
+  for (const auto& e : win.rate_btns) sum += e.button->minimumWidth();
+  win.setMinimumWidth(0);
+  win.resize(sum + 412, 800);
+  settle();
+  EXPECT_EQ(win._narrow, false);
+  EXPECT_TRUE(win._side_row->isHidden());
+  EXPECT_EQ(win._side[0]->size(), QSize(130, 60));
+  EXPECT_EQ(win._side[2]->size(), QSize(56, 60));
+  win.resize(sum + 411, 800);
+  settle();
+  EXPECT_EQ(win._narrow, true);
+  EXPECT_FALSE(win._side_row->isHidden());
+  EXPECT_EQ(win._side[1]->parentWidget(), win._side_row);
+  EXPECT_EQ(win._side[1]->size(), QSize(130, 38));
+}
+
+TEST_F(Srs, ClosingWritesAPendingSaveAtOnce) {
+  FicheRef a = card("a"), b = card("b");
+  module_of_cards(host, "Anatomie", {a, b});
+  SrsWindow win(host, "Anatomie", {a, b});
+  win.show();
+  win.close();
+  EXPECT_FALSE(host.read_json("modules_fiches.json"));
+  SrsWindow again(host, "Anatomie", {a, b});
+  again.show();
+  grade(again, "easy");
+  ASSERT_TRUE(host.st->save_pending());
+  again.close();
+  EXPECT_FALSE(host.st->save_pending());
+  EXPECT_TRUE((*host.read_json("modules_fiches.json"))["Anatomie"][0].contains("revlog"));
+}
+
+}  // namespace
+}  // namespace korvane::testing
