@@ -1,11 +1,10 @@
 #include "core/music/catalogue.h"
 
 #include <algorithm>
-#include <charconv>
 #include <filesystem>
-#include <limits>
 #include <system_error>
 
+#include "core/text/values.h"
 #include "platform/paths.h"
 
 namespace korvane::music {
@@ -137,36 +136,13 @@ std::string _mci_mode(MciSink& sink, std::string_view alias) {
 }
 
 std::optional<long long> _mci_ms(MciSink& sink, std::string_view what, std::string_view alias) {
-  return read_whole(_mci_status(sink, what, alias));
-}
-
-std::optional<long long> read_whole(std::string_view text) {
-  size_t first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return std::nullopt;
-  text = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-  const bool negative = text.front() == '-';
-  if (text.front() == '+') text.remove_prefix(1);
-  long long value = 0;
-  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ptr != text.data() + text.size()) return std::nullopt;
-  if (ec == std::errc::result_out_of_range)
-    return negative ? std::numeric_limits<long long>::min() : std::numeric_limits<long long>::max();
-  if (ec != std::errc()) return std::nullopt;
-  return value;
-}
-
-bool truthy(const Json& value) {
-  if (value.is_null()) return false;
-  if (value.is_boolean()) return value.get<bool>();
-  if (value.is_number()) return value.get<double>() != 0.0;
-  if (value.is_string()) return !value.get_ref<const std::string&>().empty();
-  return !value.empty();
+  return text::read_whole(_mci_status(sink, what, alias), text::OutOfRange::saturate);
 }
 
 void sfx(const Json& config, std::string_view kind, MciSink& sink, const SystemSound& system,
          const std::string& dir) {
   if (!system.available()) return;
-  if (config.is_object() && config.contains("sfx") && !truthy(config["sfx"])) return;
+  if (config.is_object() && config.contains("sfx") && text::is_falsy(config["sfx"])) return;
   auto it = SFX.find(std::string(kind));
   std::string file = path(it == SFX.end() ? std::string() : it->second, dir);
   if (!is_file(file)) return;

@@ -68,14 +68,6 @@ std::string _mci_status(MciSink& sink, std::string_view what, std::string_view a
 std::string _mci_mode(MciSink& sink, std::string_view alias = ALIAS);
 std::optional<long long> _mci_ms(MciSink& sink, std::string_view what, std::string_view alias = ALIAS);
 
-// A text holding a whole number (spaces around it and a sign allowed), saturated when it does not
-// fit; nothing for any other text.
-std::optional<long long> read_whole(std::string_view text);
-
-// How a setting reads as a switch: absent or null, false, 0, an empty text or an empty list are
-// off; anything else is on.
-bool truthy(const Json& value);
-
 // Plays the success sound of a kind ("succes", "badge") over the music, when sounds are on in the
 // configuration ("sfx", on when absent) and its file is shipped. Never fails.
 void sfx(const Json& config, std::string_view kind, MciSink& sink, const SystemSound& system,

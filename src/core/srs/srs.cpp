@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "core/error.h"
+#include "core/text/values.h"
 
 namespace korvane::srs {
 
@@ -79,26 +80,6 @@ int64_t signed_of(const Json& v) { return *v.get_ptr<const Json::number_integer_
 uint64_t unsigned_of(const Json& v) { return *v.get_ptr<const Json::number_unsigned_t*>(); }
 double float_of(const Json& v) { return *v.get_ptr<const Json::number_float_t*>(); }
 
-bool truthy(const Json& v) {
-  switch (v.type()) {
-    case Json::value_t::null:
-    case Json::value_t::discarded:
-      return false;
-    case Json::value_t::boolean:
-      return bool_of(v);
-    case Json::value_t::number_integer:
-      return signed_of(v) != 0;
-    case Json::value_t::number_unsigned:
-      return unsigned_of(v) != 0;
-    case Json::value_t::number_float:
-      return float_of(v) != 0.0;  // NaN is true
-    case Json::value_t::string:
-      return !v.get_ref<const std::string&>().empty();
-    default:
-      return !v.empty();
-  }
-}
-
 std::optional<double> to_real(const Json& v) {
   switch (v.type()) {
     case Json::value_t::boolean:
@@ -150,12 +131,12 @@ const Json* field(const Json& obj, std::string_view key) {
 
 // A card field where a missing or false value (null, 0, "") counts as 0.
 int64_t lenient_int(const Json* v) {
-  if (!v || !truthy(*v)) return 0;
+  if (!v || text::is_falsy(*v)) return 0;
   return to_int(*v).value_or(0);
 }
 
 double lenient_real(const Json* v, double fallback) {
-  if (!v || !truthy(*v)) return fallback;
+  if (!v || text::is_falsy(*v)) return fallback;
   return to_real(*v).value_or(fallback);
 }
 
@@ -248,7 +229,7 @@ const Json* stored_state(const Fiche& fiche) {
 
 bool never_learned(const Fiche& fiche) {
   const Json* ivl = field(fiche, "interval");
-  return lenient_int(field(fiche, "repetition")) == 0 && !(ivl && truthy(*ivl));
+  return lenient_int(field(fiche, "repetition")) == 0 && (!ivl || text::is_falsy(*ivl));
 }
 
 // The SM-2 difficulty mapping: ease 2.5 gives 5, 1.5 and lower 10, 3.5 and higher 1.
@@ -267,7 +248,7 @@ std::optional<Memory> read_memory(const Fiche& fiche, int64_t today) {
   if (never_learned(fiche)) return std::nullopt;
   Memory m;
   const Json* ivl = field(fiche, "interval");
-  const int64_t interval = std::max<int64_t>(1, (ivl && truthy(*ivl)) ? to_int(*ivl).value_or(1) : 1);
+  const int64_t interval = std::max<int64_t>(1, (ivl && !text::is_falsy(*ivl)) ? to_int(*ivl).value_or(1) : 1);
   m.s = static_cast<double>(interval);
   m.d = difficulty_of_ease(lenient_real(field(fiche, "ease"), 2.5));
   const int64_t due = day_of(field(fiche, "due_date")).value_or(today);
@@ -423,6 +404,12 @@ struct Model {
     const double growth = exp_w8 * (11 - d) * std::pow(s, -w[9]) * (std::exp(w[10] * (1 - r)) - 1) * hard * easy;
     return s * (1 + growth);
   }
+
+  // The stability after a review `t` days after the last one: recalled, or forgotten on an "again".
+  double s_review(double d, double s, int64_t t, int g) const {
+    const double r = retrievability(static_cast<double>(t), s);
+    return g == 1 ? _s_forget(w, d, s, r) : s_recall(d, s, r, g);
+  }
 };
 
 }  // namespace
@@ -479,7 +466,7 @@ SchedulerSettings settings(const Json& config) {
     const auto n = to_int(*v);
     out.leech_threshold = n ? std::max<int64_t>(2, *n) : 8;
   }
-  if (const Json* v = field(config, "srs_fuzz")) out.srs_fuzz = truthy(*v);
+  if (const Json* v = field(config, "srs_fuzz")) out.srs_fuzz = !text::is_falsy(*v);
 
   int64_t* targets[] = {&out.again_minutes, &out.hard_new_minutes, &out.good_new_minutes, &out.easy_new_max,
                         &out.new_import_per_day};
@@ -625,8 +612,7 @@ FsrsPlan _fsrs_plan(const Fiche& fiche, const SchedulerSettings& cfg, const QDat
       if (t == 0 && reps > 0) {
         s0 = _s_short(w, s, g);
       } else {
-        const double r = retrievability(static_cast<double>(t), s);
-        s0 = g == 1 ? _s_forget(w, d, s, r) : model.s_recall(d, s, r, g);
+        s0 = model.s_review(d, s, t, g);
       }
       d0 = model.next_d(d, g);
     }
@@ -786,7 +772,7 @@ bool apply(Fiche& fiche, std::string_view grade, const SchedulerSettings& cfg, c
   const auto step = learning_step(fiche, cfg);
   const int64_t rep = lenient_int(field(fiche, "repetition"));
   const Json* fsrs = field(fiche, "fsrs");
-  const bool was_learned = !step && (rep > 0 || (fsrs && truthy(*fsrs)));
+  const bool was_learned = !step && (rep > 0 || (fsrs && !text::is_falsy(*fsrs)));
   const bool new_card = is_new(fiche);
   Json entry = log_entry(fiche, g, jd);
   GradeIntervals gr = _intervals(fiche, cfg, today, load);
@@ -911,8 +897,7 @@ std::optional<Json> replay(const Fiche& fiche, const Weights& weights) {
       s = _s_short(w, s, g);
       d = model.next_d(d, g);
     } else {
-      const double r = retrievability(static_cast<double>(t), s);
-      s = g == 1 ? _s_forget(w, d, s, r) : model.s_recall(d, s, r, g);
+      s = model.s_review(d, s, t, g);
       d = model.next_d(d, g);
     }
     s = std::max(S_MIN, s);

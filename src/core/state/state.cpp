@@ -4,7 +4,6 @@
 #include <QTimer>
 #include <QUuid>
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -28,7 +27,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // A whole number from a stored value: numbers are cut toward zero, truth values give 1 and 0, a
-// text must hold a decimal whole number (sign and surrounding blanks allowed).
+// text is read by the text unit's whole-number reader; beyond 64 bits there is no number.
 std::optional<long long> whole_number(const Json& v) {
   if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
   if (v.is_number_integer()) return v.get<long long>();
@@ -37,15 +36,7 @@ std::optional<long long> whole_number(const Json& v) {
     if (!std::isfinite(d) || std::fabs(d) > 9e18) return std::nullopt;
     return static_cast<long long>(std::trunc(d));
   }
-  if (v.is_string()) {
-    std::string text = trimmed(v.get_ref<const std::string&>());
-    std::string_view digits = text;
-    if (digits.starts_with('+')) digits.remove_prefix(1);
-    long long out = 0;
-    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), out);
-    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-    return out;
-  }
+  if (v.is_string()) return text::read_whole(v.get_ref<const std::string&>());
   return std::nullopt;
 }
 
@@ -214,7 +205,7 @@ ModuleCollection AppState::_load_data() {
     notify(Notice::Kind::Warning, nullptr, "Fichier de données illisible", text);
     return {};
   }
-  normalize_data(cards);
+  normalize_data(cards, today());
   return std::move(cards);
 }
 
@@ -345,28 +336,24 @@ bool AppState::save_pending() const {
   return _save_timer && _save_timer->isActive();
 }
 
-bool AppState::save_config(QWidget* parent) {
+bool AppState::_save_file(const std::string& path, const Json& value, const std::string& failure,
+                          QWidget* parent) {
   if (saves_frozen) return true;
   try {
-    atomic_write_json(config_file(), config);
+    atomic_write_json(path, value);
   } catch (const std::exception& e) {
-    notify(Notice::Kind::Critical, parent, "Erreur",
-           std::string("Impossible d'enregistrer la configuration : ") + e.what());
+    notify(Notice::Kind::Critical, parent, "Erreur", failure + " : " + e.what());
     return false;
   }
   return true;
 }
 
+bool AppState::save_config(QWidget* parent) {
+  return _save_file(config_file(), config, "Impossible d'enregistrer la configuration", parent);
+}
+
 bool AppState::save_tasks(QWidget* parent) {
-  if (saves_frozen) return true;
-  try {
-    atomic_write_json(tasks_file(), tasks);
-  } catch (const std::exception& e) {
-    notify(Notice::Kind::Critical, parent, "Erreur",
-           std::string("Impossible d'enregistrer les tâches : ") + e.what());
-    return false;
-  }
-  return true;
+  return _save_file(tasks_file(), tasks, "Impossible d'enregistrer les tâches", parent);
 }
 
 // ---------------------------------------------------------------------------------------------

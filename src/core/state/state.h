@@ -236,6 +236,9 @@ class AppState : public QObject {
   // Copies an unreadable file aside before its defaults can ever replace it on disk.
   void _keep_unreadable(const std::string& path);
   bool _write_history();
+  // Writes one record file unless saves are frozen; on failure shows "<failure> : <reason>" and
+  // gives false.
+  bool _save_file(const std::string& path, const Json& value, const std::string& failure, QWidget* parent);
   void notify(Notice::Kind kind, QWidget* parent, const std::string& title, const std::string& text) const;
   // A safety copy "<prefix><stamp>.json" of the cards file; false when it could not be made.
   bool _safety_copy(const std::string& prefix) const;

@@ -30,8 +30,7 @@ FicheRef new_fiche(std::string_view fiche_type, Json fields) {
   return card;
 }
 
-ModuleCollection& normalize_data(ModuleCollection& data) {
-  const std::string today = today_str();
+ModuleCollection& normalize_data(ModuleCollection& data, const std::string& today) {
   for (auto& [name, list] : data) {
     if (!list) continue;
     for (auto& card : *list)
@@ -40,9 +39,8 @@ ModuleCollection& normalize_data(ModuleCollection& data) {
   return data;
 }
 
-Json& normalize_data(Json& data) {
+Json& normalize_data(Json& data, const std::string& today) {
   if (!data.is_object()) return data;
-  const std::string today = today_str();
   for (auto& [name, list] : data.items()) {
     if (!list.is_array()) continue;
     for (auto& card : list) add_missing_legacy_fields(card, today);

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/storage/fiche.h"
+#include "core/storage/jsonio.h"
 
 namespace korvane {
 
@@ -13,11 +14,13 @@ namespace korvane {
 // its place but takes the default value.
 FicheRef new_fiche(std::string_view fiche_type, Json fields = Json::object());
 
-// Adds to every card map of every module the missing legacy fields (0, 0, 2.5, today, in that
+// Adds to every card map of every module the missing legacy fields (0, 0, 2.5, `today`, in that
 // order, at the card's end). Present keys keep their values; elements that are not maps, and in the
-// JSON form values that are not lists, are left alone. Returns `data` itself.
-ModuleCollection& normalize_data(ModuleCollection& data);
-Json& normalize_data(Json& data);
+// JSON form values that are not lists, are left alone. `today` is a "YYYY-MM-DD" day, the
+// computer's by default; a caller with a clock of its own passes that clock's day. Returns `data`
+// itself.
+ModuleCollection& normalize_data(ModuleCollection& data, const std::string& today = today_str());
+Json& normalize_data(Json& data, const std::string& today = today_str());
 
 // The plain text of a question or answer, as the text unit reads it (core/text/values.h): a text as
 // it is, the "text" of a styled text, the compact JSON of a map without "text", a number in its

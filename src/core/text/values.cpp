@@ -1,5 +1,9 @@
 #include "core/text/values.h"
 
+#include <QString>
+#include <charconv>
+#include <limits>
+
 namespace korvane::text {
 
 bool is_falsy(const Json& v) {
@@ -7,14 +11,15 @@ bool is_falsy(const Json& v) {
     case Json::value_t::null:
     case Json::value_t::discarded:
       return true;
+    // Read in place (get<> converts): the scheduler asks this of every card field it reads.
     case Json::value_t::boolean:
-      return !v.get<bool>();
+      return !v.get_ref<const Json::boolean_t&>();
     case Json::value_t::number_integer:
-      return v.get<std::int64_t>() == 0;
+      return v.get_ref<const Json::number_integer_t&>() == 0;
     case Json::value_t::number_unsigned:
-      return v.get<std::uint64_t>() == 0;
+      return v.get_ref<const Json::number_unsigned_t&>() == 0;
     case Json::value_t::number_float:
-      return v.get<double>() == 0.0;
+      return v.get_ref<const Json::number_float_t&>() == 0.0;  // NaN is not falsy
     case Json::value_t::string:
       // Json::empty() calls every primitive non-empty, so the text is tested itself.
       return v.get_ref<const std::string&>().empty();
@@ -25,6 +30,23 @@ bool is_falsy(const Json& v) {
       return v.empty();
   }
   return true;
+}
+
+std::optional<long long> read_whole(std::string_view text, OutOfRange out_of_range) {
+  // Trimmed as a Qt text, so that a no-break space typed around a number in a setting is still blank.
+  const std::string trimmed =
+      QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).trimmed().toStdString();
+  std::string_view digits = trimmed;
+  if (digits.starts_with('+')) digits.remove_prefix(1);
+  long long value = 0;
+  const char* end = digits.data() + digits.size();
+  auto [ptr, ec] = std::from_chars(digits.data(), end, value);
+  if (digits.empty() || ptr != end) return std::nullopt;
+  if (ec == std::errc::result_out_of_range && out_of_range == OutOfRange::saturate)
+    return digits.front() == '-' ? std::numeric_limits<long long>::min()
+                                 : std::numeric_limits<long long>::max();
+  if (ec != std::errc()) return std::nullopt;
+  return value;
 }
 
 std::string text_form(const Json& v) {

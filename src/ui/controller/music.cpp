@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/error.h"
+#include "core/text/values.h"
 
 namespace korvane {
 
@@ -82,7 +83,7 @@ int Music::volume() const {
     return std::isfinite(d) ? clamp_volume(d) : DEFAULT_VOLUME;
   }
   if (v->is_string()) {
-    auto n = read_whole(v->get_ref<const std::string&>());
+    auto n = text::read_whole(v->get_ref<const std::string&>(), text::OutOfRange::saturate);
     return n ? clamp_volume(*n) : DEFAULT_VOLUME;
   }
   return DEFAULT_VOLUME;
@@ -107,7 +108,7 @@ std::optional<long long> Music::status_ms(std::string_view what, std::string_vie
 void Music::apply() {
   std::string wanted = _borrowed ? *_borrowed : track();
   const Json* review = setting("music_review");
-  if (_reviews > 0 && !(review && truthy(*review))) wanted.clear();
+  if (_reviews > 0 && (!review || text::is_falsy(*review))) wanted.clear();
   if (wanted == _playing || !system_->available()) return;
   stop();
   if (wanted.empty()) return;

@@ -16,7 +16,7 @@
 #include <numbers>
 
 #include "art/brand/artwork.h"
-#include "core/music/catalogue.h"
+#include "core/text/values.h"
 #include "ui/kit/applink.h"
 #include "ui/kit/theme.h"
 
@@ -37,7 +37,7 @@ bool enabled(const AppLink* app) {
   const Json* config = app->config();
   if (!config || !config->is_object()) return true;
   auto it = config->find("animations");
-  return it == config->end() ? true : music::truthy(*it);
+  return it == config->end() ? true : !text::is_falsy(*it);
 }
 
 void set_host(QWidget* floating, QWidget* host) {
@@ -82,21 +82,34 @@ size_t running_count() {
 
 // --- fade, slides, pulse
 
+namespace {
+
+// Runs an eased-out animation of one property of `target`, owned by `widget`, from `from` to `to`;
+// `on_done` runs when it has reached its end (and not once `widget` is gone).
+QPropertyAnimation* ease_out(QObject* target, const char* property, QWidget* widget, const QVariant& from,
+                             const QVariant& to, int ms, std::function<void()> on_done) {
+  auto* anim = new QPropertyAnimation(target, property, widget);
+  anim->setDuration(ms);
+  anim->setStartValue(from);
+  anim->setEndValue(to);
+  anim->setEasingCurve(QEasingCurve::OutCubic);
+  if (on_done)
+    QObject::connect(anim, &QAbstractAnimation::finished, widget, [cb = std::move(on_done)] { cb(); });
+  _keep(anim)->start();
+  return anim;
+}
+
+}  // namespace
+
 void fade_in(const AppLink* app, QWidget* widget, int ms) {
   if (!enabled(app) || !widget) return;
   auto* effect = new QGraphicsOpacityEffect(widget);
   effect->setOpacity(0.0);
   widget->setGraphicsEffect(effect);
-  auto* anim = new QPropertyAnimation(effect, "opacity", widget);
-  anim->setDuration(ms);
-  anim->setStartValue(0.0);
-  anim->setEndValue(1.0);
-  anim->setEasingCurve(QEasingCurve::OutCubic);
   QPointer<QWidget> guard(widget);
-  QObject::connect(anim, &QAbstractAnimation::finished, widget, [guard] {
+  ease_out(effect, "opacity", widget, 0.0, 1.0, ms, [guard] {
     if (guard) guard->setGraphicsEffect(nullptr);
   });
-  _keep(anim)->start();
 }
 
 void slide_width(const AppLink* app, QWidget* widget, int end, int ms, std::function<void()> on_done) {
@@ -105,15 +118,9 @@ void slide_width(const AppLink* app, QWidget* widget, int end, int ms, std::func
     if (on_done) on_done();
     return;
   }
-  auto* anim = new QPropertyAnimation(widget, "maximumWidth", widget);
-  anim->setDuration(ms);
   const int current = widget->maximumWidth();
-  anim->setStartValue(current < 10000 ? current : widget->width());
-  anim->setEndValue(end);
-  anim->setEasingCurve(QEasingCurve::OutCubic);
-  if (on_done)
-    QObject::connect(anim, &QAbstractAnimation::finished, widget, [cb = std::move(on_done)] { cb(); });
-  _keep(anim)->start();
+  ease_out(widget, "maximumWidth", widget, current < 10000 ? current : widget->width(), end, ms,
+           std::move(on_done));
 }
 
 QPropertyAnimation* slide_pos(const AppLink* app, QWidget* widget, QPoint end, int ms,
@@ -123,15 +130,7 @@ QPropertyAnimation* slide_pos(const AppLink* app, QWidget* widget, QPoint end, i
     if (on_done) on_done();
     return nullptr;
   }
-  auto* anim = new QPropertyAnimation(widget, "pos", widget);
-  anim->setDuration(ms);
-  anim->setStartValue(widget->pos());
-  anim->setEndValue(end);
-  anim->setEasingCurve(QEasingCurve::OutCubic);
-  if (on_done)
-    QObject::connect(anim, &QAbstractAnimation::finished, widget, [cb = std::move(on_done)] { cb(); });
-  _keep(anim)->start();
-  return anim;
+  return ease_out(widget, "pos", widget, widget->pos(), end, ms, std::move(on_done));
 }
 
 QVariantAnimation* pulse(const AppLink* app, std::function<void(double)> on_value, double peak, int ms,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/storage/constants.h"
+#include "core/storage/jsonio.h"
 #include "state_fixture.h"
 
 namespace korvane::testing {
@@ -69,6 +70,20 @@ TEST_F(LoadTest, FullFolder) {
   auto again = make();
   EXPECT_TRUE(files("modules_fiches_avant_uid_").empty());
   EXPECT_EQ(read("modules_fiches.json"), before);
+}
+
+TEST_F(LoadTest, CardsWithoutADueDayTakeTheClocksDay) {
+  // A day the computer's clock is not on, so that only the injected clock can give it.
+  set_day(2031, 7, 4);
+  ASSERT_NE(today_str(), "2031-07-04");
+  write(
+      "modules_fiches.json",
+      R"({"Physio":[{"type":"standard","question":"q","reponse":"r","uid":"0123456789abcdef"},)"
+      R"({"type":"standard","question":"q2","reponse":"r2","uid":"fedcba9876543210","due_date":"2026-02-01"}]})");
+  auto state = make();
+  const FicheList& cards = *state->data.get("Physio");
+  EXPECT_EQ((*cards[0])["due_date"], "2031-07-04");
+  EXPECT_EQ((*cards[1])["due_date"], "2026-02-01");
 }
 
 TEST_F(LoadTest, DamagedCardsFileIsCopiedAsideAndKept) {
