@@ -159,6 +159,9 @@ TEST(ModuleRename, OntoAnImplicitParent) {
   auto [renamed, name] = rename_module(data, "Anatomie > Cardio", "Cœur");
   EXPECT_EQ(name, "Anatomie > Cœur");
   EXPECT_EQ(_children_map(renamed)["Anatomie > Cœur"], (Names{"Anatomie > Cœur > Valves"}));
+  // A move is no rename: its new name may not be an implicit parent whose sub-modules exist.
+  EXPECT_EQ(refusal([&] { move_module(data, "Cardio > Cœur", "Anatomie"); }),
+            "« Cœur » existe déjà à cet endroit.");
 }
 
 TEST(ModuleRename, RefusedWhenASubModuleWouldLandOnAnExistingOne) {

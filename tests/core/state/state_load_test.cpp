@@ -185,6 +185,48 @@ TEST_F(LoadTest, ClozeMigrationRunsAfterASafetyCopy) {
             "[Texte à trous] a");
 }
 
+TEST_F(LoadTest, ClozeMigrationWaitsWhileItsCopyCannotBeMade) {
+  const std::string content =
+      R"({"M":[{"type":"standard","question":"[Texte à trous] a","reponse":"a","uid":"0123456789abcdef"}]})";
+  write("modules_fiches.json", content);
+  // A folder standing where the copy would go makes the copy fail.
+  const std::string blocker = "modules_fiches_avant_trous_2026-01-15_1030.json";
+  fs::create_directory(path(blocker));
+  int converted = 0;
+  auto opts = options();
+  opts.count_convertible = [](const ModuleCollection&) { return 1; };
+  opts.migrate_all = [&](ModuleCollection&) { return ++converted; };
+  {
+    AppState state(opts);
+    EXPECT_EQ(converted, 0);
+    EXPECT_EQ(read("modules_fiches.json"), content);
+    EXPECT_TRUE(notices.empty());
+  }
+  // The next start tries again.
+  fs::remove(path(blocker));
+  AppState again(opts);
+  EXPECT_EQ(converted, 1);
+  EXPECT_TRUE(exists(blocker));
+}
+
+TEST_F(LoadTest, UidsAreGivenOnceAndNeverChanged) {
+  write("modules_fiches.json",
+        R"({"M":[{"type":"standard","question":"a","reponse":"a","uid":"aaaaaaaaaaaaaaaa"},)"
+        R"({"type":"standard","question":"b","reponse":"b","uid":"aaaaaaaaaaaaaaaa"},)"
+        R"({"type":"standard","question":"c","reponse":"c","uid":0},)"
+        R"({"type":"standard","question":"d","reponse":"d"}]})");
+  auto state = make();
+  const FicheList& list = *state->data.get("M");
+  // A uid shared by two cards is left alone: uids are never changed once given.
+  EXPECT_EQ((*list[0])["uid"], "aaaaaaaaaaaaaaaa");
+  EXPECT_EQ((*list[1])["uid"], "aaaaaaaaaaaaaaaa");
+  const std::string c = (*list[2])["uid"].get<std::string>(), d = (*list[3])["uid"].get<std::string>();
+  EXPECT_EQ(c.size(), 16u);
+  EXPECT_NE(c, d);
+  EXPECT_EQ(state->_ensure_uids(true), 0);
+  EXPECT_EQ(read_json("modules_fiches.json")["M"][3]["uid"], d);
+}
+
 TEST_F(LoadTest, OldClozeCardsAndMissingUidsMakeOneCopyAndOneSave) {
   write("modules_fiches.json",
         R"({"Coag":[{"type":"cloze","question":"[Texte à trous]\n\nLe facteur [...] est )"
