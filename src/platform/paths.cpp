@@ -100,7 +100,9 @@ DataFolders resolve_data_folders(const PathEnvironment& env) {
   std::error_code ec;
   if (out.problem.empty()) {
     fs::create_directories(out.data_dir, ec);
-    if (!fs::is_directory(out.data_dir)) {
+    // Asked with an error code: a path the system refuses to look at (too long, a loop of links,
+    // no right to search) must end in the French problem, not in an exception at start-up.
+    if (!fs::is_directory(out.data_dir, ec)) {
       out.problem = "Le dossier de données ne peut pas être créé :\n" + out.data_dir;
     } else {
       return out;

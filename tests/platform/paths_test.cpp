@@ -85,6 +85,17 @@ TEST_F(PathsFixture, InstalledFolderFollowsLocalAppDataThenXdg) {
   EXPECT_TRUE(fs::is_directory(r.data_dir));
 }
 
+TEST_F(PathsFixture, DataFolderThatCannotBeCreatedIsReported) {
+  std::ofstream(root + "/afile");
+  for (std::string base : {root + "/afile", root + "/" + std::string(300, 'n')}) {
+    env.localappdata = base;
+    DataFolders r = resolve_data_folders(env);
+    EXPECT_EQ(r.problem, "Le dossier de données ne peut pas être créé :\n" + base + "/Sollvanta") << base;
+    EXPECT_EQ(fs::path(r.data_dir).filename(), "Sollvanta_sans_donnees") << base;
+    EXPECT_TRUE(fs::is_directory(r.data_dir)) << base;
+  }
+}
+
 TEST(Paths, ProgramWideValuesUseTheTestDataFolder) {
   EXPECT_EQ(DATA_PROBLEM(), "");
   EXPECT_EQ(DATA_DIR(), qEnvironmentVariable("SOLLVANTA_DATA").toStdString());

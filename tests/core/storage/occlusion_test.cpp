@@ -123,6 +123,21 @@ TEST(OcclusionSet, EqualMasksAndGroupedCards) {
   EXPECT_EQ(split.added.size(), 2u);
 }
 
+TEST(OcclusionSet, CardsAreToldApartByIdentityNotContent) {
+  // A duplicated record holds the same fields as its original: still a card of its own, removed as
+  // the second card of its mask while the original keeps its place.
+  FicheList module = make_set(Json::array({R1}));
+  auto original = module[0];
+  auto twin = make_fiche(*original);
+  module.push_back(twin);
+  const FicheList set = find_occlusion_set(module, *twin);
+  ASSERT_EQ(set, (FicheList{original, twin}));
+  auto r = update_occlusion_set(module, set, Json::array({R1}), IMG);
+  EXPECT_EQ(r.kept, FicheList{original});
+  EXPECT_EQ(r.removed, FicheList{twin});
+  EXPECT_EQ(module, FicheList{original});
+}
+
 TEST(OcclusionSet, EmptyOldOrNewLists) {
   FicheList module;
   auto fresh = update_occlusion_set(module, {}, Json::array({R1, R2}), IMG);
