@@ -308,6 +308,16 @@ TEST_F(MusicTest, LoopedTrackContinuesItselfAndCorrectsItsLag) {
   EXPECT_TRUE(has(log, open("lofi_chat", B)));
   EXPECT_TRUE(has(log, "play korvane_musique_b from 180"));
   EXPECT_TRUE(P::lag_check(music));
+  // The start is read from the outgoing deck at the last moment, right before the play.
+  EXPECT_EQ(log, (Keys{"status korvane_musique mode", "status korvane_musique position",
+                       "status korvane_musique length", "close korvane_musique_b",
+                       "open \"" + dir.file("lofi_chat") + "\" type mpegvideo alias korvane_musique_b",
+                       "set korvane_musique_b time format milliseconds", "setaudio korvane_musique volume to 0",
+                       "setaudio korvane_musique_b volume to 0", "status korvane_musique position",
+                       "play korvane_musique_b from 180", "status korvane_musique position",
+                       "status korvane_musique length", "status korvane_musique_b position",
+                       "status korvane_musique_b length", "setaudio korvane_musique volume to 694",
+                       "setaudio korvane_musique_b volume to 0"}));
 
   deck(A, 54300, 60000);
   deck(B, 420, 60000);
