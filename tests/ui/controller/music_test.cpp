@@ -262,6 +262,12 @@ TEST_F(MusicTest, PlaylistConversationIsExact) {
 // Lending the music and taking it back: the fade-out levels, the stop and the new start, command
 // by command.
 TEST_F(MusicTest, BorrowingConversationIsExact) {
+  // The last fade-out step: silence, both decks closed, then the new sequence on the first deck.
+  auto last_step_then = [this](const std::string& key) {
+    return Keys{"setaudio korvane_musique volume to 0", "close korvane_musique", "close korvane_musique_b",
+                "close korvane_musique", open(key), "set korvane_musique time format milliseconds",
+                "setaudio korvane_musique volume to 0", "play korvane_musique"};
+  };
   play("zen");
   deck(A, 3000, 200000);
   music._tick();
@@ -274,11 +280,7 @@ TEST_F(MusicTest, BorrowingConversationIsExact) {
   EXPECT_EQ(mci.take(), Keys{"setaudio korvane_musique volume to 350"});
   now += 0.35;  // past the end, whatever the rounding of the clock
   music._fade_step();
-  EXPECT_EQ(mci.take(), (Keys{"setaudio korvane_musique volume to 0", "close korvane_musique",
-                              "close korvane_musique_b", "close korvane_musique",
-                              "open \"" + dir.file("lofi_chat") + "\" type mpegvideo alias korvane_musique",
-                              "set korvane_musique time format milliseconds",
-                              "setaudio korvane_musique volume to 0", "play korvane_musique"}));
+  EXPECT_EQ(mci.take(), last_step_then("lofi_chat"));
 
   deck(A, 3000, 60000);
   music._tick();
@@ -290,11 +292,7 @@ TEST_F(MusicTest, BorrowingConversationIsExact) {
   now += 0.75;
   music._fade_step();
   // Two sequence pieces were started (zen_jardin, lofi_chat): the playlist goes on at its third.
-  EXPECT_EQ(mci.take(), (Keys{"setaudio korvane_musique volume to 0", "close korvane_musique",
-                              "close korvane_musique_b", "close korvane_musique",
-                              "open \"" + dir.file("zen_bambou") + "\" type mpegvideo alias korvane_musique",
-                              "set korvane_musique time format milliseconds",
-                              "setaudio korvane_musique volume to 0", "play korvane_musique"}));
+  EXPECT_EQ(mci.take(), last_step_then("zen_bambou"));
 }
 
 TEST_F(MusicTest, LoopedTrackContinuesItselfAndCorrectsItsLag) {
