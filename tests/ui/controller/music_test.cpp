@@ -211,6 +211,90 @@ TEST_F(MusicTest, PlaylistCrossFadesOnTheOtherDeck) {
   EXPECT_EQ(P::playing(music), "");
 }
 
+// The whole conversation of a playlist: its start, the tick that opens the cross-fade, the ramps,
+// the volume (rounded halfway to even) and the stop, command by command.
+TEST_F(MusicTest, PlaylistConversationIsExact) {
+  config["music"] = "zen";
+  music.apply();
+  EXPECT_EQ(mci.take(), (Keys{"close korvane_musique",
+                              "open \"" + dir.file("zen_jardin") + "\" type mpegvideo alias korvane_musique",
+                              "set korvane_musique time format milliseconds",
+                              "setaudio korvane_musique volume to 0", "play korvane_musique"}));
+
+  deck(A, 3000, 200000);
+  music._tick();
+  EXPECT_EQ(mci.take(), (Keys{"status korvane_musique mode", "status korvane_musique position",
+                              "status korvane_musique length", "status korvane_musique position",
+                              "status korvane_musique length", "setaudio korvane_musique volume to 700"}));
+
+  deck(A, 192000, 200000);
+  deck(B, 0, 200000);
+  music._tick();
+  EXPECT_EQ(mci.take(),
+            (Keys{"status korvane_musique mode", "status korvane_musique position", "status korvane_musique length",
+                  "close korvane_musique_b",
+                  "open \"" + dir.file("zen_eau") + "\" type mpegvideo alias korvane_musique_b",
+                  "set korvane_musique_b time format milliseconds", "setaudio korvane_musique volume to 700",
+                  "setaudio korvane_musique_b volume to 0", "play korvane_musique_b",
+                  "status korvane_musique position", "status korvane_musique length",
+                  "status korvane_musique_b position", "status korvane_musique_b length"}));
+
+  // Outgoing ramp 0.5 (gain 0.7071), incoming ramp 500/8000 (gain exactly 0.25).
+  deck(A, 196000, 200000);
+  deck(B, 500, 200000);
+  music._tick();
+  EXPECT_EQ(mci.take(), (Keys{"status korvane_musique mode", "status korvane_musique position",
+                              "status korvane_musique length", "status korvane_musique position",
+                              "status korvane_musique length", "status korvane_musique_b position",
+                              "status korvane_musique_b length", "setaudio korvane_musique volume to 495",
+                              "setaudio korvane_musique_b volume to 175"}));
+
+  // 1 x 10 x 0.25 = 2.5 goes down to 2, 3 x 10 x 0.25 = 7.5 up to 8.
+  music.set_volume(1, false);
+  EXPECT_EQ(mci.take(), (Keys{"setaudio korvane_musique volume to 7", "setaudio korvane_musique_b volume to 2"}));
+  music.set_volume(3, false);
+  EXPECT_EQ(mci.take(), (Keys{"setaudio korvane_musique volume to 21", "setaudio korvane_musique_b volume to 8"}));
+
+  music.stop();
+  EXPECT_EQ(mci.take(), (Keys{"close korvane_musique", "close korvane_musique_b"}));
+}
+
+// Lending the music and taking it back: the fade-out levels, the stop and the new start, command
+// by command.
+TEST_F(MusicTest, BorrowingConversationIsExact) {
+  // The last fade-out step: silence, both decks closed, then the new sequence on the first deck.
+  auto last_step_then = [this](const std::string& key) {
+    return Keys{"setaudio korvane_musique volume to 0", "close korvane_musique", "close korvane_musique_b",
+                "close korvane_musique", open(key), "set korvane_musique time format milliseconds",
+                "setaudio korvane_musique volume to 0", "play korvane_musique"};
+  };
+  play("zen");
+  deck(A, 3000, 200000);
+  music._tick();
+  mci.take();
+
+  music.borrow("lofi_chat");
+  EXPECT_TRUE(mci.take().empty()) << "the fade-out speaks only on its steps";
+  now += 0.3;
+  music._fade_step();
+  EXPECT_EQ(mci.take(), Keys{"setaudio korvane_musique volume to 350"});
+  now += 0.35;  // past the end, whatever the rounding of the clock
+  music._fade_step();
+  EXPECT_EQ(mci.take(), last_step_then("lofi_chat"));
+
+  deck(A, 3000, 60000);
+  music._tick();
+  mci.take();
+  music.borrow();
+  now += 0.75;
+  music._fade_step();
+  EXPECT_EQ(mci.take(), Keys{"setaudio korvane_musique volume to 350"});
+  now += 0.75;
+  music._fade_step();
+  // Two sequence pieces were started (zen_jardin, lofi_chat): the playlist goes on at its third.
+  EXPECT_EQ(mci.take(), last_step_then("zen_bambou"));
+}
+
 TEST_F(MusicTest, LoopedTrackContinuesItselfAndCorrectsItsLag) {
   config["music"] = "lofi_chat";
   music.apply();
@@ -222,6 +306,16 @@ TEST_F(MusicTest, LoopedTrackContinuesItselfAndCorrectsItsLag) {
   EXPECT_TRUE(has(log, open("lofi_chat", B)));
   EXPECT_TRUE(has(log, "play korvane_musique_b from 180"));
   EXPECT_TRUE(P::lag_check(music));
+  // The start is read from the outgoing deck at the last moment, right before the play.
+  EXPECT_EQ(log, (Keys{"status korvane_musique mode", "status korvane_musique position",
+                       "status korvane_musique length", "close korvane_musique_b",
+                       "open \"" + dir.file("lofi_chat") + "\" type mpegvideo alias korvane_musique_b",
+                       "set korvane_musique_b time format milliseconds", "setaudio korvane_musique volume to 0",
+                       "setaudio korvane_musique_b volume to 0", "status korvane_musique position",
+                       "play korvane_musique_b from 180", "status korvane_musique position",
+                       "status korvane_musique length", "status korvane_musique_b position",
+                       "status korvane_musique_b length", "setaudio korvane_musique volume to 694",
+                       "setaudio korvane_musique_b volume to 0"}));
 
   deck(A, 54300, 60000);
   deck(B, 420, 60000);
@@ -482,10 +576,15 @@ TEST(MusicTimers, RunOnTheEventLoopAsChildrenOfTheWindow) {
   QObject window;
   Music music(config, nullptr, MusicOptions{&window, &mci, &system, dir.dir(), {}});
   music.apply();
-  EXPECT_EQ(window.findChildren<QTimer*>().size(), 1u) << "the poll";
+  auto timers = window.findChildren<QTimer*>();
+  ASSERT_EQ(timers.size(), 1u) << "the poll";
+  EXPECT_EQ(timers[0]->interval(), 200);
   int calls = 0;
   music._fade_then([&] { ++calls; }, 10);
-  EXPECT_EQ(window.findChildren<QTimer*>().size(), 2u) << "and the fade-out";
+  timers = window.findChildren<QTimer*>();
+  ASSERT_EQ(timers.size(), 2u) << "and the fade-out";
+  for (QTimer* t : timers) EXPECT_FALSE(t->isSingleShot());
+  EXPECT_EQ(timers[1]->interval(), 50);
   EXPECT_TRUE(QTest::qWaitFor([&] { return calls == 1; }, 2000));
   EXPECT_EQ(MusicProbe::playing(music), "");
 }
