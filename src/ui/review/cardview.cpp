@@ -433,14 +433,14 @@ std::pair<PlateBox*, OcclusionCanvas*> CardView::_make_plate(const FicheRef& f) 
     const char* tip;
     double step;
   } buttons[] = {{"+", "Agrandir (ou Ctrl + molette)", 0.5}, {"\u2212", "Réduire", -0.5}};
-  for (const auto& spec : buttons) {
+  for (const auto& zoom_button : buttons) {
     QPushButton* b =
-        color_button(QString::fromUtf8(spec.text), blend(canvas->bg, VIOLET, 0.14),
+        color_button(QString::fromUtf8(zoom_button.text), blend(canvas->bg, VIOLET, 0.14),
                      {.height = 26, .fg = VIOLET, .radius = 7, .size = 14, .padding = "0px 8px"});
     b->setFixedSize(30, 28);
-    b->setToolTip(QString::fromUtf8(spec.tip));
+    b->setToolTip(QString::fromUtf8(zoom_button.tip));
     b->setFocusPolicy(Qt::NoFocus);
-    connect(b, &QPushButton::clicked, this, [this, step = spec.step] { change_zoom(step); });
+    connect(b, &QPushButton::clicked, this, [this, step = zoom_button.step] { change_zoom(step); });
     zl->addWidget(b);
   }
   holder->overlay = zb;
