@@ -40,6 +40,18 @@ TEST(Fuzz, SeedIsTheCrcOfQuestionTypeAndDay) {
   EXPECT_NE(_rng(Json{{"question", "Cœur"}, {"type", "standard"}}, day.addDays(1)).next(), 1995986360U);
 }
 
+TEST(Fuzz, SeedTextOfEveryKindOfQuestion) {
+  const QDate day(2024, 3, 1);
+  const std::pair<Json, uint32_t> table[] = {
+      {{{"question", "Émotion 😀 et cœur ❤️"}, {"type", "cloze"}}, 3076743502U},  // 2- to 4-byte characters
+      {{{"question", {{"text", "Émotion 😀"}, {"styles", Json::array()}}}, {"type", "qcm"}}, 574943526U},
+      {{{"question", {{"styles", Json::array()}}}, {"type", "standard"}}, 665741909U},  // no text: the empty text
+      {{{"question", ""}, {"type", "standard"}}, 665741909U},
+      {{{"question", "Q"}}, 2009545198U},  // "Q|None|2024-03-01"
+  };
+  for (const auto& [card, first] : table) EXPECT_EQ(_rng(card, day).next(), first) << card.dump();
+}
+
 TEST(Fuzz, RangesWidenWithTheInterval) {
   const std::pair<int64_t, DayRange> table[] = {
       {0, {0, 0}},    {1, {1, 1}},     {2, {2, 3}},     {3, {2, 4}},       {4, {3, 5}},
@@ -98,6 +110,22 @@ TEST(Fuzz, LoadBalancingPicksTheLeastLoadedThenClosestDay) {
   // Four and six days tie on load and distance: the tie values decide, card by card.
   EXPECT_EQ(fuzzed({0, 5, 50, 100}, card, day, true, &middle)[1], 4);
   EXPECT_EQ(fuzzed({0, 5, 50, 100}, Json{{"question", "Poumon"}, {"type", "standard"}}, day, true, &middle)[1], 6);
+}
+
+TEST(Fuzz, TiesOverLongRangesAreDecidedByTheDrawsInOrder) {
+  // Every day carries one card except two per grade, equally far from the interval: only the
+  // tie values can choose, and those of "good" and "easy" lie thousands of draws into the stream.
+  const QDate day(2024, 3, 1);
+  DueLoad load;
+  for (int64_t d = 1; d <= 40000; ++d) load[day.addDays(d).toString(Qt::ISODate).toStdString()] = 1;
+  for (int64_t d : {17, 23, 36497, 36503, 36597, 36603}) load[day.addDays(d).toString(Qt::ISODate).toStdString()] = 0;
+  const std::pair<Json, IntervalMap> table[] = {
+      {{{"question", "Émotion 😀 et cœur ❤️"}, {"type", "cloze"}}, {0, 23, 36503, 36597}},
+      {{{"question", {{"text", "Émotion 😀"}, {"styles", Json::array()}}}, {"type", "qcm"}}, {0, 17, 36503, 36597}},
+      {{{"question", "Cœur"}, {"type", "standard"}}, {0, 23, 36503, 36597}},
+  };
+  for (const auto& [card, out] : table)
+    EXPECT_EQ(fuzzed({0, 20, 36500, 36600}, card, day, true, &load), out) << card.dump();
 }
 
 TEST(Fuzz, ForcedRangeReplacesTheFuzzRange) {
