@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
@@ -184,10 +185,16 @@ TEST_F(Pages, ThemeChangeOnTheDashboardRebuildsAfterTheCallerReturns) {
 TEST_F(Pages, ThemeChangeOnHomeLeavesTheDashboardForLater) {
   KorvaneApp& a = make();
   settle();
+  // Let the first build's dashboard arrive, so its pending timer cannot pass for the rebuild's.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !a.dashboard.isNull(); }, 3000));
+  QElapsedTimer clock;
+  clock.start();
+  QPointer<HomePage> old_home = a.home;
   a.change_theme("gradient_ocean");
-  settle();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return a.home != old_home; }, 3000));
   EXPECT_EQ(a.window->stack->currentWidget(), a.home.data());
-  EXPECT_FALSE(a.dashboard);
+  // The dashboard waits 1200 ms; only a machine too loaded to rebuild within that time may see it.
+  if (clock.elapsed() < 1000) EXPECT_FALSE(a.dashboard);
   EXPECT_TRUE(QTest::qWaitFor([&] { return !a.dashboard.isNull(); }, 3000));
   EXPECT_EQ(a.window->stack->currentWidget(), a.home.data());
 }
