@@ -224,10 +224,16 @@ void KorvaneApp::build_pages(Mark mark, int dashboard_delay) {
   mark("  · page d'accueil construite");
   window->stack->addWidget(page);
   dashboard = nullptr;
-  QTimer::singleShot(dashboard_delay, window.get(), [this] { ensure_dashboard(); });
+  if (!_dashboard_timer) {
+    _dashboard_timer = new QTimer(window.get());
+    _dashboard_timer->setSingleShot(true);
+    QObject::connect(_dashboard_timer, &QTimer::timeout, window.get(), [this] { ensure_dashboard(); });
+  }
+  _dashboard_timer->start(dashboard_delay);
 }
 
 Dashboard* KorvaneApp::ensure_dashboard() {
+  if (_dashboard_timer) _dashboard_timer->stop();
   if (!dashboard) {
     auto* d = new Dashboard(*this);
     dashboard = d;

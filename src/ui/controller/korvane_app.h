@@ -55,6 +55,8 @@ class KorvaneApp {
   QPointer<HomePage> home;
   QPointer<Dashboard> dashboard;
   QPointer<QTimer> _amis_timer, _backup_timer, _update_timer, _msg_timer;
+  // The one deferred dashboard build: a rebuild restarts it, so an older build's wait never fires.
+  QPointer<QTimer> _dashboard_timer;
   // Attached by the floating companion.
   QPointer<QWidget> chibi;
   double _chibi_last = 0;
