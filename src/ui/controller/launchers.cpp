@@ -7,6 +7,7 @@
 #include "core/state/state.h"
 #include "core/storage/constants.h"
 #include "ui/controller/korvane_app.h"
+#include "ui/play/pet.h"
 #include "ui/controller/mainwindow.h"
 #include "ui/controller/music.h"
 #include "ui/controller/standins.h"
@@ -258,7 +259,7 @@ void KorvaneApp::open_cours(QWidget* parent, std::optional<std::string> open_id)
 }
 
 void KorvaneApp::open_pet(QWidget*) {
-  if (!pet_released(state->config, state->today())) {
+  if (!pet::released(*state)) {
     services.pet_teaser_dialog(*this);
     return;
   }
@@ -266,11 +267,11 @@ void KorvaneApp::open_pet(QWidget*) {
 }
 
 void KorvaneApp::open_minijeu(QWidget* parent) {
-  if (!pet_released(state->config, state->today())) {
+  if (!pet::released(*state)) {
     services.pet_teaser_dialog(*this);
     return;
   }
-  if (!pet_adopted(state->config)) {
+  if (!pet::adopted(*state)) {
     info(or_window(parent, *this), QStringLiteral("Jeu du chat"),
          QStringLiteral("Le jeu se joue avec votre chat : adoptez-le d'abord ! 🐱"));
     open_pet(parent);

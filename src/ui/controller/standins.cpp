@@ -1,5 +1,7 @@
 #include "ui/controller/standins.h"
 
+#include "ui/play/pet.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDate>
@@ -164,29 +166,6 @@ std::string release_label(const std::string& date) {
   return day + " " + MONTHS[d.month() - 1];
 }
 
-std::string pet_release_date(const Json& config) {
-  if (config.is_object()) {
-    auto it = config.find("pet_release");
-    if (it != config.end() && it->is_string()) {
-      const std::string& s = it->get_ref<const std::string&>();
-      if (s.size() == 10 && QDate::fromString(QString::fromStdString(s), Qt::ISODate).isValid()) return s;
-    }
-  }
-  return PET_RELEASE;
-}
-
-bool pet_released(const Json& config, const std::string& today) { return today >= pet_release_date(config); }
-
-bool pet_adopted(const Json& config) {
-  static const char* const COATS[] = {"roux", "gris", "noir", "blanc", "tigre"};
-  if (!config.is_object() || !config.contains("pet") || !config["pet"].is_object()) return false;
-  const Json& pet = config["pet"];
-  auto name = pet.find("name");
-  auto coat = pet.find("coat");
-  if (name == pet.end() || !name->is_string() || name->get<std::string>().empty()) return false;
-  if (coat == pet.end() || !coat->is_string()) return false;
-  return std::find(std::begin(COATS), std::end(COATS), coat->get<std::string>()) != std::end(COATS);
-}
 
 // ---------------------------------------------------------------- the services table
 
@@ -232,7 +211,7 @@ ControllerServices default_services() {
   s.pet_teaser_dialog = [](KorvaneApp& app) {
     info(app.window.get(), QStringLiteral("Mon chat"),
          QStringLiteral("🐱  Mon chat arrive le ") +
-             QString::fromStdString(release_label(pet_release_date(app.state->config))));
+             QString::fromStdString(release_label(pet::release_date(app.state->config))));
   };
   s.pet_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("Mon chat")); };
   s.shortcuts_dialog = [](KorvaneApp& app) {

@@ -112,13 +112,9 @@ struct SrsRequest {
 
 // The dates on which the course documents and the pet cat open.
 inline constexpr const char* COURS_RELEASE = "2026-12-01";
-inline constexpr const char* PET_RELEASE = "2026-12-15";
 bool cours_released(const std::string& today);
 // "1er décembre", "15 décembre": the day and the French month, no year.
 std::string release_label(const std::string& date);
 // The configured "pet_release" when it is a valid date, else the built-in date.
-std::string pet_release_date(const Json& config);
-bool pet_released(const Json& config, const std::string& today);
-bool pet_adopted(const Json& config);
 
 }  // namespace korvane

@@ -1,5 +1,6 @@
 #include "ui/play/pet.h"
 
+#include <QDate>
 #include <algorithm>
 
 #include "core/state/state.h"
@@ -7,14 +8,34 @@
 
 namespace korvane::pet {
 
-bool released(const AppState& state) {
-  return state.today() >= setting_text(state.config, "pet_release", RELEASE).toStdString();
+std::string release_date(const Json& config) {
+  if (config.is_object()) {
+    auto it = config.find("pet_release");
+    if (it != config.end() && it->is_string()) {
+      const std::string& s = it->get_ref<const std::string&>();
+      if (s.size() == 10 && QDate::fromString(QString::fromStdString(s), Qt::ISODate).isValid()) return s;
+    }
+  }
+  return RELEASE;
 }
 
-bool adopted(const AppState& state) {
-  const Json pet = data(state);
-  return !setting_text(pet, "name").isEmpty() && !setting_text(pet, "coat").isEmpty();
+bool released(const Json& config, const std::string& today) { return today >= release_date(config); }
+
+bool released(const AppState& state) { return released(state.config, state.today()); }
+
+bool adopted(const Json& config) {
+  static const char* const COATS[] = {"roux", "gris", "noir", "blanc", "tigre"};
+  if (!config.is_object()) return false;
+  auto it = config.find("pet");
+  if (it == config.end() || !it->is_object()) return false;
+  auto name = it->find("name");
+  auto coat = it->find("coat");
+  if (name == it->end() || !name->is_string() || name->get_ref<const std::string&>().empty()) return false;
+  if (coat == it->end() || !coat->is_string()) return false;
+  return std::find(std::begin(COATS), std::end(COATS), coat->get_ref<const std::string&>()) != std::end(COATS);
 }
+
+bool adopted(const AppState& state) { return adopted(state.config); }
 
 Json data(const AppState& state) {
   auto it = state.config.find("pet");

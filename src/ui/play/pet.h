@@ -3,6 +3,8 @@
 // Stand-in for the pet cat unit, until it lands: the calls the review windows make, with the
 // results they rely on. The record lives in the configuration under "pet".
 
+#include <string>
+
 #include "core/storage/fiche.h"
 
 class QWidget;
@@ -19,7 +21,12 @@ inline constexpr int DAILY_BONUS = 3;
 inline constexpr int PER_CROQ = 10;
 inline constexpr const char* RELEASE = "2026-12-15";
 
+// The configured release day ("pet_release" when it is a valid day, else RELEASE).
+std::string release_date(const Json& config);
+bool released(const Json& config, const std::string& today);
 bool released(const AppState& state);
+// Adopted once the pet has a name and one of the known coats.
+bool adopted(const Json& config);
 bool adopted(const AppState& state);
 // The pet record (an empty object when there is none).
 Json data(const AppState& state);
