@@ -39,7 +39,11 @@ Fiche sample_card(int i) {
           {"repetition", 6},
           {"ease", 2.5},
           {"due_date", TODAY.toString(Qt::ISODate).toStdString()},
-          {"fsrs", {{"s", 11.4}, {"d", 5.8}, {"last", TODAY.addDays(-12).toString(Qt::ISODate).toStdString()}, {"reps", 9}}},
+          {"fsrs",
+           {{"s", 11.4},
+            {"d", 5.8},
+            {"last", TODAY.addDays(-12).toString(Qt::ISODate).toStdString()},
+            {"reps", 9}}},
           {"revlog", log}};
 }
 

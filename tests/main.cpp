@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QByteArray>
 #include <QTemporaryDir>
 #include <cstdlib>
-#include <gtest/gtest.h>
 
 // Every test program runs headless and against a data folder of its own, so that no test ever
 // reads or writes the student's real files.

@@ -12,12 +12,12 @@
 #include <memory>
 #include <optional>
 
-#include "ui/controller/korvane_app.h"
-#include "ui/controller/mainwindow.h"
 #include "art/brand/artwork.h"
 #include "core/startup/journal.h"
 #include "core/startup/trace.h"
 #include "platform/paths.h"
+#include "ui/controller/korvane_app.h"
+#include "ui/controller/mainwindow.h"
 #include "ui/kit/errors.h"
 #include "ui/kit/splash.h"
 #include "ui/kit/theme.h"

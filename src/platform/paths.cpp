@@ -18,7 +18,9 @@ std::optional<std::string> env_value(const char* name) {
   return std::string(v);
 }
 
-bool set_and_not_empty(const std::optional<std::string>& v) { return v && !v->empty(); }
+bool set_and_not_empty(const std::optional<std::string>& v) {
+  return v && !v->empty();
+}
 
 std::string join(const std::string& folder, std::string_view name) {
   return (fs::path(folder) / fs::path(std::string(name))).string();
@@ -117,13 +119,25 @@ DataFolders resolve_data_folders(const PathEnvironment& env) {
   return out;
 }
 
-const std::string& APP_DIR() { return resolved().app_dir; }
-const std::string& DATA_DIR() { return resolved().data.data_dir; }
-const std::string& DATA_PROBLEM() { return resolved().data.problem; }
+const std::string& APP_DIR() {
+  return resolved().app_dir;
+}
+const std::string& DATA_DIR() {
+  return resolved().data.data_dir;
+}
+const std::string& DATA_PROBLEM() {
+  return resolved().data.problem;
+}
 
-std::string app_file(std::string_view name) { return join(APP_DIR(), name); }
-std::string data_file(std::string_view name) { return join(DATA_DIR(), name); }
+std::string app_file(std::string_view name) {
+  return join(APP_DIR(), name);
+}
+std::string data_file(std::string_view name) {
+  return join(DATA_DIR(), name);
+}
 
-bool is_frozen() { return true; }
+bool is_frozen() {
+  return true;
+}
 
 }  // namespace korvane

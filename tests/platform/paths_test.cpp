@@ -2,10 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <gtest/gtest.h>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 
 #include "core/storage/constants.h"
 

@@ -12,8 +12,8 @@ namespace korvane {
 class TestSigner {
  public:
   TestSigner() {
-    std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr),
-                                                                    &EVP_PKEY_CTX_free);
+    std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(
+        EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr), &EVP_PKEY_CTX_free);
     EVP_PKEY* raw = nullptr;
     EVP_PKEY_keygen_init(ctx.get());
     EVP_PKEY_keygen(ctx.get(), &raw);
@@ -30,7 +30,8 @@ class TestSigner {
     EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, key_.get());
     unsigned char sig[64];
     size_t len = sizeof sig;
-    EVP_DigestSign(ctx.get(), sig, &len, reinterpret_cast<const unsigned char*>(message.data()), message.size());
+    EVP_DigestSign(ctx.get(), sig, &len, reinterpret_cast<const unsigned char*>(message.data()),
+                   message.size());
     return QByteArray(reinterpret_cast<char*>(sig), 64).toBase64().toStdString();
   }
 

@@ -20,9 +20,13 @@ std::string count_text(const Json& record, const char* key) {
 
 }  // namespace
 
-std::string default_backup_name(const std::string& today) { return "Sollvanta_sauvegarde_" + today + ".zip"; }
+std::string default_backup_name(const std::string& today) {
+  return "Sollvanta_sauvegarde_" + today + ".zip";
+}
 
-std::string auto_archive_name(const std::string& day) { return "fiches_" + day + ".zip"; }
+std::string auto_archive_name(const std::string& day) {
+  return "fiches_" + day + ".zip";
+}
 
 int auto_backup_keep(const Json& config) {
   if (!config.is_object()) return AUTO_KEEP;
@@ -66,15 +70,15 @@ std::string full_backup_done_text(const Json& result, const std::string& path) {
   double size = result.is_object() && result.contains("taille") && result["taille"].is_number()
                     ? result["taille"].get<double>()
                     : 0.0;
-  return "✅ Sauvegarde terminée : " + count_text(result, "fiches") + " fiches, " + count_text(result, "images") +
-         " images (" + megabytes_text(size) + " Mo).\n\n" + path +
+  return "✅ Sauvegarde terminée : " + count_text(result, "fiches") + " fiches, " +
+         count_text(result, "images") + " images (" + megabytes_text(size) + " Mo).\n\n" + path +
          "\n\nGardez ce fichier en lieu sûr (clé USB, Drive). Les packs achetés n'y sont pas : seule votre "
          "progression est gardée ; sur un nouvel ordinateur, réimportez-les.";
 }
 
 std::string restore_confirm_text(const Json& manifest) {
-  return "Sauvegarde du " + count_text(manifest, "date") + " : " + count_text(manifest, "nb_fiches") + " fiches, " +
-         count_text(manifest, "nb_images") +
+  return "Sauvegarde du " + count_text(manifest, "date") + " : " + count_text(manifest, "nb_fiches") +
+         " fiches, " + count_text(manifest, "nb_images") +
          " images.\n\nVos fiches, votre progression et vos réglages actuels seront REMPLACÉS par ceux de la "
          "sauvegarde (une copie de sécurité des fichiers actuels est faite avant). Sollvanta redémarrera "
          "ensuite.\n\nContinuer ?";

@@ -52,7 +52,9 @@ QImage on_white(const QImage& img) {
 
 }  // namespace
 
-void set_pack_image_source(PackImageSource source) { pack_source() = std::move(source); }
+void set_pack_image_source(PackImageSource source) {
+  pack_source() = std::move(source);
+}
 
 QImage load_image(const QString& path) {
   auto& entries = cache();

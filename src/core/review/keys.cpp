@@ -8,10 +8,10 @@ namespace {
 
 const QHash<QString, QString>& tk_keys() {
   static const QHash<QString, QString> keys = {
-      {"space", "Space"},  {"return", "Return"},       {"enter", "Return"}, {"tab", "Tab"},
-      {"escape", "Esc"},   {"right", "Right"},         {"left", "Left"},    {"up", "Up"},
-      {"down", "Down"},    {"backspace", "Backspace"}, {"delete", "Del"},   {"prior", "PgUp"},
-      {"next", "PgDown"},  {"kp_enter", "Enter"},
+      {"space", "Space"}, {"return", "Return"},       {"enter", "Return"}, {"tab", "Tab"},
+      {"escape", "Esc"},  {"right", "Right"},         {"left", "Left"},    {"up", "Up"},
+      {"down", "Down"},   {"backspace", "Backspace"}, {"delete", "Del"},   {"prior", "PgUp"},
+      {"next", "PgDown"}, {"kp_enter", "Enter"},
   };
   return keys;
 }

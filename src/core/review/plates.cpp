@@ -19,9 +19,13 @@ QString str_of(const Json& fiche, const char* key) {
   return v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString();
 }
 
-bool is_blank(const Json& v) { return text::is_falsy(v); }
+bool is_blank(const Json& v) {
+  return text::is_falsy(v);
+}
 
-const Json& field(const Fiche& fiche, const char* key) { return text::member(fiche, key); }
+const Json& field(const Fiche& fiche, const char* key) {
+  return text::member(fiche, key);
+}
 
 Json mask_list(const Fiche& fiche) {
   const Json& rects = field(fiche, "all_rects");
@@ -114,7 +118,8 @@ QString edge_color(const QImage& img) {
     colors.push_back(img.pixelColor(1, y));
     colors.push_back(img.pixelColor(w - 2, y));
   }
-  const auto faint = std::count_if(colors.begin(), colors.end(), [](const QColor& c) { return c.alpha() < 200; });
+  const auto faint =
+      std::count_if(colors.begin(), colors.end(), [](const QColor& c) { return c.alpha() < 200; });
   if (faint > qsizetype(colors.size()) / 3) return CANVAS_BG;
   std::stable_sort(colors.begin(), colors.end(), [](const QColor& a, const QColor& b) {
     return a.red() + a.green() + a.blue() < b.red() + b.green() + b.blue();
@@ -221,7 +226,8 @@ std::optional<std::pair<int, int>> plate_position(const ModuleCollection& data, 
   };
   std::vector<std::pair<size_t, const Fiche*>> keyed;
   for (const Fiche* card : cards) keyed.emplace_back(reading_key(card), card);
-  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   for (size_t i = 0; i < keyed.size(); ++i)
     if (keyed[i].second == fiche) return std::pair{int(i) + 1, int(keyed.size())};
   return std::nullopt;

@@ -35,11 +35,12 @@ std::optional<Json> translation_entry(const Json& record, const char* key) {
 QString label_html(const QString& text, std::optional<bool> reveal) {
   const Json data(text.toStdString());
   const QString body = reveal && text.contains(QLatin1String("{{")) ? content::cloze_html(data, *reveal)
-                                                                     : content::to_html(data);
+                                                                    : content::to_html(data);
   return QStringLiteral("🇫🇷 ") + body;
 }
 
-std::optional<QString> legend_pairs_html(const QString& source, const QString& translation, const QString& muted) {
+std::optional<QString> legend_pairs_html(const QString& source, const QString& translation,
+                                         const QString& muted) {
   QString heading;
   const auto src = numbered_lines(source, &heading);
   const auto fr = numbered_lines(translation, nullptr);
@@ -48,9 +49,9 @@ std::optional<QString> legend_pairs_html(const QString& source, const QString& t
   for (const auto& [n, line] : src) {
     auto it = fr.find(n);
     if (it == fr.end()) return std::nullopt;
-    rows << "<b>" + QString::number(n) + ".</b> " + line.toHtmlEscaped() + "<span style='color:" +
-                (muted.isEmpty() ? QStringLiteral("#6B7280") : muted) + "'> → " + it->second.toHtmlEscaped() +
-                "</span>";
+    rows << "<b>" + QString::number(n) + ".</b> " + line.toHtmlEscaped() +
+                "<span style='color:" + (muted.isEmpty() ? QStringLiteral("#6B7280") : muted) + "'> → " +
+                it->second.toHtmlEscaped() + "</span>";
   }
   return (heading.isEmpty() ? QString() : heading.toHtmlEscaped() + "<br>") + rows.join("<br>");
 }

@@ -19,6 +19,7 @@ QString label_html(const QString& text, std::optional<bool> reveal = std::nullop
 
 // The numbered legend with each line followed by its translation, or nothing when the two legends
 // are not numbered alike. `muted` colours the translations.
-std::optional<QString> legend_pairs_html(const QString& source, const QString& translation, const QString& muted);
+std::optional<QString> legend_pairs_html(const QString& source, const QString& translation,
+                                         const QString& muted);
 
 }  // namespace korvane

@@ -68,7 +68,8 @@ void http_get_stream(const std::string& url, int timeout_s, const BodySink& sink
   QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
   if (!reply->isFinished()) loop.exec();
   int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  if (sink_error.empty() && reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) drain();
+  if (sink_error.empty() && reply->error() == QNetworkReply::NoError && status >= 200 && status < 300)
+    drain();
   QString transport = reply->errorString();
   QNetworkReply::NetworkError error = reply->error();
   reply->deleteLater();

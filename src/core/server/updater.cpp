@@ -134,7 +134,9 @@ void set_update_public_key(const std::string& key_b64) {
   key_value() = key_b64;
 }
 
-bool verified(const Json& info) { return verified(info, update_public_key()); }
+bool verified(const Json& info) {
+  return verified(info, update_public_key());
+}
 
 bool verified(const Json& info, const std::string& public_key_b64) {
   try {
@@ -159,7 +161,9 @@ bool verified(const Json& info, const std::string& public_key_b64) {
   }
 }
 
-std::string updates_dir() { return data_file("mises_a_jour"); }
+std::string updates_dir() {
+  return data_file("mises_a_jour");
+}
 
 std::string installer_path(const std::string& version) {
   return (fs::path(updates_dir()) / (SETUP_PREFIX + version + ".exe")).string();
@@ -198,13 +202,15 @@ std::string download(const Json& info, const ProgressFn& progress, const Fetcher
   if (!expected_size) throw Error("Taille de mise à jour invalide.");
   std::string expected_sha = lower(text_member(info.at("sha256")));
   // The version names a file: it must stay a plain name inside the updates folder.
-  if (version.empty() || version.find_first_of("/\\") != std::string::npos || version.find("..") != std::string::npos)
+  if (version.empty() || version.find_first_of("/\\") != std::string::npos ||
+      version.find("..") != std::string::npos)
     throw Error("Annonce de mise à jour invalide.");
   std::string final_path = installer_path(version);
 
   std::error_code ec;
-  if (fs::is_regular_file(final_path, ec) && static_cast<int64_t>(fs::file_size(final_path, ec)) == *expected_size &&
-      !ec && sha256_file(final_path) == expected_sha)
+  if (fs::is_regular_file(final_path, ec) &&
+      static_cast<int64_t>(fs::file_size(final_path, ec)) == *expected_size && !ec &&
+      sha256_file(final_path) == expected_sha)
     return final_path;
 
   std::string part_path = final_path + ".part";
@@ -214,7 +220,8 @@ std::string download(const Json& info, const ProgressFn& progress, const Fetcher
   auto sink = [&](const char* data, size_t size) {
     if (!part) {  // created only once the response has arrived
       part = std::make_unique<QFile>(QString::fromStdString(part_path));
-      if (!part->open(QIODevice::WriteOnly | QIODevice::Truncate)) throw Error(part->errorString().toStdString());
+      if (!part->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw Error(part->errorString().toStdString());
     }
     if (part->write(data, static_cast<qint64>(size)) != static_cast<qint64>(size))
       throw Error(part->errorString().toStdString());
@@ -228,7 +235,8 @@ std::string download(const Json& info, const ProgressFn& progress, const Fetcher
     http_get_stream(url, DOWNLOAD_TIMEOUT_S, sink);
   if (!part) {  // an empty body still leaves its (empty) partial file to compare
     part = std::make_unique<QFile>(QString::fromStdString(part_path));
-    if (!part->open(QIODevice::WriteOnly | QIODevice::Truncate)) throw Error(part->errorString().toStdString());
+    if (!part->open(QIODevice::WriteOnly | QIODevice::Truncate))
+      throw Error(part->errorString().toStdString());
   }
   part->close();
   if (count != *expected_size || hash.result().toHex().toStdString() != expected_sha) {
@@ -263,7 +271,8 @@ UpdateOfferTexts update_offer_texts(const Json& reply, const std::string& versio
   QString notes = QString::fromStdString(json_text(reply, "notes")).trimmed();
   if (!notes.isEmpty()) t.informative = notes.toStdString() + "\n\n";
   if (is_verified) {
-    t.informative += "La mise à jour se télécharge et s'installe toute seule (vérifiée, signée par l'auteur).";
+    t.informative +=
+        "La mise à jour se télécharge et s'installe toute seule (vérifiée, signée par l'auteur).";
     t.install_label = "⬇️ Mettre à jour maintenant";
   } else {
     // An announcement we cannot verify offers nothing to download or open: its link could lead

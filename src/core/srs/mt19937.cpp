@@ -16,7 +16,8 @@ constexpr uint32_t LOWER_MASK = 0x7fffffffU;
 constexpr std::array<uint32_t, N> base_state() {
   std::array<uint32_t, N> mt{};
   mt[0] = 19650218U;
-  for (int i = 1; i < N; ++i) mt[i] = 1812433253U * (mt[i - 1] ^ (mt[i - 1] >> 30)) + static_cast<uint32_t>(i);
+  for (int i = 1; i < N; ++i)
+    mt[i] = 1812433253U * (mt[i - 1] ^ (mt[i - 1] >> 30)) + static_cast<uint32_t>(i);
   return mt;
 }
 

@@ -71,14 +71,24 @@ std::optional<int64_t> parse_int(std::string_view text) {
   return negative ? -value : value;
 }
 
-int64_t bounded(int64_t v) { return std::clamp(v, -INT_LIMIT, INT_LIMIT); }
+int64_t bounded(int64_t v) {
+  return std::clamp(v, -INT_LIMIT, INT_LIMIT);
+}
 
 // Direct reads of a value whose type was just checked (the generic get<> converts and is slow in
 // loops over whole collections).
-bool bool_of(const Json& v) { return *v.get_ptr<const Json::boolean_t*>(); }
-int64_t signed_of(const Json& v) { return *v.get_ptr<const Json::number_integer_t*>(); }
-uint64_t unsigned_of(const Json& v) { return *v.get_ptr<const Json::number_unsigned_t*>(); }
-double float_of(const Json& v) { return *v.get_ptr<const Json::number_float_t*>(); }
+bool bool_of(const Json& v) {
+  return *v.get_ptr<const Json::boolean_t*>();
+}
+int64_t signed_of(const Json& v) {
+  return *v.get_ptr<const Json::number_integer_t*>();
+}
+uint64_t unsigned_of(const Json& v) {
+  return *v.get_ptr<const Json::number_unsigned_t*>();
+}
+double float_of(const Json& v) {
+  return *v.get_ptr<const Json::number_float_t*>();
+}
 
 std::optional<double> to_real(const Json& v) {
   switch (v.type()) {
@@ -201,7 +211,9 @@ int64_t cap_days(double v, int64_t max_days) {
   return static_cast<int64_t>(v);
 }
 
-double round4(double x) { return round_decimals(x, 4); }
+double round4(double x) {
+  return round_decimals(x, 4);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Memory state as the plans read it
@@ -215,7 +227,9 @@ struct Memory {
 
 // A stored stability below the minimum or a difficulty outside [1, 10] (hand-edited files)
 // would make the formulas take powers of zero or of negative numbers: clamp them on read.
-double clamp_s(std::optional<double> v) { return (v && *v >= S_MIN) ? *v : S_MIN; }
+double clamp_s(std::optional<double> v) {
+  return (v && *v >= S_MIN) ? *v : S_MIN;
+}
 double clamp_d(std::optional<double> v) {
   if (!v || !(*v >= 1.0)) return 1.0;
   return std::min(*v, 10.0);
@@ -233,7 +247,9 @@ bool never_learned(const Fiche& fiche) {
 }
 
 // The SM-2 difficulty mapping: ease 2.5 gives 5, 1.5 and lower 10, 3.5 and higher 1.
-double difficulty_of_ease(double ease) { return std::min(10.0, std::max(1.0, 11 - (ease - 1.3) * 5)); }
+double difficulty_of_ease(double ease) {
+  return std::min(10.0, std::max(1.0, 11 - (ease - 1.3) * 5));
+}
 
 std::optional<Memory> read_memory(const Fiche& fiche, int64_t today) {
   if (const Json* st = stored_state(fiche)) {
@@ -248,7 +264,8 @@ std::optional<Memory> read_memory(const Fiche& fiche, int64_t today) {
   if (never_learned(fiche)) return std::nullopt;
   Memory m;
   const Json* ivl = field(fiche, "interval");
-  const int64_t interval = std::max<int64_t>(1, (ivl && !text::is_falsy(*ivl)) ? to_int(*ivl).value_or(1) : 1);
+  const int64_t interval =
+      std::max<int64_t>(1, (ivl && !text::is_falsy(*ivl)) ? to_int(*ivl).value_or(1) : 1);
   m.s = static_cast<double>(interval);
   m.d = difficulty_of_ease(lenient_real(field(fiche, "ease"), 2.5));
   const int64_t due = day_of(field(fiche, "due_date")).value_or(today);
@@ -337,8 +354,9 @@ std::optional<int> step_of(const Fiche& fiche, bool sm2) {
   if (fresh) return 0;
   const Json* learn = field(fiche, "learn");
   if (learn && learn->is_number_integer()) {
-    const int64_t v = learn->is_number_unsigned() ? static_cast<int64_t>(std::min<uint64_t>(learn->get<uint64_t>(), 99))
-                                                  : learn->get<int64_t>();
+    const int64_t v = learn->is_number_unsigned()
+                          ? static_cast<int64_t>(std::min<uint64_t>(learn->get<uint64_t>(), 99))
+                          : learn->get<int64_t>();
     if (v >= 0 && v < LEARN_STEPS) return static_cast<int>(v);
   }
   return std::nullopt;
@@ -401,7 +419,8 @@ struct Model {
   double s_recall(double d, double s, double r, int g) const {
     const double hard = g == 2 ? w[15] : 1.0;
     const double easy = g == 4 ? w[16] : 1.0;
-    const double growth = exp_w8 * (11 - d) * std::pow(s, -w[9]) * (std::exp(w[10] * (1 - r)) - 1) * hard * easy;
+    const double growth =
+        exp_w8 * (11 - d) * std::pow(s, -w[9]) * (std::exp(w[10] * (1 - r)) - 1) * hard * easy;
     return s * (1 + growth);
   }
 
@@ -417,9 +436,9 @@ struct Model {
 // ---------------------------------------------------------------------------------------------
 // Settings
 
-const Json DEFAULTS = {{"srs_algo", "fsrs"},      {"fsrs_retention", 0.9}, {"fsrs_max_interval", 36500},
-                       {"fsrs_weights", nullptr}, {"srs_fuzz", true},      {"leech_threshold", 8},
-                       {"again_minutes", 10},     {"hard_new_minutes", 15}, {"good_new_minutes", 20},
+const Json DEFAULTS = {{"srs_algo", "fsrs"},      {"fsrs_retention", 0.9},   {"fsrs_max_interval", 36500},
+                       {"fsrs_weights", nullptr}, {"srs_fuzz", true},        {"leech_threshold", 8},
+                       {"again_minutes", 10},     {"hard_new_minutes", 15},  {"good_new_minutes", 20},
                        {"easy_new_max", 7},       {"new_import_per_day", 30}};
 
 Json SchedulerSettings::to_json() const {
@@ -525,27 +544,39 @@ QDate _today(const Day& today) {
 // ---------------------------------------------------------------------------------------------
 // FSRS-5 memory model
 
-double _d0(const Weights& w, int g) { return std::min(10.0, std::max(1.0, w[4] - std::exp(w[5] * (g - 1)) + 1)); }
+double _d0(const Weights& w, int g) {
+  return std::min(10.0, std::max(1.0, w[4] - std::exp(w[5] * (g - 1)) + 1));
+}
 
-double _next_d(const Weights& w, double d, int g) { return Model(w).next_d(d, g); }
+double _next_d(const Weights& w, double d, int g) {
+  return Model(w).next_d(d, g);
+}
 
-double retrievability(double t, double s) { return std::pow(1 + FACTOR * t / std::max(s, S_MIN), DECAY); }
+double retrievability(double t, double s) {
+  return std::pow(1 + FACTOR * t / std::max(s, S_MIN), DECAY);
+}
 
-double _s_recall(const Weights& w, double d, double s, double r, int g) { return Model(w).s_recall(d, s, r, g); }
+double _s_recall(const Weights& w, double d, double s, double r, int g) {
+  return Model(w).s_recall(d, s, r, g);
+}
 
 double _s_forget(const Weights& w, double d, double s, double r) {
   const double sf = w[11] * std::pow(d, -w[12]) * (std::pow(s + 1, w[13]) - 1) * std::exp(w[14] * (1 - r));
   return std::min(sf, s);
 }
 
-double _s_short(const Weights& w, double s, int g) { return s * std::exp(w[17] * ((g - 3) + w[18])); }
+double _s_short(const Weights& w, double s, int g) {
+  return s * std::exp(w[17] * ((g - 3) + w[18]));
+}
 
 int64_t _interval(double s, double retention, int64_t max_ivl) {
   const double raw = (s / FACTOR) * (std::pow(retention, 1 / DECAY) - 1);
   return cap_days(std::max(1.0, std::nearbyint(raw)), max_ivl);
 }
 
-Json FsrsState::to_json() const { return state_json(s, d, last, reps); }
+Json FsrsState::to_json() const {
+  return state_json(s, d, last, reps);
+}
 
 std::optional<Json> _fsrs_state(const Fiche& fiche, const QDate& today) {
   if (const Json* st = stored_state(fiche)) return *st;
@@ -558,9 +589,13 @@ std::optional<Json> _fsrs_state(const Fiche& fiche, const QDate& today) {
 // ---------------------------------------------------------------------------------------------
 // Card status, learning steps and session order
 
-bool is_new(const Fiche& fiche) { return !stored_state(fiche) && never_learned(fiche); }
+bool is_new(const Fiche& fiche) {
+  return !stored_state(fiche) && never_learned(fiche);
+}
 
-std::optional<int> learning_step(const Fiche& fiche) { return step_of(fiche, false); }
+std::optional<int> learning_step(const Fiche& fiche) {
+  return step_of(fiche, false);
+}
 std::optional<int> learning_step(const Fiche& fiche, const Json& config) {
   return step_of(fiche, sm2_selected(config));
 }
@@ -573,7 +608,9 @@ int return_minutes(std::string_view grade, const SchedulerSettings& cfg) {
   if (grade == "good") return static_cast<int>(cfg.good_new_minutes);
   return static_cast<int>(cfg.hard_new_minutes);
 }
-int return_minutes(std::string_view grade, const Json& config) { return return_minutes(grade, settings(config)); }
+int return_minutes(std::string_view grade, const Json& config) {
+  return return_minutes(grade, settings(config));
+}
 
 SessionKey session_key(const Fiche& fiche, const Day& today) {
   const int64_t jd = _today(today).toJulianDay();
@@ -646,12 +683,15 @@ DayRange fuzz_range(int64_t ivl) {
   if (ivl < 2) return {ivl, ivl};
   const double x = static_cast<double>(ivl);
   double spread = 1.0;
-  for (const FuzzBand& band : FUZZ_RANGES) spread += band.factor * std::max(0.0, std::min(x, band.end) - band.start);
+  for (const FuzzBand& band : FUZZ_RANGES)
+    spread += band.factor * std::max(0.0, std::min(x, band.end) - band.start);
   const int64_t lowest = std::max<int64_t>(2, static_cast<int64_t>(std::nearbyint(x - spread)));
   return {lowest, static_cast<int64_t>(std::nearbyint(x + spread))};
 }
 
-Mt19937 _rng(const Fiche& fiche, const QDate& today) { return seeded(rng_seed(fiche, day_number(today))); }
+Mt19937 _rng(const Fiche& fiche, const QDate& today) {
+  return seeded(rng_seed(fiche, day_number(today)));
+}
 
 IntervalMap& _fuzz(IntervalMap& ivls, const Fiche& fiche, const QDate& today, bool on, const DueLoad* load,
                    const ForcedRanges* ranges) {
@@ -676,7 +716,8 @@ IntervalMap& _fuzz(IntervalMap& ivls, const Fiche& fiche, const QDate& today, bo
           const double tie = rng->real();
           const int64_t n = loads[static_cast<size_t>(d - r.lowest)];
           const int64_t dist = d > ivl ? d - ivl : ivl - d;
-          if (d == r.lowest || n < best_load || (n == best_load && (dist < best_dist || (dist == best_dist && tie < best_tie)))) {
+          if (d == r.lowest || n < best_load ||
+              (n == best_load && (dist < best_dist || (dist == best_dist && tie < best_tie)))) {
             best = d;
             best_load = n;
             best_dist = dist;
@@ -744,8 +785,8 @@ GradeIntervals _intervals(const Fiche& fiche, const SchedulerSettings& cfg, cons
   return out;
 }
 
-int64_t preview_days(const Fiche& fiche, std::string_view grade, const SchedulerSettings& cfg, const Day& today,
-                     const DueLoad* load) {
+int64_t preview_days(const Fiche& fiche, std::string_view grade, const SchedulerSettings& cfg,
+                     const Day& today, const DueLoad* load) {
   const size_t gi = require_grade(grade);
   return _intervals(fiche, cfg, _today(today), load).ivls[gi];
 }
@@ -907,7 +948,9 @@ std::optional<Json> replay(const Fiche& fiche, const Weights& weights) {
   return state_json(round4(s), round4(d), field(fiche, "revlog")->back()[0], reps);
 }
 
-Fiche snapshot(const Fiche& fiche) { return fiche; }
+Fiche snapshot(const Fiche& fiche) {
+  return fiche;
+}
 
 void restore(Fiche& fiche, const Fiche& snap) {
   if (&fiche == &snap) return;

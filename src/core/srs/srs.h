@@ -34,8 +34,8 @@ inline constexpr size_t WEIGHT_COUNT = 19;
 using Weights = std::array<double, WEIGHT_COUNT>;
 
 // The published default parameters of FSRS-5, w0 to w18.
-inline constexpr Weights DEFAULT_WEIGHTS = {0.40255, 1.18385, 3.173,  15.69105, 7.1949,  0.5345, 1.4604,
-                                            0.0046,  1.54575, 0.1192, 1.01925,  1.9395,  0.11,   0.29605,
+inline constexpr Weights DEFAULT_WEIGHTS = {0.40255, 1.18385, 3.173,  15.69105, 7.1949, 0.5345, 1.4604,
+                                            0.0046,  1.54575, 0.1192, 1.01925,  1.9395, 0.11,   0.29605,
                                             2.2698,  0.2315,  2.9898, 0.51655,  0.6621};
 
 // The engine's configuration keys with their defaults, in the order of the effective settings.
@@ -49,10 +49,10 @@ struct IntBound {
 
 // Inclusive bounds of the integer keys clamped by `settings`.
 inline constexpr std::array<IntBound, 5> INT_BOUNDS = {{{"again_minutes", 1, 240},
-                                                       {"hard_new_minutes", 1, 240},
-                                                       {"good_new_minutes", 1, 240},
-                                                       {"easy_new_max", 1, 365},
-                                                       {"new_import_per_day", 0, 9999}}};
+                                                        {"hard_new_minutes", 1, 240},
+                                                        {"good_new_minutes", 1, 240},
+                                                        {"easy_new_max", 1, 365},
+                                                        {"new_import_per_day", 0, 9999}}};
 
 // The effective scheduler settings: every value converted and within its bounds.
 struct SchedulerSettings {
@@ -63,7 +63,8 @@ struct SchedulerSettings {
   std::string srs_algo = "fsrs";  // "fsrs" or "sm2"
   double fsrs_retention = 0.9;
   int64_t fsrs_max_interval = 36500;
-  Json fsrs_weights = Json(DEFAULT_WEIGHTS);  // the list handed out: as stored (integers kept) or a copy of the defaults
+  Json fsrs_weights =
+      Json(DEFAULT_WEIGHTS);  // the list handed out: as stored (integers kept) or a copy of the defaults
   Weights weights = DEFAULT_WEIGHTS;  // the same 19 values as reals, for the formulas
   bool srs_fuzz = true;
   int64_t leech_threshold = 8;
@@ -82,7 +83,9 @@ struct SchedulerSettings {
 // Turns whatever the configuration holds into complete, valid settings. Never fails because of
 // a stored value; the configuration is only read.
 SchedulerSettings settings(const Json& config);
-inline SchedulerSettings settings(const SchedulerSettings& cfg) { return cfg; }
+inline SchedulerSettings settings(const SchedulerSettings& cfg) {
+  return cfg;
+}
 
 // Reads the weights the student typed: numbers separated by commas, semicolons or line breaks.
 // Throws Error when a piece is not a finite number or when there are not exactly 19 of them.

@@ -20,7 +20,9 @@ using FicheRef = std::shared_ptr<Fiche>;
 using FicheList = std::vector<FicheRef>;
 using FicheListRef = std::shared_ptr<FicheList>;
 
-inline FicheRef make_fiche(Fiche value = Json::object()) { return std::make_shared<Fiche>(std::move(value)); }
+inline FicheRef make_fiche(Fiche value = Json::object()) {
+  return std::make_shared<Fiche>(std::move(value));
+}
 inline FicheListRef make_fiche_list(FicheList cards = {}) {
   return std::make_shared<FicheList>(std::move(cards));
 }

@@ -1,12 +1,12 @@
 #include "core/text/imaging.h"
 
+#include <jpeglib.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <jpeglib.h>
 
 #include <QFile>
 #include <algorithm>

@@ -45,8 +45,10 @@ std::optional<long long> parse_int(std::string_view s) {
   auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
   // A number too long for 64 bits is still a number: it lies past every line or column, so the
   // largest value stands for it and the position clamps like any other out-of-range one.
-  if (ec == std::errc::result_out_of_range) v = std::numeric_limits<long long>::max();
-  else if (ec != std::errc() || ptr != s.data() + s.size()) return {};
+  if (ec == std::errc::result_out_of_range)
+    v = std::numeric_limits<long long>::max();
+  else if (ec != std::errc() || ptr != s.data() + s.size())
+    return {};
   return negative ? -v : v;
 }
 

@@ -31,8 +31,9 @@ void show_progress(const BusyDialog& busy, long long done, long long total, bool
 
 void KorvaneApp::backup_full() {
   state->save_data(window.get());
-  QString path = services.save_file_name(window.get(), QStringLiteral("Sauvegarde complète — où l'enregistrer ? (clé USB, Drive…)"),
-                                         QString::fromStdString(default_backup_name(state->today())), ZIP_FILTER);
+  QString path = services.save_file_name(
+      window.get(), QStringLiteral("Sauvegarde complète — où l'enregistrer ? (clé USB, Drive…)"),
+      QString::fromStdString(default_backup_name(state->today())), ZIP_FILTER);
   if (path.isEmpty()) return;
   BusyDialog busy = _busy_dialog(*link_, QStringLiteral("💾 Sauvegarde complète"), path, true);
   auto create = services.backup_create;
@@ -45,15 +46,19 @@ void KorvaneApp::backup_full() {
       [this, busy, path](const std::string& kind, const JobPayload& payload) {
         end_busy(busy.dialog);
         if (kind != "ok") {
-          warn(window.get(), QStringLiteral("Sauvegarde"), QStringLiteral("La sauvegarde a échoué :\n") + payload.message());
+          warn(window.get(), QStringLiteral("Sauvegarde"),
+               QStringLiteral("La sauvegarde a échoué :\n") + payload.message());
           return;
         }
         state->config["last_backup"] = state->today();
         state->save_config(window.get());
         info(window.get(), QStringLiteral("Sauvegarde"),
-             QString::fromStdString(full_backup_done_text(std::any_cast<Json>(payload.value), path.toStdString())));
+             QString::fromStdString(
+                 full_backup_done_text(std::any_cast<Json>(payload.value), path.toStdString())));
       },
-      [busy](long long done, long long total, const std::optional<QString>&) { show_progress(busy, done, total, true); });
+      [busy](long long done, long long total, const std::optional<QString>&) {
+        show_progress(busy, done, total, true);
+      });
   busy.dialog->exec();
   busy.dialog->deleteLater();
 }
@@ -81,7 +86,8 @@ bool KorvaneApp::restore_backup(const std::string& path_in, bool ask) {
   // From here on nothing held in memory may reach the files the archive is replacing.
   state->drop_pending_save();
   state->saves_frozen = true;
-  BusyDialog busy = _busy_dialog(*link_, QStringLiteral("📥 Restauration"), QString::fromStdString(path), true);
+  BusyDialog busy =
+      _busy_dialog(*link_, QStringLiteral("📥 Restauration"), QString::fromStdString(path), true);
   bool restored = false;
   auto restore = services.backup_restore;
   run_background(
@@ -105,7 +111,9 @@ bool KorvaneApp::restore_backup(const std::string& path_in, bool ask) {
         restored = true;
         restart(false);
       },
-      [busy](long long done, long long total, const std::optional<QString>&) { show_progress(busy, done, total, false); });
+      [busy](long long done, long long total, const std::optional<QString>&) {
+        show_progress(busy, done, total, false);
+      });
   busy.dialog->exec();
   busy.dialog->deleteLater();
   return restored;
@@ -119,7 +127,8 @@ std::string KorvaneApp::auto_backup_dir() {
 void KorvaneApp::_auto_backup(bool force, OnDone on_done) {
   Json& cfg = state->config;
   const std::string today = state->today();
-  if (!force && (!config_bool(cfg, "auto_backup", true) || config_text(cfg, "last_auto_backup", "") == today)) return;
+  if (!force && (!config_bool(cfg, "auto_backup", true) || config_text(cfg, "last_auto_backup", "") == today))
+    return;
   if (auto_backup_running_) {
     // Two jobs never write into the backup folder at once: this one runs after the current one.
     auto_backup_waiting_ = std::make_pair(force, std::move(on_done));
@@ -150,6 +159,8 @@ void KorvaneApp::_auto_backup(bool force, OnDone on_done) {
       });
 }
 
-void KorvaneApp::open_auto_backup() { services.auto_backup_dialog(*this); }
+void KorvaneApp::open_auto_backup() {
+  services.auto_backup_dialog(*this);
+}
 
 }  // namespace korvane

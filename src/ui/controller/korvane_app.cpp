@@ -56,7 +56,9 @@ QString window_title_for(const std::optional<std::string>& current_module) {
 }
 
 KorvaneApp::KorvaneApp(QApplication& qapp_ref, Mark mark, std::optional<ControllerServices> given)
-    : qapp(&qapp_ref), services(given ? std::move(*given) : default_services()), link_(new ControllerLink(*this)) {
+    : qapp(&qapp_ref),
+      services(given ? std::move(*given) : default_services()),
+      link_(new ControllerLink(*this)) {
   if (!mark) mark = [](std::string_view) {};
   exec_box = [](QMessageBox& box) { box.exec(); };
 
@@ -144,20 +146,27 @@ void KorvaneApp::_amis_tick() {
   try {
     if (!services.amis_enabled(*state)) return;
     _amis_timer = services.amis_sync(*this, [this](const std::string& kind, const JobPayload&) {
-      QTimer::singleShot(kind == "ok" ? 6000 : 1000, window.get(), [this] { services.amis_try_visit(*this); });
+      QTimer::singleShot(kind == "ok" ? 6000 : 1000, window.get(),
+                         [this] { services.amis_try_visit(*this); });
     });
   } catch (...) {
     // The next synchronisation is already armed.
   }
 }
 
-void KorvaneApp::update_window_title() { window->setWindowTitle(window_title_for(state->current_module)); }
+void KorvaneApp::update_window_title() {
+  window->setWindowTitle(window_title_for(state->current_module));
+}
 
 // ---------------------------------------------------------------- pages and themes
 
-void KorvaneApp::apply_theme() { qapp->setStyleSheet(stylesheet(*theme)); }
+void KorvaneApp::apply_theme() {
+  qapp->setStyleSheet(stylesheet(*theme));
+}
 
-std::string KorvaneApp::allowed_theme(const std::string& name) { return checked_theme_name(name); }
+std::string KorvaneApp::allowed_theme(const std::string& name) {
+  return checked_theme_name(name);
+}
 
 void KorvaneApp::change_theme(const std::string& name) {
   if (name == theme->name()) return;
@@ -258,10 +267,14 @@ void KorvaneApp::_switch_to(QWidget* page) {
   if (host->rect().contains(at)) origin = QPointF(at);
   bool to_dashboard = page == dashboard.data();
   // The switch may come after a rebuild: it looks the page up by its role when it runs.
-  page_transition(link_.get(), host, [this, to_dashboard] {
-    QWidget* target = to_dashboard ? static_cast<QWidget*>(ensure_dashboard()) : static_cast<QWidget*>(home.data());
-    if (target) window->stack->setCurrentWidget(target);
-  }, origin);
+  page_transition(
+      link_.get(), host,
+      [this, to_dashboard] {
+        QWidget* target =
+            to_dashboard ? static_cast<QWidget*>(ensure_dashboard()) : static_cast<QWidget*>(home.data());
+        if (target) window->stack->setCurrentWidget(target);
+      },
+      origin);
 }
 
 void KorvaneApp::show_home() {
@@ -312,12 +325,14 @@ void KorvaneApp::offer_sky_eco() {
   QMessageBox box(window.get());
   box.setWindowTitle(QStringLiteral("Ciel animé"));
   box.setIcon(QMessageBox::Question);
-  box.setText(QStringLiteral(
-      "Votre ordinateur semble ralentir.\n\nPasser le ciel en mode économie ? Le ciel reste affiché mais devient "
-      "fixe ; seul le chat assis bouge encore. Sollvanta sera plus léger."));
-  box.setInformativeText(QStringLiteral(
-      "Vous pourrez changer d'avis dans le tableau de bord : ☰ Menu & outils → 🖥️ Affichage → 🍃 Fond en mode "
-      "économie."));
+  box.setText(
+      QStringLiteral("Votre ordinateur semble ralentir.\n\nPasser le ciel en mode économie ? Le ciel reste "
+                     "affiché mais devient "
+                     "fixe ; seul le chat assis bouge encore. Sollvanta sera plus léger."));
+  box.setInformativeText(
+      QStringLiteral("Vous pourrez changer d'avis dans le tableau de bord : ☰ Menu & outils → 🖥️ "
+                     "Affichage → 🍃 Fond en mode "
+                     "économie."));
   QPushButton* yes = box.addButton(QStringLiteral("Oui, mode économie"), QMessageBox::YesRole);
   box.addButton(QStringLiteral("Non merci"), QMessageBox::NoRole);
   box.setDefaultButton(yes);
@@ -365,7 +380,8 @@ void KorvaneApp::_sync_fullscreen_buttons() {
       btn->setText(short_form ? QStringLiteral("🗗") : QStringLiteral("🗗  Quitter le plein écran"));
     else
       btn->setText(short_form ? QStringLiteral("⛶") : QStringLiteral("⛶  Plein écran"));
-    btn->setToolTip(full ? QStringLiteral("Quitter le plein écran (Échap ou F11)") : QStringLiteral("Plein écran (F11)"));
+    btn->setToolTip(full ? QStringLiteral("Quitter le plein écran (Échap ou F11)")
+                         : QStringLiteral("Plein écran (F11)"));
   }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QPointer>
 #include <QPointF>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <functional>
@@ -94,9 +94,11 @@ class KorvaneApp {
 
   // Reviews and page refresh.
   std::optional<std::string> _need_module();
-  void start_browse(std::optional<int> start_index = std::nullopt, std::optional<FicheList> subset = std::nullopt,
+  void start_browse(std::optional<int> start_index = std::nullopt,
+                    std::optional<FicheList> subset = std::nullopt,
                     std::optional<std::string> label = std::nullopt, FicheRef start_fiche = nullptr);
-  void start_srs(std::optional<FicheList> subset = std::nullopt, std::optional<std::string> label = std::nullopt);
+  void start_srs(std::optional<FicheList> subset = std::nullopt,
+                 std::optional<std::string> label = std::nullopt);
   void start_srs_ahead(const std::string& module, int days);
   void open_ahead();
   void _review_opened(QDialog* win);
@@ -127,7 +129,8 @@ class KorvaneApp {
 
   // Card editing.
   void pack_readonly(QWidget* parent = nullptr, const QString& what = QStringLiteral("Cette fiche"));
-  bool edit_fiche(const FicheRef& fiche, QWidget* parent = nullptr, std::optional<std::string> module = std::nullopt);
+  bool edit_fiche(const FicheRef& fiche, QWidget* parent = nullptr,
+                  std::optional<std::string> module = std::nullopt);
   void create_occlusion();
 
   // Backups.

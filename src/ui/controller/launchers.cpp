@@ -7,12 +7,12 @@
 #include "core/state/state.h"
 #include "core/storage/constants.h"
 #include "ui/controller/korvane_app.h"
-#include "ui/play/pet.h"
 #include "ui/controller/mainwindow.h"
 #include "ui/controller/music.h"
 #include "ui/controller/standins.h"
 #include "ui/kit/anim.h"
 #include "ui/kit/widgets.h"
+#include "ui/play/pet.h"
 #include "ui/review/review_window.h"
 
 namespace korvane {
@@ -23,7 +23,9 @@ bool holds(const FicheList& cards, const Fiche* card) {
   return std::any_of(cards.begin(), cards.end(), [card](const FicheRef& f) { return f.get() == card; });
 }
 
-QWidget* or_window(QWidget* parent, KorvaneApp& app) { return parent ? parent : app.window.get(); }
+QWidget* or_window(QWidget* parent, KorvaneApp& app) {
+  return parent ? parent : app.window.get();
+}
 
 }  // namespace
 
@@ -42,7 +44,8 @@ std::optional<std::string> KorvaneApp::_need_module() {
   const auto& current = state->current_module;
   if (current && *current == FAV_KEY) return std::string(FAV_KEY);
   if (!current || current->empty() || !state->data.contains(*current)) {
-    warn(window.get(), QStringLiteral("Attention"), QStringLiteral("Veuillez d'abord sélectionner ou créer un module."));
+    warn(window.get(), QStringLiteral("Attention"),
+         QStringLiteral("Veuillez d'abord sélectionner ou créer un module."));
     return std::nullopt;
   }
   return *current;
@@ -90,7 +93,8 @@ void KorvaneApp::start_browse(std::optional<int> start_index, std::optional<Fich
     if (table.ids) {
       FicheList filtered;
       for (const FicheRef& f : base)
-        if (std::find(table.ids->begin(), table.ids->end(), f.get()) != table.ids->end()) filtered.push_back(f);
+        if (std::find(table.ids->begin(), table.ids->end(), f.get()) != table.ids->end())
+          filtered.push_back(f);
       if (!filtered.empty())
         subset = std::move(filtered);
       else
@@ -133,9 +137,11 @@ void KorvaneApp::start_srs(std::optional<FicheList> subset, std::optional<std::s
   if (due.empty()) {
     if (state->srs_excluded_modules().contains(module)) {
       info(window.get(), QStringLiteral("Hors révision FSRS"),
-           QStringLiteral("⏸️ Ce module est retiré de la révision FSRS : ses fiches restent consultables (exploration "
-                          "libre, mot-clé, QCM) mais ne sont pas planifiées.\n\nPour le remettre : clic droit sur le "
-                          "module (ou son dossier) → ▶️ Remettre en révision FSRS."));
+           QStringLiteral(
+               "⏸️ Ce module est retiré de la révision FSRS : ses fiches restent consultables "
+               "(exploration "
+               "libre, mot-clé, QCM) mais ne sont pas planifiées.\n\nPour le remettre : clic droit sur le "
+               "module (ou son dossier) → ▶️ Remettre en révision FSRS."));
       return;
     }
     confetti(link(), window.get());
@@ -222,19 +228,45 @@ void KorvaneApp::rebuild_keep_view() {
 
 // ---------------------------------------------------------------- tool windows
 
-void KorvaneApp::open_about() { services.about_dialog(*this); }
-void KorvaneApp::open_tour() { services.tour_dialog(*this); }
-void KorvaneApp::open_todo() { services.todo_dialog(*this); }
-void KorvaneApp::open_calendar() { services.calendar_dialog(*this); }
-void KorvaneApp::open_help() { services.help_dialog(*this); }
-void KorvaneApp::open_srs_settings() { services.srs_settings_dialog(*this); }
-void KorvaneApp::open_srs_stats() { services.stats_dialog(*this); }
-void KorvaneApp::open_regularity() { services.regularity_dialog(*this); }
-void KorvaneApp::open_chrono() { services.open_chrono(*this); }
-void KorvaneApp::open_jardin(QWidget* parent) { services.jardin_dialog(*this, parent); }
-void KorvaneApp::open_ai() { services.ai_assistant_dialog(*this); }
-void KorvaneApp::import_cards() { services.import_cards(*this); }
-void KorvaneApp::export_pack() { services.export_pack_dialog(*this); }
+void KorvaneApp::open_about() {
+  services.about_dialog(*this);
+}
+void KorvaneApp::open_tour() {
+  services.tour_dialog(*this);
+}
+void KorvaneApp::open_todo() {
+  services.todo_dialog(*this);
+}
+void KorvaneApp::open_calendar() {
+  services.calendar_dialog(*this);
+}
+void KorvaneApp::open_help() {
+  services.help_dialog(*this);
+}
+void KorvaneApp::open_srs_settings() {
+  services.srs_settings_dialog(*this);
+}
+void KorvaneApp::open_srs_stats() {
+  services.stats_dialog(*this);
+}
+void KorvaneApp::open_regularity() {
+  services.regularity_dialog(*this);
+}
+void KorvaneApp::open_chrono() {
+  services.open_chrono(*this);
+}
+void KorvaneApp::open_jardin(QWidget* parent) {
+  services.jardin_dialog(*this, parent);
+}
+void KorvaneApp::open_ai() {
+  services.ai_assistant_dialog(*this);
+}
+void KorvaneApp::import_cards() {
+  services.import_cards(*this);
+}
+void KorvaneApp::export_pack() {
+  services.export_pack_dialog(*this);
+}
 
 void KorvaneApp::open_shortcuts() {
   if (services.shortcuts_dialog(*this)) rebuild_keep_view();
@@ -254,8 +286,9 @@ void KorvaneApp::open_cours(QWidget* parent, std::optional<std::string> open_id)
   }
   info(or_window(parent, *this), QStringLiteral("Mes cours"),
        QStringLiteral("📒 Mes cours arrive le ") + QString::fromStdString(release_label(COURS_RELEASE)) +
-           QStringLiteral(" ✨\n\nVos pages de cours (texte, images, tableaux), et vos fiches créées directement "
-                          "depuis un passage du cours."));
+           QStringLiteral(
+               " ✨\n\nVos pages de cours (texte, images, tableaux), et vos fiches créées directement "
+               "depuis un passage du cours."));
 }
 
 void KorvaneApp::open_pet(QWidget*) {
@@ -289,8 +322,9 @@ void KorvaneApp::refresh_pet() {
 
 void KorvaneApp::pack_readonly(QWidget* parent, const QString& what) {
   info(or_window(parent, *this), QStringLiteral("Pack"),
-       what + QStringLiteral(" fait partie d'un pack Sollvanta : lecture seule.\n\nVotre progression (révisions, "
-                             "favoris) est bien enregistrée."));
+       what + QStringLiteral(
+                  " fait partie d'un pack Sollvanta : lecture seule.\n\nVotre progression (révisions, "
+                  "favoris) est bien enregistrée."));
 }
 
 bool KorvaneApp::edit_fiche(const FicheRef& fiche, QWidget* parent, std::optional<std::string> module) {
@@ -312,8 +346,9 @@ void KorvaneApp::create_occlusion() {
   if (!module) return;
   if (*module == FAV_KEY || state->is_pack_module(*module)) {
     warn(window.get(), QStringLiteral("Attention"),
-         QStringLiteral("Choisissez d'abord un de vos modules pour ranger la nouvelle fiche (les modules des packs "
-                        "sont en lecture seule)."));
+         QStringLiteral(
+             "Choisissez d'abord un de vos modules pour ranger la nouvelle fiche (les modules des packs "
+             "sont en lecture seule)."));
     return;
   }
   if (services.create_occlusion_flow(*this, *module, nullptr)) refresh_current();

@@ -42,7 +42,8 @@ void WindowBackdrop::paintEvent(QPaintEvent*) {
 WindowFit fit_window(const QSize& available, int w, int h) {
   int room_w = available.width() - 20;
   int room_h = available.height() - 40;
-  return {QSize(std::min(w, room_w), std::min(h, room_h)), QSize(std::min(980, room_w), std::min(660, room_h))};
+  return {QSize(std::min(w, room_w), std::min(h, room_h)),
+          QSize(std::min(980, room_w), std::min(660, room_h))};
 }
 
 MainWindow::MainWindow(KorvaneApp& app) : QMainWindow(nullptr), app(app) {

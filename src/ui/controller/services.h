@@ -60,13 +60,14 @@ struct ControllerServices {
       srs_settings_dialog, stats_dialog, regularity_dialog, open_chrono, ai_assistant_dialog, import_cards,
       export_pack_dialog, pet_teaser_dialog, pet_dialog, auto_backup_dialog;
   std::function<bool(KorvaneApp&)> shortcuts_dialog;
-  std::function<void(KorvaneApp&, QWidget* parent)> jardin_dialog, game_dialog;
+  std::function<void(KorvaneApp&, QWidget*parent)> jardin_dialog, game_dialog;
   std::function<void(KorvaneApp&, std::function<void()> on_saved)> profile_dialog;
   std::function<void(KorvaneApp&, QWidget* parent, std::optional<std::string> open_id)> cours_dialog;
 
   // Card editing.
   std::function<bool(KorvaneApp&, const FicheRef&, QWidget* parent)> edit_fiche_dialog;
-  std::function<bool(KorvaneApp&, const FicheRef&, const std::string& module, QWidget* parent)> edit_occlusion_flow;
+  std::function<bool(KorvaneApp&, const FicheRef&, const std::string& module, QWidget* parent)>
+      edit_occlusion_flow;
   std::function<bool(KorvaneApp&, const std::string& module, QWidget* parent)> create_occlusion_flow;
 
   // Backup archives (run on a worker thread: no widget, no configuration).
@@ -77,14 +78,17 @@ struct ControllerServices {
   std::function<std::string()> default_auto_dir;
 
   // Files the student picks (empty: cancelled).
-  std::function<QString(QWidget* parent, const QString& caption, const QString& proposed, const QString& filter)>
+  std::function<QString(QWidget* parent, const QString& caption, const QString& proposed,
+                        const QString& filter)>
       save_file_name;
-  std::function<QString(QWidget* parent, const QString& caption, const QString& folder, const QString& filter)>
+  std::function<QString(QWidget* parent, const QString& caption, const QString& folder,
+                        const QString& filter)>
       open_file_name;
 
   // The update check's lookup and download (worker thread), and opening a folder for the student.
   std::function<Json()> latest_version;
-  std::function<std::string(const Json& info, std::function<void(long long, long long)> progress)> download_update;
+  std::function<std::string(const Json& info, std::function<void(long long, long long)> progress)>
+      download_update;
 
   // Starting another process: the relaunch (true when it started) and the installer.
   std::function<bool()> relaunch;

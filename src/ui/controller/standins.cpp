@@ -45,7 +45,8 @@ QString collection_summary(AppState& state) {
 
 // A window that a later version brings: the launcher's gate has run, the window says it is coming.
 void soon(KorvaneApp& app, const QString& title, QWidget* parent = nullptr) {
-  info(parent ? parent : app.window.get(), title, QStringLiteral("Cette fenêtre arrive dans une prochaine version."));
+  info(parent ? parent : app.window.get(), title,
+       QStringLiteral("Cette fenêtre arrive dans une prochaine version."));
 }
 
 [[noreturn]] void backups_unavailable() {
@@ -72,7 +73,8 @@ HomePage::HomePage(KorvaneApp& app, QWidget* parent) : QWidget(parent), app_(app
   outer->addSpacing(24);
   auto* row = new QHBoxLayout;
   row->addStretch(1);
-  QPushButton* srs = color_button(QStringLiteral("🧠  Réviser maintenant"), app.theme->role("accent"), {.parent = this});
+  QPushButton* srs =
+      color_button(QStringLiteral("🧠  Réviser maintenant"), app.theme->role("accent"), {.parent = this});
   QPushButton* browse = ghost_button(QStringLiteral("📖  Exploration libre"), {.height = 40, .parent = this});
   QPushButton* board = ghost_button(QStringLiteral("📚  Tableau de bord"), {.height = 40, .parent = this});
   for (QPushButton* b : {srs, browse, board}) row->addWidget(b);
@@ -104,7 +106,8 @@ Dashboard::Dashboard(KorvaneApp& app, QWidget* parent) : QWidget(parent), app_(a
   modules->setObjectName("modules");
   outer->addWidget(modules, 1);
   auto* row = new QHBoxLayout;
-  QPushButton* srs = color_button(QStringLiteral("🧠  Réviser"), app.theme->role("accent"), {.parent = this});
+  QPushButton* srs =
+      color_button(QStringLiteral("🧠  Réviser"), app.theme->role("accent"), {.parent = this});
   QPushButton* browse = ghost_button(QStringLiteral("📖  Mode libre"), {.height = 40, .parent = this});
   row->addWidget(srs);
   row->addWidget(browse);
@@ -137,9 +140,15 @@ void Dashboard::on_module_select(const std::string& name, bool) {
   set_module_title();
 }
 
-void Dashboard::update_fiches_list() { calls.push_back("update_fiches_list"); }
-void Dashboard::update_keyword_button() { calls.push_back("update_keyword_button"); }
-void Dashboard::refresh_counts() { calls.push_back("refresh_counts"); }
+void Dashboard::update_fiches_list() {
+  calls.push_back("update_fiches_list");
+}
+void Dashboard::update_keyword_button() {
+  calls.push_back("update_keyword_button");
+}
+void Dashboard::refresh_counts() {
+  calls.push_back("refresh_counts");
+}
 
 void Dashboard::set_module_title() {
   const auto& current = app_.state->current_module;
@@ -155,7 +164,9 @@ Dashboard::TableFilter Dashboard::table_filter(const std::string& module) const 
 
 // ---------------------------------------------------------------- opening dates
 
-bool cours_released(const std::string& today) { return today >= COURS_RELEASE; }
+bool cours_released(const std::string& today) {
+  return today >= COURS_RELEASE;
+}
 
 std::string release_label(const std::string& date) {
   static const char* const MONTHS[] = {"janvier", "février", "mars",      "avril",   "mai",      "juin",
@@ -165,7 +176,6 @@ std::string release_label(const std::string& date) {
   std::string day = d.day() == 1 ? "1er" : std::to_string(d.day());
   return day + " " + MONTHS[d.month() - 1];
 }
-
 
 // ---------------------------------------------------------------- the services table
 
@@ -184,7 +194,9 @@ ControllerServices default_services() {
   s.amis_sync = [](KorvaneApp&, OnDone) -> QTimer* { return nullptr; };
   s.amis_try_visit = [](KorvaneApp&) {};
 
-  s.keyword_filter = [](const FicheList& cards, const QString& query) { return search::keyword_filter(cards, query); };
+  s.keyword_filter = [](const FicheList& cards, const QString& query) {
+    return search::keyword_filter(cards, query);
+  };
   s.make_browse = [](KorvaneApp& app, BrowseRequest r) { return make_browse_window(app, std::move(r)); };
   s.make_srs = [](KorvaneApp& app, SrsRequest r) { return make_srs_window(app, std::move(r)); };
   s.ahead_dialog = [](KorvaneApp& app, const std::string& module, bool bravo) {
@@ -239,7 +251,9 @@ ControllerServices default_services() {
   };
 
   s.backup_create = [](const std::string&, JobProgress) -> Json { backups_unavailable(); };
-  s.backup_read_info = [](const std::string&) -> Json { throw Error("Ce fichier n'est pas une sauvegarde Sollvanta."); };
+  s.backup_read_info = [](const std::string&) -> Json {
+    throw Error("Ce fichier n'est pas une sauvegarde Sollvanta.");
+  };
   s.backup_restore = [](const std::string&, JobProgress) -> std::string { backups_unavailable(); };
   s.backup_auto_create = [](const std::string&, int) -> Json { backups_unavailable(); };
   s.default_auto_dir = [] {
@@ -248,10 +262,12 @@ ControllerServices default_services() {
     return QDir(docs).filePath(QStringLiteral("Sollvanta_sauvegardes")).toStdString();
   };
 
-  s.save_file_name = [](QWidget* parent, const QString& caption, const QString& proposed, const QString& filter) {
+  s.save_file_name = [](QWidget* parent, const QString& caption, const QString& proposed,
+                        const QString& filter) {
     return QFileDialog::getSaveFileName(parent, caption, proposed, filter);
   };
-  s.open_file_name = [](QWidget* parent, const QString& caption, const QString& folder, const QString& filter) {
+  s.open_file_name = [](QWidget* parent, const QString& caption, const QString& folder,
+                        const QString& filter) {
     return QFileDialog::getOpenFileName(parent, caption, folder, filter);
   };
 
@@ -260,7 +276,8 @@ ControllerServices default_services() {
     return download(info, [progress](int64_t done, int64_t total) { progress(done, total); });
   };
   s.relaunch = [] {
-    return start_relaunch(relaunch_plan(QCoreApplication::applicationFilePath(), QCoreApplication::arguments()));
+    return start_relaunch(
+        relaunch_plan(QCoreApplication::applicationFilePath(), QCoreApplication::arguments()));
   };
   return s;
 }

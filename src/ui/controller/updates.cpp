@@ -23,9 +23,10 @@ std::optional<QString> ai_job_close_question(const std::optional<AiJobStatus>& j
   if (!job) return std::nullopt;
   bool busy = job->state == "running" || job->state == "ready" || job->state == "paused";
   if (!busy || job->saved_on_disk) return std::nullopt;
-  QString sentence = job->state == "ready"
-                         ? QStringLiteral("Vos fiches IA sont prêtes mais pas encore relues : elles seront perdues.")
-                         : QStringLiteral("L'IA rédige encore vos fiches : la génération sera perdue.");
+  QString sentence =
+      job->state == "ready"
+          ? QStringLiteral("Vos fiches IA sont prêtes mais pas encore relues : elles seront perdues.")
+          : QStringLiteral("L'IA rédige encore vos fiches : la génération sera perdue.");
   return sentence + QStringLiteral("\n\nQuitter quand même ?");
 }
 
@@ -33,8 +34,8 @@ bool KorvaneApp::confirm_ai_job_loss() {
   if (leaving_) return true;
   auto question = ai_job_close_question(services.ai_job());
   if (!question) return true;
-  QMessageBox box(QMessageBox::Question, QStringLiteral("Fiches IA"), *question, QMessageBox::Yes | QMessageBox::No,
-                  window.get());
+  QMessageBox box(QMessageBox::Question, QStringLiteral("Fiches IA"), *question,
+                  QMessageBox::Yes | QMessageBox::No, window.get());
   box.setDefaultButton(QMessageBox::No);
   exec_box(box);
   return box.clickedButton() && box.standardButton(box.clickedButton()) == QMessageBox::Yes;
@@ -74,7 +75,8 @@ void KorvaneApp::_on_update_reply(const Json& reply) {
   for (QLabel* l : box.findChildren<QLabel*>()) l->setTextFormat(Qt::PlainText);
   // Only a signed announcement gets an install button; an unsigned one opens nothing either.
   QPushButton* install = nullptr;
-  if (is_verified) install = box.addButton(QString::fromStdString(texts.install_label), QMessageBox::AcceptRole);
+  if (is_verified)
+    install = box.addButton(QString::fromStdString(texts.install_label), QMessageBox::AcceptRole);
   QPushButton* later = box.addButton(QStringLiteral("Plus tard"), QMessageBox::RejectRole);
   QPushButton* ignore = box.addButton(QStringLiteral("Ignorer cette version"), QMessageBox::DestructiveRole);
   box.setEscapeButton(later);
@@ -92,9 +94,9 @@ void KorvaneApp::_on_update_reply(const Json& reply) {
 void KorvaneApp::_install_update(const Json& info) {
   std::string version = info.value("version", "");
   int64_t size = announced_size(info.value("taille", Json(0))).value_or(0);
-  BusyDialog busy = _busy_dialog(*link_, QString::fromStdString("Mise à jour vers Sollvanta " + version),
-                                 QString::fromStdString("Téléchargement (" + megabytes_text(static_cast<double>(size)) + " Mo)…"),
-                                 true);
+  BusyDialog busy = _busy_dialog(
+      *link_, QString::fromStdString("Mise à jour vers Sollvanta " + version),
+      QString::fromStdString("Téléchargement (" + megabytes_text(static_cast<double>(size)) + " Mo)…"), true);
   auto download_update = services.download_update;
   std::string kind;
   JobPayload result;
@@ -120,7 +122,8 @@ void KorvaneApp::_install_update(const Json& info) {
   if (kind != "ok") {
     warn(window.get(), QStringLiteral("Mise à jour"),
          QStringLiteral("La mise à jour n'a pas pu être téléchargée :\n") + result.message() +
-             QStringLiteral("\n\nSollvanta continue normalement ; elle sera reproposée au prochain démarrage."));
+             QStringLiteral(
+                 "\n\nSollvanta continue normalement ; elle sera reproposée au prochain démarrage."));
     return;
   }
   std::string path = std::any_cast<std::string>(result.value);
@@ -138,7 +141,8 @@ void KorvaneApp::_install_update(const Json& info) {
   }
   if (started == InstallerStart::kept) {
     korvane::info(window.get(), QStringLiteral("Mise à jour"),
-                  QStringLiteral("Le programme d'installation vérifié de Sollvanta ") + QString::fromStdString(version) +
+                  QStringLiteral("Le programme d'installation vérifié de Sollvanta ") +
+                      QString::fromStdString(version) +
                       QStringLiteral(" ne peut pas être lancé sur ce système.\n\nIl est gardé ici :\n") +
                       QString::fromStdString(path));
     return;

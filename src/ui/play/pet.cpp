@@ -19,9 +19,13 @@ std::string release_date(const Json& config) {
   return RELEASE;
 }
 
-bool released(const Json& config, const std::string& today) { return today >= release_date(config); }
+bool released(const Json& config, const std::string& today) {
+  return today >= release_date(config);
+}
 
-bool released(const AppState& state) { return released(state.config, state.today()); }
+bool released(const AppState& state) {
+  return released(state.config, state.today());
+}
 
 bool adopted(const Json& config) {
   static const char* const COATS[] = {"roux", "gris", "noir", "blanc", "tigre"};
@@ -32,10 +36,13 @@ bool adopted(const Json& config) {
   auto coat = it->find("coat");
   if (name == it->end() || !name->is_string() || name->get_ref<const std::string&>().empty()) return false;
   if (coat == it->end() || !coat->is_string()) return false;
-  return std::find(std::begin(COATS), std::end(COATS), coat->get_ref<const std::string&>()) != std::end(COATS);
+  return std::find(std::begin(COATS), std::end(COATS), coat->get_ref<const std::string&>()) !=
+         std::end(COATS);
 }
 
-bool adopted(const AppState& state) { return adopted(state.config); }
+bool adopted(const AppState& state) {
+  return adopted(state.config);
+}
 
 Json data(const AppState& state) {
   auto it = state.config.find("pet");

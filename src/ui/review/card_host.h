@@ -27,7 +27,8 @@ class CardHost {
   // The window that parents dialogs and whose screen sizes them; may be null.
   virtual QWidget* main_window() const { return nullptr; }
   // Runs `change` exactly once before returning, animating the turn over `target` when effects are on.
-  virtual void flip(QWidget* target, const std::function<void()>& change, const QList<QPointer<QWidget>>& keep_still) {
+  virtual void flip(QWidget* target, const std::function<void()>& change,
+                    const QList<QPointer<QWidget>>& keep_still) {
     (void)target;
     (void)keep_still;
     change();
@@ -52,8 +53,8 @@ class BasicCardHost : public CardHost {
  public:
   Json cfg = Json::object();
   ModuleCollection cards;
-  Palette colors = {{"bg_main", "#F8FAFC"}, {"bg_panel", "#FFFFFF"}, {"fg_text", "#0F172A"},
-                    {"fg_muted", "#64748B"}, {"success", "#10B981"}, {"danger", "#EF4444"},
+  Palette colors = {{"bg_main", "#F8FAFC"},  {"bg_panel", "#FFFFFF"}, {"fg_text", "#0F172A"},
+                    {"fg_muted", "#64748B"}, {"success", "#10B981"},  {"danger", "#EF4444"},
                     {"border", "#E2E8F0"},   {"accent", "#6366F1"}};
   std::function<std::optional<Json>(const Fiche&)> translations;
   QPointer<QWidget> window;

@@ -23,7 +23,9 @@ QString config_text(const Json& cfg, const char* key, const char* fallback) {
   return v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString::fromUtf8(fallback);
 }
 
-bool has_text(const std::optional<Json>& v) { return v && !content::plain(*v).isEmpty(); }
+bool has_text(const std::optional<Json>& v) {
+  return v && !content::plain(*v).isEmpty();
+}
 
 // French typography: a no-break space before "?" (and ":" where asked).
 QString nbsp_before(QString text, bool colon) {
@@ -65,7 +67,9 @@ QString CardView::card_type() const {
   return t.is_string() ? QString::fromStdString(t.get<std::string>()) : QString();
 }
 
-bool CardView::is_plate() const { return card_type() == "image_occlusion" || _atlas_mode; }
+bool CardView::is_plate() const {
+  return card_type() == "image_occlusion" || _atlas_mode;
+}
 
 QString CardView::reveal_key() const {
   const QString name = config_text(app.config(), "shortcut_name", "Espace");
@@ -73,7 +77,9 @@ QString CardView::reveal_key() const {
   return cut < 0 ? name : name.left(cut);
 }
 
-QString CardView::next_key() const { return config_text(app.config(), "next_shortcut_name", "Ctrl+N"); }
+QString CardView::next_key() const {
+  return config_text(app.config(), "next_shortcut_name", "Ctrl+N");
+}
 
 void CardView::set_card(FicheRef fiche_, bool show_answer_, double zoom_) {
   fiche = std::move(fiche_);
@@ -112,9 +118,13 @@ void CardView::reveal() {
   if (!show_answer) set_face(true);
 }
 
-void CardView::toggle() { set_face(!show_answer); }
+void CardView::toggle() {
+  set_face(!show_answer);
+}
 
-void CardView::refresh() { render(); }
+void CardView::refresh() {
+  render();
+}
 
 void CardView::change_zoom(double delta) {
   const double z = zoom + delta;
@@ -298,7 +308,8 @@ QWidget* CardView::_build_standard() {
   }
   ql->addWidget(_q_text);
   if (tr_q && !fr_mode) {
-    _q_trad = trad_label(app, content::plain(*tr_q), _is_cloze ? std::optional<bool>(show_answer) : std::nullopt, 15);
+    _q_trad = trad_label(app, content::plain(*tr_q),
+                         _is_cloze ? std::optional<bool>(show_answer) : std::nullopt, 15);
     ql->addWidget(_q_trad);
   }
   lay->addWidget(qcard);
@@ -339,7 +350,8 @@ void CardView::_fill_answer() {
   if (_is_cloze) {
     if (_q_text) _q_text->setText(content::cloze_html(_q_src, show_answer));
     if (_q_trad && trad) _q_trad->setText(label_html(content::plain(text::member(*trad, "q")), show_answer));
-    const bool extra = !content::plain(_answer_data).trimmed().isEmpty() || !aimgs.empty() || has_text(_legend);
+    const bool extra =
+        !content::plain(_answer_data).trimmed().isEmpty() || !aimgs.empty() || has_text(_legend);
     if (_r_card) _r_card->setVisible(extra);
     if (!extra) {
       _refit();

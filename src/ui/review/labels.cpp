@@ -9,7 +9,8 @@ namespace korvane {
 
 QLabel* rich_label(const Json& data, int size, const QString& color) {
   // Rich text on purpose: to_html escapes the card's own characters and adds only its styling.
-  QLabel* l = label(content::to_html(data), {.size = size, .color = color, .wrap = true, .format = Qt::RichText});
+  QLabel* l =
+      label(content::to_html(data), {.size = size, .color = color, .wrap = true, .format = Qt::RichText});
   l->setTextInteractionFlags(Qt::TextSelectableByMouse);
   l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
   return l;

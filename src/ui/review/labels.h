@@ -20,6 +20,7 @@ QLabel* rich_label(const Json& data, int size = 16, const QString& color = {});
 QVBoxLayout* titled_panel(QFrame* frame, const QString& title, const QString& color, int spacing);
 
 // The French translation under a text: muted, with a blue rule on its left.
-QLabel* trad_label(const CardHost& app, const QString& text, std::optional<bool> reveal = std::nullopt, int size = 14);
+QLabel* trad_label(const CardHost& app, const QString& text, std::optional<bool> reveal = std::nullopt,
+                   int size = 14);
 
 }  // namespace korvane

@@ -102,7 +102,9 @@ void OcclusionCanvas::wheelEvent(QWheelEvent* event) {
   QWidget::wheelEvent(event);
 }
 
-void OcclusionCanvas::mouseDoubleClickEvent(QMouseEvent*) { emit double_clicked(); }
+void OcclusionCanvas::mouseDoubleClickEvent(QMouseEvent*) {
+  emit double_clicked();
+}
 
 QRect OcclusionCanvas::visible_part(const Geom& g, bool widened) const {
   // The part of the drawn picture in view, in drawn-picture coordinates; widened by half a view on
@@ -175,7 +177,8 @@ void OcclusionCanvas::paintEvent(QPaintEvent*) {
   for (const Json& entry : all) {
     const auto m = mask_of(entry);
     if (!m) continue;
-    const QRectF r(g.x + (*m)[0] * sx, g.y + (*m)[1] * sy, ((*m)[2] - (*m)[0]) * sx, ((*m)[3] - (*m)[1]) * sy);
+    const QRectF r(g.x + (*m)[0] * sx, g.y + (*m)[1] * sy, ((*m)[2] - (*m)[0]) * sx,
+                   ((*m)[3] - (*m)[1]) * sy);
     const bool is_target = _rect_in(entry, targets);
     if (is_target && !show_answer) {
       draw_block(p, r, 60, QPen(QColor("#B45309"), 1.6), QColor("#F59E0B"));

@@ -77,7 +77,9 @@ QcmView::QcmView(CardHost& app_, FicheRef fiche_, const QString& accent, QWidget
   set_answer(false);
 }
 
-bool QcmView::is_right(const QPushButton* b) { return b->property("_ok").toBool(); }
+bool QcmView::is_right(const QPushButton* b) {
+  return b->property("_ok").toBool();
+}
 
 QString QcmView::col(const char* role) const {
   auto it = c.find(role);
@@ -97,7 +99,8 @@ void QcmView::_style(QPushButton* b) {
     border = col("accent");
   }
   b->setStyleSheet("QPushButton { text-align: left; padding: 8px 14px; font-size: 14px; background: " + back +
-                   "; color: " + col("fg_text") + "; border: 2px solid " + border + "; border-radius: 10px; }");
+                   "; color: " + col("fg_text") + "; border: 2px solid " + border +
+                   "; border-radius: 10px; }");
 }
 
 void QcmView::set_answer(bool show) {
@@ -122,15 +125,17 @@ void QcmView::set_answer(bool show) {
   expl_card->setVisible(show);
   if (!show) return;
   const bool right = score();
-  const bool picked = std::any_of(buttons.begin(), buttons.end(), [](QPushButton* b) { return b->isChecked(); });
-  verdict->setText(right ? QStringLiteral("🎉 Bonne réponse !")
+  const bool picked =
+      std::any_of(buttons.begin(), buttons.end(), [](QPushButton* b) { return b->isChecked(); });
+  verdict->setText(right    ? QStringLiteral("🎉 Bonne réponse !")
                    : picked ? QStringLiteral("❌ Pas tout à fait")
                             : QStringLiteral("Correction"));
   verdict->setStyleSheet("color: " + col(right ? "success" : "danger") + ";");
 }
 
 bool QcmView::score() const {
-  return std::all_of(buttons.begin(), buttons.end(), [](QPushButton* b) { return b->isChecked() == is_right(b); });
+  return std::all_of(buttons.begin(), buttons.end(),
+                     [](QPushButton* b) { return b->isChecked() == is_right(b); });
 }
 
 int quiz_percent(int good, int count) {
@@ -185,7 +190,8 @@ void QcmQuiz::next_step() {
     checked = true;
     if (view && view->score()) ++good;
     score_label->setText("Score : " + QString::number(good) + " / " + QString::number(i + 1));
-    action->setText(i + 1 < count ? QStringLiteral("Question suivante  ➔") : QStringLiteral("Voir le résultat  ➔"));
+    action->setText(i + 1 < count ? QStringLiteral("Question suivante  ➔")
+                                  : QStringLiteral("Voir le résultat  ➔"));
     return;
   }
   ++i;

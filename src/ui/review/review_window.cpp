@@ -117,10 +117,10 @@ ReviewWindow::ReviewWindow(ReviewHost& host, const QString& title, const QString
   draft = new DraftEdit();
   draft->setFont(korvane::font(13));
   draft->setFixedHeight(84);
-  draft->setPlaceholderText(
-      QStringLiteral("✏️  Ma réponse (brouillon : effacé à la carte suivante)   ·   Ctrl+Entrée : afficher "
-                     "la réponse   ·   "
-                     "Échap : quitter la case"));
+  draft->setPlaceholderText(QStringLiteral(
+      "✏️  Ma réponse (brouillon : effacé à la carte suivante)   ·   Ctrl+Entrée : afficher "
+      "la réponse   ·   "
+      "Échap : quitter la case"));
   draft->setStyleSheet("QPlainTextEdit { background: " + app.color("bg_panel") +
                        "; color: " + app.color("fg_text") + "; border: 1px dashed " + accent +
                        "; border-radius: 10px; padding: 6px 10px; }");

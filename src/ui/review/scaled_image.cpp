@@ -8,7 +8,8 @@
 
 namespace korvane {
 
-ScaledImage::ScaledImage(const QString& path_, QWidget* parent) : QLabel(parent), path(path_), img(load_image(path_)) {
+ScaledImage::ScaledImage(const QString& path_, QWidget* parent)
+    : QLabel(parent), path(path_), img(load_image(path_)) {
   setAlignment(Qt::AlignCenter);
   setStyleSheet(QStringLiteral("background: transparent;"));
   if (img.isNull()) {

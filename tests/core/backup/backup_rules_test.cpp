@@ -27,12 +27,16 @@ TEST(AutoBackupKeep, NeverLetsABadValueDeleteEverything) {
 }
 
 TEST(ArchivesToDelete, NamesOnlyTheOldestAutomaticArchives) {
-  std::vector<std::string> names = {"fiches_2025-03-02.zip", "notes.txt", "fiches_2025-03-01.zip",
-                                    "fiches_2025-03-03.zip", "Sollvanta_sauvegarde_2025-01-01.zip",
+  std::vector<std::string> names = {"fiches_2025-03-02.zip",
+                                    "notes.txt",
+                                    "fiches_2025-03-01.zip",
+                                    "fiches_2025-03-03.zip",
+                                    "Sollvanta_sauvegarde_2025-01-01.zip",
                                     "fiches_2025-03-04.zip.tmp"};
   EXPECT_EQ(archives_to_delete(names, 2), std::vector<std::string>{"fiches_2025-03-01.zip"});
   EXPECT_TRUE(archives_to_delete(names, 14).empty());
-  EXPECT_EQ(archives_to_delete(names, 0), (std::vector<std::string>{"fiches_2025-03-01.zip", "fiches_2025-03-02.zip"}));
+  EXPECT_EQ(archives_to_delete(names, 0),
+            (std::vector<std::string>{"fiches_2025-03-01.zip", "fiches_2025-03-02.zip"}));
 }
 
 TEST(BackupTexts, ProgressAndReports) {
@@ -40,16 +44,18 @@ TEST(BackupTexts, ProgressAndReports) {
   EXPECT_EQ(default_backup_name("2025-03-04"), "Sollvanta_sauvegarde_2025-03-04.zip");
   EXPECT_EQ(auto_archive_name("2025-03-04"), "fiches_2025-03-04.zip");
 
-  EXPECT_EQ(full_backup_done_text({{"fiches", 12}, {"images", 3}, {"taille", 1.5 * 1048576}}, "/x/s.zip"),
-            "✅ Sauvegarde terminée : 12 fiches, 3 images (2 Mo).\n\n/x/s.zip\n\nGardez ce fichier en lieu sûr "
-            "(clé USB, Drive). Les packs achetés n'y sont pas : seule votre progression est gardée ; sur un "
-            "nouvel ordinateur, réimportez-les.");
-  EXPECT_EQ(restore_confirm_text({{"date", "2025-03-04 10:20"}, {"nb_fiches", 12}}).rfind(
-                "Sauvegarde du 2025-03-04 10:20 : 12 fiches, ? images.\n\nVos fiches", 0),
+  EXPECT_EQ(
+      full_backup_done_text({{"fiches", 12}, {"images", 3}, {"taille", 1.5 * 1048576}}, "/x/s.zip"),
+      "✅ Sauvegarde terminée : 12 fiches, 3 images (2 Mo).\n\n/x/s.zip\n\nGardez ce fichier en lieu sûr "
+      "(clé USB, Drive). Les packs achetés n'y sont pas : seule votre progression est gardée ; sur un "
+      "nouvel ordinateur, réimportez-les.");
+  EXPECT_EQ(restore_confirm_text({{"date", "2025-03-04 10:20"}, {"nb_fiches", 12}})
+                .rfind("Sauvegarde du 2025-03-04 10:20 : 12 fiches, ? images.\n\nVos fiches", 0),
             0u);
   EXPECT_EQ(restore_confirm_text(Json::object()).rfind("Sauvegarde du ? : ? fiches, ? images.", 0), 0u);
   EXPECT_EQ(restore_done_text("/d/avant"),
-            "✅ Sauvegarde restaurée. Sollvanta va redémarrer.\n\nCopie de sécurité des anciens fichiers :\n/d/avant");
+            "✅ Sauvegarde restaurée. Sollvanta va redémarrer.\n\nCopie de sécurité des anciens fichiers "
+            ":\n/d/avant");
 }
 
 TEST(BackupTexts, ErrorIsCutToThreeHundredCharacters) {

@@ -1,12 +1,12 @@
 #include "core/review/images.h"
 
+#include <gtest/gtest.h>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
 namespace korvane {
 namespace {
@@ -103,7 +103,8 @@ TEST(PreloadLater, ReadsTheCardsPicturesAfterTheDelay) {
   img.fill(Qt::yellow);
   const QString q = write_png(dir, "q.png", img), a = write_png(dir, "a.png", img);
   preload_later(nullptr);
-  preload_later(make_fiche(Json{{"image_path", q.toStdString()}, {"answer_image_paths", {a.toStdString()}}}), 10);
+  preload_later(make_fiche(Json{{"image_path", q.toStdString()}, {"answer_image_paths", {a.toStdString()}}}),
+                10);
   QTest::qWait(60);
   ASSERT_TRUE(QFile::remove(q));
   ASSERT_TRUE(QFile::remove(a));

@@ -1,16 +1,18 @@
 #include "core/review/plates.h"
 
-#include <QPainter>
 #include <gtest/gtest.h>
+#include <QPainter>
 
 #include "core/storage/occlusion.h"
 
 namespace korvane {
 namespace {
 
-Fiche occ_card(const Json& target, Json all = Json::array({{10, 10, 20, 20}, {30, 30, 40, 40}, {50, 50, 60, 60}}),
+Fiche occ_card(const Json& target,
+               Json all = Json::array({{10, 10, 20, 20}, {30, 30, 40, 40}, {50, 50, 60, 60}}),
                const char* image = "plate.png") {
-  return Json{{"type", "image_occlusion"}, {"image_path", image}, {"all_rects", all}, {"target_rects", target}};
+  return Json{
+      {"type", "image_occlusion"}, {"image_path", image}, {"all_rects", all}, {"target_rects", target}};
 }
 
 TEST(OcclusionMasks, OnlyFourNumbersMakeAMask) {
@@ -157,7 +159,8 @@ TEST(EdgeColor, CountsTransparentAndDarkSamples) {
     int n = 0;
     for (int i = 0; i < 20; ++i) {
       const int v = i * 399 / 19;
-      for (QPoint p : {QPoint(v, 1), QPoint(v, 398), QPoint(1, v), QPoint(398, v)}) n += img.pixelColor(p) == color;
+      for (QPoint p : {QPoint(v, 1), QPoint(v, 398), QPoint(1, v), QPoint(398, v)})
+        n += img.pixelColor(p) == color;
     }
     return n;
   };
@@ -184,7 +187,9 @@ TEST(PlatePosition, OrdersThePlateCardsByTheirMasks) {
   auto outside = make_fiche(occ_card(Json::array({{1, 1, 2, 2}})));
   auto same_mask = make_fiche(occ_card(Json::array({{30, 30, 40, 40}})));
   auto other_set = make_fiche(occ_card(Json::array({{10, 10, 20, 20}}), Json::array({{10, 10, 20, 20}})));
-  auto other_image = make_fiche(occ_card(Json::array({{10, 10, 20, 20}}), Json::array({{10, 10, 20, 20}, {30, 30, 40, 40}, {50, 50, 60, 60}}), "x.png"));
+  auto other_image =
+      make_fiche(occ_card(Json::array({{10, 10, 20, 20}}),
+                          Json::array({{10, 10, 20, 20}, {30, 30, 40, 40}, {50, 50, 60, 60}}), "x.png"));
   data["A"]->push_back(outside);
   data["A"]->push_back(second);
   data["A"]->push_back(nullptr);
@@ -222,7 +227,8 @@ TEST(PlatePosition, NeedsAPictureAndMasks) {
 }
 
 Fiche atlas(const char* question, const char* image = "heart.png") {
-  return Json{{"question", question}, {"reponse", "x"}, {"image_path", image}, {"tags", {"Anatomie_Sollvanta"}}};
+  return Json{
+      {"question", question}, {"reponse", "x"}, {"image_path", image}, {"tags", {"Anatomie_Sollvanta"}}};
 }
 
 TEST(AtlasPlates, RecognisesNumberedPlateCards) {
@@ -251,8 +257,8 @@ TEST(AtlasPlates, RecognisesNumberedPlateCards) {
 
 TEST(AtlasPlates, ReadsTheNumberAskedAbout) {
   const std::pair<const char*, int> cases[] = {
-      {"Que désigne le n°12 ?", 12}, {"n° 7", 7},   {"n°\u00A03", 3}, {"N° 5", 0},
-      {"no 5", 0},                   {"n 5", 0},    {"n° 3 puis n° 4", 3}, {"Rien", 0},
+      {"Que désigne le n°12 ?", 12}, {"n° 7", 7}, {"n°\u00A03", 3}, {"N° 5", 0}, {"no 5", 0}, {"n 5", 0},
+      {"n° 3 puis n° 4", 3},         {"Rien", 0},
   };
   for (const auto& [q, n] : cases) EXPECT_EQ(_atlas_number(Json{{"question", q}}), n) << q;
   EXPECT_EQ(_atlas_number(Json::object()), 0);
@@ -283,10 +289,12 @@ TEST(AtlasPlates, SplitsQuestionAndAnswer) {
     const char* reponse;
     AtlasParts parts;
   } cases[] = {
-      {"Légendez la planche : Cœur, vue antérieure", "1. A\n2. B",
+      {"Légendez la planche : Cœur, vue antérieure",
+       "1. A\n2. B",
        {"Cœur, vue antérieure", "Légendez la planche", "1. A\n2. B", "", true}},
       {"Légendez la planche", "", {"Légendez la planche", "Légendez la planche", "", "", true}},
-      {"Cœur\n vue antérieure \n\nQue désigne le n° 4 ?", "Ventricule gauche\n\n\n\nSource : atlas",
+      {"Cœur\n vue antérieure \n\nQue désigne le n° 4 ?",
+       "Ventricule gauche\n\n\n\nSource : atlas",
        {"Cœur vue antérieure", "Que désigne le n° 4 ?", "Ventricule gauche", "Source : atlas", false}},
       {"Une ligne", "Illustration : X", {"", "Une ligne", "", "Illustration : X", false}},
       {"  ", "Source : a\n\nFin", {"", "", "Source : a\n\nFin", "", false}},

@@ -35,8 +35,9 @@ class LoopbackServer {
 };
 
 QByteArray http(const char* status, const QByteArray& body) {
-  return QByteArray("HTTP/1.1 ") + status + "\r\nContent-Type: application/json\r\nContent-Length: " +
-         QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+  return QByteArray("HTTP/1.1 ") + status +
+         "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +
+         "\r\nConnection: close\r\n\r\n" + body;
 }
 
 // The lookup blocks, as it does on its worker thread; the double answers from this thread's loop.
@@ -58,9 +59,9 @@ TEST(LatestVersion, ReadsTheAnnouncementWhenOk) {
 }
 
 TEST(LatestVersion, GivesAnEmptyRecordForEveryFailure) {
-  for (QByteArray reply : {http("200 OK", R"({"ok": false, "version": "9"})"), http("200 OK", "pas du json"),
-                           http("500 Internal Server Error", R"({"ok": true, "version": "9"})"),
-                           http("200 OK", "[1, 2]")}) {
+  for (QByteArray reply :
+       {http("200 OK", R"({"ok": false, "version": "9"})"), http("200 OK", "pas du json"),
+        http("500 Internal Server Error", R"({"ok": true, "version": "9"})"), http("200 OK", "[1, 2]")}) {
     LoopbackServer server(reply);
     set_server_url(server.url());
     EXPECT_EQ(lookup(), Json::object()) << reply.toStdString();

@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
-#include <QString>
 #include <QCryptographicHash>
+#include <QString>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
-#include "core/error.h"
 #include "../../support/ed25519_signer.h"
+#include "core/error.h"
 
 namespace korvane {
 namespace {
@@ -38,10 +38,10 @@ TEST(Version, ComparesWholeNumberParts) {
     const char *a, *b;
     bool newer;
   } cases[] = {
-      {"1.0.28", "1.0.27", true},  {"1.0.27", "1.0.27", false}, {"1.0.26", "1.0.27", false},
-      {"1.0.10", "1.0.9", true},   {"1.0.27.1", "1.0.27", true}, {"1.0", "1.0.0", false},
-      {"1.0.x", "1.0.27", false},  {"1.0.27", "1.0.x", true},   {"", "0", false},
-      {"1..2", "1.0", false},      {"-1", "0", false},
+      {"1.0.28", "1.0.27", true}, {"1.0.27", "1.0.27", false},  {"1.0.26", "1.0.27", false},
+      {"1.0.10", "1.0.9", true},  {"1.0.27.1", "1.0.27", true}, {"1.0", "1.0.0", false},
+      {"1.0.x", "1.0.27", false}, {"1.0.27", "1.0.x", true},    {"", "0", false},
+      {"1..2", "1.0", false},     {"-1", "0", false},
   };
   for (const auto& c : cases) EXPECT_EQ(newer(c.a, c.b), c.newer) << c.a << " vs " << c.b;
 }
@@ -81,7 +81,8 @@ TEST(Verification, AcceptsOnlyTheMakersSignatureOverTheAnnouncedValues) {
   EXPECT_FALSE(verified(bigger, key));
 
   Json signed_as_lien = good;  // signed over the wrong member name
-  Json wrong = nlohmann::json{{"lien", good["lien"]}, {"sha256", good["sha256"]}, {"taille", 1234}, {"version", "1.0.28"}};
+  Json wrong = nlohmann::json{
+      {"lien", good["lien"]}, {"sha256", good["sha256"]}, {"taille", 1234}, {"version", "1.0.28"}};
   signed_as_lien["sig"] = maker().sign(wrong.dump());
   EXPECT_FALSE(verified(signed_as_lien, key));
 
@@ -123,12 +124,16 @@ class Download : public ::testing::Test {
 
 TEST_F(Download, KeepsOnlyTheAnnouncedBytes) {
   std::vector<int64_t> reports;
-  std::string path = download(info, [&](int64_t done, int64_t total) {
-    reports.push_back(done);
-    EXPECT_EQ(total, static_cast<int64_t>(body.size()));
-  }, serving(body));
+  std::string path = download(
+      info,
+      [&](int64_t done, int64_t total) {
+        reports.push_back(done);
+        EXPECT_EQ(total, static_cast<int64_t>(body.size()));
+      },
+      serving(body));
   EXPECT_EQ(path, installer_path("1.0.28"));
-  EXPECT_EQ(QString::fromStdString(sha256_file(path)).toUpper().toStdString(), info["sha256"].get<std::string>());
+  EXPECT_EQ(QString::fromStdString(sha256_file(path)).toUpper().toStdString(),
+            info["sha256"].get<std::string>());
   EXPECT_EQ(reports.back(), static_cast<int64_t>(body.size()));
   EXPECT_FALSE(fs::exists(path + ".part"));
 
@@ -190,11 +195,13 @@ TEST(UpdateDecision, TakesOverThePetReleaseDate) {
 }
 
 TEST(UpdateOffer, UnverifiedAnnouncementOffersNothingToRunOrOpen) {
-  Json reply = {{"version", "1.0.28"}, {"lien", "https://ailleurs.example/x.exe"}, {"notes", "  Nouveautés  "}};
+  Json reply = {
+      {"version", "1.0.28"}, {"lien", "https://ailleurs.example/x.exe"}, {"notes", "  Nouveautés  "}};
   auto signed_texts = update_offer_texts(reply, "1.0.28", "1.0.27", true);
   EXPECT_EQ(signed_texts.text, "🆕 Sollvanta 1.0.28 est disponible (vous avez la 1.0.27).");
   EXPECT_EQ(signed_texts.informative,
-            "Nouveautés\n\nLa mise à jour se télécharge et s'installe toute seule (vérifiée, signée par l'auteur).");
+            "Nouveautés\n\nLa mise à jour se télécharge et s'installe toute seule (vérifiée, signée par "
+            "l'auteur).");
   EXPECT_EQ(signed_texts.install_label, "⬇️ Mettre à jour maintenant");
 
   auto unsigned_texts = update_offer_texts(reply, "1.0.28", "1.0.27", false);

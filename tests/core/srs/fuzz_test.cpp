@@ -35,7 +35,8 @@ TEST(Fuzz, SeedIsTheCrcOfQuestionTypeAndDay) {
   const QDate day(2024, 3, 1);
   EXPECT_EQ(_rng(Json{{"question", "Cœur"}, {"type", "standard"}}, day).next(), 1995986360U);
   // A styled question is seeded by its text.
-  EXPECT_EQ(_rng(Json{{"question", {{"text", "Cœur"}, {"styles", Json::array()}}}, {"type", "standard"}}, day).next(),
+  EXPECT_EQ(_rng(Json{{"question", {{"text", "Cœur"}, {"styles", Json::array()}}}, {"type", "standard"}}, day)
+                .next(),
             1995986360U);
   EXPECT_NE(_rng(Json{{"question", "Cœur"}, {"type", "standard"}}, day.addDays(1)).next(), 1995986360U);
 }
@@ -43,9 +44,11 @@ TEST(Fuzz, SeedIsTheCrcOfQuestionTypeAndDay) {
 TEST(Fuzz, SeedTextOfEveryKindOfQuestion) {
   const QDate day(2024, 3, 1);
   const std::pair<Json, uint32_t> table[] = {
-      {{{"question", "Émotion 😀 et cœur ❤️"}, {"type", "cloze"}}, 3076743502U},  // 2- to 4-byte characters
+      {{{"question", "Émotion 😀 et cœur ❤️"}, {"type", "cloze"}},
+       3076743502U},  // 2- to 4-byte characters
       {{{"question", {{"text", "Émotion 😀"}, {"styles", Json::array()}}}, {"type", "qcm"}}, 574943526U},
-      {{{"question", {{"styles", Json::array()}}}, {"type", "standard"}}, 665741909U},  // no text: the empty text
+      {{{"question", {{"styles", Json::array()}}}, {"type", "standard"}},
+       665741909U},  // no text: the empty text
       {{{"question", ""}, {"type", "standard"}}, 665741909U},
       {{{"question", "Q"}}, 2009545198U},  // "Q|None|2024-03-01"
   };
@@ -54,17 +57,17 @@ TEST(Fuzz, SeedTextOfEveryKindOfQuestion) {
 
 TEST(Fuzz, RangesWidenWithTheInterval) {
   const std::pair<int64_t, DayRange> table[] = {
-      {0, {0, 0}},    {1, {1, 1}},     {2, {2, 3}},     {3, {2, 4}},       {4, {3, 5}},
-      {5, {4, 6}},    {6, {4, 8}},     {7, {5, 9}},     {10, {8, 12}},     {15, {13, 17}},
-      {20, {17, 23}}, {30, {27, 33}},  {50, {46, 54}},  {100, {93, 107}},  {365, {345, 385}},
-      {36500, {34673, 38327}},
+      {0, {0, 0}},    {1, {1, 1}},      {2, {2, 3}},       {3, {2, 4}},
+      {4, {3, 5}},    {5, {4, 6}},      {6, {4, 8}},       {7, {5, 9}},
+      {10, {8, 12}},  {15, {13, 17}},   {20, {17, 23}},    {30, {27, 33}},
+      {50, {46, 54}}, {100, {93, 107}}, {365, {345, 385}}, {36500, {34673, 38327}},
   };
   for (const auto& [ivl, range] : table) EXPECT_EQ(fuzz_range(ivl), range) << ivl;
   for (int64_t ivl = 2; ivl < 400; ++ivl) EXPECT_GE(fuzz_range(ivl).lowest, 2) << ivl;
 }
 
-IntervalMap fuzzed(IntervalMap ivls, const Json& card, const QDate& day, bool on, const DueLoad* load = nullptr,
-                   const ForcedRanges* ranges = nullptr) {
+IntervalMap fuzzed(IntervalMap ivls, const Json& card, const QDate& day, bool on,
+                   const DueLoad* load = nullptr, const ForcedRanges* ranges = nullptr) {
   return _fuzz(ivls, card, day, on, load, ranges);
 }
 
@@ -72,7 +75,7 @@ TEST(Fuzz, OffOnlyPutsTheIntervalsInStrictOrder) {
   const Json card = {{"question", "Q"}};
   const QDate day(2024, 3, 1);
   const std::pair<IntervalMap, IntervalMap> table[] = {
-      {{7, 1, 1, 1}, {7, 1, 2, 3}},      // "again" is never touched
+      {{7, 1, 1, 1}, {7, 1, 2, 3}},  // "again" is never touched
       {{0, 5, 3, 3}, {0, 3, 4, 5}},
       {{0, 0, 0, 4}, {0, 1, 2, 4}},
       {{0, 10, 20, 40}, {0, 10, 20, 40}},
@@ -86,7 +89,8 @@ TEST(Fuzz, RandomDrawsWithoutLoad) {
   EXPECT_EQ(fuzzed({0, 5, 10, 20}, card, day, true), (IntervalMap{0, 5, 10, 21}));
   EXPECT_EQ(fuzzed({0, 30, 100, 365}, card, day, true), (IntervalMap{0, 30, 97, 381}));
   EXPECT_EQ(fuzzed({0, 5, 10, 20}, card, day.addDays(1), true), (IntervalMap{0, 6, 10, 22}));
-  EXPECT_EQ(fuzzed({0, 5, 10, 20}, Json::object(), day, true), (IntervalMap{0, 4, 12, 22}));  // "None|None|..."
+  EXPECT_EQ(fuzzed({0, 5, 10, 20}, Json::object(), day, true),
+            (IntervalMap{0, 4, 12, 22}));  // "None|None|..."
   // An empty load is no load.
   const DueLoad empty;
   EXPECT_EQ(fuzzed({0, 5, 10, 20}, card, day, true, &empty), (IntervalMap{0, 5, 10, 21}));
@@ -109,7 +113,8 @@ TEST(Fuzz, LoadBalancingPicksTheLeastLoadedThenClosestDay) {
   EXPECT_EQ(fuzzed({0, 5, 50, 100}, card, day, true, &elsewhere)[1], 5);
   // Four and six days tie on load and distance: the tie values decide, card by card.
   EXPECT_EQ(fuzzed({0, 5, 50, 100}, card, day, true, &middle)[1], 4);
-  EXPECT_EQ(fuzzed({0, 5, 50, 100}, Json{{"question", "Poumon"}, {"type", "standard"}}, day, true, &middle)[1], 6);
+  EXPECT_EQ(
+      fuzzed({0, 5, 50, 100}, Json{{"question", "Poumon"}, {"type", "standard"}}, day, true, &middle)[1], 6);
 }
 
 TEST(Fuzz, TiesOverLongRangesAreDecidedByTheDrawsInOrder) {
@@ -118,10 +123,12 @@ TEST(Fuzz, TiesOverLongRangesAreDecidedByTheDrawsInOrder) {
   const QDate day(2024, 3, 1);
   DueLoad load;
   for (int64_t d = 1; d <= 40000; ++d) load[day.addDays(d).toString(Qt::ISODate).toStdString()] = 1;
-  for (int64_t d : {17, 23, 36497, 36503, 36597, 36603}) load[day.addDays(d).toString(Qt::ISODate).toStdString()] = 0;
+  for (int64_t d : {17, 23, 36497, 36503, 36597, 36603})
+    load[day.addDays(d).toString(Qt::ISODate).toStdString()] = 0;
   const std::pair<Json, IntervalMap> table[] = {
       {{{"question", "Émotion 😀 et cœur ❤️"}, {"type", "cloze"}}, {0, 23, 36503, 36597}},
-      {{{"question", {{"text", "Émotion 😀"}, {"styles", Json::array()}}}, {"type", "qcm"}}, {0, 17, 36503, 36597}},
+      {{{"question", {{"text", "Émotion 😀"}, {"styles", Json::array()}}}, {"type", "qcm"}},
+       {0, 17, 36503, 36597}},
       {{{"question", "Cœur"}, {"type", "standard"}}, {0, 23, 36503, 36597}},
   };
   for (const auto& [card, out] : table)

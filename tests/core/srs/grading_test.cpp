@@ -32,13 +32,41 @@ void run(Json card, const Json& config, const std::vector<Step>& steps, const Du
 TEST(Grading, FsrsCardThroughStepsGraduationAndALapse) {
   run({{"question", "Cœur"}, {"type", "standard"}, {"reponse", "x"}}, Json::object(),
       {
-      {"good", "2024-03-01", {0, 0, 0, 7}, false, R"({"question":"Cœur","type":"standard","reponse":"x","revlog":[["2024-03-01",3,-1]],"fsrs":{"s":3.173,"d":5.2824,"last":"2024-03-01","reps":1},"repetition":1,"learn":1,"interval":0,"due_date":"2024-03-01"})"},
-      {"good", "2024-03-01", {0, 0, 4, 7}, false, R"({"question":"Cœur","type":"standard","reponse":"x","revlog":[["2024-03-01",3,-1],["2024-03-01",3,0]],"fsrs":{"s":4.4669,"d":5.2729,"last":"2024-03-01","reps":2},"repetition":2,"interval":4,"due_date":"2024-03-05"})"},
-      {"easy", "2024-03-06", {0, 7, 19, 39}, false, R"({"question":"Cœur","type":"standard","reponse":"x","revlog":[["2024-03-01",3,-1],["2024-03-01",3,0],["2024-03-06",4,5]],"fsrs":{"s":40.0956,"d":4.5,"last":"2024-03-06","reps":3},"repetition":3,"interval":39,"due_date":"2024-04-14"})"},
-      {"again", "2024-04-05", {0, 59, 99, 240}, false, R"({"question":"Cœur","type":"standard","reponse":"x","revlog":[["2024-03-01",3,-1],["2024-03-01",3,0],["2024-03-06",4,5],["2024-04-05",1,30]],"fsrs":{"s":3.93,"d":6.2709,"last":"2024-04-05","reps":4},"repetition":3,"interval":0,"due_date":"2024-04-05","lapses":1})"},
-      {"hard", "2024-04-05", {0, 4, 5, 8}, false, R"({"question":"Cœur","type":"standard","reponse":"x","revlog":[["2024-03-01",3,-1],["2024-03-01",3,0],["2024-03-06",4,5],["2024-04-05",1,30],["2024-04-05",2,0]],"fsrs":{"s":3.3006,"d":6.8592,"last":"2024-04-05","reps":5},"repetition":4,"interval":4,"due_date":"2024-04-09","lapses":1})"},
-      {"good", "2024-04-07", {0, 5, 9, 16}, false, R"({"question":"Cœur","type":"standard","reponse":"x","revlog":[["2024-03-01",3,-1],["2024-03-01",3,0],["2024-03-06",4,5],["2024-04-05",1,30],["2024-04-05",2,0],["2024-04-07",3,2]],"fsrs":{"s":7.0668,"d":6.8425,"last":"2024-04-07","reps":6},"repetition":5,"interval":9,"due_date":"2024-04-16","lapses":1})"},
-      {"good", "2024-04-16", {0, 10, 25, 49}, false, R"({"question":"Cœur","type":"standard","reponse":"x","revlog":[["2024-03-01",3,-1],["2024-03-01",3,0],["2024-03-06",4,5],["2024-04-05",1,30],["2024-04-05",2,0],["2024-04-07",3,2],["2024-04-16",3,9]],"fsrs":{"s":21.5882,"d":6.8259,"last":"2024-04-16","reps":7},"repetition":6,"interval":25,"due_date":"2024-05-11","lapses":1})"},
+          {"good",
+           "2024-03-01",
+           {0, 0, 0, 7},
+           false,
+           R"({"question":"Cœur","type":"standard","reponse":"x","revlog":[["2024-03-01",3,-1]],"fsrs":{"s":3.173,"d":5.2824,"last":"2024-03-01","reps":1},"repetition":1,"learn":1,"interval":0,"due_date":"2024-03-01"})"},
+          {"good",
+           "2024-03-01",
+           {0, 0, 4, 7},
+           false,
+           R"({"question":"Cœur","type":"standard","reponse":"x","revlog":[["2024-03-01",3,-1],["2024-03-01",3,0]],"fsrs":{"s":4.4669,"d":5.2729,"last":"2024-03-01","reps":2},"repetition":2,"interval":4,"due_date":"2024-03-05"})"},
+          {"easy",
+           "2024-03-06",
+           {0, 7, 19, 39},
+           false,
+           R"({"question":"Cœur","type":"standard","reponse":"x","revlog":[["2024-03-01",3,-1],["2024-03-01",3,0],["2024-03-06",4,5]],"fsrs":{"s":40.0956,"d":4.5,"last":"2024-03-06","reps":3},"repetition":3,"interval":39,"due_date":"2024-04-14"})"},
+          {"again",
+           "2024-04-05",
+           {0, 59, 99, 240},
+           false,
+           R"({"question":"Cœur","type":"standard","reponse":"x","revlog":[["2024-03-01",3,-1],["2024-03-01",3,0],["2024-03-06",4,5],["2024-04-05",1,30]],"fsrs":{"s":3.93,"d":6.2709,"last":"2024-04-05","reps":4},"repetition":3,"interval":0,"due_date":"2024-04-05","lapses":1})"},
+          {"hard",
+           "2024-04-05",
+           {0, 4, 5, 8},
+           false,
+           R"({"question":"Cœur","type":"standard","reponse":"x","revlog":[["2024-03-01",3,-1],["2024-03-01",3,0],["2024-03-06",4,5],["2024-04-05",1,30],["2024-04-05",2,0]],"fsrs":{"s":3.3006,"d":6.8592,"last":"2024-04-05","reps":5},"repetition":4,"interval":4,"due_date":"2024-04-09","lapses":1})"},
+          {"good",
+           "2024-04-07",
+           {0, 5, 9, 16},
+           false,
+           R"({"question":"Cœur","type":"standard","reponse":"x","revlog":[["2024-03-01",3,-1],["2024-03-01",3,0],["2024-03-06",4,5],["2024-04-05",1,30],["2024-04-05",2,0],["2024-04-07",3,2]],"fsrs":{"s":7.0668,"d":6.8425,"last":"2024-04-07","reps":6},"repetition":5,"interval":9,"due_date":"2024-04-16","lapses":1})"},
+          {"good",
+           "2024-04-16",
+           {0, 10, 25, 49},
+           false,
+           R"({"question":"Cœur","type":"standard","reponse":"x","revlog":[["2024-03-01",3,-1],["2024-03-01",3,0],["2024-03-06",4,5],["2024-04-05",1,30],["2024-04-05",2,0],["2024-04-07",3,2],["2024-04-16",3,9]],"fsrs":{"s":21.5882,"d":6.8259,"last":"2024-04-16","reps":7},"repetition":6,"interval":25,"due_date":"2024-05-11","lapses":1})"},
       });
 }
 
@@ -51,18 +79,47 @@ TEST(Grading, Sm2CardWithTheImprovedPlan) {
        {"due_date", "2024-03-01"}},
       {{"srs_algo", "sm2"}},
       {
-      {"hard", "2024-03-01", {0, 0, 2, 5}, false, R"({"question":{"text":"Rein","styles":[]},"type":"cloze","interval":0,"repetition":0,"ease":2.5,"due_date":"2024-03-01","revlog":[["2024-03-01",2,-1]]})"},
-      {"good", "2024-03-01", {0, 0, 2, 5}, false, R"({"question":{"text":"Rein","styles":[]},"type":"cloze","interval":2,"repetition":1,"ease":2.5,"due_date":"2024-03-03","revlog":[["2024-03-01",2,-1],["2024-03-01",3,0]]})"},
-      {"good", "2024-03-03", {0, 1, 8, 9}, false, R"({"question":{"text":"Rein","styles":[]},"type":"cloze","interval":8,"repetition":2,"ease":2.5,"due_date":"2024-03-11","revlog":[["2024-03-01",2,-1],["2024-03-01",3,0],["2024-03-03",3,2]]})"},
-      {"easy", "2024-03-09", {0, 10, 22, 25}, false, R"({"question":{"text":"Rein","styles":[]},"type":"cloze","interval":25,"repetition":3,"ease":2.65,"due_date":"2024-04-03","revlog":[["2024-03-01",2,-1],["2024-03-01",3,0],["2024-03-03",3,2],["2024-03-09",4,6]]})"},
-      {"hard", "2024-03-29", {0, 32, 63, 82}, false, R"({"question":{"text":"Rein","styles":[]},"type":"cloze","interval":32,"repetition":3,"ease":2.5,"due_date":"2024-04-30","revlog":[["2024-03-01",2,-1],["2024-03-01",3,0],["2024-03-03",3,2],["2024-03-09",4,6],["2024-03-29",2,20]]})"},
-      {"again", "2024-04-08", {0, 36, 86, 103}, false, R"({"question":{"text":"Rein","styles":[]},"type":"cloze","interval":0,"repetition":0,"ease":2.3,"due_date":"2024-04-08","revlog":[["2024-03-01",2,-1],["2024-03-01",3,0],["2024-03-03",3,2],["2024-03-09",4,6],["2024-03-29",2,20],["2024-04-08",1,10]],"lapses":1})"},
-      {"good", "2024-04-08", {0, 0, 2, 3}, false, R"({"question":{"text":"Rein","styles":[]},"type":"cloze","interval":2,"repetition":1,"ease":2.3,"due_date":"2024-04-10","revlog":[["2024-03-01",2,-1],["2024-03-01",3,0],["2024-03-03",3,2],["2024-03-09",4,6],["2024-03-29",2,20],["2024-04-08",1,10],["2024-04-08",3,0]],"lapses":1})"},
+          {"hard",
+           "2024-03-01",
+           {0, 0, 2, 5},
+           false,
+           R"({"question":{"text":"Rein","styles":[]},"type":"cloze","interval":0,"repetition":0,"ease":2.5,"due_date":"2024-03-01","revlog":[["2024-03-01",2,-1]]})"},
+          {"good",
+           "2024-03-01",
+           {0, 0, 2, 5},
+           false,
+           R"({"question":{"text":"Rein","styles":[]},"type":"cloze","interval":2,"repetition":1,"ease":2.5,"due_date":"2024-03-03","revlog":[["2024-03-01",2,-1],["2024-03-01",3,0]]})"},
+          {"good",
+           "2024-03-03",
+           {0, 1, 8, 9},
+           false,
+           R"({"question":{"text":"Rein","styles":[]},"type":"cloze","interval":8,"repetition":2,"ease":2.5,"due_date":"2024-03-11","revlog":[["2024-03-01",2,-1],["2024-03-01",3,0],["2024-03-03",3,2]]})"},
+          {"easy",
+           "2024-03-09",
+           {0, 10, 22, 25},
+           false,
+           R"({"question":{"text":"Rein","styles":[]},"type":"cloze","interval":25,"repetition":3,"ease":2.65,"due_date":"2024-04-03","revlog":[["2024-03-01",2,-1],["2024-03-01",3,0],["2024-03-03",3,2],["2024-03-09",4,6]]})"},
+          {"hard",
+           "2024-03-29",
+           {0, 32, 63, 82},
+           false,
+           R"({"question":{"text":"Rein","styles":[]},"type":"cloze","interval":32,"repetition":3,"ease":2.5,"due_date":"2024-04-30","revlog":[["2024-03-01",2,-1],["2024-03-01",3,0],["2024-03-03",3,2],["2024-03-09",4,6],["2024-03-29",2,20]]})"},
+          {"again",
+           "2024-04-08",
+           {0, 36, 86, 103},
+           false,
+           R"({"question":{"text":"Rein","styles":[]},"type":"cloze","interval":0,"repetition":0,"ease":2.3,"due_date":"2024-04-08","revlog":[["2024-03-01",2,-1],["2024-03-01",3,0],["2024-03-03",3,2],["2024-03-09",4,6],["2024-03-29",2,20],["2024-04-08",1,10]],"lapses":1})"},
+          {"good",
+           "2024-04-08",
+           {0, 0, 2, 3},
+           false,
+           R"({"question":{"text":"Rein","styles":[]},"type":"cloze","interval":2,"repetition":1,"ease":2.3,"due_date":"2024-04-10","revlog":[["2024-03-01",2,-1],["2024-03-01",3,0],["2024-03-03",3,2],["2024-03-09",4,6],["2024-03-29",2,20],["2024-04-08",1,10],["2024-04-08",3,0]],"lapses":1})"},
       });
 }
 
 TEST(Grading, LapsesAgainstALoadWithALowLeechThreshold) {
-  const DueLoad load = {{"2024-03-05", 4}, {"2024-03-06", 1}, {"2024-03-12", 2}, {"2024-03-14", 0}, {"2024-04-02", 7}};
+  const DueLoad load = {
+      {"2024-03-05", 4}, {"2024-03-06", 1}, {"2024-03-12", 2}, {"2024-03-14", 0}, {"2024-04-02", 7}};
   run({{"question", "Os"},
        {"type", "qcm"},
        {"fsrs", {{"s", 5.0}, {"d", 6.0}, {"last", "2024-02-25"}, {"reps", 4}}},
@@ -71,13 +128,41 @@ TEST(Grading, LapsesAgainstALoadWithALowLeechThreshold) {
        {"due_date", "2024-03-01"}},
       {{"leech_threshold", 3}},
       {
-      {"again", "2024-03-01", {0, 7, 15, 36}, false, R"({"question":"Os","type":"qcm","fsrs":{"s":1.3982,"d":7.2794,"last":"2024-03-01","reps":5},"repetition":4,"interval":0,"due_date":"2024-03-01","revlog":[["2024-03-01",1,5]],"lapses":1})"},
-      {"good", "2024-03-01", {0, 1, 2, 3}, false, R"({"question":"Os","type":"qcm","fsrs":{"s":1.9683,"d":7.2607,"last":"2024-03-01","reps":6},"repetition":5,"interval":2,"due_date":"2024-03-03","revlog":[["2024-03-01",1,5],["2024-03-01",3,0]],"lapses":1})"},
-      {"again", "2024-03-04", {0, 3, 7, 17}, false, R"({"question":"Os","type":"qcm","fsrs":{"s":0.8175,"d":8.127,"last":"2024-03-04","reps":7},"repetition":5,"interval":0,"due_date":"2024-03-04","revlog":[["2024-03-01",1,5],["2024-03-01",3,0],["2024-03-04",1,3]],"lapses":2})"},
-      {"again", "2024-03-04", {0, 1, 2, 3}, true, R"({"question":"Os","type":"qcm","fsrs":{"s":0.4096,"d":8.7095,"last":"2024-03-04","reps":8},"repetition":5,"interval":0,"due_date":"2024-03-04","revlog":[["2024-03-01",1,5],["2024-03-01",3,0],["2024-03-04",1,3],["2024-03-04",1,0]],"lapses":3,"leech":true})"},
-      {"again", "2024-03-05", {0, 1, 2, 4}, true, R"({"question":"Os","type":"qcm","fsrs":{"s":0.259,"d":9.1012,"last":"2024-03-05","reps":9},"repetition":5,"interval":0,"due_date":"2024-03-05","revlog":[["2024-03-01",1,5],["2024-03-01",3,0],["2024-03-04",1,3],["2024-03-04",1,0],["2024-03-05",1,1]],"lapses":4,"leech":true})"},
-      {"again", "2024-03-05", {0, 1, 2, 3}, true, R"({"question":"Os","type":"qcm","fsrs":{"s":0.1298,"d":9.3645,"last":"2024-03-05","reps":10},"repetition":5,"interval":0,"due_date":"2024-03-05","revlog":[["2024-03-01",1,5],["2024-03-01",3,0],["2024-03-04",1,3],["2024-03-04",1,0],["2024-03-05",1,1],["2024-03-05",1,0]],"lapses":5,"leech":true})"},
-      {"good", "2024-03-05", {0, 1, 2, 3}, false, R"({"question":"Os","type":"qcm","fsrs":{"s":0.1827,"d":9.3363,"last":"2024-03-05","reps":11},"repetition":6,"interval":2,"due_date":"2024-03-07","revlog":[["2024-03-01",1,5],["2024-03-01",3,0],["2024-03-04",1,3],["2024-03-04",1,0],["2024-03-05",1,1],["2024-03-05",1,0],["2024-03-05",3,0]],"lapses":5,"leech":true})"},
+          {"again",
+           "2024-03-01",
+           {0, 7, 15, 36},
+           false,
+           R"({"question":"Os","type":"qcm","fsrs":{"s":1.3982,"d":7.2794,"last":"2024-03-01","reps":5},"repetition":4,"interval":0,"due_date":"2024-03-01","revlog":[["2024-03-01",1,5]],"lapses":1})"},
+          {"good",
+           "2024-03-01",
+           {0, 1, 2, 3},
+           false,
+           R"({"question":"Os","type":"qcm","fsrs":{"s":1.9683,"d":7.2607,"last":"2024-03-01","reps":6},"repetition":5,"interval":2,"due_date":"2024-03-03","revlog":[["2024-03-01",1,5],["2024-03-01",3,0]],"lapses":1})"},
+          {"again",
+           "2024-03-04",
+           {0, 3, 7, 17},
+           false,
+           R"({"question":"Os","type":"qcm","fsrs":{"s":0.8175,"d":8.127,"last":"2024-03-04","reps":7},"repetition":5,"interval":0,"due_date":"2024-03-04","revlog":[["2024-03-01",1,5],["2024-03-01",3,0],["2024-03-04",1,3]],"lapses":2})"},
+          {"again",
+           "2024-03-04",
+           {0, 1, 2, 3},
+           true,
+           R"({"question":"Os","type":"qcm","fsrs":{"s":0.4096,"d":8.7095,"last":"2024-03-04","reps":8},"repetition":5,"interval":0,"due_date":"2024-03-04","revlog":[["2024-03-01",1,5],["2024-03-01",3,0],["2024-03-04",1,3],["2024-03-04",1,0]],"lapses":3,"leech":true})"},
+          {"again",
+           "2024-03-05",
+           {0, 1, 2, 4},
+           true,
+           R"({"question":"Os","type":"qcm","fsrs":{"s":0.259,"d":9.1012,"last":"2024-03-05","reps":9},"repetition":5,"interval":0,"due_date":"2024-03-05","revlog":[["2024-03-01",1,5],["2024-03-01",3,0],["2024-03-04",1,3],["2024-03-04",1,0],["2024-03-05",1,1]],"lapses":4,"leech":true})"},
+          {"again",
+           "2024-03-05",
+           {0, 1, 2, 3},
+           true,
+           R"({"question":"Os","type":"qcm","fsrs":{"s":0.1298,"d":9.3645,"last":"2024-03-05","reps":10},"repetition":5,"interval":0,"due_date":"2024-03-05","revlog":[["2024-03-01",1,5],["2024-03-01",3,0],["2024-03-04",1,3],["2024-03-04",1,0],["2024-03-05",1,1],["2024-03-05",1,0]],"lapses":5,"leech":true})"},
+          {"good",
+           "2024-03-05",
+           {0, 1, 2, 3},
+           false,
+           R"({"question":"Os","type":"qcm","fsrs":{"s":0.1827,"d":9.3363,"last":"2024-03-05","reps":11},"repetition":6,"interval":2,"due_date":"2024-03-07","revlog":[["2024-03-01",1,5],["2024-03-01",3,0],["2024-03-04",1,3],["2024-03-04",1,0],["2024-03-05",1,1],["2024-03-05",1,0],["2024-03-05",3,0]],"lapses":5,"leech":true})"},
       },
       &load);
 }
@@ -108,8 +193,9 @@ TEST(Grading, LearningStepsOfANewFsrsCard) {
     EXPECT_EQ(card["interval"], c.interval) << c.grade;
     EXPECT_EQ(card["repetition"], 1) << c.grade;
     EXPECT_FALSE(card.contains("lapses")) << c.grade;  // no lapse while learning
-    EXPECT_EQ(card["revlog"], Json::parse(R"([["2024-03-01", )" + std::to_string(GRADES[*grade_index(c.grade)].number) +
-                                          R"(, -1]])"));
+    EXPECT_EQ(card["revlog"],
+              Json::parse(R"([["2024-03-01", )" + std::to_string(GRADES[*grade_index(c.grade)].number) +
+                          R"(, -1]])"));
   }
   // "easy" graduates at once within 6 to 8 days when fuzzed.
   for (const char* question : {"A", "B", "C", "D", "E", "F"}) {
@@ -194,7 +280,8 @@ TEST(Grading, MaximumIntervalCapsEveryGrade) {
                      {"repetition", 8},
                      {"interval", 300}};
   // The order puts "good" and "easy" above "hard"; the cap then brings them back to it.
-  for (const char* g : {"hard", "good", "easy"}) EXPECT_EQ(preview_days(card, g, capped, "2024-03-01"), 100) << g;
+  for (const char* g : {"hard", "good", "easy"})
+    EXPECT_EQ(preview_days(card, g, capped, "2024-03-01"), 100) << g;
   for (const char* g : {"hard", "good", "easy"})
     EXPECT_LE(preview_days(card, g, Json{{"fsrs_max_interval", 100}}, "2024-03-01"), 100) << g;
 }
@@ -207,7 +294,8 @@ TEST(Grading, DueDatesStayValidWhateverTheMaximumInterval) {
       Json c = card;
       apply(c, g, huge, day);
       ASSERT_TRUE(c["due_date"].is_string());
-      EXPECT_TRUE(QDate::fromString(QString::fromStdString(c["due_date"].get<std::string>()), Qt::ISODate).isValid())
+      EXPECT_TRUE(
+          QDate::fromString(QString::fromStdString(c["due_date"].get<std::string>()), Qt::ISODate).isValid())
           << day << " " << g << " " << c["due_date"];
       EXPECT_LE(c["due_date"].get<std::string>(), "9999-12-31");
     }
@@ -257,13 +345,18 @@ TEST(Grading, ReviewLogEntries) {
 TEST(Grading, PreviewAgreesWithApplyEverywhere) {
   const Json cards[] = {
       {{"question", "Nouvelle"}},
-      {{"question", "Étape 1"}, {"fsrs", {{"s", 3.2}, {"d", 5.3}, {"last", "2024-03-01"}, {"reps", 1}}},
-       {"repetition", 1}, {"learn", 1}, {"interval", 0}},
+      {{"question", "Étape 1"},
+       {"fsrs", {{"s", 3.2}, {"d", 5.3}, {"last", "2024-03-01"}, {"reps", 1}}},
+       {"repetition", 1},
+       {"learn", 1},
+       {"interval", 0}},
       graduated(),
       graduated(9),
       {{"question", "SM-2"}, {"ease", 2.2}, {"repetition", 3}, {"interval", 12}, {"due_date", "2024-02-20"}},
-      {{"question", "Lointaine"}, {"fsrs", {{"s", 900.0}, {"d", 2.0}, {"last", "2022-01-01"}, {"reps", 12}}},
-       {"repetition", 12}, {"interval", 700}},
+      {{"question", "Lointaine"},
+       {"fsrs", {{"s", 900.0}, {"d", 2.0}, {"last", "2022-01-01"}, {"reps", 12}}},
+       {"repetition", 12},
+       {"interval", 700}},
   };
   const Json configs[] = {
       Json::object(),
@@ -274,7 +367,8 @@ TEST(Grading, PreviewAgreesWithApplyEverywhere) {
       {{"fsrs_retention", 0.97}, {"leech_threshold", 2}},
   };
   DueLoad load;
-  for (int d = 1; d < 1200; d += 3) load[QDate(2024, 3, 1).addDays(d).toString(Qt::ISODate).toStdString()] = d % 7;
+  for (int d = 1; d < 1200; d += 3)
+    load[QDate(2024, 3, 1).addDays(d).toString(Qt::ISODate).toStdString()] = d % 7;
   for (const Json& card : cards)
     for (const Json& config : configs)
       for (const DueLoad* l : std::initializer_list<const DueLoad*>{nullptr, &load})
@@ -288,10 +382,14 @@ TEST(Grading, PreviewAgreesWithApplyEverywhere) {
 }
 
 TEST(DueLoad, CountsOnlyDaysAfterToday) {
-  FicheList cards = {make_fiche({{"due_date", "2024-02-29"}}), make_fiche({{"due_date", "2024-03-01"}}),
-                     make_fiche({{"due_date", "2024-03-02"}}), make_fiche({{"due_date", "2024-03-02"}}),
-                     make_fiche({{"due_date", nullptr}}),      make_fiche(Json::array()),
-                     nullptr,                                  make_fiche({{"due_date", "2024-04-10"}})};
+  FicheList cards = {make_fiche({{"due_date", "2024-02-29"}}),
+                     make_fiche({{"due_date", "2024-03-01"}}),
+                     make_fiche({{"due_date", "2024-03-02"}}),
+                     make_fiche({{"due_date", "2024-03-02"}}),
+                     make_fiche({{"due_date", nullptr}}),
+                     make_fiche(Json::array()),
+                     nullptr,
+                     make_fiche({{"due_date", "2024-04-10"}})};
   EXPECT_EQ(due_load(cards, "2024-03-01"), (DueLoad{{"2024-03-02", 2}, {"2024-04-10", 1}}));
   EXPECT_TRUE(due_load({}, "2024-03-01").empty());
 }

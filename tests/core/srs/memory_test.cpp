@@ -99,7 +99,8 @@ TEST(MemoryModel, StateIsReadOrDerivedFromSm2Fields) {
   const DerivedCase cases[] = {
       {"new", {{"repetition", 0}, {"interval", 0}}, nullptr},
       {"nothing", Json::object(), nullptr},
-      {"interval only", {{"repetition", 0}, {"interval", 3}, {"due_date", "2024-03-12"}},
+      {"interval only",
+       {{"repetition", 0}, {"interval", 3}, {"due_date", "2024-03-12"}},
        {{"s", 3.0}, {"d", 5.0}, {"last", "2024-03-09"}, {"reps", 1}}},
       {"due ahead",
        {{"interval", 10}, {"ease", 2.5}, {"repetition", 4}, {"due_date", "2024-03-15"}},
@@ -117,7 +118,8 @@ TEST(MemoryModel, StateIsReadOrDerivedFromSm2Fields) {
        {{"interval", 2.9}, {"ease", 3.0}, {"repetition", 2}, {"due_date", nullptr}},
        {{"s", 2.0}, {"d", 2.5}, {"last", "2024-03-08"}, {"reps", 2}}},
       {"state without d", {{"fsrs", {{"s", 4.0}}}}, nullptr},
-      {"stored", {{"fsrs", {{"s", 4.0}, {"d", 6}, {"extra", "kept"}}}, {"interval", 9}},
+      {"stored",
+       {{"fsrs", {{"s", 4.0}, {"d", 6}, {"extra", "kept"}}}, {"interval", 9}},
        {{"s", 4.0}, {"d", 6}, {"extra", "kept"}}},
   };
   for (const DerivedCase& c : cases) {

@@ -23,8 +23,7 @@ struct FsrsCase {
 // them (rounding, clamps and branch choices included).
 TEST(FsrsPlan, EveryBranchOfTheMemoryModel) {
   const FsrsCase cases[] = {
-      {"new card",
-       Json::object(),
+      {"new card", Json::object(),
        R"([[{"s":0.4026,"d":7.1949,"last":"2024-03-31","reps":1},0],[{"s":1.1839,"d":6.4883,"last":"2024-03-31","reps":1},1],[{"s":3.173,"d":5.2824,"last":"2024-03-31","reps":1},3],[{"s":15.6911,"d":3.2245,"last":"2024-03-31","reps":1},16]])"},
       {"second review the same day",
        {{"fsrs", {{"s", 4.0}, {"d", 5.0}, {"last", "2024-03-31"}, {"reps", 2}}}},
@@ -61,7 +60,8 @@ TEST(FsrsPlan, ThirtyDaysUseTheirRecallProbability) {
 TEST(FsrsPlan, HandEditedStateIsClampedOnRead) {
   const SchedulerSettings cfg = settings(Json::object());
   auto plan_of = [&](Json s, Json d) {
-    return dump(_fsrs_plan(Json{{"fsrs", {{"s", s}, {"d", d}, {"last", "2024-03-20"}, {"reps", 3}}}}, cfg, TODAY));
+    return dump(
+        _fsrs_plan(Json{{"fsrs", {{"s", s}, {"d", d}, {"last", "2024-03-20"}, {"reps", 3}}}}, cfg, TODAY));
   };
   // No power of zero or of a negative number: such states plan like the nearest valid one.
   EXPECT_EQ(plan_of(-3, 0), plan_of(S_MIN, 1.0));
@@ -75,10 +75,11 @@ TEST(FsrsPlan, HandEditedStateIsClampedOnRead) {
 TEST(FsrsPlan, WeightsRetentionAndMaximumComeFromTheSettings) {
   Json w = Json(DEFAULT_WEIGHTS);
   w[2] = 40;  // stability of a new card graded good
-  const SchedulerSettings cfg = settings({{"fsrs_weights", w}, {"fsrs_retention", 0.8}, {"fsrs_max_interval", 50}});
+  const SchedulerSettings cfg =
+      settings({{"fsrs_weights", w}, {"fsrs_retention", 0.8}, {"fsrs_max_interval", 50}});
   const FsrsPlan plan = _fsrs_plan(Json::object(), cfg, TODAY);
   EXPECT_EQ(plan[2].state.s, 40.0);
-  EXPECT_EQ(plan[2].interval, 50);                          // 96 days at 80 % retention, capped
+  EXPECT_EQ(plan[2].interval, 50);                            // 96 days at 80 % retention, capped
   EXPECT_EQ(plan[3].interval, _interval(15.69105, 0.8, 50));  // 38
 }
 
@@ -101,13 +102,17 @@ TEST(Sm2Plan, TheImprovedSm2Table) {
       {2.5, 5, 30000, 36500, {{{2.3, 0, 0}, {2.35, 36000, 5}, {2.5, 36500, 6}, {2.65, 36500, 6}}}},
   };
   for (const Sm2Case& c : cases) {
-    const Json card = {{"ease", c.ease}, {"repetition", c.rep}, {"interval", c.ivl}, {"due_date", "2000-01-01"}};
+    const Json card = {
+        {"ease", c.ease}, {"repetition", c.rep}, {"interval", c.ivl}, {"due_date", "2000-01-01"}};
     const Sm2Plan plan = _sm2_plan(card, settings({{"srs_algo", "sm2"}, {"fsrs_max_interval", c.max_ivl}}));
     for (size_t i = 0; i < 4; ++i) {
       // Eases are compared at the three decimals grading stores them with.
-      EXPECT_EQ(round_decimals(plan[i].ease, 3), c.expected[i].ease) << c.ease << "/" << c.rep << "/" << c.ivl << " " << i;
-      EXPECT_EQ(plan[i].interval, c.expected[i].interval) << c.ease << "/" << c.rep << "/" << c.ivl << " " << i;
-      EXPECT_EQ(plan[i].repetition, c.expected[i].repetition) << c.ease << "/" << c.rep << "/" << c.ivl << " " << i;
+      EXPECT_EQ(round_decimals(plan[i].ease, 3), c.expected[i].ease)
+          << c.ease << "/" << c.rep << "/" << c.ivl << " " << i;
+      EXPECT_EQ(plan[i].interval, c.expected[i].interval)
+          << c.ease << "/" << c.rep << "/" << c.ivl << " " << i;
+      EXPECT_EQ(plan[i].repetition, c.expected[i].repetition)
+          << c.ease << "/" << c.rep << "/" << c.ivl << " " << i;
     }
   }
   // Missing fields read as ease 2.5, repetition 0, interval 0.

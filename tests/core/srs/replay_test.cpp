@@ -5,7 +5,9 @@
 namespace korvane::srs {
 namespace {
 
-Json logged(Json log) { return {{"question", "Q"}, {"revlog", std::move(log)}}; }
+Json logged(Json log) {
+  return {{"question", "Q"}, {"revlog", std::move(log)}};
+}
 
 TEST(FullHistory, TurnsACompleteLogIntoTheReviewSequence) {
   const Json card = logged(R"([["2024-03-01", 3, -1], ["2024-03-01", 3, 0], ["2024-03-06", 4, 5]])"_json);
@@ -17,10 +19,10 @@ TEST(FullHistory, TurnsACompleteLogIntoTheReviewSequence) {
   const char* refused[] = {
       R"([])",
       R"("text")",
-      R"([["2024-03-01", 3, 4]])",                      // does not begin with the first review
-      R"([["2024-03-01", 5, -1]])",                     // no such grade
+      R"([["2024-03-01", 3, 4]])",   // does not begin with the first review
+      R"([["2024-03-01", 5, -1]])",  // no such grade
       R"([["2024-03-01", 0, -1]])",
-      R"([["2024-03-01", 3]])",                         // two items only
+      R"([["2024-03-01", 3]])",                             // two items only
       R"([["2024-03-01", 3, -1], ["2024-03-02", 3, -2]])",  // negative later on
       R"([["2024-03-01", 3, -1], ["2024-03-02", "bien", 1]])",
       R"([["2024-03-01", 3, -1], 7])",
@@ -44,7 +46,8 @@ TEST(Replay, RecomputesTheStateFromTheLog) {
   // program without intermediate rounding.
   const Json card = logged(R"([["2024-03-01",3,-1],["2024-03-01",3,0],["2024-03-06",4,5],["2024-04-05",1,30],
                               ["2024-04-05",2,0],["2024-04-07",3,2],["2024-04-16",3,9]])"_json);
-  EXPECT_EQ(replay(card, DEFAULT_WEIGHTS)->dump(), R"({"s":21.5883,"d":6.8258,"last":"2024-04-16","reps":7})");
+  EXPECT_EQ(replay(card, DEFAULT_WEIGHTS)->dump(),
+            R"({"s":21.5883,"d":6.8258,"last":"2024-04-16","reps":7})");
   Weights other = DEFAULT_WEIGHTS;
   other[0] = 0.5;
   other[8] = 1.2;
@@ -57,13 +60,14 @@ TEST(Replay, MatchesTheStateGradingStored) {
   // agree up to that rounding; day and count agree exactly.
   Json card = {{"question", "Foie"}, {"type", "standard"}};
   const std::pair<const char*, const char*> reviews[] = {
-      {"good", "2024-03-01"}, {"good", "2024-03-01"}, {"hard", "2024-03-04"}, {"good", "2024-03-09"},
+      {"good", "2024-03-01"},  {"good", "2024-03-01"}, {"hard", "2024-03-04"}, {"good", "2024-03-09"},
       {"again", "2024-04-02"}, {"good", "2024-04-02"}, {"easy", "2024-04-05"}, {"good", "2024-05-20"}};
   for (const auto& [grade, day] : reviews) {
     apply(card, grade, Json::object(), day);
     const Json replayed = *replay(card, DEFAULT_WEIGHTS);
     const Json& stored = card["fsrs"];
-    EXPECT_NEAR(replayed["s"].get<double>(), stored["s"].get<double>(), 2e-3 * stored["s"].get<double>()) << day;
+    EXPECT_NEAR(replayed["s"].get<double>(), stored["s"].get<double>(), 2e-3 * stored["s"].get<double>())
+        << day;
     EXPECT_NEAR(replayed["d"].get<double>(), stored["d"].get<double>(), 1e-3) << day;
     EXPECT_EQ(replayed["last"], stored["last"]) << day;
     EXPECT_EQ(replayed["reps"], stored["reps"]) << day;
@@ -71,12 +75,9 @@ TEST(Replay, MatchesTheStateGradingStored) {
 }
 
 TEST(Undo, RestoreGivesBackTheSameRecordByteForByte) {
-  Json before = {{"question", "Q"},
-                 {"fsrs", {{"s", 20.0}, {"d", 5.0}, {"last", "2024-02-10"}, {"reps", 6}}},
-                 {"repetition", 6},
-                 {"ease", 2.5},
-                 {"interval", 20},
-                 {"due_date", "2024-03-01"},
+  Json before = {{"question", "Q"}, {"fsrs", {{"s", 20.0}, {"d", 5.0}, {"last", "2024-02-10"}, {"reps", 6}}},
+                 {"repetition", 6}, {"ease", 2.5},
+                 {"interval", 20},  {"due_date", "2024-03-01"},
                  {"lapses", 7}};
   FicheRef card = make_fiche(before);
   FicheRef same_card = card;  // another holder of the record, as a review queue would be

@@ -42,23 +42,22 @@ INSTANTIATE_TEST_SUITE_P(
         Conversion{"fsrs_retention", nullptr, 0.9}, Conversion{"fsrs_retention", Json::array({0.8}), 0.9},
         Conversion{"fsrs_retention", NaN, 0.7}, Conversion{"fsrs_retention", INF, 0.99},
         Conversion{"fsrs_retention", -INF, 0.7}, Conversion{"fsrs_retention", true, 0.99},
-        Conversion{"fsrs_retention", 1, 0.99},
-        Conversion{"fsrs_max_interval", 0, 1}, Conversion{"fsrs_max_interval", -5, 1},
-        Conversion{"fsrs_max_interval", 1000000, 1000000}, Conversion{"fsrs_max_interval", 36.9, 36},
-        Conversion{"fsrs_max_interval", "365", 365}, Conversion{"fsrs_max_interval", " 365 ", 365},
-        Conversion{"fsrs_max_interval", "365.5", 36500}, Conversion{"fsrs_max_interval", INF, 36500},
-        Conversion{"fsrs_max_interval", nullptr, 36500}, Conversion{"fsrs_max_interval", true, 1},
-        Conversion{"leech_threshold", 1, 2}, Conversion{"leech_threshold", 0, 2},
-        Conversion{"leech_threshold", 3.9, 3}, Conversion{"leech_threshold", "abc", 8},
-        Conversion{"srs_fuzz", false, false}, Conversion{"srs_fuzz", 0, false}, Conversion{"srs_fuzz", "", false},
+        Conversion{"fsrs_retention", 1, 0.99}, Conversion{"fsrs_max_interval", 0, 1},
+        Conversion{"fsrs_max_interval", -5, 1}, Conversion{"fsrs_max_interval", 1000000, 1000000},
+        Conversion{"fsrs_max_interval", 36.9, 36}, Conversion{"fsrs_max_interval", "365", 365},
+        Conversion{"fsrs_max_interval", " 365 ", 365}, Conversion{"fsrs_max_interval", "365.5", 36500},
+        Conversion{"fsrs_max_interval", INF, 36500}, Conversion{"fsrs_max_interval", nullptr, 36500},
+        Conversion{"fsrs_max_interval", true, 1}, Conversion{"leech_threshold", 1, 2},
+        Conversion{"leech_threshold", 0, 2}, Conversion{"leech_threshold", 3.9, 3},
+        Conversion{"leech_threshold", "abc", 8}, Conversion{"srs_fuzz", false, false},
+        Conversion{"srs_fuzz", 0, false}, Conversion{"srs_fuzz", "", false},
         Conversion{"srs_fuzz", nullptr, false}, Conversion{"srs_fuzz", 0.0, false},
         Conversion{"srs_fuzz", Json::array(), false}, Conversion{"srs_fuzz", "non", true},
-        Conversion{"srs_fuzz", 2, true},
-        Conversion{"again_minutes", 0, 1}, Conversion{"again_minutes", 500, 240},
-        Conversion{"again_minutes", 12.7, 12}, Conversion{"good_new_minutes", "abc", 20},
-        Conversion{"hard_new_minutes", "30", 30}, Conversion{"new_import_per_day", -3, 0},
-        Conversion{"new_import_per_day", 20000, 9999}, Conversion{"easy_new_max", 400, 365},
-        Conversion{"hard_new_minutes", "7.5", 15}));
+        Conversion{"srs_fuzz", 2, true}, Conversion{"again_minutes", 0, 1},
+        Conversion{"again_minutes", 500, 240}, Conversion{"again_minutes", 12.7, 12},
+        Conversion{"good_new_minutes", "abc", 20}, Conversion{"hard_new_minutes", "30", 30},
+        Conversion{"new_import_per_day", -3, 0}, Conversion{"new_import_per_day", 20000, 9999},
+        Conversion{"easy_new_max", 400, 365}, Conversion{"hard_new_minutes", "7.5", 15}));
 
 TEST(Settings, EmptyConfigurationGivesEveryDefaultInOrder) {
   const Json effective = settings(Json::object()).to_json();
@@ -71,10 +70,16 @@ TEST(Settings, EmptyConfigurationGivesEveryDefaultInOrder) {
 }
 
 TEST(Settings, AppliedToItsOwnResultGivesAnEqualMap) {
-  const Json config = {{"srs_algo", "sm2"},       {"fsrs_retention", "0.8"}, {"fsrs_max_interval", 12.5},
-                       {"srs_fuzz", "x"},         {"leech_threshold", 1},    {"again_minutes", 999},
-                       {"easy_new_max", "abc"},   {"other", 1},
-                       {"fsrs_weights", Json::array({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19})}};
+  const Json config = {
+      {"srs_algo", "sm2"},
+      {"fsrs_retention", "0.8"},
+      {"fsrs_max_interval", 12.5},
+      {"srs_fuzz", "x"},
+      {"leech_threshold", 1},
+      {"again_minutes", 999},
+      {"easy_new_max", "abc"},
+      {"other", 1},
+      {"fsrs_weights", Json::array({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19})}};
   const SchedulerSettings once = settings(config);
   EXPECT_EQ(settings(once.to_json()), once);
   EXPECT_EQ(settings(once.to_json()).to_json().dump(), once.to_json().dump());

@@ -75,9 +75,11 @@ TEST(SessionOrder, KeysGroupAndSortTheCards) {
   EXPECT_EQ(session_key(Json{{"interval", 5}, {"repetition", 2}, {"due_date", today}}, today),
             SessionKey(1, retrievability(5, 5.0)));
 
-  std::vector<Json> cards = {Json::object(), reviewed("2024-03-08"), reviewed("2024-03-11"), reviewed("2024-03-01")};
-  std::stable_sort(cards.begin(), cards.end(),
-                   [&](const Json& a, const Json& b) { return session_key(a, today) < session_key(b, today); });
+  std::vector<Json> cards = {Json::object(), reviewed("2024-03-08"), reviewed("2024-03-11"),
+                             reviewed("2024-03-01")};
+  std::stable_sort(cards.begin(), cards.end(), [&](const Json& a, const Json& b) {
+    return session_key(a, today) < session_key(b, today);
+  });
   EXPECT_EQ(cards[0], reviewed("2024-03-11"));
   EXPECT_EQ(cards[1], reviewed("2024-03-01"));  // most at risk of being forgotten first
   EXPECT_EQ(cards[2], reviewed("2024-03-08"));

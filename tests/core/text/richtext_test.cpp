@@ -29,12 +29,29 @@ std::string tags_of(const TagSet& s) {
 TEST(Positions, ReadingIsLenientAndClamped) {
   const std::u32string text = U"ab\ncd";
   const std::vector<std::pair<Json, size_t>> cases = {
-      {"1.0", 0},  {"1.9", 2},   {"2.9", 5},  {"3.0", 5},     {"0.4", 0},
-      {"-1.0", 0}, {"1.-2", 0},  {"2.-1", 3}, {" 2 . 1 ", 4}, {"end", 5},
-      {"END", 0},  {"1.2.3", 0}, {"1.", 0},   {".5", 0},      {"12", 0},
-      {"", 0},     {Json(), 0},  {"1.7", 2},  {"+2.+1", 4},
+      {"1.0", 0},
+      {"1.9", 2},
+      {"2.9", 5},
+      {"3.0", 5},
+      {"0.4", 0},
+      {"-1.0", 0},
+      {"1.-2", 0},
+      {"2.-1", 3},
+      {" 2 . 1 ", 4},
+      {"end", 5},
+      {"END", 0},
+      {"1.2.3", 0},
+      {"1.", 0},
+      {".5", 0},
+      {"12", 0},
+      {"", 0},
+      {Json(), 0},
+      {"1.7", 2},
+      {"+2.+1", 4},
       // Numbers beyond 64 bits are still past the last line, the end of a line, or before the start.
-      {"99999999999999999999.0", 5}, {"1.99999999999999999999", 2}, {"-99999999999999999999.3", 0},
+      {"99999999999999999999.0", 5},
+      {"1.99999999999999999999", 2},
+      {"-99999999999999999999.3", 0},
   };
   for (const auto& [pos, want] : cases) EXPECT_EQ(tk_to_offset(pos, text), want) << pos.dump();
   EXPECT_EQ(tk_to_offset("1.5", U""), 0u);

@@ -32,7 +32,8 @@ class ControllerTest : public ::testing::Test {
   void SetUp() override {
     namespace fs = std::filesystem;
     for (const auto& entry : fs::directory_iterator(DATA_DIR()))
-      if (entry.path().filename() != ".config" && entry.path().filename() != ".cache") fs::remove_all(entry.path());
+      if (entry.path().filename() != ".config" && entry.path().filename() != ".cache")
+        fs::remove_all(entry.path());
     previous_ = set_notifier([this](const BoxRequest& r) {
       boxes.push_back(r);
       BoxAnswer a;
@@ -49,15 +50,17 @@ class ControllerTest : public ::testing::Test {
     services.chibi_tick = record("chibi_tick");
     services.ia_restore = record("ia_restore");
     services.messages_check = record("messages");
-    for (auto* slot : {&services.about_dialog, &services.tour_dialog, &services.todo_dialog, &services.calendar_dialog,
-                       &services.help_dialog, &services.srs_settings_dialog, &services.stats_dialog,
-                       &services.regularity_dialog, &services.open_chrono, &services.ai_assistant_dialog,
-                       &services.import_cards, &services.export_pack_dialog, &services.pet_teaser_dialog,
-                       &services.pet_dialog, &services.auto_backup_dialog})
+    for (auto* slot : {&services.about_dialog, &services.tour_dialog, &services.todo_dialog,
+                       &services.calendar_dialog, &services.help_dialog, &services.srs_settings_dialog,
+                       &services.stats_dialog, &services.regularity_dialog, &services.open_chrono,
+                       &services.ai_assistant_dialog, &services.import_cards, &services.export_pack_dialog,
+                       &services.pet_teaser_dialog, &services.pet_dialog, &services.auto_backup_dialog})
       *slot = [this, slot](KorvaneApp&) { calls.push_back(name_of(slot)); };
     services.jardin_dialog = [this](KorvaneApp&, QWidget*) { calls.push_back("jardin"); };
     services.game_dialog = [this](KorvaneApp&, QWidget*) { calls.push_back("game"); };
-    services.cours_dialog = [this](KorvaneApp&, QWidget*, std::optional<std::string>) { calls.push_back("cours"); };
+    services.cours_dialog = [this](KorvaneApp&, QWidget*, std::optional<std::string>) {
+      calls.push_back("cours");
+    };
     services.shortcuts_dialog = [this](KorvaneApp&) {
       calls.push_back("shortcuts");
       return shortcuts_saved;
@@ -96,7 +99,8 @@ class ControllerTest : public ::testing::Test {
   }
 
   KorvaneApp& make(KorvaneApp::Mark mark = {}) {
-    app = std::make_unique<KorvaneApp>(*static_cast<QApplication*>(QCoreApplication::instance()), mark, services);
+    app = std::make_unique<KorvaneApp>(*static_cast<QApplication*>(QCoreApplication::instance()), mark,
+                                       services);
     // Page switches happen at once, without the transition's delay.
     app->state->config["animations"] = false;
     return *app;
@@ -118,21 +122,29 @@ class ControllerTest : public ::testing::Test {
     return list;
   }
 
-  bool called(const std::string& name) const { return std::find(calls.begin(), calls.end(), name) != calls.end(); }
+  bool called(const std::string& name) const {
+    return std::find(calls.begin(), calls.end(), name) != calls.end();
+  }
   QString last_box_text() const { return boxes.empty() ? QString() : boxes.back().text; }
   QString last_box_title() const { return boxes.empty() ? QString() : boxes.back().title; }
 
   std::string name_of(const void* slot) const {
     const ControllerServices& s = services;
-    const std::pair<const void*, const char*> names[] = {
-        {&s.about_dialog, "about"},         {&s.tour_dialog, "tour_dialog"},
-        {&s.todo_dialog, "todo"},           {&s.calendar_dialog, "calendar"},
-        {&s.help_dialog, "help"},           {&s.srs_settings_dialog, "srs_settings"},
-        {&s.stats_dialog, "stats"},         {&s.regularity_dialog, "regularity"},
-        {&s.open_chrono, "chrono"},         {&s.ai_assistant_dialog, "ai"},
-        {&s.import_cards, "import"},        {&s.export_pack_dialog, "export"},
-        {&s.pet_teaser_dialog, "pet_teaser"}, {&s.pet_dialog, "pet"},
-        {&s.auto_backup_dialog, "auto_backup_dialog"}};
+    const std::pair<const void*, const char*> names[] = {{&s.about_dialog, "about"},
+                                                         {&s.tour_dialog, "tour_dialog"},
+                                                         {&s.todo_dialog, "todo"},
+                                                         {&s.calendar_dialog, "calendar"},
+                                                         {&s.help_dialog, "help"},
+                                                         {&s.srs_settings_dialog, "srs_settings"},
+                                                         {&s.stats_dialog, "stats"},
+                                                         {&s.regularity_dialog, "regularity"},
+                                                         {&s.open_chrono, "chrono"},
+                                                         {&s.ai_assistant_dialog, "ai"},
+                                                         {&s.import_cards, "import"},
+                                                         {&s.export_pack_dialog, "export"},
+                                                         {&s.pet_teaser_dialog, "pet_teaser"},
+                                                         {&s.pet_dialog, "pet"},
+                                                         {&s.auto_backup_dialog, "auto_backup_dialog"}};
     for (const auto& [p, n] : names)
       if (p == slot) return n;
     return "?";

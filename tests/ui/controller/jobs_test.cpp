@@ -2,9 +2,9 @@
 #include <QPushButton>
 #include <fstream>
 
+#include "../../support/ed25519_signer.h"
 #include "core/error.h"
 #include "core/server/updater.h"
-#include "../../support/ed25519_signer.h"
 #include "fixture.h"
 
 namespace korvane {
@@ -14,7 +14,8 @@ using Backups = ControllerTest;
 
 TEST_F(Backups, FullBackupReportsAndRemembersTheDay) {
   std::string written;
-  services.save_file_name = [](QWidget*, const QString& caption, const QString& proposed, const QString& filter) {
+  services.save_file_name = [](QWidget*, const QString& caption, const QString& proposed,
+                               const QString& filter) {
     EXPECT_EQ(caption, "Sauvegarde complète — où l'enregistrer ? (clé USB, Drive…)");
     EXPECT_TRUE(proposed.startsWith("Sollvanta_sauvegarde_"));
     EXPECT_EQ(filter, "Sauvegarde Sollvanta (*.zip)");
@@ -32,7 +33,8 @@ TEST_F(Backups, FullBackupReportsAndRemembersTheDay) {
   EXPECT_EQ(a.state->config["last_backup"], a.state->today());
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ(last_box_title(), "Sauvegarde");
-  EXPECT_TRUE(last_box_text().startsWith("✅ Sauvegarde terminée : 12 fiches, 3 images (2 Mo).\n\n/tmp/s.zip"));
+  EXPECT_TRUE(
+      last_box_text().startsWith("✅ Sauvegarde terminée : 12 fiches, 3 images (2 Mo).\n\n/tmp/s.zip"));
 }
 
 TEST_F(Backups, FailedOrCancelledFullBackupKeepsTheDay) {
@@ -136,7 +138,9 @@ struct Signer {
   TestSigner key;
   Signer() { set_update_public_key(key.public_b64); }
   ~Signer() { set_update_public_key(PUBLIC_KEY_B64); }
-  void sign(Json& a) const { a["sig"] = key.sign(payload(a["version"], a["lien"], a["sha256"], a["taille"])); }
+  void sign(Json& a) const {
+    a["sig"] = key.sign(payload(a["version"], a["lien"], a["sha256"], a["taille"]));
+  }
 };
 
 Json announcement() {
@@ -231,7 +235,9 @@ TEST_F(Updates, InstallAsksAboutTheAiJobFirstAndKeepsTheFileHere) {
     return path;
   };
   bool web_job = true;
-  services.ai_job = [&] { return web_job ? std::optional<AiJobStatus>(AiJobStatus{"running", false}) : std::nullopt; };
+  services.ai_job = [&] {
+    return web_job ? std::optional<AiJobStatus>(AiJobStatus{"running", false}) : std::nullopt;
+  };
   KorvaneApp& a = make();
   settle();
   a.exec_box = [](QMessageBox& box) { box.button(QMessageBox::No)->click(); };
@@ -254,8 +260,9 @@ TEST_F(Updates, FailedDownloadSaysSoAndRunsOn) {
   KorvaneApp& a = make();
   settle();
   a._install_update(announcement());
-  EXPECT_EQ(last_box_text(), QStringLiteral("La mise à jour n'a pas pu être téléchargée :\n") + DOWNLOAD_MISMATCH +
-                                 "\n\nSollvanta continue normalement ; elle sera reproposée au prochain démarrage.");
+  EXPECT_EQ(last_box_text(),
+            QStringLiteral("La mise à jour n'a pas pu être téléchargée :\n") + DOWNLOAD_MISMATCH +
+                "\n\nSollvanta continue normalement ; elle sera reproposée au prochain démarrage.");
 }
 
 TEST_F(Updates, RestartWithoutSavingDropsThePendingSave) {

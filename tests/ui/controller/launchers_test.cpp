@@ -1,10 +1,12 @@
-#include "ui/play/pet.h"
 #include "fixture.h"
+#include "ui/play/pet.h"
 
 namespace korvane {
 namespace {
 
-Json card(const char* question, const char* due = "2000-01-01") { return {{"question", question}, {"due_date", due}}; }
+Json card(const char* question, const char* due = "2000-01-01") {
+  return {{"question", question}, {"due_date", due}};
+}
 
 using Reviews = ControllerTest;
 
@@ -19,10 +21,11 @@ TEST_F(Reviews, EachRefusalHasItsMessageAndOpensNothing) {
        "Veuillez d'abord sélectionner ou créer un module."},
       {[&] { a.state->current_module = "Disparu"; }, [&] { a.start_srs(); }, "Attention",
        "Veuillez d'abord sélectionner ou créer un module."},
-      {[&] { a.state->current_module = FAV_KEY; }, [&] { a.start_browse(); }, "Attention", "Aucune fiche favorite."},
+      {[&] { a.state->current_module = FAV_KEY; }, [&] { a.start_browse(); }, "Attention",
+       "Aucune fiche favorite."},
       {[&] { add_module("Vide", {}); }, [&] { a.start_browse(); }, "Attention", "Module vide."},
-      {[&] { add_module("Plein", {card("a")}); }, [&] { a.start_browse(std::nullopt, FicheList{}); }, "Attention",
-       "Aucune fiche ne correspond."},
+      {[&] { add_module("Plein", {card("a")}); }, [&] { a.start_browse(std::nullopt, FicheList{}); },
+       "Attention", "Aucune fiche ne correspond."},
       {[&] { add_module("Plein", {card("a", "2999-01-01")}); },
        [&] { a.start_srs(FicheList{make_fiche(card("x", "2999-01-01"))}); }, "Exceptionnel !",
        "🎉 Bravo Docteur ! Aucune fiche à réviser aujourd'hui dans cette sélection."},
@@ -178,7 +181,8 @@ TEST_F(Tools, PetAndGameFollowTheirGates) {
   a.state->config["pet_release"] = "2999-01-01";
   a.open_minijeu();
   a.open_pet();
-  EXPECT_EQ(calls, (std::vector<std::string>{"offer_cloud_restore", "tour", "chibi_tick", "pet_teaser", "pet_teaser"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"offer_cloud_restore", "tour", "chibi_tick", "pet_teaser",
+                                             "pet_teaser"}));
   EXPECT_TRUE(boxes.empty());
 
   calls.clear();
@@ -306,9 +310,10 @@ TEST_F(Editing, NewOcclusionSetsGoToAStudentModule) {
   a.state->current_module = FAV_KEY;
   a.create_occlusion();
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text,
-            "Choisissez d'abord un de vos modules pour ranger la nouvelle fiche (les modules des packs sont en "
-            "lecture seule).");
+  EXPECT_EQ(
+      boxes[0].text,
+      "Choisissez d'abord un de vos modules pour ranger la nouvelle fiche (les modules des packs sont en "
+      "lecture seule).");
   EXPECT_EQ(flows, 0);
 
   add_module("Os", {});

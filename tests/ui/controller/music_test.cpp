@@ -231,8 +231,8 @@ TEST_F(MusicTest, PlaylistConversationIsExact) {
   deck(B, 0, 200000);
   music._tick();
   EXPECT_EQ(mci.take(),
-            (Keys{"status korvane_musique mode", "status korvane_musique position", "status korvane_musique length",
-                  "close korvane_musique_b",
+            (Keys{"status korvane_musique mode", "status korvane_musique position",
+                  "status korvane_musique length", "close korvane_musique_b",
                   "open \"" + dir.file("zen_eau") + "\" type mpegvideo alias korvane_musique_b",
                   "set korvane_musique_b time format milliseconds", "setaudio korvane_musique volume to 700",
                   "setaudio korvane_musique_b volume to 0", "play korvane_musique_b",
@@ -251,9 +251,11 @@ TEST_F(MusicTest, PlaylistConversationIsExact) {
 
   // 1 x 10 x 0.25 = 2.5 goes down to 2, 3 x 10 x 0.25 = 7.5 up to 8.
   music.set_volume(1, false);
-  EXPECT_EQ(mci.take(), (Keys{"setaudio korvane_musique volume to 7", "setaudio korvane_musique_b volume to 2"}));
+  EXPECT_EQ(mci.take(),
+            (Keys{"setaudio korvane_musique volume to 7", "setaudio korvane_musique_b volume to 2"}));
   music.set_volume(3, false);
-  EXPECT_EQ(mci.take(), (Keys{"setaudio korvane_musique volume to 21", "setaudio korvane_musique_b volume to 8"}));
+  EXPECT_EQ(mci.take(),
+            (Keys{"setaudio korvane_musique volume to 21", "setaudio korvane_musique_b volume to 8"}));
 
   music.stop();
   EXPECT_EQ(mci.take(), (Keys{"close korvane_musique", "close korvane_musique_b"}));
@@ -264,9 +266,14 @@ TEST_F(MusicTest, PlaylistConversationIsExact) {
 TEST_F(MusicTest, BorrowingConversationIsExact) {
   // The last fade-out step: silence, both decks closed, then the new sequence on the first deck.
   auto last_step_then = [this](const std::string& key) {
-    return Keys{"setaudio korvane_musique volume to 0", "close korvane_musique", "close korvane_musique_b",
-                "close korvane_musique", open(key), "set korvane_musique time format milliseconds",
-                "setaudio korvane_musique volume to 0", "play korvane_musique"};
+    return Keys{"setaudio korvane_musique volume to 0",
+                "close korvane_musique",
+                "close korvane_musique_b",
+                "close korvane_musique",
+                open(key),
+                "set korvane_musique time format milliseconds",
+                "setaudio korvane_musique volume to 0",
+                "play korvane_musique"};
   };
   play("zen");
   deck(A, 3000, 200000);
@@ -310,12 +317,12 @@ TEST_F(MusicTest, LoopedTrackContinuesItselfAndCorrectsItsLag) {
   EXPECT_EQ(log, (Keys{"status korvane_musique mode", "status korvane_musique position",
                        "status korvane_musique length", "close korvane_musique_b",
                        "open \"" + dir.file("lofi_chat") + "\" type mpegvideo alias korvane_musique_b",
-                       "set korvane_musique_b time format milliseconds", "setaudio korvane_musique volume to 0",
-                       "setaudio korvane_musique_b volume to 0", "status korvane_musique position",
-                       "play korvane_musique_b from 180", "status korvane_musique position",
-                       "status korvane_musique length", "status korvane_musique_b position",
-                       "status korvane_musique_b length", "setaudio korvane_musique volume to 694",
-                       "setaudio korvane_musique_b volume to 0"}));
+                       "set korvane_musique_b time format milliseconds",
+                       "setaudio korvane_musique volume to 0", "setaudio korvane_musique_b volume to 0",
+                       "status korvane_musique position", "play korvane_musique_b from 180",
+                       "status korvane_musique position", "status korvane_musique length",
+                       "status korvane_musique_b position", "status korvane_musique_b length",
+                       "setaudio korvane_musique volume to 694", "setaudio korvane_musique_b volume to 0"}));
 
   deck(A, 54300, 60000);
   deck(B, 420, 60000);

@@ -15,9 +15,9 @@ using StartUp = ControllerTest;
 TEST_F(StartUp, TraceStepsInOrderThenTheContinuationFromTheEventLoop) {
   std::vector<std::string> trace;
   KorvaneApp& a = make([&](std::string_view step) { trace.emplace_back(step); });
-  EXPECT_EQ(trace, (std::vector<std::string>{"  · données lues", "  · fenêtre + thème", "  · page d'accueil construite",
-                                             "  · accueil rempli", "  · tableau de bord construit",
-                                             "  · fenêtre montrée"}));
+  EXPECT_EQ(trace, (std::vector<std::string>{"  · données lues", "  · fenêtre + thème",
+                                             "  · page d'accueil construite", "  · accueil rempli",
+                                             "  · tableau de bord construit", "  · fenêtre montrée"}));
   EXPECT_TRUE(a.window->isVisible());
   EXPECT_EQ(a.window->stack->currentWidget(), a.home.data());
   EXPECT_TRUE(a.dashboard);  // built behind the splash
@@ -131,8 +131,9 @@ TEST(AiJobClose, AsksOnlyWhenAnUnsavedJobWouldBeLost) {
   EXPECT_FALSE(ai_job_close_question(AiJobStatus{"done", false}));
   EXPECT_EQ(ai_job_close_question(AiJobStatus{"running", false}),
             "L'IA rédige encore vos fiches : la génération sera perdue.\n\nQuitter quand même ?");
-  EXPECT_EQ(ai_job_close_question(AiJobStatus{"ready", false}),
-            "Vos fiches IA sont prêtes mais pas encore relues : elles seront perdues.\n\nQuitter quand même ?");
+  EXPECT_EQ(
+      ai_job_close_question(AiJobStatus{"ready", false}),
+      "Vos fiches IA sont prêtes mais pas encore relues : elles seront perdues.\n\nQuitter quand même ?");
 }
 
 TEST_F(MainWindowTest, CloseWithAWebJobRunningWaitsForYes) {

@@ -1,9 +1,9 @@
 #include "ui/review/cardview.h"
 
+#include <gtest/gtest.h>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QSignalSpy>
-#include <gtest/gtest.h>
 
 #include "review_fixtures.h"
 
@@ -25,7 +25,8 @@ TEST(CardView, SetCardRendersOnePageThenSignals) {
   CardView view(host, "#0EA5E9");
   QStringList order;
   QObject::connect(&view, &CardView::card_changed, &view, [&] { order << "card"; });
-  QObject::connect(&view, &CardView::face_changed, &view, [&](bool a) { order << (a ? "face:true" : "face:false"); });
+  QObject::connect(&view, &CardView::face_changed, &view,
+                   [&](bool a) { order << (a ? "face:true" : "face:false"); });
   view.set_card(standard());
   EXPECT_EQ(order, QStringList({"card", "face:false"}));
   EXPECT_EQ(view._lay->count(), 1);
@@ -138,10 +139,12 @@ TEST(CardView, ChoosesThePageByKind) {
   view.set_card(standard({{"type", "qcm"}, {"choices", {{{"text", "A"}, {"correct", true}}}}}));
   EXPECT_TRUE(view._qcm);
   EXPECT_EQ(view._page, view._qcm->parentWidget()->parentWidget());  // inside the page's scroll area
-  view.set_card(standard({{"type", "image_occlusion"}, {"tags", {"Anatomie_Sollvanta"}}, {"image_path", "x.png"}}));
+  view.set_card(
+      standard({{"type", "image_occlusion"}, {"tags", {"Anatomie_Sollvanta"}}, {"image_path", "x.png"}}));
   EXPECT_TRUE(view._occ);
   EXPECT_TRUE(view._occ_all);
-  view.set_card(make_fiche(Json{{"question", "n°1"}, {"image_path", "x.png"}, {"tags", {"Anatomie_Sollvanta"}}}));
+  view.set_card(
+      make_fiche(Json{{"question", "n°1"}, {"image_path", "x.png"}, {"tags", {"Anatomie_Sollvanta"}}}));
   EXPECT_TRUE(view._atlas_mode);
   EXPECT_TRUE(view._atlas_hint);
   view.set_card(make_fiche(Json{{"question", "sans type"}}));

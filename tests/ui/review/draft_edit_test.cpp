@@ -1,8 +1,8 @@
 #include "ui/review/draft_edit.h"
 
+#include <gtest/gtest.h>
 #include <QSignalSpy>
 #include <QVBoxLayout>
-#include <gtest/gtest.h>
 
 #include "review_fixtures.h"
 

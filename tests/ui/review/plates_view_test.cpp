@@ -33,7 +33,8 @@ struct PlateFixture : ::testing::Test {
             {"question", "Quelle structure ?"},
             {"answer", "Nerf médian\n\nMembre supérieur (Netter)"},
             {"extra", "Passe dans le canal carpien"},
-            {"all_rects", {{40, 40, 120, 100}, {200, 40, 300, 100}, {1, 2, 3}, {"a", "b", "c", "d"}, {40, 180, 120, 240}}},
+            {"all_rects",
+             {{40, 40, 120, 100}, {200, 40, 300, 100}, {1, 2, 3}, {"a", "b", "c", "d"}, {40, 180, 120, 240}}},
             {"target_rects", {{40, 40, 120, 100}}}};
     f.update(extra);
     return make_fiche(f);
@@ -95,8 +96,8 @@ TEST_F(PlateFixture, MissingPictureShowsItsStoredPath) {
   const QImage shot = canvas.grab().toImage();
   EXPECT_EQ(shot.pixelColor(shot.width() - 20, shot.height() - 20), QColor(CANVAS_BG));
   QSignalSpy zooms(&canvas, &OcclusionCanvas::wheel_zoom);
-  QWheelEvent wheel(QPointF(50, 50), QPointF(50, 50), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
-                    Qt::NoScrollPhase, false);
+  QWheelEvent wheel(QPointF(50, 50), QPointF(50, 50), QPoint(), QPoint(0, 120), Qt::NoButton,
+                    Qt::ControlModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(&canvas, &wheel);
   EXPECT_EQ(zooms.count(), 0);
   EXPECT_FALSE(wheel.isAccepted());  // left to the frame, which scrolls
@@ -132,7 +133,8 @@ TEST_F(PlateFixture, WheelWithCtrlZoomsAndNeverScrolls) {
   OcclusionCanvas& canvas = *view._occ;
   QSignalSpy zooms(&canvas, &OcclusionCanvas::wheel_zoom);
   const auto wheel = [&](QPoint delta, Qt::KeyboardModifiers mods) {
-    QWheelEvent ev(QPointF(60, 70), QPointF(60, 70), QPoint(), delta, Qt::NoButton, mods, Qt::NoScrollPhase, false);
+    QWheelEvent ev(QPointF(60, 70), QPointF(60, 70), QPoint(), delta, Qt::NoButton, mods, Qt::NoScrollPhase,
+                   false);
     QApplication::sendEvent(&canvas, &ev);
     return ev.isAccepted();
   };
@@ -172,9 +174,8 @@ TEST_F(PlateFixture, ZoomLevelsScaleAndCentreThePlate) {
 }
 
 TEST_F(PlateFixture, ZoomKeepsThePointUnderTheCursor) {
-  const QString detailed = write_plate(dir, "detail.png", {800, 600}, PAPER, [](QPainter& p) {
-    p.fillRect(QRect(440, 330, 12, 12), Qt::red);
-  });
+  const QString detailed = write_plate(dir, "detail.png", {800, 600}, PAPER,
+                                       [](QPainter& p) { p.fillRect(QRect(440, 330, 12, 12), Qt::red); });
   CardView view(host, "#0EA5E9");
   view.set_card(occ({{"image_path", detailed.toStdString()}, {"all_rects", Json::array()}}));
   show_view(view);
@@ -221,9 +222,8 @@ TEST_F(PlateFixture, ReCentringAfterThePlateIsGoneTouchesNothing) {
 }
 
 TEST_F(PlateFixture, LargePlateAtTheHighestZoomScalesOnlyWhatIsVisible) {
-  const QString big = write_plate(dir, "big.png", {3000, 2000}, Qt::blue, [](QPainter& p) {
-    p.fillRect(QRect(0, 0, 1500, 2000), Qt::red);
-  });
+  const QString big = write_plate(dir, "big.png", {3000, 2000}, Qt::blue,
+                                  [](QPainter& p) { p.fillRect(QRect(0, 0, 1500, 2000), Qt::red); });
   CardView view(host, "#0EA5E9");
   view.set_card(occ({{"image_path", big.toStdString()}, {"all_rects", Json::array()}}));
   show_view(view);
@@ -241,7 +241,8 @@ TEST_F(PlateFixture, LargePlateAtTheHighestZoomScalesOnlyWhatIsVisible) {
   settle();
   const QImage shot = viewport->grab().toImage();
   const QSize cached = canvas._scaled.size();
-  EXPECT_LE(qint64(cached.width()) * cached.height(), qint64(5 * viewport->width() * viewport->height() * dpr * dpr));
+  EXPECT_LE(qint64(cached.width()) * cached.height(),
+            qint64(5 * viewport->width() * viewport->height() * dpr * dpr));
   const int mid = viewport->width() / 2, y = viewport->height() / 2;
   EXPECT_EQ(shot.pixelColor(int((mid - 6) * dpr), int(y * dpr)), QColor(Qt::red));
   EXPECT_EQ(shot.pixelColor(int((mid + 6) * dpr), int(y * dpr)), QColor(Qt::blue));
@@ -289,10 +290,12 @@ TEST_F(PlateFixture, OcclusionPanelDefaultsAndShortcuts) {
     const char* line_start;
   } cases[] = {
       {Json::object(), "Espace pour révéler", "Espace : retourner · Ctrl+N : suivante\n"},
-      {{{"shortcut_name", "Barre Espace (space)"}, {"next_shortcut_name", "Ctrl + N"}}, "Barre Espace pour révéler",
+      {{{"shortcut_name", "Barre Espace (space)"}, {"next_shortcut_name", "Ctrl + N"}},
+       "Barre Espace pour révéler",
        "Barre Espace : retourner · Ctrl + N : suivante\n"},
       {{{"shortcut_name", "Touche 'a' (a) (b)"}, {"next_shortcut_name", "Ctrl + Flèche Droite (x)"}},
-       "Touche 'a' pour révéler", "Touche 'a' : retourner · Ctrl + Flèche Droite (x) : suivante\n"},
+       "Touche 'a' pour révéler",
+       "Touche 'a' : retourner · Ctrl + Flèche Droite (x) : suivante\n"},
   };
   for (const Case& c : cases) {
     host.cfg = c.cfg;
@@ -300,7 +303,8 @@ TEST_F(PlateFixture, OcclusionPanelDefaultsAndShortcuts) {
     view.set_card(occ({{"question", ""}, {"answer", ""}, {"extra", ""}}), true);
     EXPECT_EQ(view._occ_hint->text(), QString::fromUtf8(c.hint));
     bool found = false;
-    for (const QString& t : testing::label_texts(view._page)) found |= t.startsWith(QString::fromUtf8(c.line_start));
+    for (const QString& t : testing::label_texts(view._page))
+      found |= t.startsWith(QString::fromUtf8(c.line_start));
     EXPECT_TRUE(found) << c.line_start;
     EXPECT_EQ(view._occ_q->text(), "Quelle est la structure masquée\u00A0?");
     EXPECT_TRUE(view._occ_name->text().isEmpty());
@@ -371,7 +375,9 @@ TEST_F(PlateFixture, PanelTextsNeverBecomeMarkup) {
   for (const QLabel* l : {view._occ_q.data(), view._occ_name.data(), view._occ_extra.data()})
     EXPECT_EQ(l->textFormat(), Qt::PlainText);
   EXPECT_EQ(view._occ_name->text(), "<a href='x'>lien</a>");
-  Fiche atlas{{"question", "<b>n°1</b>"}, {"reponse", "<i>x</i>"}, {"image_path", plate.toStdString()},
+  Fiche atlas{{"question", "<b>n°1</b>"},
+              {"reponse", "<i>x</i>"},
+              {"image_path", plate.toStdString()},
               {"tags", {"Anatomie_Sollvanta"}}};
   view.set_card(make_fiche(atlas), true);
   for (const QLabel* l : view._page->findChildren<QLabel*>()) {

@@ -64,7 +64,8 @@ TEST(QcmView, MarksComeAndGoWithoutPilingUp) {
 
 TEST(QcmView, CardsWithoutRightOrAnyProposition) {
   BasicCardHost host;
-  QcmView none_right(host, qcm(Json::array({{{"text", "Un"}}, {{"text", "  "}, {"correct", true}}})), "#0EA5E9");
+  QcmView none_right(host, qcm(Json::array({{{"text", "Un"}}, {{"text", "  "}, {"correct", true}}})),
+                     "#0EA5E9");
   ASSERT_EQ(none_right.buttons.size(), 1u);
   none_right.set_answer(true);
   EXPECT_EQ(none_right.verdict->text(), "🎉 Bonne réponse !");
@@ -100,8 +101,8 @@ TEST(QcmView, FrenchPropositionsOnlyWhenTheListsMatch) {
 }
 
 TEST(QcmQuiz, PercentRoundsHalvesToEven) {
-  const std::tuple<int, int, int> cases[] = {{5, 8, 62}, {3, 8, 38}, {7, 8, 88}, {1, 2, 50}, {4, 5, 80}, {0, 1, 0},
-                                             {1, 1, 100}, {1, 200, 0}, {3, 200, 2}};
+  const std::tuple<int, int, int> cases[] = {{5, 8, 62}, {3, 8, 38},  {7, 8, 88},  {1, 2, 50}, {4, 5, 80},
+                                             {0, 1, 0},  {1, 1, 100}, {1, 200, 0}, {3, 200, 2}};
   for (const auto& [g, n, p] : cases) EXPECT_EQ(quiz_percent(g, n), p) << g << "/" << n;
 }
 

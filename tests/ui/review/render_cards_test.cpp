@@ -1,5 +1,5 @@
-#include <QDir>
 #include <gtest/gtest.h>
+#include <QDir>
 
 #include "review_fixtures.h"
 #include "ui/review/cardview.h"
@@ -13,14 +13,15 @@ TEST(RenderCards, EveryKindPaintsItsPage) {
   const QString out = QDir::temp().filePath("sollvanta_cardview");
   QDir().mkpath(out);
   QTemporaryDir dir;
-  const QString plate = testing::write_plate(dir, "plate.png", {800, 600}, QColor(244, 235, 217), [](QPainter& p) {
-    p.setPen(QPen(QColor(120, 60, 40), 6));
-    p.drawEllipse(QRect(200, 120, 400, 360));
-    p.setFont(QFont("DejaVu Sans", 22));
-    p.drawText(QPoint(90, 110), "Aorte");
-    p.drawText(QPoint(560, 110), "Veine cave");
-    p.drawText(QPoint(90, 540), "Ventricule");
-  });
+  const QString plate =
+      testing::write_plate(dir, "plate.png", {800, 600}, QColor(244, 235, 217), [](QPainter& p) {
+        p.setPen(QPen(QColor(120, 60, 40), 6));
+        p.drawEllipse(QRect(200, 120, 400, 360));
+        p.setFont(QFont("DejaVu Sans", 22));
+        p.drawText(QPoint(90, 110), "Aorte");
+        p.drawText(QPoint(560, 110), "Veine cave");
+        p.drawText(QPoint(90, 540), "Ventricule");
+      });
   BasicCardHost host;
   auto occ = make_fiche(Json{{"type", "image_occlusion"},
                              {"image_path", plate.toStdString()},
@@ -39,7 +40,8 @@ TEST(RenderCards, EveryKindPaintsItsPage) {
   auto standard = make_fiche(Json{{"question", "Quel nerf innerve le thénar ?"},
                                   {"reponse", "Le nerf médian <b>(C8-T1)</b>"},
                                   {"image_paths", {plate.toStdString()}}});
-  auto cloze = make_fiche(Json{{"type", "cloze"}, {"question", "Le {{c1::nerf médian}} passe dans le canal carpien"}});
+  auto cloze =
+      make_fiche(Json{{"type", "cloze"}, {"question", "Le {{c1::nerf médian}} passe dans le canal carpien"}});
   auto multiple = make_fiche(Json{{"type", "qcm"},
                                   {"question", "Quels muscles sont thénariens ?"},
                                   {"reponse", "Le court abducteur et l'opposant."},
@@ -48,12 +50,13 @@ TEST(RenderCards, EveryKindPaintsItsPage) {
                                     {{"text", "Opposant"}, {"correct", true}},
                                     {{"text", "Adducteur du V"}, {"correct", false}}}}});
   const std::tuple<const char*, FicheRef, bool> cards[] = {
-      {"occlusion_question", occ, false}, {"occlusion_answer", occ, true}, {"atlas_answer", atlas, true},
+      {"occlusion_question", occ, false},  {"occlusion_answer", occ, true},  {"atlas_answer", atlas, true},
       {"standard_answer", standard, true}, {"cloze_question", cloze, false}, {"qcm_answer", multiple, true},
   };
   for (const auto& [name, card, answer] : cards) {
     CardView view(host, "#0EA5E9");
-    view.setStyleSheet("QFrame#Card { background: #FFFFFF; border: 1px solid #E2E8F0; border-radius: 16px; }");
+    view.setStyleSheet(
+        "QFrame#Card { background: #FFFFFF; border: 1px solid #E2E8F0; border-radius: 16px; }");
     view.set_card(card);
     testing::show_view(view, {1000, 640});
     if (answer) view.reveal();

@@ -117,7 +117,8 @@ TEST_F(Srs, PetLines) {
            {true, 5, 3, false, 9,
             "🐱  Mimi : +5 croquettes (dont 3 pour toutes les fiches du jour) · 9 en réserve"},
            {true, 0, 0, true, 18,
-            "🐱  Mimi · 18 en réserve · 🥣 gamelle pleine (18) : servez-lui ses repas pour faire de la "
+            "🐱  Mimi · 18 en réserve · 🥣 gamelle pleine (18) : servez-lui ses repas pour faire de "
+            "la "
             "place"},
            {false, 1, 0, false, 1, "🍪  +1 croquette mise de côté pour votre futur chat · 1 en réserve"},
            {false, 2, 0, false, 2, "🍪  +2 croquettes mises de côté pour votre futur chat · 2 en réserve"},

@@ -1,5 +1,5 @@
-#include <QScrollBar>
 #include <gtest/gtest.h>
+#include <QScrollBar>
 
 #include "review_fixtures.h"
 #include "ui/review/cardview.h"
@@ -82,7 +82,7 @@ TEST(StandardPage, LegendSitsBesideThePictures) {
   for (const QString& t : testing::label_texts(view._legend_box)) legend_shown |= t.contains("Aorte");
   EXPECT_TRUE(legend_shown);
   ASSERT_EQ(view._images.size(), 2u);
-  EXPECT_EQ(view._images[1].first->width(), base);  // answer pictures take the whole width
+  EXPECT_EQ(view._images[1].first->width(), base);           // answer pictures take the whole width
   EXPECT_EQ(view._scroll->verticalScrollBar()->value(), 0);  // the legend is at the top: no scrolling
 }
 
@@ -101,7 +101,8 @@ TEST(StandardPage, CardWithoutPicturesOrTexts) {
 TEST(StandardPage, CardTextIsEscaped) {
   BasicCardHost host;
   CardView view(host, "#0EA5E9");
-  view.set_card(make_fiche(Json{{"question", "<img src='x'>a < b"}, {"reponse", "<script>x</script>"}}), true);
+  view.set_card(make_fiche(Json{{"question", "<img src='x'>a < b"}, {"reponse", "<script>x</script>"}}),
+                true);
   EXPECT_EQ(view._q_text->textFormat(), Qt::RichText);
   EXPECT_FALSE(view._q_text->text().contains("<img"));
   EXPECT_TRUE(view._q_text->text().contains("&lt;img"));
@@ -133,7 +134,9 @@ TEST(StandardPage, ClozeCardsShowTheirHoles) {
 
 TEST(StandardPage, TranslationUnderOrInsteadOfTheText) {
   BasicCardHost host;
-  host.translations = [](const Fiche&) -> std::optional<Json> { return Json{{"q", "Question FR"}, {"r", "Réponse FR"}}; };
+  host.translations = [](const Fiche&) -> std::optional<Json> {
+    return Json{{"q", "Question FR"}, {"r", "Réponse FR"}};
+  };
   host.cfg = {{"traduire", true}, {"trad_mode", "both"}};
   CardView view(host, "#0EA5E9");
   view.set_card(make_fiche(Json{{"question", "Question EN"}, {"reponse", "Answer EN"}}), true);
