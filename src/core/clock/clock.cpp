@@ -1,0 +1,55 @@
+#include "core/clock/clock.h"
+
+#include <QMutex>
+#include <chrono>
+#include <utility>
+
+namespace korvane {
+namespace {
+
+class SystemClock : public Clock {
+ public:
+  QDateTime now() const override { return QDateTime::currentDateTime(); }
+  double monotonic() const override {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+  }
+};
+
+struct Installed {
+  QMutex lock;
+  ClockRef clock;
+};
+
+Installed& installed() {
+  static Installed slot;
+  return slot;
+}
+
+}  // namespace
+
+std::string Clock::today_str() const {
+  return today().toString(Qt::ISODate).toStdString();
+}
+
+ClockRef system_clock() {
+  static const ClockRef clock = std::make_shared<SystemClock>();
+  return clock;
+}
+
+const Clock& default_clock() {
+  Installed& slot = installed();
+  QMutexLocker guard(&slot.lock);
+  // The installed clock stays alive for as long as it is installed; readers use it at once.
+  return slot.clock ? *slot.clock : *system_clock();
+}
+
+ClockRef set_default_clock(ClockRef clock) {
+  Installed& slot = installed();
+  QMutexLocker guard(&slot.lock);
+  ClockRef previous = std::move(slot.clock);
+  slot.clock = std::move(clock);
+  return previous ? previous : system_clock();
+}
+
+}  // namespace korvane
