@@ -15,7 +15,10 @@ class ReviewWindows : public ControllerTest {
  protected:
   // The module "M", saved: one card due long ago, one due in two days (for the session ahead).
   void add_cards() {
-    const std::string in_two = QDate::currentDate().addDays(2).toString(Qt::ISODate).toStdString();
+    const std::string in_two = QDate::fromString(QString::fromStdString(app->state->today()), Qt::ISODate)
+                                   .addDays(2)
+                                   .toString(Qt::ISODate)
+                                   .toStdString();
     add_module("M",
                {{{"question", "a"}, {"due_date", "2000-01-01"}}, {{"question", "b"}, {"due_date", in_two}}});
     app->state->save_data(app->window.get());
@@ -61,6 +64,7 @@ TEST_F(ReviewWindows, HomeButtonClosesTheWindowAndLandsOnTheHomePage) {
     ASSERT_TRUE(win);
     QTest::mouseClick(win->home_btn, Qt::LeftButton);
     EXPECT_FALSE(win && win->isVisible());
+    EXPECT_FALSE(home_shown(a)) << "the page switch waits for the event loop";
     // The window and the host it keeps are deleted before the page switch runs.
     settle();
     EXPECT_FALSE(win);
