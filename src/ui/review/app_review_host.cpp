@@ -1,5 +1,6 @@
 #include "ui/review/app_review_host.h"
 
+#include <QTimer>
 #include <memory>
 
 #include "core/state/state.h"
@@ -39,7 +40,10 @@ void AppReviewHost::refresh_counts_live() {
   app_.refresh_counts_live();
 }
 void AppReviewHost::show_home() {
-  app_.show_home();
+  // The window keeping this host is closing: the deferred switch holds only the controller, and
+  // runs on the main window's timer, which goes before the controller does.
+  KorvaneApp& app = app_;
+  QTimer::singleShot(0, app.window.get(), [&app] { app.show_home(); });
 }
 void AppReviewHost::refresh_pet() {
   app_.refresh_pet();

@@ -62,6 +62,8 @@ class ReviewHost : public CardHost {
                           const std::optional<std::string>& module) = 0;
   virtual void pack_readonly(QWidget* parent, const QString& what = QStringLiteral("Cette fiche")) = 0;
   virtual void refresh_counts_live() = 0;
+  // The home page, shown once control is back in the event loop: the window asking may close,
+  // and take this host with it, first.
   virtual void show_home() = 0;
   virtual void refresh_pet() = 0;
 

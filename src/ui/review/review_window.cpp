@@ -1,6 +1,5 @@
 #include "ui/review/review_window.h"
 
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -412,10 +411,10 @@ void ReviewWindow::showEvent(QShowEvent* event) {
 }
 
 void ReviewWindow::go_home() {
-  ReviewHost* host = &app;
+  // Asked while this window (and the host it may keep) still lives; the host brings the home page
+  // once the window has gone.
+  app.show_home();
   close();
-  // The home page comes once the window has gone; the controller outlives its windows.
-  QTimer::singleShot(0, QCoreApplication::instance(), [host] { host->show_home(); });
 }
 
 void ReviewWindow::_place_cat() {

@@ -195,7 +195,9 @@ TEST_F(Pages, ThemeChangeOnHomeLeavesTheDashboardForLater) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return a.home != old_home; }, 3000));
   EXPECT_EQ(a.window->stack->currentWidget(), a.home.data());
   // The dashboard waits 1200 ms; only a machine too loaded to rebuild within that time may see it.
-  if (clock.elapsed() < 1000) EXPECT_FALSE(a.dashboard);
+  if (clock.elapsed() < 1000) {
+    EXPECT_FALSE(a.dashboard);
+  }
   EXPECT_TRUE(QTest::qWaitFor([&] { return !a.dashboard.isNull(); }, 3000));
   EXPECT_EQ(a.window->stack->currentWidget(), a.home.data());
 }

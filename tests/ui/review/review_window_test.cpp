@@ -139,14 +139,15 @@ TEST_F(Frame, OpensSizedToTheScreenOverTheMainWindow) {
   EXPECT_TRUE(win.extra_btn->isHidden());
 }
 
-TEST_F(Frame, HomeButtonClosesThenShowsHome) {
+TEST_F(Frame, HomeButtonClosesAndAsksForHome) {
   FicheRef a = card("a");
   module_of_cards(host, "Anatomie", {a});
   BrowseWindow win(host, "Anatomie", host.st->data.get("Anatomie"));
   win.show();
   win.home_btn->click();
   EXPECT_FALSE(win.isVisible());
-  EXPECT_EQ(host.homes, 0);
+  // Asked at once, while the host still lives; the host itself defers the page switch.
+  EXPECT_EQ(host.homes, 1);
   settle();
   EXPECT_EQ(host.homes, 1);
 }

@@ -1,0 +1,103 @@
+// The review windows as the student meets them: opened by the controller's launchers over a real
+// state, closed by each of their ways out, and the page the student lands on.
+
+#include <QPushButton>
+#include <QStackedWidget>
+
+#include "fixture.h"
+#include "ui/review/cardview.h"
+#include "ui/review/review_window.h"
+
+namespace korvane {
+namespace {
+
+class ReviewWindows : public ControllerTest {
+ protected:
+  // The module "M", saved: one card due long ago, one due in two days (for the session ahead).
+  void add_cards() {
+    const std::string in_two = QDate::fromString(QString::fromStdString(app->state->today()), Qt::ISODate)
+                                   .addDays(2)
+                                   .toString(Qt::ISODate)
+                                   .toStdString();
+    add_module("M",
+               {{{"question", "a"}, {"due_date", "2000-01-01"}}, {{"question", "b"}, {"due_date", in_two}}});
+    app->state->save_data(app->window.get());
+  }
+};
+
+struct Launcher {
+  const char* name;
+  std::function<void(KorvaneApp&)> open;
+};
+
+const Launcher LAUNCHERS[] = {
+    {"exploration libre", [](KorvaneApp& a) { a.start_browse(); }},
+    {"révision", [](KorvaneApp& a) { a.start_srs(); }},
+    {"révision en avance", [](KorvaneApp& a) { a.start_srs_ahead("M", 3); }},
+};
+
+// The one review window open over the main window.
+QPointer<ReviewWindow> open_review(KorvaneApp& a) {
+  QPointer<ReviewWindow> found;
+  for (ReviewWindow* w : a.window->findChildren<ReviewWindow*>())
+    if (w->isVisible()) {
+      EXPECT_FALSE(found) << "a single review window";
+      found = w;
+    }
+  return found;
+}
+
+bool home_shown(KorvaneApp& a) {
+  return a.home && a.window->stack->currentWidget() == a.home.data();
+}
+
+TEST_F(ReviewWindows, HomeButtonClosesTheWindowAndLandsOnTheHomePage) {
+  KorvaneApp& a = make();
+  settle();
+  add_cards();
+  for (const Launcher& l : LAUNCHERS) {
+    SCOPED_TRACE(l.name);
+    a.show_dashboard();
+    ASSERT_FALSE(home_shown(a));
+    l.open(a);
+    QPointer<ReviewWindow> win = open_review(a);
+    ASSERT_TRUE(win);
+    QTest::mouseClick(win->home_btn, Qt::LeftButton);
+    EXPECT_FALSE(win && win->isVisible());
+    EXPECT_FALSE(home_shown(a)) << "the page switch waits for the event loop";
+    // The window and the host it keeps are deleted before the page switch runs.
+    settle();
+    EXPECT_FALSE(win);
+    EXPECT_TRUE(home_shown(a));
+  }
+}
+
+TEST_F(ReviewWindows, EachWindowOpensAndClosesBackToThePageItCameFrom) {
+  KorvaneApp& a = make();
+  settle();
+  add_cards();
+  for (const bool from_dashboard : {false, true}) {
+    for (const Launcher& l : LAUNCHERS) {
+      SCOPED_TRACE(std::string(l.name) +
+                   (from_dashboard ? " depuis le tableau de bord" : " depuis l'accueil"));
+      if (from_dashboard)
+        a.show_dashboard();
+      else
+        a.show_home();
+      QWidget* page = a.window->stack->currentWidget();
+      l.open(a);
+      QPointer<ReviewWindow> win = open_review(a);
+      ASSERT_TRUE(win);
+      EXPECT_TRUE(win->isModal());
+      EXPECT_TRUE(win->card->fiche);
+      win->close();
+      settle();
+      EXPECT_FALSE(win);
+      EXPECT_EQ(a.window->stack->currentWidget(), page);
+    }
+  }
+  EXPECT_TRUE(a.window->findChildren<ReviewWindow*>().isEmpty());
+}
+
+}  // namespace
+}  // namespace korvane
