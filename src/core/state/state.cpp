@@ -316,7 +316,7 @@ bool AppState::_save_cards(QWidget* parent, bool report) {
       std::error_code ec;
       if (fs::exists(data_file(), ec) && !backup_corrupt_file(data_file()))
         throw Error(
-            "le fichier modules_fiches.json illisible n'a toujours pas pu être copié de côté ; il n'est pas "
+            "Le fichier modules_fiches.json illisible n'a toujours pas pu être copié de côté ; il n'est pas "
             "remplacé, pour ne rien perdre. Libérez de la place dans le dossier de données ou déplacez ce "
             "fichier, puis réessayez.");
       cards_file_unsaved_copy_ = false;
