@@ -15,6 +15,7 @@
 #include "art/brand/artwork.h"
 #include "core/startup/journal.h"
 #include "core/startup/trace.h"
+#include "core/state/data_lock.h"
 #include "platform/paths.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
@@ -46,9 +47,14 @@ void install_smoke_notifier() {
   });
 }
 
+// How long a start waits for the copy that holds the data folder: a relaunch starts the new copy
+// while the old one is still quitting.
+constexpr int LOCK_WAIT_MS = 3000;
+
 }  // namespace
 
 int run_program(int argc, char** argv) {
+  const auto started = std::filesystem::file_time_type::clock::now();
   const std::string& data_dir = DATA_DIR();
   const std::string log_file = data_dir + "/" + LOG_NAME;
   const std::string trace_file = data_dir + "/" + TRACE_NAME;
@@ -59,6 +65,8 @@ int run_program(int argc, char** argv) {
   install_error_log(log_file);
   mark("Qt6 charg\u00E9");
 
+  // Outlives the controller, so that the last save at quit is still made under it.
+  DataFolderLock lock(data_dir);
   std::optional<GuardedApplication> qapp;
   std::unique_ptr<Splash> splash;
   std::unique_ptr<KorvaneApp> app;
@@ -74,6 +82,17 @@ int run_program(int argc, char** argv) {
                    "mauvaise "
                    "copie de vos fiches.");
       return 1;
+    }
+    switch (lock.acquire(LOCK_WAIT_MS)) {
+      case DataFolderLock::State::HeldElsewhere:
+        critical(nullptr, "Sollvanta", "Sollvanta est d\u00E9j\u00E0 ouvert sur ce dossier de donn\u00E9es.");
+        return 1;
+      case DataFolderLock::State::Held:
+        remove_write_leftovers(data_dir, started);
+        break;
+      case DataFolderLock::State::Unavailable:
+        // No lock file can be made: the saves will say what is wrong with the folder.
+        break;
     }
 
     splash.reset(make_splash(logo_pixmap(BRAND_STOPS(), 120, 34)));

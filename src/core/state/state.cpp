@@ -15,6 +15,7 @@
 #include "core/state/folder_keys.h"
 #include "core/state/module_tree.h"
 #include "core/storage/constants.h"
+#include "core/storage/files.h"
 #include "core/storage/jsonio.h"
 #include "core/storage/record.h"
 #include "core/text/cloze.h"
@@ -283,7 +284,30 @@ bool AppState::is_pack_fiche(const Json& f) {
 // ---------------------------------------------------------------------------------------------
 // Saving
 
+std::string save_failure_text(std::string_view what, const std::exception& error) {
+  std::error_code code;
+  if (const auto* file = dynamic_cast<const FileError*>(&error))
+    code = file->code();
+  else if (const auto* system = dynamic_cast<const std::system_error*>(&error))
+    code = system->code();
+  const char* cause = nullptr;
+  if (code == std::errc::no_space_on_device)
+    cause = "il n'y a plus de place sur le disque";
+  else if (code == std::errc::permission_denied || code == std::errc::operation_not_permitted)
+    cause = "Sollvanta n'a pas la permission de modifier ce fichier ou son dossier";
+  else if (code == std::errc::read_only_file_system)
+    cause = "le disque est en lecture seule";
+  std::string text = "Impossible d'enregistrer ";
+  text += what;
+  if (cause) text.append(" : ").append(cause);
+  return text + ".\n\n" + error.what();
+}
+
 bool AppState::save_data(QWidget* parent) {
+  return _save_cards(parent, true);
+}
+
+bool AppState::_save_cards(QWidget* parent, bool report) {
   if (saves_frozen) return true;
   if (_save_timer) _save_timer->stop();
   if (history_unwritten_) _write_history();
@@ -292,7 +316,7 @@ bool AppState::save_data(QWidget* parent) {
       std::error_code ec;
       if (fs::exists(data_file(), ec) && !backup_corrupt_file(data_file()))
         throw Error(
-            "le fichier modules_fiches.json illisible n'a toujours pas pu être copié de côté ; il n'est pas "
+            "Le fichier modules_fiches.json illisible n'a toujours pas pu être copié de côté ; il n'est pas "
             "remplacé, pour ne rien perdre. Libérez de la place dans le dossier de données ou déplacez ce "
             "fichier, puis réessayez.");
       cards_file_unsaved_copy_ = false;
@@ -305,9 +329,13 @@ bool AppState::save_data(QWidget* parent) {
     atomic_write_json(data_file(), own);
     if (!pack_modules.empty() && save_pack_progress) save_pack_progress(*this);
   } catch (const std::exception& e) {
-    notify(Notice::Kind::Critical, parent, "Erreur", std::string("Impossible d'enregistrer : ") + e.what());
+    // Every grade asks for a save: one box for a run of failures, until a save goes through.
+    const bool first = !cards_failure_;
+    cards_failure_ = save_failure_text("les fiches (modules_fiches.json)", e);
+    if (report && first) notify(Notice::Kind::Critical, parent, "Erreur", *cards_failure_);
     return false;
   }
+  cards_failure_.reset();
   return true;
 }
 
@@ -321,9 +349,9 @@ void AppState::save_data_soon() {
   _save_timer->start(SAVE_DELAY_MS);
 }
 
-bool AppState::flush_data(QWidget* parent) {
+bool AppState::flush_data(QWidget* parent, bool report) {
   if (saves_frozen) return true;
-  if (_save_timer && _save_timer->isActive()) return save_data(parent);
+  if (cards_failure_ || (_save_timer && _save_timer->isActive())) return _save_cards(parent, report);
   if (history_unwritten_) return _write_history();
   return true;
 }
@@ -336,24 +364,24 @@ bool AppState::save_pending() const {
   return _save_timer && _save_timer->isActive();
 }
 
-bool AppState::_save_file(const std::string& path, const Json& value, const std::string& failure,
+bool AppState::_save_file(const std::string& path, const Json& value, const std::string& what,
                           QWidget* parent) {
   if (saves_frozen) return true;
   try {
     atomic_write_json(path, value);
   } catch (const std::exception& e) {
-    notify(Notice::Kind::Critical, parent, "Erreur", failure + " : " + e.what());
+    notify(Notice::Kind::Critical, parent, "Erreur", save_failure_text(what, e));
     return false;
   }
   return true;
 }
 
 bool AppState::save_config(QWidget* parent) {
-  return _save_file(config_file(), config, "Impossible d'enregistrer la configuration", parent);
+  return _save_file(config_file(), config, "la configuration (config_app.json)", parent);
 }
 
 bool AppState::save_tasks(QWidget* parent) {
-  return _save_file(tasks_file(), tasks, "Impossible d'enregistrer les tâches", parent);
+  return _save_file(tasks_file(), tasks, "les tâches (tasks.json)", parent);
 }
 
 // ---------------------------------------------------------------------------------------------

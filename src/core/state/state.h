@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -35,6 +36,10 @@ struct Notice {
   std::string text;
 };
 using StateNotifier = std::function<void(const Notice&)>;
+
+// The text of a failed save of `what` ("les fiches (modules_fiches.json)"): the cause in words for
+// a full disk, a refused permission and a read-only disk, then the system's own text.
+std::string save_failure_text(std::string_view what, const std::exception& error);
 
 // One dashboard folder of top-level modules (stored under "folders"). A pack folder has no section.
 struct FolderRecord {
@@ -120,11 +125,16 @@ class AppState : public QObject {
   bool is_pack_module(std::string_view module) const;
   static bool is_pack_fiche(const Json& f);
 
-  // Saving. Each returns whether its file was written; a failure has been shown to the student.
+  // Saving. Each returns whether its file was written; a failure has been shown to the student,
+  // for the cards once per run of failed saves.
   bool save_data(QWidget* parent = nullptr);
   void save_data_soon();
-  // Writes the pending delayed save, and a review history that could not be written before.
-  bool flush_data(QWidget* parent = nullptr);
+  // Writes the pending delayed save or the cards a failed save left unwritten, and a review
+  // history that could not be written before; `report` false leaves a failure to the caller.
+  bool flush_data(QWidget* parent = nullptr, bool report = true);
+  // Why the last save of the cards failed; none once a save went through. The cards in memory
+  // then differ from the cards file.
+  const std::optional<std::string>& cards_save_failure() const { return cards_failure_; }
   void drop_pending_save();
   bool save_pending() const;
   bool save_config(QWidget* parent = nullptr);
@@ -236,9 +246,10 @@ class AppState : public QObject {
   // Copies an unreadable file aside before its defaults can ever replace it on disk.
   void _keep_unreadable(const std::string& path);
   bool _write_history();
-  // Writes one record file unless saves are frozen; on failure shows "<failure> : <reason>" and
+  bool _save_cards(QWidget* parent, bool report);
+  // Writes one record file unless saves are frozen; on failure shows save_failure_text(what) and
   // gives false.
-  bool _save_file(const std::string& path, const Json& value, const std::string& failure, QWidget* parent);
+  bool _save_file(const std::string& path, const Json& value, const std::string& what, QWidget* parent);
   void notify(Notice::Kind kind, QWidget* parent, const std::string& title, const std::string& text) const;
   // A safety copy "<prefix><stamp>.json" of the cards file; false when it could not be made.
   bool _safety_copy(const std::string& prefix) const;
@@ -249,6 +260,7 @@ class AppState : public QObject {
   // The unreadable cards file is still on disk without a copy beside it: it must not be replaced.
   bool cards_file_unsaved_copy_ = false;
   bool history_unwritten_ = false;
+  std::optional<std::string> cards_failure_;
 };
 
 }  // namespace korvane

@@ -74,9 +74,7 @@ KorvaneApp::KorvaneApp(QApplication& qapp_ref, Mark mark, std::optional<Controll
   state = std::make_unique<AppState>(std::move(options));
   // A delayed save still pending at quit is written; connected before any quit handler of the
   // entry point, so it runs first.
-  QObject::connect(qapp, &QCoreApplication::aboutToQuit, state.get(), [this] {
-    if (!restored_) state->flush_data(window.get());
-  });
+  QObject::connect(qapp, &QCoreApplication::aboutToQuit, state.get(), [this] { flush_before_quit(); });
   services.packs_load_into(*state);
   mark("  · données lues");
 
@@ -107,6 +105,21 @@ KorvaneApp::~KorvaneApp() {
   if (window) {
     _drop_old_pages();
     window.reset();
+  }
+}
+
+void KorvaneApp::flush_before_quit() {
+  if (restored_ || leave_unsaved_) return;
+  while (!state->flush_data(window.get(), false) && state->cards_save_failure()) {
+    const QString text = QString::fromStdString(*state->cards_save_failure()) +
+                         QStringLiteral(
+                             "\n\nEn quittant maintenant, les changements depuis le dernier "
+                             "enregistrement réussi seront perdus.");
+    if (!choose(window.get(), QStringLiteral("Fiches non enregistrées"), text, QStringLiteral("Réessayer"),
+                QStringLiteral("Quitter sans enregistrer"))) {
+      leave_unsaved_ = true;
+      return;
+    }
   }
 }
 

@@ -147,6 +147,9 @@ class KorvaneApp {
   void restart(bool save = true);
   // False when the student chose to keep an AI job that closing would lose.
   bool confirm_ai_job_loss();
+  // Writes what is still unsaved before the program leaves; while the cards cannot be written,
+  // asks whether to try again or to leave without them (then asked no more).
+  void flush_before_quit();
 
   // What the widget kit reads of the controller.
   AppLink* link() const { return link_.get(); }
@@ -158,6 +161,8 @@ class KorvaneApp {
   bool restored_ = false;
   // The program is leaving on purpose (installer started, relaunch): the close asks nothing more.
   bool leaving_ = false;
+  // The student chose to leave with the cards unsaved.
+  bool leave_unsaved_ = false;
   // The automatic backup running now, if any: a second one waits for it rather than writing into
   // the same folder at the same time.
   bool auto_backup_running_ = false;

@@ -80,6 +80,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  // Asked while the window is still on screen; the flush at quit then finds nothing left to do.
+  app.flush_before_quit();
   QMainWindow::closeEvent(event);
 }
 

@@ -30,6 +30,16 @@ QMessageBox::StandardButton show_box(QMessageBox::Icon icon, QWidget* parent, co
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
+bool show_choice(const BoxRequest& req) {
+  QMessageBox box(QMessageBox::Question, req.title, req.text, QMessageBox::NoButton, req.parent);
+  box.setTextFormat(Qt::PlainText);
+  QPushButton* yes = box.addButton(req.yes_caption, QMessageBox::AcceptRole);
+  box.addButton(req.no_caption, QMessageBox::RejectRole);
+  box.setDefaultButton(yes);
+  box.exec();
+  return box.clickedButton() == yes;
+}
+
 std::optional<QString> real_ask_text(QWidget* parent, const QString& title, const QString& prompt,
                                      const QString& initial) {
   QDialog dlg(parent);
@@ -61,6 +71,10 @@ BoxAnswer ask(const BoxRequest& req) {
   BoxAnswer a;
   switch (req.kind) {
     case BoxKind::Question:
+      if (!req.yes_caption.isEmpty()) {
+        a.yes = show_choice(req);
+        break;
+      }
       a.yes = show_box(QMessageBox::Question, req.parent, req.title, req.text,
                        QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
       break;
@@ -139,6 +153,10 @@ Notifier set_notifier(Notifier n) {
 
 bool confirm(QWidget* parent, const QString& title, const QString& text) {
   return ask({BoxKind::Question, parent, title, text, {}}).yes;
+}
+bool choose(QWidget* parent, const QString& title, const QString& text, const QString& yes,
+            const QString& no) {
+  return ask({BoxKind::Question, parent, title, text, {}, yes, no}).yes;
 }
 void info(QWidget* parent, const QString& title, const QString& text) {
   ask({BoxKind::Information, parent, title, text, {}});

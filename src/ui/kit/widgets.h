@@ -76,6 +76,9 @@ struct BoxRequest {
   QString title;
   QString text;
   QString initial;  // Text only
+  // Question only: the captions of the two answers, when not "Oui" and "Non".
+  QString yes_caption = {};
+  QString no_caption = {};
 };
 struct BoxAnswer {
   bool yes = false;             // Question
@@ -86,6 +89,9 @@ using Notifier = std::function<BoxAnswer(const BoxRequest&)>;
 Notifier set_notifier(Notifier notifier);
 
 bool confirm(QWidget* parent, const QString& title, const QString& text);
+// A question whose two answers carry their own captions; true for `yes`.
+bool choose(QWidget* parent, const QString& title, const QString& text, const QString& yes,
+            const QString& no);
 void info(QWidget* parent, const QString& title, const QString& text);
 void warn(QWidget* parent, const QString& title, const QString& text);
 void critical(QWidget* parent, const QString& title, const QString& text);

@@ -132,7 +132,8 @@ TEST_F(LoadTest, DamagedCardsFileWithoutACopyIsNeverReplaced) {
   EXPECT_EQ(notices[1].kind, Notice::Kind::Critical);
   EXPECT_EQ(notices[1].title, "Erreur");
   EXPECT_TRUE(
-      notices[1].text.starts_with("Impossible d'enregistrer : le fichier modules_fiches.json illisible"))
+      notices[1].text.starts_with("Impossible d'enregistrer les fiches (modules_fiches.json).\n\nLe "
+                                  "fichier modules_fiches.json illisible"))
       << notices[1].text;
 
   // Once a copy can be made, the save goes through.

@@ -2,6 +2,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include "core/error.h"
+#include "core/storage/files.h"
 #include "state_fixture.h"
 
 namespace korvane::testing {
@@ -92,18 +94,103 @@ TEST_F(SaveTest, FailedWritesAreReportedAndToldToTheCaller) {
     EXPECT_EQ(n.title, "Erreur");
   }
   EXPECT_EQ(notices[0].parent, window);
-  EXPECT_TRUE(notices[0].text.starts_with("Impossible d'enregistrer : ")) << notices[0].text;
-  EXPECT_GT(notices[0].text.size(), std::string("Impossible d'enregistrer : ").size());
-  EXPECT_TRUE(notices[1].text.starts_with("Impossible d'enregistrer la configuration : ")) << notices[1].text;
-  EXPECT_TRUE(notices[2].text.starts_with("Impossible d'enregistrer les tâches : ")) << notices[2].text;
+  // The file in words, then the system's own text naming the path.
+  const std::pair<std::string, std::string> expected[] = {
+      {"Impossible d'enregistrer les fiches (modules_fiches.json).\n\n", path("modules_fiches.json")},
+      {"Impossible d'enregistrer la configuration (config_app.json).\n\n", path("config_app.json")},
+      {"Impossible d'enregistrer les tâches (tasks.json).\n\n", path("tasks.json")}};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_TRUE(notices[i].text.starts_with(expected[i].first)) << notices[i].text;
+    EXPECT_NE(notices[i].text.find(expected[i].second), std::string::npos) << notices[i].text;
+  }
   EXPECT_EQ(state->data.get("A")->size(), 1u);  // memory keeps the change
 
   // A delayed save that fails has no owner window.
+  fs::remove_all(path("modules_fiches.json"));
+  ASSERT_TRUE(state->save_data());
+  fs::remove(path("modules_fiches.json"));
+  fs::create_directories(path("modules_fiches.json") + "/occupé");
   notices.clear();
   state->save_data_soon();
   QTest::qWait(2300);
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0].parent, nullptr);
+}
+
+TEST_F(SaveTest, FailedCardSavesShowOneBoxUntilASaveGoesThrough) {
+  auto state = make();
+  const std::string obstacle = path("modules_fiches.json") + "/occupé";
+  fs::create_directories(obstacle);
+  state->data["A"]->push_back(card());
+  for (int grade = 0; grade < 4; ++grade) EXPECT_FALSE(state->save_data());
+  EXPECT_EQ(notices.size(), 1u);
+  ASSERT_TRUE(state->cards_save_failure());
+  EXPECT_EQ(*state->cards_save_failure(), notices[0].text);
+
+  fs::remove_all(path("modules_fiches.json"));
+  EXPECT_TRUE(state->save_data());
+  EXPECT_FALSE(state->cards_save_failure());
+  fs::remove(path("modules_fiches.json"));
+  fs::create_directories(obstacle);
+  EXPECT_FALSE(state->save_data());
+  EXPECT_EQ(notices.size(), 2u);  // a new run of failures
+}
+
+TEST_F(SaveTest, FlushWritesTheCardsThatAFailedSaveLeftBehind) {
+  auto state = make();
+  fs::create_directories(path("modules_fiches.json") + "/occupé");
+  state->data["A"]->push_back(card());
+  EXPECT_FALSE(state->save_data());
+  EXPECT_FALSE(state->save_pending());
+  // Quietly: the caller says it its own way.
+  EXPECT_FALSE(state->flush_data(nullptr, false));
+  EXPECT_TRUE(state->cards_save_failure());
+  EXPECT_EQ(notices.size(), 1u);
+
+  fs::remove_all(path("modules_fiches.json"));
+  EXPECT_TRUE(state->flush_data());
+  EXPECT_FALSE(state->cards_save_failure());
+  EXPECT_EQ(read_json("modules_fiches.json")["A"].size(), 1u);
+}
+
+TEST_F(SaveTest, FirstFailureAtFlushCanBeLeftToTheCaller) {
+  auto state = make();
+  fs::create_directories(path("modules_fiches.json") + "/occupé");
+  state->data["A"]->push_back(card());
+  state->save_data_soon();
+  EXPECT_FALSE(state->flush_data(nullptr, false));
+  EXPECT_TRUE(notices.empty());
+  EXPECT_TRUE(state->cards_save_failure());
+}
+
+TEST(SaveFailureText, NamesTheCauseOfCommonFailuresBeforeTheSystemText) {
+  const std::string head = "Impossible d'enregistrer les fiches (modules_fiches.json)";
+  auto file_error = [](std::errc code) {
+    return FileError(
+        "Remplacement impossible de « /d/modules_fiches.json » : " + std::make_error_code(code).message(),
+        std::make_error_code(code));
+  };
+  const struct {
+    std::errc code;
+    std::string cause;
+  } cases[] = {
+      {std::errc::no_space_on_device, " : il n'y a plus de place sur le disque"},
+      {std::errc::permission_denied,
+       " : Sollvanta n'a pas la permission de modifier ce fichier ou son dossier"},
+      {std::errc::operation_not_permitted,
+       " : Sollvanta n'a pas la permission de modifier ce fichier ou son dossier"},
+      {std::errc::read_only_file_system, " : le disque est en lecture seule"},
+      {std::errc::is_a_directory, ""},
+  };
+  for (const auto& c : cases) {
+    const FileError e = file_error(c.code);
+    EXPECT_EQ(save_failure_text("les fiches (modules_fiches.json)", e), head + c.cause + ".\n\n" + e.what());
+  }
+  const fs::filesystem_error copy("copie", std::make_error_code(std::errc::no_space_on_device));
+  EXPECT_EQ(save_failure_text("les fiches (modules_fiches.json)", copy),
+            head + " : il n'y a plus de place sur le disque.\n\n" + copy.what());
+  EXPECT_EQ(save_failure_text("les fiches (modules_fiches.json)", Error("pas copié de côté")),
+            head + ".\n\npas copié de côté");
 }
 
 TEST_F(SaveTest, TasksAndConfigRoundTrip) {

@@ -146,6 +146,26 @@ TEST(Boxes, RealBoxesAreModalAndPlainText) {
   EXPECT_TRUE(confirm(nullptr, "Titre", "Oui ?"));
 }
 
+TEST(Boxes, ChoiceShowsItsOwnCaptionsAndEscapeIsTheSecond) {
+  auto click = [](const QString& caption) {
+    on_next_modal([caption](QWidget* w) {
+      for (QPushButton* b : w->findChildren<QPushButton*>())
+        if (b->text() == caption) {
+          b->click();
+          return;
+        }
+      QTest::keyClick(w, Qt::Key_Escape);
+      ADD_FAILURE() << "no button " << caption.toStdString();
+    });
+  };
+  click("Réessayer");
+  EXPECT_TRUE(choose(nullptr, "Titre", "Texte", "Réessayer", "Quitter sans enregistrer"));
+  click("Quitter sans enregistrer");
+  EXPECT_FALSE(choose(nullptr, "Titre", "Texte", "Réessayer", "Quitter sans enregistrer"));
+  on_next_modal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+  EXPECT_FALSE(choose(nullptr, "Titre", "Texte", "Réessayer", "Quitter sans enregistrer"));
+}
+
 TEST(Boxes, AskTextReturnsTheTextOrNone) {
   on_next_modal([](QWidget* w) {
     auto* edit = w->findChild<QLineEdit*>();
