@@ -230,11 +230,11 @@ Json AppState::_load_history() {
 bool AppState::_safety_copy(const std::string& prefix) const {
   const std::string stamp = now().toString("yyyy-MM-dd_HHmm").toStdString();
   const fs::path target = fs::path(data_dir_) / (prefix + stamp + ".json");
-  std::error_code ec;
-  fs::copy_file(data_file(), target, fs::copy_options::overwrite_existing, ec);
-  if (ec) return false;
-  auto written = fs::last_write_time(data_file(), ec);
-  if (!ec) fs::last_write_time(target, written, ec);
+  try {
+    copy_file_atomically(data_file(), target.string());
+  } catch (const std::exception&) {
+    return false;
+  }
   return true;
 }
 
@@ -313,8 +313,7 @@ bool AppState::_save_cards(QWidget* parent, bool report) {
   if (history_unwritten_) _write_history();
   try {
     if (cards_file_unsaved_copy_) {
-      std::error_code ec;
-      if (fs::exists(data_file(), ec) && !backup_corrupt_file(data_file()))
+      if (entry_exists(data_file()) && !backup_corrupt_file(data_file()))
         throw Error(
             "Le fichier modules_fiches.json illisible n'a toujours pas pu être copié de côté ; il n'est pas "
             "remplacé, pour ne rien perdre. Libérez de la place dans le dossier de données ou déplacez ce "

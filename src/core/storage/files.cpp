@@ -28,6 +28,11 @@ std::pair<std::string_view, std::string_view> split_extension(std::string_view f
   return {filename.substr(0, dot), filename.substr(dot)};
 }
 
+bool entry_exists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found;
+}
+
 std::string absolute_path(std::string_view path) {
   namespace fs = std::filesystem;
   fs::path p = fs::absolute(fs::path(path)).lexically_normal();

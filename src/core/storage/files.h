@@ -32,6 +32,10 @@ std::string_view last_path_component(std::string_view path);
 // Leading dots do not count: ".png" and "..x" have no extension; "a.b.png" gives "a.b", ".png".
 std::pair<std::string_view, std::string_view> split_extension(std::string_view filename);
 
+// Whether anything stands at `path`, a symbolic link that leads nowhere included. Only "no such
+// entry" counts as nothing: an entry the system cannot look at may well hold a file.
+bool entry_exists(const std::string& path);
+
 // The absolute form of a path: joined to the current folder when relative, "." and ".." resolved
 // by name (links are not followed), no trailing separator.
 std::string absolute_path(std::string_view path);

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -63,11 +64,6 @@ FileBytes read_file(const std::string& path) {
   return bytes;
 }
 
-bool nothing_at(const std::string& path) {
-  std::error_code ec;
-  return !fs::exists(fs::path(path), ec) && !ec;
-}
-
 std::string random_part() {
   static const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789_";
   std::string s(10, 'a');
@@ -75,45 +71,92 @@ std::string random_part() {
   return s;
 }
 
-void write_text_atomically(const std::string& path, const std::string& text) {
-  const std::string folder = fs::path(absolute_path(path)).parent_path().string();
+// The file that writing to `path` must replace: symbolic links are followed one by one (a relative
+// target counts from its link's folder) to the first entry that is no link, or to no entry at all.
+// Replacing that entry keeps every link in place, as any editor writing through a link would.
+std::string final_target(const std::string& path) {
+  fs::path p(path);
+  for (int hops = 0;; ++hops) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(p, ec))) return p.string();
+    if (hops == 40)
+      throw_file_error("Écriture impossible de", path,
+                       std::make_error_code(std::errc::too_many_symbolic_link_levels));
+    const fs::path next = fs::read_symlink(p, ec);
+    if (ec) throw_file_error("Écriture impossible de", path, ec);
+    p = next.is_absolute() ? next : p.parent_path() / next;
+  }
+}
+
+struct OpenFile {
+  int fd;
+  ~OpenFile() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+void write_all(int fd, std::string_view bytes, const std::string& name) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw_errno("Écriture impossible de", name);
+    }
+    bytes.remove_prefix(size_t(n));
+  }
+}
+
+// What the new file takes over: its permission bits (by default those of the file it replaces,
+// 0600 for a new file) and, for copies, the modification time of the original.
+struct NewFileMeta {
+  std::optional<mode_t> mode;
+  std::optional<timespec> modified;
+};
+
+// The one way a file of ours reaches the disk, so that the disk holds either the complete old file
+// or the complete new one, whatever happens (a full disk, a crash): `fill` writes the content to a
+// ".tmp_*.json" file created exclusively, 0600, beside the final target; the file is given its
+// metadata, synced to the device and renamed over the target. On any failure the temporary file is
+// removed and the first error thrown as a FileError.
+void write_atomically(const std::string& path, NewFileMeta meta,
+                      const std::function<void(int fd, const std::string& tmp)>& fill) {
+  const std::string target = final_target(path);
+  const std::string folder = fs::path(absolute_path(target)).parent_path().string();
   std::string tmp;
   int fd = -1;
   for (int attempt = 0; fd < 0; ++attempt) {
     tmp = folder + "/.tmp_" + random_part() + ".json";
-    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0 && (errno != EEXIST || attempt >= 100))
       throw_errno("Création du fichier temporaire impossible dans", folder);
   }
-  // From here on the temporary file is removed on any failure and the first error is reported.
-  auto fail = [&](std::string_view what, const std::string& where) {
-    const int err = errno;
+  if (!meta.mode) {
+    struct stat old {};
+    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) meta.mode = old.st_mode & 07777;
+  }
+  try {
+    fill(fd, tmp);
+    if (meta.mode && ::fchmod(fd, *meta.mode) != 0) throw_errno("Écriture impossible de", tmp);
+    if (meta.modified) {
+      const timespec times[2] = {{0, UTIME_OMIT}, *meta.modified};
+      if (::futimens(fd, times) != 0) throw_errno("Écriture impossible de", tmp);
+    }
+    if (::fsync(fd) != 0) throw_errno("Écriture sur le disque impossible de", tmp);
+    const int closing = fd;
+    fd = -1;
+    if (::close(closing) != 0) throw_errno("Écriture impossible de", tmp);
+    if (::rename(tmp.c_str(), target.c_str()) != 0) throw_errno("Remplacement impossible de", path);
+  } catch (...) {
     if (fd >= 0) ::close(fd);
     ::unlink(tmp.c_str());
-    throw_file_error(what, where, std::error_code(err, std::system_category()));
-  };
-  const char* p = text.data();
-  size_t left = text.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail("Écriture impossible de", tmp);
-    }
-    p += n;
-    left -= size_t(n);
+    throw;
   }
-  if (::fsync(fd) != 0) fail("Écriture sur le disque impossible de", tmp);
-  const int closing = fd;
-  fd = -1;
-  if (::close(closing) != 0) fail("Écriture impossible de", tmp);
-  if (::rename(tmp.c_str(), path.c_str()) != 0) fail("Remplacement impossible de", path);
 }
 
 template <typename Value>
 void atomic_write(const std::string& path, const Value& value) {
   const std::string text = dump_json(value);  // before any file is touched
-  write_text_atomically(path, text);
+  write_atomically(path, {}, [&](int fd, const std::string& tmp) { write_all(fd, text, tmp); });
 }
 
 }  // namespace
@@ -130,7 +173,7 @@ void atomic_write_json(const std::string& path, const ModuleCollection& data) {
 }
 
 std::pair<Json, std::optional<std::string>> load_json(const std::string& path, Json default_value) {
-  if (nothing_at(path)) return {std::move(default_value), std::nullopt};
+  if (!entry_exists(path)) return {std::move(default_value), std::nullopt};
   try {
     return {parse_json(read_file(path).view()), std::nullopt};
   } catch (const std::exception& e) {
@@ -142,7 +185,7 @@ std::pair<Json, std::optional<std::string>> load_json(const std::string& path, J
 
 std::pair<ModuleCollection, std::optional<std::string>> load_collection(const std::string& path,
                                                                         unsigned threads) {
-  if (nothing_at(path)) return {ModuleCollection(), std::nullopt};
+  if (!entry_exists(path)) return {ModuleCollection(), std::nullopt};
   try {
     auto data = parse_collection(read_file(path).view(), threads);
     return {data ? std::move(*data) : ModuleCollection(), std::nullopt};
@@ -157,6 +200,29 @@ std::pair<ModuleCollection, std::optional<std::string>> load_collection(const st
   return load_collection(path, 0);
 }
 
+void copy_file_atomically(const std::string& source, const std::string& target) {
+  const OpenFile file{::open(source.c_str(), O_RDONLY | O_CLOEXEC)};
+  const int in = file.fd;
+  if (in < 0) throw_errno("Lecture impossible de", source);
+  struct stat st {};
+  if (::fstat(in, &st) != 0) throw_errno("Lecture impossible de", source);
+  if (S_ISDIR(st.st_mode))
+    throw_file_error("Lecture impossible de", source, std::make_error_code(std::errc::is_a_directory));
+  write_atomically(target, {st.st_mode & 07777, st.st_mtim}, [&](int out, const std::string& tmp) {
+    const size_t size = size_t(1) << 20;
+    const auto buffer = std::unique_ptr<char[]>(new char[size]);
+    for (;;) {
+      const ssize_t n = ::read(in, buffer.get(), size);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        throw_errno("Lecture impossible de", source);
+      }
+      if (n == 0) return;
+      write_all(out, {buffer.get(), size_t(n)}, tmp);
+    }
+  });
+}
+
 std::optional<std::string> backup_corrupt_file(const std::string& path) {
   const std::string stamp = QDateTime::currentDateTime().toString("yyyyMMdd_HHmmss").toStdString();
   const fs::path source(path);
@@ -164,10 +230,11 @@ std::optional<std::string> backup_corrupt_file(const std::string& path) {
   const auto [base, ext] = split_extension(name);
   fs::path copy = source;
   copy.replace_filename(std::string(base) + ".corrompu_" + stamp + std::string(ext));
-  std::error_code ec;
-  if (!fs::copy_file(source, copy, fs::copy_options::overwrite_existing, ec) || ec) return std::nullopt;
-  const auto when = fs::last_write_time(source, ec);
-  if (!ec) fs::last_write_time(copy, when, ec);
+  try {
+    copy_file_atomically(path, copy.string());
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
   return copy.string();
 }
 

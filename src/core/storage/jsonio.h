@@ -13,26 +13,34 @@ std::string today_str();
 
 // Writes the whole file so that the disk holds either the complete old file or the complete new
 // one: the text (see json_format.h) is serialised first, written to a ".tmp_*.json" file created
-// exclusively beside the target, synced to the device and renamed over the target. Throws
-// korvane::Error (FileError for the file system) and leaves the target as it was.
+// exclusively beside the target, synced to the device and renamed over the target. A symbolic link
+// is written through: the file at the end of the chain is replaced and the links stay. The new file
+// keeps the permissions of the one it replaces; a new file is readable by its owner only (0600).
+// Throws korvane::Error (FileError for the file system) and leaves the target as it was.
 void atomic_write_json(const std::string& path, const Json& obj);
 void atomic_write_json(const std::string& path, const ModuleCollection& data);
 
 // The value read from `path`, and no error; (`default_value`, no error) when nothing exists at
-// `path`; (`default_value`, the message) when the file cannot be read, decoded or parsed. Never
-// throws.
+// `path` (a symbolic link leading nowhere is something, and unreadable); (`default_value`, the message) when
+// the file cannot be read, decoded or parsed. Never throws.
 std::pair<Json, std::optional<std::string>> load_json(const std::string& path, Json default_value);
 
-// The cards file read straight into shared records: an empty collection and no error when the file
-// is missing or holds JSON that is not an object; an empty collection and the message when it
+// The cards file read straight into shared records: an empty collection and no error when nothing
+// exists at `path` or holds JSON that is not an object; an empty collection and the message when it
 // cannot be read or parsed, or when a module's value is not a list. Never throws. `threads` as for
 // parse_collection.
 std::pair<ModuleCollection, std::optional<std::string>> load_collection(const std::string& path);
 std::pair<ModuleCollection, std::optional<std::string>> load_collection(const std::string& path,
                                                                         unsigned threads);
 
+// Copies `source` to `target` the way the data files are written (a temporary file, synced, then
+// renamed), so that `target` never holds part of a copy; the copy keeps the permissions and the
+// modification time of `source`. Throws FileError, leaving `target` as it was.
+void copy_file_atomically(const std::string& source, const std::string& target);
+
 // Copies an unreadable data file aside as <base>.corrompu_<YYYYmmdd_HHMMSS><extension> in its own
-// folder, with its content and timestamps; the path of the copy, or no value when copying failed.
+// folder, with its content and timestamps (see copy_file_atomically); the path of the copy, or no
+// value when copying failed.
 std::optional<std::string> backup_corrupt_file(const std::string& path);
 
 }  // namespace korvane

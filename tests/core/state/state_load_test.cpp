@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "../../support/file_size_limit.h"
 #include "core/storage/constants.h"
 #include "core/storage/jsonio.h"
 #include "state_fixture.h"
@@ -145,6 +146,36 @@ TEST_F(LoadTest, DamagedCardsFileWithoutACopyIsNeverReplaced) {
   EXPECT_TRUE(read_json("modules_fiches.json").contains("Nouveau"));
 }
 
+TEST_F(LoadTest, CardsFileBehindALink) {
+  // A link to a file elsewhere is read, and saving replaces the file it leads to.
+  fs::create_directory(path("ailleurs"));
+  write("ailleurs/cartes.json",
+        R"({"M":[{"type":"standard","question":"q","reponse":"r","uid":"0123456789abcdef"}]})");
+  fs::create_symlink("ailleurs/cartes.json", path("modules_fiches.json"));
+  {
+    auto state = make();
+    ASSERT_EQ(state->data.get("M")->size(), 1u);
+    state->data["Nouveau"]->push_back(card());
+    EXPECT_TRUE(state->save_data());
+    EXPECT_TRUE(fs::is_symlink(path("modules_fiches.json")));
+    EXPECT_TRUE(read_json("ailleurs/cartes.json").contains("Nouveau"));
+    EXPECT_TRUE(notices.empty());
+  }
+
+  // A link leading nowhere is no missing file: it is reported, and nothing replaces it.
+  fs::remove(path("ailleurs/cartes.json"));
+  auto state = make();
+  EXPECT_TRUE(state->data.empty());
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].title, "Fichier de données illisible");
+  EXPECT_NE(notices[0].text.find("Aucune copie de sécurité n'a pu être créée"), std::string::npos)
+      << notices[0].text;
+  state->data["Nouveau"]->push_back(card());
+  EXPECT_FALSE(state->save_data());
+  EXPECT_TRUE(fs::is_symlink(path("modules_fiches.json")));
+  EXPECT_FALSE(exists("ailleurs/cartes.json"));
+}
+
 TEST_F(LoadTest, OtherUnreadableFilesFallBackSilentlyAfterACopy) {
   write("config_app.json", "{\"theme\":");
   write("tasks.json", "{\"text\":\"pas une liste\"}");
@@ -208,6 +239,24 @@ TEST_F(LoadTest, ClozeMigrationWaitsWhileItsCopyCannotBeMade) {
   AppState again(opts);
   EXPECT_EQ(converted, 1);
   EXPECT_TRUE(exists(blocker));
+}
+
+TEST_F(LoadTest, SafetyCopyOnAFullDiskLeavesNoPartOfACopy) {
+  // A card without a uid calls for a safety copy, which the disk has no room for.
+  const std::string content =
+      R"({"M":[{"type":"standard","question":")" + std::string(600 * 1024, 'q') + R"(","reponse":"r"}]})";
+  write("modules_fiches.json", content);
+  {
+    FileSizeLimit full_disk(266 * 1024);
+    auto state = make();
+  }
+  EXPECT_EQ(files(), std::vector<std::string>{"modules_fiches.json"});
+  EXPECT_EQ(read("modules_fiches.json"), content);
+
+  // With room, the next start makes the whole copy.
+  auto state = make();
+  ASSERT_EQ(files("modules_fiches_avant_uid_").size(), 1u);
+  EXPECT_EQ(read(files("modules_fiches_avant_uid_")[0]), content);
 }
 
 TEST_F(LoadTest, UidsAreGivenOnceAndNeverChanged) {

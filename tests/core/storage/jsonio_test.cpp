@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "../../support/file_size_limit.h"
 #include "core/error.h"
 #include "core/storage/files.h"
 #include "core/storage/json_format.h"
@@ -29,6 +30,10 @@ std::string slurp(const fs::path& p) {
 void put(const fs::path& p, const std::string& bytes) {
   std::ofstream out(p, std::ios::binary);
   out << bytes;
+}
+
+int mode_of(const fs::path& p) {
+  return static_cast<int>(fs::status(p).permissions() & fs::perms::mask);
 }
 
 std::vector<std::string> names_in(const fs::path& dir) {
@@ -90,6 +95,83 @@ TEST_F(JsonFiles, FailedWritesLeaveTheDiskAsItWas) {
   EXPECT_EQ(slurp(dir() / "keep.json"), "old");
 }
 
+TEST_F(JsonFiles, WritesThroughLinksAndKeepsThem) {
+  fs::create_directories(dir() / "real");
+  put(dir() / "real" / "cards.json", "old");
+  const struct {
+    std::string link;
+    fs::path points_to;
+    std::string target;  // under dir()
+  } cases[] = {
+      {"relative.json", "real/cards.json", "real/cards.json"},
+      {"chain.json", dir() / "relative.json", "real/cards.json"},
+      {"dangling.json", "real/new.json", "real/new.json"},
+  };
+  for (const auto& c : cases) {
+    fs::create_symlink(c.points_to, dir() / c.link);
+    const Json value = {{"written_through", c.link}};
+    atomic_write_json((dir() / c.link).string(), value);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir() / c.link))) << c.link;
+    EXPECT_EQ(slurp(dir() / c.target), dump_json(value)) << c.link;
+    EXPECT_EQ(load_json((dir() / c.link).string(), Json()).first, value) << c.link;
+  }
+  EXPECT_EQ(names_in(dir()),
+            (std::vector<std::string>{"chain.json", "dangling.json", "real", "relative.json"}));
+  EXPECT_EQ(names_in(dir() / "real"), (std::vector<std::string>{"cards.json", "new.json"}));
+}
+
+TEST_F(JsonFiles, SavingKeepsTheModeOfTheFileItReplaces) {
+  const struct {
+    std::string name;
+    int old_mode;  // -1: no file yet
+    bool through_link;
+    int expected;
+  } cases[] = {
+      {"private.json", 0600, false, 0600}, {"shared.json", 0640, false, 0640},
+      {"open.json", 0666, false, 0666},    {"linked.json", 0604, true, 0604},
+      {"new.json", -1, false, 0600},
+  };
+  for (const auto& c : cases) {
+    fs::path target = dir() / c.name;
+    if (c.old_mode >= 0) {
+      put(target, "old");
+      fs::permissions(target, fs::perms(c.old_mode));
+    }
+    fs::path written = target;
+    if (c.through_link) {
+      written = dir() / ("link_to_" + c.name);
+      fs::create_symlink(c.name, written);
+    }
+    atomic_write_json(written.string(), Json::object());
+    EXPECT_EQ(mode_of(target), c.expected) << c.name;
+    EXPECT_EQ(slurp(target), "{}") << c.name;
+  }
+}
+
+TEST_F(JsonFiles, CopiesAreWholeOrAbsent) {
+  // A file like a real cards file, copied once the disk has room for 266 of its 600 KB only.
+  const fs::path source = dir() / "modules_fiches.json";
+  const std::string content(600 * 1024, 'x');
+  put(source, content);
+  fs::permissions(source, fs::perms(0640));
+  const fs::path kept = dir() / "earlier_copy.json";
+  put(kept, "earlier");
+  {
+    testing::FileSizeLimit full_disk(266 * 1024);
+    EXPECT_FALSE(backup_corrupt_file(source.string()));
+    EXPECT_THROW(copy_file_atomically(source.string(), kept.string()), FileError);
+  }
+  EXPECT_EQ(names_in(dir()), (std::vector<std::string>{"earlier_copy.json", "modules_fiches.json"}));
+  EXPECT_EQ(slurp(kept), "earlier");
+
+  // With room, the copy is whole and as private as the original.
+  auto copy = backup_corrupt_file(source.string());
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(slurp(*copy), content);
+  EXPECT_EQ(mode_of(*copy), 0640);
+  EXPECT_EQ(names_in(dir()).size(), 3u);
+}
+
 TEST_F(JsonFiles, LoadTellsMissingFromUnreadable) {
   const Json fallback = {{"default", true}};
   put(dir() / "empty.json", "");
@@ -97,12 +179,15 @@ TEST_F(JsonFiles, LoadTellsMissingFromUnreadable) {
   put(dir() / "list.json", "[1,\"é\"]");
   put(dir() / "latin1.json", "\"caf\xE9\"");
   fs::create_directory(dir() / "folder.json");
+  fs::create_symlink("absent.json", dir() / "dangling.json");
+  fs::create_symlink("loop.json", dir() / "loop.json");
 
   auto [missing, no_error] = load_json((dir() / "none.json").string(), fallback);
   EXPECT_EQ(missing, fallback);
   EXPECT_FALSE(no_error);
 
-  for (const char* bad : {"empty.json", "bom.json", "latin1.json", "folder.json"}) {
+  for (const char* bad :
+       {"empty.json", "bom.json", "latin1.json", "folder.json", "dangling.json", "loop.json"}) {
     auto [value, error] = load_json((dir() / bad).string(), fallback);
     EXPECT_EQ(value, fallback) << bad;
     ASSERT_TRUE(error) << bad;
@@ -118,13 +203,14 @@ TEST_F(JsonFiles, LoadCollectionFollowsTheCardsFileRules) {
   put(dir() / "list.json", "[]");
   put(dir() / "cut.json", "{\"M\":[{\"type\":\"standard\",\"question\":\"Q");
   put(dir() / "odd.json", "{\"M\":\"not cards\"}");
+  fs::create_symlink("absent.json", dir() / "dangling.json");
 
   for (const char* quiet : {"none.json", "list.json"}) {
     auto [data, error] = load_collection((dir() / quiet).string());
     EXPECT_TRUE(data.empty()) << quiet;
     EXPECT_FALSE(error) << quiet;
   }
-  for (const char* loud : {"cut.json", "odd.json"}) {
+  for (const char* loud : {"cut.json", "odd.json", "dangling.json"}) {
     auto [data, error] = load_collection((dir() / loud).string());
     EXPECT_TRUE(data.empty()) << loud;
     EXPECT_TRUE(error) << loud;
