@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,11 +60,38 @@ std::string key_header(const VaultContext& ctx) {
   return h.str();
 }
 
+// Something lies at the key path that can never give this user's key: an empty, altered or
+// foreign file, a link, anything but a plain file. Carries what it is, so that only that very
+// entry is moved aside.
+struct BadKeyFile {
+  dev_t dev;
+  ino_t ino;
+};
+
+BadKeyFile bad_key_file(const struct stat& st) {
+  return {st.st_dev, st.st_ino};
+}
+
+// The key, or no value when there is no key file. Throws BadKeyFile for an unusable one and
+// VaultError when it cannot be read now.
 std::optional<std::string> read_key(const VaultContext& ctx) {
-  int fd = ::open(ctx.key_file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  // Non-blocking, so that a pipe put in the key's place fails below instead of hanging here.
+  int fd = ::open(ctx.key_file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) {
     if (errno == ENOENT) return std::nullopt;
+    struct stat st {};
+    if (errno == ELOOP && ::lstat(ctx.key_file.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+      throw bad_key_file(st);
     throw VaultError();
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    throw VaultError();
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw bad_key_file(st);
   }
   std::string content;
   char buf[512];
@@ -81,11 +109,43 @@ std::optional<std::string> read_key(const VaultContext& ctx) {
   std::string header = key_header(ctx);
   if (content.size() != header.size() + KEY_LEN + DIGEST_LEN ||
       content.compare(0, header.size(), header) != 0) {
-    throw VaultError();
+    throw bad_key_file(st);
   }
   std::string body = content.substr(0, header.size() + KEY_LEN);
-  if (sha256(body) != content.substr(body.size())) throw VaultError();
+  if (sha256(body) != content.substr(body.size())) throw bad_key_file(st);
   return body.substr(header.size());
+}
+
+// Renames the unusable key file to a dated name beside it, never over an existing file. Does
+// nothing when the entry at the key path is no longer the one found unusable: another process
+// replaced it meanwhile, and its key is read again.
+void move_aside(const VaultContext& ctx, const BadKeyFile& bad) {
+  struct stat st {};
+  if (::lstat(ctx.key_file.c_str(), &st) != 0) {
+    if (errno == ENOENT) return;
+    throw VaultError();
+  }
+  if (st.st_dev != bad.dev || st.st_ino != bad.ino) return;
+  QDateTime now = ctx.clock ? ctx.clock() : QDateTime::currentDateTime();
+  const std::string stamp = now.toString(QStringLiteral("yyyyMMdd_HHmmss")).toStdString();
+  size_t slash = ctx.key_file.find_last_of('/');
+  size_t dot = ctx.key_file.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = ctx.key_file.size();
+  const std::string base = ctx.key_file.substr(0, dot) + ".corrompu_" + stamp;
+  const std::string ext = ctx.key_file.substr(dot);
+  for (int n = 1; n <= 100; ++n) {
+    std::string aside = base + (n == 1 ? std::string() : "-" + std::to_string(n)) + ext;
+    if (::renameat2(AT_FDCWD, ctx.key_file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return;
+    if (errno == EEXIST) continue;
+    // A file system without RENAME_NOREPLACE: a hard link never replaces either.
+    if (errno != EINVAL && errno != ENOSYS) throw VaultError();
+    if (::link(ctx.key_file.c_str(), aside.c_str()) == 0) {
+      if (::unlink(ctx.key_file.c_str()) != 0) throw VaultError();
+      return;
+    }
+    if (errno != EEXIST) throw VaultError();
+  }
+  throw VaultError();
 }
 
 void make_private_dirs(const std::string& dir) {
@@ -132,6 +192,20 @@ std::string create_key(const VaultContext& ctx) {
     return *theirs;
   }
   return key;
+}
+
+// This user's key, made when there is none and remade when the key file is unusable.
+std::string obtain_key(const VaultContext& ctx) {
+  for (int attempt = 0;; ++attempt) {
+    try {
+      std::optional<std::string> existing = read_key(ctx);
+      return existing ? *existing : create_key(ctx);
+    } catch (const BadKeyFile& bad) {
+      // A second unusable file right after the first is not ours to fight over.
+      if (attempt > 0) throw VaultError();
+      move_aside(ctx, bad);
+    }
+  }
 }
 
 std::string aad(const VaultContext& ctx) {
@@ -220,8 +294,7 @@ std::string protect(std::string_view data, const VaultContext& ctx) {
   std::string key;
   {
     std::lock_guard<std::mutex> lock(key_mutex());
-    std::optional<std::string> existing = read_key(ctx);
-    key = existing ? *existing : create_key(ctx);
+    key = obtain_key(ctx);
   }
   std::string out = seal(data, key, ctx);
   OPENSSL_cleanse(key.data(), key.size());
@@ -232,7 +305,12 @@ std::string unprotect(std::string_view data, const VaultContext& ctx) {
   std::optional<std::string> key;
   {
     std::lock_guard<std::mutex> lock(key_mutex());
-    key = read_key(ctx);
+    try {
+      key = read_key(ctx);
+    } catch (const BadKeyFile&) {
+      // Left in place: reading a secret changes nothing on disk; the next protect replaces it.
+      throw VaultError();
+    }
   }
   if (!key) throw VaultError();
   std::string out = open_seal(data, *key, ctx);

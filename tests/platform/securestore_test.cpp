@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 namespace korvane {
@@ -74,8 +75,74 @@ TEST_F(VaultFixture, KeyCopiedToAnotherMachineOrUserIsRefused) {
   VaultContext user = ctx;
   user.uid = 1001;
   expect_refused(sealed, user);
-  // Even sealing refuses a key file that belongs to someone else.
-  EXPECT_THROW(protect("x", user), VaultError);
+}
+
+// Whatever makes the key file unusable, reading refuses and leaves it be; sealing moves it aside
+// under a dated name and starts over with a new key, instead of refusing until it is deleted.
+TEST_F(VaultFixture, UnusableKeyFileIsMovedAsideAndReplaced) {
+  const std::string dir = fs::path(ctx.key_file).parent_path().string();
+  const std::string aside = dir + "/coffre.corrompu_20260314_091502.cle";
+  ctx.clock = [] { return QDateTime(QDate(2026, 3, 14), QTime(9, 15, 2)); };
+  auto foreign = [this](auto change) {
+    VaultContext other = ctx;
+    change(other);
+    protect("x", other);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;
+  } cases[] = {
+      {"vide", [&] { spit(ctx.key_file, ""); }},
+      {"altéré",
+       [&] {
+         std::string k = slurp(ctx.key_file);
+         k[k.size() / 2] ^= 0x01;
+         spit(ctx.key_file, k);
+       }},
+      {"autre machine",
+       [&] {
+         fs::remove(ctx.key_file);
+         foreign([](VaultContext& c) { c.machine_id = "ffffffffffffffffffffffffffffffff"; });
+       }},
+      {"autre utilisateur",
+       [&] {
+         fs::remove(ctx.key_file);
+         foreign([](VaultContext& c) { c.uid = 1001; });
+       }},
+      {"lien",  // even to a good key: a link in the key's place is never followed
+       [&] {
+         fs::rename(ctx.key_file, dir + "/vraie.cle");
+         fs::create_symlink(dir + "/vraie.cle", ctx.key_file);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir);
+    const std::string old_secret = protect("ancien", ctx);
+    c.spoil();
+    const auto before = fs::symlink_status(ctx.key_file).type();
+    const std::string spoiled = slurp(ctx.key_file);
+
+    expect_refused(old_secret, ctx);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(aside))) << "reading moves nothing";
+
+    const std::string sealed = protect("nouveau", ctx);
+    EXPECT_EQ(unprotect(sealed, ctx), "nouveau");
+    expect_refused(old_secret, ctx);
+    ASSERT_EQ(fs::symlink_status(aside).type(), before);
+    EXPECT_EQ(slurp(aside), spoiled);
+    struct stat st {};
+    ASSERT_EQ(::lstat(ctx.key_file.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+  }
+
+  // A second one in the same second takes the next name; the first stays as it was.
+  const std::string first = slurp(aside);
+  spit(ctx.key_file, "abîmé");
+  protect("encore", ctx);
+  EXPECT_EQ(slurp(aside), first);
+  EXPECT_EQ(slurp(dir + "/coffre.corrompu_20260314_091502-2.cle"), "abîmé");
 }
 
 TEST_F(VaultFixture, AlteredKeyFileIsRefused) {

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "core/error.h"
+#include "core/storage/json_format.h"
 
 namespace korvane {
 
@@ -82,13 +83,18 @@ Json latest_version(int timeout_s) {
   std::string base = server_url();
   if (base.empty()) return Json::object();
   std::string body;
+  Json reply;
   try {
-    http_get_stream(base + "/version", timeout_s, [&](const char* d, size_t n) { body.append(d, n); });
+    http_get_stream(base + "/version", timeout_s, [&](const char* d, size_t n) {
+      if (n > ANNOUNCEMENT_MAX_BYTES - body.size()) throw Error("Annonce de mise à jour trop longue.");
+      body.append(d, n);
+    });
+    // The data files' own reader: its depth limit keeps every later walk of the reply shallow.
+    reply = parse_json(body);
   } catch (const Error&) {
     return Json::object();
   }
-  Json reply = Json::parse(body, nullptr, false);
-  if (reply.is_discarded() || !reply.is_object()) return Json::object();
+  if (!reply.is_object()) return Json::object();
   auto ok = reply.find("ok");
   if (ok == reply.end() || !ok->is_boolean() || !ok->get<bool>()) return Json::object();
   return reply;

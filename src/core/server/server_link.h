@@ -14,9 +14,13 @@ void set_server_url(const std::string& url);
 
 inline constexpr const char* USER_AGENT = "Korvane/1.0";
 
+// The longest announcement read; the transfer stops as soon as a reply passes it.
+inline constexpr size_t ANNOUNCEMENT_MAX_BYTES = 1048576;
+
 // GET "/version" on the maker's server: the announcement when its "ok" is true, else an empty
-// object (no address, network error, error status, not JSON, "ok" not true). Blocking: call it
-// on a worker thread.
+// object (no address, network error, error status, longer than ANNOUNCEMENT_MAX_BYTES, not JSON
+// or nested deeper than the data files may be, "ok" not true). Blocking: call it on a worker
+// thread.
 Json latest_version(int timeout_s = 8);
 
 // A blocking HTTP GET that streams the body to the sink; timeout_s applies to connecting and to

@@ -217,7 +217,14 @@ std::string download(const Json& info, const ProgressFn& progress, const Fetcher
   std::unique_ptr<QFile> part;
   QCryptographicHash hash(QCryptographicHash::Sha256);
   int64_t count = 0;
+  bool too_long = false;
   auto sink = [&](const char* data, size_t size) {
+    // A body longer than announced is the wrong file: the transfer stops at once rather than
+    // filling the disk up to the end of whatever the link serves.
+    if (static_cast<int64_t>(size) > *expected_size - count) {
+      too_long = true;
+      throw Error(DOWNLOAD_MISMATCH);
+    }
     if (!part) {  // created only once the response has arrived
       part = std::make_unique<QFile>(QString::fromStdString(part_path));
       if (!part->open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -229,10 +236,21 @@ std::string download(const Json& info, const ProgressFn& progress, const Fetcher
     count += static_cast<int64_t>(size);
     if (progress) progress(count, *expected_size);
   };
-  if (fetch)
-    fetch(url, sink);
-  else
-    http_get_stream(url, DOWNLOAD_TIMEOUT_S, sink);
+  auto discard_part = [&] {
+    part.reset();
+    fs::remove(part_path);  // throws its own error when the deletion fails
+  };
+  try {
+    if (fetch)
+      fetch(url, sink);
+    else
+      http_get_stream(url, DOWNLOAD_TIMEOUT_S, sink);
+  } catch (...) {
+    // Only a refused body is dropped here; a broken transfer leaves its partial file to cleanup.
+    if (!too_long) throw;
+    discard_part();
+    throw Error(DOWNLOAD_MISMATCH);
+  }
   if (!part) {  // an empty body still leaves its (empty) partial file to compare
     part = std::make_unique<QFile>(QString::fromStdString(part_path));
     if (!part->open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -240,7 +258,7 @@ std::string download(const Json& info, const ProgressFn& progress, const Fetcher
   }
   part->close();
   if (count != *expected_size || hash.result().toHex().toStdString() != expected_sha) {
-    fs::remove(part_path);  // throws its own error when the deletion fails
+    discard_part();
     throw Error(DOWNLOAD_MISMATCH);
   }
   fs::rename(part_path, final_path);

@@ -61,8 +61,9 @@ inline constexpr const char* DOWNLOAD_MISMATCH =
 
 // Fetches the announced installer into the updates folder and returns its path; a file already
 // there with the announced size and digest is returned without any request. The file is kept
-// only when its size and SHA-256 are the announced ones. The fetcher defaults to an HTTP GET
-// (user agent "Korvane/1.0", 60 s time-out per operation). Runs on a worker thread.
+// only when its size and SHA-256 are the announced ones; a body that passes the announced size
+// is cut off at that block, its partial file deleted, and DOWNLOAD_MISMATCH thrown. The fetcher defaults to
+// an HTTP GET (user agent "Korvane/1.0", 60 s time-out per operation). Runs on a worker thread.
 std::string download(const Json& info, const ProgressFn& progress = {}, const Fetcher& fetch = {});
 
 // What the update check decides from one announcement, before the student is asked anything.

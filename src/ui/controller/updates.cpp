@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <algorithm>
+#include <memory>
 
 #include "core/server/server_link.h"
 #include "core/server/updater.h"
@@ -18,6 +19,21 @@
 #include "ui/kit/widgets.h"
 
 namespace korvane {
+namespace {
+
+// The members download reads, each kept only when it is a plain value: copying one is then
+// a single step, whatever the rest of the announcement holds.
+Json download_members(const Json& announcement) {
+  Json out = Json::object();
+  if (!announcement.is_object()) return out;
+  for (const char* key : {"version", "lien", "sha256", "taille"}) {
+    auto it = announcement.find(key);
+    if (it != announcement.end() && it->is_primitive()) out[key] = *it;
+  }
+  return out;
+}
+
+}  // namespace
 
 std::optional<QString> ai_job_close_question(const std::optional<AiJobStatus>& job) {
   if (!job) return std::nullopt;
@@ -48,7 +64,8 @@ void KorvaneApp::_check_update() {
   _update_timer = run_background(
       window.get(), [lookup](const Progress&) -> std::any { return lookup(); },
       [this](const std::string& kind, const JobPayload& payload) {
-        if (kind == "ok") _on_update_reply(std::any_cast<Json>(payload.value));
+        // Read where it lies: the reply is the server's, and a copy would walk all of it.
+        if (kind == "ok") _on_update_reply(std::any_cast<const Json&>(payload.value));
       });
 }
 
@@ -92,8 +109,10 @@ void KorvaneApp::_on_update_reply(const Json& reply) {
 }
 
 void KorvaneApp::_install_update(const Json& info) {
-  std::string version = info.value("version", "");
-  int64_t size = announced_size(info.value("taille", Json(0))).value_or(0);
+  // The worker gets the few plain members a download reads, never a copy of the whole reply.
+  auto fields = std::make_shared<const Json>(download_members(info));
+  std::string version = fields->value("version", "");
+  int64_t size = fields->contains("taille") ? announced_size(fields->at("taille")).value_or(0) : 0;
   BusyDialog busy = _busy_dialog(
       *link_, QString::fromStdString("Mise à jour vers Sollvanta " + version),
       QString::fromStdString("Téléchargement (" + megabytes_text(static_cast<double>(size)) + " Mo)…"), true);
@@ -102,8 +121,8 @@ void KorvaneApp::_install_update(const Json& info) {
   JobPayload result;
   run_background(
       busy.dialog,
-      [download_update, info](const Progress& p) -> std::any {
-        return download_update(info, [&p](long long done, long long total) { p(done, total); });
+      [download_update, fields](const Progress& p) -> std::any {
+        return download_update(*fields, [&p](long long done, long long total) { p(done, total); });
       },
       [busy, &kind, &result](const std::string& k, const JobPayload& payload) {
         busy.dialog->busy = false;

@@ -2,50 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <future>
+#include "loopback.h"
 
 namespace korvane {
 namespace {
 
-// A one-route HTTP double on 127.0.0.1 that answers every request with the given reply.
-class LoopbackServer {
- public:
-  explicit LoopbackServer(QByteArray status_and_body) : reply_(std::move(status_and_body)) {
-    server_.listen(QHostAddress::LocalHost, 0);
-    QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
-      QTcpSocket* socket = server_.nextPendingConnection();
-      QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-        request_ += socket->readAll();
-        if (!request_.contains("\r\n\r\n")) return;
-        socket->write(reply_);
-        socket->disconnectFromHost();
-      });
-    });
-  }
-  std::string url() const { return "http://127.0.0.1:" + std::to_string(server_.serverPort()) + "/"; }
-  const QByteArray& request() const { return request_; }
-
- private:
-  QTcpServer server_;
-  QByteArray reply_;
-  QByteArray request_;
-};
-
 QByteArray http(const char* status, const QByteArray& body) {
-  return QByteArray("HTTP/1.1 ") + status +
-         "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +
-         "\r\nConnection: close\r\n\r\n" + body;
+  return LoopbackServer::http(status, body);
 }
 
 // The lookup blocks, as it does on its worker thread; the double answers from this thread's loop.
 Json lookup() {
-  auto result = std::async(std::launch::async, [] { return latest_version(5); });
-  while (result.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  return result.get();
+  return run_client([] { return latest_version(5); });
 }
 
 TEST(LatestVersion, ReadsTheAnnouncementWhenOk) {
@@ -68,6 +36,39 @@ TEST(LatestVersion, GivesAnEmptyRecordForEveryFailure) {
   }
   set_server_url("");
   EXPECT_EQ(lookup(), Json::object());
+}
+
+// Nested as deep as the data files may be, an announcement is read; deeper, it is refused before
+// anything walks it (a copy or a comparison of 100,000 levels overflows the stack).
+TEST(LatestVersion, RefusesAnAnnouncementNestedTooDeep) {
+  for (int depth : {900, 100000}) {
+    QByteArray nested = QByteArray(depth, '[') + QByteArray(depth, ']');
+    LoopbackServer server(http("200 OK", R"({"ok": true, "version": "1.0.28", "x": )" + nested + "}"));
+    set_server_url(server.url());
+    Json reply = lookup();
+    EXPECT_EQ(reply.empty(), depth > 1000) << depth;
+    if (!reply.empty()) {
+      EXPECT_EQ(reply.value("version", ""), "1.0.28");
+    }
+  }
+}
+
+// A reply that passes 1 MB is refused, and the transfer stops there rather than reading all of it.
+TEST(LatestVersion, StopsReadingAnAnnouncementPastOneMegabyte) {
+  struct Case {
+    qint64 padding;
+    bool read;
+  } cases[] = {{1000000, true}, {128 * 1048576, false}};
+  for (const Case& c : cases) {
+    LoopbackServer::Body body{R"({"ok": true, "version": "1.0.28", "notes": ")", 'x', c.padding, "\"}"};
+    LoopbackServer server(LoopbackServer::head("200 OK", body.size()), body);
+    set_server_url(server.url());
+    Json reply = lookup();
+    EXPECT_EQ(reply.empty(), !c.read) << c.padding;
+    if (!c.read) {
+      EXPECT_LT(server.body_sent(), 32 * 1048576) << "the transfer went on";
+    }
+  }
 }
 
 }  // namespace

@@ -5,12 +5,14 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QString>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
 #include "../../support/ed25519_signer.h"
 #include "core/error.h"
+#include "loopback.h"
 
 namespace korvane {
 namespace {
@@ -171,6 +173,29 @@ TEST_F(Download, TransportFailureLeavesPartialFileThatCleanupRemoves) {
   EXPECT_FALSE(fs::exists(installer_path("1.0.28") + ".part"));
   EXPECT_FALSE(fs::exists(installer_path("1.0.27")));
   EXPECT_TRUE(fs::exists(fs::path(updates_dir()) / "autre.txt"));
+}
+
+// The link serves far more than announced: the transfer is cut off once the body passes the
+// announced size, and nothing of it stays, neither under the installer's name nor as a partial file.
+TEST_F(Download, StopsAsSoonAsTheBodyPassesTheAnnouncedSize) {
+  const qint64 served = 128LL * 1048576;
+  LoopbackServer server(LoopbackServer::head("200 OK", served), {{}, 'x', served, {}});
+  info["lien"] = server.url() + "Sollvanta-Setup.exe";
+  info["taille"] = 1048576;
+  int64_t most = 0;
+  std::string error = run_client([&] {
+    try {
+      download(info, [&](int64_t done, int64_t) { most = std::max(most, done); });
+    } catch (const Error& e) {
+      return std::string(e.what());
+    }
+    return std::string("accepted");
+  });
+  EXPECT_EQ(error, DOWNLOAD_MISMATCH);
+  EXPECT_LE(most, 1048576);
+  EXPECT_LT(server.body_sent(), 32 * 1048576) << "the transfer went on";
+  EXPECT_FALSE(fs::exists(installer_path("1.0.28")));
+  EXPECT_FALSE(fs::exists(installer_path("1.0.28") + ".part"));
 }
 
 TEST(UpdateDecision, OffersOnlyANewerVersionNotIgnored) {

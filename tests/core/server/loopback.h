@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <future>
+#include <string>
+#include <thread>
+#include <utility>
+
+namespace korvane {
+
+// An HTTP double on 127.0.0.1, answering from the test thread's event loop. Every request gets
+// `head` followed by the body: `prefix`, then `fill` repeated `fill_count` times, then `suffix`.
+// The filling is handed to the socket a block at a time, only as the client reads, so that a
+// client which stops reading stops the transfer too and body_sent() tells how far it went.
+struct LoopbackBody {
+  QByteArray prefix;
+  char fill = ' ';
+  qint64 fill_count = 0;
+  QByteArray suffix;
+  qint64 size() const { return prefix.size() + fill_count + suffix.size(); }
+};
+
+class LoopbackServer {
+ public:
+  using Body = LoopbackBody;
+
+  explicit LoopbackServer(QByteArray head, Body body = {}) : head_(std::move(head)), body_(std::move(body)) {
+    server_.listen(QHostAddress::LocalHost, 0);
+    QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
+      QTcpSocket* socket = server_.nextPendingConnection();
+      QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+      QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+        request_ += socket->readAll();
+        if (answering_ || !request_.contains("\r\n\r\n")) return;
+        answering_ = true;
+        socket->write(head_ + body_.prefix);
+        feed(socket);
+      });
+      QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket] { feed(socket); });
+    });
+  }
+
+  // A whole reply given at once: status line, headers and body.
+  static QByteArray http(const char* status, const QByteArray& body) {
+    return head(status, body.size()) + body;
+  }
+  static QByteArray head(const char* status, qint64 length) {
+    return QByteArray("HTTP/1.1 ") + status +
+           "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(length) +
+           "\r\nConnection: close\r\n\r\n";
+  }
+
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(server_.serverPort()) + "/"; }
+  const QByteArray& request() const { return request_; }
+  // Bytes of the filling handed to the socket so far.
+  qint64 body_sent() const { return filled_; }
+
+ private:
+  static constexpr qint64 BLOCK = 65536;
+
+  void feed(QTcpSocket* socket) {
+    if (!answering_ || done_ || socket->bytesToWrite() > BLOCK) return;
+    if (filled_ < body_.fill_count) {
+      qint64 n = std::min(BLOCK, body_.fill_count - filled_);
+      socket->write(QByteArray(n, body_.fill));
+      filled_ += n;
+      return;
+    }
+    done_ = true;
+    socket->write(body_.suffix);
+    socket->disconnectFromHost();
+  }
+
+  QTcpServer server_;
+  QByteArray head_;
+  Body body_;
+  QByteArray request_;
+  bool answering_ = false;
+  bool done_ = false;
+  qint64 filled_ = 0;
+};
+
+// Runs a blocking client call on another thread while this thread's loop serves the double.
+template <class F>
+auto run_client(F call) {
+  std::promise<decltype(call())> promise;
+  auto result = promise.get_future();
+  std::thread worker([&] {
+    try {
+      promise.set_value(call());
+    } catch (...) {
+      promise.set_exception(std::current_exception());
+    }
+    // Once the result is there, wakes the loop below.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+  });
+  while (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  worker.join();
+  return result.get();
+}
+
+}  // namespace korvane
