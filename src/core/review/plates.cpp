@@ -157,7 +157,7 @@ std::optional<std::pair<int, int>> atlas_position(const ModuleCollection& data, 
   for (const auto& [name, list] : data) {
     if (!list) continue;
     for (const FicheRef& card : *list)
-      if (card && card->is_object() && field(*card, "image_path") == img && atlas_card(card.get()))
+      if (is_card(card) && field(*card, "image_path") == img && atlas_card(card.get()))
         siblings.push_back(card.get());
   }
   if (siblings.size() < 2) return std::nullopt;
@@ -211,7 +211,7 @@ std::optional<std::pair<int, int>> plate_position(const ModuleCollection& data, 
   for (const auto& [name, list] : data) {
     if (!list) continue;
     for (const FicheRef& card : *list)
-      if (card && card->is_object() && field(*card, "type") == "image_occlusion" &&
+      if (is_card(card) && field(*card, "type") == "image_occlusion" &&
           field(*card, "image_path") == path_value && mask_list(*card) == masks)
         cards.push_back(card.get());
   }

@@ -873,7 +873,7 @@ DueLoad due_load(const FicheList& fiches, const Day& today) {
   const std::string day = day_text(_today(today).toJulianDay());
   DueLoad load;
   for (const FicheRef& f : fiches) {
-    if (!f || !f->is_object()) continue;
+    if (!is_card(f)) continue;
     const Json* due = field(*f, "due_date");
     if (!due || !due->is_string()) continue;
     const std::string& text = due->get_ref<const std::string&>();

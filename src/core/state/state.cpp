@@ -250,8 +250,7 @@ int AppState::_ensure_uids(bool backup) {
   for (const auto& [name, list] : data) {
     if (!list) continue;
     for (const auto& card : *list)
-      if (card && card->is_object() && text::is_falsy(text::member(*card, "uid")))
-        missing.push_back(card.get());
+      if (is_card(card) && text::is_falsy(text::member(*card, "uid"))) missing.push_back(card.get());
   }
   if (missing.empty()) return 0;
   std::error_code ec;
@@ -487,7 +486,7 @@ FicheList AppState::fiches_tree(std::string_view module) const {
     FicheListRef list = data.get(name);
     if (!list) continue;
     for (const auto& card : *list)
-      if (seen.insert(card.get()).second) out.push_back(card);
+      if (is_card(card) && seen.insert(card.get()).second) out.push_back(card);
   }
   return out;
 }
@@ -497,7 +496,7 @@ FicheList AppState::all_fiches() const {
   std::unordered_set<const Fiche*> seen;
   for (const auto& name : module_names())
     for (const auto& card : *data.get(name))
-      if (seen.insert(card.get()).second) out.push_back(card);
+      if (is_card(card) && seen.insert(card.get()).second) out.push_back(card);
   return out;
 }
 
@@ -517,7 +516,7 @@ AppState::Stats AppState::stats() const {
   const NameSet excluded = srs_excluded_modules();
   Stats s;
   for (const auto& [name, list] : data) {
-    s.total += static_cast<int>(list->size());
+    s.total += static_cast<int>(std::count_if(list->begin(), list->end(), is_card));
     s.due += due_count(name, day, &excluded);
   }
   s.modules = static_cast<int>(data.size());
@@ -546,14 +545,14 @@ std::vector<ModuleCard> AppState::favorites() const {
   std::vector<ModuleCard> out;
   for (const auto& name : module_names())
     for (const auto& card : *data.get(name))
-      if (card && is_starred(*card)) out.emplace_back(name, card);
+      if (is_card(card) && is_starred(*card)) out.emplace_back(name, card);
   return out;
 }
 
 bool AppState::has_favorites() const {
   for (const auto& [name, list] : data)
     for (const auto& card : *list)
-      if (card && is_starred(*card)) return true;
+      if (is_card(card) && is_starred(*card)) return true;
   return false;
 }
 
@@ -564,6 +563,7 @@ std::optional<std::string> AppState::module_of(const FicheRef& fiche) const {
 }
 
 bool AppState::toggle_favorite(const FicheRef& fiche, QWidget* parent) {
+  if (!is_card(fiche)) return false;
   if (is_starred(*fiche))
     fiche->erase("favori");
   else
@@ -1020,6 +1020,7 @@ bool AppState::folder_srs_off(std::string_view name) const {
 }
 
 bool AppState::in_srs(const Fiche& fiche, std::string_view module, const NameSet& excluded) {
+  if (!fiche.is_object()) return false;
   if (!text::is_falsy(text::member(fiche, "hors_srs"))) return false;
   return !excluded.contains(module);
 }
@@ -1090,7 +1091,7 @@ int AppState::due_count(std::string_view module, std::string_view today, const N
   if (!list) return 0;
   std::vector<ModuleCard> pairs;
   for (const auto& card : *list)
-    if (text::is_falsy(text::member(*card, "hors_srs")) && due_of(*card, day) <= day)
+    if (is_card(card) && text::is_falsy(text::member(*card, "hors_srs")) && due_of(*card, day) <= day)
       pairs.emplace_back(std::string(module), card);
   return static_cast<int>(_new_quota(pairs, day).size());
 }
@@ -1170,7 +1171,7 @@ int AppState::spread_due(const FicheList& fiches, std::optional<QWidget*> parent
   const long long limit = spread_per_day();
   FicheList due;
   for (const auto& card : fiches)
-    if (due_of(*card, day) <= day && !is_limited_new(*card)) due.push_back(card);
+    if (is_card(card) && due_of(*card, day) <= day && !is_limited_new(*card)) due.push_back(card);
   sort_by_due(due, day);
   const long long n = static_cast<long long>(due.size());
   if (n <= limit) return 0;
@@ -1215,13 +1216,13 @@ int AppState::set_fiches_srs(const FicheList& fiches, bool on, QWidget* parent) 
     // Only the cards that really were out of review come back; spreading the others would push
     // back cards the student was already reviewing.
     FicheList returning;
-    for (const auto& card : fiches) {
+    for (const auto& card : cards_of(fiches)) {
       if (!text::is_falsy(text::member(*card, "hors_srs"))) returning.push_back(card);
-      if (card->is_object()) card->erase("hors_srs");
+      card->erase("hors_srs");
     }
     days = spread_due(returning);
   } else {
-    for (const auto& card : fiches) (*card)["hors_srs"] = true;
+    for (const auto& card : cards_of(fiches)) (*card)["hors_srs"] = true;
   }
   save_data(parent);
   return days;

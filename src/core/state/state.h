@@ -148,7 +148,8 @@ class AppState : public QObject {
   void remember_module(std::string_view module, QWidget* parent = nullptr);
   std::optional<std::string> last_module() const;
 
-  // Card access. An empty `module` means the current module.
+  // Card access. An empty `module` means the current module. `fiches` is the module's own list as
+  // stored, entries that are no card included (see cards_of); the other readers give cards only.
   FicheListRef fiches(std::string_view module = {}) const;
   FicheList fiches_tree(std::string_view module = {}) const;
   FicheList all_fiches() const;

@@ -27,6 +27,31 @@ inline FicheListRef make_fiche_list(FicheList cards = {}) {
   return std::make_shared<FicheList>(std::move(cards));
 }
 
+// A module's list may hold entries that are no JSON object (a number, a list, null): they are kept
+// so that the cards file is written back as it was read, but they are no cards, and every reader
+// passes over them.
+inline bool is_card(const FicheRef& entry) {
+  return entry && entry->is_object();
+}
+
+// The cards of a list, in their order, without its other entries.
+inline FicheList cards_of(const FicheList& list) {
+  FicheList out;
+  out.reserve(list.size());
+  for (const FicheRef& entry : list)
+    if (is_card(entry)) out.push_back(entry);
+  return out;
+}
+
+// The list itself when every entry is a card (whoever holds it sees the module's changes at once),
+// else a list of its cards alone.
+inline FicheListRef cards_of(const FicheListRef& list) {
+  if (!list) return make_fiche_list();
+  for (const FicheRef& entry : *list)
+    if (!is_card(entry)) return make_fiche_list(cards_of(*list));
+  return list;
+}
+
 // The student's cards: module names, in their order (the order is data: it is the only record of
 // the order of sibling modules), each mapped to the module's shared card list.
 class ModuleCollection {

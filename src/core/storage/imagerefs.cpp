@@ -40,7 +40,7 @@ void ImagePathRange::iterator::seek() {
   current_ = nullptr;
   for (; card_ < cards_->size(); ++card_, key_ = 0, element_ = 0) {
     const FicheRef& card = (*cards_)[card_];
-    if (!card || !card->is_object()) continue;
+    if (!is_card(card)) continue;
     if (key_ == 0) {
       auto it = card->find(IMG_SINGLE[0]);
       if (it != card->end() && json_truthy(*it)) {

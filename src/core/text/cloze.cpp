@@ -262,7 +262,7 @@ int migrate_all(ModuleCollection& data) {
   for (auto& [name, list] : data) {
     if (!list) continue;
     for (const FicheRef& f : *list)
-      if (f && f->is_object() && convert_old(*f)) ++count;
+      if (is_card(f) && convert_old(*f)) ++count;
   }
   return count;
 }
@@ -272,7 +272,7 @@ int count_convertible(const ModuleCollection& data) {
   for (const auto& [name, list] : data) {
     if (!list) continue;
     for (const FicheRef& f : *list) {
-      if (!f || !f->is_object() || !text::has_type(*f, "cloze") || is_cloze(*f)) continue;
+      if (!is_card(f) || !text::has_type(*f, "cloze") || is_cloze(*f)) continue;
       Fiche copy = *f;
       if (convert_old(copy)) ++count;
     }

@@ -69,11 +69,11 @@ FicheList keyword_filter(const FicheList& fiches, const QString& query) {
                      QRegularExpression::UseUnicodePropertiesOption);
     groups.push_back(std::move(g));
   }
-  if (groups.empty()) return fiches;
+  if (groups.empty()) return cards_of(fiches);
 
   FicheList out;
   for (const FicheRef& f : fiches) {
-    if (!f) continue;
+    if (!is_card(f)) continue;
     const QString text = fiche_search_text(*f);
     const bool hit = std::any_of(groups.begin(), groups.end(), [&](const Group& g) {
       return std::all_of(g.begin(), g.end(),
@@ -88,7 +88,7 @@ std::vector<std::pair<QString, int>> fiche_systems(const FicheList& fiches) {
   std::vector<std::pair<QString, int>> counts;
   QHash<QString, size_t> index;
   for (const FicheRef& f : fiches) {
-    if (!f) continue;
+    if (!is_card(f)) continue;
     for (const QString& tag : tags_of(*f)) {
       QString name = tag.split(QStringLiteral("::")).last();
       name = name.replace(u'_', u' ').trimmed();

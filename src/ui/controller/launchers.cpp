@@ -58,8 +58,8 @@ void KorvaneApp::start_browse(std::optional<int> start_index, std::optional<Fich
   const std::string module = *need;
   const bool fav = module == FAV_KEY;
 
-  FicheListRef all_f = state->fiches(module);
-  if (!all_f) all_f = make_fiche_list();
+  if (subset) subset = cards_of(*subset);
+  FicheListRef all_f = cards_of(state->fiches(module));
   if (all_f->empty() && !fav) all_f = make_fiche_list(state->fiches_tree(module));
   if (subset && !subset->empty() && all_f->empty()) all_f = make_fiche_list(*subset);
   if (all_f->empty()) {
@@ -130,8 +130,8 @@ void KorvaneApp::start_srs(std::optional<FicheList> subset, std::optional<std::s
   if (subset) {
     pool = *subset;
   } else {
-    FicheListRef own = state->fiches(module);
-    pool = own && !own->empty() ? *own : state->fiches_tree(module);
+    FicheListRef own = cards_of(state->fiches(module));
+    pool = !own->empty() ? *own : state->fiches_tree(module);
   }
   FicheList due = state->due_in(pool, module, state->today());
   if (due.empty()) {
@@ -328,13 +328,13 @@ void KorvaneApp::pack_readonly(QWidget* parent, const QString& what) {
 }
 
 bool KorvaneApp::edit_fiche(const FicheRef& fiche, QWidget* parent, std::optional<std::string> module) {
-  if (!fiche) return false;
+  if (!is_card(fiche)) return false;
   if (AppState::is_pack_fiche(*fiche)) {
     pack_readonly(parent);
     return false;
   }
   if (!module || *module == FAV_KEY || !state->data.contains(*module)) module = state->module_of(fiche);
-  if (fiche->is_object() && fiche->value("type", Json()) == Json("image_occlusion")) {
+  if (fiche->value("type", Json()) == Json("image_occlusion")) {
     std::string m = module && !module->empty() ? *module : state->current_module.value_or("");
     return services.edit_occlusion_flow(*this, fiche, m, parent);
   }

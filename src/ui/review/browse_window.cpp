@@ -23,7 +23,7 @@ BrowseWindow::BrowseWindow(ReviewHost& host, const std::string& module_name, Fic
     : ReviewWindow(host, QStringLiteral("Mode Libre"), host.color("accent")) {
   const Json& config = app.state().config;
   module = module_name;
-  list = fiches ? std::move(fiches) : make_fiche_list();
+  list = cards_of(fiches);
   pos = start >= 0 && start < int(list->size()) ? start : 0;
   label_text = std::move(label);
   keyword = narrowed;
@@ -142,7 +142,7 @@ void BrowseWindow::clear_keyword() {
   keyword = false;
   // The module's own list; for the starred pseudo-module the starred cards, and for a module
   // whose cards all sit in its sub-modules the cards of the whole sub-tree, as at opening.
-  FicheListRef source = state.fiches(module);
+  FicheListRef source = cards_of(state.fiches(module));
   if (source->empty() && module != FAV_KEY) source = make_fiche_list(state.fiches_tree(module));
   FicheListRef rebuilt = source;
   if (table_ids) {

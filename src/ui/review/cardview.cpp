@@ -91,7 +91,7 @@ void CardView::set_card(FicheRef fiche_, bool show_answer_, double zoom_) {
 }
 
 void CardView::set_face(bool answer) {
-  if (!fiche || fiche->empty() || answer == show_answer) return;
+  if (!is_card(fiche) || fiche->empty() || answer == show_answer) return;
   const auto change = [this, answer] {
     show_answer = answer;
     if (card_type() == "image_occlusion") {
@@ -143,7 +143,7 @@ void CardView::change_zoom(double delta) {
 void CardView::render() {
   QPointer<QWidget> old = _page;
   _images.clear();
-  if (!fiche || fiche->empty()) return;
+  if (!is_card(fiche) || fiche->empty()) return;
   const Json& cfg = app.config();
   trad = !text::is_falsy(text::member(cfg, "traduire")) ? app.cached_translation(*fiche) : std::nullopt;
   fr_only = config_text(cfg, "trad_mode", "fr") != "both";
@@ -207,7 +207,7 @@ void CardView::resizeEvent(QResizeEvent* event) {
 
 void CardView::_refit() {
   ++_refits;
-  if (!fiche || fiche->empty()) return;
+  if (!is_card(fiche) || fiche->empty()) return;
   if (is_plate()) {
     if (_occ) _occ->relayout();
     return;

@@ -606,8 +606,8 @@ FicheIds ReviewWindow::alive_ids() const {
   }
   // A module without cards of its own was opened on its sub-modules' cards: those are the ones
   // that must still count as existing, or the first edit would end the window.
-  FicheListRef own = state.data.get(module);
-  if (own && !own->empty()) {
+  FicheListRef own = cards_of(state.data.get(module));
+  if (!own->empty()) {
     for (const auto& f : *own) ids.insert(f.get());
   } else {
     for (const auto& f : state.fiches_tree(module)) ids.insert(f.get());

@@ -107,7 +107,7 @@ SrsWindow::SrsWindow(ReviewHost& host, const std::string& module_name, const Fic
   // keep the caller's order.
   const std::string today = state.today();
   std::vector<std::pair<srs::SessionKey, FicheRef>> keyed;
-  for (const auto& f : cards) keyed.emplace_back(srs::session_key(*f, today), f);
+  for (const auto& f : cards_of(cards)) keyed.emplace_back(srs::session_key(*f, today), f);
   std::stable_sort(keyed.begin(), keyed.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   for (auto& [key, f] : keyed) due.push_back(f);

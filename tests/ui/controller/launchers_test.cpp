@@ -1,5 +1,9 @@
+#include <fstream>
+
 #include "fixture.h"
 #include "ui/play/pet.h"
+#include "ui/review/browse_window.h"
+#include "ui/review/cardview.h"
 
 namespace korvane {
 namespace {
@@ -110,6 +114,72 @@ TEST_F(Reviews, BrowseStartCardKeywordAndTableFilter) {
   EXPECT_EQ(browse->cards.size(), 2u);
   EXPECT_EQ(browse->label, "🔎 b");
   EXPECT_FALSE(browse->table_ids);
+}
+
+// An entry of the cards file that is no JSON object is kept, so that the file is written back as it
+// was read, but no review ever offers it: both sessions go over the cards on either side of it.
+TEST_F(Reviews, AnEntryThatIsNoCardIsPassedOverAndWrittenBackInItsPlace) {
+  std::ofstream(DATA_FILE(), std::ios::binary)
+      << R"({"M":[{"question":"a","due_date":"2000-01-01"},[1,2],{"question":"c","due_date":"2000-01-01"}]})";
+  KorvaneApp& a = make();
+  settle();
+  const FicheListRef list = a.state->data.get("M");
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->size(), 3u);
+  const FicheList real{(*list)[0], (*list)[2]};
+  a.state->current_module = "M";
+
+  a.start_srs();
+  ASSERT_TRUE(srs);
+  EXPECT_EQ(srs->due, real);
+  auto srs_windows = a.window->findChildren<SrsWindow*>();
+  ASSERT_EQ(srs_windows.size(), 1);
+  SrsWindow* session = srs_windows[0];
+  int summaries = 0;
+  session->app.services.session_summary = [&](ReviewHost&, QWidget*, const SessionStats&) { ++summaries; };
+  for (const FicheRef& graded : real) {
+    ASSERT_EQ(session->current_fiche(), graded);
+    session->show_answer();
+    session->rate("easy");
+  }
+  EXPECT_EQ(summaries, 1) << "the session ended after its two cards";
+  for (const FicheRef& graded : real) EXPECT_TRUE(graded->contains("revlog")) << graded->dump();
+  settle();
+
+  a.start_browse();
+  ASSERT_TRUE(browse);
+  EXPECT_EQ(browse->cards, real);
+  auto browse_windows = a.window->findChildren<BrowseWindow*>();
+  ASSERT_EQ(browse_windows.size(), 1);
+  BrowseWindow* free = browse_windows[0];
+  std::vector<FicheRef> shown{free->card->fiche};
+  for (int i = 0; i < 2; ++i) {
+    free->next_card();
+    shown.push_back(free->card->fiche);
+  }
+  EXPECT_EQ(shown, (std::vector<FicheRef>{real[0], real[1], real[0]}));
+
+  auto file = [] {
+    std::ifstream in(DATA_FILE(), std::ios::binary);
+    return Json::parse(in);
+  };
+  ASSERT_TRUE(a.state->save_data());
+  Json saved = file();
+  ASSERT_EQ(saved["M"].size(), 3u);
+  EXPECT_EQ(saved["M"][0]["question"], "a");
+  EXPECT_EQ(saved["M"][1], Json::parse("[1,2]"));
+  EXPECT_EQ(saved["M"][2]["question"], "c");
+
+  // Deleting by identity still finds the real card; the entry beside it stays where it was.
+  free->next_card();
+  ASSERT_EQ(free->current_fiche(), real[1]);
+  free->delete_current();
+  saved = file();
+  ASSERT_EQ(saved["M"].size(), 2u);
+  EXPECT_EQ(saved["M"][0]["question"], "a");
+  EXPECT_EQ(saved["M"][1], Json::parse("[1,2]"));
+  EXPECT_EQ(free->current_fiche(), real[0]);
+  free->reject();
 }
 
 TEST_F(Reviews, AheadSessionAndTheCloseHook) {

@@ -177,6 +177,29 @@ TEST_F(Browse, CardsOfSubModulesAndFavouritesSurviveEditsAndDeletions) {
   EXPECT_EQ(*fav.list, (FicheList{b}));
 }
 
+TEST_F(Browse, EntriesThatAreNoCardsAreNeverShown) {
+  FicheRef a = card("a"), c = card("c");
+  module_of_cards(host, "Anatomie", {a, make_fiche(Json::array({1, 2})), c});
+  BrowseWindow win(host, "Anatomie", host.st->fiches("Anatomie"));
+  EXPECT_EQ(*win.list, (FicheList{a, c}));
+  win.next_card();
+  EXPECT_EQ(win.card->fiche, c);
+  win.keyword = true;
+  win.clear_keyword();
+  EXPECT_EQ(*win.list, (FicheList{a, c}));
+  EXPECT_EQ(win.card->fiche, c);
+
+  // A module holding no card of its own stands for its sub-modules: an edit keeps their cards alive.
+  FicheRef s = card("s");
+  module_of_cards(host, "Os > Main", {s});
+  host.st->data["Os"] = make_fiche_list({make_fiche(Json(7))});
+  BrowseWindow tree(host, "Os", make_fiche_list(host.st->fiches_tree("Os")));
+  tree.show();
+  tree.edit_current();
+  EXPECT_TRUE(tree.isVisible());
+  EXPECT_EQ(*tree.list, FicheList{s});
+}
+
 TEST_F(Browse, DroppingTheKeyword) {
   FicheRef a = card("a"), b = card("b"), c = card("c");
   FicheListRef list = module_of_cards(host, "Anatomie", {a, b, c});

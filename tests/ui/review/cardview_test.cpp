@@ -106,10 +106,14 @@ TEST(CardView, RenderWithoutACardKeepsThePage) {
   CardView view(host, "#0EA5E9");
   view.set_card(standard());
   QWidget* page = view._page;
-  view.fiche = make_fiche(Json::object());
-  view.render();
-  EXPECT_EQ(view._page, page);
-  EXPECT_EQ(view._lay->count(), 1);
+  // An entry of a module that is no JSON object is no card either.
+  for (const Json& entry : {Json::object(), Json::array({1, 2}), Json(7), Json("texte"), Json()}) {
+    view.set_card(make_fiche(entry));
+    view.toggle();
+    EXPECT_EQ(view._page, page) << entry.dump();
+    EXPECT_EQ(view._lay->count(), 1);
+    EXPECT_FALSE(view.show_answer);
+  }
 }
 
 TEST(CardView, ReadsTheTranslationSettings) {

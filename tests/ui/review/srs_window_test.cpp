@@ -426,6 +426,17 @@ TEST_F(Srs, LeechesAreCountedAndUndone) {
   EXPECT_EQ((*a)["lapses"], 7);
 }
 
+TEST_F(Srs, EntriesThatAreNoCardsAreNeverInTheSession) {
+  FicheRef a = card("a"), c = card("c");
+  module_of_cards(host, "Anatomie", {a, make_fiche(Json("texte")), c});
+  SrsWindow win(host, "Anatomie", *host.st->fiches("Anatomie"));
+  EXPECT_EQ(win.due, (FicheList{a, c}));
+  grade(win, "easy");
+  grade(win, "easy");
+  ASSERT_EQ(host.summaries.size(), 1u);
+  EXPECT_EQ(host.summaries[0]["remaining"], 0);
+}
+
 TEST_F(Srs, GradeRowRearrangesAtItsThreshold) {
   FicheRef a = card("a");
   module_of_cards(host, "Anatomie", {a});
