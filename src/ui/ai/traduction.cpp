@@ -9,11 +9,11 @@
 #include <memory>
 #include <utility>
 
+#include "core/clock/session_clock.h"
 #include "core/review/content.h"
 #include "core/state/state.h"
 #include "ui/kit/jobs.h"
 #include "ui/kit/widgets.h"
-#include "ui/review/session_clock.h"
 
 namespace korvane::traduction {
 namespace {

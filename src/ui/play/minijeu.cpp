@@ -1,7 +1,7 @@
 #include "ui/play/minijeu.h"
 
+#include "core/review/review_values.h"
 #include "core/state/state.h"
-#include "ui/review/review_values.h"
 
 namespace korvane::minijeu {
 

@@ -3,8 +3,8 @@
 #include <QDate>
 #include <algorithm>
 
+#include "core/review/review_values.h"
 #include "core/state/state.h"
-#include "ui/review/review_values.h"
 
 namespace korvane::pet {
 

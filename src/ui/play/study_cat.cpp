@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/review/review_values.h"
 #include "core/state/state.h"
 #include "ui/play/pet.h"
-#include "ui/review/review_values.h"
 
 namespace korvane {
 

@@ -9,11 +9,11 @@
 
 #include "core/review/images.h"
 #include "core/review/plates.h"
+#include "core/review/review_values.h"
 #include "core/state/state.h"
 #include "core/storage/constants.h"
 #include "ui/review/cardview.h"
 #include "ui/review/review_host.h"
-#include "ui/review/review_values.h"
 
 namespace korvane {
 

@@ -5,8 +5,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "core/review/review_values.h"
 #include "ui/kit/theme.h"
-#include "ui/review/review_values.h"
 
 namespace korvane {
 namespace {

@@ -16,6 +16,7 @@
 
 #include "core/review/keys.h"
 #include "core/review/plates.h"
+#include "core/review/review_values.h"
 #include "core/state/state.h"
 #include "core/storage/constants.h"
 #include "core/text/summaries.h"
@@ -28,7 +29,6 @@
 #include "ui/review/draft_edit.h"
 #include "ui/review/review_host.h"
 #include "ui/review/review_keys.h"
-#include "ui/review/review_values.h"
 
 namespace korvane {
 namespace {

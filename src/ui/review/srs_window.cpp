@@ -10,7 +10,9 @@
 #include <exception>
 #include <numeric>
 
+#include "core/clock/session_clock.h"
 #include "core/review/images.h"
+#include "core/review/review_values.h"
 #include "core/state/module_tree.h"
 #include "core/state/state.h"
 #include "core/storage/constants.h"
@@ -22,8 +24,6 @@
 #include "ui/play/study_cat.h"
 #include "ui/review/cardview.h"
 #include "ui/review/grade_buttons.h"
-#include "ui/review/review_values.h"
-#include "ui/review/session_clock.h"
 
 namespace korvane {
 namespace {

@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "core/clock/session_clock.h"
 #include "core/state/state.h"
 #include "core/storage/fiche.h"
 #include "ui/kit/applink.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
 #include "ui/review/review_host.h"
-#include "ui/review/session_clock.h"
 
 // Readable failures for texts.
 inline void PrintTo(const QString& s, std::ostream* os) {

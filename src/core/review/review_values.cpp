@@ -1,4 +1,4 @@
-#include "ui/review/review_values.h"
+#include "core/review/review_values.h"
 
 #include "core/text/values.h"
 

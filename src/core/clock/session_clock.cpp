@@ -1,4 +1,4 @@
-#include "ui/review/session_clock.h"
+#include "core/clock/session_clock.h"
 
 #include <chrono>
 #include <utility>
