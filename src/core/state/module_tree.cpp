@@ -2,7 +2,10 @@
 
 #include <QString>
 #include <algorithm>
+#include <bit>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "core/error.h"
 
@@ -37,6 +40,156 @@ std::string join_name(std::string_view parent, std::string_view leaf) {
 // `key` with its leading `from` replaced by `to`; the caller knows that `key` lies inside `from`.
 std::string reparent(const std::string& key, std::string_view from, std::string_view to) {
   return std::string(to) + key.substr(from.size());
+}
+
+// The hierarchy that the names spell, as numbered nodes: every prefix of a key cut at a separator
+// (searched from the left) is a node, child of the prefix one segment shorter; the first segment's
+// node is a child of the top level, node 0, named "". Children keep their order of first
+// appearance. Names are views into the keys of the collection, which outlives the tree.
+struct NodeTree {
+  static constexpr size_t ROOT = 0;
+  static constexpr size_t NO_ENTRY = static_cast<size_t>(-1);
+  std::vector<std::string_view> names{""};
+  std::vector<std::vector<size_t>> children{{}};
+  // Position of the node's first entry in the collection, NO_ENTRY for an implicit parent.
+  std::vector<size_t> entry{NO_ENTRY};
+};
+
+// A prefix of a name with a hash of its own: the hash of the prefix one segment shorter mixed with
+// that of the last segment, so that all the prefixes of a name cost one pass over it. A name fixes
+// its segments, so equal names get equal hashes.
+struct Prefix {
+  std::string_view name;
+  size_t hash;
+  bool operator==(const Prefix& other) const { return hash == other.hash && name == other.name; }
+};
+struct PrefixHash {
+  size_t operator()(const Prefix& p) const noexcept { return p.hash; }
+};
+
+size_t extend_hash(size_t hash, std::string_view segment) {
+  hash = std::rotl(hash, 5) ^ std::hash<std::string_view>{}(segment);
+  return hash * 0x9E3779B97F4A7C15ull;
+}
+constexpr size_t START_HASH = 0x2545F4914F6CDD1Dull;
+
+// One prefix of the name being placed: where it ends, its hash, and its node once known.
+constexpr size_t UNKNOWN = static_cast<size_t>(-1);
+struct Step {
+  size_t end;
+  size_t hash;
+  size_t node;
+};
+
+// How many leading prefixes of `prev` (a name already placed, cut into `steps`) are prefixes of
+// `name` too. Only those followed by a separator that lies wholly in the text both names share
+// count: the cutting of a name from the left up to such a separator depends on that text alone.
+size_t shared_steps(std::string_view prev, const std::vector<Step>& steps, std::string_view name) {
+  auto shared = [&](size_t count) {
+    const size_t through = steps[count - 1].end + SEP.size();
+    return through <= name.size() && name.substr(0, through) == prev.substr(0, through);
+  };
+  const size_t most = steps.empty() ? 0 : steps.size() - 1;  // the last step has no separator after
+  if (most == 0) return 0;
+  if (shared(most)) return most;  // neighbours in a tree share their parents
+  size_t lo = 0, hi = most;       // shared(lo) holds or lo is 0; shared(hi) fails
+  while (hi - lo > 1) {
+    const size_t mid = (lo + hi) / 2;
+    (shared(mid) ? lo : hi) = mid;
+  }
+  return lo;
+}
+
+// A node's name fixes its segments, so a node has one parent and is placed once; and when a prefix
+// is placed, so are all the shorter ones. Placing a key therefore reuses what the previous key
+// shares with it, then looks at its other prefixes from the longest down to the first one placed
+// already: the work is that of reading the names once.
+NodeTree build_tree(const ModuleCollection& data) {
+  NodeTree tree;
+  std::unordered_map<Prefix, size_t, PrefixHash> ids{{{"", extend_hash(START_HASH, "")}, NodeTree::ROOT}};
+  ids.reserve(data.size() * 2);
+  // The top level is no child of anything until a name whose first segment is empty puts it
+  // among its own children.
+  bool root_placed = false;
+  std::string_view prev;
+  std::vector<Step> steps;
+  const auto& entries = data.entries();
+  for (size_t at = 0; at < entries.size(); ++at) {
+    const std::string_view name = entries[at].first;
+    // The steps of the previous name, cut back to what this one shares with it.
+    const size_t reused = shared_steps(prev, steps, name);
+    steps.resize(reused);
+    size_t start = reused ? steps.back().end + SEP.size() : 0;
+    size_t hash = reused ? steps.back().hash : START_HASH;
+    for (;;) {
+      const size_t pos = name.find(SEP, start);
+      const size_t end = pos == std::string_view::npos ? name.size() : pos;
+      hash = extend_hash(hash, name.substr(start, end - start));
+      steps.push_back({end, hash, UNKNOWN});
+      if (pos == std::string_view::npos) break;
+      start = pos + SEP.size();
+    }
+    auto prefix = [&](size_t i) { return Prefix{name.substr(0, steps[i].end), steps[i].hash}; };
+    // The longest prefix placed already; the shared ones are.
+    size_t placed = steps.size();
+    for (; placed > reused; --placed) {
+      auto it = ids.find(prefix(placed - 1));
+      if (it != ids.end() && (it->second != NodeTree::ROOT || root_placed)) {
+        steps[placed - 1].node = it->second;
+        break;
+      }
+    }
+    // A shared step may not know its node: the search that placed the previous name skipped it.
+    if (placed && steps[placed - 1].node == UNKNOWN)
+      steps[placed - 1].node = ids.find(prefix(placed - 1))->second;
+    size_t parent = placed ? steps[placed - 1].node : NodeTree::ROOT;
+    for (size_t i = placed; i < steps.size(); ++i) {
+      auto [it, added] = ids.try_emplace(prefix(i), tree.names.size());
+      if (added) {
+        tree.names.push_back(it->first.name);
+        tree.children.emplace_back();
+        tree.entry.push_back(NodeTree::NO_ENTRY);
+      } else {
+        root_placed = true;  // only the top level exists before it is placed
+      }
+      tree.children[parent].push_back(it->second);
+      parent = steps[i].node = it->second;
+    }
+    if (tree.entry[parent] == NodeTree::NO_ENTRY) tree.entry[parent] = at;
+    prev = name;
+  }
+  return tree;
+}
+
+// Positions of the collection's entries in display order, each name once (at its first entry).
+// Every node hangs from the top level by its parents, so the walk meets every key.
+std::vector<size_t> display_positions(const ModuleCollection& data) {
+  const NodeTree tree = build_tree(data);
+  std::vector<size_t> order;
+  order.reserve(data.size());
+  std::vector<char> walked(tree.names.size(), 0);
+  walked[NodeTree::ROOT] = 1;
+  // Depth-first with a stack of our own: a branch may be thousands of levels deep.
+  struct Frame {
+    size_t node, next;
+  };
+  std::vector<Frame> stack{{NodeTree::ROOT, 0}};
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    const auto& kids = tree.children[top.node];
+    if (top.next == kids.size()) {
+      stack.pop_back();
+      continue;
+    }
+    const size_t child = kids[top.next++];
+    // A node is listed once, under its one parent (the top level under itself, by the key "").
+    if (tree.entry[child] != NodeTree::NO_ENTRY) order.push_back(tree.entry[child]);
+    if (!walked[child]) {
+      walked[child] = 1;
+      stack.push_back({child, 0});
+    }
+  }
+  return order;
 }
 
 ModuleCollection collection_in_order(const ModuleCollection& data, const std::vector<std::string>& order) {
@@ -79,16 +232,17 @@ std::vector<std::string> subtree_keys(const ModuleCollection& data, std::string_
 }
 
 ChildrenMap _children_map(const ModuleCollection& data) {
+  const NodeTree tree = build_tree(data);
   ChildrenMap children;
-  for (const auto& [key, list] : data) {
-    std::vector<std::string> segments = split_segments(key);
-    std::string parent;
-    for (size_t i = 0; i < segments.size(); ++i) {
-      std::string node = i == 0 ? segments[0] : parent + std::string(SEP) + segments[i];
-      auto& siblings = children[parent];
-      if (std::find(siblings.begin(), siblings.end(), node) == siblings.end()) siblings.push_back(node);
-      parent = std::move(node);
-    }
+  // Nodes come parent first; along a deep branch each name sorts after the one before, so the hint
+  // at the end is right and the map is filled without searching.
+  for (size_t node = 0; node < tree.names.size(); ++node) {
+    const auto& kids = tree.children[node];
+    if (kids.empty()) continue;
+    std::vector<std::string> names;
+    names.reserve(kids.size());
+    for (size_t kid : kids) names.emplace_back(tree.names[kid]);
+    children.emplace_hint(children.end(), std::string(tree.names[node]), std::move(names));
   }
   return children;
 }
@@ -96,19 +250,32 @@ ChildrenMap _children_map(const ModuleCollection& data) {
 std::vector<std::string> _flatten(const ModuleCollection& data, const ChildrenMap& children) {
   std::vector<std::string> order;
   order.reserve(data.size());
-  std::set<std::string, std::less<>> emitted;
+  // Views into the names of `children` and of `data`, both of which outlive the walk.
+  std::unordered_set<std::string_view> emitted;
   // A name that is empty or begins with the separator makes a node its own child; walking each
   // node once keeps the walk finite on any collection.
-  std::set<std::string, std::less<>> walked{""};
-  auto walk = [&](auto&& self, const std::string& node) -> void {
-    auto it = children.find(node);
-    if (it == children.end()) return;
-    for (const auto& child : it->second) {
-      if (data.contains(child) && emitted.insert(child).second) order.push_back(child);
-      if (walked.insert(child).second) self(self, child);
-    }
+  std::unordered_set<std::string_view> walked{""};
+  // Depth-first with a stack of our own: a branch may be thousands of levels deep.
+  struct Frame {
+    const std::vector<std::string>* kids;
+    size_t next;
   };
-  walk(walk, "");
+  std::vector<Frame> stack;
+  auto enter = [&](std::string_view node) {
+    auto it = children.find(node);
+    if (it != children.end()) stack.push_back({&it->second, 0});
+  };
+  enter("");
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (top.next == top.kids->size()) {
+      stack.pop_back();
+      continue;
+    }
+    const std::string& child = (*top.kids)[top.next++];
+    if (data.contains(child) && emitted.insert(child).second) order.push_back(child);
+    if (walked.insert(child).second) enter(child);
+  }
   // Whatever map the caller built, no module may vanish from the order.
   for (const auto& [key, list] : data)
     if (emitted.insert(key).second) order.push_back(key);
@@ -116,11 +283,24 @@ std::vector<std::string> _flatten(const ModuleCollection& data, const ChildrenMa
 }
 
 std::vector<std::string> display_order(const ModuleCollection& data) {
-  return _flatten(data, _children_map(data));
+  std::vector<std::string> order;
+  order.reserve(data.size());
+  for (size_t at : display_positions(data)) order.push_back(data.entries()[at].first);
+  return order;
 }
 
 ModuleCollection normalize(const ModuleCollection& data) {
-  return collection_in_order(data, display_order(data));
+  return normalize(ModuleCollection(data));
+}
+
+ModuleCollection normalize(ModuleCollection&& data) {
+  const std::vector<size_t> order = display_positions(data);
+  auto& entries = data.entries();
+  ModuleCollection out;
+  auto& sorted = out.entries();
+  sorted.reserve(order.size());
+  for (size_t at : order) sorted.push_back(std::move(entries[at]));
+  return out;
 }
 
 void check_module_name(std::string_view name) {
@@ -184,7 +364,7 @@ std::pair<ModuleCollection, std::string> move_module(const ModuleCollection& dat
       rest.entries().emplace_back(key, list);
   }
   for (auto& entry : moved.entries()) rest.entries().push_back(std::move(entry));
-  return {normalize(rest), std::move(new_name)};
+  return {normalize(std::move(rest)), std::move(new_name)};
 }
 
 std::pair<int, int> sibling_position(const ModuleCollection& data, std::string_view name) {

@@ -35,7 +35,10 @@ ChildrenMap _children_map(const ModuleCollection& data);
 // Depth-first display order yielded by `children`; every key of `data` occurs exactly once.
 std::vector<std::string> _flatten(const ModuleCollection& data, const ChildrenMap& children);
 std::vector<std::string> display_order(const ModuleCollection& data);
+// The collection in display order, each name once (a repeated name keeps its first list). Given a
+// collection to consume, its entries are moved rather than copied.
 ModuleCollection normalize(const ModuleCollection& data);
+ModuleCollection normalize(ModuleCollection&& data);
 
 // `text` without white space of any kind at either end.
 std::string trimmed(std::string_view text);

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -54,32 +58,37 @@ inline FicheListRef cards_of(const FicheListRef& list) {
 
 // The student's cards: module names, in their order (the order is data: it is the only record of
 // the order of sibling modules), each mapped to the module's shared card list.
+//
+// Collections run to a hundred thousand modules, so a lookup by name goes through an index from
+// name to position. The names are read-only through the collection's own access (its iterators
+// are constant: a module's list changes through operator[] or set(), its cards through the shared
+// list), and the index follows every change made by the members. An order is rebuilt through
+// entries(); the index is then rebuilt at the next lookup. Lookups from several threads at once
+// are safe, as they were when they only read.
 class ModuleCollection {
  public:
   using Entry = std::pair<std::string, FicheListRef>;
-  using iterator = std::vector<Entry>::iterator;
   using const_iterator = std::vector<Entry>::const_iterator;
+  using iterator = const_iterator;
 
   ModuleCollection() = default;
+  ModuleCollection(const ModuleCollection& other);
+  ModuleCollection(ModuleCollection&& other) noexcept;
+  ModuleCollection& operator=(const ModuleCollection& other);
+  ModuleCollection& operator=(ModuleCollection&& other) noexcept;
+  ~ModuleCollection() = default;
+  void swap(ModuleCollection& other) noexcept;
 
   size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
-  iterator begin() { return entries_.begin(); }
-  iterator end() { return entries_.end(); }
   const_iterator begin() const { return entries_.begin(); }
   const_iterator end() const { return entries_.end(); }
 
+  // The first entry under `name`, or end().
   const_iterator find(std::string_view name) const {
-    for (auto it = entries_.begin(); it != entries_.end(); ++it)
-      if (it->first == name) return it;
-    return entries_.end();
+    return entries_.begin() + static_cast<std::ptrdiff_t>(position(name));
   }
-  iterator find(std::string_view name) {
-    for (auto it = entries_.begin(); it != entries_.end(); ++it)
-      if (it->first == name) return it;
-    return entries_.end();
-  }
-  bool contains(std::string_view name) const { return find(name) != end(); }
+  bool contains(std::string_view name) const { return position(name) != entries_.size(); }
 
   // The module's list, or null when the name is not a key.
   FicheListRef get(std::string_view name) const {
@@ -88,22 +97,12 @@ class ModuleCollection {
   }
 
   // The module's list, appending an empty module at the end when the name is not a key yet.
-  FicheListRef& operator[](std::string_view name) {
-    auto it = find(name);
-    if (it != end()) return it->second;
-    entries_.emplace_back(std::string(name), make_fiche_list());
-    return entries_.back().second;
-  }
+  FicheListRef& operator[](std::string_view name);
 
   // Replaces the list of an existing key in place, or appends a new key at the end.
   void set(std::string_view name, FicheListRef list) { (*this)[name] = std::move(list); }
 
-  bool erase(std::string_view name) {
-    auto it = find(name);
-    if (it == end()) return false;
-    entries_.erase(it);
-    return true;
-  }
+  bool erase(std::string_view name);
 
   std::vector<std::string> keys() const {
     std::vector<std::string> out;
@@ -112,14 +111,29 @@ class ModuleCollection {
     return out;
   }
 
-  void clear() { entries_.clear(); }
+  void clear();
 
-  // Direct access for operations that rebuild the order (normalising, renaming, moving).
-  std::vector<Entry>& entries() { return entries_; }
+  // Direct access for operations that rebuild the order (normalising, renaming, moving). The index
+  // is rebuilt at the next lookup; a reference kept from here is filled before that lookup, or
+  // taken again after it.
+  std::vector<Entry>& entries() {
+    index_ready_.store(false, std::memory_order_relaxed);
+    return entries_;
+  }
   const std::vector<Entry>& entries() const { return entries_; }
 
  private:
+  // Position of the first entry under `name`, or size().
+  size_t position(std::string_view name) const;
+  void ensure_index() const;
+
   std::vector<Entry> entries_;
+  // Name -> position of its first entry. The views point into the keys of entries_: they stay
+  // valid while the vector keeps its buffer (a move of the whole collection keeps it too), and the
+  // index is dropped whenever the buffer changes.
+  mutable std::unordered_map<std::string_view, size_t> index_;
+  mutable std::atomic<bool> index_ready_{true};
+  mutable std::mutex index_mutex_;
 };
 
 }  // namespace korvane

@@ -246,6 +246,13 @@ void soften_cards(const std::vector<QWidget*>& widgets, bool on) {
   }
 }
 
+QString text_on(const QString& bg) {
+  const Theme* active = ACTIVE();
+  const QColor fill(bg);
+  if (active && fill.isValid() && fill == QColor(active->role("accent"))) return active->on_accent();
+  return WHITE;
+}
+
 QString button_style(const QString& bg, const QString& fg, int radius, const QString& hover,
                      const QString& padding, int size, std::optional<int> height) {
   const Theme* active = ACTIVE();
@@ -254,7 +261,8 @@ QString button_style(const QString& bg, const QString& fg, int radius, const QSt
   }
   const QString hv = hover.isEmpty() ? blend(bg, "#000000", 0.12) : hover;
   const QString disabled = blend(bg, "#888888", 0.5);
-  return "QPushButton { background: " + bg + "; color: " + fg +
+  const QString color = fg.isEmpty() ? text_on(bg) : fg;
+  return "QPushButton { background: " + bg + "; color: " + color +
          "; border: none; border-radius: " + QString::number(radius) + "px; padding: " + padding +
          "; font-weight: bold; font-size: " + QString::number(size) +
          "px; }QPushButton:hover { background: " + hv + "; }QPushButton:disabled { background: " + disabled +

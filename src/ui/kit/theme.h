@@ -75,8 +75,12 @@ void install_font_fallbacks();
 QString stylesheet(const Theme& theme);
 QString _base_sheet(const Theme& theme);
 void soften_cards(const std::vector<QWidget*>& widgets, bool on = true);
-QString button_style(const QString& bg, const QString& fg = "#FFFFFF", int radius = 12,
-                     const QString& hover = {}, const QString& padding = "8px 16px", int size = 13,
+// The text colour for a surface filled with bg: on the active palette's accent, its on_accent;
+// elsewhere WHITE.
+QString text_on(const QString& bg);
+// fg empty: text_on(bg).
+QString button_style(const QString& bg, const QString& fg = {}, int radius = 12, const QString& hover = {},
+                     const QString& padding = "8px 16px", int size = 13,
                      std::optional<int> height = std::nullopt);
 
 // --- Prestige looks

@@ -47,7 +47,7 @@ QPushButton* ghost_button(const QString& text, const GhostOptions& opt = {});
 struct ColorOptions {
   std::function<void()> on_click;
   int height = 40;
-  QString fg = "#FFFFFF";
+  QString fg;  // empty: the text colour for bg (text_on)
   int radius = 12;
   int size = 13;
   QWidget* parent = nullptr;

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <random>
+#include <set>
 
 #include "core/error.h"
 
@@ -116,6 +119,119 @@ TEST(ModuleTree, WalkEndsOnNamesThatAreTheirOwnParent) {
   std::sort(sorted.begin(), sorted.end());
   std::sort(keys.begin(), keys.end());
   EXPECT_EQ(sorted, keys);
+}
+
+// The tree as a plain reading of the names gives it: every prefix of every key, each looked up
+// among its parent's children, and a recursive walk. Slow, but plainly right on small collections.
+ChildrenMap plain_children_map(const ModuleCollection& data) {
+  ChildrenMap children;
+  for (const auto& [key, list] : data) {
+    std::string parent;
+    size_t start = 0;
+    for (;;) {
+      size_t pos = key.find(SEP, start);
+      std::string node = key.substr(0, pos == std::string::npos ? key.size() : pos);
+      auto& siblings = children[parent];
+      if (std::find(siblings.begin(), siblings.end(), node) == siblings.end()) siblings.push_back(node);
+      if (pos == std::string::npos) break;
+      parent = node;
+      start = pos + SEP.size();
+    }
+  }
+  return children;
+}
+
+Names plain_order(const ModuleCollection& data, const ChildrenMap& children) {
+  Names order;
+  std::set<std::string> emitted, walked{""};
+  std::function<void(const std::string&)> walk = [&](const std::string& node) {
+    auto it = children.find(node);
+    if (it == children.end()) return;
+    for (const auto& child : it->second) {
+      if (data.contains(child) && emitted.insert(child).second) order.push_back(child);
+      if (walked.insert(child).second) walk(child);
+    }
+  };
+  walk("");
+  for (const auto& [key, list] : data)
+    if (emitted.insert(key).second) order.push_back(key);
+  return order;
+}
+
+TEST(ModuleTree, SameTreeAsAPlainReadingOfTheNames) {
+  // Few short segments, so that names share prefixes, come before or after their parents, repeat,
+  // and hit the odd cases: empty segments, overlapping separators, a name that is its own parent.
+  const std::vector<std::string> segments{"a", "b", "c", "", ">", " >", "> ", "Cœur"};
+  std::mt19937 rng(7);
+  auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+  for (int round = 0; round < 300; ++round) {
+    ModuleCollection data;
+    for (size_t i = 0, n = 1 + pick(12); i < n; ++i) {
+      std::string name = segments[pick(segments.size())];
+      for (size_t d = pick(4); d > 0; --d) name += std::string(SEP) + segments[pick(segments.size())];
+      data.set(name, make_fiche_list());
+    }
+    // A repeated key, as a rebuilt order can hold one: the first entry is the module.
+    if (round % 5 == 0) data.entries().emplace_back(data.begin()->first, make_fiche_list());
+    // In name order, neighbours share long prefixes, as they do in a saved collection.
+    if (round % 2 == 0) std::sort(data.entries().begin(), data.entries().end());
+    const ChildrenMap expected = plain_children_map(data);
+    ASSERT_EQ(_children_map(data), expected) << "round " << round;
+    ASSERT_EQ(display_order(data), plain_order(data, expected)) << "round " << round;
+    ASSERT_EQ(_flatten(data, expected), plain_order(data, expected)) << "round " << round;
+    // A map of the caller's own, with a node that is missing and one that lists itself.
+    ChildrenMap odd = expected;
+    odd[""].push_back("absent");
+    odd["absent"] = {"absent", data.begin()->first};
+    ASSERT_EQ(_flatten(data, odd), plain_order(data, odd)) << "round " << round;
+  }
+}
+
+TEST(ModuleTree, DeepAndWideTreesBuildInLinearTime) {
+  const auto start = std::chrono::steady_clock::now();
+  // One branch 10,000 levels deep, with a module every 100 levels and the rest implicit parents,
+  // deepest first: a walk that recursed would need a frame per level, and one that rebuilt every
+  // prefix of every name took minutes.
+  constexpr int LEVELS = 10000;
+  Names deep;
+  std::string name = "n";
+  for (int level = 1; level <= LEVELS; ++level) {
+    if (level > 1) name += " > n";
+    if (level % 100 == 0) deep.push_back(name);
+  }
+  ModuleCollection data;
+  for (auto it = deep.rbegin(); it != deep.rend(); ++it) data.set(*it, make_fiche_list());
+  data.set("Physio", make_fiche_list());
+  Names expected = deep;
+  expected.push_back("Physio");
+  EXPECT_EQ(display_order(data), expected);
+  EXPECT_EQ(normalize(data).keys(), expected);
+  ChildrenMap children = _children_map(data);
+  EXPECT_EQ(children.size(), size_t(LEVELS));
+  EXPECT_EQ(children[""], (Names{"n", "Physio"}));
+
+  // 100,000 modules side by side, in reverse order: each lookup by name once scanned them all.
+  constexpr int WIDE = 100000;
+  ModuleCollection wide;
+  Names sorted;
+  for (int i = WIDE - 1; i >= 0; --i) wide.set("Module " + std::to_string(i), make_fiche_list());
+  for (const auto& [key, list] : wide) sorted.push_back(key);
+  EXPECT_EQ(display_order(wide), sorted);
+  EXPECT_EQ(_children_map(wide)[""], sorted);
+  EXPECT_EQ(normalize(wide).keys(), sorted);
+
+  // A caller's own map as deep, with short names: "" > "0" > "1" > ...
+  ChildrenMap numbered_children{{"", {"0"}}};
+  ModuleCollection numbered;
+  Names chain;
+  for (int level = 0; level < LEVELS; ++level) {
+    chain.push_back(std::to_string(level));
+    numbered.set(chain.back(), make_fiche_list());
+    if (level + 1 < LEVELS) numbered_children[chain.back()] = {std::to_string(level + 1)};
+  }
+  EXPECT_EQ(_flatten(numbered, numbered_children), chain);
+  // Seconds in a sanitised debug build; the walks this replaces took minutes.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 }
 
 TEST(ModuleRename, RefusesBadLeaves) {

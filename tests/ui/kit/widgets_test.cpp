@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDialog>
+#include <QImage>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+#include <memory>
 
 #include "fake_app.h"
 #include "ui/kit/theme.h"
@@ -63,6 +66,43 @@ TEST(Widgets, Buttons) {
   c->click();
   EXPECT_EQ(clicks, 2);
   delete c;
+}
+
+// The main buttons are filled with the palette's accent; their text takes the palette's on_accent
+// (dark on the gold of "medina_nuit", white elsewhere), in the style sheet and on screen. The
+// Prestige palettes dress them as satin buttons of their own family instead.
+TEST(Widgets, MainButtonTextIsThePalettesOnAccent) {
+  static const QRegularExpression text_rule("^QPushButton \\{[^}]*; color: ([^;]+);");
+  for (const auto& [name, palette] : PALETTES().items()) {
+    Theme th(name);
+    const QString accent = th.role("accent");
+    std::unique_ptr<QPushButton> b(color_button("Réviser", accent, {.size = 30}));
+    const QString sheet = b->styleSheet();
+    if (th.prestige() && !th.prestige()->empty()) {
+      EXPECT_FALSE(sheet.contains(accent)) << name;
+      continue;
+    }
+    const auto rule = text_rule.match(sheet);
+    ASSERT_TRUE(rule.hasMatch()) << name << ": " << sheet.toStdString();
+    EXPECT_EQ(rule.captured(1), th.on_accent()) << name;
+
+    b->resize(280, 70);
+    QImage image(b->size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    b->render(&image);
+    // The pixel farthest from the fill lies in the heart of a glyph.
+    const QColor fill(accent), ink(th.on_accent());
+    auto distance = [](QColor a, QColor b) {
+      return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    QColor farthest = fill;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor px = image.pixelColor(x, y);
+        if (px.alpha() == 255 && distance(px, fill) > distance(farthest, fill)) farthest = px;
+      }
+    EXPECT_LE(distance(farthest, ink), 24) << name << ": " << farthest.name().toStdString();
+  }
 }
 
 TEST(Widgets, ChipShowsItsNumber) {
