@@ -13,10 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/clock/clock.h"
+#include "core/state/state_timer.h"
 #include "core/storage/fiche.h"
-
-class QTimer;
-class QWidget;
 
 namespace korvane {
 
@@ -26,12 +25,13 @@ using NameSet = std::set<std::string, std::less<>>;
 // A card together with the name of the module it is counted under.
 using ModuleCard = std::pair<std::string, FicheRef>;
 
-// A message box asked for by this layer. The controller shows it over `parent` (no owner window
-// when null); tests record it, so that nothing ever blocks on a modal dialog.
+// A message box asked for by this layer. The interface shows it over the window of `parent` (the
+// parent itself when it is a window, else its nearest window above, else the main window); tests
+// record it, so that nothing ever blocks on a modal dialog.
 struct Notice {
   enum class Kind { Warning, Critical };
   Kind kind;
-  QWidget* parent;
+  QObject* parent;
   std::string title;
   std::string text;
 };
@@ -59,9 +59,11 @@ struct ModuleFolder {
 
 // Everything that the state takes from outside, so that tests can play every situation.
 struct AppStateOptions {
-  std::string data_dir;              // empty: the program's data folder, BASE_DIR()
-  StateNotifier notifier;            // empty: notices go to the Qt log
-  std::function<QDateTime()> clock;  // empty: the computer's clock
+  std::string data_dir;    // empty: the program's data folder, BASE_DIR()
+  StateNotifier notifier;  // empty: notices go to the Qt log
+  ClockRef clock;          // empty: the computer's clock, system_clock()
+  // Runs the delayed save of the cards (empty: a QTimer); one timer per state.
+  std::shared_ptr<OneShotTimer> save_timer;
   // Older cloze cards: how many would be converted, and the conversion in place (empty: the
   // cloze unit's own).
   std::function<int(const ModuleCollection&)> count_convertible;
@@ -127,25 +129,25 @@ class AppState : public QObject {
 
   // Saving. Each returns whether its file was written; a failure has been shown to the student,
   // for the cards once per run of failed saves.
-  bool save_data(QWidget* parent = nullptr);
+  bool save_data(QObject* parent = nullptr);
   void save_data_soon();
   // Writes the pending delayed save or the cards a failed save left unwritten, and a review
   // history that could not be written before; `report` false leaves a failure to the caller.
-  bool flush_data(QWidget* parent = nullptr, bool report = true);
+  bool flush_data(QObject* parent = nullptr, bool report = true);
   // Why the last save of the cards failed; none once a save went through. The cards in memory
   // then differ from the cards file.
   const std::optional<std::string>& cards_save_failure() const { return cards_failure_; }
   void drop_pending_save();
   bool save_pending() const;
-  bool save_config(QWidget* parent = nullptr);
-  bool save_tasks(QWidget* parent = nullptr);
+  bool save_config(QObject* parent = nullptr);
+  bool save_tasks(QObject* parent = nullptr);
 
   // Review history and streak.
-  void record_review(const std::optional<std::string>& module = std::nullopt, QWidget* parent = nullptr);
-  void unrecord_review(QWidget* parent = nullptr);
+  void record_review(const std::optional<std::string>& module = std::nullopt, QObject* parent = nullptr);
+  void unrecord_review(QObject* parent = nullptr);
   int reviewed_today() const;
   int streak() const;
-  void remember_module(std::string_view module, QWidget* parent = nullptr);
+  void remember_module(std::string_view module, QObject* parent = nullptr);
   std::optional<std::string> last_module() const;
 
   // Card access. An empty `module` means the current module. `fiches` is the module's own list as
@@ -161,11 +163,11 @@ class AppState : public QObject {
   };
   Stats stats() const;
   std::string active_keyword(std::string_view module = {}) const;
-  void set_active_keyword(std::string_view query, std::string_view module = {}, QWidget* parent = nullptr);
+  void set_active_keyword(std::string_view query, std::string_view module = {}, QObject* parent = nullptr);
   std::vector<ModuleCard> favorites() const;
   bool has_favorites() const;
   std::optional<std::string> module_of(const FicheRef& fiche) const;
-  bool toggle_favorite(const FicheRef& fiche, QWidget* parent = nullptr);
+  bool toggle_favorite(const FicheRef& fiche, QObject* parent = nullptr);
   int spread_per_day() const;
 
   // Dashboard folders of top-level modules.
@@ -173,39 +175,39 @@ class AppState : public QObject {
   std::vector<std::string> folder_descendants(std::string_view name) const;
   std::optional<std::string> folder_parent(std::string_view name) const;
   bool set_folder_parent(std::string_view name, const std::optional<std::string>& parent,
-                         QWidget* widget = nullptr);
+                         QObject* widget = nullptr);
   void set_modules_folder(const std::vector<std::string>& modules, const std::optional<std::string>& folder,
-                          QWidget* widget = nullptr);
-  void _set_folders(const std::vector<FolderRecord>& folders, QWidget* parent = nullptr);
+                          QObject* widget = nullptr);
+  void _set_folders(const std::vector<FolderRecord>& folders, QObject* parent = nullptr);
   std::optional<std::string> folder_of(std::string_view module) const;
-  bool add_folder(std::string_view name, QWidget* parent = nullptr,
+  bool add_folder(std::string_view name, QObject* parent = nullptr,
                   const std::optional<std::string>& inside = {},
                   const std::optional<std::string>& section = {});
   void set_folder_section(std::string_view name, const std::optional<std::string>& section,
-                          QWidget* parent = nullptr);
+                          QObject* parent = nullptr);
   std::optional<std::string> folder_section(std::string_view name) const;
-  bool move_folder_step(std::string_view name, int delta, QWidget* parent = nullptr);
+  bool move_folder_step(std::string_view name, int delta, QObject* parent = nullptr);
 
   // Folders of sub-modules inside a module.
   std::vector<ModuleFolder> module_folders(std::string_view module) const;
   void _set_module_folders(std::string_view module, const std::vector<ModuleFolder>& folders,
-                           QWidget* parent = nullptr);
-  bool add_module_folder(std::string_view module, std::string_view name, QWidget* parent = nullptr);
+                           QObject* parent = nullptr);
+  bool add_module_folder(std::string_view module, std::string_view name, QObject* parent = nullptr);
   bool rename_module_folder(std::string_view module, std::string_view old, std::string_view new_name,
-                            QWidget* parent = nullptr);
-  void delete_module_folder(std::string_view module, std::string_view name, QWidget* parent = nullptr);
+                            QObject* parent = nullptr);
+  void delete_module_folder(std::string_view module, std::string_view name, QObject* parent = nullptr);
   void set_module_folder(const std::vector<std::string>& subs, std::string_view module,
-                         const std::optional<std::string>& folder, QWidget* parent = nullptr);
+                         const std::optional<std::string>& folder, QObject* parent = nullptr);
   std::optional<std::string> module_folder_of(std::string_view sub) const;
   bool move_module_folder_step(std::string_view module, std::string_view name, int delta,
-                               QWidget* parent = nullptr);
-  void rename_module_folders(std::string_view old, std::string_view new_name, QWidget* parent = nullptr);
+                               QObject* parent = nullptr);
+  void rename_module_folders(std::string_view old, std::string_view new_name, QObject* parent = nullptr);
 
   // Renaming, deleting and filing folders; the student's folders followed by the packs' folders.
-  bool rename_folder(std::string_view old, std::string_view new_name, QWidget* parent = nullptr);
-  void delete_folder(std::string_view name, QWidget* parent = nullptr);
+  bool rename_folder(std::string_view old, std::string_view new_name, QObject* parent = nullptr);
+  void delete_folder(std::string_view name, QObject* parent = nullptr);
   void set_folder(std::string_view module, const std::optional<std::string>& folder,
-                  QWidget* parent = nullptr);
+                  QObject* parent = nullptr);
   std::vector<FolderRecord> all_folders() const;
 
   // Review inclusion. An empty `today` means today.
@@ -230,14 +232,14 @@ class AppState : public QObject {
   // of days its cards now fill (0 when nothing moved) and saves the cards when `parent` is given
   // (a null window included).
   FicheList ahead_fiches(std::string_view module, int days, std::string_view today = {}) const;
-  int spread_due(const FicheList& fiches, std::optional<QWidget*> parent = std::nullopt);
+  int spread_due(const FicheList& fiches, std::optional<QObject*> parent = std::nullopt);
 
   // Changing review inclusion, and keeping it across renames.
-  int set_srs_off(std::string_view kind, std::string_view name, bool off, QWidget* parent = nullptr);
-  int set_fiches_srs(const FicheList& fiches, bool on, QWidget* parent = nullptr);
+  int set_srs_off(std::string_view kind, std::string_view name, bool off, QObject* parent = nullptr);
+  int set_fiches_srs(const FicheList& fiches, bool on, QObject* parent = nullptr);
   void rename_srs_off(std::string_view kind, std::string_view old, std::string_view new_name,
-                      QWidget* parent = nullptr);
-  void rename_in_folders(std::string_view old, std::string_view new_name, QWidget* parent = nullptr);
+                      QObject* parent = nullptr);
+  void rename_in_folders(std::string_view old, std::string_view new_name, QObject* parent = nullptr);
 
  private:
   AppConfig _load_config();
@@ -247,17 +249,17 @@ class AppState : public QObject {
   // Copies an unreadable file aside before its defaults can ever replace it on disk.
   void _keep_unreadable(const std::string& path);
   bool _write_history();
-  bool _save_cards(QWidget* parent, bool report);
+  bool _save_cards(QObject* parent, bool report);
   // Writes one record file unless saves are frozen; on failure shows save_failure_text(what) and
   // gives false.
-  bool _save_file(const std::string& path, const Json& value, const std::string& what, QWidget* parent);
-  void notify(Notice::Kind kind, QWidget* parent, const std::string& title, const std::string& text) const;
+  bool _save_file(const std::string& path, const Json& value, const std::string& what, QObject* parent);
+  void notify(Notice::Kind kind, QObject* parent, const std::string& title, const std::string& text) const;
   // A safety copy "<prefix><stamp>.json" of the cards file; false when it could not be made.
   bool _safety_copy(const std::string& prefix) const;
 
   AppStateOptions options_;
   std::string data_dir_;
-  std::unique_ptr<QTimer> _save_timer;
+  std::shared_ptr<OneShotTimer> _save_timer;
   // The unreadable cards file is still on disk without a copy beside it: it must not be replaced.
   bool cards_file_unsaved_copy_ = false;
   bool history_unwritten_ = false;

@@ -55,6 +55,12 @@ QString window_title_for(const std::optional<std::string>& current_module) {
   return head + QStringLiteral("Sollvanta — Tessaline");
 }
 
+QWidget* notice_window(QObject* parent, QWidget* main_window) {
+  for (QObject* o = parent; o; o = o->parent())
+    if (auto* widget = qobject_cast<QWidget*>(o)) return widget;
+  return main_window;
+}
+
 KorvaneApp::KorvaneApp(QApplication& qapp_ref, Mark mark, std::optional<ControllerServices> given)
     : qapp(&qapp_ref),
       services(given ? std::move(*given) : default_services()),
@@ -64,7 +70,7 @@ KorvaneApp::KorvaneApp(QApplication& qapp_ref, Mark mark, std::optional<Controll
 
   AppStateOptions options;
   options.notifier = [this](const Notice& n) {
-    QWidget* parent = n.parent ? n.parent : window.get();
+    QWidget* parent = notice_window(n.parent, window.get());
     QString title = QString::fromStdString(n.title), text = QString::fromStdString(n.text);
     if (n.kind == Notice::Kind::Critical)
       critical(parent, title, text);

@@ -172,6 +172,10 @@ class KorvaneApp {
 // The head of the window title for the current module, then the fixed title.
 QString window_title_for(const std::optional<std::string>& current_module);
 
+// The window a notice of the state is shown over: `parent` when it is a widget, else its nearest
+// widget ancestor, else `main_window`.
+QWidget* notice_window(QObject* parent, QWidget* main_window);
+
 // The question asked before a close that would lose the AI job in the slot; none when the close
 // may go ahead without asking.
 std::optional<QString> ai_job_close_question(const std::optional<AiJobStatus>& job);

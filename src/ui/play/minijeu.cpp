@@ -1,5 +1,7 @@
 #include "ui/play/minijeu.h"
 
+#include <QWidget>
+
 #include "core/review/review_values.h"
 #include "core/state/state.h"
 

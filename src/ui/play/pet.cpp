@@ -1,6 +1,7 @@
 #include "ui/play/pet.h"
 
 #include <QDate>
+#include <QWidget>
 #include <algorithm>
 
 #include "core/review/review_values.h"

@@ -10,19 +10,24 @@
 #include <string>
 #include <vector>
 
+#include "core/clock/clock.h"
 #include "core/state/state.h"
+#include "core/state/state_timer.h"
 
 namespace korvane::testing {
 
 namespace fs = std::filesystem;
 
-// An AppState on a data folder of its own, with a clock the test moves and a notifier that
-// records instead of showing boxes.
+// An AppState on a data folder of its own, with a clock the test moves, a delayed-save timer the
+// test fires and a notifier that records instead of showing boxes.
 class StateTest : public ::testing::Test {
  protected:
   QTemporaryDir dir;
   std::vector<Notice> notices;
-  QDateTime clock = QDateTime(QDate(2026, 1, 15), QTime(10, 30));
+  std::shared_ptr<ManualClock> clock =
+      std::make_shared<ManualClock>(QDateTime(QDate(2026, 1, 15), QTime(10, 30)));
+  // The timer of the state made last by options().
+  std::shared_ptr<ManualOneShotTimer> timer;
 
   std::string path(const std::string& name) const {
     return (fs::path(dir.path().toStdString()) / name).string();
@@ -57,14 +62,16 @@ class StateTest : public ::testing::Test {
     AppStateOptions o;
     o.data_dir = dir.path().toStdString();
     o.notifier = [this](const Notice& n) { notices.push_back(n); };
-    o.clock = [this] { return clock; };
+    o.clock = clock;
+    timer = std::make_shared<ManualOneShotTimer>();
+    o.save_timer = timer;
     return o;
   }
 
   std::unique_ptr<AppState> make() { return std::make_unique<AppState>(options()); }
 
   void set_day(int year, int month, int day, int hour = 10) {
-    clock = QDateTime(QDate(year, month, day), QTime(hour, 0));
+    clock->set_now(QDateTime(QDate(year, month, day), QTime(hour, 0)));
   }
 };
 

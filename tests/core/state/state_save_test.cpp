@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
-#include <QTest>
-#include <QWidget>
+#include <QObject>
 
 #include "core/error.h"
 #include "core/storage/files.h"
@@ -14,21 +13,58 @@ using SaveTest = StateTest;
 TEST_F(SaveTest, DelayedSavesMakeOneWrite) {
   auto state = make();
   state->data["A"]->push_back(card());
-  state->save_data_soon();
-  QTest::qWait(500);
-  state->save_data_soon();
-  QTest::qWait(500);
-  state->save_data_soon();
+  for (int i = 0; i < 3; ++i) state->save_data_soon();
+  // Each call restarted the same wait of two seconds; nothing is written before it ends.
+  EXPECT_EQ(timer->starts(), 3);
+  EXPECT_EQ(timer->interval(), AppState::SAVE_DELAY_MS);
+  EXPECT_EQ(AppState::SAVE_DELAY_MS, 2000);
   EXPECT_TRUE(state->save_pending());
-  QTest::qWait(1800);
-  EXPECT_FALSE(exists("modules_fiches.json"));  // each call restarted the wait
-  QTest::qWait(500);
+  EXPECT_FALSE(exists("modules_fiches.json"));
+
+  ASSERT_TRUE(timer->fire());
   ASSERT_TRUE(exists("modules_fiches.json"));
   EXPECT_FALSE(state->save_pending());
   EXPECT_EQ(read_json("modules_fiches.json")["A"].size(), 1u);
   fs::remove(path("modules_fiches.json"));
-  QTest::qWait(300);
+  EXPECT_FALSE(timer->fire());
   EXPECT_FALSE(exists("modules_fiches.json"));  // written once only
+}
+
+TEST_F(SaveTest, ASaveInBetweenEndsTheDelayedOne) {
+  auto state = make();
+  state->data["A"]->push_back(card());
+  state->save_data_soon();
+  ASSERT_TRUE(state->save_data());
+  EXPECT_FALSE(state->save_pending());
+  fs::remove(path("modules_fiches.json"));
+  EXPECT_FALSE(timer->fire());
+  EXPECT_FALSE(exists("modules_fiches.json"));
+}
+
+TEST_F(SaveTest, FrozenSavesStartNoDelayedSave) {
+  auto state = make();
+  state->saves_frozen = true;
+  state->save_data_soon();
+  EXPECT_EQ(timer->starts(), 0);
+  EXPECT_FALSE(state->save_pending());
+}
+
+TEST_F(SaveTest, WithoutATimerGivenTheDelayedSaveRunsOnAQtTimer) {
+  auto opts = options();
+  opts.save_timer = nullptr;
+  AppState state(opts);
+  state.save_data_soon();
+  EXPECT_TRUE(state.save_pending());
+  state.drop_pending_save();
+  EXPECT_FALSE(state.save_pending());
+}
+
+TEST_F(SaveTest, AStateGoneLeavesItsTimerHarmless) {
+  make()->save_data_soon();
+  EXPECT_FALSE(timer->fire());  // stopped with its state
+  timer->start(AppState::SAVE_DELAY_MS);
+  EXPECT_TRUE(timer->fire());  // and calls nothing back
+  EXPECT_FALSE(exists("modules_fiches.json"));
 }
 
 TEST_F(SaveTest, FlushWritesWhatIsPendingAndDropForgetsIt) {
@@ -82,8 +118,8 @@ TEST_F(SaveTest, FailedWritesAreReportedAndToldToTheCaller) {
   auto state = make();
   for (const char* name : {"modules_fiches.json", "config_app.json", "tasks.json"})
     fs::create_directories(path(name) + "/occupé");
-  QWidget owner;
-  QWidget* window = &owner;
+  QObject owner;
+  QObject* window = &owner;
   state->data["A"]->push_back(card());
   EXPECT_FALSE(state->save_data(window));
   EXPECT_FALSE(state->save_config());
@@ -112,7 +148,8 @@ TEST_F(SaveTest, FailedWritesAreReportedAndToldToTheCaller) {
   fs::create_directories(path("modules_fiches.json") + "/occupé");
   notices.clear();
   state->save_data_soon();
-  QTest::qWait(2300);
+  EXPECT_TRUE(notices.empty());
+  ASSERT_TRUE(timer->fire());
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0].parent, nullptr);
 }

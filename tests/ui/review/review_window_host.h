@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/clock/clock.h"
 #include "core/clock/session_clock.h"
 #include "core/state/state.h"
 #include "core/storage/fiche.h"
@@ -44,7 +45,8 @@ class TestHost : public ReviewHost {
 
  public:
   QTemporaryDir dir;
-  QDateTime now = QDateTime(QDate(2026, 12, 21), QTime(10, 0));
+  std::shared_ptr<korvane::ManualClock> clock =
+      std::make_shared<korvane::ManualClock>(QDateTime(QDate(2026, 12, 21), QTime(10, 0)));
   std::unique_ptr<AppState> st;
   std::unique_ptr<Theme> th;
   std::unique_ptr<QWidget> main_win;
@@ -63,7 +65,7 @@ class TestHost : public ReviewHost {
     AppStateOptions o;
     o.data_dir = dir.path().toStdString();
     o.notifier = [this](const Notice& n) { notices.push_back(n); };
-    o.clock = [this] { return now; };
+    o.clock = clock;
     st = std::make_unique<AppState>(o);
     st->config["animations"] = false;
     th = std::make_unique<Theme>("clair");

@@ -1,0 +1,252 @@
+// Reading and writing the data files: loading with its repairs, the saves, the delayed save and the
+// safety copies.
+#include <QUuid>
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "core/error.h"
+#include "core/state/state.h"
+#include "core/state/state_internal.h"
+#include "core/storage/files.h"
+#include "core/storage/jsonio.h"
+#include "core/storage/record.h"
+#include "core/text/values.h"
+
+namespace korvane {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string new_uid() {
+  return QUuid::createUuid().toString(QUuid::Id128).left(16).toStdString();
+}
+
+}  // namespace
+
+std::string AppState::data_file() const {
+  return (fs::path(data_dir_) / "modules_fiches.json").string();
+}
+std::string AppState::config_file() const {
+  return (fs::path(data_dir_) / "config_app.json").string();
+}
+std::string AppState::tasks_file() const {
+  return (fs::path(data_dir_) / "tasks.json").string();
+}
+std::string AppState::history_file() const {
+  return (fs::path(data_dir_) / "historique_revisions.json").string();
+}
+
+void AppState::_keep_unreadable(const std::string& path) {
+  std::error_code ec;
+  if (fs::exists(path, ec)) backup_corrupt_file(path);
+}
+
+AppConfig AppState::_load_config() {
+  auto [value, error] = load_json(config_file(), Json::object());
+  AppConfig out = DEFAULT_CONFIG();
+  if (error || !value.is_object()) {
+    _keep_unreadable(config_file());
+    return out;
+  }
+  for (auto& [key, v] : value.items()) out[key] = std::move(v);
+  return out;
+}
+
+ModuleCollection AppState::_load_data() {
+  const std::string path = data_file();
+  auto [cards, problem] = load_collection(path);
+  if (!problem && cards.empty()) {
+    // The collection reader takes JSON that is not an object for an empty collection; such a file
+    // is no collection of ours and must not be overwritten unseen.
+    auto [value, error] = load_json(path, Json::object());
+    if (!error && !value.is_object())
+      problem = "le fichier ne contient pas une collection de modules (objet JSON attendu).";
+  }
+  if (problem) {
+    std::optional<std::string> copy = backup_corrupt_file(path);
+    std::string text = "Impossible de lire modules_fiches.json :\n" + *problem + "\n\n";
+    if (copy) {
+      text += "Une copie de sécurité a été créée :\n" + *copy;
+    } else {
+      // Without a copy the damaged file is the only trace of the cards: keep it in place.
+      cards_file_unsaved_copy_ = true;
+      text +=
+          "Aucune copie de sécurité n'a pu être créée : le fichier ne sera pas remplacé tant qu'une copie "
+          "n'existe pas.";
+    }
+    notify(Notice::Kind::Warning, nullptr, "Fichier de données illisible", text);
+    return {};
+  }
+  normalize_data(cards, today());
+  return std::move(cards);
+}
+
+Json AppState::_load_tasks() {
+  auto [value, error] = load_json(tasks_file(), Json::array());
+  if (!error && value.is_array()) return value;
+  _keep_unreadable(tasks_file());
+  return Json::array();
+}
+
+Json AppState::_load_history() {
+  auto [value, error] = load_json(history_file(), Json::object());
+  if (!error && value.is_object()) return value;
+  _keep_unreadable(history_file());
+  return Json::object();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Load-time repairs and pack marks
+
+bool AppState::_safety_copy(const std::string& prefix) const {
+  const std::string stamp = now().toString("yyyy-MM-dd_HHmm").toStdString();
+  const fs::path target = fs::path(data_dir_) / (prefix + stamp + ".json");
+  try {
+    copy_file_atomically(data_file(), target.string());
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
+}
+
+void AppState::_migrate_cloze() {
+  if (!options_.count_convertible || !options_.migrate_all) return;
+  if (options_.count_convertible(data) == 0) return;
+  if (!_safety_copy("modules_fiches_avant_trous_")) return;
+  if (options_.migrate_all(data) > 0) save_data();
+}
+
+int AppState::_ensure_uids(bool backup) {
+  std::vector<Fiche*> missing;
+  for (const auto& [name, list] : data) {
+    if (!list) continue;
+    for (const auto& card : *list)
+      if (is_card(card) && text::is_falsy(text::member(*card, "uid"))) missing.push_back(card.get());
+  }
+  if (missing.empty()) return 0;
+  std::error_code ec;
+  if (backup && fs::exists(data_file(), ec) && !_safety_copy("modules_fiches_avant_uid_")) return 0;
+  for (Fiche* card : missing) (*card)["uid"] = new_uid();
+  return static_cast<int>(missing.size());
+}
+
+bool AppState::is_pack_module(std::string_view module) const {
+  return pack_modules.contains(module);
+}
+
+bool AppState::is_pack_fiche(const Json& f) {
+  if (!f.is_object()) return false;
+  if (!text::is_falsy(text::member(f, "_pack"))) return true;
+  auto is_pack_ref = [](const Json& v) {
+    return v.is_string() && v.get_ref<const std::string&>().starts_with("pack://");
+  };
+  for (const char* key : {"image_path", "image_paths", "answer_image_paths"}) {
+    const Json& v = text::member(f, key);
+    if (v.is_array()) {
+      if (std::any_of(v.begin(), v.end(), is_pack_ref)) return true;
+    } else if (is_pack_ref(v)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Saving
+
+std::string save_failure_text(std::string_view what, const std::exception& error) {
+  std::error_code code;
+  if (const auto* file = dynamic_cast<const FileError*>(&error))
+    code = file->code();
+  else if (const auto* system = dynamic_cast<const std::system_error*>(&error))
+    code = system->code();
+  const char* cause = nullptr;
+  if (code == std::errc::no_space_on_device)
+    cause = "il n'y a plus de place sur le disque";
+  else if (code == std::errc::permission_denied || code == std::errc::operation_not_permitted)
+    cause = "Sollvanta n'a pas la permission de modifier ce fichier ou son dossier";
+  else if (code == std::errc::read_only_file_system)
+    cause = "le disque est en lecture seule";
+  std::string text = "Impossible d'enregistrer ";
+  text += what;
+  if (cause) text.append(" : ").append(cause);
+  return text + ".\n\n" + error.what();
+}
+
+bool AppState::save_data(QObject* parent) {
+  return _save_cards(parent, true);
+}
+
+bool AppState::_save_cards(QObject* parent, bool report) {
+  if (saves_frozen) return true;
+  _save_timer->stop();
+  if (history_unwritten_) _write_history();
+  try {
+    if (cards_file_unsaved_copy_) {
+      if (entry_exists(data_file()) && !backup_corrupt_file(data_file()))
+        throw Error(
+            "Le fichier modules_fiches.json illisible n'a toujours pas pu être copié de côté ; il n'est pas "
+            "remplacé, pour ne rien perdre. Libérez de la place dans le dossier de données ou déplacez ce "
+            "fichier, puis réessayez.");
+      cards_file_unsaved_copy_ = false;
+    }
+    _ensure_uids();
+    ModuleCollection own;
+    own.entries().reserve(data.size());
+    for (const auto& entry : data)
+      if (!is_pack_module(entry.first)) own.entries().push_back(entry);
+    atomic_write_json(data_file(), own);
+    if (!pack_modules.empty() && save_pack_progress) save_pack_progress(*this);
+  } catch (const std::exception& e) {
+    // Every grade asks for a save: one box for a run of failures, until a save goes through.
+    const bool first = !cards_failure_;
+    cards_failure_ = save_failure_text("les fiches (modules_fiches.json)", e);
+    if (report && first) notify(Notice::Kind::Critical, parent, "Erreur", *cards_failure_);
+    return false;
+  }
+  cards_failure_.reset();
+  return true;
+}
+
+void AppState::save_data_soon() {
+  if (saves_frozen) return;
+  _save_timer->start(SAVE_DELAY_MS);
+}
+
+bool AppState::flush_data(QObject* parent, bool report) {
+  if (saves_frozen) return true;
+  if (cards_failure_ || _save_timer->active()) return _save_cards(parent, report);
+  if (history_unwritten_) return _write_history();
+  return true;
+}
+
+void AppState::drop_pending_save() {
+  _save_timer->stop();
+}
+
+bool AppState::save_pending() const {
+  return _save_timer->active();
+}
+
+bool AppState::_save_file(const std::string& path, const Json& value, const std::string& what,
+                          QObject* parent) {
+  if (saves_frozen) return true;
+  try {
+    atomic_write_json(path, value);
+  } catch (const std::exception& e) {
+    notify(Notice::Kind::Critical, parent, "Erreur", save_failure_text(what, e));
+    return false;
+  }
+  return true;
+}
+
+bool AppState::save_config(QObject* parent) {
+  return _save_file(config_file(), config, "la configuration (config_app.json)", parent);
+}
+
+bool AppState::save_tasks(QObject* parent) {
+  return _save_file(tasks_file(), tasks, "les tâches (tasks.json)", parent);
+}
+
+}  // namespace korvane

@@ -1,0 +1,86 @@
+// The review history (grades per day), the streak and the last module studied.
+#include <QDate>
+
+#include "core/state/state.h"
+#include "core/state/state_internal.h"
+#include "core/storage/constants.h"
+#include "core/storage/jsonio.h"
+#include "core/text/values.h"
+
+namespace korvane {
+using namespace state_internal;
+
+namespace {
+
+long long count_on(const Json& history, const std::string& day) {
+  return whole_number(text::member(history, day)).value_or(0);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Review history and streak
+
+bool AppState::_write_history() {
+  if (saves_frozen) return true;
+  try {
+    atomic_write_json(history_file(), history);
+  } catch (const std::exception&) {
+    // Silent by design: the count stays in memory and goes with the next save or at quit.
+    history_unwritten_ = true;
+    return false;
+  }
+  history_unwritten_ = false;
+  return true;
+}
+
+void AppState::record_review(const std::optional<std::string>& module, QObject* parent) {
+  const std::string day = today();
+  history[day] = count_on(history, day) + 1;
+  _write_history();
+  remember_module(module.value_or(""), parent);
+}
+
+void AppState::unrecord_review(QObject*) {
+  const std::string day = today();
+  long long n = count_on(history, day) - 1;
+  if (n > 0)
+    history[day] = n;
+  else if (history.is_object())
+    history.erase(day);
+  _write_history();
+}
+
+int AppState::reviewed_today() const {
+  return static_cast<int>(count_on(history, today()));
+}
+
+int AppState::streak() const {
+  NameSet freezes;
+  for (auto& d : texts_of(text::member(config, "gel_days"))) freezes.insert(std::move(d));
+  QDate day = QDate::fromString(QString::fromStdString(today()), Qt::ISODate);
+  auto iso = [](const QDate& d) { return d.toString(Qt::ISODate).toStdString(); };
+  if (count_on(history, iso(day)) == 0) day = day.addDays(-1);
+  int n = 0;
+  while (count_on(history, iso(day)) != 0 || freezes.contains(iso(day))) {
+    ++n;
+    day = day.addDays(-1);
+  }
+  return n;
+}
+
+void AppState::remember_module(std::string_view module, QObject* parent) {
+  if (module.empty() || module == FAV_KEY || !data.contains(module)) return;
+  const Json& last = text::member(config, "last_module");
+  if (last.is_string() && last.get_ref<const std::string&>() == module) return;
+  config["last_module"] = std::string(module);
+  save_config(parent);
+}
+
+std::optional<std::string> AppState::last_module() const {
+  const Json& last = text::member(config, "last_module");
+  if (last.is_string() && data.contains(last.get_ref<const std::string&>())) return last.get<std::string>();
+  return std::nullopt;
+}
+
+}  // namespace korvane

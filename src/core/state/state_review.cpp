@@ -1,0 +1,329 @@
+// Which cards are in review, which are due today, the daily quota of new cards and the spreading
+// of cards that come back into review.
+#include <QDate>
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "core/srs/srs.h"
+#include "core/state/module_tree.h"
+#include "core/state/state.h"
+#include "core/state/state_internal.h"
+#include "core/storage/constants.h"
+#include "core/storage/record.h"
+#include "core/text/values.h"
+
+namespace korvane {
+using namespace state_internal;
+
+namespace {
+
+std::string due_of(const Fiche& f, std::string_view today) {
+  const Json& due = text::member(f, "due_date");
+  return due.is_string() ? due.get<std::string>() : std::string(today);
+}
+
+std::string add_days(std::string_view day, long long days) {
+  QDate date =
+      QDate::fromString(QString::fromUtf8(day.data(), static_cast<qsizetype>(day.size())), Qt::ISODate);
+  if (!date.isValid()) return std::string(day);
+  return date.addDays(days).toString(Qt::ISODate).toStdString();
+}
+
+using FolderParents = std::map<std::string, std::optional<std::string>, std::less<>>;
+
+FolderParents parents_of(const std::vector<FolderRecord>& all) {
+  FolderParents up;
+  for (const auto& rec : all) up[rec.name] = rec.parent;
+  return up;
+}
+
+// True when `name` or a folder containing it was chosen; a cycle of parents ends the walk.
+bool chosen_folder_above(std::string_view name, const FolderParents& up, const NameSet& folders_off) {
+  NameSet seen;
+  std::string current(name);
+  while (!current.empty() && !seen.contains(current)) {
+    if (folders_off.contains(current)) return true;
+    seen.insert(current);
+    auto it = up.find(current);
+    if (it == up.end() || !it->second) return false;
+    current = *it->second;
+  }
+  return false;
+}
+
+void sort_by_due(FicheList& cards, std::string_view today) {
+  std::stable_sort(cards.begin(), cards.end(), [&](const FicheRef& a, const FicheRef& b) {
+    return due_of(*a, today) < due_of(*b, today);
+  });
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Review inclusion
+
+std::pair<NameSet, NameSet> AppState::srs_off() const {
+  const Json& off = text::member(config, "srs_off");
+  std::pair<NameSet, NameSet> out;
+  for (auto& m : texts_of(text::member(off, "modules"))) out.first.insert(std::move(m));
+  for (auto& f : texts_of(text::member(off, "folders"))) out.second.insert(std::move(f));
+  return out;
+}
+
+NameSet AppState::srs_excluded_modules() const {
+  auto [mods_off, folders_off] = srs_off();
+  NameSet out;
+  if (mods_off.empty() && folders_off.empty()) return out;
+  const std::vector<FolderRecord> all = all_folders();
+  const FolderParents up = parents_of(all);
+  NameSet roots;
+  for (const auto& rec : all)
+    if (chosen_folder_above(rec.name, up, folders_off)) roots.insert(rec.modules.begin(), rec.modules.end());
+  for (const auto& [name, list] : data) {
+    const std::string top = name.substr(0, name.find(SEP));
+    if (roots.contains(top) || std::any_of(mods_off.begin(), mods_off.end(),
+                                           [&](const std::string& m) { return is_inside(name, m); }))
+      out.insert(name);
+  }
+  return out;
+}
+
+bool AppState::folder_srs_off(std::string_view name) const {
+  const NameSet folders_off = srs_off().second;
+  if (name.empty() || folders_off.empty()) return false;
+  return chosen_folder_above(name, parents_of(all_folders()), folders_off);
+}
+
+bool AppState::in_srs(const Fiche& fiche, std::string_view module, const NameSet& excluded) {
+  if (!fiche.is_object()) return false;
+  if (!text::is_falsy(text::member(fiche, "hors_srs"))) return false;
+  return !excluded.contains(module);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Due cards and the daily quota
+
+bool AppState::is_due_srs(const Fiche& fiche, std::string_view module, std::string_view today,
+                          const NameSet& excluded) {
+  return in_srs(fiche, module, excluded) && due_of(fiche, today) <= today;
+}
+
+int AppState::new_per_day() const {
+  return static_cast<int>(srs::settings(config).new_import_per_day);
+}
+
+bool AppState::is_limited_new(const Fiche& fiche) {
+  if (text::is_falsy(text::member(fiche, "importee")) && !is_pack_fiche(fiche)) return false;
+  return srs::is_new(fiche);
+}
+
+int AppState::introduced_today(std::string_view module, std::string_view today) const {
+  FicheListRef list = data.get(module);
+  if (!list) return 0;
+  int count = 0;
+  for (const auto& card : *list) {
+    const Json& log = text::member(*card, "revlog");
+    if (!log.is_array() || log.empty()) continue;
+    if (text::is_falsy(text::member(*card, "importee")) && !is_pack_fiche(*card)) continue;
+    const Json& first = log.front();
+    if (first.is_array() && !first.empty() && first.front().is_string() &&
+        first.front().get_ref<const std::string&>() == today)
+      ++count;
+  }
+  return count;
+}
+
+std::vector<ModuleCard> AppState::_new_quota(const std::vector<ModuleCard>& pairs,
+                                             std::string_view today) const {
+  const int limit = new_per_day();
+  std::map<std::string, int, std::less<>> left;
+  std::vector<ModuleCard> out;
+  for (const auto& pair : pairs) {
+    const auto& [module, card] = pair;
+    if (!is_limited_new(*card)) {
+      out.push_back(pair);
+      continue;
+    }
+    auto it = left.find(module);
+    if (it == left.end())
+      it = left.emplace(module, std::max(0, limit - introduced_today(module, today))).first;
+    if (it->second <= 0) continue;
+    --it->second;
+    out.push_back(pair);
+  }
+  return out;
+}
+
+int AppState::due_count(std::string_view module, std::string_view today, const NameSet* excluded) const {
+  const std::string day = today.empty() ? this->today() : std::string(today);
+  NameSet computed;
+  if (!excluded) {
+    computed = srs_excluded_modules();
+    excluded = &computed;
+  }
+  if (excluded->contains(module)) return 0;
+  FicheListRef list = data.get(module);
+  if (!list) return 0;
+  std::vector<ModuleCard> pairs;
+  for (const auto& card : *list)
+    if (is_card(card) && text::is_falsy(text::member(*card, "hors_srs")) && due_of(*card, day) <= day)
+      pairs.emplace_back(std::string(module), card);
+  return static_cast<int>(_new_quota(pairs, day).size());
+}
+
+FicheList AppState::due_fiches(const std::vector<ModuleCard>& pairs, std::string_view today) const {
+  const std::string day = today.empty() ? this->today() : std::string(today);
+  const NameSet excluded = srs_excluded_modules();
+  std::vector<ModuleCard> kept;
+  for (const auto& pair : pairs)
+    if (is_due_srs(*pair.second, pair.first, day, excluded)) kept.push_back(pair);
+  FicheList out;
+  for (auto& [module, card] : _new_quota(kept, day)) out.push_back(std::move(card));
+  return out;
+}
+
+FicheList AppState::due_in(const FicheList& fiches, std::string_view module, std::string_view today) const {
+  std::vector<ModuleCard> pairs;
+  pairs.reserve(fiches.size());
+  std::unordered_map<const Fiche*, std::string> home;
+  auto paired = [&](const std::string& fallback) {
+    for (const auto& card : fiches) {
+      auto it = home.find(card.get());
+      pairs.emplace_back(it == home.end() ? fallback : it->second, card);
+    }
+  };
+  if (module == FAV_KEY) {
+    for (const auto& [name, card] : favorites()) home.emplace(card.get(), name);
+    paired("");
+  } else {
+    std::unordered_set<const Fiche*> own;
+    if (FicheListRef list = data.get(module))
+      for (const auto& card : *list) own.insert(card.get());
+    if (std::all_of(fiches.begin(), fiches.end(), [&](const FicheRef& c) { return own.contains(c.get()); })) {
+      for (const auto& card : fiches) pairs.emplace_back(std::string(module), card);
+    } else {
+      for (const auto& [name, list] : data)
+        for (const auto& card : *list) home.emplace(card.get(), name);  // the first module wins
+      paired(std::string(module));
+    }
+  }
+  return due_fiches(pairs, today);
+}
+
+FicheList AppState::ahead_fiches(std::string_view module, int days, std::string_view today) const {
+  const std::string day = today.empty() ? this->today() : std::string(today);
+  const std::string limit = add_days(day, days);
+  const NameSet excluded = srs_excluded_modules();
+  std::vector<ModuleCard> pairs;
+  if (module == FAV_KEY) {
+    pairs = favorites();
+  } else if (FicheListRef list = data.get(module)) {
+    for (const auto& card : *list) pairs.emplace_back(std::string(module), card);
+  }
+  std::vector<ModuleCard> kept;
+  for (const auto& pair : pairs)
+    if (in_srs(*pair.second, pair.first, excluded) && due_of(*pair.second, day) <= limit)
+      kept.push_back(pair);
+  FicheList out;
+  for (auto& [m, card] : _new_quota(kept, day)) out.push_back(std::move(card));
+  sort_by_due(out, day);
+  return out;
+}
+
+int AppState::spread_due(const FicheList& fiches, std::optional<QObject*> parent) {
+  const std::string day = today();
+  const long long limit = spread_per_day();
+  FicheList due;
+  for (const auto& card : fiches)
+    if (is_card(card) && due_of(*card, day) <= day && !is_limited_new(*card)) due.push_back(card);
+  sort_by_due(due, day);
+  const long long n = static_cast<long long>(due.size());
+  if (n <= limit) return 0;
+  const long long days = std::min<long long>(30, (n + limit - 1) / limit);
+  const long long per_day = (n + days - 1) / days;
+  for (long long i = 0; i < n; ++i) (*due[static_cast<size_t>(i)])["due_date"] = add_days(day, i / per_day);
+  if (parent) save_data(*parent);
+  // The days the cards now fill: under the 30-day bound they may be fewer than `days`.
+  return static_cast<int>((n - 1) / per_day + 1);
+}
+
+int AppState::spread_per_day() const {
+  const Json& v = text::member(config, "srs_spread_per_day");
+  if (text::is_falsy(v)) return SPREAD_PER_DAY;
+  std::optional<long long> n = whole_number(v);
+  if (!n) return SPREAD_PER_DAY;
+  return static_cast<int>(std::clamp<long long>(*n, 1, 1'000'000'000));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Changing review inclusion
+
+int AppState::set_srs_off(std::string_view kind, std::string_view name, bool off, QObject* parent) {
+  const NameSet before = srs_excluded_modules();
+  const Json& stored = text::member(config, "srs_off");
+  Json cfg = stored.is_object() ? stored : Json::object();
+  Json list = Json::array();
+  if (const Json& old = text::member(cfg, kind); old.is_array())
+    for (const auto& entry : old)
+      if (!(entry.is_string() && entry.get_ref<const std::string&>() == name)) list.push_back(entry);
+  if (off) list.push_back(std::string(name));
+  cfg[std::string(kind)] = std::move(list);
+  config["srs_off"] = std::move(cfg);
+  save_config(parent);
+
+  const NameSet after = srs_excluded_modules();
+  FicheList back;
+  for (const auto& m : before) {
+    if (after.contains(m)) continue;
+    if (FicheListRef cards = data.get(m))
+      for (const auto& card : *cards)
+        if (text::is_falsy(text::member(*card, "hors_srs"))) back.push_back(card);
+  }
+  return spread_due(back, parent);
+}
+
+int AppState::set_fiches_srs(const FicheList& fiches, bool on, QObject* parent) {
+  int days = 0;
+  if (on) {
+    // Only the cards that really were out of review come back; spreading the others would push
+    // back cards the student was already reviewing.
+    FicheList returning;
+    for (const auto& card : cards_of(fiches)) {
+      if (!text::is_falsy(text::member(*card, "hors_srs"))) returning.push_back(card);
+      card->erase("hors_srs");
+    }
+    days = spread_due(returning);
+  } else {
+    for (const auto& card : cards_of(fiches)) (*card)["hors_srs"] = true;
+  }
+  save_data(parent);
+  return days;
+}
+
+void AppState::rename_srs_off(std::string_view kind, std::string_view old, std::string_view new_name,
+                              QObject* parent) {
+  const Json& stored = text::member(config, "srs_off");
+  Json cfg = !text::is_falsy(stored) && stored.is_object() ? stored : Json::object();
+  const Json& old_list = text::member(cfg, kind);
+  const Json list = old_list.is_array() ? old_list : Json::array();
+  Json renamed = Json::array();
+  for (const auto& entry : list) {
+    if (!entry.is_string()) {
+      renamed.push_back(entry);
+      continue;
+    }
+    const std::string& x = entry.get_ref<const std::string&>();
+    if (kind == "modules")
+      renamed.push_back(renamed_inside(x, old, new_name));
+    else
+      renamed.push_back(x == old ? std::string(new_name) : x);
+  }
+  if (renamed == list) return;
+  cfg[std::string(kind)] = std::move(renamed);
+  config["srs_off"] = std::move(cfg);
+  save_config(parent);
+}
+
+}  // namespace korvane
