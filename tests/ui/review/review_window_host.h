@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "core/clock/session_clock.h"
+#include "core/clock/clock.h"
 #include "core/state/state.h"
 #include "core/storage/fiche.h"
 #include "ui/kit/applink.h"
@@ -45,6 +45,8 @@ class TestHost : public ReviewHost {
  public:
   QTemporaryDir dir;
   QDateTime now = QDateTime(QDate(2026, 12, 21), QTime(10, 0));
+  // The review sessions' clock, moved by hand; its steady seconds start at 1000.
+  korvane::ManualClock steady{now, 1000.0};
   std::unique_ptr<AppState> st;
   std::unique_ptr<Theme> th;
   std::unique_ptr<QWidget> main_win;
@@ -87,6 +89,7 @@ class TestHost : public ReviewHost {
   void refresh_counts_live() override { ++count_refreshes; }
   void show_home() override { ++homes; }
   void refresh_pet() override { ++pet_refreshes; }
+  const Clock& clock() const override { return steady; }
 
   // Data folder.
   std::string path(const std::string& name) const {
@@ -114,16 +117,6 @@ inline FicheListRef module_of_cards(TestHost& host, const std::string& name, Fic
   host.st->data[name] = make_fiche_list(std::move(cards));
   return host.st->data.get(name);
 }
-
-// The session clock, moved by hand.
-struct ManualClock {
-  double t = 1000.0;
-  SessionClock previous;
-  ManualClock() {
-    previous = set_session_clock([this] { return t; });
-  }
-  ~ManualClock() { set_session_clock(previous); }
-};
 
 // Message boxes answered without showing them.
 struct Boxes {
