@@ -20,15 +20,11 @@ namespace korvane {
 BrowseWindow::BrowseWindow(ReviewHost& host, const std::string& module_name, FicheListRef fiches, int start,
                            std::optional<QString> label, bool narrowed, std::optional<FicheIds> table,
                            std::optional<QString> table_name)
-    : ReviewWindow(host, QStringLiteral("Mode Libre"), host.color("accent")) {
+    : ReviewWindow(host, QStringLiteral("Mode Libre"), host.color("accent")),
+      session(module_name, std::move(fiches), start, std::move(label), narrowed, std::move(table),
+              std::move(table_name)) {
   const Json& config = app.state().config;
   module = module_name;
-  list = cards_of(fiches);
-  pos = start >= 0 && start < int(list->size()) ? start : 0;
-  label_text = std::move(label);
-  keyword = narrowed;
-  table_ids = std::move(table);
-  table_label = std::move(table_name);
 
   hint->setText("⌨️ Retourner la carte : " + setting_text(config, "shortcut_name", "Espace") +
                 "  |  Suivant : " + setting_text(config, "next_shortcut_name", "Ctrl+N"));
@@ -56,8 +52,7 @@ BrowseWindow::BrowseWindow(ReviewHost& host, const std::string& module_name, Fic
 }
 
 FicheRef BrowseWindow::current_fiche() const {
-  if (list->empty()) return nullptr;
-  return (*list)[size_t(std::clamp(pos, 0, int(list->size()) - 1))];
+  return session.current();
 }
 
 void BrowseWindow::update_card(bool reset) {
@@ -73,7 +68,7 @@ void BrowseWindow::update_card(bool reset) {
   setWindowTitle("Mode Libre — " + QString::fromStdString(module) + suffix);
   if (reset) {
     card->set_card(f);
-    preload_later((*list)[size_t((pos + 1) % n)]);
+    preload_later(session.following());
   } else {
     card->refresh();
   }
@@ -81,85 +76,37 @@ void BrowseWindow::update_card(bool reset) {
 }
 
 void BrowseWindow::next_card() {
-  if (list->empty()) return;
-  pos = (pos + 1) % int(list->size());
+  session.next();
   update_card(true);
 }
 
 void BrowseWindow::prev_card() {
-  if (list->empty()) return;
-  const int n = int(list->size());
-  pos = ((pos - 1) % n + n) % n;
+  session.prev();
   update_card(true);
 }
 
 FicheList BrowseWindow::upcoming(int n) const {
-  FicheList out;
-  const int len = int(list->size());
-  if (len == 0 || n <= 0) return out;
-  for (int i = 0; i < std::min(n, len); ++i) out.push_back((*list)[size_t((pos + i) % len)]);
-  return out;
+  return session.upcoming(n);
 }
 
 void BrowseWindow::after_edit(const FicheRef& fiche) {
-  const FicheIds alive = alive_ids();
-  const bool all_alive =
-      std::all_of(list->begin(), list->end(), [&](const FicheRef& f) { return alive.count(f.get()); });
-  if (alive.count(fiche.get()) && all_alive) {
-    card->refresh();
-    return;
+  switch (session.after_edit(alive_ids(), fiche, card->fiche, app.state().data.get(module))) {
+    case BrowseSession::Change::None:
+      card->refresh();
+      return;
+    case BrowseSession::Change::Empty:
+      accept();
+      return;
+    case BrowseSession::Change::Moved:
+      update_card(true);
+      return;
   }
-  int removed_before = 0;
-  for (int i = 0; i < pos && i < int(list->size()); ++i)
-    if (!alive.count((*list)[size_t(i)].get())) ++removed_before;
-  if (list != app.state().data.get(module)) {
-    FicheList kept;
-    for (const auto& f : *list)
-      if (alive.count(f.get())) kept.push_back(f);
-    list = make_fiche_list(std::move(kept));
-  }
-  if (list->empty()) {
-    accept();
-    return;
-  }
-  // The card on screen stays on screen when it still exists, wherever the list moved it.
-  const FicheRef shown = card->fiche;
-  auto it = shown && alive.count(shown.get())
-                ? std::find_if(list->begin(), list->end(),
-                               [&](const FicheRef& f) { return f.get() == shown.get(); })
-                : list->end();
-  if (it != list->end())
-    pos = int(it - list->begin());
-  else
-    pos = std::min(std::max(0, pos - removed_before), int(list->size()) - 1);
-  update_card(true);
 }
 
 void BrowseWindow::clear_keyword() {
   const FicheRef noted = current_fiche();
-  AppState& state = app.state();
-  state.set_active_keyword("", module, this);
-  keyword = false;
-  // The module's own list; for the starred pseudo-module the starred cards, and for a module
-  // whose cards all sit in its sub-modules the cards of the whole sub-tree, as at opening.
-  FicheListRef source = cards_of(state.fiches(module));
-  if (source->empty() && module != FAV_KEY) source = make_fiche_list(state.fiches_tree(module));
-  FicheListRef rebuilt = source;
-  if (table_ids) {
-    FicheList kept;
-    for (const auto& f : *source)
-      if (table_ids->count(f.get())) kept.push_back(f);
-    rebuilt = make_fiche_list(std::move(kept));
-  }
-  label_text = table_ids ? table_label : std::nullopt;
-  // Nothing left to rebuild from: the window keeps the cards it shows rather than run empty.
-  if (!rebuilt->empty()) list = rebuilt;
-  auto it =
-      std::find_if(list->begin(), list->end(), [&](const FicheRef& f) { return f.get() == noted.get(); });
-  // The same card stays on its face; only a card the rebuilt list lost makes way for the first.
-  const bool found = it != list->end();
-  pos = found ? int(it - list->begin()) : 0;
-  update_card(!found);
+  app.state().set_active_keyword("", module, this);
+  update_card(!session.drop_keyword(app.state(), noted));
 }
 
 }  // namespace korvane

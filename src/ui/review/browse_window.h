@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "core/review/browse_session.h"
 #include "ui/review/review_window.h"
 
 namespace korvane {
@@ -26,12 +27,14 @@ class BrowseWindow : public ReviewWindow {
   void after_edit(const FicheRef& fiche) override;
   void clear_keyword();
 
-  FicheListRef list;
-  int pos = 0;
-  std::optional<QString> label_text;
-  bool keyword = false;
-  std::optional<FicheIds> table_ids;
-  std::optional<QString> table_label;
+  // The walk on screen; the members below are its state under the window's names.
+  BrowseSession session;
+  FicheListRef& list = session.list;
+  int& pos = session.pos;
+  std::optional<QString>& label_text = session.label_text;
+  bool& keyword = session.keyword;
+  std::optional<FicheIds>& table_ids = session.table_ids;
+  std::optional<QString>& table_label = session.table_label;
   QPushButton* face_btn = nullptr;
 };
 

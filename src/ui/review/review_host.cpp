@@ -1,5 +1,6 @@
 #include "ui/review/review_host.h"
 
+#include "core/clock/clock.h"
 #include "core/state/state.h"
 #include "ui/ai/traduction.h"
 #include "ui/kit/anim.h"
@@ -36,6 +37,10 @@ ReviewServices default_review_services() {
 
 ReviewHost::ReviewHost() : services(default_review_services()) {}
 ReviewHost::~ReviewHost() = default;
+
+const Clock& ReviewHost::clock() const {
+  return *system_clock();
+}
 
 const Json& ReviewHost::config() const {
   return state().config;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/review/session.h"
 #include "core/storage/fiche.h"
 
 class QLabel;
@@ -25,9 +26,6 @@ class CardView;
 class DraftEdit;
 class ReviewHost;
 class StudyCat;
-
-// Cards compared by identity: the very records the collection holds.
-using FicheIds = std::set<const Fiche*>;
 
 // The common frame of the two review windows (free browsing and the spaced-repetition session):
 // key hints, counter and progress, the card, the draft answer box, the header toggles (star,

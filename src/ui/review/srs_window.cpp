@@ -10,10 +10,8 @@
 #include <exception>
 #include <numeric>
 
-#include "core/clock/session_clock.h"
 #include "core/review/images.h"
 #include "core/review/review_values.h"
-#include "core/state/module_tree.h"
 #include "core/state/state.h"
 #include "core/storage/constants.h"
 #include "core/storage/legacy_sm2.h"
@@ -28,19 +26,11 @@
 namespace korvane {
 namespace {
 
-bool study_ahead(const std::optional<QString>& label) {
-  return label && label->startsWith(QStringLiteral("⏩"));
-}
-
 QString srs_title(const std::string& module, const std::optional<QString>& label) {
   QString title = "Répétition Espacée (SRS) — " + QString::fromStdString(module);
   if (label && !label->isEmpty())
     title += "  ·  " + (study_ahead(label) ? QString() : QStringLiteral("🔎 ")) + *label;
   return title;
-}
-
-QString session_name(const std::string& module) {
-  return module == FAV_KEY ? QStringLiteral("⭐ Favoris") : QString::fromStdString(leaf_of(module));
 }
 
 // Runs one reaction of the session; the first error is kept for the journal, so that a failing
@@ -97,24 +87,11 @@ std::optional<QString> pet_line(bool adopted, const QString& name, int got, int 
 
 SrsWindow::SrsWindow(ReviewHost& host, const std::string& module_name, const FicheList& cards,
                      std::optional<QString> label_arg)
-    : ReviewWindow(host, srs_title(module_name, label_arg), VIOLET) {
-  AppState& state = app.state();
-  const Json& config = state.config;
+    : ReviewWindow(host, srs_title(module_name, label_arg), VIOLET),
+      session(host.state(), host.clock(), module_name, cards, std::move(label_arg)) {
+  const Json& config = app.state().config;
   const Json& c = app.theme().c();
   module = module_name;
-
-  // Session order: cards seen today first, then the weakest memories, then new cards; equal keys
-  // keep the caller's order.
-  const std::string today = state.today();
-  std::vector<std::pair<srs::SessionKey, FicheRef>> keyed;
-  for (const auto& f : cards_of(cards)) keyed.emplace_back(srs::session_key(*f, today), f);
-  std::stable_sort(keyed.begin(), keyed.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (auto& [key, f] : keyed) due.push_back(f);
-  label_text = std::move(label_arg);
-  _counts = Json::object();
-  for (const auto& g : GRADES) _counts[g.grade] = 0;
-  _t0 = session_now();
 
   const QString algo =
       srs::settings(config).srs_algo == "fsrs" ? QStringLiteral("FSRS") : QStringLiteral("SM-2");
@@ -212,26 +189,19 @@ SrsWindow::SrsWindow(ReviewHost& host, const std::string& module_name, const Fic
 // Queue and end of session
 
 FicheRef SrsWindow::current_fiche() const {
-  return index < int(due.size()) ? due[size_t(index)] : nullptr;
+  return session.current();
 }
 
 void SrsWindow::update_card() {
   if (_ended) return;
   extra_btn->setVisible(!_undo.empty());
-  if (index >= int(due.size()) && !_pending.empty()) {
-    // The session never waits for a timed return: the earliest waiting card comes now.
-    std::stable_sort(_pending.begin(), _pending.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    due.push_back(_pending.front().second);
-    _pending.erase(_pending.begin());
-  }
-  if (index >= int(due.size())) {
+  const FicheRef f = session.settle();
+  if (!f) {
     _end_session();
     return;
   }
-  const FicheRef f = due[size_t(index)];
-  const int total = int(due.size() + _pending.size());
-  const int left = total - index;
+  const int total = session.total();
+  const int left = session.left();
   counter->setText(QString("🔥 Carte SRS %1 sur %2  ·  %3 restante").arg(index + 1).arg(total).arg(left) +
                    (left > 1 ? QStringLiteral("s") : QString()));
   progress->setValue(int(1000.0 * index / total));
@@ -259,52 +229,22 @@ void SrsWindow::after_edit(const FicheRef& fiche) {
     if (answered) card->reveal();
     return;
   }
-  int removed_before = 0;
-  for (int i = 0; i < index && i < int(due.size()); ++i)
-    if (!alive.count(due[size_t(i)].get())) ++removed_before;
-  std::erase_if(due, [&](const FicheRef& f) { return !alive.count(f.get()); });
-  std::erase_if(_pending, [&](const auto& p) { return !alive.count(p.second.get()); });
-  index = std::max(0, index - removed_before);
+  session.keep_alive(alive);
   update_card();
 }
 
 void SrsWindow::after_delete(const FicheRef& fiche) {
-  std::erase_if(_undo, [&](const UndoEntry& e) { return e.card.get() == fiche.get(); });
+  session.forget_undo(fiche);
   after_edit(fiche);
   live_counts();
 }
 
 SessionStats SrsWindow::session_stats(const std::optional<QString>& pet) const {
-  AppState& state = app.state();
-  SessionStats stats = Json::object();
-  stats["counts"] = _counts;
-  stats["seconds"] = session_now() - _t0;
-  stats["leeches"] = _leeches;
-  stats["streak"] = state.streak();
-  Json badges = Json::array();
-  std::vector<std::string> seen;
-  for (const auto& b : _new_badges)
-    if (std::find(seen.begin(), seen.end(), b) == seen.end()) {
-      seen.push_back(b);
-      badges.push_back(b);
-    }
-  stats["badges"] = badges;
-  stats["pet"] = pet ? Json(pet->toStdString()) : Json();
-  stats["module"] = module;
-  const QString name = session_name(module);
-  stats["module_name"] = name.toStdString();
-  QString scope = name;
-  if (label_text && !label_text->isEmpty())
-    scope += study_ahead(label_text) ? QString("  ·  " + *label_text)
-                                     : QString("  ·  mot-clé « " + *label_text + " »");
-  stats["scope"] = scope.toStdString();
-  stats["remaining"] = state.due_in(*state.fiches(module), module).size();
-  return stats;
+  return session.record(pet);
 }
 
 void SrsWindow::_end_session() {
-  if (_ended) return;
-  _ended = true;
+  if (!session.finish()) return;
   AppState& state = app.state();
   const ReviewServices& s = app.services;
   // Whatever a neighbour raises here, the session still closes: the grades are already saved and
@@ -337,20 +277,16 @@ void SrsWindow::_end_session() {
 // Answer and previews
 
 void SrsWindow::show_answer() {
-  const FicheRef f = current_fiche();
-  if (!f) return;
+  if (!current_fiche()) return;
   if (answered) {
     card->toggle();
     return;
   }
-  answered = true;
+  session.reveal();
   card->reveal();
-  AppState& state = app.state();
-  const Json& config = state.config;
-  _load = _module_load(f);
-  const srs::SchedulerSettings cfg = srs::settings(config);
+  const srs::SchedulerSettings cfg = srs::settings(app.state().config);
   for (const auto& e : rate_btns) {
-    const long long days = srs::preview_days(*f, e.grade, cfg, state.today(), _load ? &*_load : nullptr);
+    const long long days = session.preview_days(e.grade);
     QString key = _key_hint(e.key_setting);
     while (!key.isEmpty() && (key.front() == ' ' || key.front() == '[' || key.front() == ']'))
       key.remove(0, 1);
@@ -372,56 +308,21 @@ QString SrsWindow::_key_hint(const std::string& cfg_key) const {
 }
 
 std::optional<srs::DueLoad> SrsWindow::_module_load(const FicheRef& fiche) const {
-  try {
-    const AppState& state = app.state();
-    const std::optional<std::string> holder = state.module_of(fiche);
-    FicheListRef list = holder ? state.data.get(*holder) : nullptr;
-    return srs::due_load(list ? *list : FicheList{}, state.today());
-  } catch (...) {
-    // Previews and grading then simply run without load balancing.
-    return std::nullopt;
-  }
+  return session.module_load(fiche);
 }
 
 FicheList SrsWindow::upcoming(int n) const {
-  FicheList out;
-  for (int i = index; i < int(due.size()) && i < index + n; ++i) {
-    const FicheRef& f = due[size_t(i)];
-    if (std::none_of(out.begin(), out.end(), [&](const FicheRef& o) { return o.get() == f.get(); }))
-      out.push_back(f);
-  }
-  return out;
+  return session.upcoming(n);
 }
 
 // ----------------------------------------------------------------------------------------------
 // Grading, timed returns, pause hint, undo
 
-std::optional<std::string> SrsWindow::review_module(const FicheRef& fiche) const {
-  if (module == FAV_KEY) return app.state().module_of(fiche);
-  return module;
-}
-
 void SrsWindow::rate(const std::string& grade) {
-  if (!answered) return;
-  const FicheRef f = current_fiche();
-  if (!f) return;
+  const std::optional<ReviewSession::Graded> graded = session.rate(grade, this);
+  if (!graded) return;
   AppState& state = app.state();
-  const Json& config = state.config;
-  Fiche snap = srs::snapshot(*f);
-  std::optional<srs::DueLoad> load = _load ? _load : _module_load(f);
-  const bool became_leech = srs::apply(*f, grade, config, state.today(), load ? &*load : nullptr);
-  // The card is graded: from here on no second grade may land on it, whatever happens next.
-  answered = false;
-  _load.reset();
-  auto ivl = f->find("interval");
-  if (ivl != f->end() && ivl->is_number() && ivl->get<double>() == 0)
-    _pending.emplace_back(session_now() + 60.0 * srs::return_minutes(grade, config), f);
-  _undo.push_back({f, std::move(snap), grade, became_leech});
-  _counts[grade] = _counts.value(grade, 0) + 1;
-  if (became_leech) ++_leeches;
-  state.save_data_soon();
-  const std::optional<std::string> mod = review_module(f);
-  state.record_review(mod, this);
+  const std::optional<std::string>& mod = graded->module;
 
   const ReviewServices& s = app.services;
   std::exception_ptr failure;
@@ -443,56 +344,25 @@ void SrsWindow::rate(const std::string& grade) {
   });
 
   _pause_hint();
-  ++index;
-  _release_pending();
+  session.move_on();
   update_card();
   live_counts();
   if (failure) report_uncaught(failure, "réactions après une note");
 }
 
 void SrsWindow::_release_pending() {
-  const double now = session_now();
-  std::vector<std::pair<double, FicheRef>> ready, waiting;
-  for (auto& p : _pending) (p.first <= now ? ready : waiting).push_back(p);
-  if (ready.empty()) return;
-  std::stable_sort(ready.begin(), ready.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  _pending = std::move(waiting);
-  FicheList cards;
-  for (auto& p : ready) cards.push_back(p.second);
-  due.insert(due.begin() + std::min<ptrdiff_t>(index, ptrdiff_t(due.size())), cards.begin(), cards.end());
+  session.release_pending();
 }
 
 void SrsWindow::_pause_hint() {
-  if (_pause_hinted || session_now() - _t0 < PAUSE_AFTER) return;
-  _pause_hinted = true;
-  if (!on_unless_false(app.state().config, "pause_hint")) return;
+  if (!session.take_pause_hint()) return;
   toast(this,
         QStringLiteral("☕  25 min de révision : une petite pause ? ☰ Menu & outils → ☕ Pause (jardin zen…)"),
         6000);
 }
 
 void SrsWindow::undo() {
-  if (_undo.empty() || _ended) return;
-  UndoEntry entry = std::move(_undo.back());
-  _undo.pop_back();
-  const FicheRef& f = entry.card;
-  srs::restore(*f, entry.snapshot);
-  auto waiting = std::find_if(_pending.rbegin(), _pending.rend(),
-                              [&](const auto& p) { return p.second.get() == f.get(); });
-  if (waiting != _pending.rend()) {
-    _pending.erase(std::next(waiting).base());
-  } else if (index < int(due.size()) && index > 0 && due[size_t(index)].get() == f.get() &&
-             due[size_t(index - 1)].get() == f.get()) {
-    // The copy that came back right after this grade.
-    due.erase(due.begin() + index);
-  }
-  _counts[entry.grade] = std::max(0, _counts.value(entry.grade, 0) - 1);
-  if (entry.became_leech) _leeches = std::max(0, _leeches - 1);
-  AppState& state = app.state();
-  state.save_data_soon();
-  state.unrecord_review(this);
-  index = std::max(0, index - 1);
+  if (!session.undo(this)) return;
   update_card();
   live_counts();
 }

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/review/session.h"
 #include "core/srs/srs.h"
 #include "ui/review/review_host.h"
 #include "ui/review/review_window.h"
@@ -40,14 +41,9 @@ class SrsWindow : public ReviewWindow {
   Q_OBJECT
  public:
   static const std::array<GradeRow, 4> GRADES;
-  static constexpr double PAUSE_AFTER = 1500;
+  static constexpr double PAUSE_AFTER = ReviewSession::PAUSE_AFTER;
 
-  struct UndoEntry {
-    FicheRef card;
-    Fiche snapshot;
-    std::string grade;
-    bool became_leech = false;
-  };
+  using UndoEntry = ReviewSession::UndoEntry;
   struct RateEntry {
     std::string grade;
     RateButton* button;
@@ -82,21 +78,23 @@ class SrsWindow : public ReviewWindow {
   void _fit_rate_row();
   QPushButton* _soft_delete(int height);
 
-  std::optional<QString> label_text;
-  FicheList due;
-  int index = 0;
-  bool answered = false;
-  std::vector<std::pair<double, FicheRef>> _pending;
-  std::vector<UndoEntry> _undo;
-  Json _counts;
-  int _leeches = 0;
-  std::vector<std::string> _new_badges;
+  // The session on screen; the members below are its state under the window's names.
+  ReviewSession session;
+  std::optional<QString>& label_text = session.label_text;
+  FicheList& due = session.due;
+  int& index = session.index;
+  bool& answered = session.answered;
+  std::vector<std::pair<double, FicheRef>>& _pending = session.pending;
+  std::vector<UndoEntry>& _undo = session.undo_steps;
+  Json& _counts = session.counts;
+  int& _leeches = session.leeches;
+  std::vector<std::string>& _new_badges = session.badges;
   int _croq = 0;
   int _croq_lost = 0;
-  double _t0 = 0;
-  std::optional<srs::DueLoad> _load;
-  bool _pause_hinted = false;
-  bool _ended = false;
+  double& _t0 = session.t0;
+  std::optional<srs::DueLoad>& _load = session.load;
+  bool& _pause_hinted = session.pause_hinted;
+  bool& _ended = session.ended;
 
   QLabel* leech_banner = nullptr;
   QWidget* show_row = nullptr;
@@ -114,7 +112,6 @@ class SrsWindow : public ReviewWindow {
 
  private:
   void _end_session();
-  std::optional<std::string> review_module(const FicheRef& fiche) const;
 };
 
 }  // namespace korvane

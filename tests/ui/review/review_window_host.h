@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "core/clock/clock.h"
-#include "core/clock/session_clock.h"
 #include "core/state/state.h"
 #include "core/storage/fiche.h"
 #include "ui/kit/applink.h"
@@ -45,8 +44,10 @@ class TestHost : public ReviewHost {
 
  public:
   QTemporaryDir dir;
-  std::shared_ptr<korvane::ManualClock> clock =
-      std::make_shared<korvane::ManualClock>(QDateTime(QDate(2026, 12, 21), QTime(10, 0)));
+  // One clock moved by hand for the state's day and the sessions' steady seconds (from 1000).
+  std::shared_ptr<korvane::ManualClock> hand_clock =
+      std::make_shared<korvane::ManualClock>(QDateTime(QDate(2026, 12, 21), QTime(10, 0)), 1000.0);
+  korvane::ManualClock& steady = *hand_clock;
   std::unique_ptr<AppState> st;
   std::unique_ptr<Theme> th;
   std::unique_ptr<QWidget> main_win;
@@ -65,7 +66,7 @@ class TestHost : public ReviewHost {
     AppStateOptions o;
     o.data_dir = dir.path().toStdString();
     o.notifier = [this](const Notice& n) { notices.push_back(n); };
-    o.clock = clock;
+    o.clock = hand_clock;
     st = std::make_unique<AppState>(o);
     st->config["animations"] = false;
     th = std::make_unique<Theme>("clair");
@@ -89,6 +90,7 @@ class TestHost : public ReviewHost {
   void refresh_counts_live() override { ++count_refreshes; }
   void show_home() override { ++homes; }
   void refresh_pet() override { ++pet_refreshes; }
+  const Clock& clock() const override { return steady; }
 
   // Data folder.
   std::string path(const std::string& name) const {
@@ -116,16 +118,6 @@ inline FicheListRef module_of_cards(TestHost& host, const std::string& name, Fic
   host.st->data[name] = make_fiche_list(std::move(cards));
   return host.st->data.get(name);
 }
-
-// The session clock, moved by hand.
-struct ManualClock {
-  double t = 1000.0;
-  SessionClock previous;
-  ManualClock() {
-    previous = set_session_clock([this] { return t; });
-  }
-  ~ManualClock() { set_session_clock(previous); }
-};
 
 // Message boxes answered without showing them.
 struct Boxes {

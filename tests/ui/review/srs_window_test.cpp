@@ -13,7 +13,6 @@ namespace korvane::testing {
 namespace {
 
 struct Srs : ::testing::Test {
-  ManualClock clock;
   Boxes boxes;
   TestHost host;
 
@@ -128,51 +127,6 @@ TEST_F(Srs, PetLines) {
     EXPECT_EQ(pet_line(c.adopted, "Mimi", c.got, c.bonus, c.lost, c.stock), c.line) << c.got << c.lost;
 }
 
-TEST_F(Srs, ReturnsComeBackInTimeOrderAtTheCurrentPosition) {
-  FicheRef a = card("a"), b = card("b"), x = card("x"), y = card("y");
-  module_of_cards(host, "Anatomie", {a, b, x, y});
-  SrsWindow win(host, "Anatomie", {a, b, x, y});
-  grade(win, "again");  // a back at +600
-  clock.t += 100;
-  grade(win, "again");  // b back at +700
-  EXPECT_EQ(win.card->fiche, x);
-  // Neither is due yet: x is followed by y.
-  clock.t += 550;
-  grade(win, "easy");
-  EXPECT_EQ(win.card->fiche, a);
-  EXPECT_EQ(win._pending.size(), 1u);
-  clock.t += 1000;
-  grade(win, "easy");  // a leaves; b's time has come: it comes before y
-  EXPECT_EQ(win.card->fiche, b);
-  EXPECT_EQ(win.due, (FicheList{a, b, x, a, b, y}));
-}
-
-TEST_F(Srs, TheQueueNeverWaitsForATimedReturn) {
-  FicheRef a = card("a"), b = card("b");
-  module_of_cards(host, "Anatomie", {a, b});
-  SrsWindow win(host, "Anatomie", {a, b});
-  grade(win, "again");
-  clock.t += 5;
-  grade(win, "again");
-  // Both wait; the earlier comes at once, then the other.
-  EXPECT_EQ(win.card->fiche, a);
-  EXPECT_EQ(win._pending.size(), 1u);
-  grade(win, "easy");
-  EXPECT_EQ(win.card->fiche, b);
-  EXPECT_TRUE(host.summaries.empty());
-  // The last card graded "again" comes back at once; undo then shows it once, on its question.
-  grade(win, "again");
-  EXPECT_EQ(win.card->fiche, b);
-  EXPECT_EQ(win.due.size(), 5u);
-  win.undo();
-  EXPECT_EQ(win.due.size(), 4u);
-  EXPECT_EQ(win.card->fiche, b);
-  EXPECT_EQ(win.index, 3);
-  EXPECT_TRUE(win._pending.empty());
-  grade(win, "easy");
-  EXPECT_EQ(host.summaries.size(), 1u);
-}
-
 TEST_F(Srs, UndoPutsTheWholeEarlierRecordBack) {
   FicheRef a = card("a"), b = card("b");
   module_of_cards(host, "Anatomie", {a, b});
@@ -201,25 +155,23 @@ TEST_F(Srs, PauseHintOnceAfterTwentyFiveMinutes) {
   module_of_cards(host, "Anatomie", {a, b, c});
   SrsWindow win(host, "Anatomie", {a, b, c});
   win.show();
-  clock.t += 1499;
+  host.steady.advance(1499);
   grade(win, "easy");
   EXPECT_FALSE(current_toast(&win));
-  clock.t += 1;
+  host.steady.advance(1);
   grade(win, "easy");
   ASSERT_TRUE(current_toast(&win));
   EXPECT_EQ(current_toast(&win)->text(),
             "☕  25 min de révision : une petite pause ? ☰ Menu & outils → ☕ Pause (jardin zen…)");
   EXPECT_TRUE(win._pause_hinted);
 
-  // Switched off at that moment: never shown in this window, even once switched on again.
+  // Switched off: no toast.
   FicheRef d = card("d"), e = card("e");
   module_of_cards(host, "Rein", {d, e});
   host.st->config["pause_hint"] = false;
   SrsWindow quiet(host, "Rein", {d, e});
   quiet.show();
-  clock.t += 2000;
-  grade(quiet, "easy");
-  host.st->config["pause_hint"] = true;
+  host.steady.advance(2000);
   grade(quiet, "easy");
   EXPECT_FALSE(current_toast(&quiet));
 }
@@ -407,23 +359,6 @@ TEST_F(Srs, RewardsOfTheSessionReachTheSummary) {
     EXPECT_EQ(tokens, c.tokens) << i;
     EXPECT_EQ(h.pet_refreshes, c.adopted && !c.pet.is_null() ? 1 : 0) << i;
   }
-}
-
-TEST_F(Srs, LeechesAreCountedAndUndone) {
-  FicheRef a = card("a", {{"interval", 12},
-                          {"repetition", 6},
-                          {"lapses", 7},
-                          {"fsrs", {{"s", 12.0}, {"d", 7.0}, {"last", "2026-12-09"}, {"reps", 6}}}});
-  FicheRef b = card("b");
-  module_of_cards(host, "Anatomie", {a, b});
-  SrsWindow win(host, "Anatomie", {a, b});
-  grade(win, "again");
-  EXPECT_EQ((*a)["leech"], true);
-  EXPECT_EQ(win._leeches, 1);
-  win.undo();
-  EXPECT_EQ(win._leeches, 0);
-  EXPECT_FALSE(a->contains("leech"));
-  EXPECT_EQ((*a)["lapses"], 7);
 }
 
 TEST_F(Srs, EntriesThatAreNoCardsAreNeverInTheSession) {

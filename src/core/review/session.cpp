@@ -1,0 +1,212 @@
+#include "core/review/session.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "core/review/review_values.h"
+#include "core/state/module_tree.h"
+#include "core/storage/constants.h"
+
+namespace korvane {
+namespace {
+
+bool earlier(const std::pair<double, FicheRef>& a, const std::pair<double, FicheRef>& b) {
+  return a.first < b.first;
+}
+
+QString session_name(const std::string& module) {
+  return module == FAV_KEY ? QStringLiteral("⭐ Favoris") : QString::fromStdString(leaf_of(module));
+}
+
+}  // namespace
+
+bool study_ahead(const std::optional<QString>& label) {
+  return label && label->startsWith(QStringLiteral("⏩"));
+}
+
+ReviewSession::ReviewSession(AppState& state_arg, const Clock& clock_arg, std::string module_arg,
+                             const FicheList& cards, std::optional<QString> label)
+    : state(state_arg), clock(clock_arg), module(std::move(module_arg)), label_text(std::move(label)) {
+  // Cards seen today first, then the weakest memories, then new cards; equal keys keep the
+  // caller's order.
+  const std::string today = state.today();
+  std::vector<std::pair<srs::SessionKey, FicheRef>> keyed;
+  for (const auto& f : cards_of(cards)) keyed.emplace_back(srs::session_key(*f, today), f);
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& [key, f] : keyed) due.push_back(f);
+  counts = Json::object();
+  for (const auto& g : srs::GRADES) counts[std::string(g.name)] = 0;
+  t0 = clock.monotonic();
+}
+
+FicheRef ReviewSession::current() const {
+  return index < int(due.size()) ? due[size_t(index)] : nullptr;
+}
+
+FicheRef ReviewSession::settle() {
+  if (index >= int(due.size()) && !pending.empty()) {
+    std::stable_sort(pending.begin(), pending.end(), earlier);
+    due.push_back(pending.front().second);
+    pending.erase(pending.begin());
+  }
+  return current();
+}
+
+FicheList ReviewSession::upcoming(int n) const {
+  FicheList out;
+  for (int i = index; i < int(due.size()) && i < index + n; ++i) {
+    const FicheRef& f = due[size_t(i)];
+    if (std::none_of(out.begin(), out.end(), [&](const FicheRef& o) { return o.get() == f.get(); }))
+      out.push_back(f);
+  }
+  return out;
+}
+
+bool ReviewSession::reveal() {
+  const FicheRef f = current();
+  if (!f || answered) return false;
+  answered = true;
+  load = module_load(f);
+  return true;
+}
+
+long long ReviewSession::preview_days(const std::string& grade) const {
+  const FicheRef f = current();
+  if (!f) return 0;
+  return srs::preview_days(*f, grade, srs::settings(state.config), state.today(), load ? &*load : nullptr);
+}
+
+std::optional<srs::DueLoad> ReviewSession::module_load(const FicheRef& fiche) const {
+  try {
+    const std::optional<std::string> holder = state.module_of(fiche);
+    FicheListRef list = holder ? state.data.get(*holder) : nullptr;
+    return srs::due_load(list ? *list : FicheList{}, state.today());
+  } catch (...) {
+    // Previews and grading then simply run without load balancing.
+    return std::nullopt;
+  }
+}
+
+std::optional<std::string> ReviewSession::review_module(const FicheRef& fiche) const {
+  if (module == FAV_KEY) return state.module_of(fiche);
+  return module;
+}
+
+std::optional<ReviewSession::Graded> ReviewSession::rate(const std::string& grade, NoticeParent parent) {
+  if (!answered) return std::nullopt;
+  const FicheRef f = current();
+  if (!f) return std::nullopt;
+  const Json& config = state.config;
+  Fiche snap = srs::snapshot(*f);
+  std::optional<srs::DueLoad> used = load ? load : module_load(f);
+  const bool became_leech = srs::apply(*f, grade, config, state.today(), used ? &*used : nullptr);
+  // The card is graded: from here on no second grade may land on it, whatever happens next.
+  answered = false;
+  load.reset();
+  auto ivl = f->find("interval");
+  if (ivl != f->end() && ivl->is_number() && ivl->get<double>() == 0)
+    pending.emplace_back(clock.monotonic() + 60.0 * srs::return_minutes(grade, config), f);
+  undo_steps.push_back({f, std::move(snap), grade, became_leech});
+  counts[grade] = counts.value(grade, 0) + 1;
+  if (became_leech) ++leeches;
+  state.save_data_soon();
+  Graded graded{f, review_module(f)};
+  state.record_review(graded.module, parent);
+  return graded;
+}
+
+void ReviewSession::move_on() {
+  ++index;
+  release_pending();
+}
+
+void ReviewSession::release_pending() {
+  const double now = clock.monotonic();
+  std::vector<std::pair<double, FicheRef>> ready, waiting;
+  for (auto& p : pending) (p.first <= now ? ready : waiting).push_back(p);
+  if (ready.empty()) return;
+  std::stable_sort(ready.begin(), ready.end(), earlier);
+  pending = std::move(waiting);
+  FicheList cards;
+  for (auto& p : ready) cards.push_back(p.second);
+  due.insert(due.begin() + std::min<ptrdiff_t>(index, ptrdiff_t(due.size())), cards.begin(), cards.end());
+}
+
+bool ReviewSession::take_pause_hint() {
+  if (pause_hinted || clock.monotonic() - t0 < PAUSE_AFTER) return false;
+  pause_hinted = true;
+  return on_unless_false(state.config, "pause_hint");
+}
+
+bool ReviewSession::undo(NoticeParent parent) {
+  if (undo_steps.empty() || ended) return false;
+  UndoEntry entry = std::move(undo_steps.back());
+  undo_steps.pop_back();
+  const FicheRef& f = entry.card;
+  srs::restore(*f, entry.snapshot);
+  auto waiting = std::find_if(pending.rbegin(), pending.rend(),
+                              [&](const auto& p) { return p.second.get() == f.get(); });
+  if (waiting != pending.rend()) {
+    pending.erase(std::next(waiting).base());
+  } else if (index < int(due.size()) && index > 0 && due[size_t(index)].get() == f.get() &&
+             due[size_t(index - 1)].get() == f.get()) {
+    // The copy that came back right after this grade.
+    due.erase(due.begin() + index);
+  }
+  counts[entry.grade] = std::max(0, counts.value(entry.grade, 0) - 1);
+  if (entry.became_leech) leeches = std::max(0, leeches - 1);
+  state.save_data_soon();
+  state.unrecord_review(parent);
+  index = std::max(0, index - 1);
+  answered = false;
+  return true;
+}
+
+void ReviewSession::keep_alive(const FicheIds& alive) {
+  int removed_before = 0;
+  for (int i = 0; i < index && i < int(due.size()); ++i)
+    if (!alive.count(due[size_t(i)].get())) ++removed_before;
+  std::erase_if(due, [&](const FicheRef& f) { return !alive.count(f.get()); });
+  std::erase_if(pending, [&](const auto& p) { return !alive.count(p.second.get()); });
+  index = std::max(0, index - removed_before);
+}
+
+void ReviewSession::forget_undo(const FicheRef& fiche) {
+  std::erase_if(undo_steps, [&](const UndoEntry& e) { return e.card.get() == fiche.get(); });
+}
+
+bool ReviewSession::finish() {
+  if (ended) return false;
+  ended = true;
+  return true;
+}
+
+Json ReviewSession::record(const std::optional<QString>& pet) const {
+  Json stats = Json::object();
+  stats["counts"] = counts;
+  stats["seconds"] = clock.monotonic() - t0;
+  stats["leeches"] = leeches;
+  stats["streak"] = state.streak();
+  Json won = Json::array();
+  std::vector<std::string> seen;
+  for (const auto& b : badges)
+    if (std::find(seen.begin(), seen.end(), b) == seen.end()) {
+      seen.push_back(b);
+      won.push_back(b);
+    }
+  stats["badges"] = won;
+  stats["pet"] = pet ? Json(pet->toStdString()) : Json();
+  stats["module"] = module;
+  const QString name = session_name(module);
+  stats["module_name"] = name.toStdString();
+  QString scope = name;
+  if (label_text && !label_text->isEmpty())
+    scope += study_ahead(label_text) ? QString("  ·  " + *label_text)
+                                     : QString("  ·  mot-clé « " + *label_text + " »");
+  stats["scope"] = scope.toStdString();
+  stats["remaining"] = state.due_in(*state.fiches(module), module).size();
+  return stats;
+}
+
+}  // namespace korvane

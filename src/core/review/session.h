@@ -1,0 +1,121 @@
+#pragma once
+
+// A spaced-repetition session over due cards, without any window: the order of the cards, the
+// answer shown or not, grades applied through the scheduler, cards due again today brought back
+// after their minutes, undo of the last grades, the counts and leeches, the moment of the pause
+// hint and the record handed to the summary. The review window displays it and forwards the
+// student's actions; time comes from the clock it is given.
+
+#include <QString>
+#include <array>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/clock/clock.h"
+#include "core/srs/srs.h"
+#include "core/state/state.h"
+#include "core/storage/fiche.h"
+
+namespace korvane {
+
+// Cards compared by identity: the very records the collection holds.
+using FicheIds = std::set<const Fiche*>;
+
+class ReviewSession {
+ public:
+  // Seconds of study before the pause hint.
+  static constexpr double PAUSE_AFTER = 1500;
+  // Whatever the state takes as the window its notices are shown over.
+  using NoticeParent = decltype(Notice::parent);
+
+  struct UndoEntry {
+    FicheRef card;
+    Fiche snapshot;
+    std::string grade;
+    bool became_leech = false;
+  };
+  // What a grade did, for the reactions that follow it.
+  struct Graded {
+    FicheRef card;
+    // The module the grade is counted under (a starred card's own module).
+    std::optional<std::string> module;
+  };
+
+  // Orders `cards` for the session (entries that are no cards are left out); the session starts now.
+  ReviewSession(AppState& state, const Clock& clock, std::string module, const FicheList& cards,
+                std::optional<QString> label_text = std::nullopt);
+
+  // The card on screen; null once the queue is done.
+  FicheRef current() const;
+  // Makes the current card ready: when the queue is done but cards wait for their time, the
+  // earliest comes now (the session never waits). Null when nothing is left.
+  FicheRef settle();
+  // Cards in the session, waiting ones included, and how many are still ahead, the current included.
+  int total() const { return int(due.size() + pending.size()); }
+  int left() const { return total() - index; }
+  // The cards met next, the current first, each once, at most n.
+  FicheList upcoming(int n) const;
+
+  // Shows the answer of the current card; false when there is none or it was shown already.
+  bool reveal();
+  // The interval a grade of the current card would give, with the module's load of today.
+  long long preview_days(const std::string& grade) const;
+
+  // Grades the current card once its answer is shown: the scheduler's grade, the timed return of
+  // a card due again today, the undo step, the counts, the delayed save and the day's history.
+  // Nothing when no answer is shown. The caller runs its reactions, then calls move_on().
+  std::optional<Graded> rate(const std::string& grade, NoticeParent parent = nullptr);
+  // Goes past the graded card; returning cards whose time has come are put at the new position,
+  // earliest first.
+  void move_on();
+  void release_pending();
+  // True once, at the first call after PAUSE_AFTER seconds, when the hint is switched on then.
+  bool take_pause_hint();
+  // Takes the last grade back: the card's earlier record in the same object, its return dropped,
+  // counts and history one less, the card shown again on its question. False when nothing is undone.
+  bool undo(NoticeParent parent = nullptr);
+
+  // After an edit or a deletion: cards no longer in the collection leave the queue, the position
+  // follows the cards before it.
+  void keep_alive(const FicheIds& alive);
+  void forget_undo(const FicheRef& fiche);
+  // Ends the session; false when it had ended already.
+  bool finish();
+  // The load of today in the module holding the card; none when it cannot be read.
+  std::optional<srs::DueLoad> module_load(const FicheRef& fiche) const;
+
+  // The record handed to the summary: counts, time, leeches, streak, badges, the pet's line, the
+  // module, its shown name, the scope and the cards still due there.
+  Json record(const std::optional<QString>& pet) const;
+
+  AppState& state;
+  const Clock& clock;
+  std::string module;
+  std::optional<QString> label_text;
+  FicheList due;
+  int index = 0;
+  bool answered = false;
+  // Cards due again today, with the monotonic second they come back at.
+  std::vector<std::pair<double, FicheRef>> pending;
+  std::vector<UndoEntry> undo_steps;
+  Json counts;
+  int leeches = 0;
+  // Badges won during the session, in their order.
+  std::vector<std::string> badges;
+  double t0 = 0;
+  // The module's load for the grade of the answer on screen.
+  std::optional<srs::DueLoad> load;
+  bool pause_hinted = false;
+  bool ended = false;
+
+ private:
+  std::optional<std::string> review_module(const FicheRef& fiche) const;
+};
+
+// Whether a session label is the one of studying ahead ("⏩ …") rather than a keyword.
+bool study_ahead(const std::optional<QString>& label);
+
+}  // namespace korvane

@@ -1,0 +1,311 @@
+#include "core/review/session.h"
+
+#include <gtest/gtest.h>
+
+#include "../state/state_fixture.h"
+#include "core/clock/clock.h"
+#include "core/srs/srs.h"
+#include "core/storage/constants.h"
+
+namespace korvane::testing {
+namespace {
+
+// A card already learned, last seen on `last` with the given stability, due today (2026-01-15).
+FicheRef learned(const std::string& q, const std::string& last, double stability) {
+  return card({{"question", q},
+               {"interval", 5},
+               {"repetition", 2},
+               {"fsrs", {{"s", stability}, {"d", 5.0}, {"last", last}, {"reps", 2}}},
+               {"revlog", Json::array({Json::array({last, 3, 0})})}});
+}
+
+FicheRef named(const std::string& q, Json fields = Json::object()) {
+  fields["question"] = q;
+  return card(std::move(fields));
+}
+
+size_t revlog_size(const Fiche& f) {
+  return f.contains("revlog") ? f["revlog"].size() : 0;
+}
+
+// Whole sessions over a real state in a folder of its own, with the steady clock moved by hand.
+struct Session : StateTest {
+  ManualClock steady{QDateTime(QDate(2026, 1, 15), QTime(10, 30)), 1000.0};
+  std::unique_ptr<AppState> st = make();
+
+  FicheListRef module(const std::string& name, FicheList cards) {
+    st->data[name] = make_fiche_list(std::move(cards));
+    return st->data.get(name);
+  }
+  // What the window does for one grade: the answer, the grade, then on to the next card.
+  void grade(ReviewSession& s, const std::string& g) {
+    s.reveal();
+    ASSERT_TRUE(s.rate(g));
+    s.move_on();
+    s.settle();
+  }
+  int reviews_today() const {
+    if (!exists("historique_revisions.json")) return 0;
+    return read_json("historique_revisions.json").value("2026-01-15", 0);
+  }
+};
+
+TEST_F(Session, OrderCountsAndATimedReturn) {
+  // Cards seen today first, then the weakest memory, then new cards in the caller's order;
+  // entries that are no cards are left out.
+  FicheRef fresh = named("new1"), weak = learned("weak", "2026-01-05", 2.0),
+           strong = learned("strong", "2026-01-12", 30.0), today = learned("today", "2026-01-15", 3.0),
+           fresh2 = named("new2");
+  module("Anatomie", {fresh, weak, make_fiche(Json("texte")), strong, today, fresh2});
+  ReviewSession s(*st, steady, "Anatomie", *st->fiches("Anatomie"));
+  EXPECT_EQ(s.due, (FicheList{today, weak, strong, fresh, fresh2}));
+  EXPECT_EQ(s.counts, Json({{"again", 0}, {"hard", 0}, {"good", 0}, {"easy", 0}}));
+  EXPECT_EQ(s.settle(), today);
+  EXPECT_EQ(s.total(), 5);
+  EXPECT_EQ(s.left(), 5);
+
+  // A grade before the answer is ignored entirely.
+  EXPECT_FALSE(s.rate("good"));
+  EXPECT_EQ(revlog_size(*today), 1u);
+  EXPECT_EQ(reviews_today(), 0);
+
+  // The answer twice is shown once; previews are the engine's with the module's load.
+  EXPECT_TRUE(s.reveal());
+  EXPECT_FALSE(s.reveal());
+  const srs::DueLoad load = srs::due_load(*st->data.get("Anatomie"), "2026-01-15");
+  EXPECT_EQ(s.preview_days("easy"), srs::preview_days(*today, "easy", st->config, "2026-01-15", &load));
+
+  // "again": the card waits its ten minutes; history at once, the cards file later.
+  const auto graded = s.rate("again");
+  ASSERT_TRUE(graded);
+  EXPECT_EQ(graded->card, today);
+  EXPECT_EQ(graded->module, "Anatomie");
+  EXPECT_FALSE(s.answered);
+  EXPECT_FALSE(s.rate("again"));
+  ASSERT_EQ(s.pending.size(), 1u);
+  EXPECT_EQ(s.pending[0], std::make_pair(1000.0 + 600, today));
+  EXPECT_EQ(reviews_today(), 1);
+  EXPECT_TRUE(st->save_pending());
+  EXPECT_FALSE(exists("modules_fiches.json"));
+  s.move_on();
+  EXPECT_EQ(s.settle(), weak);
+  EXPECT_EQ(s.total(), 6);
+  EXPECT_EQ(s.left(), 5);
+
+  grade(s, "good");
+  // Ten minutes on, the forgotten card's time has come: it comes right at the current position.
+  steady.advance(600);
+  grade(s, "easy");
+  EXPECT_EQ(s.current(), today);
+  EXPECT_EQ(s.due, (FicheList{today, weak, strong, today, fresh, fresh2}));
+  EXPECT_TRUE(s.pending.empty());
+  EXPECT_EQ(s.upcoming(3), (FicheList{today, fresh, fresh2}));
+  EXPECT_EQ(s.counts, Json({{"again", 1}, {"hard", 0}, {"good", 1}, {"easy", 1}}));
+  EXPECT_EQ(reviews_today(), 3);
+}
+
+TEST_F(Session, ReturnsComeBackInTimeOrderAtTheCurrentPosition) {
+  FicheRef a = named("a"), b = named("b"), x = named("x"), y = named("y");
+  module("Anatomie", {a, b, x, y});
+  ReviewSession s(*st, steady, "Anatomie", {a, b, x, y});
+  grade(s, "again");  // a back at +600
+  steady.advance(100);
+  grade(s, "again");  // b back at +700
+  EXPECT_EQ(s.current(), x);
+  // Neither is due yet: x is followed by y.
+  steady.advance(550);
+  grade(s, "easy");
+  EXPECT_EQ(s.current(), a);
+  EXPECT_EQ(s.pending.size(), 1u);
+  steady.advance(1000);
+  grade(s, "easy");  // a leaves; b's time has come: it comes before y
+  EXPECT_EQ(s.current(), b);
+  EXPECT_EQ(s.due, (FicheList{a, b, x, a, b, y}));
+
+  // Several returns ready at once come earliest first, whatever order they were graded in.
+  FicheRef p = named("p"), q = named("q"), r = named("r"), z = named("z");
+  module("Rein", {p, q, r, z});
+  ReviewSession t(*st, steady, "Rein", {p, q, r, z});
+  grade(t, "hard");   // p back after 15 minutes
+  grade(t, "again");  // q back after 10 minutes, so before p
+  steady.advance(1000);
+  grade(t, "easy");
+  EXPECT_EQ(t.due, (FicheList{p, q, r, q, p, z}));
+}
+
+TEST_F(Session, TheQueueNeverWaitsForATimedReturn) {
+  FicheRef a = named("a"), b = named("b");
+  module("Anatomie", {a, b});
+  ReviewSession s(*st, steady, "Anatomie", {a, b});
+  grade(s, "again");
+  steady.advance(5);
+  grade(s, "again");
+  // Both wait; the earlier comes at once, then the other.
+  EXPECT_EQ(s.current(), a);
+  EXPECT_EQ(s.pending.size(), 1u);
+  grade(s, "easy");
+  EXPECT_EQ(s.current(), b);
+  // The last card graded "again" comes back at once; undo then leaves it once, on its question.
+  grade(s, "again");
+  EXPECT_EQ(s.current(), b);
+  EXPECT_EQ(s.due.size(), 5u);
+  ASSERT_TRUE(s.undo());
+  EXPECT_EQ(s.due.size(), 4u);
+  EXPECT_EQ(s.settle(), b);
+  EXPECT_EQ(s.index, 3);
+  EXPECT_TRUE(s.pending.empty());
+  grade(s, "easy");
+  EXPECT_EQ(s.settle(), nullptr);
+  EXPECT_TRUE(s.finish());
+  EXPECT_FALSE(s.finish());
+  // A closed session takes nothing back.
+  EXPECT_FALSE(s.undo());
+}
+
+TEST_F(Session, UndoPutsTheWholeEarlierRecordBackIntoTheSameCard) {
+  FicheRef a = named("a"), b = named("b"), c = named("c");
+  module("Anatomie", {a, b, c});
+  ReviewSession s(*st, steady, "Anatomie", {a, b, c});
+  const Fiche a_before = *a;
+  grade(s, "easy");
+  const Fiche b_before = *b;
+  grade(s, "hard");
+  ASSERT_EQ(s.pending.size(), 1u);
+  EXPECT_EQ(reviews_today(), 2);
+  // A change made since (a star) goes too: the record is the snapshot again, in the same object.
+  (*b)["favori"] = true;
+  ASSERT_TRUE(s.undo());
+  EXPECT_EQ(*b, b_before);
+  EXPECT_EQ(st->data.get("Anatomie")->at(1), b);
+  EXPECT_TRUE(s.pending.empty());
+  EXPECT_EQ(s.current(), b);
+  EXPECT_FALSE(s.answered);
+  EXPECT_EQ(s.counts["hard"], 0);
+  EXPECT_EQ(reviews_today(), 1);
+  ASSERT_TRUE(s.undo());
+  EXPECT_EQ(*a, a_before);
+  EXPECT_EQ(s.current(), a);
+  EXPECT_EQ(s.counts, Json({{"again", 0}, {"hard", 0}, {"good", 0}, {"easy", 0}}));
+  EXPECT_EQ(reviews_today(), 0);
+  // Nothing left to undo: nothing happens.
+  EXPECT_FALSE(s.undo());
+  EXPECT_EQ(s.index, 0);
+}
+
+TEST_F(Session, LeechesAreCountedAndUndone) {
+  FicheRef a = named("a", {{"interval", 12},
+                           {"repetition", 6},
+                           {"lapses", 7},
+                           {"fsrs", {{"s", 12.0}, {"d", 7.0}, {"last", "2026-01-03"}, {"reps", 6}}}});
+  FicheRef b = named("b");
+  module("Anatomie", {a, b});
+  ReviewSession s(*st, steady, "Anatomie", {a, b});
+  grade(s, "again");
+  EXPECT_EQ((*a)["leech"], true);
+  EXPECT_EQ(s.leeches, 1);
+  EXPECT_EQ(s.record(std::nullopt)["leeches"], 1);
+  s.undo();
+  EXPECT_EQ(s.leeches, 0);
+  EXPECT_FALSE(a->contains("leech"));
+  EXPECT_EQ((*a)["lapses"], 7);
+}
+
+TEST_F(Session, PauseHintOnceAtTwentyFiveMinutesWhenSwitchedOnThen) {
+  FicheRef a = named("a");
+  module("Anatomie", {a});
+  ReviewSession s(*st, steady, "Anatomie", {a});
+  steady.advance(1499);
+  EXPECT_FALSE(s.take_pause_hint());
+  steady.advance(1);
+  EXPECT_TRUE(s.take_pause_hint());
+  EXPECT_FALSE(s.take_pause_hint());
+
+  // Switched off at that moment: never in this session, even once switched on again.
+  st->config["pause_hint"] = false;
+  ReviewSession quiet(*st, steady, "Anatomie", {a});
+  steady.advance(2000);
+  EXPECT_FALSE(quiet.take_pause_hint());
+  EXPECT_TRUE(quiet.pause_hinted);
+  st->config["pause_hint"] = true;
+  EXPECT_FALSE(quiet.take_pause_hint());
+}
+
+TEST_F(Session, TheRecordOfTheSession) {
+  FicheRef a = named("a", {{"favori", true}}), b = named("b"), later = named("later");
+  module("Anatomie > Cœur", {a, b, later});
+  ReviewSession s(*st, steady, "Anatomie > Cœur", {a, b}, QString("os"));
+  grade(s, "easy");
+  grade(s, "again");
+  s.badges = {"b1", "b2", "b1"};
+  steady.advance(90.5);
+  const Json record = s.record(QString("🐱  Mimi"));
+  EXPECT_EQ(record, Json({{"counts", {{"again", 1}, {"hard", 0}, {"good", 0}, {"easy", 1}}},
+                          {"seconds", 90.5},
+                          {"leeches", 0},
+                          {"streak", 1},
+                          {"badges", {"b1", "b2"}},
+                          {"pet", "🐱  Mimi"},
+                          {"module", "Anatomie > Cœur"},
+                          {"module_name", "Cœur"},
+                          {"scope", "Cœur  ·  mot-clé « os »"},
+                          {"remaining", 2}}));
+  EXPECT_TRUE(s.record(std::nullopt)["pet"].is_null());
+
+  struct Case {
+    std::string module;
+    std::optional<QString> label;
+    std::string name, scope;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"Anatomie > Cœur", std::nullopt, "Cœur", "Cœur"},
+           {"Anatomie > Cœur", QString(), "Cœur", "Cœur"},
+           {"Anatomie > Cœur", QString("⏩ en avance (3 j)"), "Cœur", "Cœur  ·  ⏩ en avance (3 j)"},
+           {FAV_KEY, std::nullopt, "⭐ Favoris", "⭐ Favoris"},
+       }) {
+    const Json r = ReviewSession(*st, steady, c.module, {a}, c.label).record(std::nullopt);
+    EXPECT_EQ(r["module_name"], c.name) << c.module;
+    EXPECT_EQ(r["scope"], c.scope) << c.module;
+  }
+}
+
+TEST_F(Session, FavouritesAreCountedForTheirOwnModule) {
+  FicheRef a = named("a", {{"favori", true}});
+  module("Anatomie > Cœur", {a});
+  ReviewSession s(*st, steady, FAV_KEY, {a});
+  s.reveal();
+  const auto graded = s.rate("easy");
+  ASSERT_TRUE(graded);
+  EXPECT_EQ(graded->module, "Anatomie > Cœur");
+  EXPECT_EQ(st->last_module(), "Anatomie > Cœur");
+}
+
+TEST_F(Session, CardsGoneFromTheCollectionLeaveTheQueue) {
+  FicheRef a = named("a"), b = named("b"), c = named("c");
+  FicheListRef list = module("Anatomie", {a, b, c});
+  ReviewSession s(*st, steady, "Anatomie", {a, b, c});
+  grade(s, "again");
+  grade(s, "easy");
+  grade(s, "easy");
+  // a came back and stands twice in the queue, once already presented.
+  ASSERT_EQ(s.current(), a);
+  ASSERT_EQ(s.index, 3);
+  std::erase(*list, a);
+  s.forget_undo(a);
+  s.keep_alive({b.get(), c.get()});
+  EXPECT_EQ(s.due, (FicheList{b, c}));
+  EXPECT_EQ(s.index, 2);
+  EXPECT_EQ(s.undo_steps.size(), 2u);
+  EXPECT_EQ(s.settle(), nullptr);
+
+  // A card waiting for its time goes too.
+  ReviewSession t(*st, steady, "Anatomie", {b, c});
+  grade(t, "again");
+  ASSERT_EQ(t.pending.size(), 1u);
+  t.keep_alive({c.get()});
+  EXPECT_TRUE(t.pending.empty());
+  EXPECT_EQ(t.due, FicheList{c});
+  EXPECT_EQ(t.current(), c);
+}
+
+}  // namespace
+}  // namespace korvane::testing
