@@ -10,7 +10,6 @@
 #include <exception>
 #include <numeric>
 
-#include "core/clock/session_clock.h"
 #include "core/review/images.h"
 #include "core/review/review_values.h"
 #include "core/state/module_tree.h"
@@ -114,7 +113,7 @@ SrsWindow::SrsWindow(ReviewHost& host, const std::string& module_name, const Fic
   label_text = std::move(label_arg);
   _counts = Json::object();
   for (const auto& g : GRADES) _counts[g.grade] = 0;
-  _t0 = session_now();
+  _t0 = app.clock().monotonic();
 
   const QString algo =
       srs::settings(config).srs_algo == "fsrs" ? QStringLiteral("FSRS") : QStringLiteral("SM-2");
@@ -278,7 +277,7 @@ SessionStats SrsWindow::session_stats(const std::optional<QString>& pet) const {
   AppState& state = app.state();
   SessionStats stats = Json::object();
   stats["counts"] = _counts;
-  stats["seconds"] = session_now() - _t0;
+  stats["seconds"] = app.clock().monotonic() - _t0;
   stats["leeches"] = _leeches;
   stats["streak"] = state.streak();
   Json badges = Json::array();
@@ -415,7 +414,7 @@ void SrsWindow::rate(const std::string& grade) {
   _load.reset();
   auto ivl = f->find("interval");
   if (ivl != f->end() && ivl->is_number() && ivl->get<double>() == 0)
-    _pending.emplace_back(session_now() + 60.0 * srs::return_minutes(grade, config), f);
+    _pending.emplace_back(app.clock().monotonic() + 60.0 * srs::return_minutes(grade, config), f);
   _undo.push_back({f, std::move(snap), grade, became_leech});
   _counts[grade] = _counts.value(grade, 0) + 1;
   if (became_leech) ++_leeches;
@@ -451,7 +450,7 @@ void SrsWindow::rate(const std::string& grade) {
 }
 
 void SrsWindow::_release_pending() {
-  const double now = session_now();
+  const double now = app.clock().monotonic();
   std::vector<std::pair<double, FicheRef>> ready, waiting;
   for (auto& p : _pending) (p.first <= now ? ready : waiting).push_back(p);
   if (ready.empty()) return;
@@ -464,7 +463,7 @@ void SrsWindow::_release_pending() {
 }
 
 void SrsWindow::_pause_hint() {
-  if (_pause_hinted || session_now() - _t0 < PAUSE_AFTER) return;
+  if (_pause_hinted || app.clock().monotonic() - _t0 < PAUSE_AFTER) return;
   _pause_hinted = true;
   if (!on_unless_false(app.state().config, "pause_hint")) return;
   toast(this,

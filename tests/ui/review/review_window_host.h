@@ -15,7 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "core/clock/session_clock.h"
+#include "../../support/event_loop.h"
+#include "core/clock/clock.h"
 #include "core/state/state.h"
 #include "core/storage/fiche.h"
 #include "ui/kit/applink.h"
@@ -44,7 +45,9 @@ class TestHost : public ReviewHost {
 
  public:
   QTemporaryDir dir;
-  QDateTime now = QDateTime(QDate(2026, 12, 21), QTime(10, 0));
+  // The one clock of the state and the sessions, moved by hand.
+  std::shared_ptr<ManualClock> hand_clock =
+      std::make_shared<ManualClock>(QDateTime(QDate(2026, 12, 21), QTime(10, 0)));
   std::unique_ptr<AppState> st;
   std::unique_ptr<Theme> th;
   std::unique_ptr<QWidget> main_win;
@@ -63,7 +66,7 @@ class TestHost : public ReviewHost {
     AppStateOptions o;
     o.data_dir = dir.path().toStdString();
     o.notifier = [this](const Notice& n) { notices.push_back(n); };
-    o.clock = [this] { return now; };
+    o.clock = [c = hand_clock] { return c->now(); };
     st = std::make_unique<AppState>(o);
     st->config["animations"] = false;
     th = std::make_unique<Theme>("clair");
@@ -77,6 +80,7 @@ class TestHost : public ReviewHost {
   // ReviewHost
   AppState& state() const override { return *st; }
   const Theme& theme() const override { return *th; }
+  const Clock& clock() const override { return *hand_clock; }
   const AppLink* link() const override { return &link_; }
   QWidget* main_window() const override { return main_win.get(); }
   bool edit_fiche(const FicheRef& f, QWidget*, const std::optional<std::string>& module) override {
@@ -115,16 +119,6 @@ inline FicheListRef module_of_cards(TestHost& host, const std::string& name, Fic
   return host.st->data.get(name);
 }
 
-// The session clock, moved by hand.
-struct ManualClock {
-  double t = 1000.0;
-  SessionClock previous;
-  ManualClock() {
-    previous = set_session_clock([this] { return t; });
-  }
-  ~ManualClock() { set_session_clock(previous); }
-};
-
 // Message boxes answered without showing them.
 struct Boxes {
   std::vector<BoxRequest> shown;
@@ -144,9 +138,9 @@ struct Boxes {
   }
 };
 
-inline void settle(int ms = 10) {
-  for (int i = 0; i < 5; ++i) QApplication::processEvents();
-  QTest::qWait(ms);
+// Handles what the windows posted (deferred calls, deletions), without letting any time pass.
+inline void settle() {
+  process_events();
 }
 
 }  // namespace korvane::testing

@@ -36,7 +36,6 @@ size_t revlog_size(const Fiche& f) {
 // One whole session, from the first question to the summary: order, counters, previews, grades,
 // the timed return of a forgotten card, an undo, and the files on disk.
 TEST(SrsSession, WholeSessionWithTimedReturnUndoAndFiles) {
-  ManualClock clock;
   Boxes boxes;
   TestHost host;
   // Two new cards around one learned card: the learned one comes first, the new ones keep their order.
@@ -97,7 +96,7 @@ TEST(SrsSession, WholeSessionWithTimedReturnUndoAndFiles) {
 
   // Eleven minutes later "hard" on a new card sends it back too, and the forgotten card, whose time
   // has come, is put right at the current position.
-  clock.t = 1000.0 + 660;
+  host.hand_clock->set_monotonic(1000.0 + 660);
   win.show_answer();
   EXPECT_EQ(button_interval(win, "hard"), "15 min");
   win.rate("hard");
@@ -124,7 +123,7 @@ TEST(SrsSession, WholeSessionWithTimedReturnUndoAndFiles) {
   win.show_answer();
   win.rate("easy");
   EXPECT_EQ(win.card->fiche, b);
-  clock.t = 1000.0 + 900;
+  host.hand_clock->set_monotonic(1000.0 + 900);
   win.show_answer();
   win.rate("easy");
 

@@ -13,7 +13,6 @@ namespace korvane::testing {
 namespace {
 
 struct Srs : ::testing::Test {
-  ManualClock clock;
   Boxes boxes;
   TestHost host;
 
@@ -133,15 +132,15 @@ TEST_F(Srs, ReturnsComeBackInTimeOrderAtTheCurrentPosition) {
   module_of_cards(host, "Anatomie", {a, b, x, y});
   SrsWindow win(host, "Anatomie", {a, b, x, y});
   grade(win, "again");  // a back at +600
-  clock.t += 100;
+  host.hand_clock->advance(100);
   grade(win, "again");  // b back at +700
   EXPECT_EQ(win.card->fiche, x);
   // Neither is due yet: x is followed by y.
-  clock.t += 550;
+  host.hand_clock->advance(550);
   grade(win, "easy");
   EXPECT_EQ(win.card->fiche, a);
   EXPECT_EQ(win._pending.size(), 1u);
-  clock.t += 1000;
+  host.hand_clock->advance(1000);
   grade(win, "easy");  // a leaves; b's time has come: it comes before y
   EXPECT_EQ(win.card->fiche, b);
   EXPECT_EQ(win.due, (FicheList{a, b, x, a, b, y}));
@@ -152,7 +151,7 @@ TEST_F(Srs, TheQueueNeverWaitsForATimedReturn) {
   module_of_cards(host, "Anatomie", {a, b});
   SrsWindow win(host, "Anatomie", {a, b});
   grade(win, "again");
-  clock.t += 5;
+  host.hand_clock->advance(5);
   grade(win, "again");
   // Both wait; the earlier comes at once, then the other.
   EXPECT_EQ(win.card->fiche, a);
@@ -201,10 +200,10 @@ TEST_F(Srs, PauseHintOnceAfterTwentyFiveMinutes) {
   module_of_cards(host, "Anatomie", {a, b, c});
   SrsWindow win(host, "Anatomie", {a, b, c});
   win.show();
-  clock.t += 1499;
+  host.hand_clock->advance(1499);
   grade(win, "easy");
   EXPECT_FALSE(current_toast(&win));
-  clock.t += 1;
+  host.hand_clock->advance(1);
   grade(win, "easy");
   ASSERT_TRUE(current_toast(&win));
   EXPECT_EQ(current_toast(&win)->text(),
@@ -217,7 +216,7 @@ TEST_F(Srs, PauseHintOnceAfterTwentyFiveMinutes) {
   host.st->config["pause_hint"] = false;
   SrsWindow quiet(host, "Rein", {d, e});
   quiet.show();
-  clock.t += 2000;
+  host.hand_clock->advance(2000);
   grade(quiet, "easy");
   host.st->config["pause_hint"] = true;
   grade(quiet, "easy");
