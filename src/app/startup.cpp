@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "art/brand/artwork.h"
+#include "core/clock/clock.h"
 #include "core/startup/journal.h"
 #include "core/startup/trace.h"
 #include "core/state/data_lock.h"
@@ -54,7 +55,7 @@ constexpr int LOCK_WAIT_MS = 3000;
 }  // namespace
 
 int run_program(int argc, char** argv) {
-  const auto started = std::filesystem::file_time_type::clock::now();
+  const auto started = file_time(default_clock().now());
   const std::string& data_dir = DATA_DIR();
   const std::string log_file = data_dir + "/" + LOG_NAME;
   const std::string trace_file = data_dir + "/" + TRACE_NAME;

@@ -32,6 +32,12 @@ std::string Clock::today_str() const {
   return today().toString(Qt::ISODate).toStdString();
 }
 
+std::filesystem::file_time_type file_time(const QDateTime& when) {
+  using namespace std::chrono;
+  const sys_time<milliseconds> at{milliseconds(when.toMSecsSinceEpoch())};
+  return time_point_cast<file_clock::duration>(file_clock::from_sys(at));
+}
+
 ClockRef system_clock() {
   static const ClockRef clock = std::make_shared<SystemClock>();
   return clock;

@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -35,6 +36,21 @@ ClockRef system_clock();
 // another; `set_default_clock` returns the previous one (null restores the system clock).
 const Clock& default_clock();
 ClockRef set_default_clock(ClockRef clock);
+
+// Installs a clock as the program's clock for as long as it lives, then puts the previous one back.
+class DefaultClockScope {
+ public:
+  explicit DefaultClockScope(ClockRef clock) : previous_(set_default_clock(std::move(clock))) {}
+  ~DefaultClockScope() { set_default_clock(previous_); }
+  DefaultClockScope(const DefaultClockScope&) = delete;
+  DefaultClockScope& operator=(const DefaultClockScope&) = delete;
+
+ private:
+  ClockRef previous_;
+};
+
+// A moment of the clock as the file system writes modification times, to compare files with it.
+std::filesystem::file_time_type file_time(const QDateTime& when);
 
 // A clock moved by hand, for tests and for replaying a scene.
 class ManualClock : public Clock {

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "core/clock/clock.h"
 #include "core/error.h"
 #include "core/text/values.h"
 
@@ -538,7 +539,7 @@ QDate _today(const Day& today) {
     if (!jd) throw Error("Date invalide : " + *text);
     return QDate::fromJulianDay(*jd);
   }
-  return QDate::currentDate();
+  return default_clock().today();
 }
 
 // ---------------------------------------------------------------------------------------------

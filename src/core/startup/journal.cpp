@@ -54,13 +54,27 @@ void describe_into(std::string& out, std::exception_ptr error, int depth) {
 
 }  // namespace
 
-std::string local_time_text(const char* format) {
-  std::time_t now = std::time(nullptr);
+std::string local_time_text(const char* format, const Clock& clock) {
+  const QDateTime now = clock.now();
+  const QDate day = now.date();
+  const QTime hour = now.time();
   std::tm local{};
-  localtime_r(&now, &local);
+  local.tm_year = day.year() - 1900;
+  local.tm_mon = day.month() - 1;
+  local.tm_mday = day.day();
+  local.tm_wday = day.dayOfWeek() % 7;
+  local.tm_yday = day.dayOfYear() - 1;
+  local.tm_hour = hour.hour();
+  local.tm_min = hour.minute();
+  local.tm_sec = hour.second();
+  local.tm_isdst = -1;
   char buf[64];
   std::strftime(buf, sizeof buf, format, &local);
   return buf;
+}
+
+std::string ErrorJournal::stamp() const {
+  return journal_stamp(clock_ ? *clock_ : default_clock());
 }
 
 void ErrorJournal::install() {
@@ -76,7 +90,7 @@ void ErrorJournal::install() {
 }
 
 void ErrorJournal::append_entry(std::string_view details) {
-  std::string entry = "\n[" + journal_stamp() + "]\n";
+  std::string entry = "\n[" + stamp() + "]\n";
   entry += details;
   if (!append_once(path_, entry)) return;
   if (std::optional<std::uint64_t> now = file_size(path_)) size_ = now;
@@ -87,7 +101,7 @@ void ErrorJournal::note_clean_exit() {
   std::optional<std::uint64_t> now = file_size(path_);
   if (!now || *now <= *size_) return;
   std::string line = "[";
-  line += journal_stamp();
+  line += stamp();
   line +=
       "] \u2191 signal\u00E9 par Windows mais rattrap\u00E9 : Sollvanta a continu\u00E9 puis s'est "
       "ferm\u00E9 normalement (pas un plantage).\n";

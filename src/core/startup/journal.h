@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/clock/clock.h"
+
 namespace korvane {
 
 inline constexpr const char* LOG_NAME = "korvane_qt_erreurs.log";
@@ -15,7 +17,9 @@ inline constexpr const char* TRACE_NAME = "korvane_qt_demarrage.txt";
 // reports written through a descriptor kept open for the whole run. Only ever appended to.
 class ErrorJournal {
  public:
-  explicit ErrorJournal(std::string path) : path_(std::move(path)) {}
+  // The entries are dated by `clock`; by the program's clock when none is given.
+  explicit ErrorJournal(std::string path, ClockRef clock = {})
+      : path_(std::move(path)), clock_(std::move(clock)) {}
   ErrorJournal(const ErrorJournal&) = delete;
   ErrorJournal& operator=(const ErrorJournal&) = delete;
 
@@ -36,16 +40,19 @@ class ErrorJournal {
   std::optional<std::uint64_t> recorded_size() const { return size_; }
 
  private:
+  std::string stamp() const;
+
   std::string path_;
+  ClockRef clock_;
   int crash_fd_ = -1;
   std::optional<std::uint64_t> size_;
 };
 
-// The local time written with a strftime format.
-std::string local_time_text(const char* format);
+// The clock's local time written with a strftime format.
+std::string local_time_text(const char* format, const Clock& clock = default_clock());
 // "%Y-%m-%d %H:%M:%S" in local time.
-inline std::string journal_stamp() {
-  return local_time_text("%Y-%m-%d %H:%M:%S");
+inline std::string journal_stamp(const Clock& clock = default_clock()) {
+  return local_time_text("%Y-%m-%d %H:%M:%S", clock);
 }
 
 // The formatted error: where it was caught, any earlier error it was raised from, and on the last

@@ -16,9 +16,10 @@ size_t code_points(std::string_view utf8) {
 
 }  // namespace
 
-StartupTrace::StartupTrace(std::string path, std::string_view program_path)
-    : path_(std::move(path)), t0_(std::chrono::steady_clock::now()) {
-  lines_.push_back("lancement " + local_time_text("%H:%M:%S") + "  (" + std::string(program_path) + ")");
+StartupTrace::StartupTrace(std::string path, std::string_view program_path, ClockRef clock)
+    : path_(std::move(path)), clock_(std::move(clock)), t0_(this->clock().monotonic()) {
+  lines_.push_back("lancement " + local_time_text("%H:%M:%S", this->clock()) + "  (" +
+                   std::string(program_path) + ")");
 }
 
 std::string StartupTrace::step_line(std::string_view label, double seconds) {
@@ -37,8 +38,7 @@ std::string StartupTrace::step_line(std::string_view label, double seconds) {
 }
 
 void StartupTrace::mark(std::string_view what) {
-  std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - t0_;
-  lines_.push_back(step_line(what, elapsed.count()));
+  lines_.push_back(step_line(what, clock().monotonic() - t0_));
   if (sink_) sink_(static_cast<double>(lines_.size()) / SPLASH_STEPS);
   write_file();
 }

@@ -1,10 +1,11 @@
 #pragma once
 
-#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/clock/clock.h"
 
 namespace korvane {
 
@@ -16,8 +17,9 @@ class StartupTrace {
   static constexpr int SPLASH_STEPS = 16;  // trace lines that stand for a full splash bar
   static constexpr size_t LABEL_WIDTH = 34;
 
-  // Starts the clock and forms the first line; writes nothing yet.
-  StartupTrace(std::string path, std::string_view program_path);
+  // Notes the launch time on `clock` (the program's clock when none is given) and forms the first
+  // line; writes nothing yet.
+  StartupTrace(std::string path, std::string_view program_path, ClockRef clock = {});
 
   // Appends one step line, moves the registered progress sink, rewrites the file. A failed write
   // is ignored: the next step writes every line again.
@@ -35,9 +37,11 @@ class StartupTrace {
 
  private:
   void write_file() const;
+  const Clock& clock() const { return clock_ ? *clock_ : default_clock(); }
 
   std::string path_;
-  std::chrono::steady_clock::time_point t0_;
+  ClockRef clock_;
+  double t0_ = 0;
   std::vector<std::string> lines_;
   std::function<void(double)> sink_;
 };

@@ -3,8 +3,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <QDate>
-#include <QDateTime>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -14,6 +12,7 @@
 #include <memory>
 #include <string_view>
 
+#include "core/clock/clock.h"
 #include "core/storage/files.h"
 #include "core/storage/json_format.h"
 
@@ -162,7 +161,7 @@ void atomic_write(const std::string& path, const Value& value) {
 }  // namespace
 
 std::string today_str() {
-  return QDate::currentDate().toString(Qt::ISODate).toStdString();
+  return default_clock().today_str();
 }
 
 void atomic_write_json(const std::string& path, const Json& obj) {
@@ -224,7 +223,7 @@ void copy_file_atomically(const std::string& source, const std::string& target) 
 }
 
 std::optional<std::string> backup_corrupt_file(const std::string& path) {
-  const std::string stamp = QDateTime::currentDateTime().toString("yyyyMMdd_HHmmss").toStdString();
+  const std::string stamp = default_clock().now().toString("yyyyMMdd_HHmmss").toStdString();
   const fs::path source(path);
   const std::string name = source.filename().string();
   const auto [base, ext] = split_extension(name);

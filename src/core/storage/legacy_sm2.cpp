@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/clock/clock.h"
 #include "core/error.h"
 
 namespace korvane {
@@ -42,7 +43,7 @@ std::string decimal(double value, int decimals) {
 QDate srs_apply(Fiche& fiche, std::string_view grade, std::optional<QDate> today) {
   if (grade != "again" && grade != "hard" && grade != "good" && grade != "easy")
     throw Error("Note inconnue : " + std::string(grade));
-  const QDate day = today.value_or(QDate::currentDate());
+  const QDate day = today ? *today : default_clock().today();
   const double ease = number_field(fiche, "ease", 2.5);
   const double rep = number_field(fiche, "repetition", 0);
   long long interval = 0;
@@ -69,7 +70,7 @@ QDate srs_apply(Fiche& fiche, std::string_view grade, std::optional<QDate> today
 }
 
 int srs_preview_days(const Fiche& fiche, std::string_view grade, std::optional<QDate> today) {
-  const QDate day = today.value_or(QDate::currentDate());
+  const QDate day = today ? *today : default_clock().today();
   Fiche copy = fiche;
   return int(day.daysTo(srs_apply(copy, grade, day)));
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/clock/clock.h"
 #include "core/storage/fiche.h"
 
 namespace korvane::summaries {
@@ -31,7 +32,7 @@ struct DueText {
   QString text;
   QString state;  // "late", "today", "future" or "none"
 };
-DueText describe_due(const Json& due, QDate today = QDate::currentDate());
+DueText describe_due(const Json& due, QDate today = default_clock().today());
 
 struct Kind {
   QString label;

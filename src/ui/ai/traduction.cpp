@@ -9,7 +9,7 @@
 #include <memory>
 #include <utility>
 
-#include "core/clock/session_clock.h"
+#include "core/clock/clock.h"
 #include "core/review/content.h"
 #include "core/state/state.h"
 #include "ui/kit/jobs.h"
@@ -124,7 +124,7 @@ QTimer* translate_many(AppState& state, QWidget* parent, const FicheList& fiches
     if (on_done) on_done(false, QString(), {});
     return nullptr;
   }
-  if (quiet && session_now() - failed_at() < COOLDOWN) return nullptr;
+  if (quiet && default_clock().monotonic() - failed_at() < COOLDOWN) return nullptr;
   FicheList batch;
   FicheIds taken;
   for (const auto& f : fiches) {
@@ -164,7 +164,7 @@ QTimer* translate_many(AppState& state, QWidget* parent, const FicheList& fiches
       if (on_done) on_done(true, QString(), got);
       return;
     }
-    failed_at() = session_now();
+    failed_at() = default_clock().monotonic();
     QString msg = kind == "ok" ? QStringLiteral("Gemini n'a pas renvoyé de traduction pour ces fiches.")
                                : payload.message();
     if (on_done) on_done(false, msg, {});

@@ -32,6 +32,18 @@ constexpr int MESSAGES_EVERY_MS = 21600000;  // 6 hours
 constexpr int AMIS_SYNC_EVERY_MIN = 60;
 constexpr const char* FS_SHORT = "_fs_short";
 
+// Calls `fn` once after `ms`, unless `owner` goes first: the timer is one of its children, so that
+// a test finds the pending calls among the window's timers and runs them without waiting.
+void after(QObject* owner, int ms, std::function<void()> fn) {
+  auto* timer = new QTimer(owner);
+  timer->setSingleShot(true);
+  QObject::connect(timer, &QTimer::timeout, owner, [timer, fn = std::move(fn)] {
+    timer->deleteLater();
+    fn();
+  });
+  timer->start(ms);
+}
+
 // What the widget kit and the effects read of the controller.
 class ControllerLink : public AppLink {
  public:
@@ -131,8 +143,8 @@ void KorvaneApp::flush_before_quit() {
 
 void KorvaneApp::arm_startup_timers() {
   QTimer::singleShot(0, window.get(), [this] { _after_show(); });
-  QTimer::singleShot(25000, window.get(), [this] { _amis_tick(); });
-  QTimer::singleShot(9000, window.get(), [this] { _messages_tick(); });
+  after(window.get(), 25000, [this] { _amis_tick(); });
+  after(window.get(), 9000, [this] { _messages_tick(); });
 }
 
 void KorvaneApp::_after_show() {
@@ -148,11 +160,11 @@ void KorvaneApp::_after_show() {
   }
   _check_update();
   _auto_backup();
-  QTimer::singleShot(3000, window.get(), [this] { services.ia_restore(*this); });
+  after(window.get(), 3000, [this] { services.ia_restore(*this); });
 }
 
 void KorvaneApp::_messages_tick() {
-  QTimer::singleShot(MESSAGES_EVERY_MS, window.get(), [this] { _messages_tick(); });
+  after(window.get(), MESSAGES_EVERY_MS, [this] { _messages_tick(); });
   try {
     services.messages_check(*this);
   } catch (...) {
@@ -161,12 +173,11 @@ void KorvaneApp::_messages_tick() {
 }
 
 void KorvaneApp::_amis_tick() {
-  QTimer::singleShot(AMIS_SYNC_EVERY_MIN * 60000, window.get(), [this] { _amis_tick(); });
+  after(window.get(), AMIS_SYNC_EVERY_MIN * 60000, [this] { _amis_tick(); });
   try {
     if (!services.amis_enabled(*state)) return;
     _amis_timer = services.amis_sync(*this, [this](const std::string& kind, const JobPayload&) {
-      QTimer::singleShot(kind == "ok" ? 6000 : 1000, window.get(),
-                         [this] { services.amis_try_visit(*this); });
+      after(window.get(), kind == "ok" ? 6000 : 1000, [this] { services.amis_try_visit(*this); });
     });
   } catch (...) {
     // The next synchronisation is already armed.

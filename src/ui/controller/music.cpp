@@ -1,9 +1,9 @@
 #include "ui/controller/music.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
+#include "core/clock/clock.h"
 #include "core/error.h"
 #include "core/text/values.h"
 
@@ -21,8 +21,7 @@ constexpr double LAG_WEIGHT = 0.5;
 constexpr double GAIN_STEP = 0.01;
 
 double steady_seconds() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
+  return default_clock().monotonic();
 }
 
 int clamp_volume(double v) {

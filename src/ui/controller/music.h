@@ -24,7 +24,7 @@ struct MusicOptions {
   MciSink* mci = nullptr;           // default_mci() when null
   SystemSound* system = nullptr;    // default_system_sound() when null
   std::string music_dir;            // music::MUSIC_DIR() when empty
-  std::function<double()> clock;    // monotonic seconds for the fade-out; a steady clock when empty
+  std::function<double()> clock;    // monotonic seconds for the fade-out; the program clock when empty
 };
 
 // The background-music player: the chosen catalogue entry on two decks of the command interface,

@@ -21,6 +21,10 @@ AppState& AppReviewHost::state() const {
 const Theme& AppReviewHost::theme() const {
   return *app_.theme;
 }
+const Clock& AppReviewHost::clock() const {
+  // The state the controller builds keeps the computer's time, the program's clock outside tests.
+  return default_clock();
+}
 const AppLink* AppReviewHost::link() const {
   return app_.link();
 }

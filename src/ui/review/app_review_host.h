@@ -19,6 +19,7 @@ class AppReviewHost : public ReviewHost {
 
   AppState& state() const override;
   const Theme& theme() const override;
+  const Clock& clock() const override;
   const AppLink* link() const override;
   QWidget* main_window() const override;
   bool edit_fiche(const FicheRef& fiche, QWidget* parent, const std::optional<std::string>& module) override;

@@ -60,6 +60,10 @@ CardView::CardView(CardHost& app_, const QString& accent_, QWidget* parent)
   _resize_timer->setSingleShot(true);
   _resize_timer->setInterval(40);
   connect(_resize_timer, &QTimer::timeout, this, &CardView::_refit);
+  _answer_timer = new QTimer(this);
+  _answer_timer->setSingleShot(true);
+  _answer_timer->setInterval(60);
+  connect(_answer_timer, &QTimer::timeout, this, &CardView::_show_answer_area);
 }
 
 QString CardView::card_type() const {
@@ -374,7 +378,7 @@ void CardView::_fill_answer() {
   _r_card->setStyleSheet("QFrame#Answer { background: " + app.color("bg_panel") + "; border: 2px solid " +
                          app.color(show_answer ? "success" : "border") + "; border-radius: 16px; }");
   _refit();
-  if (show_answer && !has_text(_legend)) QTimer::singleShot(60, this, &CardView::_show_answer_area);
+  if (show_answer && !has_text(_legend)) _answer_timer->start();
 }
 
 void CardView::_show_answer_area() {

@@ -71,6 +71,7 @@ class CardView : public QWidget {
   QVBoxLayout* _lay = nullptr;
   QPointer<QWidget> _page;
   QTimer* _resize_timer = nullptr;
+  QTimer* _answer_timer = nullptr;  // brings the answer into view once its page has settled
   bool _atlas_mode = false;
   QPointer<QcmView> _qcm;
   int _refits = 0;  // how many times the page was fitted; lets tests see the resize debounce

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/clock/clock.h"
 #include "core/storage/fiche.h"
 #include "ui/review/card_host.h"
 
@@ -56,6 +57,8 @@ class ReviewHost : public CardHost {
 
   virtual AppState& state() const = 0;
   virtual const Theme& theme() const = 0;
+  // The time of the sessions: opening time, timed returns, the pause hint.
+  virtual const Clock& clock() const = 0;
   // What the widget kit and the effects read of the controller (the animations switch).
   virtual const AppLink* link() const = 0;
   // Opens the editor on the card; true when the card was changed (and saved by the editor).

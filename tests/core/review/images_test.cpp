@@ -1,12 +1,13 @@
 #include "core/review/images.h"
 
+#include "../../support/event_loop.h"
+
 #include <gtest/gtest.h>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QImageWriter>
 #include <QTemporaryDir>
-#include <QTest>
 
 namespace korvane {
 namespace {
@@ -97,19 +98,26 @@ TEST(LoadImage, DecodesPackPicturesFromTheirBytes) {
   set_pack_image_source({});
 }
 
-TEST(PreloadLater, ReadsTheCardsPicturesAfterTheDelay) {
+TEST(PreloadLater, ReadsTheCardsPicturesOnceBackInTheEventLoop) {
   QTemporaryDir dir;
   QImage img(8, 8, QImage::Format_RGB32);
   img.fill(Qt::yellow);
   const QString q = write_png(dir, "q.png", img), a = write_png(dir, "a.png", img);
   preload_later(nullptr);
   preload_later(make_fiche(Json{{"image_path", q.toStdString()}, {"answer_image_paths", {a.toStdString()}}}),
-                10);
-  QTest::qWait(60);
+                0);
+  // Changed before the event loop runs: the pictures read are these, not the first ones.
+  img.fill(Qt::blue);
+  write_png(dir, "q.png", img);
+  write_png(dir, "a.png", img);
+  testing::process_events();
   ASSERT_TRUE(QFile::remove(q));
   ASSERT_TRUE(QFile::remove(a));
-  EXPECT_FALSE(load_image(q).isNull());
-  EXPECT_FALSE(load_image(a).isNull());
+  for (const QString& path : {q, a}) {
+    const QImage cached = load_image(path);
+    ASSERT_FALSE(cached.isNull()) << path.toStdString();
+    EXPECT_EQ(cached.pixelColor(0, 0), QColor(Qt::blue)) << path.toStdString();
+  }
 }
 
 }  // namespace

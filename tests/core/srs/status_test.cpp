@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/clock/clock.h"
 #include "core/error.h"
 #include "core/srs/srs.h"
 
@@ -90,7 +91,10 @@ TEST(Today, AcceptsNothingATextOrADate) {
   EXPECT_EQ(_today("2024-03-01"), QDate(2024, 3, 1));
   EXPECT_EQ(_today(std::string("2024-02-29")), QDate(2024, 2, 29));
   EXPECT_EQ(_today(QDate(2030, 1, 2)), QDate(2030, 1, 2));
-  EXPECT_EQ(_today(), QDate::currentDate());
+  {
+    DefaultClockScope clock(std::make_shared<ManualClock>(QDateTime(QDate(2031, 7, 9), QTime(8, 0))));
+    EXPECT_EQ(_today(), QDate(2031, 7, 9));  // nothing: the program clock's day
+  }
   for (const char* bad : {"2023-02-29", "2024-3-1", "01/03/2024", "", "2024-03-01T10:00"})
     EXPECT_THROW(_today(bad), Error) << bad;
   EXPECT_THROW(_today(QDate()), Error);

@@ -51,6 +51,19 @@ TEST_F(JournalFixture, EntriesAreDatedAndPrecededByAnEmptyLine) {
   EXPECT_EQ(slurp(path).find("pas un plantage"), std::string::npos);
 }
 
+TEST_F(JournalFixture, EntriesAreDatedByTheJournalsClock) {
+  auto clock = std::make_shared<ManualClock>(QDateTime(QDate(2026, 2, 3), QTime(4, 5, 6)));
+  ErrorJournal journal(path, clock);
+  journal.install();
+  journal.append_entry("un\n");
+  add(path, "Fatal signal SIGSEGV\n");
+  clock->advance(3600);
+  journal.note_clean_exit();
+  const std::string content = slurp(path);
+  EXPECT_EQ(content.rfind("\n[2026-02-03 04:05:06]\nun\nFatal signal SIGSEGV\n[2026-02-03 05:05:06] ", 0), 0u)
+      << content;
+}
+
 TEST_F(JournalFixture, CleanExitNoteFollowsOnlyAReportTheRunSurvived) {
   {
     ErrorJournal journal(path);

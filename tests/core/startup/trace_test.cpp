@@ -37,6 +37,19 @@ TEST(StartupTrace, StepLinesArePaddedByCodePoints) {
   EXPECT_EQ(QString::fromStdString(StartupTrace::step_line("d\u00E9marrage du script", 0.03)).size(), 43);
 }
 
+TEST(StartupTrace, LaunchHourAndStepTimesComeFromItsClock) {
+  QTemporaryDir tmp;
+  auto clock = std::make_shared<ManualClock>(QDateTime(QDate(2026, 1, 15), QTime(7, 5, 9)));
+  StartupTrace trace(tmp.path().toStdString() + "/trace.txt", "/x", clock);
+  clock->advance(0.5);
+  trace.mark("un");
+  clock->advance(11.25);
+  trace.mark("deux");
+  EXPECT_EQ(trace.lines(),
+            (std::vector<std::string>{"lancement 07:05:09  (/x)", StartupTrace::step_line("un", 0.5),
+                                      StartupTrace::step_line("deux", 11.75)}));
+}
+
 TEST(StartupTrace, EveryStepRewritesTheWholeFileWithCrlf) {
   QTemporaryDir tmp;
   std::string path = tmp.path().toStdString() + "/korvane_qt_demarrage.txt";

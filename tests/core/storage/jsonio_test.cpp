@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <QDate>
 #include <QDateTime>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include <sstream>
 
 #include "../../support/file_size_limit.h"
+#include "core/clock/clock.h"
 #include "core/error.h"
 #include "core/storage/files.h"
 #include "core/storage/json_format.h"
@@ -218,6 +218,7 @@ TEST_F(JsonFiles, LoadCollectionFollowsTheCardsFileRules) {
 }
 
 TEST_F(JsonFiles, CorruptCopyNames) {
+  DefaultClockScope clock(std::make_shared<ManualClock>(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7))));
   fs::create_directories(dir() / "data.old");
   const struct {
     std::string file;
@@ -235,44 +236,43 @@ TEST_F(JsonFiles, CorruptCopyNames) {
     const auto old_time = fs::last_write_time(source) - std::chrono::hours(30);
     fs::last_write_time(source, old_time);
 
-    const QDateTime before = QDateTime::currentDateTime();
     auto copy = backup_corrupt_file(source.string());
-    const QDateTime after = QDateTime::currentDateTime();
     ASSERT_TRUE(copy) << c.file;
-    const std::string prefix = (dir() / c.base).string() + ".corrompu_";
-    ASSERT_EQ(copy->substr(0, prefix.size()), prefix) << *copy;
-    ASSERT_EQ(copy->size(), prefix.size() + 15 + c.ext.size()) << *copy;
-    EXPECT_EQ(copy->substr(copy->size() - c.ext.size()), c.ext);
-    const QString stamp = QString::fromStdString(copy->substr(prefix.size(), 15));
-    EXPECT_TRUE(QRegularExpression("^\\d{8}_\\d{6}$").match(stamp).hasMatch()) << *copy;
-    const QDateTime at = QDateTime::fromString(stamp, "yyyyMMdd_HHmmss");
-    EXPECT_GE(at, before.addSecs(-1));
-    EXPECT_LE(at, after);
+    EXPECT_EQ(*copy, (dir() / c.base).string() + ".corrompu_20260304_050607" + c.ext);
     EXPECT_EQ(slurp(*copy), "{broken");
     EXPECT_EQ(fs::last_write_time(*copy), old_time);
   }
 }
 
 TEST_F(JsonFiles, CorruptCopyOverwritesAndReportsFailures) {
+  auto clock = std::make_shared<ManualClock>();
+  DefaultClockScope installed(clock);
   const fs::path source = dir() / "tasks.json";
   put(source, "v1");
   auto first = backup_corrupt_file(source.string());
   put(source, "v2");
   auto second = backup_corrupt_file(source.string());
   ASSERT_TRUE(first && second);
-  if (*first == *second) {  // within one second: one copy, the newer
-    EXPECT_EQ(slurp(*second), "v2");
-    EXPECT_EQ(names_in(dir()).size(), 2u);
-  }
+  // Within one second: one copy, the newer.
+  EXPECT_EQ(*first, *second);
+  EXPECT_EQ(slurp(*second), "v2");
+  EXPECT_EQ(names_in(dir()).size(), 2u);
+  clock->advance(1);
+  auto third = backup_corrupt_file(source.string());
+  ASSERT_TRUE(third);
+  EXPECT_NE(*third, *second);
+  EXPECT_EQ(names_in(dir()).size(), 3u);
   EXPECT_FALSE(backup_corrupt_file((dir() / "absent.json").string()));
   fs::create_directory(dir() / "folder.json");
   EXPECT_FALSE(backup_corrupt_file((dir() / "folder.json").string()));
 }
 
-TEST(TodayStr, IsTheLocalDateInIsoForm) {
-  const std::string today = today_str();
-  EXPECT_EQ(today, QDate::currentDate().toString("yyyy-MM-dd").toStdString());
-  EXPECT_EQ(today.size(), 10u);
+TEST(TodayStr, IsTheProgramClocksLocalDateInIsoForm) {
+  auto clock = std::make_shared<ManualClock>(QDateTime(QDate(2026, 2, 28), QTime(23, 59, 59)));
+  DefaultClockScope installed(clock);
+  EXPECT_EQ(today_str(), "2026-02-28");
+  clock->advance(1);  // read again at every call: midnight is crossed
+  EXPECT_EQ(today_str(), "2026-03-01");
 }
 
 }  // namespace

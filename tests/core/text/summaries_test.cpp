@@ -42,7 +42,10 @@ TEST(Summaries, DueTexts) {
     EXPECT_EQ(d.text.toStdString(), c.text) << c.due.dump();
     EXPECT_EQ(d.state.toStdString(), c.state) << c.due.dump();
   }
-  EXPECT_EQ(describe_due(QDate::currentDate().toString(Qt::ISODate).toStdString()).state, "today");
+  // Without a day given, today is the program clock's.
+  DefaultClockScope clock(std::make_shared<ManualClock>(QDateTime(QDate(2031, 7, 9), QTime(8, 0))));
+  EXPECT_EQ(describe_due("2031-07-09").state, "today");
+  EXPECT_EQ(describe_due("2031-07-08").state, "late");
 }
 
 TEST(Summaries, Kinds) {

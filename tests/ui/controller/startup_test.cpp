@@ -1,8 +1,8 @@
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
 
+#include "../../support/event_loop.h"
 #include "core/server/server_link.h"
 #include "fixture.h"
 #include "ui/kit/theme.h"
@@ -11,6 +11,13 @@ namespace korvane {
 namespace {
 
 using StartUp = ControllerTest;
+using testing::fire_timers;
+
+// Lets `ms` pass for the window's timers: those due within it fire, then what they posted runs.
+void pass_time(KorvaneApp& a, int ms) {
+  fire_timers(*a.window, ms);
+  testing::process_events();
+}
 
 TEST_F(StartUp, TraceStepsInOrderThenTheContinuationFromTheEventLoop) {
   std::vector<std::string> trace;
@@ -28,7 +35,9 @@ TEST_F(StartUp, TraceStepsInOrderThenTheContinuationFromTheEventLoop) {
   EXPECT_EQ(calls, (std::vector<std::string>{"offer_cloud_restore", "tour", "chibi_tick"}));
   EXPECT_EQ(a.window->windowTitle(), "Cœur — Sollvanta — Tessaline");
   EXPECT_TRUE(a._backup_timer);  // the daily backup started
-  EXPECT_TRUE(QTest::qWaitFor([&] { return called("ia_restore"); }, 5000));
+  EXPECT_FALSE(called("ia_restore"));
+  pass_time(a, 3000);
+  EXPECT_TRUE(called("ia_restore"));
 }
 
 TEST_F(StartUp, WithoutTraceFunctionTheSameStartUp) {
@@ -46,7 +55,7 @@ TEST_F(StartUp, AcceptedCloudRestoreStopsEverythingAfterIt) {
   EXPECT_EQ(calls, std::vector<std::string>{"offer_cloud_restore"});
   EXPECT_FALSE(a._backup_timer);
   EXPECT_FALSE(a._update_timer);
-  QTest::qWait(3200);
+  pass_time(a, 3200);
   EXPECT_FALSE(called("ia_restore"));
 }
 
@@ -81,7 +90,7 @@ TEST_F(StartUp, PeriodicJobsArmTheirNextRunFirstAndIgnoreFailures) {
   EXPECT_TRUE(called("messages"));
 
   a._amis_tick();  // feature off: nothing sent, no visit
-  QTest::qWait(1200);
+  pass_time(a, 1200);
   EXPECT_EQ(syncs, 0);
   EXPECT_FALSE(called("visit"));
 
@@ -90,7 +99,8 @@ TEST_F(StartUp, PeriodicJobsArmTheirNextRunFirstAndIgnoreFailures) {
   EXPECT_EQ(syncs, 1);
   EXPECT_TRUE(a._amis_timer);
   EXPECT_FALSE(called("visit"));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return called("visit"); }, 2000)) << "a failed sync still tries a visit";
+  pass_time(a, 1000);
+  EXPECT_TRUE(called("visit")) << "a failed sync still tries a visit";
 }
 
 TEST(WindowTitle, HeadFollowsTheCurrentModule) {
@@ -187,18 +197,20 @@ TEST_F(Pages, ThemeChangeOnHomeLeavesTheDashboardForLater) {
   KorvaneApp& a = make();
   settle();
   // Let the first build's dashboard arrive, so its pending timer cannot pass for the rebuild's.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !a.dashboard.isNull(); }, 3000));
-  QElapsedTimer clock;
-  clock.start();
+  ASSERT_TRUE(a._dashboard_timer);
+  fire_timers(*a._dashboard_timer);
+  ASSERT_TRUE(a.dashboard);
   QPointer<HomePage> old_home = a.home;
   a.change_theme("gradient_ocean");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return a.home != old_home; }, 3000));
+  settle();
+  ASSERT_NE(a.home, old_home);
   EXPECT_EQ(a.window->stack->currentWidget(), a.home.data());
-  // The dashboard waits 1200 ms; only a machine too loaded to rebuild within that time may see it.
-  if (clock.elapsed() < 1000) {
-    EXPECT_FALSE(a.dashboard);
-  }
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !a.dashboard.isNull(); }, 3000));
+  // The dashboard waits 1200 ms after the rebuild.
+  EXPECT_FALSE(a.dashboard);
+  ASSERT_TRUE(a._dashboard_timer->isActive());
+  EXPECT_EQ(a._dashboard_timer->interval(), 1200);
+  fire_timers(*a._dashboard_timer);
+  EXPECT_TRUE(a.dashboard);
   EXPECT_EQ(a.window->stack->currentWidget(), a.home.data());
 }
 

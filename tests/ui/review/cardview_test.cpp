@@ -10,7 +10,9 @@
 namespace korvane {
 namespace {
 
+using testing::fire_timers;
 using testing::label_with;
+using testing::process_events;
 using testing::settle;
 using testing::show_view;
 
@@ -182,8 +184,13 @@ TEST(CardView, ResizesAreFittedOnceAfterTheBurst) {
     QResizeEvent ev(QSize(500 + i, 400), QSize(500, 400));
     QApplication::sendEvent(&view, &ev);
   }
-  QTest::qWait(100);
+  process_events();
+  EXPECT_EQ(view._refits - before, 0);  // nothing fitted while the burst may go on
+  ASSERT_TRUE(view._resize_timer->isActive());
+  EXPECT_EQ(view._resize_timer->interval(), 40);
+  fire_timers(view);
   EXPECT_EQ(view._refits - before, 1);
+  EXPECT_FALSE(view._resize_timer->isActive());
 }
 
 TEST(CardView, ClearDetachesAndDeletesLater) {

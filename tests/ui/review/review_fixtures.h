@@ -8,6 +8,7 @@
 #include <QTest>
 #include <functional>
 
+#include "../../support/event_loop.h"
 #include "core/storage/fiche.h"
 #include "ui/review/card_host.h"
 #include "ui/review/cardview.h"
@@ -32,12 +33,14 @@ inline QString write_plate(const QTemporaryDir& dir, const QString& name, QSize 
 inline void show_view(QWidget& view, QSize size = {1000, 700}) {
   view.resize(size);
   view.show();
-  QTest::qWait(80);
+  let_timers_run(view);
 }
 
+// Lets the posted work and the pending timers of every top-level window run.
 inline void settle() {
-  for (int i = 0; i < 5; ++i) QApplication::processEvents();
-  QTest::qWait(20);
+  process_events();
+  for (QWidget* w : QApplication::topLevelWidgets()) fire_timers(*w);
+  process_events();
 }
 
 // Every label text of a widget tree, in creation order.

@@ -38,13 +38,21 @@ struct FakeService {
           out.push_back(translates(q) ? std::optional<Json>(Json{{"q", "FR " + q}}) : std::nullopt);
         }
       }
-      while (hold) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      hold.wait(true);
       ++answered;
       if (fail) throw std::runtime_error("quota atteint");
       return out;
     });
   }
-  ~FakeService() { traduction::set_backend(previous); }
+  ~FakeService() {
+    release();
+    traduction::set_backend(previous);
+  }
+  // Lets a held answer go.
+  void release() {
+    hold = false;
+    hold.notify_all();
+  }
   size_t sent_count() {
     std::lock_guard lock(m);
     return sent.size();
@@ -60,8 +68,18 @@ struct Translation : ::testing::Test {
   FicheRef fr = card("Quel est le muscle le plus long du corps ?");
 };
 
-void wait_until(const std::function<bool()>& done) {
-  for (int i = 0; i < 300 && !done(); ++i) QTest::qWait(10);
+// Runs the window's event loop, its polling timers fired by hand, until `done` holds.
+void wait_until(ReviewWindow& win, const std::function<bool()>& done) {
+  EXPECT_TRUE(run_until(win, done));
+}
+
+// Waits until every translation the window started has been handed back to it, so that the
+// requests counted afterwards are all it made.
+void finish_jobs(ReviewWindow& win) {
+  wait_until(win, [&] {
+    return !(win._trad_timer && win._trad_timer->isActive()) &&
+           !(win._trad_timer2 && win._trad_timer2->isActive());
+  });
 }
 
 TEST_F(Translation, FetchesTheShownCardWithTheNextOnesAndShowsTheModes) {
@@ -72,8 +90,8 @@ TEST_F(Translation, FetchesTheShownCardWithTheNextOnesAndShowsTheModes) {
   EXPECT_FALSE(win.trad_btn->isHidden());
   EXPECT_TRUE(win.trad_btn->isChecked());
   EXPECT_EQ(win.trad_btn->text(), "🌐  Traduction…");
-  wait_until([&] { return traduction::cached(*en1).has_value(); });
-  settle(150);
+  wait_until(win, [&] { return traduction::cached(*en1).has_value(); });
+  finish_jobs(win);
   EXPECT_EQ(service.calls, 1);
   EXPECT_EQ(service.sent, (std::vector<std::string>{en1->at("question"), en2->at("question")}));
   EXPECT_EQ(win.trad_btn->text(), ReviewWindow::TRAD_TEXT);
@@ -102,16 +120,16 @@ TEST_F(Translation, NothingIsSentOnceSwitchedOff) {
   service.hold = true;
   BrowseWindow win(host, "Anatomie", host.st->data.get("Anatomie"));
   win.show();
-  wait_until([&] { return service.calls == 1; });
+  wait_until(win, [&] { return service.calls == 1; });
   win.trad_btn->click();
   EXPECT_EQ(host.st->config["traduire"], false);
-  service.hold = false;
-  wait_until([&] { return service.answered == 1; });
-  settle(300);
+  service.release();
+  wait_until(win, [&] { return service.answered == 1; });
+  finish_jobs(win);
   win.next_card();
   win.next_card();
   win.next_card();
-  settle(300);
+  finish_jobs(win);
   EXPECT_EQ(service.calls, 1);
   EXPECT_EQ(service.sent_count(), 3u);
 }
@@ -124,7 +142,7 @@ TEST_F(Translation, AFailedFetchSwitchesTranslationOffWithAWarning) {
   EXPECT_FALSE(win.trad_btn->isChecked());
   win.trad_btn->click();
   EXPECT_EQ(host.st->config["traduire"], true);
-  wait_until([&] { return !boxes.shown.empty(); });
+  wait_until(win, [&] { return !boxes.shown.empty(); });
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].title, "Traduire");
   EXPECT_EQ(boxes.shown[0].text, "La traduction n'a pas abouti :\n\nquota atteint");

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/event_loop.h"
 #include "core/clock/clock.h"
 #include "core/state/state.h"
 #include "core/storage/fiche.h"
@@ -80,6 +81,7 @@ class TestHost : public ReviewHost {
   // ReviewHost
   AppState& state() const override { return *st; }
   const Theme& theme() const override { return *th; }
+  const Clock& clock() const override { return *hand_clock; }
   const AppLink* link() const override { return &link_; }
   QWidget* main_window() const override { return main_win.get(); }
   bool edit_fiche(const FicheRef& f, QWidget*, const std::optional<std::string>& module) override {
@@ -138,9 +140,9 @@ struct Boxes {
   }
 };
 
-inline void settle(int ms = 10) {
-  for (int i = 0; i < 5; ++i) QApplication::processEvents();
-  QTest::qWait(ms);
+// Handles what the windows posted (deferred calls, deletions), without letting any time pass.
+inline void settle() {
+  process_events();
 }
 
 }  // namespace korvane::testing

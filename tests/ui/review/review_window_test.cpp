@@ -108,18 +108,14 @@ TEST_F(Frame, MaximisedOverAFullScreenMainWindowGoesFullScreen) {
   BrowseWindow win(host, "Anatomie", host.st->data.get("Anatomie"));
   win.show();
   win.showMaximized();
-  settle(50);
+  settle();
   EXPECT_TRUE(win.isMaximized());
   EXPECT_FALSE(win.isFullScreen());
   win.showNormal();
   host.main_win->showFullScreen();
-  settle(50);
+  settle();
   win.showMaximized();
-  std::cerr << "main fs " << host.main_win->isFullScreen() << " max " << win.isMaximized() << " fs "
-            << win.isFullScreen() << "\n";
-  settle(50);
-  std::cerr << "main fs " << host.main_win->isFullScreen() << " max " << win.isMaximized() << " fs "
-            << win.isFullScreen() << "\n";
+  settle();
   EXPECT_TRUE(win.isFullScreen());
   EXPECT_EQ(win.fs_btn->text(), "🗗  Quitter le plein écran (Échap)");
 }
