@@ -118,6 +118,8 @@ class AppState : public QObject {
   std::string config_file() const;
   std::string tasks_file() const;
   std::string history_file() const;
+  // The clock of the whole state (the one it was given, else the computer's), for as long as it lives.
+  const Clock& clock() const { return *options_.clock; }
   QDateTime now() const;
   std::string today() const;
 

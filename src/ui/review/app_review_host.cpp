@@ -22,8 +22,7 @@ const Theme& AppReviewHost::theme() const {
   return *app_.theme;
 }
 const Clock& AppReviewHost::clock() const {
-  // The state the controller builds keeps the computer's time, the program's clock outside tests.
-  return default_clock();
+  return app_.state->clock();
 }
 const AppLink* AppReviewHost::link() const {
   return app_.link();

@@ -38,10 +38,6 @@ ReviewServices default_review_services() {
 ReviewHost::ReviewHost() : services(default_review_services()) {}
 ReviewHost::~ReviewHost() = default;
 
-const Clock& ReviewHost::clock() const {
-  return *system_clock();
-}
-
 const Json& ReviewHost::config() const {
   return state().config;
 }

@@ -70,9 +70,6 @@ class ReviewHost : public CardHost {
   // and take this host with it, first.
   virtual void show_home() = 0;
   virtual void refresh_pet() = 0;
-  // The clock the review sessions read their times from, alive as long as the host (the
-  // computer's clock unless the host gives its own).
-  virtual const Clock& clock() const;
 
   // The card view's needs, answered from the state and the theme.
   const Json& config() const override;
