@@ -92,7 +92,6 @@ class TestHost : public ReviewHost {
   void refresh_counts_live() override { ++count_refreshes; }
   void show_home() override { ++homes; }
   void refresh_pet() override { ++pet_refreshes; }
-  const Clock& clock() const override { return steady; }
 
   // Data folder.
   std::string path(const std::string& name) const {
