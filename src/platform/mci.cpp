@@ -38,6 +38,9 @@ bool is_alias(std::string_view word) {
   return true;
 }
 
+// A command word of digits only: no sign, no blanks, at most twelve digits. Its own rule, stricter
+// than the lenient readers of core/text/values (which take signs and blanks around a number), and
+// platform sits below core, so it may not use them.
 std::optional<long long> whole_number(std::string_view word) {
   long long value = 0;
   if (word.empty() || word.size() > 12) return std::nullopt;

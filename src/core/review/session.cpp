@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <iterator>
 
-#include "core/review/review_values.h"
 #include "core/state/module_tree.h"
 #include "core/storage/constants.h"
+#include "core/text/settings.h"
 
 namespace korvane {
 namespace {
@@ -136,7 +136,7 @@ void ReviewSession::release_pending() {
 bool ReviewSession::take_pause_hint() {
   if (pause_hinted || clock.monotonic() - t0 < PAUSE_AFTER) return false;
   pause_hinted = true;
-  return on_unless_false(state.config, "pause_hint");
+  return settings::PAUSE_HINT.read(state.config);
 }
 
 bool ReviewSession::undo(NoticeParent parent) {

@@ -17,119 +17,12 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // Lenient reading of stored values
 
-constexpr std::string_view BLANKS = " \t\n\r\v\f";
-
 // Whole numbers read from records are bounded well inside 64 bits, so that the counts and day
 // arithmetic built on them (rep + 1, today - interval) can never overflow.
 constexpr int64_t INT_LIMIT = int64_t{1} << 62;
 
-std::string_view strip(std::string_view s) {
-  const size_t first = s.find_first_not_of(BLANKS);
-  if (first == std::string_view::npos) return {};
-  const size_t last = s.find_last_not_of(BLANKS);
-  return s.substr(first, last - first + 1);
-}
-
-// Removes a leading sign from a stripped number text; true when it was a minus.
-bool take_sign(std::string_view& text) {
-  if (text.empty() || (text[0] != '+' && text[0] != '-')) return false;
-  const bool negative = text[0] == '-';
-  text.remove_prefix(1);
-  return negative;
-}
-
-// The standard decimal conversion of a text: a point as decimal separator, optional sign and
-// exponent, blanks around allowed; independent of the locale.
-std::optional<double> parse_real(std::string_view text) {
-  text = strip(text);
-  const bool negative = take_sign(text);
-  if (text.empty() || text[0] == '+' || text[0] == '-') return std::nullopt;
-  double value = 0;
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::general);
-  if (ptr != end) return std::nullopt;
-  if (ec == std::errc::result_out_of_range) {
-    // Too large gives an infinity, too small a zero, as a correctly rounded conversion would.
-    const size_t e = text.find_first_of("eE");
-    const bool tiny = e != std::string_view::npos && e + 1 < text.size() && text[e + 1] == '-';
-    value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
-  } else if (ec != std::errc()) {
-    return std::nullopt;
-  }
-  return negative ? -value : value;
-}
-
-// A text holding a whole number (sign allowed, blanks around allowed, no decimal point).
-std::optional<int64_t> parse_int(std::string_view text) {
-  text = strip(text);
-  const bool negative = take_sign(text);
-  if (text.empty()) return std::nullopt;
-  int64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = std::min(INT_LIMIT, value * 10 + (c - '0'));
-  }
-  return negative ? -value : value;
-}
-
-int64_t bounded(int64_t v) {
-  return std::clamp(v, -INT_LIMIT, INT_LIMIT);
-}
-
-// Direct reads of a value whose type was just checked (the generic get<> converts and is slow in
-// loops over whole collections).
-bool bool_of(const Json& v) {
-  return *v.get_ptr<const Json::boolean_t*>();
-}
-int64_t signed_of(const Json& v) {
-  return *v.get_ptr<const Json::number_integer_t*>();
-}
-uint64_t unsigned_of(const Json& v) {
-  return *v.get_ptr<const Json::number_unsigned_t*>();
-}
-double float_of(const Json& v) {
-  return *v.get_ptr<const Json::number_float_t*>();
-}
-
-std::optional<double> to_real(const Json& v) {
-  switch (v.type()) {
-    case Json::value_t::boolean:
-      return bool_of(v) ? 1.0 : 0.0;
-    case Json::value_t::number_integer:
-      return static_cast<double>(signed_of(v));
-    case Json::value_t::number_unsigned:
-      return static_cast<double>(unsigned_of(v));
-    case Json::value_t::number_float:
-      return float_of(v);
-    case Json::value_t::string:
-      return parse_real(v.get_ref<const std::string&>());
-    default:
-      return std::nullopt;
-  }
-}
-
-// Integers as they are, reals truncated toward zero (non-finite ones refused), whole-number text
-// by its value.
 std::optional<int64_t> to_int(const Json& v) {
-  switch (v.type()) {
-    case Json::value_t::boolean:
-      return bool_of(v) ? 1 : 0;
-    case Json::value_t::number_integer:
-      return bounded(signed_of(v));
-    case Json::value_t::number_unsigned:
-      return static_cast<int64_t>(std::min<uint64_t>(unsigned_of(v), INT_LIMIT));
-    case Json::value_t::number_float: {
-      const double d = float_of(v);
-      if (!std::isfinite(d)) return std::nullopt;
-      if (d >= static_cast<double>(INT_LIMIT)) return INT_LIMIT;
-      if (d <= -static_cast<double>(INT_LIMIT)) return -INT_LIMIT;
-      return static_cast<int64_t>(d);
-    }
-    case Json::value_t::string:
-      return parse_int(v.get_ref<const std::string&>());
-    default:
-      return std::nullopt;
-  }
+  return text::whole_or_none(v, INT_LIMIT);
 }
 
 // Record lookups without building a key string (records are small ordered maps).
@@ -148,7 +41,7 @@ int64_t lenient_int(const Json* v) {
 
 double lenient_real(const Json* v, double fallback) {
   if (!v || text::is_falsy(*v)) return fallback;
-  return to_real(*v).value_or(fallback);
+  return text::real_or_none(*v).value_or(fallback);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -255,8 +148,8 @@ double difficulty_of_ease(double ease) {
 std::optional<Memory> read_memory(const Fiche& fiche, int64_t today) {
   if (const Json* st = stored_state(fiche)) {
     Memory m;
-    m.s = clamp_s(to_real(*field(*st, "s")));
-    m.d = clamp_d(to_real(*field(*st, "d")));
+    m.s = clamp_s(text::real_or_none(*field(*st, "s")));
+    m.d = clamp_d(text::real_or_none(*field(*st, "d")));
     m.last = day_of(field(*st, "last"));
     const Json* reps = field(*st, "reps");
     m.reps = reps ? to_int(*reps).value_or(0) : 0;
@@ -461,7 +354,7 @@ SchedulerSettings settings(const Json& config) {
   if (sm2_selected(config)) out.srs_algo = "sm2";
 
   if (const Json* v = field(config, "fsrs_retention")) {
-    const auto r = to_real(*v);
+    const auto r = text::real_or_none(*v);
     out.fsrs_retention = r ? std::min(0.99, std::max(0.7, *r)) : 0.9;
   }
   if (const Json* v = field(config, "fsrs_max_interval")) {
@@ -474,8 +367,8 @@ SchedulerSettings settings(const Json& config) {
     bool usable = v->is_array() && v->size() == WEIGHT_COUNT;
     for (size_t i = 0; usable && i < WEIGHT_COUNT; ++i) {
       const Json& x = (*v)[i];
-      usable = (x.is_number() || x.is_boolean()) && std::isfinite(*to_real(x));
-      if (usable) out.weights[i] = *to_real(x);
+      usable = (x.is_number() || x.is_boolean()) && std::isfinite(*text::real_or_none(x));
+      if (usable) out.weights[i] = *text::real_or_none(x);
     }
     if (usable)
       out.fsrs_weights = *v;
@@ -508,9 +401,9 @@ Weights parse_weights(std::string_view text) {
   std::string_view rest(joined);
   while (true) {
     const size_t comma = rest.find(',');
-    const std::string_view piece = strip(rest.substr(0, comma));
+    const std::string_view piece = text::strip_ascii_blanks(rest.substr(0, comma));
     if (!piece.empty()) {
-      const auto v = parse_real(piece);
+      const auto v = text::read_real(piece);
       // A weight that is not a finite number would poison every later grading.
       if (!v || !std::isfinite(*v)) throw Error("Valeur invalide : « " + std::string(piece) + " »");
       values.push_back(*v);
@@ -965,7 +858,7 @@ std::optional<std::pair<double, double>> memory_info(const Fiche& fiche, const D
   const Json* s_value = field(*st, "s");
   const auto last = day_of(field(*st, "last"));
   if (!s_value || !last) return std::nullopt;
-  const double s = clamp_s(to_real(*s_value));
+  const double s = clamp_s(text::real_or_none(*s_value));
   const int64_t t = std::max<int64_t>(0, jd - *last);
   return std::make_pair(s, retrievability(static_cast<double>(t), s));
 }

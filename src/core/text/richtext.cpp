@@ -2,7 +2,6 @@
 
 #include <QRegularExpression>
 #include <algorithm>
-#include <charconv>
 #include <limits>
 #include <mutex>
 
@@ -27,30 +26,6 @@ constexpr std::string_view COLOR_PREFIX = "color:";
 
 std::mutex cloze_fg_mutex;
 std::string cloze_fg_value(CLOZE_DEFAULT);
-
-bool is_ascii_blank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-std::optional<long long> parse_int(std::string_view s) {
-  while (!s.empty() && is_ascii_blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_ascii_blank(s.back())) s.remove_suffix(1);
-  bool negative = false;
-  if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
-    negative = s.front() == '-';
-    s.remove_prefix(1);
-  }
-  if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; })) return {};
-  long long v = 0;
-  auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  // A number too long for 64 bits is still a number: it lies past every line or column, so the
-  // largest value stands for it and the position clamps like any other out-of-range one.
-  if (ec == std::errc::result_out_of_range)
-    v = std::numeric_limits<long long>::max();
-  else if (ec != std::errc() || ptr != s.data() + s.size())
-    return {};
-  return negative ? -v : v;
-}
 
 void append_ascii(std::u32string& out, std::string_view s) {
   out.append(s.begin(), s.end());
@@ -155,8 +130,10 @@ std::vector<size_t> line_starts(std::u32string_view text) {
 std::optional<std::pair<long long, long long>> parse_position(std::string_view pos) {
   const size_t dot = pos.find('.');
   if (dot == std::string_view::npos || pos.find('.', dot + 1) != std::string_view::npos) return {};
-  auto line = parse_int(pos.substr(0, dot));
-  auto col = parse_int(pos.substr(dot + 1));
+  // A number too long for 64 bits is still a number: it lies past every line or column, so the
+  // largest value stands for it and the position clamps like any other out-of-range one.
+  auto line = text::whole_within(pos.substr(0, dot));
+  auto col = text::whole_within(pos.substr(dot + 1));
   if (!line || !col) return {};
   return std::make_pair(*line, *col);
 }

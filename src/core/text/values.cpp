@@ -1,7 +1,9 @@
 #include "core/text/values.h"
 
 #include <QString>
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <limits>
 
 namespace korvane::text {
@@ -32,21 +34,166 @@ bool is_falsy(const Json& v) {
   return true;
 }
 
+namespace {
+
+constexpr std::string_view ASCII_BLANKS = " \t\n\r\v\f";
+
+// Removes a leading sign from a stripped number text; true when it was a minus.
+bool take_sign(std::string_view& text) {
+  if (text.empty() || (text[0] != '+' && text[0] != '-')) return false;
+  const bool negative = text[0] == '-';
+  text.remove_prefix(1);
+  return negative;
+}
+
+// One sign then decimal digits, nothing else. The magnitude is gathered up to that of the least
+// 64-bit integer; past it the number is only marked as beyond, never computed (no overflow).
+struct Whole {
+  bool negative = false;
+  unsigned long long magnitude = 0;
+  bool beyond = false;
+};
+
+constexpr unsigned long long LEAST_MAGNITUDE = 1ULL << 63;
+
+std::optional<Whole> scan_whole(std::string_view text) {
+  Whole w;
+  w.negative = take_sign(text);
+  if (text.empty()) return std::nullopt;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const unsigned digit = static_cast<unsigned>(c - '0');
+    if (w.beyond) continue;
+    if (w.magnitude > (LEAST_MAGNITUDE - digit) / 10)
+      w.beyond = true;
+    else
+      w.magnitude = w.magnitude * 10 + digit;
+  }
+  return w;
+}
+
+long long signed_value(bool negative, unsigned long long magnitude) {
+  if (negative && magnitude == LEAST_MAGNITUDE) return std::numeric_limits<long long>::min();
+  const auto v = static_cast<long long>(magnitude);
+  return negative ? -v : v;
+}
+
+// A float truncated toward zero and bounded to +-limit; none when it is NaN or infinite. The
+// comparison happens in doubles, so no value outside the 64-bit range is ever converted.
+std::optional<long long> truncated_within(double d, long long limit) {
+  if (!std::isfinite(d)) return std::nullopt;
+  if (d >= static_cast<double>(limit)) return limit;
+  if (d <= -static_cast<double>(limit)) return -limit;
+  return std::clamp(static_cast<long long>(d), -limit, limit);
+}
+
+}  // namespace
+
+std::string_view strip_ascii_blanks(std::string_view s) {
+  const size_t first = s.find_first_not_of(ASCII_BLANKS);
+  if (first == std::string_view::npos) return {};
+  const size_t last = s.find_last_not_of(ASCII_BLANKS);
+  return s.substr(first, last - first + 1);
+}
+
 std::optional<long long> read_whole(std::string_view text, OutOfRange out_of_range) {
   // Trimmed as a Qt text, so that a no-break space typed around a number in a setting is still blank.
   const std::string trimmed =
       QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).trimmed().toStdString();
-  std::string_view digits = trimmed;
-  if (digits.starts_with('+')) digits.remove_prefix(1);
-  long long value = 0;
-  const char* end = digits.data() + digits.size();
-  auto [ptr, ec] = std::from_chars(digits.data(), end, value);
-  if (digits.empty() || ptr != end) return std::nullopt;
-  if (ec == std::errc::result_out_of_range && out_of_range == OutOfRange::saturate)
-    return digits.front() == '-' ? std::numeric_limits<long long>::min()
-                                 : std::numeric_limits<long long>::max();
-  if (ec != std::errc()) return std::nullopt;
-  return value;
+  const auto w = scan_whole(trimmed);
+  if (!w) return std::nullopt;
+  constexpr auto most = static_cast<unsigned long long>(std::numeric_limits<long long>::max());
+  if (w->beyond || (!w->negative && w->magnitude > most)) {
+    if (out_of_range == OutOfRange::refuse) return std::nullopt;
+    return w->negative ? std::numeric_limits<long long>::min() : std::numeric_limits<long long>::max();
+  }
+  return signed_value(w->negative, w->magnitude);
+}
+
+std::optional<long long> whole_within(std::string_view text, long long limit) {
+  const auto w = scan_whole(strip_ascii_blanks(text));
+  if (!w) return std::nullopt;
+  if (w->beyond || w->magnitude > static_cast<unsigned long long>(limit)) return w->negative ? -limit : limit;
+  return signed_value(w->negative, w->magnitude);
+}
+
+std::optional<double> read_real(std::string_view text) {
+  text = strip_ascii_blanks(text);
+  const bool negative = take_sign(text);
+  if (text.empty() || text[0] == '+' || text[0] == '-') return std::nullopt;
+  double value = 0;
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::general);
+  if (ptr != end) return std::nullopt;
+  if (ec == std::errc::result_out_of_range) {
+    // Too large gives an infinity, too small a zero, as a correctly rounded conversion would.
+    const size_t e = text.find_first_of("eE");
+    const bool tiny = e != std::string_view::npos && e + 1 < text.size() && text[e + 1] == '-';
+    value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+  } else if (ec != std::errc()) {
+    return std::nullopt;
+  }
+  return negative ? -value : value;
+}
+
+// The values below are read in place (get<> converts and is slow): the scheduler asks this of every
+// card of a collection.
+std::optional<long long> whole_or_none(const Json& v, long long limit) {
+  switch (v.type()) {
+    case Json::value_t::boolean:
+      return v.get_ref<const Json::boolean_t&>() ? 1 : 0;
+    case Json::value_t::number_integer:
+      return std::clamp<long long>(v.get_ref<const Json::number_integer_t&>(), -limit, limit);
+    case Json::value_t::number_unsigned:
+      return static_cast<long long>(std::min<unsigned long long>(v.get_ref<const Json::number_unsigned_t&>(),
+                                                                 static_cast<unsigned long long>(limit)));
+    case Json::value_t::number_float:
+      return truncated_within(v.get_ref<const Json::number_float_t&>(), limit);
+    case Json::value_t::string:
+      return whole_within(v.get_ref<const std::string&>(), limit);
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<double> real_or_none(const Json& v) {
+  switch (v.type()) {
+    case Json::value_t::boolean:
+      return v.get_ref<const Json::boolean_t&>() ? 1.0 : 0.0;
+    case Json::value_t::number_integer:
+      return static_cast<double>(v.get_ref<const Json::number_integer_t&>());
+    case Json::value_t::number_unsigned:
+      return static_cast<double>(v.get_ref<const Json::number_unsigned_t&>());
+    case Json::value_t::number_float:
+      return v.get_ref<const Json::number_float_t&>();
+    case Json::value_t::string:
+      return read_real(v.get_ref<const std::string&>());
+    default:
+      return std::nullopt;
+  }
+}
+
+long long whole_field_or_zero(const Json& record, std::string_view key) {
+  const Json* v = find_member(record, key);
+  if (!v) return 0;
+  switch (v->type()) {
+    case Json::value_t::number_integer:
+      return v->get_ref<const Json::number_integer_t&>();
+    case Json::value_t::number_unsigned: {
+      const auto u = v->get_ref<const Json::number_unsigned_t&>();
+      return u > static_cast<unsigned long long>(std::numeric_limits<long long>::max())
+                 ? 0
+                 : static_cast<long long>(u);
+    }
+    case Json::value_t::number_float: {
+      // Only a float strictly inside the 64-bit range may be converted; 2^63 itself may not.
+      const double d = v->get_ref<const Json::number_float_t&>();
+      constexpr double beyond = 9223372036854775808.0;
+      return std::isfinite(d) && d >= -beyond && d < beyond ? static_cast<long long>(d) : 0;
+    }
+    default:
+      return 0;
+  }
 }
 
 std::string text_form(const Json& v) {
@@ -66,9 +213,54 @@ std::string text_of(const Json& value) {
 
 const Json& member(const Json& record, std::string_view key) {
   static const Json none;
-  if (!record.is_object()) return none;
+  const Json* v = find_member(record, key);
+  return v ? *v : none;
+}
+
+const Json* find_member(const Json& record, std::string_view key) {
+  if (!record.is_object()) return nullptr;
   auto it = record.find(key);
-  return it == record.end() ? none : *it;
+  return it == record.end() ? nullptr : &*it;
+}
+
+bool switch_on_unless_false(const Json& record, std::string_view key) {
+  const Json* v = find_member(record, key);
+  return !(v && v->is_boolean() && !v->get<bool>());
+}
+
+bool switch_by_truth(const Json& record, std::string_view key, bool fallback) {
+  const Json* v = find_member(record, key);
+  return v ? !is_falsy(*v) : fallback;
+}
+
+bool switch_by_truth_unless_null(const Json& record, std::string_view key, bool fallback) {
+  const Json* v = find_member(record, key);
+  return v && !v->is_null() ? !is_falsy(*v) : fallback;
+}
+
+QString text_or(const Json& record, std::string_view key, const QString& fallback) {
+  const Json* v = find_member(record, key);
+  return v && !v->is_null() ? QString::fromStdString(text_form(*v)) : fallback;
+}
+
+std::string string_or(const Json& record, std::string_view key, const std::string& fallback) {
+  const Json* v = find_member(record, key);
+  return v && v->is_string() ? v->get<std::string>() : fallback;
+}
+
+Json value_or(const Json& record, std::string_view key, const Json& fallback) {
+  const Json* v = find_member(record, key);
+  return v ? *v : fallback;
+}
+
+Json& record_in(Json& record, std::string_view key) {
+  Json& r = record[std::string(key)];
+  if (!r.is_object()) r = Json::object();
+  return r;
+}
+
+QString card_type(const Json& fiche) {
+  return text_or(fiche, "type", QStringLiteral("standard"));
 }
 
 bool has_type(const Json& fiche, std::string_view type) {

@@ -3,6 +3,8 @@
 // Lenient reading of record values: cards come from packs, imports and AI replies, so a field may be
 // missing, null or of another kind than expected, and every reader treats that the same way.
 
+#include <QString>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,9 +21,33 @@ bool is_falsy(const Json& v);
 // most").
 enum class OutOfRange { refuse, saturate };
 
+// The text without the ASCII blanks (space, tab, line breaks, vertical tab, form feed) around it.
+std::string_view strip_ascii_blanks(std::string_view text);
+
 // A text holding a decimal whole number: white space around it (as QString::trimmed sees it) and a
 // sign allowed, nothing else; no decimal point, so "7.5" is no whole number.
 std::optional<long long> read_whole(std::string_view text, OutOfRange out_of_range = OutOfRange::refuse);
+
+// A text holding a decimal whole number, ASCII blanks around it and one sign allowed; a magnitude
+// past `limit` (positive) reads as `limit`, so a stored count can be bounded well inside 64 bits.
+std::optional<long long> whole_within(std::string_view text,
+                                      long long limit = std::numeric_limits<long long>::max());
+
+// The standard decimal conversion of a text, independent of the locale: a point as separator, one
+// sign and an exponent allowed, ASCII blanks around; too large gives an infinity, too small a zero.
+std::optional<double> read_real(std::string_view text);
+
+// Any value as a whole number: false and true as 0 and 1, integers bounded to +-limit, floats
+// truncated toward zero and bounded (NaN and infinities are none), texts by `whole_within`.
+std::optional<long long> whole_or_none(const Json& v,
+                                       long long limit = std::numeric_limits<long long>::max());
+
+// Any value as a real: booleans as 0 and 1, numbers as they are, texts by `read_real`.
+std::optional<double> real_or_none(const Json& v);
+
+// A whole-number field: integers as they are, floats truncated toward zero; 0 when the field is
+// missing, no number, NaN, infinite or beyond the 64-bit range.
+long long whole_field_or_zero(const Json& record, std::string_view key);
 
 // The text form of any value: a string as it stands, a number in its decimal form (never through the
 // locale), true as "true", a list or map as compact JSON, null as the empty text.
@@ -33,6 +59,35 @@ std::string text_of(const Json& value);
 
 // A member of a record; null when the record is not a map or lacks the key.
 const Json& member(const Json& record, std::string_view key);
+
+// The member itself; nullptr when the record is not a map or lacks the key (unlike a stored null).
+const Json* find_member(const Json& record, std::string_view key);
+
+// ---- switches and texts under a key (settings, and the card fields read the same way)
+
+// On unless the key holds the boolean false: missing, null or any other value is on.
+bool switch_on_unless_false(const Json& record, std::string_view key);
+
+// Missing gives `fallback`; any stored value by its truth (null, false, 0, "" and empty lists off).
+bool switch_by_truth(const Json& record, std::string_view key, bool fallback = false);
+
+// Missing or null gives `fallback`; any other value by its truth.
+bool switch_by_truth_unless_null(const Json& record, std::string_view key, bool fallback);
+
+// A text: a string as it stands, missing or null gives `fallback`, any other value its text form.
+QString text_or(const Json& record, std::string_view key, const QString& fallback = {});
+
+// Only a string counts: missing or a value of another kind gives `fallback`.
+std::string string_or(const Json& record, std::string_view key, const std::string& fallback = {});
+
+// The stored value under the key as it stands, or `fallback` when the key is missing.
+Json value_or(const Json& record, std::string_view key, const Json& fallback);
+
+// The record stored under the key, made an empty record when missing or of another kind.
+Json& record_in(Json& record, std::string_view key);
+
+// The card's "type" ("standard" when missing or null).
+QString card_type(const Json& fiche);
 
 // True when the card's "type" is exactly `type`.
 bool has_type(const Json& fiche, std::string_view type);

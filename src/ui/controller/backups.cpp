@@ -5,7 +5,7 @@
 
 #include "core/backup/backup_rules.h"
 #include "core/state/state.h"
-#include "ui/controller/config_read.h"
+#include "core/text/settings.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
 #include "ui/kit/jobs.h"
@@ -120,15 +120,14 @@ bool KorvaneApp::restore_backup(const std::string& path_in, bool ask) {
 }
 
 std::string KorvaneApp::auto_backup_dir() {
-  std::string dir = config_text(state->config, "auto_backup_dir", "");
+  std::string dir = settings::AUTO_BACKUP_DIR.read(state->config);
   return dir.empty() ? services.default_auto_dir() : dir;
 }
 
 void KorvaneApp::_auto_backup(bool force, OnDone on_done) {
   Json& cfg = state->config;
   const std::string today = state->today();
-  if (!force && (!config_bool(cfg, "auto_backup", true) || config_text(cfg, "last_auto_backup", "") == today))
-    return;
+  if (!force && (!settings::AUTO_BACKUP.read(cfg) || settings::LAST_AUTO_BACKUP.read(cfg) == today)) return;
   if (auto_backup_running_) {
     // Two jobs never write into the backup folder at once: this one runs after the current one.
     auto_backup_waiting_ = std::make_pair(force, std::move(on_done));
@@ -144,7 +143,7 @@ void KorvaneApp::_auto_backup(bool force, OnDone on_done) {
         auto_backup_running_ = false;
         Json& config = state->config;
         if (kind == "ok") {
-          config["last_auto_backup"] = today;
+          config[settings::LAST_AUTO_BACKUP.key] = today;
           config.erase("auto_backup_error");
         } else {
           config["auto_backup_error"] = auto_backup_error_text(payload.message().toStdString());

@@ -14,8 +14,8 @@
 #include "core/state/module_tree.h"
 #include "core/state/state.h"
 #include "core/storage/constants.h"
+#include "core/text/settings.h"
 #include "core/theme/palettes.h"
-#include "ui/controller/config_read.h"
 #include "ui/controller/mainwindow.h"
 #include "ui/controller/music.h"
 #include "ui/controller/standins.h"
@@ -96,7 +96,7 @@ KorvaneApp::KorvaneApp(QApplication& qapp_ref, Mark mark, std::optional<Controll
   services.packs_load_into(*state);
   mark("  · données lues");
 
-  theme = std::make_unique<Theme>(allowed_theme(config_text(state->config, "theme", DEFAULT_THEME)));
+  theme = std::make_unique<Theme>(allowed_theme(settings::THEME.read(state->config)));
   music = std::make_unique<Music>(state->config, [this] { state->save_config(window.get()); });
   window = std::make_unique<MainWindow>(*this);
   set_app_of(window.get(), link_.get());
@@ -201,7 +201,7 @@ std::string KorvaneApp::allowed_theme(const std::string& name) {
 void KorvaneApp::change_theme(const std::string& name) {
   if (name == theme->name()) return;
   if (allowed_theme(name) != name) return;
-  state->config["theme"] = name;
+  state->config[settings::THEME.key] = name;
   state->save_config(window.get());
   // The request may come from a handler of the page that the rebuild destroys: rebuild once that
   // handler has returned to the event loop.
@@ -322,8 +322,8 @@ void KorvaneApp::show_dashboard() {
 // ---------------------------------------------------------------- display modes
 
 void KorvaneApp::toggle_animations(std::optional<bool> on) {
-  bool value = on ? *on : !config_bool(state->config, "animations", true);
-  state->config["animations"] = value;
+  bool value = on ? *on : !settings::ANIMATIONS.read(state->config);
+  state->config[settings::ANIMATIONS.key] = value;
   state->save_config(window.get());
 }
 
@@ -331,16 +331,16 @@ void KorvaneApp::set_backdrop(const std::string& key) {
   static const char* const BACKDROPS[] = {"ciel", "neurones", "anatomie", "minimal"};
   if (std::find(std::begin(BACKDROPS), std::end(BACKDROPS), key) == std::end(BACKDROPS)) return;
   Json& cfg = state->config;
-  if (config_text(cfg, "backdrop", "ciel") == key && config_bool(cfg, "show_sky", true)) return;
-  cfg["backdrop"] = key;
-  cfg["show_sky"] = true;
+  if (settings::BACKDROP.read(cfg) == key && settings::SHOW_SKY.read(cfg)) return;
+  cfg[settings::BACKDROP.key] = key;
+  cfg[settings::SHOW_SKY.key] = true;
   state->save_config(window.get());
   // Chosen from a menu of the page that the rebuild replaces: rebuild from the event loop.
   QTimer::singleShot(0, window.get(), [this] { _apply_theme_name(theme->name()); });
 }
 
 void KorvaneApp::set_sky_eco(bool on) {
-  state->config["sky_mode"] = on ? "eco" : "anime";
+  state->config[settings::SKY_MODE.key] = on ? "eco" : "anime";
   state->save_config(window.get());
   PageBackground* skies[] = {home ? home->sky : nullptr, dashboard ? dashboard->sky : nullptr};
   for (PageBackground* sky : skies)
@@ -349,8 +349,8 @@ void KorvaneApp::set_sky_eco(bool on) {
 
 void KorvaneApp::offer_sky_eco() {
   Json& cfg = state->config;
-  if (config_bool(cfg, "sky_lag_asked", false) || config_text(cfg, "sky_mode", "anime") == "eco") return;
-  cfg["sky_lag_asked"] = true;
+  if (settings::SKY_LAG_ASKED.read(cfg) || settings::SKY_MODE.read(cfg) == "eco") return;
+  cfg[settings::SKY_LAG_ASKED.key] = true;
   state->save_config(window.get());
   QMessageBox box(window.get());
   box.setWindowTitle(QStringLiteral("Ciel animé"));

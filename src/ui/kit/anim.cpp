@@ -16,7 +16,7 @@
 #include <numbers>
 
 #include "art/brand/artwork.h"
-#include "core/text/values.h"
+#include "core/text/settings.h"
 #include "ui/kit/applink.h"
 #include "ui/kit/theme.h"
 
@@ -35,9 +35,7 @@ std::set<const QAbstractAnimation*>& registry() {
 bool enabled(const AppLink* app) {
   if (!app) return true;
   const Json* config = app->config();
-  if (!config || !config->is_object()) return true;
-  auto it = config->find("animations");
-  return it == config->end() ? true : !text::is_falsy(*it);
+  return !config || settings::ANIMATIONS.read(*config);
 }
 
 void set_host(QWidget* floating, QWidget* host) {

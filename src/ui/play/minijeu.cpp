@@ -1,19 +1,18 @@
 #include "ui/play/minijeu.h"
 
 #include <QWidget>
-
-#include "core/review/review_values.h"
 #include "core/state/state.h"
+#include "core/text/values.h"
 
 namespace korvane::minijeu {
 
 int tokens(const AppState& state) {
-  return int(int_field(setting_or(state.config, "minijeu", Json()), "tokens"));
+  return int(text::whole_field_or_zero(text::member(state.config, "minijeu"), "tokens"));
 }
 
 bool give_token(AppState& state, QWidget* parent) {
-  Json& r = record_in(state.config, "minijeu");
-  const int held = int(int_field(r, "tokens"));
+  Json& r = text::record_in(state.config, "minijeu");
+  const int held = int(text::whole_field_or_zero(r, "tokens"));
   if (held >= MAX_TOKENS) return false;
   r["tokens"] = held + 1;
   state.save_config(parent);
@@ -21,11 +20,11 @@ bool give_token(AppState& state, QWidget* parent) {
 }
 
 bool on_rating(AppState& state) {
-  Json& r = record_in(state.config, "minijeu");
-  const int rated = int(int_field(r, "rated")) + 1;
+  Json& r = text::record_in(state.config, "minijeu");
+  const int rated = int(text::whole_field_or_zero(r, "rated")) + 1;
   r["rated"] = rated;
-  if (rated % PER_TOKEN != 0 || int(int_field(r, "tokens")) >= MAX_TOKENS) return false;
-  r["tokens"] = int(int_field(r, "tokens")) + 1;
+  if (rated % PER_TOKEN != 0 || int(text::whole_field_or_zero(r, "tokens")) >= MAX_TOKENS) return false;
+  r["tokens"] = int(text::whole_field_or_zero(r, "tokens")) + 1;
   return true;
 }
 

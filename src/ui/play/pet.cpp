@@ -4,19 +4,15 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "core/review/review_values.h"
 #include "core/state/state.h"
+#include "core/text/settings.h"
+#include "core/text/values.h"
 
 namespace korvane::pet {
 
 std::string release_date(const Json& config) {
-  if (config.is_object()) {
-    auto it = config.find("pet_release");
-    if (it != config.end() && it->is_string()) {
-      const std::string& s = it->get_ref<const std::string&>();
-      if (s.size() == 10 && QDate::fromString(QString::fromStdString(s), Qt::ISODate).isValid()) return s;
-    }
-  }
+  const std::string s = settings::PET_RELEASE.read(config);
+  if (s.size() == 10 && QDate::fromString(QString::fromStdString(s), Qt::ISODate).isValid()) return s;
   return RELEASE;
 }
 
@@ -51,20 +47,20 @@ Json data(const AppState& state) {
 }
 
 int croquettes(const AppState& state) {
-  return int(int_field(data(state), "croq"));
+  return int(text::whole_field_or_zero(data(state), "croq"));
 }
 
 int on_rating(AppState& state, QWidget* parent) {
-  Json& pet = record_in(state.config, "pet");
+  Json& pet = text::record_in(state.config, "pet");
   const std::string today = state.today();
-  if (setting_text(pet, "rated_day").toStdString() != today) {
+  if (text::text_or(pet, "rated_day").toStdString() != today) {
     pet["rated_day"] = today;
     pet["rated"] = 0;
   }
-  const int rated = int(int_field(pet, "rated")) + 1;
+  const int rated = int(text::whole_field_or_zero(pet, "rated")) + 1;
   pet["rated"] = rated;
   if (rated % PER_CROQ != 0) return 0;
-  const int croq = int(int_field(pet, "croq"));
+  const int croq = int(text::whole_field_or_zero(pet, "croq"));
   if (croq >= CAP) return -1;
   pet["croq"] = croq + 1;
   state.save_config(parent);
@@ -73,11 +69,11 @@ int on_rating(AppState& state, QWidget* parent) {
 
 int daily_bonus(AppState& state, QWidget* parent) {
   const std::string today = state.today();
-  if (setting_text(data(state), "bonus_day").toStdString() == today) return 0;
+  if (text::text_or(data(state), "bonus_day").toStdString() == today) return 0;
   for (const auto& name : state.module_names())
     if (state.due_count(name, today) > 0) return 0;
-  Json& pet = record_in(state.config, "pet");
-  const int croq = int(int_field(pet, "croq"));
+  Json& pet = text::record_in(state.config, "pet");
+  const int croq = int(text::whole_field_or_zero(pet, "croq"));
   const int added = std::max(0, std::min(DAILY_BONUS, CAP - croq));
   pet["croq"] = croq + added;
   pet["bonus_day"] = today;

@@ -6,16 +6,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/review/review_values.h"
 #include "core/state/state.h"
+#include "core/text/settings.h"
+#include "core/text/values.h"
 #include "ui/play/pet.h"
 
 namespace korvane {
 
 bool study_enabled(const AppState& state) {
-  auto it = state.config.find("study_cat");
-  const bool off = it != state.config.end() && it->is_boolean() && !it->get<bool>();
-  return pet::released(state) && pet::adopted(state) && !off;
+  return pet::released(state) && pet::adopted(state) && settings::STUDY_CAT.read(state.config);
 }
 
 std::optional<Json> study_look(const AppState& state) {
@@ -26,8 +25,7 @@ std::optional<Json> study_look(const AppState& state) {
 }
 
 double study_scale(const AppState& state, int win_h, int card_w) {
-  auto it = state.config.find("study_cat_size");
-  const std::string size = it != state.config.end() && it->is_string() ? it->get<std::string>() : "auto";
+  const std::string size = settings::STUDY_CAT_SIZE.read(state.config);
   double k;
   if (size == "petit")
     k = 1.0;
@@ -42,7 +40,7 @@ double study_scale(const AppState& state, int win_h, int card_w) {
 }
 
 void note_rating(AppState& state, const std::string& module) {
-  Json& rec = record_in(state.config, "companion");
+  Json& rec = text::record_in(state.config, "companion");
   const QDate day = QDate::fromString(QString::fromStdString(state.today()), Qt::ISODate);
   int year = 0;
   const int week = day.weekNumber(&year);

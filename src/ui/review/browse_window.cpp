@@ -9,9 +9,10 @@
 
 #include "core/review/images.h"
 #include "core/review/plates.h"
-#include "core/review/review_values.h"
 #include "core/state/state.h"
 #include "core/storage/constants.h"
+#include "core/text/settings.h"
+#include "core/text/values.h"
 #include "ui/review/cardview.h"
 #include "ui/review/review_host.h"
 
@@ -26,8 +27,8 @@ BrowseWindow::BrowseWindow(ReviewHost& host, const std::string& module_name, Fic
   const Json& config = app.state().config;
   module = module_name;
 
-  hint->setText("⌨️ Retourner la carte : " + setting_text(config, "shortcut_name", "Espace") +
-                "  |  Suivant : " + setting_text(config, "next_shortcut_name", "Ctrl+N"));
+  hint->setText("⌨️ Retourner la carte : " + settings::SHORTCUT_NAME.read(config) +
+                "  |  Suivant : " + settings::NEXT_SHORTCUT_NAME.read(config));
   extra_btn->setText(QStringLiteral("✕ Retirer le mot-clé"));
   connect(extra_btn, &QPushButton::clicked, this, [this] { clear_keyword(); });
 
@@ -45,8 +46,8 @@ BrowseWindow::BrowseWindow(ReviewHost& host, const std::string& module_name, Fic
     face_btn->setText(answer ? QStringLiteral("↩ Revoir la question")
                              : QStringLiteral("Afficher la réponse"));
   });
-  shortcut(setting_or(config, "shortcut", "<space>"), [this] { card->toggle(); });
-  shortcut(setting_or(config, "next_shortcut", "<Control-n>"), [this] { next_card(); });
+  shortcut(settings::SHORTCUT.read(config), [this] { card->toggle(); });
+  shortcut(settings::NEXT_SHORTCUT.read(config), [this] { next_card(); });
 
   update_card(true);
 }
@@ -60,7 +61,7 @@ void BrowseWindow::update_card(bool reset) {
   const QString suffix = label_text && !label_text->isEmpty() ? "  ·  " + *label_text : QString();
   const int n = int(list->size());
   const FicheRef f = (*list)[size_t(pos)];
-  const bool plate = card_type(*f) == "image_occlusion" || atlas_card(f.get());
+  const bool plate = text::card_type(*f) == "image_occlusion" || atlas_card(f.get());
   const QString where = QString("Carte %1 / %2").arg(pos + 1).arg(n) + suffix;
   counter->setText(plate ? where : COUNTER_PREFIXES.front() + where);
   progress->setValue(int(1000LL * (pos + 1) / n));

@@ -10,6 +10,7 @@
 #include "core/review/plates.h"
 #include "core/review/translation.h"
 #include "core/storage/constants.h"
+#include "core/text/settings.h"
 #include "core/text/values.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
@@ -17,11 +18,6 @@
 
 namespace korvane {
 namespace {
-
-QString config_text(const Json& cfg, const char* key, const char* fallback) {
-  const Json& v = text::member(cfg, key);
-  return v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString::fromUtf8(fallback);
-}
 
 bool has_text(const std::optional<Json>& v) {
   return v && !content::plain(*v).isEmpty();
@@ -76,13 +72,13 @@ bool CardView::is_plate() const {
 }
 
 QString CardView::reveal_key() const {
-  const QString name = config_text(app.config(), "shortcut_name", "Espace");
+  const QString name = settings::SHORTCUT_NAME.read(app.config());
   const qsizetype cut = name.indexOf(QStringLiteral(" ("));
   return cut < 0 ? name : name.left(cut);
 }
 
 QString CardView::next_key() const {
-  return config_text(app.config(), "next_shortcut_name", "Ctrl+N");
+  return settings::NEXT_SHORTCUT_NAME.read(app.config());
 }
 
 void CardView::set_card(FicheRef fiche_, bool show_answer_, double zoom_) {
@@ -149,8 +145,8 @@ void CardView::render() {
   _images.clear();
   if (!is_card(fiche) || fiche->empty()) return;
   const Json& cfg = app.config();
-  trad = !text::is_falsy(text::member(cfg, "traduire")) ? app.cached_translation(*fiche) : std::nullopt;
-  fr_only = config_text(cfg, "trad_mode", "fr") != "both";
+  trad = settings::TRADUIRE.read(cfg) ? app.cached_translation(*fiche) : std::nullopt;
+  fr_only = settings::TRAD_MODE.read(cfg) != "both";
   _atlas_mode = atlas_card(fiche.get());
   QWidget* page = nullptr;
   const QString type = card_type();

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "core/review/review_values.h"
+#include "core/text/values.h"
 #include "ui/kit/theme.h"
 
 namespace korvane {
@@ -32,9 +32,9 @@ QString states_sheet(const Tints& t, const QString& color, const QString& rest_e
 
 RateButton::RateButton(const QString& grade_name, const QString& color, const Json& c,
                        std::function<void()> on_click, int height) {
-  const QString bg = setting_text(c, "bg_panel", "#FFFFFF");
-  const QString fg = setting_text(c, "fg_text", "#0F172A");
-  const QString muted = setting_text(c, "fg_muted", "#64748B");
+  const QString bg = text::text_or(c, "bg_panel", "#FFFFFF");
+  const QString fg = text::text_or(c, "fg_text", "#0F172A");
+  const QString muted = text::text_or(c, "fg_muted", "#64748B");
   setFocusPolicy(Qt::NoFocus);
   setCursor(Qt::PointingHandCursor);
   setMinimumHeight(height);
@@ -81,8 +81,8 @@ void RateButton::set_info(const QString& key_text, const QString& interval) {
 
 QPushButton* soft_button(const QString& text, const QString& color, const Json& c, std::function<void()> fn,
                          int height) {
-  const QString bg = setting_text(c, "bg_panel", "#FFFFFF");
-  const QString fg = setting_text(c, "fg_text", "#0F172A");
+  const QString bg = text::text_or(c, "bg_panel", "#FFFFFF");
+  const QString fg = text::text_or(c, "fg_text", "#0F172A");
   auto* b = new QPushButton(text);
   b->setFocusPolicy(Qt::NoFocus);
   b->setCursor(Qt::PointingHandCursor);

@@ -16,10 +16,11 @@
 
 #include "core/review/keys.h"
 #include "core/review/plates.h"
-#include "core/review/review_values.h"
 #include "core/state/state.h"
 #include "core/storage/constants.h"
+#include "core/text/settings.h"
 #include "core/text/summaries.h"
+#include "core/text/values.h"
 #include "ui/ai/traduction.h"
 #include "ui/kit/anim.h"
 #include "ui/kit/theme.h"
@@ -148,7 +149,7 @@ ReviewWindow::ReviewWindow(ReviewHost& host, const QString& title, const QString
   }
 
   // A missing setting counts as wanted; any value the student stored counts by its truth.
-  draft_btn->setChecked(!state.config.contains("review_draft") || on_when_true(state.config, "review_draft"));
+  draft_btn->setChecked(settings::REVIEW_DRAFT.read(state.config));
 
   bottom = new QVBoxLayout();
   bottom->setContentsMargins(0, 8, 0, 0);
@@ -201,7 +202,7 @@ const Json& ReviewWindow::cfg() const {
 }
 
 bool ReviewWindow::trad_on() const {
-  return on_when_true(cfg(), "traduire");
+  return settings::TRADUIRE.read(cfg());
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -287,12 +288,12 @@ void ReviewWindow::keyPressEvent(QKeyEvent* event) {
 
 void ReviewWindow::_study_all_key() {
   const FicheRef f = card->fiche;
-  if (f && card_type(*f) == "image_occlusion" && !draft->hasFocus()) card->_toggle_study_all();
+  if (f && text::card_type(*f) == "image_occlusion" && !draft->hasFocus()) card->_toggle_study_all();
 }
 
 bool ReviewWindow::_draft_allowed() const {
   const FicheRef f = current_fiche();
-  return draft_btn->isChecked() && !(f && card_type(*f) == "qcm");
+  return draft_btn->isChecked() && !(f && text::card_type(*f) == "qcm");
 }
 
 void ReviewWindow::_draft_new_card() {
@@ -313,7 +314,7 @@ void ReviewWindow::reveal_answer() {
 
 void ReviewWindow::toggle_draft() {
   const bool on = draft_btn->isChecked();
-  app.state().config["review_draft"] = on;
+  app.state().config[settings::REVIEW_DRAFT.key] = on;
   app.state().save_config(this);
   draft->setVisible(_draft_allowed());
   if (!on) {
@@ -327,7 +328,7 @@ void ReviewWindow::toggle_draft() {
 
 void ReviewWindow::_sync_compact() {
   const FicheRef f = card->fiche;
-  const bool occ = f && (card_type(*f) == "image_occlusion" || atlas_card(f.get()));
+  const bool occ = f && (text::card_type(*f) == "image_occlusion" || atlas_card(f.get()));
   if (occ) {
     const QString t = counter->text();
     for (const QString& prefix : COUNTER_PREFIXES)
@@ -433,7 +434,7 @@ void ReviewWindow::_place_cat() {
 void ReviewWindow::_cat_new_card() {
   if (!study_cat) return;
   const FicheRef f = card->fiche;
-  const bool hide = (f && card_type(*f) == "image_occlusion") || !on_unless_false(cfg(), "study_cat");
+  const bool hide = (f && text::card_type(*f) == "image_occlusion") || !settings::STUDY_CAT.read(cfg());
   study_cat->setVisible(!hide);
   study_cat->wake();
   _place_cat();
@@ -460,7 +461,7 @@ void ReviewWindow::_trad_sync() {
 void ReviewWindow::_en_sync() {
   const FicheRef f = card->fiche;
   const bool shown = f && trad_btn->isChecked() && traduction::cached(*f);
-  const bool both = setting_text(cfg(), "trad_mode", "fr") == "both";
+  const bool both = settings::TRAD_MODE.read(cfg()) == "both";
   en_btn->setText(both ? QStringLiteral("FR seul") : QStringLiteral("EN"));
   en_btn->setToolTip(both ? QStringLiteral("Revenir au français seul")
                           : QStringLiteral("Afficher aussi le texte d'origine (anglais)"));
@@ -469,7 +470,7 @@ void ReviewWindow::_en_sync() {
 
 void ReviewWindow::toggle_translate() {
   const bool on = trad_btn->isChecked();
-  app.state().config["traduire"] = on;
+  app.state().config[settings::TRADUIRE.key] = on;
   app.state().save_config(this);
   const FicheRef f = card->fiche;
   if (on && f && traduction::needs(f.get()))
@@ -482,8 +483,8 @@ void ReviewWindow::toggle_translate() {
 }
 
 void ReviewWindow::toggle_trad_mode() {
-  const bool both = setting_text(cfg(), "trad_mode", "fr") == "both";
-  app.state().config["trad_mode"] = both ? "fr" : "both";
+  const bool both = settings::TRAD_MODE.read(cfg()) == "both";
+  app.state().config[settings::TRAD_MODE.key] = both ? "fr" : "both";
   app.state().save_config(this);
   card->refresh();
   _en_sync();
@@ -534,7 +535,7 @@ void ReviewWindow::_trad_done(bool ok, const QString& msg, const FicheIds& got) 
   if (!cur || traduction::cached(*cur) || traduction::inflight(cur.get())) return;
   trad_btn->setText(TRAD_TEXT);
   trad_btn->setChecked(false);
-  app.state().config["traduire"] = false;
+  app.state().config[settings::TRADUIRE.key] = false;
   app.state().save_config(this);
   if (!msg.isEmpty()) warn(this, QStringLiteral("Traduire"), "La traduction n'a pas abouti :\n\n" + msg);
 }
@@ -564,7 +565,7 @@ QPushButton* ReviewWindow::delete_button(int height) {
 void ReviewWindow::delete_current() {
   const FicheRef f = current_fiche();
   if (!f) return;
-  if (on_when_true(*f, "_pack")) {
+  if (text::switch_by_truth(*f, "_pack")) {
     app.pack_readonly(this);
     return;
   }

@@ -11,10 +11,12 @@
 #include <numeric>
 
 #include "core/review/images.h"
-#include "core/review/review_values.h"
+#include "core/state/module_tree.h"
 #include "core/state/state.h"
 #include "core/storage/constants.h"
 #include "core/storage/legacy_sm2.h"
+#include "core/text/settings.h"
+#include "core/text/values.h"
 #include "ui/kit/errors.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
@@ -95,7 +97,7 @@ SrsWindow::SrsWindow(ReviewHost& host, const std::string& module_name, const Fic
 
   const QString algo =
       srs::settings(config).srs_algo == "fsrs" ? QStringLiteral("FSRS") : QStringLiteral("SM-2");
-  const QString answer_key = setting_text(config, "shortcut_name", "Espace");
+  const QString answer_key = settings::SHORTCUT_NAME.read(config);
   hint->setText("⌨️ Réponse / retourner : " + answer_key +
                 "  |  Notes : 1, 2, 3, 4  |  Annuler : Ctrl+Z  |  Algorithme : " + algo);
 
@@ -107,7 +109,7 @@ SrsWindow::SrsWindow(ReviewHost& host, const std::string& module_name, const Fic
   connect(undo_key, &QShortcut::activated, this, [this] { undo(); });
 
   leech_banner = label(QString(), {.size = 12, .weight = "bold", .color = RED, .wrap = true});
-  leech_banner->setStyleSheet("background: " + blend(setting_text(c, "bg_panel", "#FFFFFF"), RED, 0.12) +
+  leech_banner->setStyleSheet("background: " + blend(text::text_or(c, "bg_panel", "#FFFFFF"), RED, 0.12) +
                               "; border-radius: 10px; padding: 8px 12px;");
   leech_banner->hide();
 
@@ -132,7 +134,7 @@ SrsWindow::SrsWindow(ReviewHost& host, const std::string& module_name, const Fic
         QString::fromUtf8(g.label), g.color, c, [this, grade] { rate(grade); }, 60);
     grades->addWidget(b, 1);
     rate_btns.push_back({grade, b, QString::fromUtf8(g.label), g.key_setting});
-    shortcut(setting_or(config, g.key_setting, g.digit), [this, grade] { rate(grade); });
+    shortcut(text::value_or(config, g.key_setting, g.digit), [this, grade] { rate(grade); });
   }
 
   face_btn = soft_button(
@@ -173,7 +175,7 @@ SrsWindow::SrsWindow(ReviewHost& host, const std::string& module_name, const Fic
   bottom->addWidget(show_row);
   bottom->addWidget(rate_row);
 
-  shortcut(setting_or(config, "shortcut", "<space>"), [this] { show_answer(); });
+  shortcut(settings::SHORTCUT.read(config), [this] { show_answer(); });
   connect(this, &QDialog::finished, this, [this](int) { app.state().flush_data(this); });
 
   update_card();
@@ -209,11 +211,11 @@ void SrsWindow::update_card() {
   card->set_card(f);
   preload_later(index + 1 < int(due.size()) ? due[size_t(index + 1)] : nullptr);
   sync_favorite();
-  if (on_when_true(*f, "leech")) {
+  if (text::switch_by_truth(*f, "leech")) {
     leech_banner->setText(
         QString("🩸 Fiche « sangsue » : oubliée %1 fois. Pensez à la reformuler ou à la découper "
                 "(bouton ✏️ Modifier).")
-            .arg(int_field(*f, "lapses")));
+            .arg(text::whole_field_or_zero(*f, "lapses")));
     leech_banner->show();
   } else {
     leech_banner->hide();
@@ -265,7 +267,7 @@ void SrsWindow::_end_session() {
   guarded(failure, [&] {
     const bool adopted = pet::adopted(state);
     line =
-        pet_line(adopted, setting_text(pet::data(state), "name"), got, bonus, lost, pet::croquettes(state));
+        pet_line(adopted, text::text_or(pet::data(state), "name"), got, bonus, lost, pet::croquettes(state));
     if (adopted && line) app.refresh_pet();
   });
   guarded(failure, [&] { s.session_summary(app, this, session_stats(line)); });
@@ -302,7 +304,7 @@ void SrsWindow::reveal_answer() {
 }
 
 QString SrsWindow::_key_hint(const std::string& cfg_key) const {
-  const QString value = setting_text(app.state().config, cfg_key.c_str());
+  const QString value = text::text_or(app.state().config, cfg_key);
   if (value.isEmpty() || value == "None") return QString();
   return " [" + value + "]";
 }

@@ -19,13 +19,26 @@ TEST(ReadWhole, DecimalWholeNumbersOnly) {
     const char* text;
     std::optional<long long> value;
   };
-  for (const Case& c :
-       {Case{"12", 12}, Case{" +15 ", 15}, Case{"-3", -3}, Case{"\t\n42\r\n", 42},
-        Case{"\u00A07\u00A0", 7},  // no-break spaces around it
-        Case{"0", 0}, Case{"", std::nullopt}, Case{"   ", std::nullopt}, Case{"+", std::nullopt},
-        Case{"-", std::nullopt}, Case{"7.5", std::nullopt}, Case{"12ab", std::nullopt},
-        Case{"1 2", std::nullopt}, Case{"abc", std::nullopt}, Case{"0x10", std::nullopt},
-        Case{"9223372036854775807", MOST}, Case{"-9223372036854775808", LEAST}}) {
+  for (const Case& c : {Case{"12", 12},
+                        Case{" +15 ", 15},
+                        Case{"-3", -3},
+                        Case{"\t\n42\r\n", 42},
+                        Case{"\u00A07\u00A0", 7},  // no-break spaces around it
+                        Case{"0", 0},
+                        Case{"", std::nullopt},
+                        Case{"   ", std::nullopt},
+                        Case{"+", std::nullopt},
+                        Case{"-", std::nullopt},
+                        Case{"7.5", std::nullopt},
+                        Case{"12ab", std::nullopt},
+                        Case{"1 2", std::nullopt},
+                        Case{"abc", std::nullopt},
+                        Case{"0x10", std::nullopt},
+                        Case{"9223372036854775807", MOST},
+                        Case{"-9223372036854775808", LEAST},
+                        Case{"+-3", std::nullopt},
+                        Case{"-+3", std::nullopt},
+                        Case{"--3", std::nullopt}}) {
     EXPECT_EQ(read_whole(c.text), c.value) << c.text;
     EXPECT_EQ(read_whole(c.text, OutOfRange::saturate), c.value) << c.text;
   }
@@ -56,6 +69,211 @@ TEST(IsFalsy, EveryKindOfValue) {
     EXPECT_EQ(is_falsy(c.value), c.falsy)
         << c.value.type_name() << " " << (c.value.is_binary() ? "" : c.value.dump());
   }
+}
+
+constexpr long long BOUND = 1LL << 62;  // the engine's bound for stored counts
+const double NaN = std::numeric_limits<double>::quiet_NaN();
+const double INF = std::numeric_limits<double>::infinity();
+
+TEST(WholeWithin, AsciiBlanksOneSignAndABound) {
+  struct Case {
+    const char* text;
+    std::optional<long long> bounded;  // at BOUND
+    std::optional<long long> widest;   // at the 64-bit maximum
+  };
+  for (const Case& c : {
+           Case{"12", 12, 12},
+           Case{" \t-7\n", -7, -7},
+           Case{"+0", 0, 0},
+           Case{"\u00A07", std::nullopt, std::nullopt},  // only ASCII blanks count
+           Case{"", std::nullopt, std::nullopt},
+           Case{"-", std::nullopt, std::nullopt},
+           Case{"+-3", std::nullopt, std::nullopt},
+           Case{"7.0", std::nullopt, std::nullopt},
+           Case{"1e3", std::nullopt, std::nullopt},
+           Case{"4611686018427387905", BOUND, 4611686018427387905},
+           // Past what a 64-bit accumulator holds: bounded, never overflowed on the way.
+           Case{"9999999999999999999", BOUND, MOST},
+           Case{"99999999999999999999999999", BOUND, MOST},
+           Case{"-99999999999999999999999999", -BOUND, -MOST},
+           Case{"9223372036854775807", BOUND, MOST},
+           Case{"-9223372036854775808", -BOUND, -MOST},
+       }) {
+    EXPECT_EQ(whole_within(c.text, BOUND), c.bounded) << c.text;
+    EXPECT_EQ(whole_within(c.text), c.widest) << c.text;
+  }
+}
+
+TEST(ReadReal, DecimalTextWithoutTheLocale) {
+  struct Case {
+    const char* text;
+    std::optional<double> value;
+  };
+  for (const Case& c : {Case{"1.5", 1.5}, Case{" -2e3 ", -2000.0}, Case{"+.5", 0.5}, Case{"1e999", INF},
+                        Case{"-1e999", -INF}, Case{"1e-999", 0.0}, Case{"1,5", std::nullopt},
+                        Case{"+-1", std::nullopt}, Case{"", std::nullopt}, Case{"abc", std::nullopt}}) {
+    EXPECT_EQ(read_real(c.text), c.value) << c.text;
+  }
+}
+
+TEST(WholeOrNone, EveryKindOfValueBoundedAndTruncated) {
+  struct Case {
+    Json value;
+    std::optional<long long> bounded;
+    std::optional<long long> widest;
+  };
+  for (const Case& c : {
+           Case{true, 1, 1},
+           Case{false, 0, 0},
+           Case{-5, -5, -5},
+           Case{LEAST, -BOUND, -MOST},
+           Case{18446744073709551615u, BOUND, MOST},
+           Case{2.9, 2, 2},
+           Case{-2.9, -2, -2},
+           Case{1e300, BOUND, MOST},
+           Case{-1e300, -BOUND, -MOST},
+           Case{9223372036854775808.0, BOUND, MOST},
+           Case{NaN, std::nullopt, std::nullopt},
+           Case{INF, std::nullopt, std::nullopt},
+           Case{-INF, std::nullopt, std::nullopt},
+           Case{" 12 ", 12, 12},
+           Case{"1.5", std::nullopt, std::nullopt},
+           Case{"99999999999999999999", BOUND, MOST},
+           Case{Json(), std::nullopt, std::nullopt},
+           Case{Json::array({1}), std::nullopt, std::nullopt},
+           Case{Json::object(), std::nullopt, std::nullopt},
+       }) {
+    EXPECT_EQ(whole_or_none(c.value, BOUND), c.bounded) << c.value.dump();
+    EXPECT_EQ(whole_or_none(c.value), c.widest) << c.value.dump();
+  }
+}
+
+TEST(RealOrNone, EveryKindOfValue) {
+  struct Case {
+    Json value;
+    std::optional<double> real;
+  };
+  for (const Case& c :
+       {Case{true, 1.0}, Case{false, 0.0}, Case{-3, -3.0}, Case{18446744073709551615u, 1.8446744073709552e19},
+        Case{1e300, 1e300}, Case{-INF, -INF}, Case{" 2.5 ", 2.5}, Case{"x", std::nullopt},
+        Case{Json(), std::nullopt}, Case{Json::array({1.0}), std::nullopt}}) {
+    EXPECT_EQ(real_or_none(c.value), c.real) << c.value.dump();
+  }
+  const auto nan = real_or_none(NaN);
+  ASSERT_TRUE(nan);
+  EXPECT_TRUE(std::isnan(*nan));
+}
+
+TEST(WholeFieldOrZero, NumbersOnlyAndNothingOutsideTheRangeIsConverted) {
+  struct Case {
+    Json value;
+    long long whole;
+  };
+  for (const Case& c : {
+           Case{7, 7},
+           Case{LEAST, LEAST},
+           Case{7.9, 7},
+           Case{-7.9, -7},
+           Case{-9223372036854775808.0, LEAST},
+           Case{9223372036854775808.0, 0},  // 2^63: one past the range
+           Case{NaN, 0},
+           Case{INF, 0},
+           Case{-INF, 0},
+           Case{1e300, 0},
+           Case{-1e300, 0},
+           Case{18446744073709551615u, 0},
+           Case{"7", 0},
+           Case{true, 0},
+           Case{Json(), 0},
+           Case{Json::array({7}), 0},
+       }) {
+    EXPECT_EQ(whole_field_or_zero(Json{{"n", c.value}}, "n"), c.whole) << c.value.dump();
+  }
+  EXPECT_EQ(whole_field_or_zero(Json::object(), "n"), 0);
+  EXPECT_EQ(whole_field_or_zero(Json::array({7}), "n"), 0);
+}
+
+TEST(Switches, EachRuleOverEveryKindOfValue) {
+  struct Case {
+    const char* name;
+    std::optional<Json> value;  // none: the key is missing
+    bool unless_false;
+    bool by_truth;     // fallback true
+    bool unless_null;  // fallback true
+  };
+  for (const Case& c : {
+           Case{"missing", std::nullopt, true, true, true},
+           Case{"null", Json(), true, false, true},
+           Case{"false", false, false, false, false},
+           Case{"true", true, true, true, true},
+           Case{"0", 0, true, false, false},
+           Case{"0.0", 0.0, true, false, false},
+           Case{"1", 1, true, true, true},
+           Case{"NaN", NaN, true, true, true},
+           Case{"empty text", "", true, false, false},
+           Case{"text false", "false", true, true, true},
+           Case{"empty list", Json::array(), true, false, false},
+           Case{"list", Json::array({0}), true, true, true},
+           Case{"empty map", Json::object(), true, false, false},
+       }) {
+    Json record = Json::object();
+    if (c.value) record["k"] = *c.value;
+    EXPECT_EQ(switch_on_unless_false(record, "k"), c.unless_false) << c.name;
+    EXPECT_EQ(switch_by_truth(record, "k", true), c.by_truth) << c.name;
+    EXPECT_EQ(switch_by_truth_unless_null(record, "k", true), c.unless_null) << c.name;
+  }
+  EXPECT_FALSE(switch_by_truth(Json::object(), "k"));
+  EXPECT_FALSE(switch_by_truth_unless_null(Json{{"k", nullptr}}, "k", false));
+  for (const Json& not_a_record : {Json(), Json(false), Json::array({false})}) {
+    EXPECT_TRUE(switch_on_unless_false(not_a_record, "k"));
+    EXPECT_TRUE(switch_by_truth(not_a_record, "k", true));
+    EXPECT_TRUE(switch_by_truth_unless_null(not_a_record, "k", true));
+  }
+}
+
+TEST(Texts, AnyTextOnlyStringsOrTheValueItself) {
+  struct Case {
+    std::optional<Json> value;  // none: the key is missing
+    QString text;               // fallback "d"
+    std::string string;         // fallback "d"
+    Json stored;                // fallback "d"
+  };
+  for (const Case& c : {
+           Case{std::nullopt, "d", "d", "d"},
+           Case{Json(), "d", "d", Json()},
+           Case{"abc", "abc", "abc", "abc"},
+           Case{"", "", "", ""},
+           Case{5, "5", "d", 5},
+           Case{1.5, "1.5", "d", 1.5},
+           Case{3.0, "3.0", "d", 3.0},
+           Case{true, "true", "d", true},
+           Case{Json::array({1, "a"}), R"([1,"a"])", "d", Json::array({1, "a"})},
+       }) {
+    Json record = Json::object();
+    if (c.value) record["k"] = *c.value;
+    const std::string label = c.value ? c.value->dump() : "missing";
+    EXPECT_EQ(text_or(record, "k", "d"), c.text) << label;
+    EXPECT_EQ(string_or(record, "k", "d"), c.string) << label;
+    EXPECT_EQ(value_or(record, "k", "d"), c.stored) << label;
+  }
+  EXPECT_EQ(text_or(Json::array({"k"}), "k", "d"), "d");
+  EXPECT_EQ(string_or(Json("k"), "k", "d"), "d");
+  EXPECT_EQ(value_or(Json(), "k", "d"), "d");
+}
+
+TEST(CardType, StandardWhenMissingOrNull) {
+  EXPECT_EQ(card_type(Json::object()), "standard");
+  EXPECT_EQ(card_type(Json{{"type", nullptr}}), "standard");
+  EXPECT_EQ(card_type(Json{{"type", "qcm"}}), "qcm");
+  EXPECT_EQ(card_type(Json::array()), "standard");
+}
+
+TEST(RecordIn, MadeARecordWhenMissingOrOfAnotherKind) {
+  Json config = {{"kept", {{"a", 1}}}, {"number", 5}};
+  record_in(config, "kept")["b"] = 2;
+  record_in(config, "number")["c"] = 3;
+  record_in(config, "new")["d"] = 4;
+  EXPECT_EQ(config, (Json{{"kept", {{"a", 1}, {"b", 2}}}, {"number", {{"c", 3}}}, {"new", {{"d", 4}}}}));
 }
 
 }  // namespace

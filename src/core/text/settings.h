@@ -1,0 +1,67 @@
+#pragma once
+
+// The configuration keys the interface reads, each declared once with its default and the lenient
+// rule it is read by (core/text/values). A window reads `settings::ANIMATIONS.read(config)` and
+// writes `config[settings::ANIMATIONS.key]`, so a key is spelled in one place only.
+
+#include <QString>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/storage/fiche.h"
+
+namespace korvane::settings {
+
+// Every key a `Setting` was made for, in the order they were made.
+const std::vector<std::string_view>& keys();
+
+namespace detail {
+void declare(std::string_view key);
+}  // namespace detail
+
+template <class T>
+struct Setting {
+  using Reader = T (*)(const Json& config, std::string_view key, const T& fallback);
+
+  Setting(const char* key_, T fallback_, Reader reader_)
+      : key(key_), fallback(std::move(fallback_)), reader(reader_) {
+    detail::declare(key);
+  }
+
+  T read(const Json& config) const { return reader(config, key, fallback); }
+
+  const char* key;
+  T fallback;
+  Reader reader;
+};
+
+// ---- review
+extern const Setting<QString> SHORTCUT_NAME;       // label of the key that turns the card
+extern const Setting<QString> NEXT_SHORTCUT_NAME;  // label of the key that shows the next card
+extern const Setting<Json> SHORTCUT;               // key sequence that turns the card
+extern const Setting<Json> NEXT_SHORTCUT;          // key sequence that shows the next card
+extern const Setting<QString> TRAD_MODE;           // "fr", or "both" languages shown
+extern const Setting<bool> TRADUIRE;               // translation shown
+extern const Setting<bool> REVIEW_DRAFT;           // draft field shown (on until switched off)
+extern const Setting<bool> PAUSE_HINT;             // hint about pausing (off only when false)
+
+// ---- companions
+extern const Setting<bool> STUDY_CAT;              // the cat beside the card (off only when false)
+extern const Setting<std::string> STUDY_CAT_SIZE;  // "petit", "moyen", "grand" or "auto"
+extern const Setting<std::string> PET_RELEASE;     // day the pet arrives; empty gives the built-in day
+
+// ---- display
+extern const Setting<std::string> THEME;
+extern const Setting<bool> ANIMATIONS;
+extern const Setting<std::string> BACKDROP;
+extern const Setting<bool> SHOW_SKY;
+extern const Setting<std::string> SKY_MODE;  // "anime" or "eco"
+extern const Setting<bool> SKY_LAG_ASKED;
+
+// ---- automatic backups
+extern const Setting<bool> AUTO_BACKUP;
+extern const Setting<std::string> AUTO_BACKUP_DIR;   // empty gives the default folder
+extern const Setting<std::string> LAST_AUTO_BACKUP;  // "YYYY-MM-DD" of the last one
+
+}  // namespace korvane::settings
