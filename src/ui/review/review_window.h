@@ -24,7 +24,7 @@ namespace korvane {
 class CardView;
 class DraftEdit;
 class ReviewHost;
-class StudyCat;
+class StudyCompanion;
 
 // Cards compared by identity: the very records the collection holds.
 using FicheIds = std::set<const Fiche*>;
@@ -104,7 +104,8 @@ class ReviewWindow : public QDialog {
   QProgressBar* progress = nullptr;
   CardView* card = nullptr;
   DraftEdit* draft = nullptr;
-  StudyCat* study_cat = nullptr;
+  // The study cat beside the card (a child widget of the window), or none.
+  StudyCompanion* study_cat = nullptr;
   QVBoxLayout* bottom = nullptr;
   QPushButton* fs_btn = nullptr;
   QPushButton* home_btn = nullptr;
