@@ -126,7 +126,9 @@ void move_aside(const VaultContext& ctx, const BadKeyFile& bad) {
     throw VaultError();
   }
   if (st.st_dev != bad.dev || st.st_ino != bad.ino) return;
-  QDateTime now = ctx.clock ? ctx.clock() : QDateTime::currentDateTime();
+  // Without a clock handed in, the copy is dated by the bad file's own last change: this layer
+  // reads no clock of its own.
+  QDateTime now = ctx.clock ? ctx.clock() : QDateTime::fromSecsSinceEpoch(st.st_mtime);
   const std::string stamp = now.toString(QStringLiteral("yyyyMMdd_HHmmss")).toStdString();
   size_t slash = ctx.key_file.find_last_of('/');
   size_t dot = ctx.key_file.find_last_of('.');

@@ -40,7 +40,7 @@ struct VaultContext {
   std::string machine_id;            // this computer's identifier
   unsigned uid = 0;                  // this user
   std::string entropy;               // extra authenticated data, fixed by the program
-  std::function<QDateTime()> clock;  // dates a key file moved aside; empty: the computer's clock
+  std::function<QDateTime()> clock;  // dates a key file moved aside; empty: the file's last change
   static VaultContext current();
 };
 

@@ -56,6 +56,21 @@ class ControllerLink : public AppLink {
   KorvaneApp& app_;
 };
 
+// What the pages read of the controller and the flows they start.
+class ControllerPages : public PageHost {
+ public:
+  explicit ControllerPages(KorvaneApp& app) : app_(app) {}
+  AppState& state() const override { return *app_.state; }
+  const Theme& theme() const override { return *app_.theme; }
+  void show_home() override { app_.show_home(); }
+  void start_srs() override { app_.start_srs(); }
+  void start_browse() override { app_.start_browse(); }
+  void update_window_title() override { app_.update_window_title(); }
+
+ private:
+  KorvaneApp& app_;
+};
+
 }  // namespace
 
 QString window_title_for(const std::optional<std::string>& current_module) {
@@ -76,7 +91,8 @@ QWidget* notice_window(QObject* parent, QWidget* main_window) {
 KorvaneApp::KorvaneApp(QApplication& qapp_ref, Mark mark, std::optional<ControllerServices> given)
     : qapp(&qapp_ref),
       services(given ? std::move(*given) : default_services()),
-      link_(new ControllerLink(*this)) {
+      link_(new ControllerLink(*this)),
+      pages_(new ControllerPages(*this)) {
   if (!mark) mark = [](std::string_view) {};
   exec_box = [](QMessageBox& box) { box.exec(); };
 
@@ -255,7 +271,7 @@ void KorvaneApp::build_pages(Mark mark, int dashboard_delay) {
   if (!mark) mark = [](std::string_view) {};
   retire_page(window->stack, home);
   retire_page(window->stack, dashboard);
-  auto* page = new HomePage(*this);
+  auto* page = new HomePage(*pages_);
   home = page;
   QObject::connect(page, &HomePage::open_dashboard, window.get(), [this] { show_dashboard(); });
   QObject::connect(page, &HomePage::launch_browse, window.get(), [this] { start_browse(); });
@@ -274,7 +290,7 @@ void KorvaneApp::build_pages(Mark mark, int dashboard_delay) {
 Dashboard* KorvaneApp::ensure_dashboard() {
   if (_dashboard_timer) _dashboard_timer->stop();
   if (!dashboard) {
-    auto* d = new Dashboard(*this);
+    auto* d = new Dashboard(*pages_);
     dashboard = d;
     window->stack->addWidget(d);
   }

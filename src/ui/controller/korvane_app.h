@@ -27,6 +27,7 @@ class Dashboard;
 class HomePage;
 class MainWindow;
 class Music;
+class PageHost;
 class Theme;
 
 // The application controller: owns the student's data, the theme, the music and the main window
@@ -157,6 +158,8 @@ class KorvaneApp {
  private:
   void arm_startup_timers();
   std::unique_ptr<AppLink> link_;
+  // What the pages see of the controller; outlives them (the destructor drops the pages first).
+  std::unique_ptr<PageHost> pages_;
   // Set once a restore has replaced the data files: nothing in memory may be written any more.
   bool restored_ = false;
   // The program is leaving on purpose (installer started, relaunch): the close asks nothing more.

@@ -24,10 +24,10 @@
 #include "platform/relaunch.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
+#include "ui/controller/review_wiring.h"
 #include "ui/controller/services.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
-#include "ui/review/app_review_host.h"
 
 namespace korvane {
 
@@ -57,8 +57,8 @@ void soon(KorvaneApp& app, const QString& title, QWidget* parent = nullptr) {
 
 // ---------------------------------------------------------------- pages
 
-HomePage::HomePage(KorvaneApp& app, QWidget* parent) : QWidget(parent), app_(app) {
-  setStyleSheet(page_style(*app.theme));
+HomePage::HomePage(PageHost& app, QWidget* parent) : QWidget(parent), app_(app) {
+  setStyleSheet(page_style(app.theme()));
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(40, 40, 40, 40);
   outer->addStretch(1);
@@ -74,7 +74,7 @@ HomePage::HomePage(KorvaneApp& app, QWidget* parent) : QWidget(parent), app_(app
   auto* row = new QHBoxLayout;
   row->addStretch(1);
   QPushButton* srs =
-      color_button(QStringLiteral("🧠  Réviser maintenant"), app.theme->role("accent"), {.parent = this});
+      color_button(QStringLiteral("🧠  Réviser maintenant"), app.theme().role("accent"), {.parent = this});
   QPushButton* browse = ghost_button(QStringLiteral("📖  Exploration libre"), {.height = 40, .parent = this});
   QPushButton* board = ghost_button(QStringLiteral("📚  Tableau de bord"), {.height = 40, .parent = this});
   for (QPushButton* b : {srs, browse, board}) row->addWidget(b);
@@ -88,11 +88,11 @@ HomePage::HomePage(KorvaneApp& app, QWidget* parent) : QWidget(parent), app_(app
 
 void HomePage::refresh() {
   ++refreshes;
-  summary_->setText(collection_summary(*app_.state));
+  summary_->setText(collection_summary(app_.state()));
 }
 
-Dashboard::Dashboard(KorvaneApp& app, QWidget* parent) : QWidget(parent), app_(app) {
-  setStyleSheet(page_style(*app.theme));
+Dashboard::Dashboard(PageHost& app, QWidget* parent) : QWidget(parent), app_(app) {
+  setStyleSheet(page_style(app.theme()));
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(24, 24, 24, 24);
   auto* head = new QHBoxLayout;
@@ -107,7 +107,7 @@ Dashboard::Dashboard(KorvaneApp& app, QWidget* parent) : QWidget(parent), app_(a
   outer->addWidget(modules, 1);
   auto* row = new QHBoxLayout;
   QPushButton* srs =
-      color_button(QStringLiteral("🧠  Réviser"), app.theme->role("accent"), {.parent = this});
+      color_button(QStringLiteral("🧠  Réviser"), app.theme().role("accent"), {.parent = this});
   QPushButton* browse = ghost_button(QStringLiteral("📖  Mode libre"), {.height = 40, .parent = this});
   row->addWidget(srs);
   row->addWidget(browse);
@@ -130,13 +130,13 @@ void Dashboard::update_module_list() {
   calls.push_back("update_module_list");
   auto* modules = findChild<QListWidget*>("modules");
   modules->clear();
-  for (const std::string& name : app_.state->data.keys()) modules->addItem(QString::fromStdString(name));
+  for (const std::string& name : app_.state().data.keys()) modules->addItem(QString::fromStdString(name));
 }
 
 void Dashboard::on_module_select(const std::string& name, bool) {
   calls.push_back("on_module_select:" + name);
-  if (app_.state->current_module != name) shown_filter = {};
-  app_.state->current_module = name;
+  if (app_.state().current_module != name) shown_filter = {};
+  app_.state().current_module = name;
   set_module_title();
 }
 
@@ -151,14 +151,14 @@ void Dashboard::refresh_counts() {
 }
 
 void Dashboard::set_module_title() {
-  const auto& current = app_.state->current_module;
+  const auto& current = app_.state().current_module;
   summary_->setText(current && !current->empty() ? QString::fromStdString(leaf_of(*current))
-                                                 : collection_summary(*app_.state));
+                                                 : collection_summary(app_.state()));
   app_.update_window_title();
 }
 
 Dashboard::TableFilter Dashboard::table_filter(const std::string& module) const {
-  if (app_.state->current_module != module) return {};
+  if (app_.state().current_module != module) return {};
   return shown_filter;
 }
 

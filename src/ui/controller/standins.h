@@ -18,7 +18,22 @@ class QLabel;
 
 namespace korvane {
 
+class AppState;
 class KorvaneApp;
+class Theme;
+
+// What the pages need of the controller: the data, the theme and the flows they start. The
+// controller answers it through an adapter; a page never holds the whole controller.
+class PageHost {
+ public:
+  virtual ~PageHost() = default;
+  virtual AppState& state() const = 0;
+  virtual const Theme& theme() const = 0;
+  virtual void show_home() = 0;
+  virtual void start_srs() = 0;
+  virtual void start_browse() = 0;
+  virtual void update_window_title() = 0;
+};
 
 // What a page background offers the controller: the animated sky redraws the cat; the other
 // backgrounds apply the economy setting at once.
@@ -35,7 +50,7 @@ class PageBackground : public QWidget {
 class HomePage : public QWidget {
   Q_OBJECT
  public:
-  explicit HomePage(KorvaneApp& app, QWidget* parent = nullptr);
+  explicit HomePage(PageHost& app, QWidget* parent = nullptr);
   void refresh();
   PageBackground* sky = nullptr;
   int refreshes = 0;
@@ -46,7 +61,7 @@ class HomePage : public QWidget {
   void launch_srs();
 
  private:
-  KorvaneApp& app_;
+  PageHost& app_;
   QLabel* summary_ = nullptr;
 };
 
@@ -65,7 +80,7 @@ struct FormPanel {
 class Dashboard : public QWidget {
   Q_OBJECT
  public:
-  explicit Dashboard(KorvaneApp& app, QWidget* parent = nullptr);
+  explicit Dashboard(PageHost& app, QWidget* parent = nullptr);
   void refresh();
   void update_module_list();
   void on_module_select(const std::string& name, bool force = false);
@@ -88,13 +103,13 @@ class Dashboard : public QWidget {
   std::vector<std::string> calls;
 
  private:
-  KorvaneApp& app_;
+  PageHost& app_;
   ModuleTree tree_;
   FormPanel form_;
   QLabel* summary_ = nullptr;
 };
 
-// What the controller hands to the review windows (ui/review/app_review_host.h builds them).
+// What the controller hands to the review windows (review_wiring.h builds them).
 struct BrowseRequest {
   std::string module;
   FicheList cards;

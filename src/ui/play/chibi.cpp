@@ -1,13 +1,11 @@
 #include "ui/play/chibi.h"
 
-#include "ui/review/review_window.h"
+namespace korvane::chibi {
 
-namespace korvane {
-
-void attach_review(ReviewHost&, ReviewWindow& win) {
-  win.chibi = nullptr;
+QWidget* attach_review(const AppState&, QWidget*) {
+  return nullptr;
 }
 
-void chibi::on_rating(ReviewWindow&, const std::string&) {}
+void on_rating(QWidget*, const std::string&) {}
 
-}  // namespace korvane
+}  // namespace korvane::chibi

@@ -5,16 +5,16 @@
 
 #include <string>
 
+class QWidget;
+
 namespace korvane {
-
-class ReviewHost;
-class ReviewWindow;
-
-// Places the companion in the window's `chibi` when it is wanted in review windows; here: none.
-void attach_review(ReviewHost& app, ReviewWindow& win);
-
-namespace chibi {
-void on_rating(ReviewWindow& win, const std::string& grade);
+class AppState;
 }
 
-}  // namespace korvane
+namespace korvane::chibi {
+
+// The companion placed in a review window when it is wanted there, or none; here: none.
+QWidget* attach_review(const AppState& state, QWidget* window);
+void on_rating(QWidget* companion, const std::string& grade);
+
+}  // namespace korvane::chibi

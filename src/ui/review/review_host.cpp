@@ -2,41 +2,10 @@
 
 #include "core/clock/clock.h"
 #include "core/state/state.h"
-#include "ui/ai/traduction.h"
 #include "ui/kit/anim.h"
 #include "ui/kit/theme.h"
-#include "ui/play/badges.h"
-#include "ui/play/chibi.h"
-#include "ui/play/minijeu.h"
-#include "ui/play/pet.h"
-#include "ui/play/study_cat.h"
-#include "ui/stats/session_summary.h"
 
 namespace korvane {
-
-ReviewServices default_review_services() {
-  ReviewServices s;
-  s.pet_on_rating = [](AppState& state, QWidget* parent) { return pet::on_rating(state, parent); };
-  s.pet_daily_bonus = [](AppState& state, QWidget* parent) { return pet::daily_bonus(state, parent); };
-  s.minijeu_on_rating = [](AppState& state) { return minijeu::on_rating(state); };
-  s.minijeu_give_token = [](AppState& state, QWidget* parent) { return minijeu::give_token(state, parent); };
-  s.note_rating = [](AppState& state, const std::string& module) { note_rating(state, module); };
-  s.check_mastery = [](AppState& state, const std::string& module, QWidget* parent) {
-    return badges::check_mastery(state, module, parent);
-  };
-  s.badges_on_rating = [](AppState& state, const std::string& grade, QWidget* parent) {
-    return badges::on_rating(state, grade, parent);
-  };
-  s.attach_review = [](ReviewHost& app, ReviewWindow& win) { attach_review(app, win); };
-  s.chibi_on_rating = [](ReviewWindow& win, const std::string& grade) { chibi::on_rating(win, grade); };
-  s.session_summary = [](ReviewHost& app, QWidget* parent, const SessionStats& stats) {
-    session_summary(app, parent, stats);
-  };
-  return s;
-}
-
-ReviewHost::ReviewHost() : services(default_review_services()) {}
-ReviewHost::~ReviewHost() = default;
 
 const Json& ReviewHost::config() const {
   return state().config;
@@ -67,7 +36,7 @@ void ReviewHost::flip(QWidget* target, const std::function<void()>& change,
 }
 
 std::optional<Json> ReviewHost::cached_translation(const Fiche& fiche) const {
-  return traduction::cached(fiche);
+  return services.translation.cached(fiche);
 }
 
 }  // namespace korvane

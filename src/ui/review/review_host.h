@@ -2,18 +2,18 @@
 
 // What the review windows need of the application around them, behind one door: the state, the
 // theme, the main window, the card editor and the page refreshes of the controller, plus the units
-// that react to a session (pet, mini-game, badges, companions, summary). The controller provides
-// it (app_review_host.h); tests give a host over a real state in a temporary folder.
+// that react to a session (review_services.h). The controller provides it (review_wiring.h);
+// tests give a host over a real state in a temporary folder.
 
 #include <QString>
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "core/clock/clock.h"
 #include "core/storage/fiche.h"
 #include "ui/review/card_host.h"
+#include "ui/review/review_services.h"
 
 class QWidget;
 
@@ -21,38 +21,10 @@ namespace korvane {
 
 class AppLink;
 class AppState;
-class Clock;
-class ReviewHost;
-class ReviewWindow;
 class Theme;
-
-// The record of a finished session handed to the summary window.
-using SessionStats = Json;
-using BadgeList = std::vector<std::string>;
-
-// The reactions and rewards of a session, one entry per call the session window makes. The
-// defaults are the units themselves; a test replaces one entry to watch it or to make it fail.
-struct ReviewServices {
-  std::function<int(AppState&, QWidget*)> pet_on_rating;
-  std::function<int(AppState&, QWidget*)> pet_daily_bonus;
-  std::function<bool(AppState&)> minijeu_on_rating;
-  std::function<bool(AppState&, QWidget*)> minijeu_give_token;
-  std::function<void(AppState&, const std::string&)> note_rating;
-  std::function<BadgeList(AppState&, const std::string&, QWidget*)> check_mastery;
-  std::function<BadgeList(AppState&, const std::string&, QWidget*)> badges_on_rating;
-  // Places the floating companion in the window (its `chibi`), or leaves it none.
-  std::function<void(ReviewHost&, ReviewWindow&)> attach_review;
-  std::function<void(ReviewWindow&, const std::string&)> chibi_on_rating;
-  // Shows the end-of-session window modally and returns when it is closed.
-  std::function<void(ReviewHost&, QWidget*, const SessionStats&)> session_summary;
-};
-ReviewServices default_review_services();
 
 class ReviewHost : public CardHost {
  public:
-  ReviewHost();
-  ~ReviewHost() override;
-
   ReviewServices services;
 
   virtual AppState& state() const = 0;

@@ -21,11 +21,9 @@
 #include "core/text/settings.h"
 #include "core/text/summaries.h"
 #include "core/text/values.h"
-#include "ui/ai/traduction.h"
 #include "ui/kit/anim.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
-#include "ui/play/study_cat.h"
 #include "ui/review/cardview.h"
 #include "ui/review/draft_edit.h"
 #include "ui/review/review_host.h"
@@ -136,16 +134,14 @@ ReviewWindow::ReviewWindow(ReviewHost& host, const QString& title, const QString
   connect(card, &CardView::card_changed, this, [this] { _trad_sync(); });
 
   AppState& state = app.state();
-  if (study_enabled(state)) {
-    if (std::optional<Json> look = study_look(state)) {
-      study_cat = new StudyCat(app.link(), *look, this);
-      card->bottom_pad = study_cat->height() - 20;
-      card->keep_still = {QPointer<QWidget>(study_cat)};
-      connect(card, &CardView::card_changed, this, [this] { _cat_new_card(); });
-      connect(card, &CardView::face_changed, this, [this](bool answer) {
-        if (answer) study_cat->react(QStringLiteral("reveal"));
-      });
-    }
+  study_cat = app.services.study_cat(app, this);
+  if (study_cat) {
+    card->bottom_pad = study_cat->widget()->height() - 20;
+    card->keep_still = {QPointer<QWidget>(study_cat->widget())};
+    connect(card, &CardView::card_changed, this, [this] { _cat_new_card(); });
+    connect(card, &CardView::face_changed, this, [this](bool answer) {
+      if (answer) study_cat->react(QStringLiteral("reveal"));
+    });
   }
 
   // A missing setting counts as wanted; any value the student stored counts by its truth.
@@ -421,21 +417,20 @@ void ReviewWindow::go_home() {
 void ReviewWindow::_place_cat() {
   if (!study_cat) return;
   const QRect g = card->geometry();
-  const double k = study_scale(app.state(), height(), g.width());
-  if (study_cat->set_scale(k)) {
-    card->bottom_pad = study_cat->height() - int(20 * study_cat->k);
+  QWidget* cat = study_cat->widget();
+  if (study_cat->fit(height(), g.width())) {
+    card->bottom_pad = cat->height() - int(20 * study_cat->scale());
     if (card->fiche) card->refresh();
   }
-  study_cat->move(g.right() - study_cat->width() - 16,
-                  g.bottom() - study_cat->height() + int(6 * study_cat->k));
-  study_cat->raise();
+  cat->move(g.right() - cat->width() - 16, g.bottom() - cat->height() + int(6 * study_cat->scale()));
+  cat->raise();
 }
 
 void ReviewWindow::_cat_new_card() {
   if (!study_cat) return;
   const FicheRef f = card->fiche;
   const bool hide = (f && text::card_type(*f) == "image_occlusion") || !settings::STUDY_CAT.read(cfg());
-  study_cat->setVisible(!hide);
+  study_cat->widget()->setVisible(!hide);
   study_cat->wake();
   _place_cat();
 }
@@ -445,13 +440,13 @@ void ReviewWindow::_cat_new_card() {
 
 void ReviewWindow::_trad_sync() {
   const FicheRef f = card->fiche;
-  const bool show = f && (traduction::cached(*f) || traduction::looks_english(*f));
+  const bool show = f && (app.services.translation.cached(*f) || app.services.translation.looks_english(*f));
   trad_btn->setVisible(show);
   const bool on = trad_on();
   trad_btn->setChecked(on && show);
-  const bool busy = show && on && traduction::needs(f.get());
+  const bool busy = show && on && app.services.translation.needs(f.get());
   trad_btn->setText(busy ? QStringLiteral("🌐  Traduction…") : TRAD_TEXT);
-  if (busy && !traduction::inflight(f.get()))
+  if (busy && !app.services.translation.inflight(f.get()))
     _trad_fetch(f);
   else if (on)
     _trad_prefetch();
@@ -460,7 +455,7 @@ void ReviewWindow::_trad_sync() {
 
 void ReviewWindow::_en_sync() {
   const FicheRef f = card->fiche;
-  const bool shown = f && trad_btn->isChecked() && traduction::cached(*f);
+  const bool shown = f && trad_btn->isChecked() && app.services.translation.cached(*f);
   const bool both = settings::TRAD_MODE.read(cfg()) == "both";
   en_btn->setText(both ? QStringLiteral("FR seul") : QStringLiteral("EN"));
   en_btn->setToolTip(both ? QStringLiteral("Revenir au français seul")
@@ -473,12 +468,12 @@ void ReviewWindow::toggle_translate() {
   app.state().config[settings::TRADUIRE.key] = on;
   app.state().save_config(this);
   const FicheRef f = card->fiche;
-  if (on && f && traduction::needs(f.get()))
+  if (on && f && app.services.translation.needs(f.get()))
     _trad_fetch(f);
   else
     card->refresh();
   _en_sync();
-  if (on && f && !traduction::looks_english(*f) && !traduction::cached(*f))
+  if (on && f && !app.services.translation.looks_english(*f) && !app.services.translation.cached(*f))
     warn(this, QStringLiteral("Traduire"), QStringLiteral("Cette fiche semble déjà en français."));
 }
 
@@ -495,12 +490,12 @@ void ReviewWindow::_trad_fetch(const FicheRef& fiche) {
   // not even from the end of a batch started before.
   if (!trad_on()) return;
   trad_btn->setText(QStringLiteral("🌐  Traduction…"));
-  QTimer* timer = traduction::translate_many(
-      app.state(), this, upcoming(traduction::LIVE_BATCH),
+  QTimer* timer = app.services.translation.translate_many(
+      app.state(), this, upcoming(app.services.translation.live_batch),
       [this](bool ok, const QString& msg, const FicheIds& got) { _trad_done(ok, msg, got); }, false);
   if (timer) {
     _trad_timer = timer;
-  } else if (!traduction::inflight(fiche.get()) && !traduction::cached(*fiche)) {
+  } else if (!app.services.translation.inflight(fiche.get()) && !app.services.translation.cached(*fiche)) {
     trad_btn->setText(TRAD_TEXT);
   }
 }
@@ -510,10 +505,11 @@ void ReviewWindow::_trad_prefetch() {
   const FicheList next = upcoming(8);
   bool wanted = false;
   for (size_t i = 1; i < next.size() && !wanted; ++i)
-    wanted = traduction::needs(next[i].get()) && !traduction::inflight(next[i].get());
+    wanted =
+        app.services.translation.needs(next[i].get()) && !app.services.translation.inflight(next[i].get());
   if (!wanted) return;
-  QTimer* timer = traduction::translate_many(
-      app.state(), this, upcoming(traduction::LIVE_BATCH),
+  QTimer* timer = app.services.translation.translate_many(
+      app.state(), this, upcoming(app.services.translation.live_batch),
       [this](bool ok, const QString& msg, const FicheIds& got) { _trad_done(ok, msg, got); }, true);
   if (timer) _trad_timer2 = timer;
 }
@@ -523,16 +519,17 @@ void ReviewWindow::_trad_done(bool ok, const QString& msg, const FicheIds& got) 
   const FicheRef cur = card->fiche;
   if (ok) {
     if (cur && got.count(cur.get())) card->refresh();
-    const bool waiting = cur && traduction::needs(cur.get()) && traduction::inflight(cur.get());
+    const bool waiting =
+        cur && app.services.translation.needs(cur.get()) && app.services.translation.inflight(cur.get());
     if (!waiting) trad_btn->setText(TRAD_TEXT);
     _en_sync();
-    if (cur && traduction::needs(cur.get()) && !traduction::inflight(cur.get()))
+    if (cur && app.services.translation.needs(cur.get()) && !app.services.translation.inflight(cur.get()))
       _trad_fetch(cur);
     else
       _trad_prefetch();
     return;
   }
-  if (!cur || traduction::cached(*cur) || traduction::inflight(cur.get())) return;
+  if (!cur || app.services.translation.cached(*cur) || app.services.translation.inflight(cur.get())) return;
   trad_btn->setText(TRAD_TEXT);
   trad_btn->setChecked(false);
   app.state().config[settings::TRADUIRE.key] = false;

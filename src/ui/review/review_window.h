@@ -25,7 +25,7 @@ namespace korvane {
 class CardView;
 class DraftEdit;
 class ReviewHost;
-class StudyCat;
+class StudyCompanion;
 
 // The common frame of the two review windows (free browsing and the spaced-repetition session):
 // key hints, counter and progress, the card, the draft answer box, the header toggles (star,
@@ -102,7 +102,8 @@ class ReviewWindow : public QDialog {
   QProgressBar* progress = nullptr;
   CardView* card = nullptr;
   DraftEdit* draft = nullptr;
-  StudyCat* study_cat = nullptr;
+  // The study cat beside the card (a child widget of the window), or none.
+  StudyCompanion* study_cat = nullptr;
   QVBoxLayout* bottom = nullptr;
   QPushButton* fs_btn = nullptr;
   QPushButton* home_btn = nullptr;

@@ -20,8 +20,6 @@
 #include "ui/kit/errors.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
-#include "ui/play/pet.h"
-#include "ui/play/study_cat.h"
 #include "ui/review/cardview.h"
 #include "ui/review/grade_buttons.h"
 
@@ -60,10 +58,11 @@ QString interval_text(long long days, int return_minutes) {
   return text;
 }
 
-std::optional<QString> pet_line(bool adopted, const QString& name, int got, int bonus, bool lost, int stock) {
+std::optional<QString> pet_line(bool adopted, const QString& name, int got, int bonus, bool lost, int stock,
+                                int reserve) {
   if (got <= 0 && !lost) return std::nullopt;
   const QString s = got > 1 ? QStringLiteral("s") : QString();
-  const QString cap = QString::number(pet::CAP);
+  const QString cap = QString::number(reserve);
   QString line;
   if (adopted) {
     line = QStringLiteral("🐱  ") + name;
@@ -265,10 +264,9 @@ void SrsWindow::_end_session() {
   const int got = _croq + bonus;
   std::optional<QString> line;
   guarded(failure, [&] {
-    const bool adopted = pet::adopted(state);
-    line =
-        pet_line(adopted, text::text_or(pet::data(state), "name"), got, bonus, lost, pet::croquettes(state));
-    if (adopted && line) app.refresh_pet();
+    const PetStatus pet = s.pet_status(state);
+    line = pet_line(pet.adopted, pet.name, got, bonus, lost, pet.croquettes, pet.cap);
+    if (pet.adopted && line) app.refresh_pet();
   });
   guarded(failure, [&] { s.session_summary(app, this, session_stats(line)); });
   accept();
@@ -336,7 +334,7 @@ void SrsWindow::rate(const std::string& grade) {
   guarded(failure, [&] { s.minijeu_on_rating(state); });
   guarded(failure, [&] { s.note_rating(state, mod.value_or(module)); });
   guarded(failure, [&] {
-    if (study_cat && study_cat->isVisible()) study_cat->react(QString::fromStdString(grade));
+    if (study_cat && study_cat->widget()->isVisible()) study_cat->react(QString::fromStdString(grade));
   });
   guarded(failure, [&] {
     for (auto& b : s.badges_on_rating(state, grade, this)) _new_badges.push_back(b);

@@ -30,8 +30,10 @@ struct GradeRow {
 // The text of a grade's interval on its button: minutes for a card seen again today, else the
 // short day text with " j" spelt " jours".
 QString interval_text(long long days, int return_minutes);
-// The pet's line of the session summary; none when no croquette was earned or lost.
-std::optional<QString> pet_line(bool adopted, const QString& name, int got, int bonus, bool lost, int stock);
+// The pet's line of the session summary; none when no croquette was earned or lost. `reserve` is
+// the size of the pet's reserve, named when it is full.
+std::optional<QString> pet_line(bool adopted, const QString& name, int got, int bonus, bool lost, int stock,
+                                int reserve);
 
 // A spaced-repetition session over due cards: each question, then the answer with the interval
 // every grade would give, the grade applied through the scheduler, cards due again today brought

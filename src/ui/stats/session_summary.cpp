@@ -23,7 +23,7 @@ QString text_of(const Json& stats, const char* key, const QString& fallback = {}
 
 }  // namespace
 
-QStringList summary_lines(const SessionStats& stats) {
+QStringList summary_lines(const Json& stats) {
   QStringList lines;
   const Json counts = stats.value("counts", Json::object());
   const long long again = count_of(counts, "again"), hard = count_of(counts, "hard");
@@ -53,15 +53,15 @@ QStringList summary_lines(const SessionStats& stats) {
   return lines;
 }
 
-void session_summary(ReviewHost& app, QWidget* parent, const SessionStats& stats) {
+void session_summary(const Theme& theme, QWidget* parent, const Json& stats) {
   QDialog box(parent);
   box.setWindowTitle("Session terminée");
   auto* lay = new QVBoxLayout(&box);
   lay->addWidget(label("🎉  Session terminée", {.size = 20, .weight = "bold", .parent = &box}));
   for (const QString& line : summary_lines(stats))
-    lay->addWidget(label(line, {.size = 13, .color = app.color("fg_text"), .parent = &box, .wrap = true}));
+    lay->addWidget(label(line, {.size = 13, .color = theme.role("fg_text"), .parent = &box, .wrap = true}));
   lay->addWidget(
-      color_button("Fermer", app.color("accent"), {.on_click = [&box] { box.accept(); }, .parent = &box}));
+      color_button("Fermer", theme.role("accent"), {.on_click = [&box] { box.accept(); }, .parent = &box}));
   box.exec();
 }
 

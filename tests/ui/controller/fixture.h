@@ -18,9 +18,9 @@
 #include "platform/paths.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
+#include "ui/controller/review_wiring.h"
 #include "ui/controller/standins.h"
 #include "ui/kit/widgets.h"
-#include "ui/review/app_review_host.h"
 #include "ui/review/srs_window.h"
 
 namespace korvane {

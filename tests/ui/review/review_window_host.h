@@ -19,6 +19,7 @@
 #include "core/clock/clock.h"
 #include "core/state/state.h"
 #include "core/storage/fiche.h"
+#include "ui/controller/review_wiring.h"
 #include "ui/kit/applink.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
@@ -73,6 +74,8 @@ class TestHost : public ReviewHost {
     th = std::make_unique<Theme>("clair");
     main_win = std::make_unique<QWidget>();
     main_win->resize(900, 700);
+    // The units the controller plugs in, the summary window excepted.
+    services = default_review_services();
     services.session_summary = [this](ReviewHost&, QWidget*, const SessionStats& s) {
       summaries.push_back(s);
     };

@@ -242,14 +242,16 @@ TEST_F(Frame, StudyCatOnlyWithAnAdoptedCat) {
   SrsWindow win(host, "Anatomie", {a, occ});
   win.show();
   ASSERT_NE(win.study_cat, nullptr);
+  auto* cat = qobject_cast<StudyCat*>(win.study_cat->widget());
+  ASSERT_NE(cat, nullptr);
   EXPECT_EQ(win.card->keep_still.size(), 1);
   win.show_answer();
-  EXPECT_EQ(win.study_cat->reaction, "reveal");
+  EXPECT_EQ(cat->reaction, "reveal");
   win.card->toggle();
-  EXPECT_EQ(win.study_cat->reaction, "reveal");
+  EXPECT_EQ(cat->reaction, "reveal");
   win.rate("easy");
   // The occlusion card hides the cat; switched off, it stays hidden from the next card on.
-  EXPECT_TRUE(win.study_cat->isHidden());
+  EXPECT_TRUE(cat->isHidden());
   host.st->config["pet"].erase("coat");
   SrsWindow none(host, "Anatomie", {a});
   EXPECT_EQ(none.study_cat, nullptr);

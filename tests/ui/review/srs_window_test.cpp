@@ -124,7 +124,7 @@ TEST_F(Srs, PetLines) {
            {false, 0, 0, true, 18,
             "🍪  Croquettes de côté pour votre futur chat · 18 en réserve · réserve pleine (18)"},
        })
-    EXPECT_EQ(pet_line(c.adopted, "Mimi", c.got, c.bonus, c.lost, c.stock), c.line) << c.got << c.lost;
+    EXPECT_EQ(pet_line(c.adopted, "Mimi", c.got, c.bonus, c.lost, c.stock, 18), c.line) << c.got << c.lost;
 }
 
 TEST_F(Srs, UndoPutsTheWholeEarlierRecordBack) {

@@ -1,7 +1,8 @@
 #pragma once
 
-// The review windows opened by the controller: the host over KorvaneApp, and the two factories
-// the controller's launchers call.
+// The review windows as the controller opens them: the units that react to a session plugged in
+// behind the review's own interfaces, the host over KorvaneApp, and the two factories the
+// controller's launchers call.
 
 #include <QDialog>
 
@@ -13,9 +14,13 @@ class KorvaneApp;
 struct BrowseRequest;
 struct SrsRequest;
 
+// The real pet, mini-game, badges, study cat, companion, translation and summary, adapted to
+// what the review windows ask of them.
+ReviewServices default_review_services();
+
 class AppReviewHost : public ReviewHost {
  public:
-  explicit AppReviewHost(KorvaneApp& app) : app_(app) {}
+  explicit AppReviewHost(KorvaneApp& app);
 
   AppState& state() const override;
   const Theme& theme() const override;
