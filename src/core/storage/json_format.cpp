@@ -9,6 +9,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -48,6 +49,55 @@ inline bool valid_utf8(const char* p, size_t n) {
 // ---------------------------------------------------------------------------------------------
 // Writing
 
+// The text being written, through a raw pointer: each value asks once for the room it may need,
+// then writes without further checks. The string's size runs ahead of what is written by steps
+// small enough for their zero-filling to stay in the cache; it is cut back to what was written
+// when the buffer goes.
+class OutBuffer {
+ public:
+  explicit OutBuffer(std::string& s) : s_(s), p_(s.data() + s.size()), end_(p_) {}
+  ~OutBuffer() { s_.resize(size_t(p_ - s_.data())); }
+  OutBuffer(const OutBuffer&) = delete;
+  OutBuffer& operator=(const OutBuffer&) = delete;
+
+  // At least n writable bytes from the returned position; what was written is handed back with
+  // done().
+  char* room(size_t n) {
+    if (size_t(end_ - p_) < n) grow(n);
+    return p_;
+  }
+  void done(char* q) { p_ = q; }
+
+ private:
+  static constexpr size_t STEP = size_t(256) << 10;
+
+  void grow(size_t n) {
+    const size_t used = size_t(p_ - s_.data());
+    const size_t want = used + std::max(n, STEP);
+    if (want > s_.capacity()) {
+      s_.resize(used);  // the unwritten tail is not copied
+      s_.reserve(std::max(want, s_.capacity() * 2));
+    }
+    s_.resize(want);
+    p_ = s_.data() + used;
+    end_ = s_.data() + s_.size();
+  }
+
+  std::string& s_;
+  char* p_;
+  char* end_;
+};
+
+// Room for any integer, float or bare word.
+constexpr size_t NUMBER_ROOM = 32;
+// Slack after a text for the eight-byte stores of its copy.
+constexpr size_t COPY_SLACK = 8;
+
+// A large collection is written by several threads, each taking an equal share of its cards; below
+// about a megabyte (cards of the usual size) one thread is quicker.
+constexpr size_t PARALLEL_WRITE_CARDS = 1300;
+constexpr unsigned MAX_WRITE_THREADS = 8;
+
 class Writer {
  public:
   explicit Writer(std::string& out) : out_(out) {}
@@ -55,13 +105,13 @@ class Writer {
   void value(const Json& v) {
     switch (v.type()) {
       case Json::value_t::null:
-        out_.append("null", 4);
+        word("null", 4);
         return;
       case Json::value_t::boolean:
         if (v.get_ref<const Json::boolean_t&>())
-          out_.append("true", 4);
+          word("true", 4);
         else
-          out_.append("false", 5);
+          word("false", 5);
         return;
       case Json::value_t::number_integer:
         integer(v.get_ref<const Json::number_integer_t&>());
@@ -73,38 +123,43 @@ class Writer {
         floating(v.get_ref<const Json::number_float_t&>());
         return;
       case Json::value_t::string:
-        string(v.get_ref<const Json::string_t&>());
+        string(v.get_ref<const Json::string_t&>(), 0);
         return;
       case Json::value_t::array: {
         const auto& a = v.get_ref<const Json::array_t&>();
-        out_.push_back('[');
-        bool first = true;
+        char opening = '[';
         for (const auto& item : a) {
-          if (!first) out_.push_back(',');
-          first = false;
+          put(opening);
+          opening = ',';
           value(item);
         }
-        out_.push_back(']');
+        if (opening == '[') {
+          word("[]", 2);
+        } else {
+          put(']');
+        }
         return;
       }
       case Json::value_t::object: {
         const auto& o = v.get_ref<const Json::object_t&>();
-        out_.push_back('{');
-        bool first = true;
+        char opening = '{';
         for (const auto& [key, item] : o) {
-          if (!first) out_.push_back(',');
-          first = false;
-          string(key);
-          out_.push_back(':');
+          string(key, opening);
+          opening = ',';
+          put(':');
           value(item);
         }
-        out_.push_back('}');
+        if (opening == '{') {
+          word("{}", 2);
+        } else {
+          put('}');
+        }
         return;
       }
       case Json::value_t::binary:
         if (is_big_integer(v)) {
           const auto& bytes = v.get_binary();
-          out_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+          word(reinterpret_cast<const char*>(bytes.data()), bytes.size());
           return;
         }
         throw Error("Valeur impossible à écrire en JSON : données binaires");
@@ -114,138 +169,159 @@ class Writer {
     throw Error("Valeur impossible à écrire en JSON : valeur écartée");
   }
 
-  void collection(const ModuleCollection& data) {
-    out_.push_back('{');
+  // The entries of the cards file from position `from` to position `to` of its cards counted
+  // through all modules, as they stand in the whole text: the part of a module that starts there
+  // opens with its name (after a comma but for the first module), the part that ends there closes
+  // its list. An empty module belongs to the part that holds its position; one at the very end, to
+  // the part that reaches the end (`to_end`). The parts of consecutive ranges, put together, are
+  // the whole text between its braces.
+  void module_part(const ModuleCollection& data, size_t from, size_t to, bool to_end) {
+    size_t start = 0;  // position of the module's first card
     bool first_module = true;
     for (const auto& [name, list] : data) {
-      if (!first_module) out_.push_back(',');
-      first_module = false;
-      string(name);
-      out_.append(":[", 2);
-      if (list) {
-        bool first = true;
-        for (const auto& card : *list) {
-          if (!first) out_.push_back(',');
-          first = false;
-          if (card)
-            value(*card);
-          else
-            out_.append("null", 4);
-        }
+      const size_t count = list ? list->size() : 0;
+      const size_t finish = start + count;
+      const bool opens = start >= from && (start < to || (to_end && start == to));
+      const bool closes = count ? finish > from && finish <= to : opens;
+      if (opens) {
+        string(name, first_module ? 0 : ',');
+        word(":[", 2);
       }
-      out_.push_back(']');
+      for (size_t i = std::max(start, from), e = std::min(finish, to); i < e; ++i) {
+        if (i > start) put(',');
+        if (const auto& card = (*list)[i - start])
+          value(*card);
+        else
+          word("null", 4);
+      }
+      if (closes) put(']');
+      if (start >= to && !(to_end && start == to)) break;
+      first_module = false;
+      start = finish;
     }
-    out_.push_back('}');
   }
 
  private:
+  void put(char c) {
+    char* q = out_.room(1);
+    *q = c;
+    out_.done(q + 1);
+  }
+
+  void word(const char* w, size_t n) {
+    char* q = out_.room(n);
+    std::memcpy(q, w, n);
+    out_.done(q + n);
+  }
+
   template <typename Int>
   void integer(Int n) {
-    char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, n);
-    out_.append(buf, size_t(r.ptr - buf));
+    char* q = out_.room(NUMBER_ROOM);
+    out_.done(std::to_chars(q, q + NUMBER_ROOM, n).ptr);
   }
 
   // The shortest text that reads back to the same double, laid out as Python's repr lays it out:
-  // plain decimals while the decimal exponent is in [-4, 16), scientific notation outside, and
-  // ".0" after an integral value.
+  // plain decimals while the decimal exponent is in [-4, 16), scientific notation outside (which is
+  // also to_chars' scientific form: a sign and at least two digits), and ".0" after an integral
+  // value.
   void floating(double d) {
-    if (std::isnan(d)) {
-      out_.append("NaN", 3);
-      return;
-    }
-    if (std::isinf(d)) {
-      if (d < 0)
-        out_.append("-Infinity", 9);
-      else
-        out_.append("Infinity", 8);
-      return;
-    }
-    char buf[40];
-    auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
+    if (std::isnan(d)) return word("NaN", 3);
+    if (std::isinf(d)) return d < 0 ? word("-Infinity", 9) : word("Infinity", 8);
+    char buf[NUMBER_ROOM];
+    const char* end = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific).ptr;
+    char* q = out_.room(NUMBER_ROOM);
     const char* p = buf;
-    const char* end = r.ptr;
-    if (*p == '-') {
-      out_.push_back('-');
-      ++p;
-    }
-    char digits[24];
-    int n = 0;
-    for (; p < end && *p != 'e'; ++p)
-      if (*p != '.') digits[n++] = *p;
+    if (*p == '-') *q++ = *p++;
+    const char* e = p + 1;
+    while (*e != 'e') ++e;
+    // The digits are p[0] and, after the point, [p + 2, e).
+    const char* rest = p + 2;
+    const int n = e == p + 1 ? 1 : int(e - rest) + 1;
     int exp10 = 0;
-    std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), end, exp10);
+    for (const char* x = e + 2; x < end; ++x) exp10 = exp10 * 10 + (*x - '0');
+    if (e[1] == '-') exp10 = -exp10;
     const int point = exp10 + 1;  // digits before the decimal point
     if (point <= -4 || point > 16) {
-      out_.push_back(digits[0]);
-      if (n > 1) {
-        out_.push_back('.');
-        out_.append(digits + 1, size_t(n - 1));
-      }
-      out_.push_back('e');
-      out_.push_back(exp10 < 0 ? '-' : '+');
-      const int a = exp10 < 0 ? -exp10 : exp10;
-      if (a < 10) out_.push_back('0');
-      integer(a);
+      std::memcpy(q, p, size_t(end - p));
+      q += end - p;
     } else if (point <= 0) {
-      out_.append("0.", 2);
-      out_.append(size_t(-point), '0');
-      out_.append(digits, size_t(n));
-    } else if (point >= n) {
-      out_.append(digits, size_t(n));
-      out_.append(size_t(point - n), '0');
-      out_.append(".0", 2);
+      *q++ = '0';
+      *q++ = '.';
+      for (int i = 0; i < -point; ++i) *q++ = '0';
+      *q++ = *p;
+      std::memcpy(q, rest, size_t(n - 1));
+      q += n - 1;
     } else {
-      out_.append(digits, size_t(point));
-      out_.push_back('.');
-      out_.append(digits + point, size_t(n - point));
+      // point >= 1: the first digit, then point - 1 digits before the decimal point.
+      *q++ = *p;
+      const int before = std::min(point - 1, n - 1);
+      std::memcpy(q, rest, size_t(before));
+      q += before;
+      if (point >= n) {
+        for (int i = n; i < point; ++i) *q++ = '0';
+        *q++ = '.';
+        *q++ = '0';
+      } else {
+        *q++ = '.';
+        std::memcpy(q, rest + before, size_t(n - 1 - before));
+        q += n - 1 - before;
+      }
     }
+    out_.done(q);
   }
 
-  void string(const std::string& s) {
-    out_.push_back('"');
+  // A quoted text, after `before` when it is not 0 (the comma or brace ahead of a key). The text is
+  // copied eight bytes at a time up to the next byte to escape; the room asked for covers the
+  // copy, and is asked again for the rest after each escape.
+  void string(const std::string& s, char before) {
     const char* p = s.data();
     const char* end = p + s.size();
-    const char* run = p;  // start of the bytes not yet copied
+    char* q = out_.room(s.size() + 3 + COPY_SLACK);
+    if (before) *q++ = before;
+    *q++ = '"';
     std::uint64_t high = 0;
-    while (p < end) {
-      if (end - p >= 8) {
+    for (;;) {
+      while (end - p >= 8) {
         const std::uint64_t w = load8(p);
-        if (!has_string_special(w)) {
-          high |= w;
-          p += 8;
-          continue;
-        }
+        if (has_string_special(w)) break;
+        std::memcpy(q, &w, 8);
+        high |= w;
+        p += 8;
+        q += 8;
       }
-      const unsigned char c = static_cast<unsigned char>(*p);
-      if (c >= 0x20 && c != '"' && c != '\\') {
+      while (p < end) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c < 0x20 || c == '"' || c == '\\') break;
         high |= c;
+        *q++ = char(c);
         ++p;
-        continue;
       }
-      out_.append(run, size_t(p - run));
-      escape(c);
-      run = ++p;
+      if (p == end) break;
+      q = escape(q, static_cast<unsigned char>(*p++));
+      out_.done(q);
+      q = out_.room(size_t(end - p) + 1 + COPY_SLACK);
     }
-    out_.append(run, size_t(end - run));
-    out_.push_back('"');
+    *q++ = '"';
+    out_.done(q);
     if ((high & HIGHS) && !valid_utf8(s.data(), s.size()))
       throw Error("Valeur impossible à écrire en JSON : texte qui n'est pas de l'UTF-8 valide");
   }
 
-  void escape(unsigned char c) {
+  // Writes the escape of c at q, which has room for six bytes; returns the end of what it wrote.
+  static char* escape(char* q, unsigned char c) {
     // The writer never writes "\/": '/' is left as it is.
     if (const auto i = ESCAPED_BYTES.find(char(c)); i != std::string_view::npos && c != '/') {
-      const char e[2] = {'\\', ESCAPE_LETTERS[i]};
-      out_.append(e, 2);
-      return;
+      *q++ = '\\';
+      *q++ = ESCAPE_LETTERS[i];
+      return q;
     }
     static const char hex[] = "0123456789abcdef";
     const char u[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
-    out_.append(u, 6);
+    std::memcpy(q, u, 6);
+    return q + 6;
   }
 
-  std::string& out_;
+  OutBuffer out_;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -838,13 +914,60 @@ std::string dump_json(const Json& value) {
 }
 
 std::string dump_json(const ModuleCollection& data) {
+  return dump_json(data, 0);
+}
+
+std::string dump_json(const ModuleCollection& data, unsigned threads) {
+  if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, MAX_WRITE_THREADS);
+  size_t cards = 0;
+  for (const auto& entry : data) cards += entry.second ? entry.second->size() : 0;
+  if (cards < PARALLEL_WRITE_CARDS) threads = 1;
+  threads = unsigned(std::min<size_t>(threads, std::max<size_t>(cards, 1)));
+
   // The cards file is written again and again at nearly the same size: starting from the last size
   // spares the growing copies of a buffer of many megabytes.
   static std::atomic<size_t> last_size{0};
+  const size_t expected = last_size.load(std::memory_order_relaxed);
   std::string out;
-  out.reserve(last_size.load(std::memory_order_relaxed) + (last_size.load(std::memory_order_relaxed) >> 4) +
-              4096);
-  Writer(out).collection(data);
+  out.reserve(expected + (expected >> 4) + 4096);
+  out.push_back('{');
+
+  // Each thread writes an equal share of the cards, counted through all modules, into a text of
+  // its own; the first share goes straight into the result, the others are appended in order.
+  const auto bound = [&](unsigned t) { return cards / threads * t + std::min<size_t>(cards % threads, t); };
+  std::vector<std::string> parts(threads);
+  std::vector<std::exception_ptr> errors(threads);
+  const auto write_part = [&](unsigned t) {
+    try {
+      std::string& text = t == 0 ? out : parts[t];
+      if (t) text.reserve((expected + 4096) / threads + (expected >> 4) / threads);
+      Writer(text).module_part(data, bound(t), bound(t + 1), t + 1 == threads);
+    } catch (...) {
+      errors[t] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> workers;
+  unsigned started = 1;
+  try {
+    for (; started < threads; ++started) workers.emplace_back(write_part, started);
+  } catch (const std::system_error&) {
+    // No more threads to be had: the shares that found none are written here, in order.
+  }
+  write_part(0);
+  for (unsigned t = started; t < threads; ++t) write_part(t);
+  for (auto& w : workers) w.join();
+  // The first fault in the file's order is the one a single thread would have met.
+  for (const auto& e : errors)
+    if (e) std::rethrow_exception(e);
+
+  size_t total = out.size() + 1;
+  for (const auto& part : parts) total += part.size();
+  out.reserve(total);
+  for (auto& part : parts) {
+    out += part;
+    std::string().swap(part);
+  }
+  out.push_back('}');
   last_size.store(out.size(), std::memory_order_relaxed);
   return out;
 }
