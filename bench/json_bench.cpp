@@ -5,9 +5,9 @@
 // Builds 50,000 realistic cards, writes them to a temporary file, times python3's json.loads and
 // json.dumps (ensure_ascii=False, compact separators; best of 5) on that file through
 // json_bench_python.py, then our read (file -> ModuleCollection) and our serialisation
-// (ModuleCollection -> bytes, on as many threads as the machine offers and on one). Each of ours reports
-// python's time and the speed-up as counters; freeing the result is timed apart (free_ms) and counted on
-// neither side.
+// (ModuleCollection -> bytes, on as many threads as the machine offers and on one). Each of ours
+// reports python's time and the speed-up as counters; freeing the result is timed apart (free_ms)
+// and counted on neither side.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

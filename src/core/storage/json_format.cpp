@@ -97,6 +97,7 @@ constexpr size_t COPY_SLACK = 8;
 // about a megabyte (cards of the usual size) one thread is quicker.
 constexpr size_t PARALLEL_WRITE_CARDS = 1300;
 constexpr unsigned MAX_WRITE_THREADS = 8;
+constexpr size_t SHARES_PER_THREAD = 8;
 
 class Writer {
  public:
@@ -142,6 +143,9 @@ class Writer {
       }
       case Json::value_t::object: {
         const auto& o = v.get_ref<const Json::object_t&>();
+        // The members' values lie apart on the heap: asking for all of them at once lets their
+        // cache misses overlap instead of following one another.
+        for (const auto& member : o) prefetch_record(member.second);
         char opening = '{';
         for (const auto& [key, item] : o) {
           string(key, opening);
@@ -188,6 +192,11 @@ class Writer {
         word(":[", 2);
       }
       for (size_t i = std::max(start, from), e = std::min(finish, to); i < e; ++i) {
+        // The cards ahead are fetched from memory while this one is written: the card's own record
+        // first, its members' list once the record is there.
+        if (i + 2 * CARD_PREFETCH < finish) __builtin_prefetch((*list)[i + 2 * CARD_PREFETCH - start].get());
+        if (i + CARD_PREFETCH < finish)
+          if (const auto& ahead = (*list)[i + CARD_PREFETCH - start]) prefetch_record(*ahead);
         if (i > start) put(',');
         if (const auto& card = (*list)[i - start])
           value(*card);
@@ -202,6 +211,19 @@ class Writer {
   }
 
  private:
+  static constexpr size_t CARD_PREFETCH = 4;
+
+  // Asks for the heap record a value points to, and for the first members of an object.
+  static void prefetch_record(const Json& v) {
+    if (const auto* s = v.get_ptr<const Json::string_t*>()) {
+      __builtin_prefetch(s);
+    } else if (const auto* o = v.get_ptr<const Json::object_t*>()) {
+      __builtin_prefetch(o);
+    } else if (const auto* a = v.get_ptr<const Json::array_t*>()) {
+      __builtin_prefetch(a);
+    }
+  }
+
   void put(char c) {
     char* q = out_.room(1);
     *q = c;
@@ -890,6 +912,70 @@ std::optional<ModuleCollection> parse_collection_in_parallel(std::string_view te
   return data;
 }
 
+// The cards, counted through all modules, are cut into shares of equal count, more than there are
+// threads; the threads take them in order, each writing a text of its own, and the calling thread
+// appends the finished ones to `out` in order while the others still write (writing one itself when
+// the next is not ready), so that copying the text overlaps with writing it. The first fault in the
+// file's order is the one a single thread would have met: the shares are looked at in that order.
+void put_shares_together(std::string& out, const ModuleCollection& data, size_t cards, unsigned threads,
+                         size_t expected) {
+  struct Share {
+    std::string text;
+    std::exception_ptr error;
+    std::atomic<bool> ready{false};
+  };
+  const size_t count = size_t(threads) * SHARES_PER_THREAD;
+  std::vector<Share> shares(count);
+  const auto bound = [&](size_t k) { return cards / count * k + std::min(cards % count, k); };
+  std::atomic<size_t> next{0};
+  std::atomic<bool> stop{false};
+  const auto take_one = [&] {
+    if (stop.load(std::memory_order_relaxed)) return false;
+    const size_t k = next.fetch_add(1);
+    if (k >= count) return false;
+    Share& share = shares[k];
+    try {
+      share.text.reserve((expected + (expected >> 4)) / count + 1024);
+      Writer(share.text).module_part(data, bound(k), bound(k + 1), k + 1 == count);
+    } catch (...) {
+      share.error = std::current_exception();
+    }
+    share.ready.store(true, std::memory_order_release);
+    share.ready.notify_all();
+    return true;
+  };
+
+  std::vector<std::thread> workers;
+  try {
+    for (unsigned t = 1; t < threads; ++t)
+      workers.emplace_back([&] {
+        while (take_one()) {
+        }
+      });
+  } catch (const std::system_error&) {
+    // No more threads to be had: those that started and this one write every share.
+  }
+  std::exception_ptr error;
+  try {
+    for (size_t k = 0; k < count && !error; ++k) {
+      Share& share = shares[k];
+      while (!share.ready.load(std::memory_order_acquire))
+        if (!take_one()) share.ready.wait(false, std::memory_order_acquire);
+      if (share.error) {
+        error = share.error;
+      } else {
+        out += share.text;
+        std::string().swap(share.text);
+      }
+    }
+  } catch (...) {
+    error = std::current_exception();
+  }
+  stop.store(true, std::memory_order_relaxed);
+  for (auto& w : workers) w.join();
+  if (error) std::rethrow_exception(error);
+}
+
 }  // namespace
 
 bool is_big_integer(const Json& value) {
@@ -922,7 +1008,6 @@ std::string dump_json(const ModuleCollection& data, unsigned threads) {
   size_t cards = 0;
   for (const auto& entry : data) cards += entry.second ? entry.second->size() : 0;
   if (cards < PARALLEL_WRITE_CARDS) threads = 1;
-  threads = unsigned(std::min<size_t>(threads, std::max<size_t>(cards, 1)));
 
   // The cards file is written again and again at nearly the same size: starting from the last size
   // spares the growing copies of a buffer of many megabytes.
@@ -931,41 +1016,10 @@ std::string dump_json(const ModuleCollection& data, unsigned threads) {
   std::string out;
   out.reserve(expected + (expected >> 4) + 4096);
   out.push_back('{');
-
-  // Each thread writes an equal share of the cards, counted through all modules, into a text of
-  // its own; the first share goes straight into the result, the others are appended in order.
-  const auto bound = [&](unsigned t) { return cards / threads * t + std::min<size_t>(cards % threads, t); };
-  std::vector<std::string> parts(threads);
-  std::vector<std::exception_ptr> errors(threads);
-  const auto write_part = [&](unsigned t) {
-    try {
-      std::string& text = t == 0 ? out : parts[t];
-      if (t) text.reserve((expected + 4096) / threads + (expected >> 4) / threads);
-      Writer(text).module_part(data, bound(t), bound(t + 1), t + 1 == threads);
-    } catch (...) {
-      errors[t] = std::current_exception();
-    }
-  };
-  std::vector<std::thread> workers;
-  unsigned started = 1;
-  try {
-    for (; started < threads; ++started) workers.emplace_back(write_part, started);
-  } catch (const std::system_error&) {
-    // No more threads to be had: the shares that found none are written here, in order.
-  }
-  write_part(0);
-  for (unsigned t = started; t < threads; ++t) write_part(t);
-  for (auto& w : workers) w.join();
-  // The first fault in the file's order is the one a single thread would have met.
-  for (const auto& e : errors)
-    if (e) std::rethrow_exception(e);
-
-  size_t total = out.size() + 1;
-  for (const auto& part : parts) total += part.size();
-  out.reserve(total);
-  for (auto& part : parts) {
-    out += part;
-    std::string().swap(part);
+  if (threads == 1) {
+    Writer(out).module_part(data, 0, cards, true);
+  } else {
+    put_shares_together(out, data, cards, threads, expected);
   }
   out.push_back('}');
   last_size.store(out.size(), std::memory_order_relaxed);
