@@ -5,8 +5,9 @@
 // Builds 50,000 realistic cards, writes them to a temporary file, times python3's json.loads and
 // json.dumps (ensure_ascii=False, compact separators; best of 5) on that file through
 // json_bench_python.py, then our read (file -> ModuleCollection) and our serialisation
-// (ModuleCollection -> bytes). Each of ours reports python's time and the speed-up as counters;
-// freeing the result is timed apart (free_ms) and counted on neither side.
+// (ModuleCollection -> bytes, on as many threads as the machine offers and on one). Each of ours
+// reports python's time and the speed-up as counters; freeing the result is timed apart (free_ms)
+// and counted on neither side.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -253,8 +254,21 @@ void BM_ReadCollectionOneThread(benchmark::State& state) {
   read_collection(state, 1);
 }
 
+// The serialisation of the program (as many threads as the machine offers, at most 8), and the
+// same on one thread; both must give the file's bytes, which python's dump gives too.
+void serialise_collection(benchmark::State& state, unsigned threads) {
+  const std::string expected = korvane::dump_json(fixture().data, 1);
+  if (korvane::dump_json(fixture().data, threads) != expected) {
+    std::cerr << "the dump on " << threads << " threads differs from the one-thread dump\n";
+    std::abort();
+  }
+  timed(state, fixture().python_dumps, [threads] { return korvane::dump_json(fixture().data, threads); });
+}
 void BM_SerialiseCollection(benchmark::State& state) {
-  timed(state, fixture().python_dumps, [] { return korvane::dump_json(fixture().data); });
+  serialise_collection(state, 0);
+}
+void BM_SerialiseCollectionOneThread(benchmark::State& state) {
+  serialise_collection(state, 1);
 }
 
 }  // namespace
@@ -262,6 +276,7 @@ void BM_SerialiseCollection(benchmark::State& state) {
 BENCHMARK(BM_ReadCollection)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 BENCHMARK(BM_ReadCollectionOneThread)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 BENCHMARK(BM_SerialiseCollection)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+BENCHMARK(BM_SerialiseCollectionOneThread)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);

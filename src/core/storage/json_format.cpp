@@ -9,6 +9,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -48,6 +49,56 @@ inline bool valid_utf8(const char* p, size_t n) {
 // ---------------------------------------------------------------------------------------------
 // Writing
 
+// The text being written, through a raw pointer: each value asks once for the room it may need,
+// then writes without further checks. The string's size runs ahead of what is written by steps
+// small enough for their zero-filling to stay in the cache; it is cut back to what was written
+// when the buffer goes.
+class OutBuffer {
+ public:
+  explicit OutBuffer(std::string& s) : s_(s), p_(s.data() + s.size()), end_(p_) {}
+  ~OutBuffer() { s_.resize(size_t(p_ - s_.data())); }
+  OutBuffer(const OutBuffer&) = delete;
+  OutBuffer& operator=(const OutBuffer&) = delete;
+
+  // At least n writable bytes from the returned position; what was written is handed back with
+  // done().
+  char* room(size_t n) {
+    if (size_t(end_ - p_) < n) grow(n);
+    return p_;
+  }
+  void done(char* q) { p_ = q; }
+
+ private:
+  static constexpr size_t STEP = size_t(256) << 10;
+
+  void grow(size_t n) {
+    const size_t used = size_t(p_ - s_.data());
+    const size_t want = used + std::max(n, STEP);
+    if (want > s_.capacity()) {
+      s_.resize(used);  // the unwritten tail is not copied
+      s_.reserve(std::max(want, s_.capacity() * 2));
+    }
+    s_.resize(want);
+    p_ = s_.data() + used;
+    end_ = s_.data() + s_.size();
+  }
+
+  std::string& s_;
+  char* p_;
+  char* end_;
+};
+
+// Room for any integer, float or bare word.
+constexpr size_t NUMBER_ROOM = 32;
+// Slack after a text for the eight-byte stores of its copy.
+constexpr size_t COPY_SLACK = 8;
+
+// A large collection is written by several threads, each taking an equal share of its cards; below
+// about a megabyte (cards of the usual size) one thread is quicker.
+constexpr size_t PARALLEL_WRITE_CARDS = 1300;
+constexpr unsigned MAX_WRITE_THREADS = 8;
+constexpr size_t SHARES_PER_THREAD = 8;
+
 class Writer {
  public:
   explicit Writer(std::string& out) : out_(out) {}
@@ -55,13 +106,13 @@ class Writer {
   void value(const Json& v) {
     switch (v.type()) {
       case Json::value_t::null:
-        out_.append("null", 4);
+        word("null", 4);
         return;
       case Json::value_t::boolean:
         if (v.get_ref<const Json::boolean_t&>())
-          out_.append("true", 4);
+          word("true", 4);
         else
-          out_.append("false", 5);
+          word("false", 5);
         return;
       case Json::value_t::number_integer:
         integer(v.get_ref<const Json::number_integer_t&>());
@@ -73,38 +124,46 @@ class Writer {
         floating(v.get_ref<const Json::number_float_t&>());
         return;
       case Json::value_t::string:
-        string(v.get_ref<const Json::string_t&>());
+        string(v.get_ref<const Json::string_t&>(), 0);
         return;
       case Json::value_t::array: {
         const auto& a = v.get_ref<const Json::array_t&>();
-        out_.push_back('[');
-        bool first = true;
+        char opening = '[';
         for (const auto& item : a) {
-          if (!first) out_.push_back(',');
-          first = false;
+          put(opening);
+          opening = ',';
           value(item);
         }
-        out_.push_back(']');
+        if (opening == '[') {
+          word("[]", 2);
+        } else {
+          put(']');
+        }
         return;
       }
       case Json::value_t::object: {
         const auto& o = v.get_ref<const Json::object_t&>();
-        out_.push_back('{');
-        bool first = true;
+        // The members' values lie apart on the heap: asking for all of them at once lets their
+        // cache misses overlap instead of following one another.
+        for (const auto& member : o) prefetch_record(member.second);
+        char opening = '{';
         for (const auto& [key, item] : o) {
-          if (!first) out_.push_back(',');
-          first = false;
-          string(key);
-          out_.push_back(':');
+          string(key, opening);
+          opening = ',';
+          put(':');
           value(item);
         }
-        out_.push_back('}');
+        if (opening == '{') {
+          word("{}", 2);
+        } else {
+          put('}');
+        }
         return;
       }
       case Json::value_t::binary:
         if (is_big_integer(v)) {
           const auto& bytes = v.get_binary();
-          out_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+          word(reinterpret_cast<const char*>(bytes.data()), bytes.size());
           return;
         }
         throw Error("Valeur impossible à écrire en JSON : données binaires");
@@ -114,138 +173,177 @@ class Writer {
     throw Error("Valeur impossible à écrire en JSON : valeur écartée");
   }
 
-  void collection(const ModuleCollection& data) {
-    out_.push_back('{');
+  // The entries of the cards file from position `from` to position `to` of its cards counted
+  // through all modules, as they stand in the whole text: the part of a module that starts there
+  // opens with its name (after a comma but for the first module), the part that ends there closes
+  // its list. An empty module belongs to the part that holds its position; one at the very end, to
+  // the part that reaches the end (`to_end`). The parts of consecutive ranges, put together, are
+  // the whole text between its braces.
+  void module_part(const ModuleCollection& data, size_t from, size_t to, bool to_end) {
+    size_t start = 0;  // position of the module's first card
     bool first_module = true;
     for (const auto& [name, list] : data) {
-      if (!first_module) out_.push_back(',');
-      first_module = false;
-      string(name);
-      out_.append(":[", 2);
-      if (list) {
-        bool first = true;
-        for (const auto& card : *list) {
-          if (!first) out_.push_back(',');
-          first = false;
-          if (card)
-            value(*card);
-          else
-            out_.append("null", 4);
-        }
+      const size_t count = list ? list->size() : 0;
+      const size_t finish = start + count;
+      const bool opens = start >= from && (start < to || (to_end && start == to));
+      const bool closes = count ? finish > from && finish <= to : opens;
+      if (opens) {
+        string(name, first_module ? 0 : ',');
+        word(":[", 2);
       }
-      out_.push_back(']');
+      for (size_t i = std::max(start, from), e = std::min(finish, to); i < e; ++i) {
+        // The cards ahead are fetched from memory while this one is written: the card's own record
+        // first, its members' list once the record is there.
+        if (i + 2 * CARD_PREFETCH < finish) __builtin_prefetch((*list)[i + 2 * CARD_PREFETCH - start].get());
+        if (i + CARD_PREFETCH < finish)
+          if (const auto& ahead = (*list)[i + CARD_PREFETCH - start]) prefetch_record(*ahead);
+        if (i > start) put(',');
+        if (const auto& card = (*list)[i - start])
+          value(*card);
+        else
+          word("null", 4);
+      }
+      if (closes) put(']');
+      if (start >= to && !(to_end && start == to)) break;
+      first_module = false;
+      start = finish;
     }
-    out_.push_back('}');
   }
 
  private:
+  static constexpr size_t CARD_PREFETCH = 4;
+
+  // Asks for the heap record a value points to, and for the first members of an object.
+  static void prefetch_record(const Json& v) {
+    if (const auto* s = v.get_ptr<const Json::string_t*>()) {
+      __builtin_prefetch(s);
+    } else if (const auto* o = v.get_ptr<const Json::object_t*>()) {
+      __builtin_prefetch(o);
+    } else if (const auto* a = v.get_ptr<const Json::array_t*>()) {
+      __builtin_prefetch(a);
+    }
+  }
+
+  void put(char c) {
+    char* q = out_.room(1);
+    *q = c;
+    out_.done(q + 1);
+  }
+
+  void word(const char* w, size_t n) {
+    char* q = out_.room(n);
+    std::memcpy(q, w, n);
+    out_.done(q + n);
+  }
+
   template <typename Int>
   void integer(Int n) {
-    char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, n);
-    out_.append(buf, size_t(r.ptr - buf));
+    char* q = out_.room(NUMBER_ROOM);
+    out_.done(std::to_chars(q, q + NUMBER_ROOM, n).ptr);
   }
 
   // The shortest text that reads back to the same double, laid out as Python's repr lays it out:
-  // plain decimals while the decimal exponent is in [-4, 16), scientific notation outside, and
-  // ".0" after an integral value.
+  // plain decimals while the decimal exponent is in [-4, 16), scientific notation outside (which is
+  // also to_chars' scientific form: a sign and at least two digits), and ".0" after an integral
+  // value.
   void floating(double d) {
-    if (std::isnan(d)) {
-      out_.append("NaN", 3);
-      return;
-    }
-    if (std::isinf(d)) {
-      if (d < 0)
-        out_.append("-Infinity", 9);
-      else
-        out_.append("Infinity", 8);
-      return;
-    }
-    char buf[40];
-    auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
+    if (std::isnan(d)) return word("NaN", 3);
+    if (std::isinf(d)) return d < 0 ? word("-Infinity", 9) : word("Infinity", 8);
+    char buf[NUMBER_ROOM];
+    const char* end = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific).ptr;
+    char* q = out_.room(NUMBER_ROOM);
     const char* p = buf;
-    const char* end = r.ptr;
-    if (*p == '-') {
-      out_.push_back('-');
-      ++p;
-    }
-    char digits[24];
-    int n = 0;
-    for (; p < end && *p != 'e'; ++p)
-      if (*p != '.') digits[n++] = *p;
+    if (*p == '-') *q++ = *p++;
+    const char* e = p + 1;
+    while (*e != 'e') ++e;
+    // The digits are p[0] and, after the point, [p + 2, e).
+    const char* rest = p + 2;
+    const int n = e == p + 1 ? 1 : int(e - rest) + 1;
     int exp10 = 0;
-    std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), end, exp10);
+    for (const char* x = e + 2; x < end; ++x) exp10 = exp10 * 10 + (*x - '0');
+    if (e[1] == '-') exp10 = -exp10;
     const int point = exp10 + 1;  // digits before the decimal point
     if (point <= -4 || point > 16) {
-      out_.push_back(digits[0]);
-      if (n > 1) {
-        out_.push_back('.');
-        out_.append(digits + 1, size_t(n - 1));
-      }
-      out_.push_back('e');
-      out_.push_back(exp10 < 0 ? '-' : '+');
-      const int a = exp10 < 0 ? -exp10 : exp10;
-      if (a < 10) out_.push_back('0');
-      integer(a);
+      std::memcpy(q, p, size_t(end - p));
+      q += end - p;
     } else if (point <= 0) {
-      out_.append("0.", 2);
-      out_.append(size_t(-point), '0');
-      out_.append(digits, size_t(n));
-    } else if (point >= n) {
-      out_.append(digits, size_t(n));
-      out_.append(size_t(point - n), '0');
-      out_.append(".0", 2);
+      *q++ = '0';
+      *q++ = '.';
+      for (int i = 0; i < -point; ++i) *q++ = '0';
+      *q++ = *p;
+      std::memcpy(q, rest, size_t(n - 1));
+      q += n - 1;
     } else {
-      out_.append(digits, size_t(point));
-      out_.push_back('.');
-      out_.append(digits + point, size_t(n - point));
+      // point >= 1: the first digit, then point - 1 digits before the decimal point.
+      *q++ = *p;
+      const int before = std::min(point - 1, n - 1);
+      std::memcpy(q, rest, size_t(before));
+      q += before;
+      if (point >= n) {
+        for (int i = n; i < point; ++i) *q++ = '0';
+        *q++ = '.';
+        *q++ = '0';
+      } else {
+        *q++ = '.';
+        std::memcpy(q, rest + before, size_t(n - 1 - before));
+        q += n - 1 - before;
+      }
     }
+    out_.done(q);
   }
 
-  void string(const std::string& s) {
-    out_.push_back('"');
+  // A quoted text, after `before` when it is not 0 (the comma or brace ahead of a key). The text is
+  // copied eight bytes at a time up to the next byte to escape; the room asked for covers the
+  // copy, and is asked again for the rest after each escape.
+  void string(const std::string& s, char before) {
     const char* p = s.data();
     const char* end = p + s.size();
-    const char* run = p;  // start of the bytes not yet copied
+    char* q = out_.room(s.size() + 3 + COPY_SLACK);
+    if (before) *q++ = before;
+    *q++ = '"';
     std::uint64_t high = 0;
-    while (p < end) {
-      if (end - p >= 8) {
+    for (;;) {
+      while (end - p >= 8) {
         const std::uint64_t w = load8(p);
-        if (!has_string_special(w)) {
-          high |= w;
-          p += 8;
-          continue;
-        }
+        if (has_string_special(w)) break;
+        std::memcpy(q, &w, 8);
+        high |= w;
+        p += 8;
+        q += 8;
       }
-      const unsigned char c = static_cast<unsigned char>(*p);
-      if (c >= 0x20 && c != '"' && c != '\\') {
+      while (p < end) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c < 0x20 || c == '"' || c == '\\') break;
         high |= c;
+        *q++ = char(c);
         ++p;
-        continue;
       }
-      out_.append(run, size_t(p - run));
-      escape(c);
-      run = ++p;
+      if (p == end) break;
+      q = escape(q, static_cast<unsigned char>(*p++));
+      out_.done(q);
+      q = out_.room(size_t(end - p) + 1 + COPY_SLACK);
     }
-    out_.append(run, size_t(end - run));
-    out_.push_back('"');
+    *q++ = '"';
+    out_.done(q);
     if ((high & HIGHS) && !valid_utf8(s.data(), s.size()))
       throw Error("Valeur impossible à écrire en JSON : texte qui n'est pas de l'UTF-8 valide");
   }
 
-  void escape(unsigned char c) {
+  // Writes the escape of c at q, which has room for six bytes; returns the end of what it wrote.
+  static char* escape(char* q, unsigned char c) {
     // The writer never writes "\/": '/' is left as it is.
     if (const auto i = ESCAPED_BYTES.find(char(c)); i != std::string_view::npos && c != '/') {
-      const char e[2] = {'\\', ESCAPE_LETTERS[i]};
-      out_.append(e, 2);
-      return;
+      *q++ = '\\';
+      *q++ = ESCAPE_LETTERS[i];
+      return q;
     }
     static const char hex[] = "0123456789abcdef";
     const char u[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
-    out_.append(u, 6);
+    std::memcpy(q, u, 6);
+    return q + 6;
   }
 
-  std::string& out_;
+  OutBuffer out_;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -814,6 +912,70 @@ std::optional<ModuleCollection> parse_collection_in_parallel(std::string_view te
   return data;
 }
 
+// The cards, counted through all modules, are cut into shares of equal count, more than there are
+// threads; the threads take them in order, each writing a text of its own, and the calling thread
+// appends the finished ones to `out` in order while the others still write (writing one itself when
+// the next is not ready), so that copying the text overlaps with writing it. The first fault in the
+// file's order is the one a single thread would have met: the shares are looked at in that order.
+void put_shares_together(std::string& out, const ModuleCollection& data, size_t cards, unsigned threads,
+                         size_t expected) {
+  struct Share {
+    std::string text;
+    std::exception_ptr error;
+    std::atomic<bool> ready{false};
+  };
+  const size_t count = size_t(threads) * SHARES_PER_THREAD;
+  std::vector<Share> shares(count);
+  const auto bound = [&](size_t k) { return cards / count * k + std::min(cards % count, k); };
+  std::atomic<size_t> next{0};
+  std::atomic<bool> stop{false};
+  const auto take_one = [&] {
+    if (stop.load(std::memory_order_relaxed)) return false;
+    const size_t k = next.fetch_add(1);
+    if (k >= count) return false;
+    Share& share = shares[k];
+    try {
+      share.text.reserve((expected + (expected >> 4)) / count + 1024);
+      Writer(share.text).module_part(data, bound(k), bound(k + 1), k + 1 == count);
+    } catch (...) {
+      share.error = std::current_exception();
+    }
+    share.ready.store(true, std::memory_order_release);
+    share.ready.notify_all();
+    return true;
+  };
+
+  std::vector<std::thread> workers;
+  try {
+    for (unsigned t = 1; t < threads; ++t)
+      workers.emplace_back([&] {
+        while (take_one()) {
+        }
+      });
+  } catch (const std::system_error&) {
+    // No more threads to be had: those that started and this one write every share.
+  }
+  std::exception_ptr error;
+  try {
+    for (size_t k = 0; k < count && !error; ++k) {
+      Share& share = shares[k];
+      while (!share.ready.load(std::memory_order_acquire))
+        if (!take_one()) share.ready.wait(false, std::memory_order_acquire);
+      if (share.error) {
+        error = share.error;
+      } else {
+        out += share.text;
+        std::string().swap(share.text);
+      }
+    }
+  } catch (...) {
+    error = std::current_exception();
+  }
+  stop.store(true, std::memory_order_relaxed);
+  for (auto& w : workers) w.join();
+  if (error) std::rethrow_exception(error);
+}
+
 }  // namespace
 
 bool is_big_integer(const Json& value) {
@@ -838,13 +1000,28 @@ std::string dump_json(const Json& value) {
 }
 
 std::string dump_json(const ModuleCollection& data) {
+  return dump_json(data, 0);
+}
+
+std::string dump_json(const ModuleCollection& data, unsigned threads) {
+  if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, MAX_WRITE_THREADS);
+  size_t cards = 0;
+  for (const auto& entry : data) cards += entry.second ? entry.second->size() : 0;
+  if (cards < PARALLEL_WRITE_CARDS) threads = 1;
+
   // The cards file is written again and again at nearly the same size: starting from the last size
   // spares the growing copies of a buffer of many megabytes.
   static std::atomic<size_t> last_size{0};
+  const size_t expected = last_size.load(std::memory_order_relaxed);
   std::string out;
-  out.reserve(last_size.load(std::memory_order_relaxed) + (last_size.load(std::memory_order_relaxed) >> 4) +
-              4096);
-  Writer(out).collection(data);
+  out.reserve(expected + (expected >> 4) + 4096);
+  out.push_back('{');
+  if (threads == 1) {
+    Writer(out).module_part(data, 0, cards, true);
+  } else {
+    put_shares_together(out, data, cards, threads, expected);
+  }
+  out.push_back('}');
   last_size.store(out.size(), std::memory_order_relaxed);
   return out;
 }

@@ -29,7 +29,10 @@ std::string big_integer_text(const Json& value);
 // Serialises to the compact form. Throws korvane::Error for a value that has no JSON form
 // (a binary value other than a big integer, a discarded value) or a text that is not valid UTF-8.
 std::string dump_json(const Json& value);
+// A large collection is written by up to `threads` threads (0: as many as the machine has, at
+// most 8), with the same bytes and the same errors as one thread.
 std::string dump_json(const ModuleCollection& data);
+std::string dump_json(const ModuleCollection& data, unsigned threads);
 void dump_json_into(std::string& out, const Json& value);
 
 // Parses exactly one JSON text. Throws korvane::Error with a French message and the line and

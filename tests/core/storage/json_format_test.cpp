@@ -241,3 +241,106 @@ TEST(JsonFormat, LargeCollectionReadsTheSameOnSeveralThreads) {
 
 }  // namespace
 }  // namespace korvane
+
+namespace korvane {
+namespace {
+
+// A card with every kind of value the writer knows, varied by n so that the shares of the threads
+// begin and end in different places of a card.
+Json varied_card(int n) {
+  const double floats[] = {0.1,   2.5,    -0.0,     1e-05,   0.0001, 1e15,  1e16,
+                           1e300, 5e-324, 1.5e-300, 123.456, 3.0,    -7e22, 1.0 / 3};
+  Json c = Json::object();
+  c["type"] = n % 3 ? "standard" : "cloze";
+  c["question"] = {{"text", "Quel nerf ? 🫀 « cœur » n°" + std::to_string(n)},
+                   {"styles", Json::array({{{"tag", "bold"}, {"start", "1.0"}, {"end", "1.4"}}})}};
+  c["reponse"] =
+      std::string("ligne\n\t\"citée\" \\ ") + char(1 + n % 31) + " fin " + std::string(size_t(n % 17), 'x');
+  c["ease"] = floats[n % std::size(floats)];
+  c["fsrs"] = {
+      {"s", n * 1.7e-3},
+      {"d", std::numeric_limits<double>::quiet_NaN()},
+      {"inf", n % 2 ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity()}};
+  c["big"] = parse_json(n % 2 ? "123456789012345678901234567890" : "-98765432109876543210");
+  c["limits"] =
+      Json::array({std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::uint64_t>::max()});
+  c["revlog"] =
+      Json::array({Json::array({"2026-01-05", 3, -1}), Json::array({Json::array(), Json::object()})});
+  c["favori"] = n % 5 == 0;
+  c["vide"] = nullptr;
+  return c;
+}
+
+// Modules of varied sizes, with empty modules, a module without list and entries that are no card,
+// in places where the shares of the threads may meet.
+ModuleCollection varied_collection(const std::vector<int>& sizes) {
+  ModuleCollection data;
+  int n = 0;
+  for (size_t m = 0; m < sizes.size(); ++m) {
+    const std::string name = "Anatomie > Chapitre " + std::to_string(m) + " ⭐";
+    if (sizes[m] < 0) {
+      data.entries().emplace_back(name, nullptr);
+      continue;
+    }
+    auto& list = *data[name];
+    for (int i = 0; i < sizes[m]; ++i, ++n)
+      list.push_back(n % 97 == 5 ? nullptr : make_fiche(varied_card(n)));
+  }
+  return data;
+}
+
+TEST(JsonFormat, CollectionWritesTheSameBytesOnSeveralThreads) {
+  const std::vector<std::vector<int>> layouts = {
+      {0, 300, 0, 0, 251, -1, 500, 1, 0, 397, 0},  // empty modules between the shares
+      {1500},                                      // one module split between the threads
+      {0, 0, 700, 700, 0, -1, 0},                  // empty modules at both ends
+  };
+  for (const auto& sizes : layouts) {
+    const ModuleCollection data = varied_collection(sizes);
+    const std::string one = dump_json(data, 1);
+    EXPECT_EQ(dump_json(*parse_collection(one, 1), 1), one);
+    for (unsigned threads : {2u, 3u, 5u, 7u, 8u})
+      EXPECT_EQ(dump_json(data, threads), one) << threads << " threads";
+  }
+}
+
+TEST(JsonFormat, CollectionFaultsAreTheFirstInFileOrderOnSeveralThreads) {
+  const auto error_of = [](const ModuleCollection& data, unsigned threads) {
+    try {
+      dump_json(data, threads);
+    } catch (const Error& e) {
+      return std::string(e.what());
+    }
+    return std::string("no error");
+  };
+  const std::string bad_utf8 = "Valeur impossible à écrire en JSON : texte qui n'est pas de l'UTF-8 valide";
+  const std::string binary = "Valeur impossible à écrire en JSON : données binaires";
+  const struct {
+    const char* name;
+    size_t first_module;  // where the first fault lies (module, card), then the second
+    size_t first_card;
+    size_t second_module;
+    size_t second_card;
+    bool utf8_first;
+    std::string expected;
+  } cases[] = {
+      {"bad UTF-8 deep in a later module, binary after", 6, 380, 9, 300, true, bad_utf8},
+      {"binary first, bad UTF-8 after", 4, 10, 9, 390, false, binary},
+      {"both in the last share, bad UTF-8 first", 9, 100, 9, 396, true, bad_utf8},
+  };
+  for (const auto& c : cases) {
+    ModuleCollection data = varied_collection({0, 300, 0, 0, 251, -1, 500, 1, 0, 397, 0});
+    Json& first = *data.entries()[c.first_module].second->at(c.first_card);
+    Json& second = *data.entries()[c.second_module].second->at(c.second_card);
+    Json& utf8_card = c.utf8_first ? first : second;
+    Json& binary_card = c.utf8_first ? second : first;
+    utf8_card["question"]["styles"][0]["note"] = Json::array({std::string("Cœur \xC3(")});
+    binary_card["fsrs"]["raw"] = Json::binary({1, 2, 3});
+    EXPECT_EQ(error_of(data, 1), c.expected) << c.name;
+    for (unsigned threads : {2u, 4u, 8u})
+      EXPECT_EQ(error_of(data, threads), c.expected) << c.name << ", " << threads;
+  }
+}
+
+}  // namespace
+}  // namespace korvane
