@@ -152,7 +152,7 @@ QVariantAnimation* pulse(const AppLink* app, std::function<void(double)> on_valu
 
 // --- card flip
 
-_FlipOverlay::_FlipOverlay(QWidget* target, QPixmap b, QPixmap a, QColor fill)
+FlipOverlay::FlipOverlay(QWidget* target, QPixmap b, QPixmap a, QColor fill)
     : QWidget(target), before(std::move(b)), after(std::move(a)), bg(fill) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setGeometry(0, 0, target->width(), target->height());
@@ -160,16 +160,16 @@ _FlipOverlay::_FlipOverlay(QWidget* target, QPixmap b, QPixmap a, QColor fill)
   raise();
 }
 
-void _FlipOverlay::set_t(double value) {
+void FlipOverlay::set_t(double value) {
   t = value;
   update();
 }
 
-double _FlipOverlay::width_factor(double t) {
+double FlipOverlay::width_factor(double t) {
   return std::max(0.02, std::abs(1.0 - 2.0 * t));
 }
 
-void _FlipOverlay::paintEvent(QPaintEvent*) {
+void FlipOverlay::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
   p.fillRect(rect(), bg);
@@ -213,7 +213,7 @@ void flip(const AppLink* app, QWidget* target, const std::function<void()>& chan
     change();
     return;
   }
-  for (_FlipOverlay* old : target->findChildren<_FlipOverlay*>()) {
+  for (FlipOverlay* old : target->findChildren<FlipOverlay*>()) {
     old->hide();
     old->deleteLater();
   }
@@ -226,7 +226,7 @@ void flip(const AppLink* app, QWidget* target, const std::function<void()>& chan
   QColor fill = target->palette().color(QPalette::Window);
   if (app && app->theme() && app->theme()->c().contains("bg_main"))
     fill = QColor(app->theme()->role("bg_main"));
-  auto* overlay = new _FlipOverlay(target, std::move(before), std::move(after), fill);
+  auto* overlay = new FlipOverlay(target, std::move(before), std::move(after), fill);
   auto* anim = new QVariantAnimation(target);
   anim->setDuration(300);
   anim->setStartValue(0.0);
@@ -242,7 +242,7 @@ void flip(const AppLink* app, QWidget* target, const std::function<void()>& chan
 
 // --- confetti
 
-_Confetti::_Confetti(QWidget* parent, int count, int dur) : QWidget(parent), duration(dur) {
+Confetti::Confetti(QWidget* parent, int count, int dur) : QWidget(parent), duration(dur) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setAttribute(Qt::WA_TranslucentBackground);
   setGeometry(parent->rect());
@@ -270,13 +270,13 @@ _Confetti::_Confetti(QWidget* parent, int count, int dur) : QWidget(parent), dur
     parts.push_back(piece);
   }
   timer = new QTimer(this);
-  connect(timer, &QTimer::timeout, this, &_Confetti::_step);
+  connect(timer, &QTimer::timeout, this, &Confetti::_step);
   timer->start(16);
   show();
   raise();
 }
 
-void _Confetti::_step() {
+void Confetti::_step() {
   elapsed += 16;
   const double g = height() * 1.9;
   const double dt = 0.016;
@@ -295,11 +295,11 @@ void _Confetti::_step() {
   update();
 }
 
-double _Confetti::fade() const {
+double Confetti::fade() const {
   return std::clamp((duration - elapsed) / 400.0, 0.0, 1.0);
 }
 
-void _Confetti::paintEvent(QPaintEvent*) {
+void Confetti::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const double alpha = fade();
@@ -322,13 +322,13 @@ void _Confetti::paintEvent(QPaintEvent*) {
 
 void confetti(const AppLink* app, QWidget* parent) {
   if (!enabled(app) || !parent) return;
-  new _Confetti(parent);
+  new Confetti(parent);
 }
 
 // --- page transition
 
-_PageTransition::_PageTransition(const AppLink* app, QWidget* host, std::function<void()> sw,
-                                 std::optional<QPointF> from, int ms)
+PageTransition::PageTransition(const AppLink* app, QWidget* host, std::function<void()> sw,
+                               std::optional<QPointF> from, int ms)
     : QWidget(host), switch_page(std::move(sw)) {
   const Theme* th = app ? app->theme() : nullptr;
   QStringList stops;
@@ -365,7 +365,7 @@ _PageTransition::_PageTransition(const AppLink* app, QWidget* host, std::functio
   _keep(anim)->start();
 }
 
-void _PageTransition::_tick(double value) {
+void PageTransition::_tick(double value) {
   t = value;
   if (t >= 0.38 && !switched) {
     switched = true;
@@ -375,7 +375,7 @@ void _PageTransition::_tick(double value) {
   update();
 }
 
-void _PageTransition::paintEvent(QPaintEvent*) {
+void PageTransition::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const double w = width(), h = height();
@@ -424,7 +424,7 @@ void _PageTransition::paintEvent(QPaintEvent*) {
   }
 }
 
-void _PageTransition::mousePressEvent(QMouseEvent* event) {
+void PageTransition::mousePressEvent(QMouseEvent* event) {
   event->accept();
 }
 
@@ -434,7 +434,7 @@ void page_transition(const AppLink* app, QWidget* host, std::function<void()> sw
     switch_page();
     return;
   }
-  new _PageTransition(app, host, std::move(switch_page), origin);
+  new PageTransition(app, host, std::move(switch_page), origin);
 }
 
 }  // namespace korvane

@@ -62,10 +62,10 @@ QVariantAnimation* pulse(const AppLink* app, std::function<void(double)> on_valu
 void flip(const AppLink* app, QWidget* target, const std::function<void()>& change,
           const std::vector<QWidget*>& keep_still = {});
 
-class _FlipOverlay : public QWidget {
+class FlipOverlay : public QWidget {
   Q_OBJECT
  public:
-  _FlipOverlay(QWidget* target, QPixmap before, QPixmap after, QColor bg);
+  FlipOverlay(QWidget* target, QPixmap before, QPixmap after, QColor bg);
   void set_t(double t);
   double t = 0.0;
   QPixmap before;
@@ -87,10 +87,10 @@ struct ConfettiPiece {
 inline constexpr const char* CONFETTI_COLORS[] = {"#F43F5E", "#F59E0B", "#10B981", "#3B82F6",
                                                   "#8B5CF6", "#EC4899", "#14B8A6"};
 
-class _Confetti : public QWidget {
+class Confetti : public QWidget {
   Q_OBJECT
  public:
-  explicit _Confetti(QWidget* parent, int count = 140, int duration = 1800);
+  explicit Confetti(QWidget* parent, int count = 140, int duration = 1800);
   std::vector<ConfettiPiece> parts;
   int elapsed = 0;
   int duration;
@@ -106,11 +106,11 @@ class _Confetti : public QWidget {
 void confetti(const AppLink* app, QWidget* parent);
 
 // --- page transition
-class _PageTransition : public QWidget {
+class PageTransition : public QWidget {
   Q_OBJECT
  public:
-  _PageTransition(const AppLink* app, QWidget* host, std::function<void()> switch_page,
-                  std::optional<QPointF> origin = std::nullopt, int ms = 700);
+  PageTransition(const AppLink* app, QWidget* host, std::function<void()> switch_page,
+                 std::optional<QPointF> origin = std::nullopt, int ms = 700);
   std::vector<QColor> grad_stops;
   QPixmap logo;
   std::function<void()> switch_page;

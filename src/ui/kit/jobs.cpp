@@ -1,6 +1,7 @@
 #include "ui/kit/jobs.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -44,19 +45,77 @@ struct Queue {
 
 class QueueProgress : public Progress {
  public:
-  explicit QueueProgress(std::shared_ptr<Queue> q) : q_(std::move(q)) {}
+  QueueProgress(std::shared_ptr<Queue> q, const std::atomic<bool>& cancel)
+      : q_(std::move(q)), cancel_(cancel) {}
   void operator()(long long done, long long total) const override {
     q_->push({Message::Step, done, total, {}, {}});
   }
   void operator()(long long done, long long total, const QString& note) const override {
     q_->push({Message::Step, done, total, note, {}});
   }
+  bool cancelled() const override { return cancel_.load(); }
 
  private:
   std::shared_ptr<Queue> q_;
+  const std::atomic<bool>& cancel_;
 };
 
 }  // namespace
+
+BackgroundWorkers::~BackgroundWorkers() {
+  cancel_and_join();
+}
+
+void BackgroundWorkers::start(Body body) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  reap();
+  auto worker = std::make_unique<Worker>();
+  Worker* w = worker.get();
+  // The worker lives in the list until it is joined, so the thread may use it to the end.
+  w->thread = std::thread([w, body = std::move(body)]() mutable {
+    body(w->cancel);
+    body = nullptr;  // what the work captured goes before the thread counts as finished
+    w->finished = true;
+  });
+  workers_.push_back(std::move(worker));
+}
+
+void BackgroundWorkers::reap() {
+  for (auto it = workers_.begin(); it != workers_.end();) {
+    if ((*it)->finished) {
+      (*it)->thread.join();
+      it = workers_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void BackgroundWorkers::cancel_and_join() {
+  std::list<std::unique_ptr<Worker>> running;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    running.swap(workers_);
+  }
+  for (auto& w : running) w->cancel = true;
+  for (auto& w : running) w->thread.join();
+}
+
+size_t BackgroundWorkers::count() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return workers_.size();
+}
+
+BackgroundWorkers& background_workers() {
+  static BackgroundWorkers workers;
+  // Quitting waits for the workers while the windows they report to still exist.
+  static QPointer<QCoreApplication> watched;
+  if (QCoreApplication* app = QCoreApplication::instance(); app && watched != app) {
+    watched = app;
+    QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { workers.cancel_and_join(); });
+  }
+  return workers;
+}
 
 QString JobPayload::message() const {
   if (!error) return {};
@@ -71,8 +130,8 @@ QString JobPayload::message() const {
 
 QTimer* run_background(QObject* parent, Work work, OnDone on_done, OnProgress on_progress, int interval) {
   auto queue = std::make_shared<Queue>();
-  std::thread([queue, work = std::move(work)] {
-    QueueProgress progress(queue);
+  background_workers().start([queue, work = std::move(work)](const std::atomic<bool>& cancel) {
+    QueueProgress progress(queue, cancel);
     Message end{Message::Ok, 0, 0, {}, {}};
     try {
       end.payload.value = work(progress);
@@ -81,7 +140,7 @@ QTimer* run_background(QObject* parent, Work work, OnDone on_done, OnProgress on
       end.payload.error = std::current_exception();
     }
     queue->push(std::move(end));
-  }).detach();
+  });
 
   auto* timer = new QTimer(parent);
   // Messages taken from the queue but not yet handed out (an on_progress that raised leaves the

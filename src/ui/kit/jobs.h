@@ -3,10 +3,15 @@
 #include <QDialog>
 #include <QString>
 #include <any>
+#include <atomic>
 #include <exception>
 #include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 class QLabel;
 class QProgressBar;
@@ -25,7 +30,42 @@ class Progress {
   virtual ~Progress() = default;
   virtual void operator()(long long done, long long total) const = 0;
   virtual void operator()(long long done, long long total, const QString& note) const = 0;
+  // Whether the program asks the work to stop early (it is quitting); work that can stop reads it.
+  virtual bool cancelled() const { return false; }
 };
+
+// The worker threads still running, so that none outlives the objects it reports to. Quitting
+// (and the registry's own end) asks every worker to stop and waits for each one.
+class BackgroundWorkers {
+ public:
+  using Body = std::function<void(const std::atomic<bool>& cancel)>;
+  BackgroundWorkers() = default;
+  ~BackgroundWorkers();
+  BackgroundWorkers(const BackgroundWorkers&) = delete;
+  BackgroundWorkers& operator=(const BackgroundWorkers&) = delete;
+
+  // Runs body on a new thread; cancel turns true when the registry asks it to stop.
+  void start(Body body);
+  // Raises every running worker's cancel flag and joins them all; new workers may start after.
+  void cancel_and_join();
+  // Workers started and not yet joined.
+  size_t count() const;
+
+ private:
+  struct Worker {
+    std::thread thread;
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> finished{false};
+  };
+  void reap();
+
+  mutable std::mutex mutex_;
+  std::list<std::unique_ptr<Worker>> workers_;
+};
+
+// The program's registry, which run_background uses; its workers are joined when the application
+// is about to quit and, at the latest, when the program exits.
+BackgroundWorkers& background_workers();
 
 // The end of a job: "ok" with the work's result, or "err" with the error it raised.
 struct JobPayload {
@@ -39,10 +79,10 @@ using Work = std::function<std::any(const Progress&)>;
 using OnDone = std::function<void(const std::string& kind, const JobPayload& payload)>;
 using OnProgress = std::function<void(long long done, long long total, const std::optional<QString>& note)>;
 
-// Starts work on a detached worker thread and returns the polling timer, a child of parent. Every
-// interval ms the timer hands queued progress to on_progress, in order, and then, once the work
-// ended, stops and calls on_done exactly once. Deleting parent or stopping the timer abandons the
-// job: nothing more is delivered while the worker runs on to its end. Without a parent the timer
+// Starts work on a worker thread of background_workers() and returns the polling timer, a child of parent.
+// Every interval ms the timer hands queued progress to on_progress, in order, and then, once the work ended,
+// stops and calls on_done exactly once. Deleting parent or stopping the timer abandons the job: nothing more
+// is delivered while the worker runs on to its end, and its result is dropped. Without a parent the timer
 // deletes itself after on_done.
 QTimer* run_background(QObject* parent, Work work, OnDone on_done, OnProgress on_progress = {},
                        int interval = 120);

@@ -210,10 +210,11 @@ void toast(QWidget* parent, const QString& text, int ms) {
   t->show();
   t->raise();
   win->setProperty(TOAST_SLOT, QVariant::fromValue(QPointer<QLabel>(t)));
-  QPointer<QLabel> guard(t);
-  QTimer::singleShot(ms, t, [guard] {
-    if (guard) guard->deleteLater();
-  });
+  // The toast's own timer: it goes with the toast when a newer one replaces it.
+  auto* timer = new QTimer(t);
+  timer->setSingleShot(true);
+  QObject::connect(timer, &QTimer::timeout, t, &QObject::deleteLater);
+  timer->start(ms);
 }
 
 }  // namespace korvane

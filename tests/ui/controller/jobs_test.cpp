@@ -1,14 +1,42 @@
+#include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <fstream>
+#include <thread>
 
 #include "../../support/ed25519_signer.h"
+#include "../../support/event_loop.h"
 #include "core/error.h"
 #include "core/server/updater.h"
 #include "fixture.h"
 
 namespace korvane {
 namespace {
+
+using korvane::testing::run_until;
+
+// The waiting window that the next job opens runs a modal loop until the job ends; from inside that
+// loop, its polling timer is stepped by hand so that the end arrives without waiting for the
+// interval. (Nothing happens when no waiting window opens.)
+void step_next_busy_dialog() {
+  QTimer::singleShot(0, qApp, [] {
+    QPointer<QWidget> dialog = QApplication::activeModalWidget();
+    if (dialog) run_until(*dialog, [&] { return dialog.isNull() || !dialog->isVisible(); });
+  });
+}
+
+// Runs the event loop, stepping the automatic backup's polling timer, until done holds.
+bool until_backup_ends(KorvaneApp& a, const std::function<bool()>& done) {
+  for (int i = 0; i < 200000; ++i) {
+    if (done()) return true;
+    korvane::testing::process_events(1);
+    if (QPointer<QTimer> timer = a._backup_timer) korvane::testing::fire_timers(*timer);
+    std::this_thread::yield();
+  }
+  return done();
+}
 
 using Backups = ControllerTest;
 
@@ -28,6 +56,7 @@ TEST_F(Backups, FullBackupReportsAndRemembersTheDay) {
   };
   KorvaneApp& a = make();
   settle();
+  step_next_busy_dialog();
   a.backup_full();
   EXPECT_EQ(written, "/tmp/s.zip");
   EXPECT_EQ(a.state->config["last_backup"], a.state->today());
@@ -45,10 +74,12 @@ TEST_F(Backups, FailedOrCancelledFullBackupKeepsTheDay) {
   services.backup_create = [](const std::string&, JobProgress) -> Json { throw Error("disque plein"); };
   KorvaneApp& a = make();
   settle();
+  step_next_busy_dialog();
   a.backup_full();
   EXPECT_TRUE(std::filesystem::exists(DATA_FILE())) << "the cards are written before the question";
   EXPECT_TRUE(boxes.empty());
   cancel = false;
+  step_next_busy_dialog();
   a.backup_full();
   EXPECT_EQ(last_box_text(), "La sauvegarde a échoué :\ndisque plein");
   EXPECT_FALSE(a.state->config.contains("last_backup"));
@@ -75,12 +106,14 @@ TEST_F(Backups, RestoreRefusesForeignFilesAndNeverSavesOverTheRestoredOnes) {
   foreign = false;
   answer_yes = false;
   boxes.clear();
+  step_next_busy_dialog();
   EXPECT_FALSE(a.restore_backup("/tmp/x.zip"));
   EXPECT_TRUE(boxes[0].text.startsWith("Sauvegarde du 2025-03-04 10:20 : 5 fiches, ? images."));
 
   answer_yes = true;
   add_module("En mémoire", {});
   a.state->save_data_soon();
+  step_next_busy_dialog();
   EXPECT_TRUE(a.restore_backup("/tmp/x.zip", true));
   EXPECT_TRUE(called("relaunch"));
   EXPECT_TRUE(last_box_text().startsWith("✅ Sauvegarde restaurée. Sollvanta va redémarrer."));
@@ -111,14 +144,14 @@ TEST_F(Backups, DailyBackupOncePerDayErrorsKeptAndKeepReadDefensively) {
   a.state->config["auto_backup_dir"] = "/tmp/auto";
   a.state->config["auto_backup_keep"] = 0;
   settle();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return a.state->config.contains("auto_backup_error"); }, 3000));
+  ASSERT_TRUE(until_backup_ends(a, [&] { return a.state->config.contains("auto_backup_error"); }));
   EXPECT_EQ(a.state->config["auto_backup_error"].get<std::string>().size(), 300u);
   EXPECT_EQ(keeps, std::vector<int>{14}) << "a zero never deletes every archive";
 
   fail = false;
   std::vector<std::string> kinds;
   a._auto_backup(false, [&](const std::string& kind, const JobPayload&) { kinds.push_back(kind); });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !kinds.empty(); }, 3000));
+  ASSERT_TRUE(until_backup_ends(a, [&] { return !kinds.empty(); }));
   EXPECT_EQ(kinds, std::vector<std::string>{"ok"});
   EXPECT_FALSE(a.state->config.contains("auto_backup_error"));
   EXPECT_EQ(a.state->config["last_auto_backup"], a.state->today());
@@ -127,7 +160,7 @@ TEST_F(Backups, DailyBackupOncePerDayErrorsKeptAndKeepReadDefensively) {
   a.state->config["auto_backup"] = false;
   a._auto_backup(true, [&](const std::string& kind, const JobPayload&) { kinds.push_back(kind); });
   a._auto_backup(true, [&](const std::string& kind, const JobPayload&) { kinds.push_back(kind); });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return kinds.size() == 3; }, 3000)) << "the second waits for the first";
+  ASSERT_TRUE(until_backup_ends(a, [&] { return kinds.size() == 3; })) << "the second waits for the first";
   EXPECT_EQ(keeps.size(), 4u);
 }
 
@@ -241,11 +274,13 @@ TEST_F(Updates, InstallAsksAboutTheAiJobFirstAndKeepsTheFileHere) {
   KorvaneApp& a = make();
   settle();
   a.exec_box = [](QMessageBox& box) { box.button(QMessageBox::No)->click(); };
+  step_next_busy_dialog();
   a._install_update(announcement());
   EXPECT_TRUE(a.window->isVisible()) << "\"Non\" keeps the program running";
   EXPECT_TRUE(boxes.empty());
 
   web_job = false;
+  step_next_busy_dialog();
   a._install_update(announcement());
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].title, "Mise à jour");
@@ -259,6 +294,7 @@ TEST_F(Updates, FailedDownloadSaysSoAndRunsOn) {
   };
   KorvaneApp& a = make();
   settle();
+  step_next_busy_dialog();
   a._install_update(announcement());
   EXPECT_EQ(last_box_text(),
             QStringLiteral("La mise à jour n'a pas pu être téléchargée :\n") + DOWNLOAD_MISMATCH +

@@ -1,10 +1,10 @@
 #include "ui/controller/music.h"
 
 #include <gtest/gtest.h>
-#include <QTest>
 
 #include <cmath>
 
+#include "../../support/event_loop.h"
 #include "../../support/fake_sound.h"
 #include "core/error.h"
 
@@ -19,9 +19,6 @@ struct MusicProbe {
   static bool on_decks(Music& m) { return m._mci; }
   static const std::string& cur(Music& m) { return m._cur; }
   static int reviews(Music& m) { return m._reviews; }
-  static bool polling(Music& m) { return m._poll && m._poll->isActive(); }
-  static bool has_fade_timer(Music& m) { return !m._out_timer.isNull(); }
-  static bool fading(Music& m) { return m._out_timer && m._out_timer->isActive(); }
   static bool lag_check(Music& m) { return m._check_lag.has_value(); }
   static std::vector<std::string> decks(Music& m) {
     std::vector<std::string> out;
@@ -50,8 +47,23 @@ class MusicTest : public ::testing::Test {
   FakeSystemSound system;
   MusicFolder dir{{"ruisseau", "lune", "zen_jardin", "zen_eau", "zen_bambou", "zen_pluie", "lofi_chat",
                    "kalimba_pop", "sfx_succes", "sfx_badge"}};
+  QObject window;  // the player's timers are made under it, as under the main window
   Music music{config, [this] { ++saves; },
-              MusicOptions{nullptr, &mci, &system, dir.dir(), [this] { return now; }}};
+              MusicOptions{&window, &mci, &system, dir.dir(), [this] { return now; }}};
+
+  // The player's timers, told apart by their periods: the 200 ms poll, the 50 ms fade-out steps.
+  bool timer_running(int interval) {
+    for (QTimer* t : window.findChildren<QTimer*>())
+      if (t->interval() == interval && t->isActive()) return true;
+    return false;
+  }
+  bool polling() { return timer_running(200); }
+  bool fading() { return timer_running(50); }
+  bool has_fade_timer() {
+    for (QTimer* t : window.findChildren<QTimer*>())
+      if (t->interval() == 50) return true;
+    return false;
+  }
 
   std::string open(const std::string& key, const std::string& alias = A) {
     return "open \"" + dir.file(key) + "\" type mpegvideo alias " + alias;
@@ -125,7 +137,7 @@ TEST_F(MusicTest, SinglePieceRepeatsOnTheFirstDeckAndFadesIn) {
   Keys expected = start_of("lune");
   expected.insert(expected.end(), {"setaudio korvane_musique volume to 0", "play korvane_musique repeat"});
   EXPECT_EQ(mci.take(), expected);
-  EXPECT_TRUE(P::polling(music));
+  EXPECT_TRUE(polling());
   EXPECT_TRUE(system.log.empty());
 
   music.apply();
@@ -134,19 +146,19 @@ TEST_F(MusicTest, SinglePieceRepeatsOnTheFirstDeckAndFadesIn) {
   mci.set(A, "position", 750);
   music._tick();
   EXPECT_EQ(mci.take(), (Keys{"status korvane_musique position", "setaudio korvane_musique volume to 350"}));
-  EXPECT_TRUE(P::polling(music));
+  EXPECT_TRUE(polling());
 
   mci.set(A, "position", 3000);
   music._tick();
   EXPECT_EQ(levels(mci.take()), Keys(2, "setaudio korvane_musique volume to 700"));
-  EXPECT_FALSE(P::polling(music)) << "a steady single piece needs no poll";
+  EXPECT_FALSE(polling()) << "a steady single piece needs no poll";
 
   // A position that cannot be read ends the polling and leaves the gain as it is.
   play("ruisseau");
   mci.set(A, "position", "");
   music._tick();
   EXPECT_TRUE(levels(mci.take()).empty());
-  EXPECT_FALSE(P::polling(music));
+  EXPECT_FALSE(polling());
 }
 
 TEST_F(MusicTest, PlaylistResumesAfterTheLastPieceStarted) {
@@ -357,7 +369,7 @@ TEST_F(MusicTest, EndedPieceWithoutSuccessorOpensTheNextOnTheSameDeck) {
   mci.set(A, "mode", "");
   music._tick();
   EXPECT_EQ(P::playing(music), "");
-  EXPECT_FALSE(P::polling(music));
+  EXPECT_FALSE(polling());
   EXPECT_EQ(P::next(music), 3) << "the piece that failed is skipped next time";
 }
 
@@ -368,7 +380,7 @@ TEST_F(MusicTest, SystemSoundPlayerTakesOverWhenTheDecksRefuse) {
   EXPECT_EQ(P::playing(music), "lune");
   EXPECT_FALSE(P::on_decks(music));
   music._tick();
-  EXPECT_FALSE(P::polling(music));
+  EXPECT_FALSE(polling());
 
   music.set_volume(20, false);
   EXPECT_TRUE(mci.take().empty()) << "the fallback has no volume";
@@ -420,14 +432,14 @@ TEST_F(MusicTest, FadeOutFallsLinearlyThenRunsTheFollowUpOnce) {
   int calls = 0;
   music._fade_then([&] { ++calls; });
   EXPECT_EQ(calls, 1) << "nothing plays: at once";
-  EXPECT_FALSE(P::has_fade_timer(music));
+  EXPECT_FALSE(has_fade_timer());
 
   play("lune");
   mci.set(A, "position", 3000);
   music._tick();
   mci.take();
   music._fade_then([&] { ++calls; });
-  EXPECT_TRUE(P::fading(music));
+  EXPECT_TRUE(fading());
   now += 0.75;
   music._fade_step();
   EXPECT_NEAR(P::out(music), 0.5, 1e-9);
@@ -438,7 +450,7 @@ TEST_F(MusicTest, FadeOutFallsLinearlyThenRunsTheFollowUpOnce) {
                               "close korvane_musique_b"}));
   EXPECT_EQ(P::out(music), 1.0);
   EXPECT_EQ(calls, 2);
-  EXPECT_FALSE(P::fading(music));
+  EXPECT_FALSE(fading());
 }
 
 TEST_F(MusicTest, SecondFadeOutKeepsTheLevelAndOnlyTheLastFollowUpRuns) {
@@ -471,7 +483,7 @@ TEST_F(MusicTest, ChoosingATrackSavesItAndStartsItAfterTheFadeOut) {
   EXPECT_EQ(config["music"], "lune");
   EXPECT_EQ(config["music_last"], "lune");
   EXPECT_EQ(saves, 1);
-  EXPECT_TRUE(P::fading(music));
+  EXPECT_TRUE(fading());
   EXPECT_FALSE(has(mci.log, open("lune")));
   finish_fade();
   Keys log = mci.take();
@@ -518,7 +530,7 @@ TEST_F(MusicTest, BorrowingPlaysAnotherEntryAndGivesTheSettingBack) {
   play("zen");
   const Json before = config;
   music.borrow("lofi_chat");
-  EXPECT_TRUE(P::fading(music));
+  EXPECT_TRUE(fading());
   now += 0.3;
   music._fade_step();
   EXPECT_NEAR(P::out(music), 0.5, 1e-9) << "600 ms when a borrowed track takes over";
@@ -528,10 +540,10 @@ TEST_F(MusicTest, BorrowingPlaysAnotherEntryAndGivesTheSettingBack) {
 
   mci.take();
   music.borrow("lofi_chat");
-  EXPECT_FALSE(P::fading(music));
+  EXPECT_FALSE(fading());
   EXPECT_TRUE(mci.take().empty()) << "already playing: no break";
   music.borrow("lofi_chat", true);
-  EXPECT_TRUE(P::fading(music)) << "a new game starts it again";
+  EXPECT_TRUE(fading()) << "a new game starts it again";
   finish_fade();
   EXPECT_TRUE(has(mci.take(), open("lofi_chat")));
 
@@ -546,7 +558,7 @@ TEST_F(MusicTest, BorrowingPlaysAnotherEntryAndGivesTheSettingBack) {
   EXPECT_TRUE(has(mci.take(), open("zen_pluie")));
 
   music.borrow("inconnu");
-  EXPECT_FALSE(P::fading(music)) << "an unshipped key gives back a setting that already plays";
+  EXPECT_FALSE(fading()) << "an unshipped key gives back a setting that already plays";
 }
 
 TEST_F(MusicTest, VolumeIsClampedAndHeardAtOnce) {
@@ -581,7 +593,8 @@ TEST(MusicTimers, RunOnTheEventLoopAsChildrenOfTheWindow) {
   FakeSystemSound system;
   MusicFolder dir({"lune"});
   QObject window;
-  Music music(config, nullptr, MusicOptions{&window, &mci, &system, dir.dir(), {}});
+  double now = 0;
+  Music music(config, nullptr, MusicOptions{&window, &mci, &system, dir.dir(), [&] { return now; }});
   music.apply();
   auto timers = window.findChildren<QTimer*>();
   ASSERT_EQ(timers.size(), 1u) << "the poll";
@@ -592,8 +605,16 @@ TEST(MusicTimers, RunOnTheEventLoopAsChildrenOfTheWindow) {
   ASSERT_EQ(timers.size(), 2u) << "and the fade-out";
   for (QTimer* t : timers) EXPECT_FALSE(t->isSingleShot());
   EXPECT_EQ(timers[1]->interval(), 50);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return calls == 1; }, 2000));
-  EXPECT_EQ(MusicProbe::playing(music), "");
+  now += 0.005;
+  korvane::testing::fire_timers(window, 50);
+  EXPECT_EQ(calls, 0) << "half way";
+  mci.take();
+  now += 1.0;  // well past the end
+  korvane::testing::fire_timers(window, 50);
+  EXPECT_EQ(calls, 1);
+  const Keys log = mci.take();
+  EXPECT_NE(std::find(log.begin(), log.end(), "close korvane_musique"), log.end())
+      << "the music stopped at the end of the fade";
 }
 
 }  // namespace

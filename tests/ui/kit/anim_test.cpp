@@ -7,15 +7,30 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPropertyAnimation>
-#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include "../../support/event_loop.h"
 #include "fake_app.h"
 
 namespace korvane {
 namespace {
+
+using korvane::testing::process_events;
+
+// Moves an animation to its end at once, as the passing of its whole duration would: it emits its
+// last value and finished.
+void finish(QAbstractAnimation* anim) {
+  anim->setCurrentTime(anim->totalDuration());
+}
+
+// Finishes every running animation under root, then lets what they posted (deletions) run.
+void finish_all(QObject& root) {
+  for (QAbstractAnimation* anim : root.findChildren<QAbstractAnimation*>())
+    if (anim->state() == QAbstractAnimation::Running) finish(anim);
+  process_events();
+}
 
 struct AnimFixture : ::testing::Test {
   FakeApp on;
@@ -78,7 +93,8 @@ TEST_F(AnimFixture, SlidesRunToTheirEndAndLeaveTheRegistry) {
   slide_width(&on, &panel, 0, 40, [&] { ++done; });
   EXPECT_EQ(done, 0);  // never at the call
   EXPECT_EQ(running_count(), 1u);
-  QTRY_COMPARE_WITH_TIMEOUT(done, 1, 2000);
+  finish_all(panel);
+  EXPECT_EQ(done, 1);
   EXPECT_EQ(panel.maximumWidth(), 0);
   EXPECT_EQ(running_count(), 0u);
 
@@ -104,14 +120,17 @@ TEST_F(AnimFixture, FadeAndPulse) {
   w.setGraphicsEffect(new QGraphicsOpacityEffect);
   fade_in(&on, &w, 30);
   EXPECT_NE(w.graphicsEffect(), nullptr);
-  QTRY_VERIFY_WITH_TIMEOUT(w.graphicsEffect() == nullptr, 2000);
+  finish_all(w);
+  EXPECT_EQ(w.graphicsEffect(), nullptr);
   fade_in(&on, nullptr);
 
   double peak = 0;
   QPointer<QVariantAnimation> once = pulse(&on, [&](double v) { peak = std::max(peak, v); });
   ASSERT_TRUE(once);
   EXPECT_TRUE(is_running(once));
-  QTRY_VERIFY_WITH_TIMEOUT(once.isNull(), 2000);  // no owner: gone once it ended
+  for (int ms = 0; once && ms <= 260; ms += 10) once->setCurrentTime(ms);  // its frames, then its end
+  process_events();
+  EXPECT_TRUE(once.isNull());  // no owner: gone once it ended
   EXPECT_GT(peak, 1.2);
   EXPECT_LE(peak, 1.45 + 1e-9);
 
@@ -119,7 +138,7 @@ TEST_F(AnimFixture, FadeAndPulse) {
   QVariantAnimation* beat = pulse(
       &on, [](double) {}, 1.45, 20, &owner, true);
   EXPECT_EQ(beat->loopCount(), -1);
-  QTest::qWait(120);
+  beat->setCurrentTime(120);  // six rounds later, still beating
   EXPECT_TRUE(is_running(beat));
   beat->stop();
   _release(beat);
@@ -162,7 +181,7 @@ TEST_F(AnimFixture, FlipChangesOnceAndShowsOneOverlay) {
   EXPECT_EQ(card->text(), "R\u00E9ponse");
   EXPECT_TRUE(cat->isVisible());
   EXPECT_FALSE(hidden->isVisible());
-  auto overlays = card->findChildren<_FlipOverlay*>();
+  auto overlays = card->findChildren<FlipOverlay*>();
   ASSERT_EQ(overlays.size(), 1);
   EXPECT_EQ(overlays[0]->bg, QColor("#0F172A"));
   EXPECT_TRUE(overlays[0]->testAttribute(Qt::WA_TransparentForMouseEvents));
@@ -170,14 +189,16 @@ TEST_F(AnimFixture, FlipChangesOnceAndShowsOneOverlay) {
   flip(&on, card, [&] { ++changes; });
   EXPECT_EQ(changes, 2);
   int visible = 0;
-  for (auto* o : card->findChildren<_FlipOverlay*>()) visible += o->isVisible();
+  for (auto* o : card->findChildren<FlipOverlay*>()) visible += o->isVisible();
   EXPECT_EQ(visible, 1);
-  QTRY_VERIFY_WITH_TIMEOUT(card->findChildren<_FlipOverlay*>().isEmpty(), 3000);
+  finish_all(*card);
+  EXPECT_TRUE(card->findChildren<FlipOverlay*>().isEmpty());
+  EXPECT_TRUE(card->findChildren<QAbstractAnimation*>().isEmpty());
 
-  EXPECT_DOUBLE_EQ(_FlipOverlay::width_factor(0.0), 1.0);
-  EXPECT_DOUBLE_EQ(_FlipOverlay::width_factor(1.0), 1.0);
-  EXPECT_DOUBLE_EQ(_FlipOverlay::width_factor(0.5), 0.02);
-  EXPECT_NEAR(_FlipOverlay::width_factor(0.25), 0.5, 1e-12);
+  EXPECT_DOUBLE_EQ(FlipOverlay::width_factor(0.0), 1.0);
+  EXPECT_DOUBLE_EQ(FlipOverlay::width_factor(1.0), 1.0);
+  EXPECT_DOUBLE_EQ(FlipOverlay::width_factor(0.5), 0.02);
+  EXPECT_NEAR(FlipOverlay::width_factor(0.25), 0.5, 1e-12);
 
   QWidget unseen;
   flip(&on, &unseen, [&] { ++changes; });
@@ -188,7 +209,7 @@ TEST_F(AnimFixture, FlipChangesOnceAndShowsOneOverlay) {
 TEST_F(AnimFixture, ConfettiLaunchesFromBothCornersAndRemovesItself) {
   QWidget host;
   host.resize(800, 600);
-  _Confetti c(&host, 140, 1800);
+  Confetti c(&host, 140, 1800);
   c.timer->stop();
   ASSERT_EQ(c.parts.size(), 140u);
   for (const ConfettiPiece& p : c.parts) {
@@ -207,12 +228,17 @@ TEST_F(AnimFixture, ConfettiLaunchesFromBothCornersAndRemovesItself) {
 
   QWidget small;
   small.resize(150, 120);
-  _Confetti s(&small, 10);
+  Confetti s(&small, 10);
   s.timer->stop();
   for (const ConfettiPiece& p : s.parts) EXPECT_TRUE(p.x == 12 || p.x == 188);
 
-  QPointer<_Confetti> burst = new _Confetti(&host, 5, 160);
-  QTRY_VERIFY_WITH_TIMEOUT(burst.isNull(), 3000);  // ends at the tick where elapsed reaches 160
+  QPointer<Confetti> burst = new Confetti(&host, 5, 160);
+  // Ends at the tick where elapsed reaches 160.
+  for (int tick = 0; burst && tick < 100; ++tick) {
+    korvane::testing::fire_timers(*burst);
+    process_events();
+  }
+  EXPECT_TRUE(burst.isNull());
 }
 
 TEST_F(AnimFixture, PageTransitionSwitchesOnceUnderFullCover) {
@@ -223,7 +249,7 @@ TEST_F(AnimFixture, PageTransitionSwitchesOnceUnderFullCover) {
   int switches = 0;
   page_transition(
       &on, &host, [&] { ++switches; }, QPointF(0, 0));
-  auto* t = host.findChild<_PageTransition*>();
+  auto* t = host.findChild<PageTransition*>();
   ASSERT_TRUE(t);
   EXPECT_EQ(switches, 0);
   EXPECT_DOUBLE_EQ(t->max_r, std::hypot(400, 300) + 20);
@@ -237,14 +263,15 @@ TEST_F(AnimFixture, PageTransitionSwitchesOnceUnderFullCover) {
                     Qt::NoModifier);
   QCoreApplication::sendEvent(t, &press);
   EXPECT_TRUE(press.isAccepted());
-  QPointer<_PageTransition> guard(t);
-  QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 3000);
+  QPointer<PageTransition> guard(t);
+  finish_all(*t);
+  EXPECT_TRUE(guard.isNull());
   EXPECT_EQ(switches, 1);
 
   // No gradient and no logo colours: a flat cover in the accent; no origin: the centre.
   FakeApp flat;
   flat.th = std::make_unique<Theme>("clair");
-  _PageTransition centre(&flat, &host, [] {});
+  PageTransition centre(&flat, &host, [] {});
   EXPECT_EQ(centre.origin, QPointF(200, 150));
   EXPECT_DOUBLE_EQ(centre.max_r, 250 + 20);
   ASSERT_EQ(centre.grad_stops.size(), 2u);

@@ -2,19 +2,24 @@
 
 #include <gtest/gtest.h>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
-#include <QTest>
 #include <QTimer>
 #include <atomic>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
+#include "../../support/event_loop.h"
 #include "core/error.h"
 #include "fake_app.h"
 #include "ui/kit/widgets.h"
 
 namespace korvane {
 namespace {
+
+using korvane::testing::let_timers_run;
+using korvane::testing::run_until;
 
 struct Seen {
   std::vector<std::string> events;
@@ -49,7 +54,7 @@ TEST(RunBackground, ProgressInOrderThenOneResult) {
   EXPECT_EQ(timer->parent(), &owner);
   EXPECT_TRUE(seen.events.empty());  // nothing is delivered during the call
   go = true;
-  QTRY_COMPARE_WITH_TIMEOUT(seen.done_calls, 1, 5000);
+  ASSERT_TRUE(run_until(owner, [&] { return seen.done_calls == 1; }));
   ASSERT_EQ(seen.events.size(), 52u);
   for (int i = 1; i <= 50; ++i) EXPECT_EQ(seen.events[size_t(i - 1)], std::to_string(i) + "/50");
   EXPECT_EQ(seen.events[50], "50/50 fin");
@@ -57,7 +62,7 @@ TEST(RunBackground, ProgressInOrderThenOneResult) {
   EXPECT_EQ(seen.kind, "ok");
   EXPECT_EQ(std::any_cast<std::string>(seen.payload.value), "r\u00E9sultat");
   EXPECT_FALSE(timer->isActive());
-  QTest::qWait(50);
+  let_timers_run(owner);
   EXPECT_EQ(seen.done_calls, 1);
 }
 
@@ -72,7 +77,7 @@ TEST(RunBackground, ErrorsArriveAsTheErrorObject) {
         seen.payload = p;
       },
       {}, 10);
-  QTRY_COMPARE_WITH_TIMEOUT(seen.done_calls, 1, 5000);
+  ASSERT_TRUE(run_until(owner, [&] { return seen.done_calls == 1; }));
   EXPECT_EQ(seen.kind, "err");
   EXPECT_EQ(seen.payload.message(), "PDF illisible");
   EXPECT_THROW(std::rethrow_exception(seen.payload.error), Error);
@@ -81,7 +86,7 @@ TEST(RunBackground, ErrorsArriveAsTheErrorObject) {
   // A work that returns nothing and never reports: "ok" with no value, no progress.
   int progress_calls = 0;
   seen = {};
-  run_background(
+  QPointer<QTimer> orphan = run_background(
       nullptr, [](const Progress&) -> std::any { return {}; },
       [&](const std::string& kind, const JobPayload& p) {
         ++seen.done_calls;
@@ -89,21 +94,31 @@ TEST(RunBackground, ErrorsArriveAsTheErrorObject) {
         seen.payload = p;
       },
       [&](long long, long long, const std::optional<QString>&) { ++progress_calls; }, 10);
-  QTRY_COMPARE_WITH_TIMEOUT(seen.done_calls, 1, 5000);
+  // The timer has no parent to search under: it is stepped by hand until it has delivered.
+  for (int i = 0; i < 200000 && seen.done_calls == 0; ++i) {
+    korvane::testing::fire_timers(*orphan);
+    std::this_thread::yield();
+  }
+  EXPECT_EQ(seen.done_calls, 1);
   EXPECT_EQ(seen.kind, "ok");
   EXPECT_FALSE(seen.payload.value.has_value());
   EXPECT_EQ(progress_calls, 0);
+  korvane::testing::process_events();
+  EXPECT_TRUE(orphan.isNull()) << "without a parent the timer deletes itself after on_done";
 }
 
-TEST(RunBackground, AbandonedJobDeliversNothing) {
+TEST(RunBackground, AbandonedJobDeliversNothingAndDropsItsResult) {
   std::atomic<bool> release{false};
   std::atomic<bool> finished{false};
   int calls = 0;
+  std::weak_ptr<int> result;
   auto work = [&](const Progress& progress) -> std::any {
     while (!release) std::this_thread::yield();
     progress(1, 2);
+    auto value = std::make_shared<int>(1);
+    result = value;
     finished = true;
-    return 1;
+    return value;
   };
   auto done = [&](const std::string&, const JobPayload&) { ++calls; };
   auto step = [&](long long, long long, const std::optional<QString>&) { ++calls; };
@@ -113,6 +128,8 @@ TEST(RunBackground, AbandonedJobDeliversNothing) {
     delete owner;  // the window that asked went away
     release = true;
     while (!finished) std::this_thread::yield();
+    background_workers().cancel_and_join();
+    EXPECT_TRUE(result.expired()) << "nobody is left to take the result: it is freed";
   }
   release = false;
   finished = false;
@@ -121,8 +138,58 @@ TEST(RunBackground, AbandonedJobDeliversNothing) {
   t->stop();  // the caller gave up
   release = true;
   while (!finished) std::this_thread::yield();
-  QTest::qWait(60);
+  background_workers().cancel_and_join();
+  let_timers_run(owner);
   EXPECT_EQ(calls, 0);
+}
+
+TEST(BackgroundWorkers, QuittingCancelsAndJoinsTheRunningWorkers) {
+  // A job that stops when asked: joining returns only once it has seen the flag and ended.
+  QObject owner;
+  std::atomic<bool> started{false};
+  std::atomic<bool> ended{false};
+  bool saw_cancel = false;
+  int delivered = 0;
+  run_background(
+      &owner,
+      [&](const Progress& progress) -> std::any {
+        started = true;
+        while (!progress.cancelled()) std::this_thread::yield();
+        saw_cancel = true;
+        ended = true;
+        return {};
+      },
+      [&](const std::string&, const JobPayload&) { ++delivered; }, {}, 10);
+  while (!started) std::this_thread::yield();
+  EXPECT_GE(background_workers().count(), 1u);
+  background_workers().cancel_and_join();
+  EXPECT_TRUE(ended);
+  EXPECT_TRUE(saw_cancel);
+  EXPECT_EQ(background_workers().count(), 0u);
+
+  // A registry's end joins its workers: none runs on once it is gone.
+  std::atomic<bool> local_started{false};
+  std::atomic<bool> local_ended{false};
+  {
+    BackgroundWorkers workers;
+    workers.start([&](const std::atomic<bool>& cancel) {
+      local_started = true;
+      while (!cancel) std::this_thread::yield();
+      local_ended = true;
+    });
+    while (!local_started) std::this_thread::yield();
+    EXPECT_EQ(workers.count(), 1u);
+  }
+  EXPECT_TRUE(local_ended);
+
+  // Finished workers are joined as new ones start, so the registry does not grow.
+  BackgroundWorkers workers;
+  std::atomic<int> runs{0};
+  for (int i = 0; i < 5; ++i) {
+    workers.start([&](const std::atomic<bool>&) { ++runs; });
+    while (runs <= i) std::this_thread::yield();
+  }
+  EXPECT_LE(workers.count(), 2u);
 }
 
 TEST(RunBackground, ResultOpeningAModalBoxIsNotPolledAgain) {
@@ -134,11 +201,11 @@ TEST(RunBackground, ResultOpeningAModalBoxIsNotPolledAgain) {
       [&](const std::string&, const JobPayload&) {
         ++done_calls;
         EXPECT_FALSE(timer->isActive());  // stopped before on_done runs
-        QTest::qWait(50);                 // a nested event loop, as a box's exec would run
+        let_timers_run(owner);            // a nested event loop, as a box's exec would run
       },
       {}, 5);
-  QTRY_COMPARE_WITH_TIMEOUT(done_calls, 1, 5000);
-  QTest::qWait(30);
+  ASSERT_TRUE(run_until(owner, [&] { return done_calls >= 1; }));
+  let_timers_run(owner);
   EXPECT_EQ(done_calls, 1);
 }
 

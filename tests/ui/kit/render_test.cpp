@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QHBoxLayout>
@@ -8,9 +9,9 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QStyleFactory>
-#include <QTest>
 #include <QVBoxLayout>
 
+#include "../../support/event_loop.h"
 #include "art/brand/artwork.h"
 #include "core/storage/constants.h"
 #include "ui/kit/splash.h"
@@ -76,7 +77,7 @@ TEST(Render, EveryPaletteStylesTheKit) {
     QFrame* card = nullptr;
     std::unique_ptr<QWidget> win(showcase(th, &card));
     win->show();
-    QTest::qWait(10);
+    korvane::testing::process_events();
     QImage img = win->grab().toImage();
     if (!dir.isEmpty()) img.save(dir + "/kit_" + QString::fromStdString(name) + ".png");
     // The window background and a point inside the card carry the palette's colours.
@@ -122,7 +123,7 @@ TEST(Render, SplashGeometryAndBar) {
   s->set_progress(15.0 / 16);
   s->setAttribute(Qt::WA_TranslucentBackground);
   s->show();
-  QTest::qWait(10);
+  korvane::testing::process_events();
   QImage img = s->grab().toImage();
   if (!render_dir().isEmpty()) img.save(render_dir() + "/splash.png");
   const double dpr = img.devicePixelRatio();

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "../../support/event_loop.h"
 #include "fake_app.h"
 #include "ui/kit/theme.h"
 
@@ -139,10 +140,12 @@ TEST(Toast, OnePerWindowAtTheBottomCentre) {
   EXPECT_NE(first, second);
   EXPECT_FALSE(first->isVisible());  // replaced at once
   EXPECT_EQ(second->y() + second->height(), 400 - 28);
-  QTest::qWait(20);
+  korvane::testing::process_events();
   EXPECT_TRUE(first.isNull());
   EXPECT_TRUE(second);
-  QTRY_VERIFY_WITH_TIMEOUT(second.isNull(), 2000);
+  korvane::testing::fire_timers(*second, 50);  // its time runs out
+  korvane::testing::process_events();
+  EXPECT_TRUE(second.isNull());
   toast(nullptr, "rien");
 }
 
