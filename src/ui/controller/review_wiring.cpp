@@ -3,8 +3,8 @@
 #include <QTimer>
 #include <memory>
 
-#include "core/text/values.h"
 #include "core/state/state.h"
+#include "core/text/values.h"
 #include "ui/ai/traduction.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
