@@ -208,15 +208,34 @@ std::optional<HiddenSpans> hidden_spans(std::u32string_view masked, std::u32stri
   return out;
 }
 
-bool convert_old(Fiche& fiche) {
-  if (!text::has_type(fiche, "cloze") || is_cloze(fiche)) return false;
+namespace {
+
+// An older cloze card read for conversion: its answer with its styles, and where the words its
+// question hides stand in that answer. None when the card cannot be converted.
+struct OldCloze {
+  TaggedText answer;
+  HiddenSpans spans;
+};
+
+std::optional<OldCloze> read_old(const Fiche& fiche) {
+  if (!text::has_type(fiche, "cloze") || is_cloze(fiche)) return std::nullopt;
   const std::u32string q = text::to_u32(richtext::plain(text::member(fiche, "question")));
   const std::u32string_view masked = std::u32string_view(q).substr(old_prefix_length(q));
-  const TaggedText a = richtext::char_tags(text::member(fiche, "reponse"));
-  const auto aligned = hidden_spans(masked, a.text);
-  if (!aligned) return false;
+  TaggedText a = richtext::char_tags(text::member(fiche, "reponse"));
+  auto aligned = hidden_spans(masked, a.text);
+  if (!aligned) return std::nullopt;
   for (auto [s, e] : aligned->spans)
-    if (text::is_blank(std::u32string_view(a.text).substr(s, e - s))) return false;
+    if (text::is_blank(std::u32string_view(a.text).substr(s, e - s))) return std::nullopt;
+  return OldCloze{std::move(a), std::move(*aligned)};
+}
+
+}  // namespace
+
+bool convert_old(Fiche& fiche) {
+  const std::optional<OldCloze> old = read_old(fiche);
+  if (!old) return false;
+  const TaggedText& a = old->answer;
+  const HiddenSpans* aligned = &old->spans;
 
   // The new question is the answer's complete text, hidden words between braces that carry no style;
   // white space at the edges of a word stays outside the braces.
@@ -272,9 +291,8 @@ int count_convertible(const ModuleCollection& data) {
   for (const auto& [name, list] : data) {
     if (!list) continue;
     for (const FicheRef& f : *list) {
-      if (!is_card(f) || !text::has_type(*f, "cloze") || is_cloze(*f)) continue;
-      Fiche copy = *f;
-      if (convert_old(copy)) ++count;
+      // Read in place: a copy of every older card at each start cost more than the reading.
+      if (is_card(f) && read_old(*f)) ++count;
     }
   }
   return count;
