@@ -34,7 +34,7 @@ constexpr int MODULES = 125;
 korvane::FicheRef make_card(int n, std::mt19937& rng) {
   auto pick = [&](int k) { return std::uniform_int_distribution<int>(0, k - 1)(rng); };
   auto day = [&] {
-    char buf[16];
+    char buf[32];
     std::snprintf(buf, sizeof buf, "2025-%02d-%02d", 1 + pick(12), 1 + pick(28));
     return std::string(buf);
   };
