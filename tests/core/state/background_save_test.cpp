@@ -206,6 +206,23 @@ TEST_F(BackgroundSaveTest, QuitWaitsForTheLastSaveAndTellsWhatReachedTheDisk) {
   }
 }
 
+TEST_F(BackgroundSaveTest, NoWriteLandsAfterTheDelayedSaveIsDropped) {
+  // Before a restore replaces the files: what was handed over before is on disk once this returns.
+  state->data["A"]->push_back(card());
+  log.hold();
+  state->save_data_soon();
+  ASSERT_TRUE(timer->fire());
+  state->save_data_soon();
+  std::thread opener([&] {
+    log.entered(1);
+    log.release();
+  });
+  state->drop_pending_save();
+  opener.join();
+  EXPECT_EQ(log.finished(), 1);
+  EXPECT_FALSE(state->save_pending());
+}
+
 TEST_F(BackgroundSaveTest, AFailedDelayedSaveShowsOneBoxAndLeavesTheFileIntact) {
   // The real writer on a disk that fills up: no file may grow past the first save.
   state->data["A"]->push_back(card());
