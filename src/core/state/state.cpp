@@ -45,7 +45,8 @@ const std::string& HISTORY_FILE() {
 AppState::AppState(AppStateOptions options) : options_(std::move(options)) {
   if (!options_.clock) options_.clock = system_clock();
   _save_timer = options_.save_timer ? options_.save_timer : make_qt_one_shot_timer();
-  _save_timer->on_timeout([this] { save_data(); });
+  _save_timer->on_timeout([this] { _save_cards(nullptr, true, false); });
+  writer_ = std::make_unique<SaveWriter>(options_.write_file);
   if (!options_.count_convertible) options_.count_convertible = cloze::count_convertible;
   if (!options_.migrate_all) options_.migrate_all = cloze::migrate_all;
   if (!options_.set_cloze_color) options_.set_cloze_color = richtext::set_cloze_color;
@@ -60,6 +61,8 @@ AppState::AppState(AppStateOptions options) : options_(std::move(options)) {
 }
 
 AppState::~AppState() {
+  // What is still queued reaches the disk; no outcome comes back to a state that is going.
+  writer_.reset();
   // The timer may be shared with a test that outlives the state: it must not call back into it.
   _save_timer->stop();
   _save_timer->on_timeout({});

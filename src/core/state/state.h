@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/clock/clock.h"
+#include "core/state/save_writer.h"
 #include "core/state/state_timer.h"
 #include "core/storage/fiche.h"
 
@@ -64,6 +65,8 @@ struct AppStateOptions {
   ClockRef clock;          // empty: the computer's clock, system_clock()
   // Runs the delayed save of the cards (empty: a QTimer); one timer per state.
   std::shared_ptr<OneShotTimer> save_timer;
+  // Puts a data file's bytes on disk, on the background writer's thread (empty: write_atomically).
+  std::function<void(const std::string& path, std::string_view bytes)> write_file;
   // Older cloze cards: how many would be converted, and the conversion in place (empty: the
   // cloze unit's own).
   std::function<int(const ModuleCollection&)> count_convertible;
@@ -130,15 +133,22 @@ class AppState : public QObject {
   static bool is_pack_fiche(const Json& f);
 
   // Saving. Each returns whether its file was written; a failure has been shown to the student,
-  // for the cards once per run of failed saves.
+  // for the cards once per run of failed saves. The cards and the review history are serialised
+  // here and written by one background writer, in order: save_data waits for its own write, the
+  // delayed save and the history do not, and their outcome is handled here once they are over.
   bool save_data(QObject* parent = nullptr);
   void save_data_soon();
-  // Writes the pending delayed save or the cards a failed save left unwritten, and a review
-  // history that could not be written before; `report` false leaves a failure to the caller.
+  // Waits for every write handed to the background writer, then writes the pending delayed save
+  // or the cards a failed save left unwritten, and a review history that could not be written
+  // before; `report` false leaves a failure to the caller, that of a write ending meanwhile too.
   bool flush_data(QObject* parent = nullptr, bool report = true);
-  // Why the last save of the cards failed; none once a save went through. The cards in memory
-  // then differ from the cards file.
+  // Waits until every write handed to the background writer is over and handles its outcome.
+  void finish_writes();
+  // Why the last save of the cards that ended failed; none once a save went through. The cards
+  // in memory then differ from the cards file.
   const std::optional<std::string>& cards_save_failure() const { return cards_failure_; }
+  // Forgets the delayed save; the writes already handed over are waited for, so that none lands
+  // after this (before a restore replaces the files).
   void drop_pending_save();
   bool save_pending() const;
   bool save_config(QObject* parent = nullptr);
@@ -250,8 +260,11 @@ class AppState : public QObject {
   Json _load_history();
   // Copies an unreadable file aside before its defaults can ever replace it on disk.
   void _keep_unreadable(const std::string& path);
-  bool _write_history();
-  bool _save_cards(QObject* parent, bool report);
+  // Both wait for their write when `wait`, else hand it over and give true.
+  bool _write_history(bool wait = false);
+  bool _save_cards(QObject* parent, bool report, bool wait);
+  // Handles the outcome of a cards write (null: written); gives whether it went through.
+  bool _cards_written(std::exception_ptr error, QObject* parent, bool report);
   // Writes one record file unless saves are frozen; on failure shows save_failure_text(what) and
   // gives false.
   bool _save_file(const std::string& path, const Json& value, const std::string& what, QObject* parent);
@@ -262,6 +275,9 @@ class AppState : public QObject {
   AppStateOptions options_;
   std::string data_dir_;
   std::shared_ptr<OneShotTimer> _save_timer;
+  std::unique_ptr<SaveWriter> writer_;
+  // Set while flush_data(report = false) waits: a failure ending then is left to its caller.
+  bool quiet_ = false;
   // The unreadable cards file is still on disk without a copy beside it: it must not be replaced.
   bool cards_file_unsaved_copy_ = false;
   bool history_unwritten_ = false;

@@ -9,6 +9,7 @@
 #include "core/state/state.h"
 #include "core/state/state_internal.h"
 #include "core/storage/files.h"
+#include "core/storage/json_format.h"
 #include "core/storage/jsonio.h"
 #include "core/storage/record.h"
 #include "core/text/values.h"
@@ -175,13 +176,16 @@ std::string save_failure_text(std::string_view what, const std::exception& error
 }
 
 bool AppState::save_data(QObject* parent) {
-  return _save_cards(parent, true);
+  return _save_cards(parent, true, true);
 }
 
-bool AppState::_save_cards(QObject* parent, bool report) {
+bool AppState::_save_cards(QObject* parent, bool report, bool wait) {
   if (saves_frozen) return true;
   _save_timer->stop();
   if (history_unwritten_) _write_history();
+  // The snapshot is the cards file's bytes, taken here while nothing else changes the cards; the
+  // writer thread only puts them on disk.
+  std::string bytes;
   try {
     if (cards_file_unsaved_copy_) {
       if (entry_exists(data_file()) && !backup_corrupt_file(data_file()))
@@ -196,13 +200,28 @@ bool AppState::_save_cards(QObject* parent, bool report) {
     own.entries().reserve(data.size());
     for (const auto& entry : data)
       if (!is_pack_module(entry.first)) own.entries().push_back(entry);
-    atomic_write_json(data_file(), own);
+    bytes = dump_json(own);
+  } catch (const std::exception&) {
+    return _cards_written(std::current_exception(), parent, report);
+  }
+  if (wait)
+    return _cards_written(writer_->write(data_file(), std::move(bytes), SaveWriter::Supersede::in_place),
+                          parent, report);
+  // Nobody waits: a failure is shown without an owner window, as for any delayed save.
+  writer_->post(data_file(), std::move(bytes), SaveWriter::Supersede::in_place,
+                [this, report](std::exception_ptr error) { _cards_written(error, nullptr, report); });
+  return true;
+}
+
+bool AppState::_cards_written(std::exception_ptr error, QObject* parent, bool report) {
+  try {
+    if (error) std::rethrow_exception(error);
     if (!pack_modules.empty() && save_pack_progress) save_pack_progress(*this);
   } catch (const std::exception& e) {
     // Every grade asks for a save: one box for a run of failures, until a save goes through.
     const bool first = !cards_failure_;
     cards_failure_ = save_failure_text("les fiches (modules_fiches.json)", e);
-    if (report && first) notify(Notice::Kind::Critical, parent, "Erreur", *cards_failure_);
+    if (report && !quiet_ && first) notify(Notice::Kind::Critical, parent, "Erreur", *cards_failure_);
     return false;
   }
   cards_failure_.reset();
@@ -214,15 +233,23 @@ void AppState::save_data_soon() {
   _save_timer->start(SAVE_DELAY_MS);
 }
 
+void AppState::finish_writes() {
+  writer_->finish();
+}
+
 bool AppState::flush_data(QObject* parent, bool report) {
   if (saves_frozen) return true;
-  if (cards_failure_ || _save_timer->active()) return _save_cards(parent, report);
-  if (history_unwritten_) return _write_history();
+  quiet_ = !report;
+  finish_writes();
+  quiet_ = false;
+  if (cards_failure_ || _save_timer->active()) return _save_cards(parent, report, true);
+  if (history_unwritten_) return _write_history(true);
   return true;
 }
 
 void AppState::drop_pending_save() {
   _save_timer->stop();
+  finish_writes();
 }
 
 bool AppState::save_pending() const {

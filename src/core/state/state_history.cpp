@@ -4,7 +4,7 @@
 #include "core/state/state.h"
 #include "core/state/state_internal.h"
 #include "core/storage/constants.h"
-#include "core/storage/jsonio.h"
+#include "core/storage/json_format.h"
 #include "core/text/values.h"
 
 namespace korvane {
@@ -21,16 +21,22 @@ long long count_on(const Json& history, const std::string& day) {
 // ---------------------------------------------------------------------------------------------
 // Review history and streak
 
-bool AppState::_write_history() {
+bool AppState::_write_history(bool wait) {
   if (saves_frozen) return true;
+  // Silent by design: an unwritten count stays in memory and goes with the next save or at quit.
+  auto written = [this](std::exception_ptr error) {
+    history_unwritten_ = error != nullptr;
+    return !error;
+  };
+  std::string bytes;
   try {
-    atomic_write_json(history_file(), history);
+    bytes = dump_json(history);
   } catch (const std::exception&) {
-    // Silent by design: the count stays in memory and goes with the next save or at quit.
-    history_unwritten_ = true;
-    return false;
+    return written(std::current_exception());
   }
-  history_unwritten_ = false;
+  // Never before a cards file handed over earlier: the history counts no grade the cards lack.
+  if (wait) return written(writer_->write(history_file(), std::move(bytes), SaveWriter::Supersede::at_end));
+  writer_->post(history_file(), std::move(bytes), SaveWriter::Supersede::at_end, written);
   return true;
 }
 

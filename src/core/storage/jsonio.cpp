@@ -170,6 +170,9 @@ void atomic_write_json(const std::string& path, const Json& obj) {
 void atomic_write_json(const std::string& path, const ModuleCollection& data) {
   atomic_write(path, data);
 }
+void write_atomically(const std::string& path, std::string_view bytes) {
+  write_atomically(path, {}, [&](int fd, const std::string& tmp) { write_all(fd, bytes, tmp); });
+}
 
 std::pair<Json, std::optional<std::string>> load_json(const std::string& path, Json default_value) {
   if (!entry_exists(path)) return {std::move(default_value), std::nullopt};

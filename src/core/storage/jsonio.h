@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "core/storage/fiche.h"
@@ -19,6 +20,9 @@ std::string today_str();
 // Throws korvane::Error (FileError for the file system) and leaves the target as it was.
 void atomic_write_json(const std::string& path, const Json& obj);
 void atomic_write_json(const std::string& path, const ModuleCollection& data);
+// The same for bytes serialised beforehand (the background writer's entry point); safe to call
+// from any thread.
+void write_atomically(const std::string& path, std::string_view bytes);
 
 // The value read from `path`, and no error; (`default_value`, no error) when nothing exists at
 // `path` (a symbolic link leading nowhere is something, and unreadable); (`default_value`, the message) when

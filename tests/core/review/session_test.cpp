@@ -45,6 +45,7 @@ struct Session : StateTest {
     s.settle();
   }
   int reviews_today() const {
+    st->finish_writes();  // the history is written on the state's background writer
     if (!exists("historique_revisions.json")) return 0;
     return read_json("historique_revisions.json").value("2026-01-15", 0);
   }

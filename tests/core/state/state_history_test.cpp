@@ -39,6 +39,7 @@ TEST_F(HistoryTest, RecordAndUndoFollowTheClock) {
   state->record_review("Anatomie");
   state->record_review();
   EXPECT_EQ(state->reviewed_today(), 2);
+  state->finish_writes();  // the history is written on the background writer
   EXPECT_EQ(read_json("historique_revisions.json"), Json({{"2026-01-15", 2}}));
   EXPECT_EQ(state->config["last_module"], "Anatomie");
   EXPECT_EQ(read_json("config_app.json")["last_module"], "Anatomie");
@@ -48,6 +49,7 @@ TEST_F(HistoryTest, RecordAndUndoFollowTheClock) {
   state->record_review();
   state->unrecord_review();
   state->unrecord_review();
+  state->finish_writes();
   EXPECT_EQ(read_json("historique_revisions.json"), Json({{"2026-01-15", 2}}));
   EXPECT_EQ(state->reviewed_today(), 0);
   EXPECT_EQ(state->streak(), 1);
@@ -55,6 +57,7 @@ TEST_F(HistoryTest, RecordAndUndoFollowTheClock) {
   set_day(2026, 1, 15);
   state->unrecord_review();
   state->unrecord_review();
+  state->finish_writes();
   EXPECT_EQ(read("historique_revisions.json"), "{}");
 }
 
@@ -79,6 +82,7 @@ TEST_F(HistoryTest, AFailedHistoryWriteIsRetried) {
   fs::create_directories(path("historique_revisions.json") + "/bloqué");
   state->record_review();
   state->record_review();
+  state->finish_writes();
   EXPECT_TRUE(notices.empty());
   EXPECT_EQ(state->reviewed_today(), 2);
   fs::remove_all(path("historique_revisions.json"));
@@ -91,6 +95,7 @@ TEST_F(HistoryTest, AFailedHistoryWriteIsRetried) {
   fs::remove(path("historique_revisions.json"));
   fs::create_directories(path("historique_revisions.json") + "/bloqué");
   state->record_review();
+  state->finish_writes();
   fs::remove_all(path("historique_revisions.json"));
   EXPECT_TRUE(state->save_data());
   EXPECT_EQ(read_json("historique_revisions.json"), Json({{"2026-01-15", 3}}));

@@ -22,6 +22,7 @@ TEST_F(SaveTest, DelayedSavesMakeOneWrite) {
   EXPECT_FALSE(exists("modules_fiches.json"));
 
   ASSERT_TRUE(timer->fire());
+  state->finish_writes();  // written on the background writer
   ASSERT_TRUE(exists("modules_fiches.json"));
   EXPECT_FALSE(state->save_pending());
   EXPECT_EQ(read_json("modules_fiches.json")["A"].size(), 1u);
@@ -150,6 +151,7 @@ TEST_F(SaveTest, FailedWritesAreReportedAndToldToTheCaller) {
   state->save_data_soon();
   EXPECT_TRUE(notices.empty());
   ASSERT_TRUE(timer->fire());
+  state->finish_writes();
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0].parent, nullptr);
 }

@@ -1,0 +1,165 @@
+// What a save of the cards costs the interface thread, beside the whole save it used to wait for.
+//
+//   bench_save [--benchmark_...]
+//
+// For 50,000, 100,000 and 200,000 cards (realistic records: styled texts, scheduling data, a review
+// log), a state on a temporary folder saves its collection two ways in the same run:
+//   BM_DelayedSave    the delayed save as the program runs it: the snapshot of the cards file and
+//                     its hand-over to the background writer (the time the interface thread is held);
+//                     the write itself is waited for outside the timing, before the next round;
+//   BM_SyncSave       save_data(): snapshot, write, fsync and rename, all waited for (the reference:
+//                     every save held the interface thread that long before).
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "core/state/state.h"
+#include "core/state/state_timer.h"
+
+namespace {
+
+using korvane::Json;
+
+constexpr int MODULES = 125;
+
+// Cards shaped like a student's: a few templates of each kind, varied by number, dates and log.
+korvane::FicheRef make_card(int n, std::mt19937& rng) {
+  auto pick = [&](int k) { return std::uniform_int_distribution<int>(0, k - 1)(rng); };
+  auto day = [&] {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "2025-%02d-%02d", 1 + pick(12), 1 + pick(28));
+    return std::string(buf);
+  };
+  const std::string id = std::to_string(n);
+  Json c = Json::object();
+  switch (n % 4) {
+    case 0:
+      c["type"] = "standard";
+      c["question"] = "Quel nerf innerve le diaphragme ? (fiche " + id + ")";
+      c["reponse"] = {
+          {"text", "Le nerf phrénique (C3–C5) 🫀 — « C3, 4, 5 keep the diaphragm alive »"},
+          {"styles", Json::array({{{"tag", "bold"}, {"start", "1.3"}, {"end", "1.17"}}})}};
+      break;
+    case 1:
+      c["type"] = "cloze";
+      c["question"] =
+          "L'aorte naît du {{c1::ventricule gauche}} et la sténose {{c2::mitrale}} donne un "
+          "œdème pulmonaire chez l'enfant n° " +
+          id;
+      c["reponse"] = "";
+      break;
+    case 2:
+      c["type"] = "qcm";
+      c["question"] = "Posologie du paracétamol chez l'enfant ? #" + id;
+      c["reponse"] = "15 mg/kg toutes les 6 h";
+      c["choices"] = Json::array({{{"text", "15 mg/kg"}, {"correct", true}},
+                                  {{"text", "50 mg/kg"}, {"correct", false}},
+                                  {{"text", "1 g"}, {"correct", false}}});
+      break;
+    default:
+      c["type"] = "image_occlusion";
+      c["image_path"] = "/home/lea/Sollvanta/images_stockees/planche_" + std::to_string(n / 6) + ".png";
+      c["target_rect"] = Json::array({pick(800), pick(600), 800 + pick(200), 600 + pick(200)});
+      c["answer"] = "Masque n°" + std::to_string(n % 6 + 1);
+  }
+  char uid[17];
+  std::snprintf(uid, sizeof uid, "%08x%08x", unsigned(rng()), unsigned(rng()));
+  c["uid"] = uid;
+  const int reps = 5 + pick(16);
+  c["interval"] = pick(120);
+  c["repetition"] = pick(12);
+  c["ease"] = 1.3 + pick(170) / 100.0;
+  c["due_date"] = day();
+  c["fsrs"] = {
+      {"s", 0.1 + pick(4000) / 10.0}, {"d", 1.0 + pick(900) / 100.0}, {"last", day()}, {"reps", reps}};
+  Json revlog = Json::array();
+  for (int i = 0; i < reps; ++i) revlog.push_back(Json::array({day(), 1 + pick(4), i == 0 ? -1 : pick(60)}));
+  c["revlog"] = std::move(revlog);
+  return korvane::make_fiche(std::move(c));
+}
+
+// One state per size, on its own folder, holding its generated collection; the largest built
+// last, and each freed before the next one is built.
+struct Bench {
+  QTemporaryDir dir;
+  std::shared_ptr<korvane::ManualOneShotTimer> timer = std::make_shared<korvane::ManualOneShotTimer>();
+  std::unique_ptr<korvane::AppState> state;
+  int cards = 0;
+};
+
+std::unique_ptr<Bench>& current_bench() {
+  static std::unique_ptr<Bench> current;
+  return current;
+}
+
+Bench& bench_for(int cards) {
+  std::unique_ptr<Bench>& current = current_bench();
+  if (current && current->cards == cards) return *current;
+  current.reset();
+  auto b = std::make_unique<Bench>();
+  b->cards = cards;
+  korvane::AppStateOptions o;
+  o.data_dir = b->dir.path().toStdString();
+  o.notifier = [](const korvane::Notice& n) { std::cerr << n.title << " : " << n.text << "\n"; };
+  o.save_timer = b->timer;
+  b->state = std::make_unique<korvane::AppState>(o);
+  std::mt19937 rng(20260105);
+  for (int i = 0; i < cards; ++i)
+    b->state->data["Anatomie > Cœur > Chapitre " + std::to_string(i % MODULES)]->push_back(make_card(i, rng));
+  if (!b->state->save_data()) std::abort();
+  std::cerr << cards << " cards: " << std::filesystem::file_size(b->state->data_file()) / 1e6 << " MB\n";
+  current = std::move(b);
+  return *current;
+}
+
+double seconds_since(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_DelayedSave(benchmark::State& st) {
+  Bench& b = bench_for(int(st.range(0)));
+  for (auto _ : st) {
+    b.state->save_data_soon();
+    const auto t0 = std::chrono::steady_clock::now();
+    b.timer->fire();  // snapshot and hand-over: what the interface thread waits for
+    st.SetIterationTime(seconds_since(t0));
+    b.state->finish_writes();
+  }
+  if (b.state->cards_save_failure()) st.SkipWithError("the save failed");
+}
+
+void BM_SyncSave(benchmark::State& st) {
+  Bench& b = bench_for(int(st.range(0)));
+  for (auto _ : st) {
+    const auto t0 = std::chrono::steady_clock::now();
+    if (!b.state->save_data()) st.SkipWithError("the save failed");
+    st.SetIterationTime(seconds_since(t0));
+  }
+}
+
+}  // namespace
+
+// Each size's two figures side by side, so that the collection is built once per size.
+BENCHMARK(BM_DelayedSave)->Arg(50000)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
+BENCHMARK(BM_SyncSave)->Arg(50000)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
+BENCHMARK(BM_DelayedSave)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
+BENCHMARK(BM_SyncSave)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
+BENCHMARK(BM_DelayedSave)->Arg(200000)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
+BENCHMARK(BM_SyncSave)->Arg(200000)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  current_bench().reset();
+  return 0;
+}

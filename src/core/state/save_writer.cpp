@@ -1,0 +1,117 @@
+#include "core/state/save_writer.h"
+
+#include <QMetaObject>
+#include <algorithm>
+#include <utility>
+
+#include "core/storage/jsonio.h"
+
+namespace korvane {
+
+SaveWriter::SaveWriter(WriteFile write)
+    : write_(write ? std::move(write) : WriteFile([](const std::string& path, std::string_view bytes) {
+        write_atomically(path, bytes);
+      })),
+      receiver_(std::make_unique<QObject>()) {
+  worker_ = std::thread([this] { run(); });
+}
+
+SaveWriter::~SaveWriter() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  worker_.join();
+  // Deliveries still posted to the receiver go with it.
+}
+
+void SaveWriter::queue(Job job, Supersede mode) {
+  {
+    std::lock_guard lock(mutex_);
+    auto older = std::find_if(queue_.begin(), queue_.end(), [&](const Job& j) { return j.path == job.path; });
+    if (older == queue_.end()) {
+      queue_.push_back(std::move(job));
+    } else {
+      job.waiters.insert(job.waiters.begin(), older->waiters.begin(), older->waiters.end());
+      if (mode == Supersede::in_place) {
+        *older = std::move(job);
+      } else {
+        queue_.erase(older);
+        queue_.push_back(std::move(job));
+      }
+    }
+  }
+  wake_.notify_one();
+}
+
+void SaveWriter::post(std::string path, std::string bytes, Supersede mode, Done done) {
+  queue({std::move(path), std::move(bytes), std::move(done), {}}, mode);
+}
+
+std::exception_ptr SaveWriter::write(std::string path, std::string bytes, Supersede mode) {
+  auto waiter = std::make_shared<std::promise<std::exception_ptr>>();
+  std::future<std::exception_ptr> outcome = waiter->get_future();
+  queue({std::move(path), std::move(bytes), {}, {waiter}}, mode);
+  std::exception_ptr error = outcome.get();
+  deliver();
+  return error;
+}
+
+void SaveWriter::finish() {
+  {
+    std::unique_lock lock(mutex_);
+    settled_.wait(lock, [this] { return queue_.empty() && !busy_; });
+  }
+  deliver();
+}
+
+bool SaveWriter::idle() const {
+  std::lock_guard lock(mutex_);
+  return queue_.empty() && !busy_;
+}
+
+void SaveWriter::deliver() {
+  for (;;) {
+    Ended ended;
+    {
+      std::lock_guard lock(mutex_);
+      if (ended_.empty()) return;
+      ended = std::move(ended_.front());
+      ended_.pop_front();
+    }
+    if (ended.done) ended.done(ended.error);
+  }
+}
+
+void SaveWriter::run() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+    if (queue_.empty()) return;  // stopping, with everything written
+    Job job = std::move(queue_.front());
+    queue_.pop_front();
+    busy_ = true;
+    lock.unlock();
+
+    std::exception_ptr error;
+    try {
+      write_(job.path, job.bytes);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    job.bytes = std::string();  // the snapshot can be large: free it before waiting again
+
+    lock.lock();
+    // Recorded before the waiters wake, so that a wait delivers this write with those before it.
+    ended_.push_back({std::move(job.done), error});
+    busy_ = false;
+    for (const auto& waiter : job.waiters) waiter->set_value(error);
+    if (!stopping_)
+      QMetaObject::invokeMethod(
+          receiver_.get(), [this] { deliver(); }, Qt::QueuedConnection);
+    settled_.notify_all();
+  }
+}
+
+}  // namespace korvane

@@ -1,0 +1,92 @@
+#pragma once
+
+// The one background writer of the data files. The interface thread hands it whole files (a path
+// and the bytes to put there) and goes on; one worker thread writes them one after the other, in
+// the order they came, so that no file ever overtakes one that was handed in before it. What each
+// write came to (done, or the error it threw) comes back to the thread that made the writer, where
+// its handler runs; the worker thread touches nothing of its callers.
+
+#include <QObject>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace korvane {
+
+class SaveWriter {
+ public:
+  // Puts `bytes` at `path` on the worker thread; throws on failure.
+  using WriteFile = std::function<void(const std::string& path, std::string_view bytes)>;
+  // Runs on the thread that made the writer once the write is over; the error is null when it
+  // went through.
+  using Done = std::function<void(std::exception_ptr error)>;
+
+  // Where a newer file takes the place of an older one for the same path that is still waiting.
+  // Either way only the newer bytes are written, once, and the older handler is dropped.
+  enum class Supersede {
+    // In the older one's place, which may be before files handed in between: for a file that
+    // others must never overtake (the cards file).
+    in_place,
+    // At the end of the queue, after everything handed in before it: for a file that must never
+    // overtake others (the review history).
+    at_end,
+  };
+
+  // `write` empty: write_atomically.
+  explicit SaveWriter(WriteFile write = {});
+  // Writes what is still queued, then stops; no handler runs any more.
+  ~SaveWriter();
+  SaveWriter(const SaveWriter&) = delete;
+  SaveWriter& operator=(const SaveWriter&) = delete;
+
+  // Queues the file and returns at once; `done` runs later on this thread, from its event loop or
+  // from a wait below.
+  void post(std::string path, std::string bytes, Supersede mode, Done done);
+  // Queues the file and blocks until it is written; first runs the handlers of every write that
+  // ended before it, then gives its outcome.
+  std::exception_ptr write(std::string path, std::string bytes, Supersede mode);
+  // Blocks until every queued file is written, then runs the handlers of those that ended.
+  void finish();
+  // Runs the handlers of the writes that ended, in their order; what the event loop calls.
+  void deliver();
+  // Nothing queued, nothing being written.
+  bool idle() const;
+
+ private:
+  struct Job {
+    std::string path;
+    std::string bytes;
+    Done done;
+    std::vector<std::shared_ptr<std::promise<std::exception_ptr>>> waiters;
+  };
+  struct Ended {
+    Done done;
+    std::exception_ptr error;
+  };
+
+  void queue(Job job, Supersede mode);
+  void run();
+
+  WriteFile write_;
+  // Lives on the caller's thread; the worker posts deliver() to it.
+  std::unique_ptr<QObject> receiver_;
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable settled_;
+  std::deque<Job> queue_;
+  std::deque<Ended> ended_;
+  bool busy_ = false;
+  bool stopping_ = false;
+  std::thread worker_;
+};
+
+}  // namespace korvane
