@@ -140,6 +140,10 @@ class AppState : public QObject {
   // then differ from the cards file.
   const std::optional<std::string>& cards_save_failure() const { return cards_failure_; }
   void drop_pending_save();
+  // At quit, after the last flush: hands the cards to a holder that lives until the process ends,
+  // so that the exit does not free them record by record, and freezes every save (the state holds
+  // no cards any more).
+  void leave_data_to_exit();
   bool save_pending() const;
   bool save_config(QObject* parent = nullptr);
   bool save_tasks(QObject* parent = nullptr);
