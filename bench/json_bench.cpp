@@ -19,6 +19,7 @@
 #include <random>
 #include <string>
 
+#include "bench_cards.h"
 #include "core/storage/json_format.h"
 #include "core/storage/jsonio.h"
 
@@ -29,145 +30,6 @@ using korvane::ModuleCollection;
 
 constexpr int CARDS = 50000;
 constexpr int MODULES = 125;
-
-const char* const WORDS[] = {"cœur",
-                             "artère",
-                             "ventricule",
-                             "aorte",
-                             "nerf",
-                             "phrénique",
-                             "muscle",
-                             "diaphragme",
-                             "poumon",
-                             "bronche",
-                             "lobe",
-                             "hépatique",
-                             "rein",
-                             "néphron",
-                             "glomérule",
-                             "sténose",
-                             "insuffisance",
-                             "mitrale",
-                             "œdème",
-                             "fièvre",
-                             "étiologie",
-                             "diagnostic",
-                             "traitement",
-                             "posologie",
-                             "mg/kg",
-                             "à",
-                             "de",
-                             "la",
-                             "du",
-                             "le",
-                             "et",
-                             "par",
-                             "chez",
-                             "l'enfant",
-                             "🫀",
-                             "🧠",
-                             "⭐",
-                             "💊",
-                             "«",
-                             "»",
-                             "—",
-                             "?"};
-const char* const TAGS[] = {"bold", "red", "blue", "green", "highlight", "color:#EA580C", "color:#2563EB"};
-const char* const TYPES[] = {"standard", "standard", "standard",        "standard",        "cloze",
-                             "cloze",    "qcm",      "image_occlusion", "image_occlusion", "diagnostic"};
-
-struct Generator {
-  std::mt19937 rng{20260105};
-
-  int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
-  double real(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); }
-
-  std::string sentence(int words) {
-    std::string s;
-    for (int i = 0; i < words; ++i) {
-      if (i) s += ' ';
-      s += WORDS[pick(int(std::size(WORDS)))];
-    }
-    if (pick(8) == 0) s += "\nRemarque : voir le cours.";
-    return s;
-  }
-
-  std::string day() {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "2025-%02d-%02d", 1 + pick(12), 1 + pick(28));
-    return buf;
-  }
-
-  Json text(int words) {
-    std::string plain = sentence(words);
-    if (pick(2)) return plain;
-    Json styled = Json::object();
-    styled["text"] = plain;
-    Json styles = Json::array();
-    for (int i = 0, n = 1 + pick(3); i < n; ++i) {
-      const int start = pick(20);
-      styles.push_back({{"tag", TAGS[pick(int(std::size(TAGS)))]},
-                        {"start", "1." + std::to_string(start)},
-                        {"end", "1." + std::to_string(start + 1 + pick(15))}});
-    }
-    styled["styles"] = std::move(styles);
-    return styled;
-  }
-
-  Json rect() { return Json::array({pick(800), pick(600), 800 + pick(200), 600 + pick(200)}); }
-
-  Json card(int n) {
-    Json c = Json::object();
-    const std::string type = TYPES[pick(int(std::size(TYPES)))];
-    c["type"] = type;
-    if (type == "image_occlusion") {
-      c["image_path"] = "C:\\Users\\Étudiante\\AppData\\Local\\Sollvanta\\images_stockees\\planche_" +
-                        std::to_string(n / 6) + ".png";
-      Json all = Json::array();
-      for (int i = 0; i < 6; ++i) all.push_back(rect());
-      c["target_rect"] = all[n % 6];
-      c["all_rects"] = std::move(all);
-      c["answer"] = "Masque n°" + std::to_string(n % 6 + 1);
-    } else {
-      c["question"] = text(type == "cloze" ? 25 : 12);
-      c["reponse"] = text(20);
-      if (type == "qcm") {
-        Json choices = Json::array();
-        for (int i = 0; i < 4; ++i) choices.push_back({{"text", sentence(5)}, {"correct", pick(2) == 0}});
-        c["choices"] = std::move(choices);
-      }
-      if (pick(5) == 0)
-        c["image_paths"] =
-            Json::array({"/home/lea/Sollvanta/images_stockees/schéma_" + std::to_string(n) + ".jpg"});
-    }
-    char uid[17];
-    std::snprintf(uid, sizeof uid, "%08x%08x", unsigned(rng()), unsigned(rng()));
-    c["uid"] = uid;
-    if (pick(10) == 0) c["favori"] = true;
-    if (pick(6) == 0) c["tags"] = Json::array({"anatomie", "ECN::cardio"});
-    const int reps = 5 + pick(16);
-    c["interval"] = pick(120);
-    c["repetition"] = pick(12);
-    c["ease"] = pick(3) == 0 ? 2.5 : 1.3 + pick(170) / 100.0;
-    c["due_date"] = day();
-    c["fsrs"] = {{"s", real(0.1, 400.0)}, {"d", real(1.0, 10.0)}, {"last", day()}, {"reps", reps}};
-    if (pick(4) == 0) c["lapses"] = pick(5);
-    Json revlog = Json::array();
-    for (int i = 0; i < reps; ++i)
-      revlog.push_back(Json::array({day(), 1 + pick(4), i == 0 ? -1 : pick(60)}));
-    c["revlog"] = std::move(revlog);
-    return c;
-  }
-
-  ModuleCollection collection() {
-    ModuleCollection data;
-    for (int i = 0; i < CARDS; ++i) {
-      const int m = i % MODULES;
-      data["Anatomie > Cœur > Chapitre " + std::to_string(m)]->push_back(korvane::make_fiche(card(i)));
-    }
-    return data;
-  }
-};
 
 struct Fixture {
   std::string path;
@@ -185,7 +47,7 @@ Fixture& fixture() {
 
 void prepare() {
   Fixture& f = fixture();
-  f.data = Generator().collection();
+  f.data = korvane_bench::Generator().collection(CARDS, MODULES);
   f.path = (std::filesystem::temp_directory_path() / "sollvanta_bench_cards.json").string();
   korvane::atomic_write_json(f.path, f.data);
   f.bytes = std::filesystem::file_size(f.path);

@@ -150,6 +150,10 @@ class AppState : public QObject {
   // Forgets the delayed save; the writes already handed over are waited for, so that none lands
   // after this (before a restore replaces the files).
   void drop_pending_save();
+  // At quit, after the last flush: hands the cards to a holder that lives until the process ends,
+  // so that the exit does not free them record by record, and freezes every save (the state holds
+  // no cards any more).
+  void leave_data_to_exit();
   bool save_pending() const;
   bool save_config(QObject* parent = nullptr);
   bool save_tasks(QObject* parent = nullptr);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "core/error.h"
 #include "core/state/state.h"
@@ -245,6 +246,14 @@ bool AppState::flush_data(QObject* parent, bool report) {
   if (cards_failure_ || _save_timer->active()) return _save_cards(parent, report, true);
   if (history_unwritten_) return _write_history(true);
   return true;
+}
+
+void AppState::leave_data_to_exit() {
+  saves_frozen = true;
+  // Never destroyed, and reachable to the end: no leak checker counts the cards as lost.
+  static auto* const kept = new std::vector<ModuleCollection>;
+  kept->push_back(std::move(data));
+  data = ModuleCollection();
 }
 
 void AppState::drop_pending_save() {

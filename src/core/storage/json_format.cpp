@@ -420,6 +420,7 @@ class Parser {
     ++p_;
     auto list = make_fiche_list();
     elements(']', [&] { list->push_back(std::make_shared<Fiche>(value(2))); });
+    list->shrink_to_fit();  // a collection is kept for the whole run: no growth slack
     return list;
   }
 
@@ -680,6 +681,7 @@ class Parser {
       const unsigned char c = static_cast<unsigned char>(*p_);
       if (c == '"') {
         ++p_;
+        out.shrink_to_fit();  // the appends leave growth slack
         return;
       }
       if (c < 0x20) fail("caractère de contrôle dans un texte");

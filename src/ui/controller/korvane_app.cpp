@@ -108,7 +108,10 @@ KorvaneApp::KorvaneApp(QApplication& qapp_ref, Mark mark, std::optional<Controll
   state = std::make_unique<AppState>(std::move(options));
   // A delayed save still pending at quit is written; connected before any quit handler of the
   // entry point, so it runs first.
-  QObject::connect(qapp, &QCoreApplication::aboutToQuit, state.get(), [this] { flush_before_quit(); });
+  QObject::connect(qapp, &QCoreApplication::aboutToQuit, state.get(), [this] {
+    flush_before_quit();
+    quit_flushed_ = true;
+  });
   services.packs_load_into(*state);
   mark("  · données lues");
 
@@ -140,6 +143,9 @@ KorvaneApp::~KorvaneApp() {
     _drop_old_pages();
     window.reset();
   }
+  // Freeing a large collection record by record takes longer than reading it did; at quit the
+  // process's end gives its memory back at once.
+  if (quit_flushed_) state->leave_data_to_exit();
 }
 
 void KorvaneApp::flush_before_quit() {

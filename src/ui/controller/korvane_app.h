@@ -166,6 +166,8 @@ class KorvaneApp {
   bool leaving_ = false;
   // The student chose to leave with the cards unsaved.
   bool leave_unsaved_ = false;
+  // The event loop has ended and the last flush is made: the cards are left to the process's end.
+  bool quit_flushed_ = false;
   // The automatic backup running now, if any: a second one waits for it rather than writing into
   // the same folder at the same time.
   bool auto_backup_running_ = false;

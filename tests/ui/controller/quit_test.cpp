@@ -1,7 +1,10 @@
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
+#include "core/storage/jsonio.h"
 #include "fixture.h"
 
 namespace korvane {
@@ -77,6 +80,27 @@ TEST_F(QuitWithUnsavedCards, LeavingWithoutSavingIsAskedOnce) {
   a.flush_before_quit();
   EXPECT_EQ(questions, 1u);
   EXPECT_TRUE(fs::is_directory(DATA_FILE()));
+}
+
+// The quit writes the last grade, then leaves the collection to the process's end unfreed.
+TEST_F(ControllerTest, QuitWritesTheCardsAndLeavesThemUnfreed) {
+  KorvaneApp& a = make();
+  settle();
+  FicheListRef list = add_module("Anatomie", {Json{{"question", "q"}, {"reponse", "r"}, {"uid", "u1"}}});
+  const std::weak_ptr<Fiche> card = list->front();
+  list.reset();
+  (*a.state->data["Anatomie"])[0]->at("reponse") = "r2";
+  a.state->save_data_soon();  // the last grade, still pending when the event loop ends
+  QTimer::singleShot(0, a.window.get(), [] { QCoreApplication::quit(); });
+  QCoreApplication::exec();
+  app.reset();
+
+  EXPECT_FALSE(card.expired());
+  auto [on_disk, error] = load_collection(DATA_FILE());
+  ASSERT_FALSE(error) << *error;
+  ASSERT_TRUE(on_disk.contains("Anatomie"));
+  ASSERT_EQ(on_disk["Anatomie"]->size(), 1u);
+  EXPECT_EQ(*on_disk["Anatomie"]->front(), (Json{{"question", "q"}, {"reponse", "r2"}, {"uid", "u1"}}));
 }
 
 }  // namespace
