@@ -1,5 +1,9 @@
 #include "core/text/settings.h"
 
+#include <algorithm>
+#include <climits>
+
+#include "core/dashboard/constants.h"
 #include "core/text/values.h"
 #include "core/theme/palettes.h"
 
@@ -20,6 +24,19 @@ T by(const Json& config, std::string_view key, const T& fallback) {
 
 bool on_unless_false(const Json& config, std::string_view key, const bool&) {
   return text::switch_on_unless_false(config, key);
+}
+
+// A whole number at least `floor`; `fallback` when the stored value is none.
+template <int floor>
+int whole_from(const Json& config, std::string_view key, const int& fallback) {
+  const auto n = text::whole_or_none(text::member(config, key), INT_MAX);
+  return n ? std::max(floor, static_cast<int>(*n)) : fallback;
+}
+
+// A map; anything else (absent, null, empty or not a map) is the empty map.
+Json map_or_empty(const Json& config, std::string_view key, const Json&) {
+  const Json& v = text::member(config, key);
+  return v.is_object() ? v : Json::object();
 }
 
 constexpr auto TEXT = by<QString, text::text_or>;
@@ -57,6 +74,16 @@ const Setting<std::string> BACKDROP{"backdrop", "ciel", STRING};
 const Setting<bool> SHOW_SKY{"show_sky", true, TRUTH_UNLESS_NULL};
 const Setting<std::string> SKY_MODE{"sky_mode", "anime", STRING};
 const Setting<bool> SKY_LAG_ASKED{"sky_lag_asked", false, TRUTH_UNLESS_NULL};
+
+const Setting<bool> SIDEBAR_PINNED{"sidebar_pinned", false, TRUTH};
+const Setting<Json> SIDEBAR_SECTIONS_HIDDEN{"sidebar_sections_hidden", Json::array(), VALUE};
+const Setting<Json> SAVE_SHORTCUT{"save_shortcut", "<Control-Return>", VALUE};
+const Setting<Json> MODULE_FOLDERS{"module_folders", Json::object(), map_or_empty};
+const Setting<int> TABLE_ROWS{"table_rows", korvane::TABLE_ROWS, whole_from<TABLE_ROWS_MIN>};
+const Setting<bool> TABLE_HIDDEN{"table_hidden", false, TRUTH};
+const Setting<bool> TABLE_EXPANDED{"table_expanded", false, TRUTH};
+const Setting<int> FORM_HEIGHT{"form_height", 0, whole_from<0>};
+const Setting<bool> FORM_SYNC{"form_sync", false, TRUTH};
 
 const Setting<bool> AUTO_BACKUP{"auto_backup", true, TRUTH_UNLESS_NULL};
 const Setting<std::string> AUTO_BACKUP_DIR{"auto_backup_dir", "", STRING};

@@ -59,6 +59,20 @@ extern const Setting<bool> SHOW_SKY;
 extern const Setting<std::string> SKY_MODE;  // "anime" or "eco"
 extern const Setting<bool> SKY_LAG_ASKED;
 
+// ---- dashboard layout
+extern const Setting<bool> SIDEBAR_PINNED;
+extern const Setting<Json> SIDEBAR_SECTIONS_HIDDEN;  // the folded section headers, a list
+extern const Setting<Json> SAVE_SHORTCUT;            // key sequence that saves the "Nouvelle fiche" form
+extern const Setting<Json> MODULE_FOLDERS;           // course folders inside modules; always a map
+// Rows shown: TABLE_ROWS (6) when not a whole number, never below TABLE_ROWS_MIN (3).
+extern const Setting<int> TABLE_ROWS;
+extern const Setting<bool> TABLE_HIDDEN;
+extern const Setting<bool> TABLE_EXPANDED;
+// Height of the "Nouvelle fiche" panel: numbers cut toward zero, texts only as whole numbers,
+// anything else 0, never below 0; 0 is the full height.
+extern const Setting<int> FORM_HEIGHT;
+extern const Setting<bool> FORM_SYNC;  // the panel's bottom follows the card table's
+
 // ---- automatic backups
 extern const Setting<bool> AUTO_BACKUP;
 extern const Setting<std::string> AUTO_BACKUP_DIR;   // empty gives the default folder
