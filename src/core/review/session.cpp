@@ -14,6 +14,12 @@ bool earlier(const std::pair<double, FicheRef>& a, const std::pair<double, Fiche
   return a.first < b.first;
 }
 
+// The card's due day as it stands, or null.
+Json due_of(const Fiche& fiche) {
+  const auto it = fiche.find("due_date");
+  return it != fiche.end() ? *it : Json();
+}
+
 QString session_name(const std::string& module) {
   return module == FAV_KEY ? QStringLiteral("⭐ Favoris") : QString::fromStdString(leaf_of(module));
 }
@@ -38,6 +44,7 @@ ReviewSession::ReviewSession(AppState& state_arg, const Clock& clock_arg, std::s
   counts = Json::object();
   for (const auto& g : srs::GRADES) counts[std::string(g.name)] = 0;
   t0 = clock.monotonic();
+  settings = srs::settings(state.config);
 }
 
 FicheRef ReviewSession::current() const {
@@ -67,14 +74,57 @@ bool ReviewSession::reveal() {
   const FicheRef f = current();
   if (!f || answered) return false;
   answered = true;
-  load = module_load(f);
+  load = load_of(f);
   return true;
 }
 
 long long ReviewSession::preview_days(const std::string& grade) const {
   const FicheRef f = current();
   if (!f) return 0;
-  return srs::preview_days(*f, grade, srs::settings(state.config), state.today(), load ? &*load : nullptr);
+  return srs::preview_days(*f, grade, settings, state.today(), load);
+}
+
+int ReviewSession::return_minutes(const std::string& grade) const {
+  return srs::return_minutes(grade, settings);
+}
+
+srs::DueLoad* ReviewSession::load_of(const FicheRef& fiche, bool count) {
+  try {
+    const std::string today = state.today();
+    if (today != loads_day) {
+      // A new day counts from scratch: yesterday's tomorrow is today and no longer ahead.
+      loads.clear();
+      load = nullptr;
+      loads_day = today;
+    }
+    const std::optional<std::string> holder = state.module_of(fiche);
+    if (!holder) return nullptr;
+    auto it = loads.find(*holder);
+    if (it == loads.end()) {
+      if (!count) return nullptr;
+      FicheListRef list = state.data.get(*holder);
+      it = loads.emplace(*holder, srs::due_load(list ? *list : FicheList{}, today)).first;
+    }
+    return &it->second;
+  } catch (...) {
+    // Previews and grading then simply run without load balancing.
+    return nullptr;
+  }
+}
+
+void ReviewSession::moving_due(const Fiche& fiche, srs::DueLoad* kept,
+                               const std::function<void()>& change) const {
+  const Json before = due_of(fiche);
+  change();
+  if (!kept) return;
+  srs::count_due(*kept, before, loads_day, -1);
+  srs::count_due(*kept, due_of(fiche), loads_day, 1);
+}
+
+void ReviewSession::cards_changed() {
+  loads.clear();
+  load = nullptr;
+  if (answered && current()) load = load_of(current());
 }
 
 std::optional<srs::DueLoad> ReviewSession::module_load(const FicheRef& fiche) const {
@@ -97,16 +147,17 @@ std::optional<ReviewSession::Graded> ReviewSession::rate(const std::string& grad
   if (!answered) return std::nullopt;
   const FicheRef f = current();
   if (!f) return std::nullopt;
-  const Json& config = state.config;
   Fiche snap = srs::snapshot(*f);
-  std::optional<srs::DueLoad> used = load ? load : module_load(f);
-  const bool became_leech = srs::apply(*f, grade, config, state.today(), used ? &*used : nullptr);
+  srs::DueLoad* used = load ? load : load_of(f);
+  bool became_leech = false;
+  // The grade sees the load with the card's own due day still in it, as a new count would.
+  moving_due(*f, used, [&] { became_leech = srs::apply(*f, grade, settings, state.today(), used); });
   // The card is graded: from here on no second grade may land on it, whatever happens next.
   answered = false;
-  load.reset();
+  load = nullptr;
   auto ivl = f->find("interval");
   if (ivl != f->end() && ivl->is_number() && ivl->get<double>() == 0)
-    pending.emplace_back(clock.monotonic() + 60.0 * srs::return_minutes(grade, config), f);
+    pending.emplace_back(clock.monotonic() + 60.0 * return_minutes(grade), f);
   undo_steps.push_back({f, std::move(snap), grade, became_leech});
   counts[grade] = counts.value(grade, 0) + 1;
   if (became_leech) ++leeches;
@@ -144,7 +195,7 @@ bool ReviewSession::undo(NoticeParent parent) {
   UndoEntry entry = std::move(undo_steps.back());
   undo_steps.pop_back();
   const FicheRef& f = entry.card;
-  srs::restore(*f, entry.snapshot);
+  moving_due(*f, load_of(f, false), [&] { srs::restore(*f, entry.snapshot); });
   auto waiting = std::find_if(pending.rbegin(), pending.rend(),
                               [&](const auto& p) { return p.second.get() == f.get(); });
   if (waiting != pending.rend()) {
@@ -160,6 +211,7 @@ bool ReviewSession::undo(NoticeParent parent) {
   state.unrecord_review(parent);
   index = std::max(0, index - 1);
   answered = false;
+  load = nullptr;
   return true;
 }
 
@@ -170,6 +222,7 @@ void ReviewSession::keep_alive(const FicheIds& alive) {
   std::erase_if(due, [&](const FicheRef& f) { return !alive.count(f.get()); });
   std::erase_if(pending, [&](const auto& p) { return !alive.count(p.second.get()); });
   index = std::max(0, index - removed_before);
+  cards_changed();
 }
 
 void ReviewSession::forget_undo(const FicheRef& fiche) {

@@ -8,6 +8,8 @@
 
 #include <QString>
 #include <array>
+#include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -63,6 +65,8 @@ class ReviewSession {
   bool reveal();
   // The interval a grade of the current card would give, with the module's load of today.
   long long preview_days(const std::string& grade) const;
+  // Minutes before the current card comes back after `grade` while it is still due today.
+  int return_minutes(const std::string& grade) const;
 
   // Grades the current card once its answer is shown: the scheduler's grade, the timed return of
   // a card due again today, the undo step, the counts, the delayed save and the day's history.
@@ -78,13 +82,17 @@ class ReviewSession {
   // counts and history one less, the card shown again on its question. False when nothing is undone.
   bool undo(NoticeParent parent = nullptr);
 
+  // After an edit or a deletion: the modules' loads are counted anew at their next use (the one
+  // of the answer on screen at once).
+  void cards_changed();
   // After an edit or a deletion: cards no longer in the collection leave the queue, the position
   // follows the cards before it.
   void keep_alive(const FicheIds& alive);
   void forget_undo(const FicheRef& fiche);
   // Ends the session; false when it had ended already.
   bool finish();
-  // The load of today in the module holding the card; none when it cannot be read.
+  // The load of today in the module holding the card, counted over the whole module; none when it
+  // cannot be read.
   std::optional<srs::DueLoad> module_load(const FicheRef& fiche) const;
 
   // The record handed to the summary: counts, time, leeches, streak, badges, the pet's line, the
@@ -106,13 +114,25 @@ class ReviewSession {
   // Badges won during the session, in their order.
   std::vector<std::string> badges;
   double t0 = 0;
-  // The module's load for the grade of the answer on screen.
-  std::optional<srs::DueLoad> load;
+  // The scheduler settings of the session, made effective once when it starts.
+  srs::SchedulerSettings settings;
+  // The load of the module holding the card whose answer is on screen (one of `loads`), or none.
+  srs::DueLoad* load = nullptr;
   bool pause_hinted = false;
   bool ended = false;
 
  private:
   std::optional<std::string> review_module(const FicheRef& fiche) const;
+  // The kept load of the module holding the card, counted there at the first need of the day
+  // (unless `count` is false); null when there is none or the card is in no module.
+  srs::DueLoad* load_of(const FicheRef& fiche, bool count = true);
+  // Runs `change` on the card and moves the card's due day in `kept`, its module's load, if any.
+  void moving_due(const Fiche& fiche, srs::DueLoad* kept, const std::function<void()>& change) const;
+
+  // Each module's load of today, counted once and then kept equal to a new count as the session's
+  // grades and undos move its cards; `loads_day` is the day they count for.
+  std::map<std::string, srs::DueLoad, std::less<>> loads;
+  std::string loads_day;
 };
 
 // Whether a session label is the one of studying ahead ("⏩ …") rather than a keyword.

@@ -768,12 +768,19 @@ DueLoad due_load(const FicheList& fiches, const Day& today) {
   DueLoad load;
   for (const FicheRef& f : fiches) {
     if (!is_card(f)) continue;
-    const Json* due = field(*f, "due_date");
-    if (!due || !due->is_string()) continue;
-    const std::string& text = due->get_ref<const std::string&>();
-    if (text > day) ++load[text];
+    if (const Json* due = field(*f, "due_date")) count_due(load, *due, day, 1);
   }
   return load;
+}
+
+void count_due(DueLoad& load, const Json& due, std::string_view day, int64_t delta) {
+  if (!due.is_string()) return;
+  const std::string& text = due.get_ref<const std::string&>();
+  if (text <= day) return;
+  auto it = load.find(text);
+  if (it == load.end()) it = load.emplace(text, 0).first;
+  it->second += delta;
+  if (it->second == 0) load.erase(it);
 }
 
 std::optional<QDate> _last_review(const Fiche& fiche, const QDate& today) {

@@ -254,6 +254,11 @@ int64_t preview_days(const Fiche& fiche, std::string_view grade, const Scheduler
                      const Day& today = {}, const DueLoad* load = nullptr);
 
 DueLoad due_load(const FicheList& fiches, const Day& today = {});
+// Puts a card's due day `due` (its "due_date" value) into `load` (`delta` 1) or takes it out
+// (`delta` -1), counted as `due_load` counts it on the day text `day` "YYYY-MM-DD"; a day whose
+// count falls to zero leaves the map. A load kept this way as cards change stays equal to a new
+// count.
+void count_due(DueLoad& load, const Json& due, std::string_view day, int64_t delta);
 
 std::optional<QDate> _last_review(const Fiche& fiche, const QDate& today);
 void _log_review(Fiche& fiche, int g, const QDate& today);

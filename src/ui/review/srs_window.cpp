@@ -94,8 +94,7 @@ SrsWindow::SrsWindow(ReviewHost& host, const std::string& module_name, const Fic
   const Json& c = app.theme().c();
   module = module_name;
 
-  const QString algo =
-      srs::settings(config).srs_algo == "fsrs" ? QStringLiteral("FSRS") : QStringLiteral("SM-2");
+  const QString algo = session.settings.srs_algo == "fsrs" ? QStringLiteral("FSRS") : QStringLiteral("SM-2");
   const QString answer_key = settings::SHORTCUT_NAME.read(config);
   hint->setText("⌨️ Réponse / retourner : " + answer_key +
                 "  |  Notes : 1, 2, 3, 4  |  Annuler : Ctrl+Z  |  Algorithme : " + algo);
@@ -226,6 +225,7 @@ void SrsWindow::update_card() {
 void SrsWindow::after_edit(const FicheRef& fiche) {
   const FicheIds alive = alive_ids();
   if (alive.count(fiche.get())) {
+    session.cards_changed();
     card->refresh();
     if (answered) card->reveal();
     return;
@@ -284,14 +284,13 @@ void SrsWindow::show_answer() {
   }
   session.reveal();
   card->reveal();
-  const srs::SchedulerSettings cfg = srs::settings(app.state().config);
   for (const auto& e : rate_btns) {
     const long long days = session.preview_days(e.grade);
     QString key = _key_hint(e.key_setting);
     while (!key.isEmpty() && (key.front() == ' ' || key.front() == '[' || key.front() == ']'))
       key.remove(0, 1);
     while (!key.isEmpty() && (key.back() == ' ' || key.back() == '[' || key.back() == ']')) key.chop(1);
-    e.button->set_info(key, interval_text(days, srs::return_minutes(e.grade, cfg)));
+    e.button->set_info(key, interval_text(days, session.return_minutes(e.grade)));
   }
   show_row->hide();
   rate_row->show();

@@ -94,7 +94,7 @@ class SrsWindow : public ReviewWindow {
   int _croq = 0;
   int _croq_lost = 0;
   double& _t0 = session.t0;
-  std::optional<srs::DueLoad>& _load = session.load;
+  srs::DueLoad*& _load = session.load;
   bool& _pause_hinted = session.pause_hinted;
   bool& _ended = session.ended;
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "../state/state_fixture.h"
 #include "core/clock/clock.h"
 #include "core/srs/srs.h"
@@ -306,6 +308,80 @@ TEST_F(Session, CardsGoneFromTheCollectionLeaveTheQueue) {
   EXPECT_TRUE(t.pending.empty());
   EXPECT_EQ(t.due, FicheList{c});
   EXPECT_EQ(t.current(), c);
+}
+
+TEST_F(Session, TheKeptLoadsStayANewCountThroughGradesUndosEditsAndDeletions) {
+  // Two modules with cards due over the coming days, so that grades are balanced against them; the
+  // session takes cards of both (as the starred one does), among them one studied ahead, already
+  // counted on its later day.
+  auto spread = [](const std::string& prefix, int n, int first_day) {
+    FicheList out;
+    for (int i = 0; i < n; ++i)
+      out.push_back(
+          named(prefix + std::to_string(i),
+                {{"due_date", QDate(2026, 1, first_day + i % 12).toString(Qt::ISODate).toStdString()}}));
+    return out;
+  };
+  FicheRef a1 = learned("a1", "2026-01-05", 8.0), a2 = learned("a2", "2026-01-10", 4.0);
+  FicheRef ahead = learned("ahead", "2026-01-12", 9.0);
+  (*ahead)["due_date"] = "2026-01-20";
+  FicheRef a3 = learned("a3", "2026-01-01", 20.0), b1 = learned("b1", "2026-01-08", 6.0),
+           b2 = learned("b2", "2026-01-11", 3.0), fresh = named("fresh");
+  FicheList anatomie = spread("ana", 30, 16), rein = spread("rein", 20, 17);
+  const FicheRef background = anatomie[3];
+  anatomie.insert(anatomie.end(), {a1, a2, a3, ahead, fresh});
+  rein.insert(rein.end(), {b1, b2});
+  FicheListRef ana = module("Anatomie", anatomie);
+  module("Rein", rein);
+  ReviewSession s(*st, steady, FAV_KEY, {a1, b1, ahead, a2, b2, a3, fresh});
+
+  // The answer on screen is graded against exactly what a count over its whole module gives now.
+  auto shown_load_is_a_new_count = [&](const std::string& step) {
+    ASSERT_TRUE(s.settle()) << step;
+    s.reveal();
+    const std::optional<srs::DueLoad> fresh_count = s.module_load(s.current());
+    ASSERT_TRUE(fresh_count) << step;
+    EXPECT_EQ(s.load ? *s.load : srs::DueLoad{}, *fresh_count) << step;
+    for (const auto& g : srs::GRADES)
+      EXPECT_EQ(s.preview_days(std::string(g.name)),
+                srs::preview_days(*s.current(), g.name, st->config, st->today(), &*fresh_count))
+          << step << " " << g.name;
+  };
+  auto step = [&](const std::string& name, const std::function<void()>& act) {
+    act();
+    shown_load_is_a_new_count(name);
+  };
+  // Every card of the session is graded once at least: both modules, and the card studied ahead
+  // leaving its later day.
+  step("start", [] {});
+  step("first grade", [&] { grade(s, "good"); });
+  step("second grade", [&] { grade(s, "easy"); });
+  step("third grade", [&] { grade(s, "hard"); });
+  step("undo", [&] { ASSERT_TRUE(s.undo()); });
+  step("second undo", [&] { ASSERT_TRUE(s.undo()); });
+  step("graded again", [&] { grade(s, "good"); });
+  step("graded again, then on", [&] { grade(s, "hard"); });
+  step("an edit moves a card the session does not hold", [&] {
+    (*background)["due_date"] = "2026-01-25";
+    s.cards_changed();
+  });
+  step("an edit moves the card on screen", [&] {
+    (*s.current())["due_date"] = "2026-01-18";
+    s.cards_changed();
+  });
+  step("a deletion", [&] {
+    std::erase(*ana, anatomie[5]);
+    FicheIds alive;
+    for (const auto& [name, list] : st->data)
+      for (const auto& f : *list) alive.insert(f.get());
+    s.keep_alive(alive);
+  });
+  step("graded after the edits", [&] { grade(s, "easy"); });
+  step("graded across midnight", [&] {
+    steady.advance(15 * 3600.0);
+    grade(s, "good");
+  });
+  step("graded on the new day", [&] { grade(s, "again"); });
 }
 
 }  // namespace
