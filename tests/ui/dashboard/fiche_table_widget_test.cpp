@@ -214,3 +214,25 @@ TEST(FicheTable, ViewSettings) {
 
 }  // namespace
 }  // namespace korvane
+
+namespace korvane {
+namespace {
+
+using namespace korvane::testing;
+
+// Hover is the cell's, as the table view reports it.
+TEST(FicheTable, PointerOverACellPaintsItHovered) {
+  TableFixture f(4, 4);
+  FicheTable& t = *f.table;
+  FicheView& v = *t.view;
+  const QPoint over = cell(v, 2, C_TEXT);
+  mouse(v, QEvent::MouseMove, over, Qt::NoButton);
+  const QImage img = v.viewport()->grab().toImage();
+  const int x = v.visualRect(t.model->index(2, C_TEXT)).right() - 2;
+  EXPECT_EQ(img.pixelColor(x, 2 * 50 + 5),
+            QColor(blend(f.theme.role("bg_panel"), f.theme.role("accent"), 0.06)));
+  EXPECT_EQ(img.pixelColor(x, 1 * 50 + 5), QColor(f.theme.role("bg_panel")));
+}
+
+}  // namespace
+}  // namespace korvane
