@@ -1,0 +1,82 @@
+#include "core/dashboard/fiche_rows.h"
+
+#include <algorithm>
+
+#include "core/state/module_tree.h"
+#include "core/text/codepoints.h"
+#include "core/text/summaries.h"
+#include "core/text/values.h"
+
+namespace korvane {
+
+FicheRowRef make_fiche_row(const FicheRef& fiche, const RowPlace& place, bool in_review, QDate today) {
+  auto row = std::make_shared<FicheRow>();
+  const Json& card = *fiche;
+  row->index = place.index;
+  row->module = place.module;
+  row->fiche = fiche;
+  row->number = (place.several_modules ? place.position : place.index) + 1;
+  const summaries::Kind kind = summaries::fiche_kind(card);
+  row->kind = kind.label;
+  row->kind_color = kind.colour;
+  row->fav = !text::is_falsy(text::member(card, "favori"));
+  QString line = summaries::fiche_title(card);
+  if (!text::is_falsy(text::member(card, "leech"))) line = QStringLiteral("🩸 ") + line;
+  if (place.several_modules) line = text::qstr(leaf_of(place.module)) + summaries::LABEL_JOINER + line;
+  row->text = std::move(line);
+  if (in_review) {
+    const summaries::DueText due = summaries::describe_due(text::member(card, "due_date"), today);
+    row->due = due.text;
+    row->due_state = due.state;
+  } else {
+    row->due = OUT_OF_REVIEW;
+    row->due_state = QStringLiteral("none");
+  }
+  return row;
+}
+
+FooterState footer_state(long long n, long long total) {
+  FooterState s;
+  if (n > 0) {
+    s.count_text = QString::number(n) + QStringLiteral(" / ") + QString::number(total) +
+                   QStringLiteral(" sélectionnée") + (n > 1 ? QStringLiteral("s") : QString());
+  } else {
+    s.count_text = QString::number(total) +
+                   QStringLiteral(" fiche(s) · glissez sur les cases ☐ pour en cocher plusieurs");
+  }
+  s.single_visible = n == 1;
+  s.other_visible = n > 0;
+  s.all_text = QStringLiteral("☑  Tout sélectionner (") + QString::number(total) + QStringLiteral(")");
+  s.all_visible = n > 0 && n < total;
+  s.none_visible = n > 0;
+  if (total > 0 && n == total)
+    s.head_check = QStringLiteral("☑");
+  else if (n > 0)
+    s.head_check = QStringLiteral("▣");
+  else
+    s.head_check = QStringLiteral("☐");
+  return s;
+}
+
+RowRuns tick_drag_runs(const std::set<int>& before, int start, int reached, bool on) {
+  const int lo = std::min(start, reached);
+  const int hi = std::max(start, reached);
+  RowRuns runs;
+  auto add = [&runs](int row) {
+    if (!runs.empty() && runs.back().second + 1 == row)
+      runs.back().second = row;
+    else
+      runs.emplace_back(row, row);
+  };
+  // One ascending walk: the rows ticked before and below the span, the span itself when ticking,
+  // then the rows ticked before and above it.
+  auto it = before.begin();
+  for (; it != before.end() && *it < lo; ++it) add(*it);
+  if (on)
+    for (int row = lo; row <= hi; ++row) add(row);
+  it = before.upper_bound(hi);
+  for (; it != before.end(); ++it) add(*it);
+  return runs;
+}
+
+}  // namespace korvane

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QString>
+#include <array>
+#include <optional>
+
+#include "core/dashboard/fiche_rows.h"
+
+Q_DECLARE_METATYPE(korvane::FicheRowRef)
+
+namespace korvane {
+
+inline constexpr int C_CHECK = 0;
+inline constexpr int C_STAR = 1;
+inline constexpr int C_NUM = 2;
+inline constexpr int C_KIND = 3;
+inline constexpr int C_TEXT = 4;
+inline constexpr int C_DUE = 5;
+// Header texts in column order; the tick column shows head_check instead.
+inline const std::array<QString, 6> COLS = {QString(),
+                                            QStringLiteral("★"),
+                                            QStringLiteral("N°"),
+                                            QStringLiteral("TYPE"),
+                                            QStringLiteral("QUESTION"),
+                                            QStringLiteral("ÉCHÉANCE")};
+
+// The card table's model: a read-only layer over the page's row records, which it shares rather
+// than copies. Everything visual is painted from the record given under Qt::UserRole.
+class FicheModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  explicit FicheModel(QObject* parent = nullptr);
+
+  // Replaces the rows and the empty-table text in one reset.
+  void set_rows(FicheRows rows, const QString& empty_text = {});
+  const FicheRows& rows() const { return rows_; }
+  const QString& empty_text() const { return empty_text_; }
+
+  // Set by the table, which announces each change with headerDataChanged.
+  QString head_check = QStringLiteral("☐");
+  std::optional<QString> head_kind;
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+ private:
+  FicheRows rows_;
+  QString empty_text_;
+};
+
+}  // namespace korvane
