@@ -25,6 +25,7 @@ std::string& url_value() {
 }
 
 constexpr qint64 BLOCK = 262144;
+constexpr qint64 READ_BUFFER_BYTES = 256 * 1024;
 
 }  // namespace
 
@@ -48,6 +49,9 @@ void http_get_stream(const std::string& url, int timeout_s, const BodySink& sink
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
   request.setTransferTimeout(timeout_s * 1000);
   QNetworkReply* reply = manager.get(request);
+  // A bounded buffer: the network waits while the sink is behind, so a sink that refuses a body
+  // stops the transfer near where it refused it, however busy this thread is.
+  reply->setReadBufferSize(READ_BUFFER_BYTES);
   QEventLoop loop;
   std::string sink_error;
   auto drain = [&] {
