@@ -97,7 +97,8 @@ TEST(TreePlan, BuildsTheRowsOfEachInput) {
                                  {"name": "F2", "section": "modules", "modules": ["Biochimie"]}])");
     in.expanded = {folder_key("F1")};
     cases.push_back({"two sections", in,
-                     "▾  DOSSIERS\n🗂️  F1 +\n  📚  Anatomie\n▾  MODULES\n🗂️  F2\n  📚  Biochimie\n📚  "
+                     "▾  DOSSIERS\n🗂️  F1 +\n  📚  Anatomie\n▾  MODULES\n🗂️  F2\n  📚  Biochimie\n📚 "
+                     " "
                      "Chimie\n"});
   }
   {
@@ -120,10 +121,11 @@ TEST(TreePlan, BuildsTheRowsOfEachInput) {
   }
   {
     TreeInput in = filed();
-    cases.push_back({"course folders come first inside their module; folder sums", in,
-                     "▾  DOSSIERS\n🗂️  F1 (5)\n  📚  Anatomie (3)\n    🗂️  Partiel (2)\n      📁  Os "
-                     "(2)\n"
-                     "    📁  Nerfs\n▾  MODULES\n📚  Biochimie (1)\n"});
+    cases.push_back(
+        {"course folders come first inside their module; folder sums", in,
+         "▾  DOSSIERS\n🗂️  F1 (5)\n  📚  Anatomie (3)\n    🗂️  Partiel (2)\n      📁  Os "
+         "(2)\n"
+         "    📁  Nerfs\n▾  MODULES\n📚  Biochimie (1)\n"});
   }
   {
     TreeInput in = filed();
@@ -135,10 +137,11 @@ TEST(TreePlan, BuildsTheRowsOfEachInput) {
     TreeInput in = filed();
     in.names.push_back("Biochimie > Os");
     in.module_folders["Anatomie"][0]["modules"].push_back("Biochimie > Os");
-    cases.push_back({"a sub-module filed in another module's course folder stays home", in,
-                     "▾  DOSSIERS\n🗂️  F1 (5)\n  📚  Anatomie (3)\n    🗂️  Partiel (2)\n      📁  Os "
-                     "(2)\n"
-                     "    📁  Nerfs\n▾  MODULES\n📚  Biochimie (1)\n  📁  Os\n"});
+    cases.push_back(
+        {"a sub-module filed in another module's course folder stays home", in,
+         "▾  DOSSIERS\n🗂️  F1 (5)\n  📚  Anatomie (3)\n    🗂️  Partiel (2)\n      📁  Os "
+         "(2)\n"
+         "    📁  Nerfs\n▾  MODULES\n📚  Biochimie (1)\n  📁  Os\n"});
   }
   {
     TreeInput in;
@@ -157,9 +160,10 @@ TEST(TreePlan, BuildsTheRowsOfEachInput) {
     in.folders = Json::parse(R"([{"name": "A", "parent": "B", "modules": ["A1"]},
                                  {"name": "B", "parent": "A", "modules": ["B1"]},
                                  {"name": "C", "parent": "A", "modules": ["C1"]}])");
-    cases.push_back({"a loop of parents puts its folders at the top, the others hang from them", in,
-                     "▾  DOSSIERS\n🗂️  A (5)\n  🗂️  C (4)\n    📚  C1 (4)\n  📚  A1 (1)\n🗂️  B "
-                     "(2)\n  📚  B1 (2)\n"});
+    cases.push_back(
+        {"a loop of parents puts its folders at the top, the others hang from them", in,
+         "▾  DOSSIERS\n🗂️  A (5)\n  🗂️  C (4)\n    📚  C1 (4)\n  📚  A1 (1)\n🗂️  B "
+         "(2)\n  📚  B1 (2)\n"});
   }
   {
     TreeInput in;
