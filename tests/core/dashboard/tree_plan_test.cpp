@@ -96,10 +96,11 @@ TEST(TreePlan, BuildsTheRowsOfEachInput) {
     in.folders = Json::parse(R"([{"name": "F1", "modules": ["Anatomie"]},
                                  {"name": "F2", "section": "modules", "modules": ["Biochimie"]}])");
     in.expanded = {folder_key("F1")};
-    cases.push_back({"two sections", in,
-                     "▾  DOSSIERS\n🗂️  F1 +\n  📚  Anatomie\n▾  MODULES\n🗂️  F2\n  📚  Biochimie\n📚 "
-                     " "
-                     "Chimie\n"});
+    cases.push_back(
+        {"two sections", in,
+         "▾  DOSSIERS\n🗂️  F1 +\n  📚  Anatomie\n▾  MODULES\n🗂️  F2\n  📚  Biochimie\n📚 "
+         " "
+         "Chimie\n"});
   }
   {
     TreeInput in;
