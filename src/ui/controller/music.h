@@ -49,6 +49,8 @@ class Music {
   bool is_on() const { return !track().empty(); }
   // "music_volume" as a whole number 0..100; 70 when absent or unreadable.
   int volume() const;
+  // The entry that sounds now, the setting or a borrowed one; empty while silent.
+  const std::string& playing() const { return _playing; }
 
   // Plays or stops according to the setting, a borrowing and the open reviews.
   void apply();
@@ -78,8 +80,6 @@ class Music {
   void _fade_step();
 
  private:
-  friend struct MusicProbe;
-
   struct Deck {
     double fade = 1.0;  // gain 0..1
     int in = 0;         // fade-in length in ms, 0 for none

@@ -9,30 +9,11 @@
 #include "core/error.h"
 
 namespace korvane {
-
-// Reads and sets the player's inner state, so that tests can put it where a scenario begins.
-struct MusicProbe {
-  static long long& next(Music& m) { return m._next; }
-  static double& lag(Music& m) { return m._lag; }
-  static double out(Music& m) { return m._out; }
-  static const std::string& playing(Music& m) { return m._playing; }
-  static bool on_decks(Music& m) { return m._mci; }
-  static const std::string& cur(Music& m) { return m._cur; }
-  static int reviews(Music& m) { return m._reviews; }
-  static bool lag_check(Music& m) { return m._check_lag.has_value(); }
-  static std::vector<std::string> decks(Music& m) {
-    std::vector<std::string> out;
-    for (const auto& [alias, d] : m._fades) out.push_back(alias);
-    return out;
-  }
-};
-
 namespace {
 
 using korvane::testing::FakeMci;
 using korvane::testing::FakeSystemSound;
 using korvane::testing::MusicFolder;
-using P = MusicProbe;
 using Keys = std::vector<std::string>;
 
 const std::string A = "korvane_musique";
@@ -95,6 +76,18 @@ class MusicTest : public ::testing::Test {
     config["music"] = key;
     music.apply();
     mci.take();
+  }
+  // Carries a single piece past its fade-in, so that a fade-out is heard from the full level.
+  void steady() {
+    mci.set(A, "position", 3000);
+    music._tick();
+    mci.take();
+  }
+  // The piece on the first deck has ended; returns what the tick that notices it sent.
+  Keys end_piece() {
+    mci.set(A, "mode", "stopped");
+    music._tick();
+    return mci.take();
   }
 };
 
@@ -162,22 +155,30 @@ TEST_F(MusicTest, SinglePieceRepeatsOnTheFirstDeckAndFadesIn) {
 }
 
 TEST_F(MusicTest, PlaylistResumesAfterTheLastPieceStarted) {
-  config["music"] = "zen";
-  P::next(music) = 5;
+  // Five pieces started one after another: the whole playlist, then its first piece again.
+  play("zen");
+  for (const char* k : {"zen_eau", "zen_bambou", "zen_pluie", "zen_jardin"})
+    ASSERT_TRUE(has(end_piece(), open(k))) << k;
+  music.stop();
   music.apply();
   Keys log = mci.take();
-  EXPECT_TRUE(has(log, open("zen_eau")));
+  EXPECT_TRUE(has(log, open("zen_eau"))) << "the sixth piece";
   EXPECT_TRUE(has(log, "play korvane_musique")) << "a sequence is never repeated by the device";
-  EXPECT_EQ(P::next(music), 6);
+  EXPECT_TRUE(has(end_piece(), open("zen_bambou"))) << "then the seventh";
 
-  // With one member left the playlist is a single piece.
+  // With one member left the playlist is a single piece, and it counts no started piece.
   music.stop();
-  for (const char* k : {"zen_jardin", "zen_eau", "zen_bambou"}) dir.remove(k);
+  for (const char* k : {"zen_eau", "zen_bambou", "zen_pluie"}) dir.remove(k);
   music.apply();
   log = mci.take();
-  EXPECT_TRUE(has(log, open("zen_pluie")));
+  EXPECT_TRUE(has(log, open("zen_jardin")));
   EXPECT_TRUE(has(log, "play korvane_musique repeat"));
-  EXPECT_EQ(P::next(music), 6);
+  music.stop();
+  for (const char* k : {"zen_eau", "zen_bambou", "zen_pluie"}) dir.add(k);
+  music.apply();
+  log = mci.take();
+  EXPECT_TRUE(has(log, open("zen_pluie"))) << "the eighth piece";
+  EXPECT_TRUE(has(log, "play korvane_musique"));
 }
 
 TEST_F(MusicTest, PlaylistCrossFadesOnTheOtherDeck) {
@@ -195,15 +196,17 @@ TEST_F(MusicTest, PlaylistCrossFadesOnTheOtherDeck) {
   EXPECT_TRUE(std::search(log.begin(), log.end(), next.begin(), next.end()) != log.end());
   EXPECT_TRUE(has(log, "setaudio korvane_musique_b volume to 0"));
   EXPECT_TRUE(has(log, "play korvane_musique_b")) << "a playlist piece starts from its beginning";
-  EXPECT_FALSE(P::lag_check(music));
-  EXPECT_EQ(P::decks(music), (Keys{A, B}));
 
-  // Halfway through: complementary ramps, constant power.
+  // Halfway through: both decks ramp, in the order they opened, complementary at constant power;
+  // between playlist pieces no lag is measured (no extra position reads before the ramps).
   deck(A, 196000, 200000);
   deck(B, 4000, 200000);
   music._tick();
-  EXPECT_EQ(levels(mci.take()),
-            (Keys{"setaudio korvane_musique volume to 495", "setaudio korvane_musique_b volume to 495"}));
+  EXPECT_EQ(mci.take(), (Keys{"status korvane_musique mode", "status korvane_musique position",
+                              "status korvane_musique length", "status korvane_musique position",
+                              "status korvane_musique length", "status korvane_musique_b position",
+                              "status korvane_musique_b length", "setaudio korvane_musique volume to 495",
+                              "setaudio korvane_musique_b volume to 495"}));
 
   // A gain that moves by 0.01 or less sends nothing.
   deck(A, 196020, 200000);
@@ -215,12 +218,16 @@ TEST_F(MusicTest, PlaylistCrossFadesOnTheOtherDeck) {
   mci.set(A, "mode", "stopped");
   music._tick();
   EXPECT_EQ(mci.take(), (Keys{"status korvane_musique mode", "close korvane_musique"}));
-  EXPECT_EQ(P::cur(music), B);
+  music._tick();
+  EXPECT_EQ(mci.take(), (Keys{"status korvane_musique_b mode", "status korvane_musique_b position",
+                              "status korvane_musique_b length", "status korvane_musique_b position",
+                              "status korvane_musique_b length"}))
+      << "the second deck is the one followed now";
 
   // Stopping now closes both decks.
   music.stop();
   EXPECT_EQ(mci.take(), (Keys{"close korvane_musique", "close korvane_musique_b"}));
-  EXPECT_EQ(P::playing(music), "");
+  EXPECT_EQ(music.playing(), "");
 }
 
 // The whole conversation of a playlist: its start, the tick that opens the cross-fade, the ramps,
@@ -324,7 +331,6 @@ TEST_F(MusicTest, LoopedTrackContinuesItselfAndCorrectsItsLag) {
   Keys log = mci.take();
   EXPECT_TRUE(has(log, open("lofi_chat", B)));
   EXPECT_TRUE(has(log, "play korvane_musique_b from 180"));
-  EXPECT_TRUE(P::lag_check(music));
   // The start is read from the outgoing deck at the last moment, right before the play.
   EXPECT_EQ(log, (Keys{"status korvane_musique mode", "status korvane_musique position",
                        "status korvane_musique length", "close korvane_musique_b",
@@ -336,23 +342,45 @@ TEST_F(MusicTest, LoopedTrackContinuesItselfAndCorrectsItsLag) {
                        "status korvane_musique_b position", "status korvane_musique_b length",
                        "setaudio korvane_musique volume to 694", "setaudio korvane_musique_b volume to 0"}));
 
+  // The tick after reads both positions once to measure how late the second deck was heard: it
+  // is 120 ms ahead, so the lag of 80 ms goes down by half of that, to 20.
+  const Keys steady_ramps{"status korvane_musique mode",    "status korvane_musique position",
+                          "status korvane_musique length",  "status korvane_musique position",
+                          "status korvane_musique length",  "status korvane_musique_b position",
+                          "status korvane_musique_b length"};
   deck(A, 54300, 60000);
   deck(B, 420, 60000);
   music._tick();
-  EXPECT_DOUBLE_EQ(P::lag(music), 20);
-  EXPECT_FALSE(P::lag_check(music));
+  Keys measured = steady_ramps;
+  measured.insert(measured.begin() + 3,
+                  {"status korvane_musique position", "status korvane_musique_b position"});
+  measured.insert(measured.end(),
+                  {"setaudio korvane_musique volume to 682", "setaudio korvane_musique_b volume to 185"});
+  EXPECT_EQ(mci.take(), measured);
+  music._tick();
+  EXPECT_EQ(mci.take(), steady_ramps) << "measured once";
 
-  // Next pass, back on the first deck; a large error is held within the bounds.
+  // Next pass, back on the first deck: it starts where the second deck is past the start of its
+  // cross-fade (nothing here), plus the lag.
   mci.set(A, "mode", "stopped");
   music._tick();
-  EXPECT_EQ(P::cur(music), B);
+  EXPECT_EQ(mci.take(), (Keys{"status korvane_musique mode", "close korvane_musique"}));
   deck(B, 54000, 60000);
   music._tick();
-  EXPECT_TRUE(has(mci.take(), "play korvane_musique from 20"));
+  log = mci.take();
+  EXPECT_EQ(log.front(), "status korvane_musique_b mode") << "the second deck carries on";
+  EXPECT_TRUE(has(log, "play korvane_musique from 20"));
+
+  // A large error is held within the bounds: 800 ms ahead brings the lag down to 0, not below, so
+  // the pass after starts 100 ms in, where the first deck is past its cross-fade, nothing added.
   deck(B, 54100, 60000);
   deck(A, 900, 60000);
   music._tick();
-  EXPECT_DOUBLE_EQ(P::lag(music), 0);
+  mci.set(B, "mode", "stopped");
+  music._tick();
+  deck(A, 54100, 60000);
+  music._tick();
+  EXPECT_TRUE(has(mci.take(), "play korvane_musique_b from 100"));
 }
 
 TEST_F(MusicTest, EndedPieceWithoutSuccessorOpensTheNextOnTheSameDeck) {
@@ -363,22 +391,29 @@ TEST_F(MusicTest, EndedPieceWithoutSuccessorOpensTheNextOnTheSameDeck) {
   EXPECT_EQ(log[1], "close korvane_musique");
   EXPECT_TRUE(has(log, open("zen_eau")));
   EXPECT_TRUE(has(log, "setaudio korvane_musique volume to 0")) << "it fades in";
-  EXPECT_EQ(P::playing(music), "zen");
+  EXPECT_EQ(music.playing(), "zen");
 
   mci.refused = {"open"};
   mci.set(A, "mode", "");
   music._tick();
-  EXPECT_EQ(P::playing(music), "");
+  EXPECT_EQ(music.playing(), "");
   EXPECT_FALSE(polling());
-  EXPECT_EQ(P::next(music), 3) << "the piece that failed is skipped next time";
+  mci.refused.clear();
+  mci.take();
+  music.apply();
+  EXPECT_TRUE(has(mci.take(), open("zen_pluie")))
+      << "the piece that failed (zen_bambou) is skipped next time";
 }
 
 TEST_F(MusicTest, SystemSoundPlayerTakesOverWhenTheDecksRefuse) {
   mci.refused = {"play"};
   play("lune");
   EXPECT_EQ(system.log, Keys{"loop " + dir.file("lune")});
-  EXPECT_EQ(P::playing(music), "lune");
-  EXPECT_FALSE(P::on_decks(music));
+  EXPECT_EQ(music.playing(), "lune");
+  int faded = 0;
+  music._fade_then([&] { ++faded; });
+  EXPECT_EQ(faded, 1) << "nothing plays on the decks: no fade-out";
+  EXPECT_FALSE(has_fade_timer());
   music._tick();
   EXPECT_FALSE(polling());
 
@@ -393,7 +428,7 @@ TEST_F(MusicTest, SystemSoundPlayerTakesOverWhenTheDecksRefuse) {
   system.loop_ok = false;
   config["music"] = "ruisseau";
   music.apply();
-  EXPECT_EQ(P::playing(music), "");
+  EXPECT_EQ(music.playing(), "");
   music.apply();
   EXPECT_FALSE(mci.take().empty()) << "the next apply tries again";
 
@@ -411,15 +446,15 @@ TEST_F(MusicTest, ReviewsSilenceTheMusicUnlessAsked) {
   music.enter_review();
   music.leave_review();
   EXPECT_TRUE(mci.take().empty());
-  EXPECT_EQ(P::playing(music), "");
+  EXPECT_EQ(music.playing(), "");
   music.leave_review();
   EXPECT_TRUE(has(mci.take(), open("lune")));
   music.leave_review();
-  EXPECT_EQ(P::reviews(music), 0);
   EXPECT_TRUE(mci.take().empty());
 
   music.enter_review();
-  mci.take();
+  EXPECT_EQ(mci.take(), (Keys{"close korvane_musique", "close korvane_musique_b"}))
+      << "a review left once too often counts for nothing";
   music.set_review(true);
   EXPECT_EQ(config["music_review"], true);
   EXPECT_EQ(saves, 1);
@@ -442,39 +477,45 @@ TEST_F(MusicTest, FadeOutFallsLinearlyThenRunsTheFollowUpOnce) {
   EXPECT_TRUE(fading());
   now += 0.75;
   music._fade_step();
-  EXPECT_NEAR(P::out(music), 0.5, 1e-9);
-  EXPECT_EQ(mci.take(), Keys{"setaudio korvane_musique volume to 350"});
+  EXPECT_EQ(mci.take(), Keys{"setaudio korvane_musique volume to 350"}) << "half the level half way";
   now += 0.75;
   music._fade_step();
   EXPECT_EQ(mci.take(), (Keys{"setaudio korvane_musique volume to 0", "close korvane_musique",
                               "close korvane_musique_b"}));
-  EXPECT_EQ(P::out(music), 1.0);
   EXPECT_EQ(calls, 2);
   EXPECT_FALSE(fading());
+  play("lune");
+  steady();
+  music.set_volume(70, false);
+  EXPECT_EQ(mci.take(), Keys{"setaudio korvane_musique volume to 700"}) << "the fade-out factor is back to 1";
 }
 
 TEST_F(MusicTest, SecondFadeOutKeepsTheLevelAndOnlyTheLastFollowUpRuns) {
+  const Keys half{"setaudio korvane_musique volume to 350"};
   play("lune");
+  steady();
   std::string ran;
   music._fade_then([&] { ran += "first"; });
   now += 0.75;
   music._fade_step();
+  EXPECT_EQ(mci.take(), half);
   music._fade_then([&] { ran += "second"; }, 600);
   music._fade_step();
-  EXPECT_NEAR(P::out(music), 0.5, 1e-9);
+  EXPECT_EQ(mci.take(), half) << "the level reached is kept";
   now += 0.15;
   music._fade_step();
-  EXPECT_NEAR(P::out(music), 0.25, 1e-9);
+  EXPECT_EQ(mci.take(), Keys{"setaudio korvane_musique volume to 175"}) << "a quarter of 600 ms later";
   now += 0.16;
   music._fade_step();
   EXPECT_EQ(ran, "second");
 
   // The shortest fade-out is 50 ms.
   play("lune");
+  steady();
   music._fade_then(nullptr, 10);
   now += 0.025;
   music._fade_step();
-  EXPECT_NEAR(P::out(music), 0.5, 1e-9);
+  EXPECT_EQ(mci.take(), half);
 }
 
 TEST_F(MusicTest, ChoosingATrackSavesItAndStartsItAfterTheFadeOut) {
@@ -498,7 +539,7 @@ TEST_F(MusicTest, ChoosingATrackSavesItAndStartsItAfterTheFadeOut) {
   finish_fade();
   EXPECT_EQ(config["music"], "");
   EXPECT_EQ(config["music_last"], "lune");
-  EXPECT_EQ(P::playing(music), "");
+  EXPECT_EQ(music.playing(), "");
 }
 
 TEST_F(MusicTest, ToggleCutsOrResumesTheLastShippedChoice) {
@@ -506,11 +547,11 @@ TEST_F(MusicTest, ToggleCutsOrResumesTheLastShippedChoice) {
   music.toggle();
   EXPECT_EQ(config["music"], "");
   finish_fade();
-  EXPECT_EQ(P::playing(music), "");
+  EXPECT_EQ(music.playing(), "");
 
   config["music_last"] = "lune";
   music.toggle();
-  EXPECT_EQ(P::playing(music), "lune") << "nothing to fade out: at once";
+  EXPECT_EQ(music.playing(), "lune") << "nothing to fade out: at once";
 
   struct Case {
     std::vector<const char*> missing;
@@ -523,19 +564,23 @@ TEST_F(MusicTest, ToggleCutsOrResumesTheLastShippedChoice) {
     music.toggle();
     EXPECT_EQ(config["music"], c.chosen);
   }
-  EXPECT_EQ(P::playing(music), "") << "ruisseau is saved but not shipped";
+  EXPECT_EQ(music.playing(), "") << "ruisseau is saved but not shipped";
 }
 
 TEST_F(MusicTest, BorrowingPlaysAnotherEntryAndGivesTheSettingBack) {
+  const Keys half{"setaudio korvane_musique volume to 350"};
   play("zen");
+  deck(A, 3000, 200000);
+  music._tick();
+  mci.take();
   const Json before = config;
   music.borrow("lofi_chat");
   EXPECT_TRUE(fading());
   now += 0.3;
   music._fade_step();
-  EXPECT_NEAR(P::out(music), 0.5, 1e-9) << "600 ms when a borrowed track takes over";
+  EXPECT_EQ(mci.take(), half) << "600 ms when a borrowed track takes over";
   finish_fade();
-  EXPECT_EQ(P::playing(music), "lofi_chat");
+  EXPECT_EQ(music.playing(), "lofi_chat");
   EXPECT_EQ(config, before);
 
   mci.take();
@@ -547,12 +592,15 @@ TEST_F(MusicTest, BorrowingPlaysAnotherEntryAndGivesTheSettingBack) {
   finish_fade();
   EXPECT_TRUE(has(mci.take(), open("lofi_chat")));
 
+  deck(A, 3000, 60000);
+  music._tick();
+  mci.take();
   music.borrow();
   now += 0.75;
   music._fade_step();
-  EXPECT_NEAR(P::out(music), 0.5, 1e-9) << "1500 ms when the setting comes back";
+  EXPECT_EQ(mci.take(), half) << "1500 ms when the setting comes back";
   finish_fade();
-  EXPECT_EQ(P::playing(music), "zen");
+  EXPECT_EQ(music.playing(), "zen");
   // Every sequence counts its started pieces together: one for zen_jardin, two for the looped
   // track, so the playlist goes on at its fourth piece.
   EXPECT_TRUE(has(mci.take(), open("zen_pluie")));
