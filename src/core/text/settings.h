@@ -78,4 +78,10 @@ extern const Setting<bool> AUTO_BACKUP;
 extern const Setting<std::string> AUTO_BACKUP_DIR;   // empty gives the default folder
 extern const Setting<std::string> LAST_AUTO_BACKUP;  // "YYYY-MM-DD" of the last one
 
+// ---- music
+extern const Setting<std::string> MUSIC;  // the chosen track; absent: the default one, another kind: none
+extern const Setting<int> MUSIC_VOLUME;   // 0..100, 70 when none can be read
+extern const Setting<bool> MUSIC_REVIEW;  // the music goes on during reviews
+extern const Setting<std::string> MUSIC_LAST;  // the track last chosen; empty when none
+
 }  // namespace korvane::settings

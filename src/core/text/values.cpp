@@ -268,4 +268,14 @@ bool has_type(const Json& fiche, std::string_view type) {
   return t.is_string() && t.get_ref<const std::string&>() == type;
 }
 
+int clamp_percent(double v) {
+  if (!(v > 0)) return 0;
+  if (v >= 100) return 100;
+  return static_cast<int>(v);
+}
+
+int clamp_percent(long long v) {
+  return static_cast<int>(std::clamp<long long>(v, 0, 100));
+}
+
 }  // namespace korvane::text

@@ -92,4 +92,8 @@ QString card_type(const Json& fiche);
 // True when the card's "type" is exactly `type`.
 bool has_type(const Json& fiche, std::string_view type);
 
+// A percentage kept within 0..100: below 0 (or NaN) is 0, a fraction is dropped.
+int clamp_percent(double v);
+int clamp_percent(long long v);
+
 }  // namespace korvane::text

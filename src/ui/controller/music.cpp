@@ -5,6 +5,7 @@
 
 #include "core/clock/clock.h"
 #include "core/error.h"
+#include "core/text/settings.h"
 #include "core/text/values.h"
 
 namespace korvane {
@@ -15,23 +16,12 @@ namespace {
 
 constexpr int POLL_MS = 200;
 constexpr int FADE_STEP_MS = 50;
-constexpr int DEFAULT_VOLUME = 70;
 constexpr double LAG_MAX = 400;
 constexpr double LAG_WEIGHT = 0.5;
 constexpr double GAIN_STEP = 0.01;
 
 double steady_seconds() {
   return default_clock().monotonic();
-}
-
-int clamp_volume(double v) {
-  if (!(v > 0)) return 0;
-  if (v >= 100) return 100;
-  return static_cast<int>(v);  // a fraction is dropped
-}
-
-int clamp_volume(long long v) {
-  return static_cast<int>(std::clamp<long long>(v, 0, 100));
 }
 
 }  // namespace
@@ -60,32 +50,13 @@ QObject* Music::timer_owner() {
   return own_timers_.get();
 }
 
-const Json* Music::setting(const char* key) const {
-  if (!config_.is_object()) return nullptr;
-  auto it = config_.find(key);
-  return it == config_.end() ? nullptr : &*it;
-}
-
 std::string Music::track() const {
-  const Json* v = setting("music");
-  std::string key = v ? (v->is_string() ? v->get<std::string>() : std::string()) : std::string(DEFAULT);
+  std::string key = settings::MUSIC.read(config_);
   return exists(key, dir_) ? key : std::string();
 }
 
 int Music::volume() const {
-  const Json* v = setting("music_volume");
-  if (!v) return DEFAULT_VOLUME;
-  if (v->is_number_unsigned()) return static_cast<int>(std::min<std::uint64_t>(v->get<std::uint64_t>(), 100));
-  if (v->is_number_integer()) return clamp_volume(v->get<long long>());
-  if (v->is_number_float()) {
-    double d = v->get<double>();
-    return std::isfinite(d) ? clamp_volume(d) : DEFAULT_VOLUME;
-  }
-  if (v->is_string()) {
-    auto n = text::read_whole(v->get_ref<const std::string&>(), text::OutOfRange::saturate);
-    return n ? clamp_volume(*n) : DEFAULT_VOLUME;
-  }
-  return DEFAULT_VOLUME;
+  return settings::MUSIC_VOLUME.read(config_);
 }
 
 Music::Deck* Music::deck(std::string_view alias) {
@@ -106,8 +77,7 @@ std::optional<long long> Music::status_ms(std::string_view what, std::string_vie
 
 void Music::apply() {
   std::string wanted = _borrowed ? *_borrowed : track();
-  const Json* review = setting("music_review");
-  if (_reviews > 0 && (!review || text::is_falsy(*review))) wanted.clear();
+  if (_reviews > 0 && !settings::MUSIC_REVIEW.read(config_)) wanted.clear();
   if (wanted == _playing || !system_->available()) return;
   stop();
   if (wanted.empty()) return;
@@ -325,8 +295,8 @@ void Music::borrow(std::string_view track_key, bool restart) {
 }
 
 void Music::set_track(const std::string& track_key) {
-  config_["music"] = track_key;
-  if (!track_key.empty()) config_["music_last"] = track_key;
+  config_[settings::MUSIC.key] = track_key;
+  if (!track_key.empty()) config_[settings::MUSIC_LAST.key] = track_key;
   if (save_config_) save_config_();
   _fade_then([this] { apply(); });
 }
@@ -336,9 +306,9 @@ void Music::toggle() {
     set_track("");
     return;
   }
-  const Json* last = setting("music_last");
-  if (last && last->is_string() && exists(last->get<std::string>(), dir_))
-    set_track(last->get<std::string>());
+  const std::string last = settings::MUSIC_LAST.read(config_);
+  if (!last.empty() && exists(last, dir_))
+    set_track(last);
   else if (exists(DEFAULT, dir_))
     set_track(std::string(DEFAULT));
   else
@@ -347,7 +317,7 @@ void Music::toggle() {
 
 void Music::set_volume(double value, bool save) {
   if (!std::isfinite(value)) throw Error("Volume invalide.");
-  config_["music_volume"] = clamp_volume(value);
+  config_[settings::MUSIC_VOLUME.key] = text::clamp_percent(value);
   if (!_playing.empty() && _mci) _set_mci_volume();
   if (save && save_config_) save_config_();
 }
@@ -358,7 +328,7 @@ void Music::_save() {
 }
 
 void Music::set_review(bool on) {
-  config_["music_review"] = on;
+  config_[settings::MUSIC_REVIEW.key] = on;
   _save();
 }
 

@@ -89,7 +89,6 @@ class Music {
     double offset = 0;
   };
 
-  const Json* setting(const char* key) const;
   Deck* deck(std::string_view alias);
   bool send(const std::string& cmd);
   std::optional<long long> status_ms(std::string_view what, std::string_view alias);

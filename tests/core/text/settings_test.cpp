@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 
 namespace korvane::settings {
@@ -26,6 +27,38 @@ TEST(Settings, ReadByTheirOwnRule) {
   EXPECT_EQ(NEXT_SHORTCUT_NAME.read(config), "Ctrl+N");
   EXPECT_TRUE(STUDY_CAT.read(Json{{"study_cat", 0}}));
   EXPECT_FALSE(STUDY_CAT.read(Json{{"study_cat", false}}));
+}
+
+TEST(Settings, MusicTrackAndVolume) {
+  struct Case {
+    Json stored;
+    int volume;
+  };
+  const Case cases[] = {{Json(), 70},
+                        {55, 55},
+                        {55.9, 55},
+                        {-5, 0},
+                        {150, 100},
+                        {"42", 42},
+                        {" 7 ", 7},
+                        {"1e400", 70},
+                        {"99999999999999999999", 100},
+                        {"abc", 70},
+                        {true, 70},
+                        {Json::array(), 70},
+                        {std::numeric_limits<double>::quiet_NaN(), 70},
+                        {std::numeric_limits<double>::infinity(), 70}};
+  for (const Case& c : cases) {
+    const Json config = c.stored.is_null() ? Json::object() : Json{{"music_volume", c.stored}};
+    EXPECT_EQ(MUSIC_VOLUME.read(config), c.volume) << c.stored.dump();
+  }
+  EXPECT_EQ(MUSIC.read(Json::object()), "zen_bambou");
+  EXPECT_EQ(MUSIC.read(Json{{"music", "zen_pluie"}}), "zen_pluie");
+  EXPECT_EQ(MUSIC.read(Json{{"music", 5}}), "");
+  EXPECT_EQ(MUSIC.read(Json{{"music", nullptr}}), "");
+  EXPECT_FALSE(MUSIC_REVIEW.read(Json::object()));
+  EXPECT_TRUE(MUSIC_REVIEW.read(Json{{"music_review", 1}}));
+  EXPECT_EQ(MUSIC_LAST.read(Json{{"music_last", 3}}), "");
 }
 
 }  // namespace
