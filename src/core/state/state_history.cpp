@@ -13,7 +13,7 @@ using namespace state_internal;
 namespace {
 
 long long count_on(const Json& history, const std::string& day) {
-  return whole_number(text::member(history, day)).value_or(0);
+  return text::whole_from_any(text::member(history, day)).value_or(0);
 }
 
 }  // namespace

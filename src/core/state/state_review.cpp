@@ -252,7 +252,7 @@ int AppState::spread_due(const FicheList& fiches, std::optional<QObject*> parent
 int AppState::spread_per_day() const {
   const Json& v = text::member(config, "srs_spread_per_day");
   if (text::is_falsy(v)) return SPREAD_PER_DAY;
-  std::optional<long long> n = whole_number(v);
+  std::optional<long long> n = text::whole_from_any(v);
   if (!n) return SPREAD_PER_DAY;
   return static_cast<int>(std::clamp<long long>(*n, 1, 1'000'000'000));
 }

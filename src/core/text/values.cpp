@@ -278,4 +278,16 @@ int clamp_percent(long long v) {
   return static_cast<int>(std::clamp<long long>(v, 0, 100));
 }
 
+std::optional<long long> whole_from_any(const Json& v) {
+  if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
+  if (v.is_number_integer()) return v.get<long long>();
+  if (v.is_number_float()) {
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > 9e18) return std::nullopt;
+    return static_cast<long long>(std::trunc(d));
+  }
+  if (v.is_string()) return read_whole(v.get_ref<const std::string&>());
+  return std::nullopt;
+}
+
 }  // namespace korvane::text

@@ -92,6 +92,10 @@ QString card_type(const Json& fiche);
 // True when the card's "type" is exactly `type`.
 bool has_type(const Json& fiche, std::string_view type);
 
+// A whole number from a stored value of any kind: numbers are cut toward zero, truth values give 1
+// and 0, a text is read by read_whole; beyond 64 bits, or anything else, there is no number.
+std::optional<long long> whole_from_any(const Json& v);
+
 // A percentage kept within 0..100: below 0 (or NaN) is 0, a fraction is dropped.
 int clamp_percent(double v);
 int clamp_percent(long long v);

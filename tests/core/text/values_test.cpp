@@ -276,5 +276,24 @@ TEST(RecordIn, MadeARecordWhenMissingOrOfAnotherKind) {
   EXPECT_EQ(config, (Json{{"kept", {{"a", 1}, {"b", 2}}}, {"number", {{"c", 3}}}, {"new", {{"d", 4}}}}));
 }
 
+TEST(WholeFromAny, NumbersCutTruthValuesAndWholeTexts) {
+  struct Case {
+    Json value;
+    std::optional<long long> expected;
+  };
+  const Case cases[] = {{3, 3},
+                        {-2.9, -2},
+                        {7.99, 7},
+                        {true, 1},
+                        {false, 0},
+                        {" 12 ", 12},
+                        {"7.5", std::nullopt},
+                        {1e300, std::nullopt},
+                        {std::numeric_limits<double>::quiet_NaN(), std::nullopt},
+                        {Json(), std::nullopt},
+                        {Json::array({1}), std::nullopt}};
+  for (const Case& c : cases) EXPECT_EQ(whole_from_any(c.value), c.expected) << c.value.dump();
+}
+
 }  // namespace
 }  // namespace korvane::text

@@ -49,7 +49,6 @@ class TestHost : public ReviewHost {
   // One clock moved by hand for the state's day and the sessions' steady seconds (from 1000).
   std::shared_ptr<korvane::ManualClock> hand_clock =
       std::make_shared<korvane::ManualClock>(QDateTime(QDate(2026, 12, 21), QTime(10, 0)), 1000.0);
-  korvane::ManualClock& steady = *hand_clock;
   std::unique_ptr<AppState> st;
   std::unique_ptr<Theme> th;
   std::unique_ptr<QWidget> main_win;

@@ -96,7 +96,7 @@ TEST(SrsSession, WholeSessionWithTimedReturnUndoAndFiles) {
 
   // Eleven minutes later "hard" on a new card sends it back too, and the forgotten card, whose time
   // has come, is put right at the current position.
-  host.steady.set_monotonic(1000.0 + 660);
+  host.hand_clock->set_monotonic(1000.0 + 660);
   win.show_answer();
   EXPECT_EQ(button_interval(win, "hard"), "15 min");
   win.rate("hard");
@@ -123,7 +123,7 @@ TEST(SrsSession, WholeSessionWithTimedReturnUndoAndFiles) {
   win.show_answer();
   win.rate("easy");
   EXPECT_EQ(win.card->fiche, b);
-  host.steady.set_monotonic(1000.0 + 900);
+  host.hand_clock->set_monotonic(1000.0 + 900);
   win.show_answer();
   win.rate("easy");
 

@@ -155,10 +155,10 @@ TEST_F(Srs, PauseHintOnceAfterTwentyFiveMinutes) {
   module_of_cards(host, "Anatomie", {a, b, c});
   SrsWindow win(host, "Anatomie", {a, b, c});
   win.show();
-  host.steady.advance(1499);
+  host.hand_clock->advance(1499);
   grade(win, "easy");
   EXPECT_FALSE(current_toast(&win));
-  host.steady.advance(1);
+  host.hand_clock->advance(1);
   grade(win, "easy");
   ASSERT_TRUE(current_toast(&win));
   EXPECT_EQ(current_toast(&win)->text(),
@@ -171,7 +171,7 @@ TEST_F(Srs, PauseHintOnceAfterTwentyFiveMinutes) {
   host.st->config["pause_hint"] = false;
   SrsWindow quiet(host, "Rein", {d, e});
   quiet.show();
-  host.steady.advance(2000);
+  host.hand_clock->advance(2000);
   grade(quiet, "easy");
   EXPECT_FALSE(current_toast(&quiet));
 }
