@@ -8,6 +8,7 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 
+#include "../../support/pictures.h"
 #include "core/error.h"
 
 namespace korvane::imaging {
@@ -95,13 +96,7 @@ class CropToStore : public ::testing::Test {
     EXPECT_TRUE(w.write(im)) << w.errorString().toStdString();
     return src(name);
   }
-  static QImage two_colours(int w, int h) {
-    QImage im(w, h, QImage::Format_RGB32);
-    im.fill(Qt::red);
-    for (int y = 0; y < h; ++y)
-      for (int x = w / 2; x < w; ++x) im.setPixelColor(x, y, Qt::blue);
-    return im;
-  }
+  static QImage two_colours(int w, int h) { return testing::two_colours(w, h); }
 
   QTemporaryDir root;
   QByteArray old_tmp;
@@ -218,29 +213,11 @@ TEST_F(CropToStore, FailuresLeaveNothingBehind) {
   EXPECT_TRUE(leftovers().isEmpty());
 }
 
-// A JPEG taken by a phone held sideways: EXIF orientation 6 (turn 90° clockwise to view).
-QByteArray with_orientation_6(const QImage& im) {
-  QByteArray jpeg;
-  QBuffer buf(&jpeg);
-  buf.open(QIODevice::WriteOnly);
-  QImageWriter w(&buf, "jpeg");
-  w.setQuality(95);
-  EXPECT_TRUE(w.write(im));
-  const char exif[] = {
-      '\xFF', '\xE1', 0x00, 0x22, 'E',  'x',  'i',  'f',  0,    0,  // APP1, length 34
-      'M',    'M',    0x00, 0x2A, 0x00, 0x00, 0x00, 0x08,           // big-endian TIFF header, IFD at 8
-      0x00,   0x01,                                                 // one entry
-      0x01,   0x12,   0x00, 0x03, 0x00, 0x00, 0x00, 0x01, 0x00, 0x06, 0x00, 0x00,  // Orientation = 6
-      0x00,   0x00,   0x00, 0x00};                                                 // no next IFD
-  jpeg.insert(2, QByteArray(exif, sizeof exif));
-  return jpeg;
-}
-
 TEST_F(CropToStore, ExifOrientationIsApplied) {
   // Stored 32 × 16, red on the left half: upright it is 16 × 32, red on the top half.
   QFile f(src("telephone.jpg"));
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(with_orientation_6(two_colours(32, 16)));
+  f.write(testing::with_orientation_6(two_colours(32, 16)));
   f.close();
 
   const QImage upright = open_oriented(f.fileName());

@@ -1,0 +1,59 @@
+#pragma once
+
+// How pictures reach a card from outside (chosen files, a paste, a drop) and come back as Qt
+// images: every picture that enters is copied into the image folder at once, and callers keep the
+// paths of those copies. Nothing here needs a widget; the drop handling itself is ui/kit/drop_target.
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+class QMimeData;
+
+namespace korvane::images {
+
+// Extensions that count as pictures, lower case with the dot (only membership is used).
+inline const QStringList IMAGE_EXTS = {
+    QStringLiteral(".png"), QStringLiteral(".jpg"),  QStringLiteral(".jpeg"), QStringLiteral(".gif"),
+    QStringLiteral(".bmp"), QStringLiteral(".webp"), QStringLiteral(".tif"),  QStringLiteral(".tiff")};
+// Larger files are refused before anything reads them.
+inline constexpr qint64 MAX_IMAGE_BYTES = qint64(100) * 1024 * 1024;
+// The name a pasted picture is written under before it is stored.
+inline const QString PASTE_NAME = QStringLiteral("image_collee.png");
+
+// Whether the last path component has an extension of IMAGE_EXTS, in any case. Leading dots do not
+// start an extension: a file named ".png" has none.
+bool has_image_ext(const QString& path);
+
+// Checks, without decoding the pixels, that `path` is a regular file (no folder, pipe or device,
+// which could block a read), at most MAX_IMAGE_BYTES long, whose header is that of a picture Qt
+// reads. Throws Error with the reason otherwise.
+void verify_image_file(const QString& path);
+
+// Copies the picture into `images_dir` (empty: IMAGES_DIR) unless a file with the same bytes is
+// already there, and returns the stored path. Errors of the store reach the caller.
+QString _store(const QString& path, const QString& images_dir = {});
+
+// True when the data holds image data or a local file whose name is a picture's (no file opened).
+bool mime_has_images(const QMimeData* md);
+
+// True when the data holds only http(s) addresses of pictures and no image data: a browser that
+// sent the address instead of the picture.
+bool web_image_link(const QMimeData* md);
+
+// The stored paths of the pictures the data carries: the local picture files in their order (files
+// that fail verification or storing are skipped silently), else the pasted image data written as a
+// PNG. Empty when nothing was usable, also when the pasted picture could not be written.
+QStringList images_from_mime(const QMimeData* md, const QString& images_dir = {});
+
+// Writes `image` as PASTE_NAME inside a fresh private folder (in `temp_root`, empty: the system's
+// temporary folder) that is removed before returning, storing the file into `images_dir`. Empty
+// when the image is null or the PNG could not be written.
+QString store_pasted(const QImage& image, const QString& images_dir = {}, const QString& temp_root = {});
+
+// The picture upright as its EXIF orientation says, transparent parts on white, as an RGB888 image
+// that owns its pixels. Throws Error when the file cannot be read.
+QImage _load_white(const QString& path);
+
+}  // namespace korvane::images

@@ -1,0 +1,42 @@
+#include "ui/kit/drop_target.h"
+
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QWidget>
+#include <utility>
+
+#include "core/images/intake.h"
+
+namespace korvane {
+
+DropTarget::DropTarget(QWidget* widget, OnImages on_images_, QString images_dir)
+    : QObject(widget), on_images(std::move(on_images_)), images_dir_(std::move(images_dir)) {
+  widget->setAcceptDrops(true);
+  widget->installEventFilter(this);
+}
+
+bool DropTarget::eventFilter(QObject* obj, QEvent* e) {
+  (void)obj;
+  switch (e->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+      auto* drag = static_cast<QDragMoveEvent*>(e);
+      if (!images::mime_has_images(drag->mimeData())) return false;
+      drag->acceptProposedAction();
+      return true;
+    }
+    case QEvent::Drop: {
+      auto* drop = static_cast<QDropEvent*>(e);
+      if (!images::mime_has_images(drop->mimeData())) return false;
+      const QStringList paths = images::images_from_mime(drop->mimeData(), images_dir_);
+      if (!paths.isEmpty() && on_images) on_images(paths);
+      drop->acceptProposedAction();
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace korvane

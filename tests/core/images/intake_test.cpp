@@ -1,0 +1,183 @@
+#include "core/images/intake.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include "../../support/pictures.h"
+#include "core/error.h"
+
+namespace korvane::images {
+namespace {
+
+using korvane::testing::two_colours;
+using korvane::testing::with_orientation_6;
+using korvane::testing::write_bytes;
+using korvane::testing::write_picture;
+
+// A folder of sources, an image folder and a private temporary folder (TMPDIR), so that the check
+// for leftover paste folders sees only this test's own.
+class Intake : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(root.isValid());
+    old_tmp = qgetenv("TMPDIR");
+    ASSERT_TRUE(QDir().mkpath(path("tmp")));
+    ASSERT_TRUE(QDir().mkpath(path("src")));
+    qputenv("TMPDIR", path("tmp").toUtf8());
+    write_picture(src("a.png"), two_colours(20, 10));
+    write_picture(src("B.JPG"), two_colours(12, 12), "jpeg");
+    write_picture(src("c.png"), two_colours(6, 30));
+    write_bytes(src("corrupt.png"), "not a picture at all");
+    write_bytes(src("notes.txt"), "plain text");
+    write_picture(src(".png"), two_colours(4, 4));
+    ASSERT_TRUE(QDir().mkpath(src("x.png")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(src("pipe.png")).constData(), 0600), 0);
+    QFile big(src("big.png"));  // sparse: 100 MB and one byte cost nothing on disk
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(MAX_IMAGE_BYTES + 1));
+  }
+  void TearDown() override { qputenv("TMPDIR", old_tmp); }
+
+  QString path(const QString& name) const { return QDir(root.path()).filePath(name); }
+  QString src(const QString& name) const { return path("src/" + name); }
+  QString images() const { return path("images_stockees"); }
+  QStringList leftovers() const {
+    return QDir(path("tmp")).entryList({"korvane_paste_*"}, QDir::Dirs | QDir::NoDotAndDotDot);
+  }
+
+  QTemporaryDir root;
+  QByteArray old_tmp;
+};
+
+QStringList names(const QStringList& paths) {
+  QStringList out;
+  for (const QString& p : paths) out << QFileInfo(p).fileName();
+  return out;
+}
+
+TEST_F(Intake, MimeHelpersOverHandBuiltData) {
+  struct Case {
+    const char* what;
+    QStringList locals;  // file names in the source folder
+    QStringList remote;  // other addresses
+    bool image_data;
+    bool has_images, web_link;
+    QStringList stored;  // names of the stored copies, in order
+  };
+  const std::vector<Case> cases = {
+      {"image data only", {}, {}, true, true, false, {"image_collee.png"}},
+      {"one picture", {"a.png"}, {}, false, true, false, {"a.png"}},
+      {"capital extension", {"B.JPG"}, {}, false, true, false, {"B.JPG"}},
+      {"text file", {"notes.txt"}, {}, false, false, false, {}},
+      {"leading dot only", {".png"}, {}, false, false, false, {}},
+      {"a corrupt one among three",
+       {"a.png", "corrupt.png", "c.png"},
+       {},
+       false,
+       true,
+       false,
+       {"a.png", "c.png"}},
+      {"files win over image data", {"c.png"}, {}, true, true, false, {"c.png"}},
+      {"no picture file, image data", {"notes.txt"}, {}, true, true, false, {"image_collee.png"}},
+      {"same file twice", {"a.png", "a.png"}, {}, false, true, false, {"a.png", "a.png"}},
+      {"folder, pipe and huge file", {"x.png", "pipe.png", "big.png"}, {}, false, true, false, {}},
+      {"web picture with query", {}, {"https://exemple.fr/img/coeur.png?w=300#top"}, false, false, true, {}},
+      {"web picture and web page",
+       {},
+       {"http://exemple.fr/a.jpg", "https://exemple.fr/page"},
+       false,
+       false,
+       false,
+       {}},
+      {"other scheme", {}, {"ftp://exemple.fr/a.jpg"}, false, false, false, {}},
+      {"web picture with its data",
+       {},
+       {"https://exemple.fr/a.jpg"},
+       true,
+       true,
+       false,
+       {"image_collee.png"}},
+      {"web address beside a local picture",
+       {"a.png"},
+       {"https://exemple.fr/a.jpg"},
+       false,
+       true,
+       false,
+       {"a.png"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QDir(images()).removeRecursively();
+    QMimeData md;
+    QList<QUrl> urls;
+    for (const QString& name : c.locals) urls << QUrl::fromLocalFile(src(name));
+    for (const QString& address : c.remote) urls << QUrl(address);
+    if (!urls.isEmpty()) md.setUrls(urls);
+    if (c.image_data) md.setImageData(two_colours(8, 8));
+    EXPECT_EQ(mime_has_images(&md), c.has_images);
+    EXPECT_EQ(web_image_link(&md), c.web_link);
+    const QStringList stored = images_from_mime(&md, images());
+    EXPECT_EQ(names(stored), c.stored);
+    for (const QString& p : stored) EXPECT_TRUE(p.startsWith(QDir(images()).absolutePath() + "/"));
+    EXPECT_TRUE(leftovers().isEmpty());
+  }
+  EXPECT_FALSE(mime_has_images(nullptr));
+  EXPECT_FALSE(web_image_link(nullptr));
+  EXPECT_TRUE(images_from_mime(nullptr, images()).isEmpty());
+  EXPECT_TRUE(QFileInfo(src("a.png")).isFile());  // sources are copied, never moved
+}
+
+TEST_F(Intake, AFileAlreadyInTheImageFolderIsNotCopiedAgain) {
+  const QString first = _store(src("a.png"), images());
+  QMimeData md;
+  md.setUrls({QUrl::fromLocalFile(first), QUrl::fromLocalFile(src("a.png"))});
+  EXPECT_EQ(images_from_mime(&md, images()), QStringList({first, first}));
+  EXPECT_EQ(QDir(images()).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(Intake, VerificationRefusesWhatIsNoRegularPicture) {
+  EXPECT_NO_THROW(verify_image_file(src("B.JPG")));
+  for (const char* name : {"x.png", "pipe.png", "big.png", "corrupt.png", "missing.png"})
+    EXPECT_THROW(verify_image_file(src(name)), Error) << name;
+}
+
+TEST_F(Intake, AFailedPasteWriteGivesNothing) {
+  // A folder path so long that the folder can be made but no file inside it can be named.
+  QString deep = path("tmp");
+  while (deep.size() < 4066 - 201) deep += "/" + QString(200, u'd');
+  deep += "/" + QString(4066 - deep.size() - 1, u'e');
+  ASSERT_EQ(deep.size(), 4066);
+  ASSERT_TRUE(QDir().mkpath(deep));
+  EXPECT_TRUE(store_pasted(two_colours(8, 8), images(), deep).isEmpty());
+  EXPECT_TRUE(QDir(deep).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+  EXPECT_TRUE(store_pasted(QImage(), images()).isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(images()));
+}
+
+TEST_F(Intake, LoadWhiteGivesAnUprightOpaquePicture) {
+  QImage clear(4, 2, QImage::Format_ARGB32);
+  clear.fill(Qt::transparent);
+  clear.setPixelColor(0, 0, QColor(0, 128, 0));
+  const QImage flat = _load_white(write_picture(src("clear.png"), clear));
+  EXPECT_EQ(flat.format(), QImage::Format_RGB888);
+  EXPECT_EQ(flat.pixelColor(0, 0), QColor(0, 128, 0));
+  EXPECT_EQ(flat.pixelColor(3, 1), QColor(Qt::white));
+
+  // Stored 32 × 16, red on the left: upright it is 16 × 32, red at the top.
+  const QImage upright = _load_white(write_bytes(src("tel.jpg"), with_orientation_6(two_colours(32, 16))));
+  EXPECT_EQ(upright.format(), QImage::Format_RGB888);
+  ASSERT_EQ(upright.size(), QSize(16, 32));
+  EXPECT_GT(upright.pixelColor(8, 4).red(), 200);
+  EXPECT_GT(upright.pixelColor(8, 28).blue(), 200);
+  EXPECT_THROW(_load_white(src("corrupt.png")), Error);
+}
+
+}  // namespace
+}  // namespace korvane::images
