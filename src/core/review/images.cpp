@@ -5,6 +5,7 @@
 #include <QImageReader>
 #include <QTimer>
 #include <algorithm>
+#include <exception>
 #include <list>
 #include <utility>
 
@@ -34,7 +35,7 @@ QImage read(QImageReader& reader) {
 
 QImage decode(const QString& path) {
   if (path.startsWith(QLatin1String("pack://"))) {
-    QByteArray bytes = pack_source() ? pack_source()(path) : QByteArray();
+    QByteArray bytes = pack_image_bytes(path);
     if (bytes.isEmpty()) return {};
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -54,6 +55,15 @@ QImage on_white(const QImage& img) {
 
 void set_pack_image_source(PackImageSource source) {
   pack_source() = std::move(source);
+}
+
+QByteArray pack_image_bytes(const QString& path) {
+  if (!pack_source()) return {};
+  try {
+    return pack_source()(path);
+  } catch (const std::exception&) {
+    return {};  // an unreadable pack shows as a missing picture
+  }
 }
 
 QImage load_image(const QString& path) {

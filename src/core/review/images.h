@@ -20,6 +20,8 @@ QImage load_image(const QString& path);
 // Where the bytes of a "pack://" picture come from; empty bytes when the pack cannot supply it.
 using PackImageSource = std::function<QByteArray(const QString& path)>;
 void set_pack_image_source(PackImageSource source);
+// The installed source's bytes for a "pack://" name; empty without a source. Raises nothing.
+QByteArray pack_image_bytes(const QString& path);
 
 // Reads the card's question then answer pictures into the cache after `delay_ms`, so that the next
 // card shows without waiting. The card is held until then; nothing for a null card.

@@ -104,6 +104,8 @@ const Setting<bool> SHOW_SKY{"show_sky", true, TRUTH_UNLESS_NULL};
 const Setting<std::string> SKY_MODE{"sky_mode", "anime", STRING};
 const Setting<bool> SKY_LAG_ASKED{"sky_lag_asked", false, TRUTH_UNLESS_NULL};
 
+const Setting<bool> MODULE_VIEW_IMAGES{"module_view_images", false, TRUTH};
+
 const Setting<bool> SIDEBAR_PINNED{"sidebar_pinned", false, TRUTH};
 const Setting<Json> SIDEBAR_SECTIONS_HIDDEN{"sidebar_sections_hidden", Json::array(), VALUE};
 const Setting<Json> SAVE_SHORTCUT{"save_shortcut", "<Control-Return>", VALUE};

@@ -59,6 +59,9 @@ extern const Setting<bool> SHOW_SKY;
 extern const Setting<std::string> SKY_MODE;  // "anime" or "eco"
 extern const Setting<bool> SKY_LAG_ASKED;
 
+// ---- module preview
+extern const Setting<bool> MODULE_VIEW_IMAGES;  // card images shown in the preview
+
 // ---- dashboard layout
 extern const Setting<bool> SIDEBAR_PINNED;
 extern const Setting<Json> SIDEBAR_SECTIONS_HIDDEN;  // the folded section headers, a list

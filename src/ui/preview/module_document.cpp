@@ -1,0 +1,168 @@
+#include "ui/preview/module_document.h"
+
+#include <QImage>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include "core/packs/packs.h"
+#include "core/state/module_tree.h"
+#include "core/text/cloze.h"
+#include "core/text/codepoints.h"
+#include "core/text/qcm.h"
+#include "core/text/richtext.h"
+#include "core/text/summaries.h"
+#include "core/text/values.h"
+#include "core/theme/palettes.h"
+
+namespace korvane {
+
+namespace {
+
+QString esc(const QString& s) {
+  return richtext::html_escape(s);
+}
+
+QString plural(size_t n) {
+  return n > 1 ? QStringLiteral("s") : QString();
+}
+
+QString text_of(const Fiche& f, const char* key, const char* fallback = "") {
+  const Json* v = text::find_member(f, key);
+  return v ? text::qstr(text::text_form(*v)) : QString::fromUtf8(fallback);
+}
+
+}  // namespace
+
+std::vector<ModuleCard> filter_cards(const std::vector<ModuleCard>& all, const QString& query) {
+  const QString q = query.trimmed().toLower();
+  if (q.isEmpty()) return all;
+  static const QRegularExpression spaces(QStringLiteral("\\s+"),
+                                         QRegularExpression::UseUnicodePropertiesOption);
+  const QStringList words = q.split(spaces, Qt::SkipEmptyParts);
+  std::vector<ModuleCard> out;
+  for (const ModuleCard& pair : all) {
+    const QString hay = summaries::fiche_haystack(*pair.second);
+    bool all_in = true;
+    for (const QString& w : words)
+      if (!hay.contains(w)) {
+        all_in = false;
+        break;
+      }
+    if (all_in) out.push_back(pair);
+  }
+  return out;
+}
+
+QString count_line(size_t n, bool searching) {
+  QString line = QString::number(n) + QStringLiteral(" fiche") + plural(n);
+  if (searching) line += QStringLiteral(" trouvée") + plural(n);
+  return line;
+}
+
+QString DocumentContext::color(const char* role) const {
+  if (!palette) return QStringLiteral("#000000");
+  const auto it = palette->find(role);
+  return it != palette->end() && it->is_string() ? text::qstr(it->get_ref<const std::string&>())
+                                                 : QStringLiteral("#000000");
+}
+
+QString imgs_html(const QStringList& paths, bool images) {
+  if (paths.isEmpty() || !images) return {};
+  QStringList tags;
+  for (const QString& p : paths.mid(0, THUMBS_PER_SIDE)) {
+    const QString src = p.startsWith(QLatin1String("pack://")) ? p : QUrl::fromLocalFile(p).toString();
+    tags << QStringLiteral("<img src=\"") + esc(src) + QStringLiteral("\" height=\"") +
+                QString::number(THUMB_H) + QStringLiteral("\">");
+  }
+  return QStringLiteral("<p>") + tags.join(QStringLiteral("&nbsp;")) + QStringLiteral("</p>");
+}
+
+QString fiche_html(size_t i, const std::string& module, const Fiche& f, const DocumentContext& ctx) {
+  const QString muted = ctx.color("fg_muted"), accent = ctx.color("accent");
+  summaries::Kind kind = summaries::fiche_kind(f);
+  const bool cloze_card = cloze::is_cloze(f);
+  if (cloze_card) kind.label = QStringLiteral("À trous");
+  const QString chip_bg =
+      text::qstr(blend(text::to_utf8(ctx.color("bg_panel")), text::to_utf8(kind.colour), 0.16));
+  const QStringList q_imgs = summaries::question_images(f), a_imgs = summaries::answer_images(f);
+
+  QStringList header;
+  header << QStringLiteral("<b style=\"color:") + muted + QStringLiteral("\">#") + QString::number(i + 1) +
+                QStringLiteral("</b>");
+  header << QStringLiteral("<span style=\"background:") + chip_bg + QStringLiteral("; color:") + kind.colour +
+                QStringLiteral("; font-weight:700\">&nbsp;") + kind.label + QStringLiteral("&nbsp;</span>");
+  if (module != ctx.module)
+    header << QStringLiteral("<span style=\"color:") + muted + QStringLiteral("\">") +
+                  esc(text::qstr(leaf_of(module))) + QStringLiteral("</span>");
+  if (text::switch_by_truth(f, "favori")) header << QStringLiteral("⭐");
+  const qsizetype n_imgs = q_imgs.size() + a_imgs.size();
+  if (n_imgs > 0 && !ctx.images)
+    header << QStringLiteral("<span style=\"color:") + muted + QStringLiteral("\">🖼 ") +
+                  QString::number(n_imgs) + QStringLiteral(" image") + plural(size_t(n_imgs)) +
+                  QStringLiteral("</span>");
+
+  const QString due = AppState::in_srs(f, module, ctx.excluded)
+                          ? summaries::describe_due(text::member(f, "due_date"), ctx.today).text
+                          : QStringLiteral("⏸️ Hors révision");
+  const QString right = QStringLiteral("<span style=\"color:") + muted + QStringLiteral("\">") + due +
+                        QStringLiteral("</span> &nbsp; <a href=\"edit:") + QString::number(i) +
+                        QStringLiteral("\" style=\"color:") + accent +
+                        QStringLiteral("; text-decoration:none\">✏ Modifier</a>");
+
+  QString body;
+  if (text::has_type(f, "image_occlusion")) {
+    body += QStringLiteral("<p style=\"font-size:15px\"><b>🖼 ") + esc(text_of(f, "answer", "Anatomie")) +
+            QStringLiteral("</b></p>");
+    body += imgs_html(q_imgs, ctx.images);
+    const QString extra = text_of(f, "extra");
+    if (!extra.isEmpty())
+      body += QStringLiteral("<p style=\"color:") + muted + QStringLiteral("\">") +
+              esc(extra).replace(u'\n', QStringLiteral("<br>")) + QStringLiteral("</p>");
+  } else {
+    const QString question = cloze_card ? cloze::to_html(text::member(f, "question"), true)
+                                        : richtext::to_html(cloze::display_question(f));
+    body += QStringLiteral("<p style=\"font-size:15px\">") + question + QStringLiteral("</p>");
+    body += imgs_html(q_imgs, ctx.images);
+    if (text::has_type(f, "qcm")) body += qcm::to_html(f, ctx.color("success"));
+    const Json& reponse = text::member(f, "reponse");
+    if (!richtext::plain(reponse).trimmed().isEmpty() || (!a_imgs.isEmpty() && ctx.images)) {
+      body += QStringLiteral("<hr style=\"background:") + ctx.color("border") + QStringLiteral("\">");
+      body += QStringLiteral("<p");
+      if (cloze_card) body += QStringLiteral(" style=\"color:") + text::qstr(richtext::cloze_fg()) + u'"';
+      body += u'>' + richtext::to_html(reponse) + QStringLiteral("</p>");
+      body += imgs_html(a_imgs, ctx.images);
+    }
+  }
+  return QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"12\" style=\"background:") +
+         ctx.color("bg_panel") + QStringLiteral("; margin-bottom:10px; border:1px solid ") +
+         ctx.color("border") +
+         QStringLiteral("\"><tr><td><table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td>") +
+         header.join(QStringLiteral(" &nbsp; ")) + QStringLiteral("</td><td align=\"right\">") + right +
+         QStringLiteral("</td></tr></table>") + body + QStringLiteral("</td></tr></table>");
+}
+
+QString document_html(const std::vector<ModuleCard>& items, size_t shown, const DocumentContext& ctx) {
+  QString html;
+  shown = std::min(shown, items.size());
+  for (size_t i = 0; i < shown; ++i) html += fiche_html(i, items[i].first, *items[i].second, ctx);
+  const size_t rest = items.size() - shown;
+  if (rest > 0)
+    html += QStringLiteral("<p align=\"center\" style=\"margin:14px\"><a href=\"more\" style=\"color:") +
+            ctx.color("accent") +
+            QStringLiteral("; font-weight:700; text-decoration:none\">▾ Afficher la suite (") +
+            QString::number(rest) + QStringLiteral(" fiche") + plural(rest) + QStringLiteral(")</a></p>");
+  if (items.empty())
+    html +=
+        QStringLiteral("<p style=\"color:") + ctx.color("fg_muted") + QStringLiteral("\">Aucune fiche.</p>");
+  return html;
+}
+
+QVariant PreviewBrowser::loadResource(int type, const QUrl& url) {
+  const QString name = url.toString();
+  if (name.startsWith(QLatin1String("pack://"))) return QImage::fromData(packs::image_bytes(name));
+  // Card content may name any address: only local files are read, as the default view does.
+  if (!url.scheme().isEmpty() && !url.isLocalFile()) return {};
+  return QTextBrowser::loadResource(type, url);
+}
+
+}  // namespace korvane
