@@ -41,8 +41,21 @@ const std::vector<ModuleCard>& module_cards() {
 }
 
 void BM_Search(benchmark::State& state) {
+  // As the window runs it: the texts are read once, then every query uses them while unchanged.
   const auto& cards = module_cards();
-  for (auto _ : state) benchmark::DoNotOptimize(korvane::filter_cards(cards, QStringLiteral("valve 1234")));
+  korvane::HaystackCache cache;
+  korvane::filter_cards(cards, QStringLiteral("valve"), &cache);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(korvane::filter_cards(cards, QStringLiteral("valve 1234"), &cache));
+}
+
+// The first query of a window, with no text read yet.
+void BM_FirstSearch(benchmark::State& state) {
+  const auto& cards = module_cards();
+  for (auto _ : state) {
+    korvane::HaystackCache cache;
+    benchmark::DoNotOptimize(korvane::filter_cards(cards, QStringLiteral("valve 1234"), &cache));
+  }
 }
 
 void BM_DocumentPage(benchmark::State& state) {
@@ -80,6 +93,7 @@ void BM_CropDragRepaint(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Search)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstSearch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CropDragRepaint)->Unit(benchmark::kMillisecond);
 

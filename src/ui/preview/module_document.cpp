@@ -33,7 +33,18 @@ QString text_of(const Fiche& f, const char* key, const char* fallback = "") {
 
 }  // namespace
 
-std::vector<ModuleCard> filter_cards(const std::vector<ModuleCard>& all, const QString& query) {
+const QString& HaystackCache::get(const FicheRef& fiche) {
+  Entry& e = entries_[fiche.get()];
+  if (e.card.lock() != fiche || e.content != *fiche) {
+    e.card = fiche;
+    e.content = *fiche;
+    e.haystack = summaries::fiche_haystack(*fiche);
+  }
+  return e.haystack;
+}
+
+std::vector<ModuleCard> filter_cards(const std::vector<ModuleCard>& all, const QString& query,
+                                     HaystackCache* cache) {
   const QString q = query.trimmed().toLower();
   if (q.isEmpty()) return all;
   static const QRegularExpression spaces(QStringLiteral("\\s+"),
@@ -41,7 +52,7 @@ std::vector<ModuleCard> filter_cards(const std::vector<ModuleCard>& all, const Q
   const QStringList words = q.split(spaces, Qt::SkipEmptyParts);
   std::vector<ModuleCard> out;
   for (const ModuleCard& pair : all) {
-    const QString hay = summaries::fiche_haystack(*pair.second);
+    const QString hay = cache ? cache->get(pair.second) : summaries::fiche_haystack(*pair.second);
     bool all_in = true;
     for (const QString& w : words)
       if (!hay.contains(w)) {

@@ -8,7 +8,9 @@
 #include <QString>
 #include <QStringList>
 #include <QTextBrowser>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/state/state.h"
@@ -21,9 +23,25 @@ inline constexpr int PAGE_IMAGES = 30;  // cards per page while images are shown
 inline constexpr int THUMB_H = 150;     // thumbnail height in pixels
 inline constexpr int THUMBS_PER_SIDE = 6;
 
+// The searchable text of each card, kept while the card's content stays the same: a search over a
+// large module then reads the cards' texts instead of rendering them again for every query.
+class HaystackCache {
+ public:
+  const QString& get(const FicheRef& fiche);
+
+ private:
+  struct Entry {
+    std::weak_ptr<Fiche> card;  // a new card at a reused address is not taken for the old one
+    Fiche content;
+    QString haystack;
+  };
+  std::unordered_map<const Fiche*, Entry> entries_;
+};
+
 // The pairs whose card's searchable text holds every word of the query (lower-cased, split at
 // white space); all of them for a blank query.
-std::vector<ModuleCard> filter_cards(const std::vector<ModuleCard>& all, const QString& query);
+std::vector<ModuleCard> filter_cards(const std::vector<ModuleCard>& all, const QString& query,
+                                     HaystackCache* cache = nullptr);
 
 // "0 fiche", "12 fiches", "1 fiche trouvée", "12 fiches trouvées".
 QString count_line(size_t n, bool searching);

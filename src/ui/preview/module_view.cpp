@@ -111,7 +111,7 @@ std::vector<ModuleCard> ModuleView::_all() const {
 void ModuleView::reload() {
   ++reloads;
   const QString query = search->text().trimmed();
-  items = filter_cards(_all(), query);
+  items = filter_cards(_all(), query, &haystacks);
   count->setText(count_line(items.size(), !query.isEmpty()));
   shown = std::min(items.size(), size_t(_page()));
   _render(false);

@@ -59,6 +59,7 @@ class ModuleView : public QDialog {
   size_t shown = 0;
   NameSet _excluded;
   int reloads = 0;
+  HaystackCache haystacks;
 
  private:
   bool still_stored(const ModuleCard& pair) const;

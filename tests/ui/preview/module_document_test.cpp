@@ -46,6 +46,15 @@ TEST(PreviewSearch, WordsAndCountLines) {
   EXPECT_EQ(count_line(12, true), "12 fiches trouvées");
 }
 
+TEST(PreviewSearch, KeptTextsFollowAnEditedCard) {
+  const auto all = cards("M", {{{"question", "cœur"}}, {{"question", "rein"}}});
+  HaystackCache cache;
+  EXPECT_EQ(filter_cards(all, "cœur", &cache).size(), 1u);
+  (*all[0].second)["question"] = "poumon";
+  EXPECT_TRUE(filter_cards(all, "cœur", &cache).empty());
+  EXPECT_EQ(filter_cards(all, "poumon", &cache).size(), 1u);
+}
+
 TEST_F(Document, PagesTheMoreLineAndTheEmptyDocument) {
   std::vector<Json> many(31, Json{{"question", "q"}});
   const auto items = cards("Anatomie", many);
