@@ -186,6 +186,8 @@ SrsSettingsDialog::SrsSettingsDialog(const SrsWindowsHost& host, QWidget* parent
       QStringLiteral("Variation aléatoire des intervalles (±5 %) — évite que des fiches apprises "
                      "ensemble reviennent toutes le même jour"));
   fuzz->setFont(korvane::font(12));
+  // A check box never wraps its text: its full width would widen the body past the scroll area.
+  fuzz->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   fuzz->setChecked(cur.srs_fuzz);
   cl->addWidget(fuzz);
   auto* leech_row = new QHBoxLayout;
