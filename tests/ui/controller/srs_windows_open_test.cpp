@@ -58,3 +58,34 @@ TEST_F(SrsWindowsOpen, EachWindowOpensThroughTheControllerAndCloses) {
 
 }  // namespace
 }  // namespace korvane
+
+namespace korvane {
+namespace {
+
+TEST_F(SrsWindowsOpen, PauseIsOfferedOnlyWithAnAdoptedCatAndAGameInReserve) {
+  KorvaneApp& a = make();
+  settle();
+  const SrsWindowsHost host = srs_windows_host(a);
+  const Json adopted = {{"name", "Mochi"}, {"coat", "tigre"}};
+  struct Case {
+    const char* name;
+    const char* release;
+    Json pet;
+    int tokens;
+    bool playable;
+  } cases[] = {{"all there", "2000-01-01", adopted, 1, true},
+               {"no game left", "2000-01-01", adopted, 0, false},
+               {"no cat", "2000-01-01", Json::object(), 2, false},
+               {"not released yet", "2999-01-01", adopted, 2, false}};
+  for (const auto& c : cases) {
+    a.state->config["pet_release"] = c.release;
+    a.state->config["pet"] = c.pet;
+    a.state->config["minijeu"] = {{"tokens", c.tokens}};
+    EXPECT_EQ(host.can_play(), c.playable) << c.name;
+  }
+  EXPECT_EQ(host.describe("inconnu").name, "inconnu");
+  EXPECT_EQ(host.describe("inconnu").icon, "🏅");
+}
+
+}  // namespace
+}  // namespace korvane
