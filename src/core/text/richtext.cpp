@@ -17,11 +17,6 @@ bool is_hex(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-// "#" followed by exactly six hexadecimal digits.
-bool is_hex_colour(std::string_view s) {
-  return s.size() == 7 && s[0] == '#' && std::all_of(s.begin() + 1, s.end(), is_hex);
-}
-
 constexpr std::string_view COLOR_PREFIX = "color:";
 
 std::mutex cloze_fg_mutex;
@@ -232,6 +227,10 @@ Json tags_to_data(std::u32string_view text, const TagList& tags) {
   out["text"] = text::to_utf8(text);
   out["styles"] = std::move(styles);
   return out;
+}
+
+bool is_hex_colour(std::string_view s) {
+  return s.size() == 7 && s[0] == '#' && std::all_of(s.begin() + 1, s.end(), is_hex);
 }
 
 void set_cloze_color(const Json& hexcol) {

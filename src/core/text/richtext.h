@@ -76,6 +76,9 @@ TaggedText char_tags(const Json& data);
 // text; sets beyond the text are ignored.
 Json tags_to_data(std::u32string_view text, const TagList& tags);
 
+// "#" followed by exactly six hexadecimal digits.
+bool is_hex_colour(std::string_view s);
+
 // The colour of revealed cloze words: `hexcol` when it is "#" and six hex digits, else the default.
 void set_cloze_color(const Json& hexcol);
 std::string cloze_fg();

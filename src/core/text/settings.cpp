@@ -68,6 +68,16 @@ int volume(const Json& config, std::string_view key, const int& fallback) {
   return fallback;
 }
 
+// A number of days within 1..60: numbers cut toward zero, whole-number texts; the fallback when
+// the value is missing, 0, null, empty or cannot be read, so that a damaged value never keeps the
+// window that reads it from opening.
+int ahead_span(const Json& config, std::string_view key, const int& fallback) {
+  const Json& v = text::member(config, key);
+  if (text::is_falsy(v)) return fallback;
+  const std::optional<long long> n = text::whole_from_any(v);
+  return n ? static_cast<int>(std::clamp<long long>(*n, 1, 60)) : fallback;
+}
+
 constexpr auto TEXT = by<QString, text::text_or>;
 constexpr auto STRING = by<std::string, text::string_or>;
 constexpr auto VALUE = by<Json, text::value_or>;
@@ -92,6 +102,7 @@ const Setting<QString> TRAD_MODE{"trad_mode", QStringLiteral("fr"), TEXT};
 const Setting<bool> TRADUIRE{"traduire", false, TRUTH};
 const Setting<bool> REVIEW_DRAFT{"review_draft", true, TRUTH};
 const Setting<bool> PAUSE_HINT{"pause_hint", true, on_unless_false};
+const Setting<int> AHEAD_DAYS{"ahead_days", 3, ahead_span};
 
 const Setting<bool> STUDY_CAT{"study_cat", true, on_unless_false};
 const Setting<std::string> STUDY_CAT_SIZE{"study_cat_size", "auto", STRING};

@@ -45,6 +45,7 @@ extern const Setting<QString> TRAD_MODE;           // "fr", or "both" languages 
 extern const Setting<bool> TRADUIRE;               // translation shown
 extern const Setting<bool> REVIEW_DRAFT;           // draft field shown (on until switched off)
 extern const Setting<bool> PAUSE_HINT;             // hint about pausing (off only when false)
+extern const Setting<int> AHEAD_DAYS;              // days of a session ahead, 1..60 (3 when unreadable)
 
 // ---- companions
 extern const Setting<bool> STUDY_CAT;              // the cat beside the card (off only when false)

@@ -9,6 +9,7 @@
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
 #include "ui/controller/music.h"
+#include "ui/controller/srs_windows_wiring.h"
 #include "ui/controller/standins.h"
 #include "ui/kit/anim.h"
 #include "ui/kit/theme.h"
@@ -19,7 +20,7 @@
 #include "ui/play/study_cat.h"
 #include "ui/review/browse_window.h"
 #include "ui/review/srs_window.h"
-#include "ui/stats/session_summary.h"
+#include "ui/srs_windows/session_summary.h"
 
 namespace korvane {
 namespace {
@@ -74,9 +75,6 @@ ReviewServices default_review_services() {
     win.chibi = chibi::attach_review(app.state(), &win);
   };
   s.chibi_on_rating = [](ReviewWindow& win, const std::string& grade) { chibi::on_rating(win.chibi, grade); };
-  s.session_summary = [](ReviewHost& app, QWidget* parent, const SessionStats& stats) {
-    session_summary(app.theme(), parent, stats);
-  };
   ReviewTranslation& t = s.translation;
   t.live_batch = traduction::LIVE_BATCH;
   t.cached = [](const Fiche& fiche) { return traduction::cached(fiche); };
@@ -92,6 +90,9 @@ ReviewServices default_review_services() {
 
 AppReviewHost::AppReviewHost(KorvaneApp& app) : app_(app) {
   services = default_review_services();
+  services.session_summary = [&app](ReviewHost&, QWidget* parent, const SessionStats& stats) {
+    session_summary(srs_windows_host(app), parent, stats);
+  };
 }
 
 AppState& AppReviewHost::state() const {

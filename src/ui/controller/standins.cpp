@@ -26,8 +26,12 @@
 #include "ui/controller/mainwindow.h"
 #include "ui/controller/review_wiring.h"
 #include "ui/controller/services.h"
+#include "ui/controller/srs_windows_wiring.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
+#include "ui/srs_windows/ahead.h"
+#include "ui/srs_windows/regularity.h"
+#include "ui/srs_windows/srs_settings.h"
 
 namespace korvane {
 
@@ -200,11 +204,7 @@ ControllerServices default_services() {
   s.make_browse = [](KorvaneApp& app, BrowseRequest r) { return make_browse_window(app, std::move(r)); };
   s.make_srs = [](KorvaneApp& app, SrsRequest r) { return make_srs_window(app, std::move(r)); };
   s.ahead_dialog = [](KorvaneApp& app, const std::string& module, bool bravo) {
-    QString name = module == FAV_KEY ? QString::fromUtf8(FAV_KEY) : QString::fromStdString(leaf_of(module));
-    QString text = bravo ? QStringLiteral("🎉  Bravo Docteur !\n\nToutes les fiches de « ") + name +
-                               QStringLiteral(" » sont révisées pour aujourd'hui.")
-                         : QStringLiteral("La révision en avance arrive dans une prochaine version.");
-    info(app.window.get(), QStringLiteral("Réviser en avance"), text);
+    ahead_dialog(srs_windows_host(app), module, bravo);
   };
 
   s.about_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("À propos")); };
@@ -212,9 +212,9 @@ ControllerServices default_services() {
   s.todo_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("To-Do")); };
   s.calendar_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("Calendrier de révision")); };
   s.help_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("Aide")); };
-  s.srs_settings_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("Réglages de révision")); };
+  s.srs_settings_dialog = [](KorvaneApp& app) { srs_settings_dialog(srs_windows_host(app)); };
   s.stats_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("Statistiques")); };
-  s.regularity_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("Régularité")); };
+  s.regularity_dialog = [](KorvaneApp& app) { regularity_dialog(srs_windows_host(app)); };
   s.open_chrono = [](KorvaneApp& app) { soon(app, QStringLiteral("Chronomètre")); };
   s.ai_assistant_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("Assistant IA")); };
   s.import_cards = [](KorvaneApp& app) { soon(app, QStringLiteral("Importer")); };

@@ -2,6 +2,10 @@
 
 namespace korvane::badges {
 
+BadgeDescription describe(const std::string& badge_id) {
+  return {"🏅", badge_id, ""};
+}
+
 std::vector<std::string> check_mastery(AppState&, const std::string&, QWidget*) {
   return {};
 }

@@ -14,6 +14,15 @@ class AppState;
 
 namespace korvane::badges {
 
+struct BadgeDescription {
+  std::string icon;
+  std::string name;
+  std::string how;
+};
+// The icon, name and how-to of a badge id; until the badge tables land, every id is unknown and
+// reads as a medal named by its id.
+BadgeDescription describe(const std::string& badge_id);
+
 // The badges this call awards for a mastered module (["maitrise"]), else none.
 std::vector<std::string> check_mastery(AppState& state, const std::string& module, QWidget* parent);
 // The badges newly earned by one grading.

@@ -3,11 +3,16 @@
 #include <QWidget>
 #include "core/state/state.h"
 #include "core/text/values.h"
+#include "ui/play/pet.h"
 
 namespace korvane::minijeu {
 
 int tokens(const AppState& state) {
   return int(text::whole_field_or_zero(text::member(state.config, "minijeu"), "tokens"));
+}
+
+bool can_play(const AppState& state) {
+  return pet::released(state) && pet::adopted(state) && tokens(state) > 0;
 }
 
 bool give_token(AppState& state, QWidget* parent) {

@@ -1,0 +1,15 @@
+#pragma once
+
+// The windows around a review session, plugged into the controller: their host answered by the
+// controller's state, theme, main window, music, confetti, badges and mini-game.
+
+#include "ui/srs_windows/srs_host.h"
+
+namespace korvane {
+
+class KorvaneApp;
+
+// A host over the controller; its entries hold the controller itself, which outlives every window.
+SrsWindowsHost srs_windows_host(KorvaneApp& app);
+
+}  // namespace korvane
