@@ -22,7 +22,8 @@ using korvane::testing::two_colours;
 using korvane::testing::write_bytes;
 using korvane::testing::write_picture;
 
-// Records what reaches the widget's own drag handlers: what the filter leaves to it.
+// Records what reaches the widget's own drag handlers, which take any drag: what the filter
+// leaves to the widget.
 class Recorder : public QWidget {
  public:
   int own_enters = 0, own_drops = 0;
@@ -30,11 +31,11 @@ class Recorder : public QWidget {
  protected:
   void dragEnterEvent(QDragEnterEvent* e) override {
     ++own_enters;
-    e->ignore();
+    e->acceptProposedAction();
   }
   void dropEvent(QDropEvent* e) override {
     ++own_drops;
-    e->ignore();
+    e->acceptProposedAction();
   }
 };
 
@@ -62,7 +63,10 @@ class DropTargetTest : public ::testing::Test {
     delete md;
     return e.isAccepted();
   }
+  // As a real drag does: the drop reaches only the widget that took the drag's entry.
   bool drop(QMimeData* md) {
+    QDragEnterEvent entry(QPoint(5, 5), Qt::CopyAction, md, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&widget, &entry);
     QDropEvent e(QPointF(5, 5), Qt::CopyAction, md, Qt::LeftButton, Qt::NoModifier);
     e.ignore();
     QCoreApplication::sendEvent(&widget, &e);
@@ -85,17 +89,18 @@ TEST_F(DropTargetTest, TakesPicturesAndLeavesOtherDragsToTheWidget) {
 
   EXPECT_TRUE(enter(files({photo})));
   EXPECT_EQ(widget.own_enters, 0);
-  EXPECT_FALSE(enter(files({text})));
-  EXPECT_FALSE(enter(files({file("dossier")})));
+  EXPECT_TRUE(enter(files({text})));
+  EXPECT_TRUE(enter(files({file("dossier")})));
   EXPECT_EQ(widget.own_enters, 2);
 
   EXPECT_TRUE(drop(files({photo})));
+  EXPECT_EQ(widget.own_drops, 0);
   ASSERT_EQ(calls.size(), 1);
   ASSERT_EQ(calls[0].size(), 1);
   EXPECT_EQ(QFileInfo(calls[0][0]).fileName(), "PHOTO.JPG");
   EXPECT_TRUE(calls[0][0].startsWith(QDir(images()).absolutePath()));
 
-  EXPECT_FALSE(drop(files({text})));
+  EXPECT_TRUE(drop(files({text})));
   EXPECT_EQ(widget.own_drops, 1);
   EXPECT_EQ(calls.size(), 1);
 }
