@@ -105,6 +105,8 @@ void load_styled(QTextDocument& doc, const Json& data) {
   if (n) {
     const std::vector<int> map = utf16_map(tagged.text);
     QTextCursor cur(&doc);
+    // One edit block: the document's layout follows once, not after every run.
+    cur.beginEditBlock();
     size_t i = 0;
     while (i < n) {
       size_t j = i + 1;
@@ -116,6 +118,7 @@ void load_styled(QTextDocument& doc, const Json& data) {
       }
       i = j;
     }
+    cur.endEditBlock();
   }
   doc.clearUndoRedoStacks();
 }
