@@ -20,6 +20,10 @@
 
 namespace korvane {
 
+namespace cards {
+struct FormDraft;
+}
+
 // The configuration: any key may stand in it; the unit that reads a key gives its default.
 using AppConfig = Json;
 using NameSet = std::set<std::string, std::less<>>;
@@ -105,6 +109,8 @@ class AppState : public QObject {
   std::string fiche_query;
   // What the dashboard's table last showed: its module key and its cards, by identity.
   std::pair<std::optional<std::string>, FicheList> table_view;
+  // The card form's draft, shared by its panels: in memory only, never read or saved here.
+  std::shared_ptr<cards::FormDraft> drafts;
 
   // Filled by the packs unit once packs are installed: writes the progress of the pack cards
   // (called after every successful cards save while pack_modules is not empty; may throw), and

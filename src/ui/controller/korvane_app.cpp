@@ -66,6 +66,12 @@ class ControllerPages : public PageHost {
   void start_srs() override { app_.start_srs(); }
   void start_browse() override { app_.start_browse(); }
   void update_window_title() override { app_.update_window_title(); }
+  QWidget* main_window() const override { return app_.window.get(); }
+  void create_occlusion() override { app_.create_occlusion(); }
+  QStringList image_manager(const QString& title, const QStringList& paths, QWidget* parent) override {
+    return app_.services.image_manager ? app_.services.image_manager(app_, title, paths, parent) : paths;
+  }
+  FormPanel* drawer_panel() const override { return app_.dashboard ? app_.dashboard->form_panel : nullptr; }
 
  private:
   KorvaneApp& app_;

@@ -154,6 +154,8 @@ class KorvaneApp {
 
   // What the widget kit reads of the controller.
   AppLink* link() const { return link_.get(); }
+  // What the pages and the card windows see of the controller.
+  PageHost& page_host() const { return *pages_; }
 
  private:
   void arm_startup_timers();

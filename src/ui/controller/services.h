@@ -6,6 +6,7 @@
 
 #include <QPointF>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 #include <string>
@@ -69,6 +70,9 @@ struct ControllerServices {
   std::function<bool(KorvaneApp&, const FicheRef&, const std::string& module, QWidget* parent)>
       edit_occlusion_flow;
   std::function<bool(KorvaneApp&, const std::string& module, QWidget* parent)> create_occlusion_flow;
+  // The image manager on one side of a card: the resulting list of image paths.
+  std::function<QStringList(KorvaneApp&, const QString& title, const QStringList& paths, QWidget* parent)>
+      image_manager;
 
   // Backup archives (run on a worker thread: no widget, no configuration).
   std::function<Json(const std::string& dest, JobProgress)> backup_create;

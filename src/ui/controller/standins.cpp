@@ -22,6 +22,8 @@
 #include "core/storage/constants.h"
 #include "core/text/search.h"
 #include "platform/relaunch.h"
+#include "ui/cards/card_windows.h"
+#include "ui/controller/images_wiring.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
 #include "ui/controller/review_wiring.h"
@@ -106,9 +108,15 @@ Dashboard::Dashboard(PageHost& app, QWidget* parent) : QWidget(parent), app_(app
   QPushButton* home = ghost_button(QStringLiteral("🏠  Accueil"), {.parent = this});
   head->addWidget(home);
   outer->addLayout(head);
+  auto* body = new QHBoxLayout;
   auto* modules = new QListWidget(this);
   modules->setObjectName("modules");
-  outer->addWidget(modules, 1);
+  body->addWidget(modules, 1);
+  form_panel = new FormPanel(app, 400, this, false,
+                             [this] { big_form_dialog(app_, form_panel, [this] { refresh(); }); });
+  connect(form_panel, &FormPanel::saved, this, [this] { refresh(); });
+  body->addWidget(form_panel);
+  outer->addLayout(body, 1);
   auto* row = new QHBoxLayout;
   QPushButton* srs =
       color_button(QStringLiteral("🧠  Réviser"), app.theme().role("accent"), {.parent = this});
@@ -237,9 +245,11 @@ ControllerServices default_services() {
     soon(app, QStringLiteral("Mes cours"), parent);
   };
 
-  s.edit_fiche_dialog = [](KorvaneApp& app, const FicheRef&, QWidget* parent) {
-    soon(app, QStringLiteral("Modifier la fiche"), parent);
-    return false;
+  s.edit_fiche_dialog = [](KorvaneApp& app, const FicheRef& fiche, QWidget* parent) {
+    return edit_fiche_dialog(app.page_host(), fiche, parent);
+  };
+  s.image_manager = [](KorvaneApp& app, const QString& title, const QStringList& paths, QWidget* parent) {
+    return image_manager(app, title, paths, parent);
   };
   s.edit_occlusion_flow = [](KorvaneApp& app, const FicheRef&, const std::string&, QWidget* parent) {
     soon(app, QStringLiteral("Image occlusion"), parent);

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "core/storage/fiche.h"
+#include "ui/cards/card_host.h"
+#include "ui/cards/form_panel.h"
 
 class QLabel;
 
@@ -24,11 +26,8 @@ class Theme;
 
 // What the pages need of the controller: the data, the theme and the flows they start. The
 // controller answers it through an adapter; a page never holds the whole controller.
-class PageHost {
+class PageHost : public CardFormHost {
  public:
-  virtual ~PageHost() = default;
-  virtual AppState& state() const = 0;
-  virtual const Theme& theme() const = 0;
   virtual void show_home() = 0;
   virtual void start_srs() = 0;
   virtual void start_browse() = 0;
@@ -70,12 +69,6 @@ struct ModuleTree {
   std::set<std::string> _expanded;
 };
 
-// The "Nouvelle fiche" form: keeps the texts being typed across a rebuild of the pages.
-struct FormPanel {
-  void keep_drafts() { ++kept; }
-  int kept = 0;
-};
-
 // The dashboard page.
 class Dashboard : public QWidget {
   Q_OBJECT
@@ -96,7 +89,8 @@ class Dashboard : public QWidget {
   TableFilter table_filter(const std::string& module) const;
 
   ModuleTree* tree = &tree_;
-  FormPanel* form_panel = &form_;
+  // The "Nouvelle fiche" form, in place of the drawer.
+  FormPanel* form_panel = nullptr;
   PageBackground* sky = nullptr;
   // What a real table would show: tests and the stand-in set it.
   TableFilter shown_filter;
@@ -105,7 +99,6 @@ class Dashboard : public QWidget {
  private:
   PageHost& app_;
   ModuleTree tree_;
-  FormPanel form_;
   QLabel* summary_ = nullptr;
 };
 

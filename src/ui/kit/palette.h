@@ -1,45 +1,57 @@
 #pragma once
 
-// The colour grid shared by the editor's colour buttons and the settings that take a colour: a
-// menu of named swatches, a full colour picker and, when allowed, the default colour.
+// Choosing a colour: the twelve colours of the grid, their swatches, the grid menu (with the full
+// colour chooser and the default entry) and the split colour button that remembers the last colour.
+// A colour travels as "#RRGGBB" in upper case; none stands for the normal text colour.
 
 #include <QIcon>
+#include <QMenu>
 #include <QString>
+#include <QToolButton>
 #include <array>
 #include <functional>
 #include <optional>
-
-class QMenu;
-class QWidget;
+#include <utility>
 
 namespace korvane {
 
-struct NamedColor {
-  const char* name;
+using OptColor = std::optional<QString>;
+
+struct PaletteColor {
   const char* hex;
+  const char* label;
 };
-inline constexpr std::array<NamedColor, 12> PALETTE_COLORS = {{{"Rouge", "#EF4444"},
-                                                               {"Orange", "#F97316"},
-                                                               {"Ambre", "#F59E0B"},
-                                                               {"Jaune", "#EAB308"},
-                                                               {"Vert", "#10B981"},
-                                                               {"Turquoise", "#14B8A6"},
-                                                               {"Bleu", "#0EA5E9"},
-                                                               {"Indigo", "#6366F1"},
-                                                               {"Violet", "#8B5CF6"},
-                                                               {"Rose", "#EC4899"},
-                                                               {"Brun", "#92400E"},
-                                                               {"Gris", "#64748B"}}};
+inline constexpr int PALETTE_COLS = 6;
+extern const std::array<PaletteColor, 12> COLORS;
 
-// The colour chosen ("#RRGGBB"), or none for the default entry.
-using ColorPick = std::function<void(const std::optional<QString>& color)>;
-
-// A menu, child of `parent`, whose one entry is the colour grid: the named colours in rows of six,
-// "🎨  Autre couleur…" and, when `allow_default`, "✖  Couleur par défaut". Any choice closes the
-// menu, then calls on_pick. The menu is not shown.
-QMenu* palette_menu(QWidget* parent, ColorPick on_pick, bool allow_default = true);
-
-// A rounded swatch of the colour on a transparent square, or, with `bar`, a bold "A" over a bar.
 QIcon swatch_icon(const QString& hexcol, int size = 16, bool bar = false);
+
+// A new menu holding the grid; on_pick runs after the menu has closed, once per choice.
+QMenu* palette_menu(QWidget* parent, std::function<void(const OptColor&)> on_pick, bool allow_default = true);
+
+// The grid inside a palette menu.
+class ColorGrid : public QWidget {
+  Q_OBJECT
+ public:
+  explicit ColorGrid(bool allow_default, QWidget* parent = nullptr);
+  void _custom();
+ signals:
+  void picked(const OptColor& col);
+};
+
+class ColorButton : public QToolButton {
+  Q_OBJECT
+ public:
+  explicit ColorButton(QWidget* parent = nullptr);
+  // The last colour used, shared by every colour button of the run.
+  static QString last;
+  void _pick(const OptColor& col);
+  void _refresh();
+ signals:
+  void color_chosen(const OptColor& col);
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+};
 
 }  // namespace korvane

@@ -1,0 +1,31 @@
+#pragma once
+
+// What the card form, its large window and the card edit dialog need of the controller.
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace korvane {
+
+class AppState;
+class FormPanel;
+class Theme;
+
+class CardFormHost {
+ public:
+  virtual ~CardFormHost() = default;
+  virtual AppState& state() const = 0;
+  virtual const Theme& theme() const = 0;
+  // The parent of the large form window and, by default, of the edit dialog.
+  virtual QWidget* main_window() const = 0;
+  // Starts the occlusion editor on the current module (with the controller's own warnings).
+  virtual void create_occlusion() = 0;
+  // The image manager on one side's list: the resulting list of paths.
+  virtual QStringList image_manager(const QString& title, const QStringList& paths, QWidget* parent) = 0;
+  // The dashboard's drawer panel, when one exists.
+  virtual FormPanel* drawer_panel() const = 0;
+};
+
+}  // namespace korvane

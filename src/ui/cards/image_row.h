@@ -1,0 +1,36 @@
+#pragma once
+
+// The two image buttons under the texts of a card being written: each counts its side's images,
+// opens the image manager on them and takes the pictures dropped on it. The lists belong to the
+// caller and are changed in place.
+
+#include <QPushButton>
+#include <QStringList>
+#include <QWidget>
+
+namespace korvane {
+
+class CardFormHost;
+class RichEdit;
+
+class ImageRow : public QWidget {
+  Q_OBJECT
+
+ public:
+  ImageRow(CardFormHost& app, QStringList& q_list, QStringList& a_list, QWidget* parent = nullptr);
+
+  void refresh();
+  void connect_paste(RichEdit* q_edit, RichEdit* a_edit);
+  void _open(const QString& name, QStringList& lst);
+  void _dropped(QStringList& lst, const QStringList& paths, const QString& where);
+
+  QPushButton* q_btn = nullptr;
+  QPushButton* a_btn = nullptr;
+
+ private:
+  CardFormHost& app_;
+  QStringList& q_list_;
+  QStringList& a_list_;
+};
+
+}  // namespace korvane

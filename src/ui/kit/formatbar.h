@@ -1,0 +1,38 @@
+#pragma once
+
+// The row of formatting buttons that goes with the text fields of a form. It belongs to no field:
+// at every click it asks its getter for the field to act on, and gives that field the focus back.
+// Its buttons never take the focus, so the field keeps its selection.
+
+#include <QLabel>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+namespace korvane {
+
+class RichEdit;
+class Theme;
+
+class FormatBar : public QWidget {
+  Q_OBJECT
+
+ public:
+  FormatBar(const Theme& theme, std::function<RichEdit*()> get_target,
+            const QString& title = QStringLiteral("Mise en forme"), QWidget* parent = nullptr,
+            bool holes = true);
+
+  QLabel* _title = nullptr;
+  QString _title_text;
+  void _fit_title();
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  void act(const std::function<void(RichEdit&)>& op);
+  void open_table_menu(QWidget* button);
+  std::function<RichEdit*()> get_target_;
+};
+
+}  // namespace korvane

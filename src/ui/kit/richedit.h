@@ -1,0 +1,72 @@
+#pragma once
+
+// The text field of every card text: bold, colours, highlight, cloze holes, bullet lists and bar
+// tables, all as character formats or plain text of its document. Pastes and drops never bring
+// rich text: plain text is inserted and pictures go to the field's image sink.
+
+#include <QStringList>
+#include <QTextEdit>
+#include <functional>
+#include <optional>
+#include <utility>
+
+#include "core/storage/fiche.h"
+
+class QDialog;
+class QMenu;
+class QMimeData;
+class QTextBlock;
+
+namespace korvane {
+
+class Theme;
+
+// A list item begins with these two characters.
+inline const QString BULLET = QStringLiteral("\u2022 ");
+
+class RichEdit : public QTextEdit {
+  Q_OBJECT
+
+ public:
+  explicit RichEdit(const Theme& theme, int min_height = 70, int size = 14, QWidget* parent = nullptr);
+
+  // Receives the stored paths of the pictures a paste or drop brought; none: no picture handling.
+  std::function<void(const QStringList&)> image_sink;
+
+  std::vector<QTextBlock> _selected_blocks() const;
+  void toggle_bullets();
+  void insert_table(int rows, int cols);
+  std::vector<QTextBlock> _table_rows() const;
+  bool add_table_row();
+  bool add_table_column();
+
+  void make_hole();
+  void apply_tag(const QString& tag);
+  // A "#RRGGBB" colour, or none (an empty text too) for the normal text colour.
+  void apply_color(const std::optional<QString>& hexcol);
+  void clear_tags();
+
+  void load(const Json& data);
+  Json extract() const;
+  void clear_all();
+
+  // The menu a right click shows (built anew each time; the caller owns it).
+  QMenu* build_context_menu();
+
+ signals:
+  void focused(RichEdit* self);
+
+ protected:
+  void focusInEvent(QFocusEvent* e) override;
+  bool canInsertFromMimeData(const QMimeData* source) const override;
+  void insertFromMimeData(const QMimeData* source) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+};
+
+// Asks for the size of a new table: (rows with the header, columns), or none when cancelled.
+std::optional<std::pair<int, int>> ask_table(QWidget* parent);
+// Adds the "▦  Tableau" submenu for `edit` to `menu` and returns it.
+QMenu* table_menu(RichEdit* edit, QMenu* menu);
+
+}  // namespace korvane

@@ -1,0 +1,263 @@
+#include "ui/cards/form_panel.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <fstream>
+#include <sstream>
+
+#include "../controller/fixture.h"
+#include "core/storage/json_format.h"
+#include "ui/cards/card_windows.h"
+#include "ui/cards/image_row.h"
+#include "ui/kit/modal.h"
+#include "ui/kit/richedit.h"
+
+namespace korvane {
+namespace {
+
+using namespace cards;
+
+Json st(const std::string& text) {
+  return Json{{"text", text}, {"styles", Json::array()}};
+}
+
+class CardForm : public ControllerTest {
+ protected:
+  void SetUp() override {
+    ControllerTest::SetUp();
+    services.image_manager = [this](KorvaneApp&, const QString& title, const QStringList& paths, QWidget*) {
+      calls.push_back("images:" + title.toStdString());
+      QStringList out = paths;
+      out << "/img/nouvelle.png";
+      return out;
+    };
+    make();
+    app->build_pages({}, 0);
+    settle();
+  }
+  FormPanel* drawer() { return app->ensure_dashboard()->form_panel; }
+  Json cards_file() {
+    std::ifstream in(app->state->data_file(), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return Json::parse(ss.str());
+  }
+  static void type(RichEdit* e, const std::string& text) { e->load(text); }
+};
+
+TEST_F(CardForm, TabsRowsAndCarriedText) {
+  FormPanel* p = drawer();
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->current_tab(), TAB_QR);
+  ASSERT_EQ(p->qcm_rows.size(), 5u);
+  EXPECT_EQ(p->qcm_rows[4].first->text(), "E.");
+  p->remove_row(p->_qcm_row_widgets[1].row);
+  EXPECT_EQ(p->qcm_rows.size(), 4u);
+  EXPECT_EQ(p->qcm_rows[1].first->text(), "B.");
+  for (int i = 0; i < 6; ++i) p->add_row();
+  EXPECT_EQ(p->qcm_rows.size(), 8u);
+  EXPECT_EQ(p->qcm_rows[7].first->text(), "H.");
+  EXPECT_FALSE(p->_qcm_add->isVisibleTo(p));
+  while (p->qcm_rows.size() > 2) p->remove_row(p->_qcm_row_widgets.back().row);
+  p->remove_row(p->_qcm_row_widgets.back().row);
+  EXPECT_EQ(p->qcm_rows.size(), 2u);
+  EXPECT_FALSE(p->_qcm_row_widgets[0].remove->isVisibleTo(p));
+
+  p->q_text->load(Json{{"text", "Cœur"}, {"styles", {{{"tag", "bold"}, {"start", "1.0"}, {"end", "1.4"}}}}});
+  p->r_text->load("Pompe");
+  p->select_tab(TAB_IO);
+  EXPECT_EQ(p->q_text->toPlainText(), "Cœur");  // nothing to carry into the occlusion tab
+  p->select_tab(TAB_QCM);                       // from the last text tab
+  EXPECT_EQ(p->q_text->toPlainText(), "");
+  EXPECT_EQ(dump_json(p->qcm_q->extract()["styles"]), R"([{"tag":"bold","start":"1.0","end":"1.4"}])");
+  p->dx_r->load("déjà");
+  p->select_tab(TAB_DX);  // the destination is not empty: nothing moves
+  EXPECT_EQ(p->qcm_q->toPlainText(), "Cœur");
+  EXPECT_EQ(p->dx_r->toPlainText(), "déjà");
+  EXPECT_EQ(p->_target, p->dx_q);
+  p->select_tab("nimporte", false);
+  EXPECT_EQ(p->current_tab(), TAB_QR);
+}
+
+// What is typed survives a rebuild of the pages and the round trip through the large window.
+TEST_F(CardForm, DraftsSurviveRebuildsAndTheLargeWindow) {
+  FormPanel* p = drawer();
+  p->q_text->load("Question du tiroir");
+  p->select_tab(TAB_QCM, false);
+  p->qcm_q->load("Énoncé");
+  p->qcm_rows[0].second->setText("Option A");
+  p->qcm_rows[0].first->setChecked(true);
+  p->qcm_r->load("Parce que");
+  p->draft.q_imgs << "/img/a.png";
+  app->rebuild_keep_view();
+  settle();
+  FormPanel* again = drawer();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->current_tab(), TAB_QCM);
+  EXPECT_EQ(again->q_text->toPlainText(), "Question du tiroir");
+  EXPECT_EQ(again->qcm_q->toPlainText(), "Énoncé");
+  EXPECT_EQ(again->qcm_rows[0].second->text(), "Option A");
+  EXPECT_TRUE(again->qcm_rows[0].first->isChecked());
+  EXPECT_EQ(again->qcm_r->toPlainText(), "Parce que");
+  EXPECT_EQ(again->qr_images->q_btn->text(), "🖼️ Question (1)");
+
+  // Opened without a panel (as from the home page): the drawer still shows what was typed there.
+  ModalRunner previous = set_modal_runner([&](QDialog& d) {
+    auto* big = d.findChild<FormPanel*>();
+    EXPECT_TRUE(big->big);
+    EXPECT_EQ(big->q_text->toPlainText(), "Question du tiroir");
+    EXPECT_EQ(big->qcm_rows[0].second->text(), "Option A");
+    big->qcm_rows[1].second->setText("Option B");
+    big->select_tab(TAB_QR, false);
+    big->r_text->load("Réponse du grand");
+    return int(QDialog::Rejected);
+  });
+  big_form_dialog(app->page_host());
+  set_modal_runner(std::move(previous));
+  FormPanel* d = drawer();
+  EXPECT_EQ(d->r_text->toPlainText(), "Réponse du grand");
+  EXPECT_EQ(d->qcm_rows[1].second->text(), "Option B");
+  EXPECT_EQ(d->current_tab(), TAB_QR);
+}
+
+TEST_F(CardForm, SaversWriteTheCardsFileAndEmptyTheirTab) {
+  add_module("Cardio", {});
+  FormPanel* p = drawer();
+  int saved = 0;
+  QObject::connect(p, &FormPanel::saved, p, [&] { ++saved; });
+  p->save_qr();
+  EXPECT_EQ(last_box_text(),
+            "Veuillez remplir la question et la réponse (ou faire au moins un trou dans la question "
+            "avec [… ] Trou).");
+  p->q_text->load("Le {{cœur}} bat");
+  p->draft.r_imgs << "/img/r.png";
+  p->save_qr();
+  p->select_tab(TAB_DX);
+  p->dx_q->load("Cas");
+  p->dx_r->load("Dx");
+  p->save_current();
+  EXPECT_EQ(last_box_text(), "Ajoutez au moins une image au cas clinique.");
+  p->draft.dx_imgs << "/img/q.png";
+  p->save_current();
+  p->select_tab(TAB_QCM);
+  p->qcm_q->load("Énoncé");
+  p->qcm_rows[0].second->setText(" Vrai ");
+  p->qcm_rows[0].first->setChecked(true);
+  p->qcm_rows[1].second->setText("Faux");
+  p->save_current();
+  EXPECT_EQ(saved, 3);
+  const Json list = cards_file()["Cardio"];
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0]["type"], "cloze");
+  EXPECT_EQ(list[0]["reponse"], st(""));
+  EXPECT_EQ(list[0]["answer_image_paths"], Json::array({"/img/r.png"}));
+  EXPECT_FALSE(list[0].contains("image_paths"));
+  EXPECT_EQ(list[1]["type"], "diagnostic");
+  EXPECT_EQ(list[1]["image_paths"], Json::array({"/img/q.png"}));
+  EXPECT_EQ(dump_json(list[2]["choices"]),
+            R"([{"text":"Vrai","correct":true},{"text":"Faux","correct":false}])");
+  EXPECT_TRUE(list[2].contains("uid"));
+  EXPECT_TRUE(p->draft.r_imgs.isEmpty());
+  EXPECT_EQ(p->qcm_rows[0].second->text(), "");
+  EXPECT_EQ(p->qcm_rows.size(), 5u);
+  EXPECT_EQ(current_toast(p->window())->text(), "📝 QCM ajouté");
+  p->select_tab(TAB_IO);
+  const size_t boxes_before = boxes.size();
+  p->save_current();
+  EXPECT_EQ(boxes.size(), boxes_before);
+
+  app->state->pack_modules["Cardio"] = "p1";
+  p->select_tab(TAB_QR);
+  p->q_text->load("Q");
+  p->r_text->load("R");
+  p->save_qr();
+  EXPECT_EQ(last_box_text(),
+            "Ce module fait partie d'un pack Sollvanta (lecture seule). Créez vos fiches dans un de "
+            "vos propres modules.");
+}
+
+// A failed write shows the state's error and no success.
+TEST_F(CardForm, AFailedSaveShowsNoSuccess) {
+  add_module("Cardio", {});
+  namespace fs = std::filesystem;
+  fs::remove(app->state->data_file());
+  fs::create_directories(app->state->data_file() + "/occupé");
+  FormPanel* p = drawer();
+  p->q_text->load("Q");
+  p->r_text->load("R");
+  p->save_qr();
+  EXPECT_EQ(last_box_title(), "Erreur");
+  EXPECT_EQ(app->state->data.get("Cardio")->size(), 1u);
+  QLabel* t = current_toast(p->window());
+  EXPECT_TRUE(!t || !t->text().startsWith("✅"));
+  EXPECT_TRUE(app->state->save_pending());
+  fs::remove_all(app->state->data_file());
+}
+
+TEST_F(CardForm, ImageRowCountsAndToasts) {
+  FormPanel* p = drawer();
+  EXPECT_EQ(p->qr_images->q_btn->text(), "🖼️ Question (0)");
+  p->qr_images->_dropped(p->draft.r_imgs, {"/x.png"}, "la réponse");
+  EXPECT_EQ(current_toast(p->window())->text(), "🖼️ 1 image ajoutée à la réponse (1)");
+  p->draft.q_imgs << "/a.png";
+  p->qr_images->_dropped(p->draft.q_imgs, {"/b.png", "/b.png"}, "la question");
+  EXPECT_EQ(current_toast(p->window())->text(), "🖼️ 2 images ajoutées à la question (3)");
+  p->qr_images->q_btn->click();
+  EXPECT_TRUE(called("images:Images de la question"));
+  EXPECT_EQ(p->draft.q_imgs.size(), 4);
+  EXPECT_EQ(p->qr_images->q_btn->text(), "🖼️ Question (4)");
+}
+
+TEST_F(CardForm, EditDialogChangesOnlyItsKeys) {
+  FicheListRef list = add_module(
+      "Cardio",
+      {Json{{"type", "qcm"},
+            {"question", "Q"},
+            {"reponse", ""},
+            {"choices", {{{"text", "un\ndeux"}, {"correct", true}}, {{"text", "trois"}, {"correct", false}}}},
+            {"image_path", "/old.png"},
+            {"uid", "u1"},
+            {"favori", true},
+            {"interval", 7}},
+       Json{{"type", "standard"}, {"question", "a"}, {"reponse", "b"}}});
+  int runs = 0;
+  ModalRunner previous = set_modal_runner([&](QDialog& d) {
+    ++runs;
+    auto* box = d.findChild<QPlainTextEdit*>("choices_box");
+    if (runs == 1) {
+      EXPECT_EQ(d.windowTitle(), "Modifier la fiche");
+      EXPECT_EQ(box->toPlainText(), "[x] un deux\n[ ] trois");
+      d.findChild<QPushButton*>("save")->click();
+      return d.result();
+    }
+    if (runs == 2) {
+      box->setPlainText("[x] A\nperdu\n[ ] B");
+      d.findChild<QPushButton*>("save")->click();
+      EXPECT_TRUE(last_box_text().contains("« perdu »"));
+      return int(QDialog::Rejected);
+    }
+    d.findChild<RichEdit*>("q_box")->load("un {{trou}}");
+    d.findChild<RichEdit*>("r_box")->load("");
+    d.findChild<QPushButton*>("save")->click();
+    return d.result();
+  });
+  EXPECT_TRUE(app->edit_fiche((*list)[0]));
+  const Json saved = cards_file()["Cardio"][0];
+  EXPECT_EQ(dump_json(saved["choices"]),
+            R"([{"text":"un deux","correct":true},{"text":"trois","correct":false}])");
+  EXPECT_EQ(saved["image_paths"], Json::array({"/old.png"}));
+  EXPECT_FALSE(saved.contains("image_path"));
+  EXPECT_EQ(saved["uid"], "u1");
+  EXPECT_EQ(saved["favori"], true);
+  EXPECT_EQ(saved["interval"], 7);
+  EXPECT_EQ(saved["type"], "qcm");
+  EXPECT_FALSE(app->edit_fiche((*list)[0]));
+  EXPECT_TRUE(app->edit_fiche((*list)[1]));
+  EXPECT_EQ(cards_file()["Cardio"][1]["type"], "cloze");
+  set_modal_runner(std::move(previous));
+}
+
+}  // namespace
+}  // namespace korvane
