@@ -3,19 +3,26 @@
 //   bench_save [--benchmark_...]
 //
 // For 50,000, 100,000 and 200,000 cards (realistic records: styled texts, scheduling data, a review
-// log), a state on a temporary folder saves its collection two ways in the same run:
+// log), a state on a temporary folder saves its collection three ways in the same run:
 //   BM_DelayedSave    the delayed save as the program runs it: the snapshot of the cards file and
 //                     its hand-over to the background writer (the time the interface thread is held);
 //                     the write itself is waited for outside the timing, before the next round;
 //   BM_SyncSave       save_data(): snapshot, write, fsync and rename, all waited for (the reference:
-//                     every save held the interface thread that long before).
+//                     every save held the interface thread that long before);
+//   BM_SaveAfterGrade the delayed save after one grade, as the review session asks for it: one card
+//                     changed in place and named, so that only its block of the file is serialised
+//                     again and the kept bytes of the others are reused. After the runs, the file
+//                     on disk is checked against a whole serialisation (the bench aborts if they
+//                     differ).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <random>
@@ -23,6 +30,7 @@
 
 #include "core/state/state.h"
 #include "core/state/state_timer.h"
+#include "core/storage/json_format.h"
 
 namespace {
 
@@ -145,15 +153,45 @@ void BM_SyncSave(benchmark::State& st) {
   }
 }
 
+void BM_SaveAfterGrade(benchmark::State& st) {
+  Bench& b = bench_for(int(st.range(0)));
+  korvane::FicheList cards;
+  for (const auto& [name, list] : b.state->data) cards.insert(cards.end(), list->begin(), list->end());
+  size_t next = 0;
+  for (auto _ : st) {
+    // A grade: the card's schedule and log change in place, then the delayed save is asked for.
+    korvane::Fiche& card = *cards[next];
+    card["interval"] = card.value("interval", 0) + 1;
+    card["due_date"] = "2026-02-01";
+    card["revlog"].push_back(Json::array({"2026-01-05", 3, 12}));
+    b.state->save_data_soon(cards[next]);
+    next = (next + 7919) % cards.size();
+    const auto t0 = std::chrono::steady_clock::now();
+    b.timer->fire();
+    st.SetIterationTime(seconds_since(t0));
+    b.state->finish_writes();
+  }
+  if (b.state->cards_save_failure()) st.SkipWithError("the save failed");
+  std::ifstream in(b.state->data_file(), std::ios::binary);
+  const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (written != korvane::dump_json(b.state->data)) {
+    std::cerr << "the file after the grades differs from a whole serialisation\n";
+    std::abort();
+  }
+}
+
 }  // namespace
 
-// Each size's two figures side by side, so that the collection is built once per size.
+// Each size's figures side by side, so that the collection is built once per size.
 BENCHMARK(BM_DelayedSave)->Arg(50000)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
 BENCHMARK(BM_SyncSave)->Arg(50000)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
+BENCHMARK(BM_SaveAfterGrade)->Arg(50000)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
 BENCHMARK(BM_DelayedSave)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
 BENCHMARK(BM_SyncSave)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
+BENCHMARK(BM_SaveAfterGrade)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
 BENCHMARK(BM_DelayedSave)->Arg(200000)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
 BENCHMARK(BM_SyncSave)->Arg(200000)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
+BENCHMARK(BM_SaveAfterGrade)->Arg(200000)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);

@@ -161,7 +161,7 @@ std::optional<ReviewSession::Graded> ReviewSession::rate(const std::string& grad
   undo_steps.push_back({f, std::move(snap), grade, became_leech});
   counts[grade] = counts.value(grade, 0) + 1;
   if (became_leech) ++leeches;
-  state.save_data_soon();
+  state.save_data_soon(f);
   Graded graded{f, review_module(f)};
   state.record_review(graded.module, parent);
   return graded;
@@ -207,7 +207,7 @@ bool ReviewSession::undo(NoticeParent parent) {
   }
   counts[entry.grade] = std::max(0, counts.value(entry.grade, 0) - 1);
   if (entry.became_leech) leeches = std::max(0, leeches - 1);
-  state.save_data_soon();
+  state.save_data_soon(f);
   state.unrecord_review(parent);
   index = std::max(0, index - 1);
   answered = false;

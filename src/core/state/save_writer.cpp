@@ -8,6 +8,32 @@
 
 namespace korvane {
 
+void FileBytes::append(std::shared_ptr<const std::string> piece) {
+  if (piece && !piece->empty()) shared_.push_back({own_.size(), std::move(piece)});
+}
+
+size_t FileBytes::size() const {
+  size_t n = own_.size();
+  for (const Shared& s : shared_) n += s.piece->size();
+  return n;
+}
+
+std::string FileBytes::join() && {
+  if (shared_.empty()) return std::move(own_);
+  std::string out;
+  out.reserve(size());
+  size_t taken = 0;
+  for (const Shared& s : shared_) {
+    out.append(own_, taken, s.own_before - taken);
+    out += *s.piece;
+    taken = s.own_before;
+  }
+  out.append(own_, taken);
+  shared_.clear();
+  own_ = std::string();
+  return out;
+}
+
 SaveWriter::SaveWriter(WriteFile write)
     : write_(write ? std::move(write) : WriteFile([](const std::string& path, std::string_view bytes) {
         write_atomically(path, bytes);
@@ -45,11 +71,11 @@ void SaveWriter::queue(Job job, Supersede mode) {
   wake_.notify_one();
 }
 
-void SaveWriter::post(std::string path, std::string bytes, Supersede mode, Done done) {
+void SaveWriter::post(std::string path, FileBytes bytes, Supersede mode, Done done) {
   queue({std::move(path), std::move(bytes), std::move(done), {}}, mode);
 }
 
-std::exception_ptr SaveWriter::write(std::string path, std::string bytes, Supersede mode) {
+std::exception_ptr SaveWriter::write(std::string path, FileBytes bytes, Supersede mode) {
   auto waiter = std::make_shared<std::promise<std::exception_ptr>>();
   std::future<std::exception_ptr> outcome = waiter->get_future();
   queue({std::move(path), std::move(bytes), {}, {waiter}}, mode);
@@ -96,11 +122,12 @@ void SaveWriter::run() {
 
     std::exception_ptr error;
     try {
-      write_(job.path, job.bytes);
+      const std::string bytes = std::move(job.bytes).join();
+      write_(job.path, bytes);
     } catch (...) {
       error = std::current_exception();
     }
-    job.bytes = std::string();  // the snapshot can be large: free it before waiting again
+    job.bytes = FileBytes();  // the snapshot can be large: free it before waiting again
 
     lock.lock();
     // Recorded before the waiters wake, so that a wait delivers this write with those before it.

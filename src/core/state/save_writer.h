@@ -22,6 +22,30 @@
 
 namespace korvane {
 
+// The bytes of a file as the interface thread hands them over: its own texts and shared pieces
+// that it keeps for later files (and never changes), put together in order on the worker thread.
+class FileBytes {
+ public:
+  FileBytes() = default;
+  // A file in one text.
+  FileBytes(std::string whole) : own_(std::move(whole)) {}
+  FileBytes(const char* whole) : own_(whole) {}
+
+  void append(std::string_view text) { own_ += text; }
+  void append(std::shared_ptr<const std::string> piece);
+  size_t size() const;
+  // The whole file; a file made of one text alone is moved, not copied.
+  std::string join() &&;
+
+ private:
+  struct Shared {
+    size_t own_before;  // the length of the own texts ahead of the piece
+    std::shared_ptr<const std::string> piece;
+  };
+  std::string own_;
+  std::vector<Shared> shared_;
+};
+
 class SaveWriter {
  public:
   // Puts `bytes` at `path` on the worker thread; throws on failure.
@@ -50,10 +74,10 @@ class SaveWriter {
 
   // Queues the file and returns at once; `done` runs later on this thread, from its event loop or
   // from a wait below.
-  void post(std::string path, std::string bytes, Supersede mode, Done done);
+  void post(std::string path, FileBytes bytes, Supersede mode, Done done);
   // Queues the file and blocks until it is written; first runs the handlers of every write that
   // ended before it, then gives its outcome.
-  std::exception_ptr write(std::string path, std::string bytes, Supersede mode);
+  std::exception_ptr write(std::string path, FileBytes bytes, Supersede mode);
   // Blocks until every queued file is written, then runs the handlers of those that ended.
   void finish();
   // Runs the handlers of the writes that ended, in their order; what the event loop calls.
@@ -64,7 +88,7 @@ class SaveWriter {
  private:
   struct Job {
     std::string path;
-    std::string bytes;
+    FileBytes bytes;
     Done done;
     std::vector<std::shared_ptr<std::promise<std::exception_ptr>>> waiters;
   };

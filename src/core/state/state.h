@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/clock/clock.h"
+#include "core/state/cards_file_cache.h"
 #include "core/state/save_writer.h"
 #include "core/state/state_timer.h"
 #include "core/storage/fiche.h"
@@ -142,8 +143,14 @@ class AppState : public QObject {
   // for the cards once per run of failed saves. The cards and the review history are serialised
   // here and written by one background writer, in order: save_data waits for its own write, the
   // delayed save and the history do not, and their outcome is handled here once they are over.
+  //
+  // The cards file's bytes are kept between saves (see CardsFileCache): save_data and
+  // save_data_soon() take it that anything in the cards may have changed; the second
+  // save_data_soon names the one card whose fields changed in place (a grade, its undo), and only
+  // its part of the file is serialised again. Whoever changes cards calls one of them.
   bool save_data(QObject* parent = nullptr);
   void save_data_soon();
+  void save_data_soon(const FicheRef& changed);
   // Waits for every write handed to the background writer, then writes the pending delayed save
   // or the cards a failed save left unwritten, and a review history that could not be written
   // before; `report` false leaves a failure to the caller, that of a write ending meanwhile too.
@@ -286,6 +293,7 @@ class AppState : public QObject {
   std::string data_dir_;
   std::shared_ptr<OneShotTimer> _save_timer;
   std::unique_ptr<SaveWriter> writer_;
+  CardsFileCache cards_cache_;
   // Set while flush_data(report = false) waits: a failure ending then is left to its caller.
   bool quiet_ = false;
   // The unreadable cards file is still on disk without a copy beside it: it must not be replaced.

@@ -10,7 +10,6 @@
 #include "core/state/state.h"
 #include "core/state/state_internal.h"
 #include "core/storage/files.h"
-#include "core/storage/json_format.h"
 #include "core/storage/jsonio.h"
 #include "core/storage/record.h"
 #include "core/text/values.h"
@@ -22,6 +21,14 @@ namespace {
 
 std::string new_uid() {
   return QUuid::createUuid().toString(QUuid::Id128).left(16).toStdString();
+}
+
+bool lacks_uid(const FicheRef& entry) {
+  return is_card(entry) && text::is_falsy(text::member(*entry, "uid"));
+}
+
+void give_uid(const FicheRef& entry) {
+  if (lacks_uid(entry)) (*entry)["uid"] = new_uid();
 }
 
 }  // namespace
@@ -57,7 +64,10 @@ AppConfig AppState::_load_config() {
 
 ModuleCollection AppState::_load_data() {
   const std::string path = data_file();
-  auto [cards, problem] = load_collection(path);
+  // Each module's cards are completed on the thread that read them, while they are still in its
+  // cache, rather than in one more pass over the whole collection.
+  const std::string day = today();
+  auto [cards, problem] = load_collection(path, 0, [&day](FicheList& list) { normalize_list(list, day); });
   if (!problem && cards.empty()) {
     // The collection reader takes JSON that is not an object for an empty collection; such a file
     // is no collection of ours and must not be overwritten unseen.
@@ -80,7 +90,6 @@ ModuleCollection AppState::_load_data() {
     notify(Notice::Kind::Warning, nullptr, "Fichier de données illisible", text);
     return {};
   }
-  normalize_data(cards, today());
   return std::move(cards);
 }
 
@@ -124,12 +133,13 @@ int AppState::_ensure_uids(bool backup) {
   for (const auto& [name, list] : data) {
     if (!list) continue;
     for (const auto& card : *list)
-      if (is_card(card) && text::is_falsy(text::member(*card, "uid"))) missing.push_back(card.get());
+      if (lacks_uid(card)) missing.push_back(card.get());
   }
   if (missing.empty()) return 0;
   std::error_code ec;
   if (backup && fs::exists(data_file(), ec) && !_safety_copy("modules_fiches_avant_uid_")) return 0;
   for (Fiche* card : missing) (*card)["uid"] = new_uid();
+  cards_cache_.changed_all();
   return static_cast<int>(missing.size());
 }
 
@@ -177,6 +187,7 @@ std::string save_failure_text(std::string_view what, const std::exception& error
 }
 
 bool AppState::save_data(QObject* parent) {
+  cards_cache_.changed_all();
   return _save_cards(parent, true, true);
 }
 
@@ -186,7 +197,7 @@ bool AppState::_save_cards(QObject* parent, bool report, bool wait) {
   if (history_unwritten_) _write_history();
   // The snapshot is the cards file's bytes, taken here while nothing else changes the cards; the
   // writer thread only puts them on disk.
-  std::string bytes;
+  FileBytes bytes;
   try {
     if (cards_file_unsaved_copy_) {
       if (entry_exists(data_file()) && !backup_corrupt_file(data_file()))
@@ -196,12 +207,12 @@ bool AppState::_save_cards(QObject* parent, bool report, bool wait) {
             "fichier, puis réessayez.");
       cards_file_unsaved_copy_ = false;
     }
-    _ensure_uids();
-    ModuleCollection own;
-    own.entries().reserve(data.size());
-    for (const auto& entry : data)
-      if (!is_pack_module(entry.first)) own.entries().push_back(entry);
-    bytes = dump_json(own);
+    // Every card written gets a uid. The cards whose kept bytes are reused had theirs when the
+    // bytes were made and have not changed since: only those written again are looked at.
+    const auto is_pack = [this](std::string_view module) { return is_pack_module(module); };
+    for (const auto& [name, list] : data)
+      if (list && is_pack(name)) std::for_each(list->begin(), list->end(), give_uid);
+    bytes = cards_cache_.bytes(data, is_pack, give_uid);
   } catch (const std::exception&) {
     return _cards_written(std::current_exception(), parent, report);
   }
@@ -230,6 +241,13 @@ bool AppState::_cards_written(std::exception_ptr error, QObject* parent, bool re
 }
 
 void AppState::save_data_soon() {
+  cards_cache_.changed_all();
+  if (saves_frozen) return;
+  _save_timer->start(SAVE_DELAY_MS);
+}
+
+void AppState::save_data_soon(const FicheRef& changed) {
+  cards_cache_.changed(changed);
   if (saves_frozen) return;
   _save_timer->start(SAVE_DELAY_MS);
 }
@@ -254,6 +272,7 @@ void AppState::leave_data_to_exit() {
   static auto* const kept = new std::vector<ModuleCollection>;
   kept->push_back(std::move(data));
   data = ModuleCollection();
+  cards_cache_.changed_all();
 }
 
 void AppState::drop_pending_save() {

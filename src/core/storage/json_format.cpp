@@ -5,10 +5,13 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <limits>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -198,17 +201,10 @@ class Writer {
         string(name, first_module ? 0 : ',');
         word(":[", 2);
       }
-      for (size_t i = std::max(start, from), e = std::min(finish, to); i < e; ++i) {
-        // The cards ahead are fetched from memory while this one is written: the card's own record
-        // first, its members' list once the record is there.
-        if (i + 2 * CARD_PREFETCH < finish) __builtin_prefetch((*list)[i + 2 * CARD_PREFETCH - start].get());
-        if (i + CARD_PREFETCH < finish)
-          if (const auto& ahead = (*list)[i + CARD_PREFETCH - start]) prefetch_record(*ahead);
-        if (i > start) put(',');
-        if (const auto& card = (*list)[i - start])
-          value(*card);
-        else
-          word("null", 4);
+      const size_t lo = std::max(start, from), hi = std::min(finish, to);
+      if (lo < hi) {
+        if (lo > start) put(',');
+        cards(*list, lo - start, hi - start);
       }
       if (closes) put(']');
       if (start >= to && !(to_end && start == to)) break;
@@ -216,6 +212,24 @@ class Writer {
       start = finish;
     }
   }
+
+  // The entries from position `from` to `to` of a module's list, with commas between them.
+  void cards(const FicheList& list, size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+      // The cards ahead are fetched from memory while this one is written: the card's own record
+      // first, its members' list once the record is there.
+      if (i + 2 * CARD_PREFETCH < list.size()) __builtin_prefetch(list[i + 2 * CARD_PREFETCH].get());
+      if (i + CARD_PREFETCH < list.size())
+        if (const auto& ahead = list[i + CARD_PREFETCH]) prefetch_record(*ahead);
+      if (i > from) put(',');
+      if (const auto& card = list[i])
+        value(*card);
+      else
+        word("null", 4);
+    }
+  }
+
+  void text(const std::string& s) { string(s, 0); }
 
  private:
   static constexpr size_t CARD_PREFETCH = 4;
@@ -442,7 +456,7 @@ class Parser {
     return v;
   }
 
-  std::optional<ModuleCollection> collection() {
+  std::optional<ModuleCollection> collection(const std::function<void(FicheList&)>& each_list = {}) {
     skip_ws();
     if (p_ == end_ || *p_ != '{') {
       document();
@@ -460,6 +474,7 @@ class Parser {
         throw Error("Le module « " + name + " » ne contient pas une liste de fiches");
       }
       auto list = card_list();
+      if (each_list) each_list(*list);
       auto [it, inserted] = index.try_emplace(name, entries.size());
       if (inserted)
         entries.emplace_back(std::move(name), std::move(list));
@@ -482,8 +497,8 @@ class Parser {
   // Where each module's list of a cards file lies, found by a quick skip over the lists: the top
   // level is read strictly, the lists only delimited (they are read by card_list afterwards).
   // Throws at anything else than a map of lists.
-  std::vector<ModuleSpan> module_spans() {
-    std::vector<ModuleSpan> spans;
+  template <typename Each>
+  void module_spans(Each each) {
     skip_ws();
     if (peek() != '{') fail("« { » attendu");
     ++p_;
@@ -494,10 +509,9 @@ class Parser {
       span.begin = p_;
       skip_container();
       span.end = p_;
-      spans.push_back(std::move(span));
+      each(std::move(span));
     });
     finish();
-    return spans;
   }
 
   // Reads one module's list, which must fill the part exactly.
@@ -905,66 +919,85 @@ class Parser {
   std::vector<std::pair<std::string, Json>> members_;  // members of the objects being read
 };
 
-// A large cards file is read by several threads, each taking whole modules: the lists are first
-// delimited by a quick skip, then read strictly in parallel and put together in file order. Any
-// fault gives no value, and the caller reads the text again in one thread, so that the result and
-// the error messages are exactly those of the one-thread reading.
+// A large cards file is read by several threads, each taking whole modules: this thread delimits
+// the lists one after the other by a quick skip and hands each over at once, the others read the
+// lists handed over meanwhile, strictly, and they are put together in file order. Any fault gives
+// no value, and the caller reads the text again in one thread, so that the result and the error
+// messages are exactly those of the one-thread reading.
 constexpr size_t PARALLEL_READ_BYTES = size_t(1) << 20;
 constexpr unsigned MAX_READ_THREADS = 8;
 
-std::optional<ModuleCollection> parse_collection_in_parallel(std::string_view text, unsigned threads) {
-  std::vector<ModuleSpan> spans;
-  try {
-    spans = Parser(text).module_spans();
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-  // Consecutive modules in groups of about equal size.
-  const size_t share = text.size() / threads + 1;
-  std::vector<std::pair<size_t, size_t>> groups;
-  size_t first = 0, bytes = 0;
-  for (size_t i = 0; i < spans.size(); ++i) {
-    bytes += size_t(spans[i].end - spans[i].begin);
-    if (bytes >= share || i + 1 == spans.size()) {
-      groups.emplace_back(first, i + 1);
-      first = i + 1;
-      bytes = 0;
-    }
-  }
-  if (groups.size() < 2) return std::nullopt;
+std::optional<ModuleCollection> parse_collection_in_parallel(
+    std::string_view text, unsigned threads, const std::function<void(FicheList&)>& each_list) {
+  struct Module {
+    ModuleSpan span;
+    FicheListRef list;
+  };
+  std::deque<Module> modules;  // grows at its end only: the modules handed over stay in place
+  std::mutex mutex;
+  std::condition_variable handed_over;
+  size_t next = 0;
+  bool delimited = false;
+  std::atomic<bool> failed{false};
 
-  std::vector<FicheListRef> lists(spans.size());
-  std::vector<std::exception_ptr> errors(groups.size());
-  auto read_group = [&](size_t g) {
-    try {
-      for (size_t i = groups[g].first; i < groups[g].second; ++i)
-        lists[i] = Parser(text, spans[i].begin, spans[i].end).whole_card_list();
-    } catch (...) {
-      errors[g] = std::current_exception();
+  // Reads handed-over lists until every list is read (or, for the thread that delimits, until none
+  // is waiting); gives whether it should go on.
+  const auto read_lists = [&](bool wait) {
+    for (;;) {
+      Module* module;
+      {
+        std::unique_lock lock(mutex);
+        if (wait) handed_over.wait(lock, [&] { return next < modules.size() || delimited; });
+        if (next == modules.size() || failed.load(std::memory_order_relaxed)) return;
+        module = &modules[next++];
+      }
+      try {
+        module->list = Parser(text, module->span.begin, module->span.end).whole_card_list();
+        if (each_list) each_list(*module->list);
+      } catch (const std::exception&) {
+        failed.store(true, std::memory_order_relaxed);
+      }
     }
   };
+  const auto finish_delimiting = [&] {
+    {
+      std::lock_guard lock(mutex);
+      delimited = true;
+    }
+    handed_over.notify_all();
+  };
+
   std::vector<std::thread> workers;
-  bool started = true;
   try {
-    for (size_t g = 1; g < groups.size(); ++g) workers.emplace_back(read_group, g);
-  } catch (const std::exception&) {
-    started = false;  // no more threads to be had: what started is joined, then one thread reads
+    for (unsigned t = 1; t < threads; ++t) workers.emplace_back(read_lists, true);
+  } catch (const std::system_error&) {
+    // No more threads to be had: those that started and this one read every list.
   }
-  if (started) read_group(0);
+  try {
+    Parser(text).module_spans([&](ModuleSpan&& span) {
+      {
+        std::lock_guard lock(mutex);
+        modules.push_back({std::move(span), nullptr});
+      }
+      handed_over.notify_one();
+    });
+  } catch (const std::exception&) {
+    failed.store(true, std::memory_order_relaxed);
+  }
+  finish_delimiting();
+  read_lists(false);
   for (auto& w : workers) w.join();
-  if (!started) return std::nullopt;
-  for (const auto& e : errors)
-    if (e) return std::nullopt;
+  if (failed.load()) return std::nullopt;
 
   ModuleCollection data;
   auto& entries = data.entries();
   std::unordered_map<std::string, size_t> index;
-  for (size_t i = 0; i < spans.size(); ++i) {
-    auto [it, inserted] = index.try_emplace(spans[i].name, entries.size());
+  for (Module& module : modules) {
+    auto [it, inserted] = index.try_emplace(module.span.name, entries.size());
     if (inserted)
-      entries.emplace_back(std::move(spans[i].name), std::move(lists[i]));
+      entries.emplace_back(std::move(module.span.name), std::move(module.list));
     else
-      entries[it->second].second = std::move(lists[i]);  // a repeated module keeps its last list
+      entries[it->second].second = std::move(module.list);  // a repeated module keeps its last list
   }
   return data;
 }
@@ -1050,6 +1083,14 @@ void dump_json_into(std::string& out, const Json& value) {
   Writer(out).value(value);
 }
 
+void dump_cards_into(std::string& out, const FicheList& list, size_t from, size_t to) {
+  Writer(out).cards(list, from, std::min(to, list.size()));
+}
+
+void dump_text_into(std::string& out, const std::string& text) {
+  Writer(out).text(text);
+}
+
 std::string dump_json(const Json& value) {
   std::string out;
   Writer(out).value(value);
@@ -1105,11 +1146,12 @@ std::optional<ModuleCollection> parse_collection(std::string_view text) {
   return parse_collection(text, 0);
 }
 
-std::optional<ModuleCollection> parse_collection(std::string_view text, unsigned threads) {
+std::optional<ModuleCollection> parse_collection(std::string_view text, unsigned threads,
+                                                 const std::function<void(FicheList&)>& each_list) {
   if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, MAX_READ_THREADS);
   if (threads > 1 && text.size() >= PARALLEL_READ_BYTES)
-    if (auto data = parse_collection_in_parallel(text, threads)) return data;
-  return Parser(text).collection();
+    if (auto data = parse_collection_in_parallel(text, threads, each_list)) return data;
+  return Parser(text).collection(each_list);
 }
 
 }  // namespace korvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,11 @@ std::string dump_json(const Json& value);
 std::string dump_json(const ModuleCollection& data);
 std::string dump_json(const ModuleCollection& data, unsigned threads);
 void dump_json_into(std::string& out, const Json& value);
+// Appends the entries from position `from` to `to` of a module's list as they stand between its
+// brackets in the cards file, with commas between them (a null entry as null); throws as above.
+void dump_cards_into(std::string& out, const FicheList& list, size_t from, size_t to);
+// Appends a text quoted as in the data files; throws when it is not valid UTF-8.
+void dump_text_into(std::string& out, const std::string& text);
 
 // The other layouts some readers of our texts expect: ", " and ": " between items, and non-ASCII
 // characters either as themselves or escaped as \uXXXX (UTF-16 surrogate pairs beyond the BMP).
@@ -57,6 +63,9 @@ Json parse_json(std::string_view text);
 // read by up to `threads` threads (0: as many as the machine has, at most 8), with the same result
 // and the same errors as one thread.
 std::optional<ModuleCollection> parse_collection(std::string_view text);
-std::optional<ModuleCollection> parse_collection(std::string_view text, unsigned threads);
+// `each_list`, when given, runs on every module's list as soon as it is read, on the thread that
+// read it (several at once); it must not throw.
+std::optional<ModuleCollection> parse_collection(std::string_view text, unsigned threads,
+                                                 const std::function<void(FicheList&)>& each_list = {});
 
 }  // namespace korvane

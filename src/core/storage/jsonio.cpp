@@ -185,11 +185,11 @@ std::pair<Json, std::optional<std::string>> load_json(const std::string& path, J
   }
 }
 
-std::pair<ModuleCollection, std::optional<std::string>> load_collection(const std::string& path,
-                                                                        unsigned threads) {
+std::pair<ModuleCollection, std::optional<std::string>> load_collection(
+    const std::string& path, unsigned threads, const std::function<void(FicheList&)>& each_list) {
   if (!entry_exists(path)) return {ModuleCollection(), std::nullopt};
   try {
-    auto data = parse_collection(read_file(path).view(), threads);
+    auto data = parse_collection(read_file(path).view(), threads, each_list);
     return {data ? std::move(*data) : ModuleCollection(), std::nullopt};
   } catch (const std::exception& e) {
     return {ModuleCollection(), std::string(e.what())};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,10 +33,10 @@ std::pair<Json, std::optional<std::string>> load_json(const std::string& path, J
 // The cards file read straight into shared records: an empty collection and no error when nothing
 // exists at `path` or holds JSON that is not an object; an empty collection and the message when it
 // cannot be read or parsed, or when a module's value is not a list. Never throws. `threads` as for
-// parse_collection.
+// parse_collection, and `each_list` too.
 std::pair<ModuleCollection, std::optional<std::string>> load_collection(const std::string& path);
-std::pair<ModuleCollection, std::optional<std::string>> load_collection(const std::string& path,
-                                                                        unsigned threads);
+std::pair<ModuleCollection, std::optional<std::string>> load_collection(
+    const std::string& path, unsigned threads, const std::function<void(FicheList&)>& each_list = {});
 
 // Copies `source` to `target` the way the data files are written (a temporary file, synced, then
 // renamed), so that `target` never holds part of a copy; the copy keeps the permissions and the

@@ -30,12 +30,14 @@ FicheRef new_fiche(std::string_view fiche_type, Json fields) {
   return card;
 }
 
+void normalize_list(FicheList& list, const std::string& today) {
+  for (auto& card : list)
+    if (card) add_missing_legacy_fields(*card, today);
+}
+
 ModuleCollection& normalize_data(ModuleCollection& data, const std::string& today) {
-  for (auto& [name, list] : data) {
-    if (!list) continue;
-    for (auto& card : *list)
-      if (card) add_missing_legacy_fields(*card, today);
-  }
+  for (auto& [name, list] : data)
+    if (list) normalize_list(*list, today);
   return data;
 }
 

@@ -217,8 +217,17 @@ struct OldCloze {
   HiddenSpans spans;
 };
 
+// Whether the question's text is stored as a text without the older form's hole: such a card is no
+// older cloze card, and is passed over without being read (most cloze cards, at every start).
+bool question_lacks_old_hole(const Fiche& fiche) {
+  const Json& question = text::member(fiche, "question");
+  const Json& body = question.is_object() ? text::member(question, "text") : question;
+  return body.is_string() && body.get_ref<const std::string&>().find(OLD_HOLE) == std::string::npos;
+}
+
 std::optional<OldCloze> read_old(const Fiche& fiche) {
-  if (!text::has_type(fiche, "cloze") || is_cloze(fiche)) return std::nullopt;
+  if (!text::has_type(fiche, "cloze") || question_lacks_old_hole(fiche) || is_cloze(fiche))
+    return std::nullopt;
   const std::u32string q = text::to_u32(richtext::plain(text::member(fiche, "question")));
   const std::u32string_view masked = std::u32string_view(q).substr(old_prefix_length(q));
   TaggedText a = richtext::char_tags(text::member(fiche, "reponse"));

@@ -1,0 +1,154 @@
+#include "core/state/cards_file_cache.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "core/storage/json_format.h"
+
+namespace korvane {
+namespace {
+
+// Below about a megabyte of cards to write, one thread is quicker than starting others.
+constexpr size_t PARALLEL_CARDS = 1300;
+constexpr unsigned MAX_THREADS = 8;
+
+}  // namespace
+
+void CardsFileCache::changed(const FicheRef& card) {
+  if (card) changed_.insert(card.get());
+}
+
+void CardsFileCache::changed_all() {
+  kept_.clear();
+  changed_.clear();
+}
+
+bool CardsFileCache::still_stands(const Block& block, const FicheList& list, size_t from, size_t to) const {
+  if (!block.bytes || block.entries.size() != to - from) return false;
+  if (!std::equal(block.entries.begin(), block.entries.end(), list.begin() + std::ptrdiff_t(from)))
+    return false;
+  if (changed_.empty()) return true;
+  return std::none_of(block.entries.begin(), block.entries.end(),
+                      [&](const FicheRef& entry) { return changed_.contains(entry.get()); });
+}
+
+// The threads take the blocks in the file's order and stop taking new ones at a fault, so every
+// block ahead of the first fault in that order has been written when they are done.
+void CardsFileCache::run(std::vector<Task>& tasks, unsigned threads) {
+  std::atomic<size_t> next{0};
+  std::atomic<bool> stop{false};
+  const auto work = [&] {
+    while (!stop.load(std::memory_order_relaxed)) {
+      const size_t k = next.fetch_add(1);
+      if (k >= tasks.size()) return;
+      Task& task = tasks[k];
+      try {
+        dump_cards_into(task.text, *task.kept->list, task.from, task.to);
+      } catch (...) {
+        task.error = std::current_exception();
+        stop.store(true, std::memory_order_relaxed);
+      }
+    }
+  };
+  std::vector<std::thread> workers;
+  try {
+    for (unsigned t = 1; t < threads; ++t) workers.emplace_back(work);
+  } catch (const std::system_error&) {
+    // No more threads to be had: those that started and this one write every block.
+  }
+  work();
+  for (auto& w : workers) w.join();
+}
+
+FileBytes CardsFileCache::bytes(const ModuleCollection& data,
+                                const std::function<bool(std::string_view)>& leave_out,
+                                const std::function<void(const FicheRef&)>& before_writing,
+                                unsigned threads) {
+  ++round_;
+  // The file's own texts (braces, names, commas), and after which of them each block comes.
+  std::string glue = "{";
+  struct Place {
+    size_t glue_end;
+    const Kept* kept;
+    size_t block;
+  };
+  std::vector<Place> places;
+  std::vector<Task> tasks;
+  std::exception_ptr name_error;
+  size_t to_write = 0;
+  bool first = true;
+  for (const auto& [name, list] : data) {
+    if (leave_out && leave_out(name)) continue;
+    if (!first) glue += ',';
+    first = false;
+    try {
+      dump_text_into(glue, name);
+    } catch (...) {
+      // Everything ahead of this name is still written, so that a fault there is the one reported.
+      name_error = std::current_exception();
+      break;
+    }
+    glue += ":[";
+    if (list && !list->empty()) {
+      Kept& kept = kept_[list.get()];
+      if (kept.list != list) kept = Kept{list, {}, 0};
+      const size_t n = list->size();
+      const size_t count = (n + BLOCK - 1) / BLOCK;
+      if (kept.round != round_) {  // a list under two names is looked at once
+        kept.round = round_;
+        kept.blocks.resize(count);
+        for (size_t b = 0; b < count; ++b) {
+          const size_t from = b * BLOCK, to = std::min(n, from + BLOCK);
+          Block& block = kept.blocks[b];
+          if (still_stands(block, *list, from, to)) continue;
+          block = Block{};
+          tasks.push_back({&kept, b, from, to, {}, nullptr});
+          to_write += to - from;
+        }
+      }
+      for (size_t b = 0; b < count; ++b) {
+        if (b) glue += ',';
+        places.push_back({glue.size(), &kept, b});
+      }
+    }
+    glue += ']';
+  }
+  glue += '}';
+
+  if (before_writing)
+    for (const Task& task : tasks)
+      for (size_t i = task.from; i < task.to; ++i) before_writing((*task.kept->list)[i]);
+  if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, MAX_THREADS);
+  if (to_write < PARALLEL_CARDS) threads = 1;
+  run(tasks, std::min<size_t>(threads, tasks.size()));
+  for (Task& task : tasks) {
+    if (task.error) std::rethrow_exception(task.error);
+    const size_t from = task.from, to = task.to;
+    Block& block = task.kept->blocks[task.block];
+    const FicheList& list = *task.kept->list;
+    block.entries.assign(list.begin() + std::ptrdiff_t(from), list.begin() + std::ptrdiff_t(to));
+    block.bytes = std::make_shared<const std::string>(std::move(task.text));
+  }
+  if (name_error) std::rethrow_exception(name_error);
+
+  // Lists no longer written are let go.
+  std::erase_if(kept_, [&](const auto& entry) { return entry.second.round != round_; });
+  changed_.clear();
+
+  FileBytes out;
+  size_t taken = 0;
+  const std::string_view all(glue);
+  for (const Place& place : places) {
+    out.append(all.substr(taken, place.glue_end - taken));
+    out.append(place.kept->blocks[place.block].bytes);
+    taken = place.glue_end;
+  }
+  out.append(all.substr(taken));
+  return out;
+}
+
+}  // namespace korvane

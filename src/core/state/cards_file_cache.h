@@ -1,0 +1,70 @@
+#pragma once
+
+// The cards file's bytes kept between saves. A save after a grade changes one card of tens of
+// thousands: its bytes are written again, and the bytes kept for every other card are reused, so
+// that the interface thread does not serialise the whole collection for every grade.
+//
+// The bytes are kept by blocks of consecutive entries of a module's list, each with the very
+// entries (references) it was written from. A block is reused only when its list holds the same
+// entries at the same places and none of them was named as changed since; a change in place of a
+// card's fields is seen only through changed(), so whoever changes cards without naming them calls
+// changed_all().
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "core/state/save_writer.h"
+#include "core/storage/fiche.h"
+
+namespace korvane {
+
+class CardsFileCache {
+ public:
+  // Entries of a list written as one block.
+  static constexpr size_t BLOCK = 256;
+
+  // The cards file of the modules of `data` that `leave_out` does not name (all when empty), byte
+  // for byte what dump_json writes for them, with the same error for the first fault in the file's
+  // order. `before_writing` runs here for each entry of the blocks to write again, before any is
+  // written, and may change it. Those blocks are shared among up to `threads` threads (0: as many as
+  // the machine has, at most 8). After a failure, nothing named as changed is forgotten.
+  FileBytes bytes(const ModuleCollection& data, const std::function<bool(std::string_view)>& leave_out = {},
+                  const std::function<void(const FicheRef&)>& before_writing = {}, unsigned threads = 0);
+
+  // The fields of this card changed in place: the block that holds it is written again.
+  void changed(const FicheRef& card);
+  // Anything may have changed: nothing kept is reused, and the memory it took is given back.
+  void changed_all();
+
+ private:
+  struct Block {
+    FicheList entries;  // what the bytes were written from; empty while the bytes are not valid
+    std::shared_ptr<const std::string> bytes;
+  };
+  struct Kept {
+    FicheListRef list;  // held, so that no other list takes its address while it is kept
+    std::vector<Block> blocks;
+    unsigned round = 0;  // the last save that wrote the list
+  };
+  // A block to write again: entries [from, to) of the kept list.
+  struct Task {
+    Kept* kept;
+    size_t block, from, to;
+    std::string text;
+    std::exception_ptr error;
+  };
+
+  bool still_stands(const Block& block, const FicheList& list, size_t from, size_t to) const;
+  static void run(std::vector<Task>& tasks, unsigned threads);
+
+  std::unordered_map<const FicheList*, Kept> kept_;
+  std::unordered_set<const Fiche*> changed_;
+  unsigned round_ = 0;
+};
+
+}  // namespace korvane

@@ -1,0 +1,267 @@
+// The cards file's bytes kept between saves: whatever changed, and however it was told, a save
+// writes exactly what a whole serialisation of the cards writes.
+#include "core/state/cards_file_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/error.h"
+#include "core/review/session.h"
+#include "core/storage/json_format.h"
+#include "state_fixture.h"
+
+namespace korvane::testing {
+namespace {
+
+constexpr size_t BLOCK = CardsFileCache::BLOCK;
+
+FicheRef numbered(int n) {
+  return make_fiche({{"n", n}, {"q", "Cœur 🫀 " + std::to_string(n)}});
+}
+
+FicheListRef numbered_list(int from, int count) {
+  FicheList out;
+  for (int i = 0; i < count; ++i) out.push_back(numbered(from + i));
+  return make_fiche_list(std::move(out));
+}
+
+// A small module, one of five blocks and a part (enough cards for the writing threads), an empty
+// one, and one holding entries that are no cards.
+ModuleCollection collection() {
+  ModuleCollection data;
+  data.set("Anatomie", numbered_list(0, 3));
+  data.set("Cardiologie", numbered_list(100, int(5 * BLOCK + 100)));
+  data.set("Vide", make_fiche_list());
+  data.set("Divers", make_fiche_list({numbered(9000), nullptr, make_fiche(Json(5)), numbered(9001)}));
+  return data;
+}
+
+FicheList& list(ModuleCollection& data, const char* module) {
+  return *data.get(module);
+}
+
+std::string joined(CardsFileCache& cache, const ModuleCollection& data, unsigned threads,
+                   const std::function<bool(std::string_view)>& leave_out = {}) {
+  return cache.bytes(data, leave_out, {}, threads).join();
+}
+
+// The error text that writing gives, or "" when it goes through.
+template <typename F>
+std::string error_of(F&& write) {
+  try {
+    write();
+  } catch (const Error& e) {
+    return e.what();
+  }
+  return "";
+}
+
+struct Step {
+  const char* name;
+  // Changes the collection and tells the cache as the program would (or tells it nothing).
+  std::function<void(ModuleCollection&, CardsFileCache&)> change;
+};
+
+TEST(CardsFileCache, MatchesAWholeSerialisationAfterEveryChange) {
+  const Step steps[] = {
+      {"nothing changed", [](ModuleCollection&, CardsFileCache&) {}},
+      {"a card graded in a late block, named",
+       [](ModuleCollection& d, CardsFileCache& c) {
+         FicheRef f = list(d, "Cardiologie")[3 * BLOCK + 7];
+         (*f)["interval"] = 12;
+         (*f)["revlog"] = Json::array({Json::array({"2026-01-15", 3, -1})});
+         c.changed(f);
+       }},
+      {"a card of the first block and one of another module, named",
+       [](ModuleCollection& d, CardsFileCache& c) {
+         (*list(d, "Cardiologie")[0])["n"] = -1;
+         (*list(d, "Divers")[3])["n"] = -2;
+         c.changed(list(d, "Cardiologie")[0]);
+         c.changed(list(d, "Divers")[3]);
+       }},
+      {"a card appended",
+       [](ModuleCollection& d, CardsFileCache&) { list(d, "Cardiologie").push_back(numbered(1)); }},
+      {"a card put first, every block shifting",
+       [](ModuleCollection& d, CardsFileCache&) {
+         auto& l = list(d, "Cardiologie");
+         l.insert(l.begin(), numbered(2));
+       }},
+      {"a card erased in the middle",
+       [](ModuleCollection& d, CardsFileCache&) {
+         auto& l = list(d, "Cardiologie");
+         l.erase(l.begin() + std::ptrdiff_t(2 * BLOCK + 3));
+       }},
+      {"two cards of one block swapped",
+       [](ModuleCollection& d, CardsFileCache&) {
+         std::swap(list(d, "Anatomie")[0], list(d, "Anatomie")[2]);
+       }},
+      {"a card replaced by another record at its place",
+       [](ModuleCollection& d, CardsFileCache&) { list(d, "Cardiologie")[BLOCK] = numbered(3); }},
+      {"an entry that is no card replaced",
+       [](ModuleCollection& d, CardsFileCache&) { list(d, "Divers")[1] = numbered(4); }},
+      {"a module's list replaced",
+       [](ModuleCollection& d, CardsFileCache&) { d.set("Anatomie", numbered_list(500, 2)); }},
+      {"a module renamed",
+       [](ModuleCollection& d, CardsFileCache&) {
+         for (auto& entry : d.entries())
+           if (entry.first == "Divers") entry.first = "Divers \"bis\"";
+       }},
+      {"the modules' order changed",
+       [](ModuleCollection& d, CardsFileCache&) {
+         std::rotate(d.entries().begin(), d.entries().begin() + 1, d.entries().end());
+       }},
+      {"a module added, the empty one filled",
+       [](ModuleCollection& d, CardsFileCache&) {
+         d.set("Néphrologie", numbered_list(700, 5));
+         list(d, "Vide").push_back(numbered(5));
+       }},
+      {"a module deleted", [](ModuleCollection& d, CardsFileCache&) { d.erase("Anatomie"); }},
+      {"one list under two names, one of its cards graded and named",
+       [](ModuleCollection& d, CardsFileCache& c) {
+         d.set("Copie", d.get("Cardiologie"));
+         (*list(d, "Cardiologie")[10])["n"] = -3;
+         c.changed(list(d, "Cardiologie")[10]);
+       }},
+      {"cards changed in place, everything marked",
+       [](ModuleCollection& d, CardsFileCache& c) {
+         for (auto& f : list(d, "Cardiologie")) (*f)["vu"] = true;
+         c.changed_all();
+       }},
+  };
+  // One cache writing on one thread, one sharing the blocks among four.
+  ModuleCollection data = collection();
+  CardsFileCache one, four;
+  for (const Step& step : steps) {
+    step.change(data, one);
+    step.change(data, four);
+    const std::string whole = dump_json(data, 1);
+    EXPECT_EQ(joined(one, data, 1), whole) << step.name;
+    EXPECT_EQ(joined(four, data, 4), whole) << step.name << " (four threads)";
+  }
+}
+
+TEST(CardsFileCache, LeavesOutTheModulesItIsToldTo) {
+  ModuleCollection data = collection();
+  const auto is_divers = [](std::string_view m) { return m == "Divers"; };
+  ModuleCollection own = data;
+  own.erase("Divers");
+  CardsFileCache cache;
+  EXPECT_EQ(joined(cache, data, 1, is_divers), dump_json(own, 1));
+  // Left out of one save, written in the next one.
+  EXPECT_EQ(joined(cache, data, 1), dump_json(data, 1));
+}
+
+TEST(CardsFileCache, ReportsTheFirstFaultInTheFilesOrder) {
+  const std::string bad_utf8 = "\xC3(";
+  const Json binary = Json::binary({1, 2, 3});
+  struct Case {
+    const char* name;
+    std::function<void(ModuleCollection&)> spoil;
+  };
+  const Case cases[] = {
+      {"a binary value in an early block, bad text in a later one",
+       [&](ModuleCollection& d) {
+         (*list(d, "Cardiologie")[BLOCK + 1])["x"] = binary;
+         (*list(d, "Cardiologie")[4 * BLOCK + 2])["q"] = bad_utf8;
+       }},
+      {"bad text in an early block, a binary value in a later one",
+       [&](ModuleCollection& d) {
+         (*list(d, "Cardiologie")[BLOCK + 1])["q"] = bad_utf8;
+         (*list(d, "Cardiologie")[4 * BLOCK + 2])["x"] = binary;
+       }},
+      {"a module's name that is no UTF-8 before a binary value",
+       [&](ModuleCollection& d) {
+         d.entries()[1].first = bad_utf8;
+         (*list(d, "Divers")[0])["x"] = binary;
+       }},
+      {"a binary value before a module's name that is no UTF-8",
+       [&](ModuleCollection& d) {
+         (*list(d, "Anatomie")[1])["x"] = binary;
+         d.entries()[1].first = bad_utf8;
+       }},
+  };
+  for (const Case& c : cases) {
+    for (unsigned threads : {1u, 4u}) {
+      ModuleCollection data = collection();
+      CardsFileCache cache;
+      joined(cache, data, threads);  // everything kept before the fault comes
+      c.spoil(data);
+      const std::string expected = error_of([&] { dump_json(data, 1); });
+      ASSERT_NE(expected, "") << c.name;
+      cache.changed_all();
+      EXPECT_EQ(error_of([&] { joined(cache, data, threads); }), expected) << c.name << ", " << threads;
+    }
+  }
+}
+
+TEST(CardsFileCache, AFailedSaveForgetsNoCardNamedAsChanged) {
+  // The save fails on a module's name ahead of the graded card; once the name is mended, the
+  // next save still writes the grade.
+  ModuleCollection data = collection();
+  CardsFileCache cache;
+  joined(cache, data, 1);
+  FicheRef graded = list(data, "Divers")[0];
+  (*graded)["interval"] = 30;
+  cache.changed(graded);
+  data.entries()[1].first = "\xC3(";
+  EXPECT_NE(error_of([&] { joined(cache, data, 1); }), "");
+  data.entries()[1].first = "Cardiologie";
+  EXPECT_EQ(joined(cache, data, 1), dump_json(data, 1));
+}
+
+// Through the state: grades and their undo name their card, every other change marks all; the
+// file is each time what a whole serialisation of the student's own modules gives.
+TEST_F(StateTest, EverySaveWritesWhatAWholeSerialisationWrites) {
+  auto st = make();
+  st->data.set("Anatomie", cards(4, {{"due_date", "2026-01-10"}}));
+  st->data.set("Cardiologie", cards(int(2 * BLOCK + 9), {{"due_date", "2026-01-12"}}));
+  st->data.set("Pack > Rein", cards(2));
+  st->pack_modules["Pack > Rein"] = "pack-1";
+  ASSERT_TRUE(st->save_data());
+  const auto expect_file_whole = [&](const char* when) {
+    st->finish_writes();
+    ModuleCollection own = st->data;
+    own.erase("Pack > Rein");
+    EXPECT_EQ(read("modules_fiches.json"), dump_json(own)) << when;
+  };
+  expect_file_whole("first save");
+
+  ManualClock steady(QDateTime(QDate(2026, 1, 15), QTime(10, 30)), 1000.0);
+  ReviewSession session(*st, steady, "Cardiologie", *st->fiches("Cardiologie"));
+  for (const char* grade : {"good", "again", "easy"}) {
+    session.reveal();
+    ASSERT_TRUE(session.rate(grade));
+    session.move_on();
+    session.settle();
+    timer->fire();
+    expect_file_whole(grade);
+  }
+  ASSERT_TRUE(session.undo());
+  timer->fire();
+  expect_file_whole("undo");
+
+  // A change in place that names no card: the delayed save takes everything as changed.
+  (*st->fiches("Anatomie")->at(2))["question"] = "Quel nerf ?";
+  st->save_data_soon();
+  timer->fire();
+  expect_file_whole("an edit");
+
+  ASSERT_TRUE(st->toggle_favorite(st->fiches("Cardiologie")->at(BLOCK + 1)));
+  expect_file_whole("a star");
+
+  st->fiches("Anatomie")->push_back(card({{"question", "sans uid"}}));
+  st->data.erase("Pack > Rein");
+  st->pack_modules.clear();
+  st->data.set("Pack > Rein", cards(1));
+  st->pack_modules["Pack > Rein"] = "pack-1";
+  ASSERT_TRUE(st->save_data());
+  expect_file_whole("a new card, a pack again");
+  EXPECT_TRUE(st->fiches("Anatomie")->back()->contains("uid"));
+}
+
+}  // namespace
+}  // namespace korvane::testing
