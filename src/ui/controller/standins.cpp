@@ -22,6 +22,7 @@
 #include "core/storage/constants.h"
 #include "core/text/search.h"
 #include "platform/relaunch.h"
+#include "ui/controller/cards_io_wiring.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
 #include "ui/controller/review_wiring.h"
@@ -217,7 +218,7 @@ ControllerServices default_services() {
   s.regularity_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("Régularité")); };
   s.open_chrono = [](KorvaneApp& app) { soon(app, QStringLiteral("Chronomètre")); };
   s.ai_assistant_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("Assistant IA")); };
-  s.import_cards = [](KorvaneApp& app) { soon(app, QStringLiteral("Importer")); };
+  s.import_cards = [](KorvaneApp& app) { import_cards_of(app); };
   s.export_pack_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("Exporter un pack")); };
   s.auto_backup_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("🕒  Sauvegarde automatique")); };
   s.pet_teaser_dialog = [](KorvaneApp& app) {
@@ -269,6 +270,18 @@ ControllerServices default_services() {
   s.open_file_name = [](QWidget* parent, const QString& caption, const QString& folder,
                         const QString& filter) {
     return QFileDialog::getOpenFileName(parent, caption, folder, filter);
+  };
+  s.pick_folder = [](QWidget* parent, const QString& caption, const QString& folder) {
+    return QFileDialog::getExistingDirectory(parent, caption, folder);
+  };
+  // Until the module picker menu arrives: the module's name typed in, the current one proposed.
+  s.pick_module = [](KorvaneApp& app, QWidget* parent) -> std::optional<std::string> {
+    const auto& current = app.state->current_module;
+    auto name = ask_text(parent, QStringLiteral("Importer des fiches"),
+                         QStringLiteral("Module qui reçoit les fiches (un nouveau nom crée le module) :"),
+                         current && *current != FAV_KEY ? QString::fromStdString(*current) : QString());
+    if (!name || name->trimmed().isEmpty()) return std::nullopt;
+    return name->trimmed().toStdString();
   };
 
   s.latest_version = [] { return latest_version(); };
