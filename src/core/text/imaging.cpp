@@ -23,14 +23,14 @@
 
 namespace korvane::imaging {
 
-namespace {
-
 void write_image(const QImage& image, const QString& path, const char* format, int quality) {
   QImageWriter writer(path, format);
   if (quality >= 0) writer.setQuality(quality);
   if (!writer.write(image))
     throw Error("Enregistrement de l'image impossible : " + text::to_utf8(writer.errorString()));
 }
+
+namespace {
 
 struct JpegFailure {
   jpeg_error_mgr mgr;
@@ -82,14 +82,14 @@ QByteArray encode_jpeg_444(const QImage& rgb, int quality) {
   return out;
 }
 
+}  // namespace
+
 void write_jpeg_444(const QImage& image, const QString& path, int quality) {
   const QByteArray bytes = encode_jpeg_444(image.convertToFormat(QImage::Format_RGB888), quality);
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
     throw Error("Enregistrement de l'image impossible : " + text::to_utf8(file.errorString()));
 }
-
-}  // namespace
 
 double clamp(double v, double lo, double hi) {
   return std::max(lo, std::min(hi, v));

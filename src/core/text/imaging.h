@@ -41,6 +41,12 @@ void allow_large_images();
 // The file's image turned upright as its EXIF orientation says. Throws Error when it cannot be read.
 QImage open_oriented(const QString& path);
 
+// Writes `image` in `format` (null: from the file's extension), with `quality` when it is not -1.
+// Throws Error on failure.
+void write_image(const QImage& image, const QString& path, const char* format, int quality);
+// Writes an RGB JPEG with full-resolution colour (4:4:4). Throws Error on failure.
+void write_jpeg_444(const QImage& image, const QString& path, int quality);
+
 // An opaque copy: transparent pixels become white, translucent ones are mixed with white. Every
 // pixel is kept, whatever the image's device pixel ratio.
 QImage flatten_white(const QImage& im);

@@ -88,6 +88,10 @@ struct ControllerServices {
   std::function<QString(QWidget* parent, const QString& caption, const QString& folder,
                         const QString& filter)>
       open_file_name;
+  std::function<QString(QWidget* parent, const QString& caption, const QString& folder)> pick_folder;
+  // The module picker of the card import: the chosen module (a new name allowed), nothing when
+  // cancelled.
+  std::function<std::optional<std::string>(KorvaneApp&, QWidget* parent)> pick_module;
 
   // The update check's lookup and download (worker thread), and opening a folder for the student.
   std::function<Json()> latest_version;

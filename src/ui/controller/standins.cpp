@@ -4,15 +4,18 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDate>
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "core/error.h"
 #include "core/server/server_link.h"
@@ -23,12 +26,15 @@
 #include "core/text/search.h"
 #include "platform/relaunch.h"
 #include "ui/cards/card_windows.h"
+#include "ui/controller/cards_io_wiring.h"
 #include "ui/controller/images_wiring.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
 #include "ui/controller/review_wiring.h"
 #include "ui/controller/services.h"
 #include "ui/controller/srs_windows_wiring.h"
+#include "ui/kit/modal.h"
+#include "ui/kit/module_picker.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
 #include "ui/srs_windows/ahead.h"
@@ -225,7 +231,7 @@ ControllerServices default_services() {
   s.regularity_dialog = [](KorvaneApp& app) { regularity_dialog(srs_windows_host(app)); };
   s.open_chrono = [](KorvaneApp& app) { soon(app, QStringLiteral("Chronomètre")); };
   s.ai_assistant_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("Assistant IA")); };
-  s.import_cards = [](KorvaneApp& app) { soon(app, QStringLiteral("Importer")); };
+  s.import_cards = [](KorvaneApp& app) { import_cards_of(app); };
   s.export_pack_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("Exporter un pack")); };
   s.auto_backup_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("🕒  Sauvegarde automatique")); };
   s.pet_teaser_dialog = [](KorvaneApp& app) {
@@ -279,6 +285,21 @@ ControllerServices default_services() {
   s.open_file_name = [](QWidget* parent, const QString& caption, const QString& folder,
                         const QString& filter) {
     return QFileDialog::getOpenFileName(parent, caption, folder, filter);
+  };
+  s.pick_folder = [](QWidget* parent, const QString& caption, const QString& folder) {
+    return QFileDialog::getExistingDirectory(parent, caption, folder);
+  };
+  // The module picker under the window's cursor; a new name creates the module.
+  s.pick_module = [](KorvaneApp& app, QWidget* parent) -> std::optional<std::string> {
+    const auto& current = app.state->current_module;
+    std::optional<std::string> chosen;
+    picker::Options opt;
+    opt.allow_new = true;
+    opt.current = current && *current != FAV_KEY ? *current : std::string();
+    std::unique_ptr<QMenu> menu(build_module_menu(
+        *app.state, parent, [&chosen](const std::string& m) { chosen = m; }, opt));
+    run_menu(*menu, QCursor::pos());
+    return chosen;
   };
 
   s.latest_version = [] { return latest_version(); };

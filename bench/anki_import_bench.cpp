@@ -1,0 +1,96 @@
+// The Anki text import on large inputs: converting an export of 20,000 notes (classic, cloze and
+// styled, no pictures; goal under 1.5 s), indexing a media tree of 100,000 files on a warm cache
+// (goal under 1.5 s) and leaving out duplicates of 20,000 new cards against a module of 50,000
+// (goal under 150 ms).
+//
+//   bench_anki_import [--benchmark_...]
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <fstream>
+
+#include "core/anki/duplicates.h"
+#include "core/anki/images.h"
+#include "core/anki/importer.h"
+#include "core/storage/record.h"
+
+namespace {
+
+using namespace korvane;
+
+void BM_ConvertExport(benchmark::State& state) {
+  QTemporaryDir tmp;
+  const QString path = tmp.filePath("deck.txt");
+  {
+    std::ofstream out(path.toStdString(), std::ios::binary);
+    out << "#separator:tab\n#html:true\n#deck column:1\n#tags column:4\n";
+    for (int i = 0; i < 20000; ++i) {
+      out << "Anat::Membre " << i % 40 << '\t';
+      if (i % 3 == 0)
+        out << "Le {{c1::nerf ulnaire::nerf}} passe <b>derrière</b> l'épicondyle médial n°" << i
+            << "\tRemarque <i>clinique</i> " << i;
+      else
+        out << "<div>Question <b>n°" << i << "</b> : quel muscle ?</div>\t<ul><li>biceps</li><li>brachial "
+            << i << "</li></ul>&nbsp;<br>fin";
+      out << "\tanat membre\n";
+    }
+  }
+  for (auto _ : state) {
+    auto [cards, report] = anki::import_anki_txt(path, tmp.filePath("images"));
+    benchmark::DoNotOptimize(cards.data());
+    if (cards.size() != 20000) state.SkipWithError("wrong card count");
+  }
+}
+BENCHMARK(BM_ConvertExport)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_IndexMediaTree(benchmark::State& state) {
+  QTemporaryDir tmp;
+  const QString root = tmp.filePath("media");
+  for (int d = 0; d < 100; ++d) {
+    const QString dir = root + QString("/sub%1/inner").arg(d);
+    QDir().mkpath(dir);
+    for (int f = 0; f < 1000; ++f)
+      QFile(dir + QString("/Photo %1_%2.JPG").arg(d).arg(f)).open(QIODevice::WriteOnly);
+  }
+  anki::ImageResolver(root).find("warm-up.png");  // the tree is in the cache
+  for (auto _ : state) {
+    anki::ImageResolver resolver(root);
+    auto found = resolver.find("photo99_999.jpg");
+    if (!found) state.SkipWithError("not found");
+  }
+}
+BENCHMARK(BM_IndexMediaTree)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SplitDuplicates(benchmark::State& state) {
+  auto make = [](int from, int n) {
+    FicheList out;
+    for (int i = from; i < from + n; ++i) {
+      Json f = Json::object();
+      f["question"] = {{"text", "Question numéro " + std::to_string(i)}, {"styles", Json::array()}};
+      f["reponse"] = "Réponse " + std::to_string(i);
+      if (i % 10 == 0) f["image_path"] = "/data/images_stockees/p" + std::to_string(i) + ".png";
+      out.push_back(new_fiche(i % 7 == 0 ? "cloze" : "standard", f));
+    }
+    return out;
+  };
+  FicheList existing = make(0, 50000), fresh = make(40000, 20000);
+  for (auto _ : state) {
+    auto [unique, dups] = anki::split_duplicates(fresh, existing);
+    benchmark::DoNotOptimize(unique.data());
+    if (dups != 10000) state.SkipWithError("wrong duplicate count");
+  }
+}
+BENCHMARK(BM_SplitDuplicates)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

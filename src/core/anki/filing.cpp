@@ -1,0 +1,61 @@
+#include "core/anki/filing.h"
+
+#include <map>
+
+#include "core/anki/duplicates.h"
+#include "core/error.h"
+#include "core/state/module_tree.h"
+
+namespace korvane::anki {
+
+std::string deck_module(const std::string& target, const std::string& deck) {
+  if (trimmed(deck).empty()) return target;
+  std::string levels;
+  size_t pos = 0;
+  while (true) {
+    size_t next = deck.find("::", pos);
+    std::string part = trimmed(deck.substr(pos, next == std::string::npos ? std::string::npos : next - pos));
+    levels += (levels.empty() && pos == 0 ? "" : std::string(SEP)) + part;
+    if (next == std::string::npos) break;
+    pos = next + 2;
+  }
+  std::string name = target.empty() ? levels : target + std::string(SEP) + levels;
+  try {
+    check_module_name(name);
+  } catch (const Error&) {
+    return target;
+  }
+  return name;
+}
+
+FilingResult file_imported_cards(ModuleCollection& data, const std::string& target, const FicheList& cards) {
+  std::vector<std::string> order;
+  std::map<std::string, FicheList> by_module;
+  for (const FicheRef& card : cards) {
+    std::string deck;
+    if (auto it = card->find("_deck"); it != card->end()) {
+      if (it->is_string()) deck = it->get<std::string>();
+      card->erase(it);
+    }
+    std::string module = deck_module(target, deck);
+    if (!by_module.count(module)) order.push_back(module);
+    by_module[module].push_back(card);
+  }
+  FilingResult result;
+  for (const std::string& module : order) {
+    FicheListRef list = data.get(module);
+    auto [unique, duplicates] = split_duplicates(by_module[module], list ? cards_of(*list) : FicheList{});
+    result.duplicates += duplicates;
+    if (unique.empty()) continue;
+    if (!list) list = data[module] = make_fiche_list();
+    for (const FicheRef& card : unique) {
+      (*card)["importee"] = true;
+      list->push_back(card);
+    }
+    result.added.emplace_back(module, static_cast<long long>(unique.size()));
+    result.added_total += static_cast<long long>(unique.size());
+  }
+  return result;
+}
+
+}  // namespace korvane::anki

@@ -1,0 +1,207 @@
+#include "core/anki/importer.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <memory>
+#include <set>
+
+#include "core/anki/entities.h"
+#include "core/anki/occlusion.h"
+#include "core/anki/reader.h"
+#include "core/anki/svg.h"
+#include "core/storage/files.h"
+#include "core/storage/record.h"
+
+namespace korvane::anki {
+
+namespace {
+
+Json plain_styled(const QString& text) {
+  Json out = Json::object();
+  out["text"] = text.toStdString();
+  out["styles"] = Json::array();
+  return out;
+}
+
+bool is_ioe_row(const QStringList& fields) {
+  for (const QString& f : fields)
+    for (const QString& name : extract_images(f)) {
+      if (!name.toLower().endsWith(QLatin1String(".svg"))) continue;
+      if (IOE_ANY_RE().match(name).hasMatch() || IOE_QA_RE().match(name).hasMatch() ||
+          IOE_QN_RE().match(name).hasMatch() || IOE_SRC_RE().match(name).hasMatch())
+        return true;
+    }
+  return false;
+}
+
+}  // namespace
+
+FicheList convert_row(const QStringList& fields, ImportContext& ctx) {
+  ImportReport& report = ctx.report;
+  if (is_ioe_row(fields)) {
+    try {
+      FicheList cards = convert_ioe_row(fields, ctx);
+      report.counts["image_occlusion"] += static_cast<long long>(cards.size());
+      return cards;
+    } catch (const NoteRefused& e) {
+      report.io_skipped << QString::fromStdString(e.what());
+    } catch (const SvgError& e) {
+      report.io_skipped << QStringLiteral("fichier illisible (") + QString::fromStdString(e.what()) + ")";
+    } catch (const Error& e) {  // a picture or file the codec or the system could not read
+      report.io_skipped << QStringLiteral("fichier illisible (") + QString::fromStdString(e.what()) + ")";
+    }
+    return {};
+  }
+
+  std::vector<std::unique_ptr<Entry>> owned;
+  std::vector<const Entry*> entries;
+  for (const QString& f : fields) {
+    if (f.trimmed().isEmpty()) continue;
+    auto e = std::make_unique<Entry>(f, report);
+    if (!e->has_text && e->images.isEmpty()) continue;
+    entries.push_back(e.get());
+    owned.push_back(std::move(e));
+  }
+  if (entries.empty()) return {};
+
+  for (const Entry* e : entries)
+    if (IO_RE().match(decode_references(e->raw)).hasMatch()) {
+      FicheList cards = convert_io_row(entries, ctx);
+      report.counts["image_occlusion"] += static_cast<long long>(cards.size());
+      return cards;
+    }
+
+  const Entry* q_entry = nullptr;
+  Json question;
+  std::string type;
+  std::vector<const Entry*> answer_entries;
+  for (const Entry* e : entries)
+    if (CLOZE_START_RE().match(e->raw).hasMatch()) {
+      q_entry = e;
+      break;
+    }
+  if (q_entry) {
+    QString source = q_entry->raw;
+    source.remove(IMG_TAG_RE());
+    QString rewritten;
+    qsizetype pos = 0;
+    auto it = CLOZE_RE().globalMatch(source);
+    while (it.hasNext()) {
+      auto m = it.next();
+      rewritten += QStringView(source).mid(pos, m.capturedStart(0) - pos);
+      QString hint = m.captured(2);
+      rewritten += QStringLiteral("{{") + m.captured(1) +
+                   (hint.isEmpty() ? QString() : QStringLiteral("::") + hint) + QStringLiteral("}}");
+      pos = m.capturedEnd(0);
+    }
+    rewritten += QStringView(source).mid(pos);
+    PlainText plain = html_to_text(rewritten);
+    question = Json::object();
+    question["text"] = plain.text.toStdString();
+    question["styles"] = offsets_to_styles(plain.text, plain.spans);
+    type = "cloze";
+  } else {
+    if (entries.front()->has_text) q_entry = entries.front();
+    if (q_entry) {
+      question = Json::object();
+      question["text"] = q_entry->text.toStdString();
+      question["styles"] = offsets_to_styles(q_entry->text, q_entry->spans);
+    } else {
+      question = plain_styled(QStringLiteral("(Voir l'image)"));
+    }
+    type = "standard";
+  }
+  for (const Entry* e : entries)
+    if (e->has_text && e != q_entry) answer_entries.push_back(e);
+  DocBuilder answer = compose_answer(answer_entries);
+
+  auto [q_names, a_names] = assign_image_sides(entries, q_entry);
+  QStringList q_pics = ctx.get_images(q_names);
+  QStringList a_pics = ctx.get_images(a_names);
+  Json reponse = answer.build();
+  if (type != "cloze" && QString::fromStdString(reponse["text"].get<std::string>()).trimmed().isEmpty())
+    reponse = plain_styled(a_pics.isEmpty() ? QStringLiteral("(Réponse non spécifiée)")
+                                            : QStringLiteral("(Voir l'image)"));
+  Json fields_json = Json::object();
+  fields_json["question"] = std::move(question);
+  fields_json["reponse"] = std::move(reponse);
+  FicheRef card = new_fiche(type, std::move(fields_json));
+  auto paths = [](const QStringList& list) {
+    Json out = Json::array();
+    for (const QString& p : list) out.push_back(p.toStdString());
+    return out;
+  };
+  if (!q_pics.isEmpty()) {
+    (*card)["image_path"] = q_pics.front().toStdString();
+    if (q_pics.size() >= 2) (*card)["image_paths"] = paths(q_pics);
+  }
+  if (!a_pics.isEmpty()) (*card)["answer_image_paths"] = paths(a_pics);
+  report.counts[type] += 1;
+  return {card};
+}
+
+std::pair<FicheList, ImportReport> import_anki_txt(const QString& txt_path, const QString& images_dir,
+                                                   const QStringList& media_dirs,
+                                                   const ImportProgress& progress,
+                                                   const ImportOptions& options) {
+  const std::string path = txt_path.toStdString();
+  if (!entry_exists(path))
+    throw FileError("Le fichier " + path + " est introuvable.",
+                    std::make_error_code(std::errc::no_such_file_or_directory));
+  ParsedExport parsed = parse_export(path, options.field_limit);
+  ImportContext ctx(txt_path, QDir(images_dir).absolutePath(), media_dirs, options.max_index_files);
+  ImportReport& report = ctx.report;
+
+  std::set<int> technical;
+  for (const auto& [role, index] : parsed.meta.columns) technical.insert(index);
+  auto column = [&](const char* role) -> std::optional<int> {
+    auto it = parsed.meta.columns.find(role);
+    if (it == parsed.meta.columns.end()) return std::nullopt;
+    return it->second;
+  };
+  const auto tags_col = column("tags"), deck_col = column("deck");
+  static const QRegularExpression blanks(QStringLiteral(R"(\s+)"),
+                                         QRegularExpression::UseUnicodePropertiesOption);
+
+  FicheList result;
+  const long long total = static_cast<long long>(parsed.rows.size());
+  long long n = 0;
+  for (const Row& row : parsed.rows) {
+    ++n;
+    ++report.rows_total;
+    QStringList fields;
+    bool blank = true;
+    for (qsizetype i = 0; i < row.size(); ++i) {
+      if (technical.count(static_cast<int>(i))) continue;
+      fields << row[i];
+      if (!row[i].trimmed().isEmpty()) blank = false;
+    }
+    if (blank) {
+      ++report.rows_skipped;
+    } else {
+      try {
+        FicheList cards = convert_row(fields, ctx);
+        if (!cards.empty() && tags_col && *tags_col < row.size() && !row[*tags_col].trimmed().isEmpty()) {
+          Json tags = Json::array();
+          for (const QString& t : row[*tags_col].split(blanks, Qt::SkipEmptyParts))
+            tags.push_back(t.toStdString());
+          for (const FicheRef& c : cards) (*c)["tags"] = tags;
+        }
+        if (!cards.empty() && deck_col && *deck_col < row.size())
+          for (const FicheRef& c : cards) (*c)["_deck"] = row[*deck_col].trimmed().toStdString();
+        if (cards.empty()) ++report.rows_skipped;
+        result.insert(result.end(), cards.begin(), cards.end());
+      } catch (const std::exception& e) {
+        report.rows_failed.emplace_back(n, QString::fromStdString(e.what()));
+      }
+    }
+    if (progress && (n % 20 == 0 || n == total)) progress(n, total);
+  }
+  return {std::move(result), std::move(report)};
+}
+
+FicheList import_apkg_to_korvane(const QString& txt_path, const QString& images_output_dir) {
+  return import_anki_txt(txt_path, QDir(images_output_dir).absolutePath()).first;
+}
+
+}  // namespace korvane::anki

@@ -1,0 +1,42 @@
+#pragma once
+
+// The text export of Anki notes: header lines ("#key:value"), then separated records under the
+// usual CSV rules, in UTF-8, Windows-1252 or ISO-8859-1.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/anki/patterns.h"
+
+namespace korvane::anki {
+
+struct ExportMeta {
+  QChar separator = ',';
+  bool html = true;
+  std::map<std::string, int> columns;  // "guid", "notetype", "deck", "tags" -> index from 0
+};
+
+using Row = QStringList;
+
+// The bytes as text: strict UTF-8 (one leading byte-order mark dropped), else strict
+// Windows-1252, else ISO-8859-1.
+QString decode_export(const QByteArray& bytes);
+// The whole file, decoded. Throws FileError when it cannot be read.
+QString read_text(const std::string& path);
+
+// Cuts the body into records; throws Error on a field longer than `field_limit` characters or a
+// double quote as separator.
+std::vector<Row> split_records(const QString& body, QChar sep, long long field_limit = FIELD_SIZE_LIMIT);
+
+struct ParsedExport {
+  std::vector<Row> rows;
+  ExportMeta meta;
+};
+ParsedExport parse_export_text(const QString& text, long long field_limit = FIELD_SIZE_LIMIT);
+ParsedExport parse_export(const std::string& path, long long field_limit = FIELD_SIZE_LIMIT);
+
+}  // namespace korvane::anki

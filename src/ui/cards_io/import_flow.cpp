@@ -1,0 +1,131 @@
+#include "ui/cards_io/import_flow.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <any>
+#include <utility>
+
+#include "core/anki/filing.h"
+#include "core/anki/importer.h"
+#include "core/state/module_tree.h"
+#include "core/state/state.h"
+#include "core/storage/constants.h"
+#include "ui/kit/applink.h"
+#include "ui/kit/jobs.h"
+#include "ui/kit/widgets.h"
+
+namespace korvane::cards_io {
+
+namespace {
+
+const QString TITLE = QStringLiteral("Importer des fiches");
+
+using Result = std::pair<FicheList, anki::ImportReport>;
+
+QString report_tail(const anki::ImportReport& report) {
+  QStringList lines = report.summary().split('\n');
+  lines.removeFirst();
+  return lines.join('\n');
+}
+
+void file_cards(const ImportHost& host, const std::string& target, const Result& result) {
+  const auto& [cards, report] = result;
+  if (cards.empty()) {
+    warn(host.window, TITLE, QStringLiteral("Aucune fiche valide dans ce fichier.\n\n") + report.summary());
+    return;
+  }
+  anki::FilingResult filed = anki::file_imported_cards(host.state->data, target, cards);
+  host.state->save_data(host.window);
+  if (host.refresh) host.refresh();
+  QString text = QStringLiteral("✅ ") + QString::number(filed.added_total) +
+                 QStringLiteral(" fiche(s) ajoutée(s) dans « ") + QString::fromStdString(target) +
+                 QStringLiteral(" »");
+  if (filed.duplicates)
+    text += QStringLiteral("\n♻️ ") + QString::number(filed.duplicates) +
+            QStringLiteral(" doublon(s) ignoré(s)");
+  QString tail = report_tail(report);
+  if (!tail.isEmpty()) text += "\n" + tail;
+  info(host.window, TITLE, text);
+}
+
+void run_import(const ImportHost& host, const QString& path, const std::string& target,
+                const QStringList& media_dirs) {
+  BusyDialog busy =
+      _busy_dialog(*host.link, QStringLiteral("📥 Import Anki"), QFileInfo(path).fileName(), true);
+  QString images_dir = host.images_dir;
+  std::optional<Result> outcome;
+  run_background(
+      busy.dialog,
+      [path, images_dir, media_dirs](const Progress& p) -> std::any {
+        return anki::import_anki_txt(path, images_dir, media_dirs,
+                                     [&p](long long done, long long total) { p(done, total); });
+      },
+      [&host, busy, &outcome](const std::string& kind, const JobPayload& payload) {
+        busy.dialog->busy = false;
+        busy.dialog->done(0);
+        if (kind != "ok") {
+          warn(host.window, TITLE, QStringLiteral("L'import a échoué :\n") + payload.message());
+          return;
+        }
+        outcome = std::any_cast<Result>(payload.value);
+      },
+      [busy](long long done, long long total, const std::optional<QString>&) {
+        busy.bar->setValue(progress_permille(done, total));
+        busy.status->setText(QStringLiteral("Ligne ") + QString::number(done) + " / " +
+                             QString::number(total));
+      });
+  busy.dialog->exec();
+  busy.dialog->deleteLater();
+  if (!outcome) return;
+  file_cards(host, target, *outcome);
+
+  const QStringList& missing = outcome->second.missing_images;
+  if (missing.isEmpty() || !host.pick_folder) return;
+  if (!choose(host.window, QStringLiteral("Images manquantes"),
+              QString::number(missing.size()) +
+                  QStringLiteral(" image(s) introuvable(s). Choisir le dossier qui les contient et relancer "
+                                 "l'import ?"),
+              QStringLiteral("Choisir le dossier"), QStringLiteral("Non merci")))
+    return;
+  QString folder =
+      host.pick_folder(host.window, QStringLiteral("Dossier des images"), QFileInfo(path).absolutePath());
+  if (folder.isEmpty()) return;
+  run_import(host, path, target, {folder});
+}
+
+}  // namespace
+
+void import_cards(const ImportHost& host) {
+  QString path = host.open_file(host.window, TITLE, QString(), IMPORT_FILTER);
+  if (path.isEmpty()) return;
+  if (path.toLower().endsWith(QLatin1String(".korvane"))) {
+    if (host.install_pack)
+      host.install_pack(path);
+    else
+      info(host.window, TITLE, QStringLiteral("Les packs de contenu arrivent dans une prochaine version."));
+    return;
+  }
+  std::optional<std::string> target = host.pick_module(host.window);
+  if (!target) return;
+  std::string name = trimmed(*target);
+  try {
+    check_module_name(name);
+  } catch (const Error& e) {
+    warn(host.window, TITLE, QString::fromStdString(e.what()));
+    return;
+  }
+  if (name == FAV_KEY) {
+    warn(host.window, TITLE,
+         QStringLiteral("Choisissez un de vos modules pour ranger les fiches importées."));
+    return;
+  }
+  if (host.state->is_pack_module(name)) {
+    warn(host.window, TITLE,
+         QStringLiteral("Les modules des packs sont en lecture seule : choisissez un de vos modules."));
+    return;
+  }
+  run_import(host, path, name, {});
+}
+
+}  // namespace korvane::cards_io

@@ -1,0 +1,24 @@
+#include "ui/controller/cards_io_wiring.h"
+
+#include "core/storage/constants.h"
+#include "ui/cards_io/import_flow.h"
+#include "ui/controller/korvane_app.h"
+#include "ui/controller/mainwindow.h"
+#include "ui/controller/services.h"
+
+namespace korvane {
+
+void import_cards_of(KorvaneApp& app) {
+  cards_io::ImportHost host;
+  host.window = app.window.get();
+  host.link = app.link();
+  host.state = app.state.get();
+  host.images_dir = QString::fromStdString(IMAGES_DIR());
+  host.open_file = app.services.open_file_name;
+  host.pick_folder = app.services.pick_folder;
+  host.pick_module = [&app](QWidget* parent) { return app.services.pick_module(app, parent); };
+  host.refresh = [&app] { app.refresh_current(); };
+  cards_io::import_cards(host);
+}
+
+}  // namespace korvane

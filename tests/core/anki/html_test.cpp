@@ -1,0 +1,119 @@
+#include "core/anki/html.h"
+
+#include <gtest/gtest.h>
+
+#include "core/anki/entities.h"
+
+namespace korvane::anki {
+namespace {
+
+TEST(AnkiHtml, TextAndBoldSpans) {
+  struct Case {
+    QString raw;
+    QString text;
+    Spans spans;
+  };
+  const Case cases[] = {
+      {"", "", {}},
+      {"   ", "", {}},
+      {"<div>a</div><div>b</div>", "a\nb", {}},
+      {"<div>a</div>b", "ab", {}},
+      {"<div>a</div><div><br></div><div>b</div>", "a\n\nb", {}},
+      {"<br>x", "x", {}},
+      {"<ul><li>x</li><li>y</li></ul>", "• x\n• y", {}},
+      {"t<ol><li>x</li></ol>", "t\n• x", {}},
+      {"<b>never closed", "never closed", {}},
+      {"x</b>", "x", {}},
+      {"<b></b>x", "x", {}},
+      {"<b>a<b>b</b>c</b>", "abc", {{1, 2, "bold"}, {0, 3, "bold"}}},
+      {"  <b>x</b>  ", "x", {{0, 1, "bold"}}},
+      {"<B>a</STRONG><strong>b</b>", "ab", {{0, 1, "bold"}, {1, 2, "bold"}}},
+      {"a<b>b</ b>", "ab", {{1, 2, "bold"}}},
+      {"&lt;b&gt;x", "<b>x", {}},
+      {"a&nbsp;b\u00A0c", "a b c", {}},
+      {"a < b", "a < b", {}},
+      {"<!-- c -->x<font color=red>y</font><h1>z</h1>", "xyz", {}},
+      {"<table><tr><td>a</td><td>b</td></tr><tr><td>c</td></tr></table>", "ab\nc", {}},
+      // An emoji counts once: the bold span after it starts at 2, not 3.
+      {QString::fromUtf8("😀 <b>gras</b>"), QString::fromUtf8("😀 gras"), {{2, 6, "bold"}}},
+  };
+  for (const Case& c : cases) {
+    PlainText t = html_to_text(c.raw);
+    EXPECT_EQ(t.text, c.text) << c.raw.toStdString();
+    EXPECT_EQ(t.spans, c.spans) << c.raw.toStdString();
+  }
+  EXPECT_EQ(clean_html(QString()), QString());
+}
+
+TEST(AnkiHtml, CharacterReferences) {
+  struct Case {
+    const char* raw;
+    const char* decoded;
+  };
+  const Case cases[] = {
+      {"&amp;&AMP;&eacute;", "&&é"},
+      {"&ampx &notin; &notit;", "&x ∉ ¬it;"},  // legacy names without ";", the longest winning
+      {"&#65;&#x42;&#67", "ABC"},
+      {"&#0;&#xD800;&#x110000;", "\uFFFD\uFFFD\uFFFD"},
+      {"&#x80;&#x81;", "€\u0081"},
+      {"a&#1;b&#xFFFF;c", "abc"},
+      {"&unknown; &#; &", "&unknown; &#; &"},
+      {"&NotNestedGreaterGreater;", "\u2AA2\u0338"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(decode_references(QString::fromUtf8(c.raw)), QString::fromUtf8(c.decoded)) << c.raw;
+  EXPECT_EQ(NAMED_REFERENCE_COUNT, 2231u);
+}
+
+TEST(AnkiHtml, OffsetsToStyles) {
+  auto one = [](long long a, long long b) { return Spans{{a, b, "bold"}}; };
+  EXPECT_EQ(offsets_to_styles("ab\ncd", one(1, 4)),
+            Json::parse(R"([{"tag":"bold","start":"1.1","end":"2.1"}])"));
+  EXPECT_EQ(offsets_to_styles("ab\ncd", one(0, 3))[0]["end"], "2.0");
+  EXPECT_EQ(offsets_to_styles(QString::fromUtf8("😀\n😀ab"), one(3, 4))[0],
+            Json::parse(R"({"tag":"bold","start":"2.1","end":"2.2"})"));
+}
+
+TEST(AnkiHtml, DocBuilder) {
+  DocBuilder b;
+  EXPECT_EQ(b.build(), Json::parse(R"({"text":"","styles":[]})"));
+  b.add("Hello");
+  b.add("", {{0, 1, "bold"}});
+  b.add("World", {{0, 5, "bold"}});
+  EXPECT_EQ(b.build(),
+            Json::parse(R"({"text":"Hello\n\nWorld","styles":[{"tag":"bold","start":"3.0","end":"3.5"}]})"));
+  DocBuilder c;
+  c.add(QString::fromUtf8("😀"));
+  c.add_builder(b, "\n");
+  c.add_builder(DocBuilder(), "\n");
+  EXPECT_EQ(c.length, 1 + 1 + 12);
+  EXPECT_EQ(c.spans, (Spans{{9, 14, "bold"}}));
+}
+
+TEST(AnkiHtml, ExtractImages) {
+  struct Case {
+    const char* raw;
+    QStringList names;
+  };
+  const Case cases[] = {
+      {"<IMG SRC=\"a.png\">", {"a.png"}},
+      {"<img src='a.png'><img src=a.png><img src=\"A.png\"><img src=\"m/a.png\">",
+       {"a.png", "A.png", "m/a.png"}},
+      {"<img alt=x><img src=\"\"><img src=\"  \">", {}},
+      {"<img src=\"a%20b.png\"><img src=\"x&amp;y.png\"><img src=\"c%2520.png\">",
+       {"a b.png", "x&y.png", "c%20.png"}},
+      {"<img src=a.png/>", {"a.png/"}},
+      {"<img data-src=\"d.png\" src=\"s.png\">", {"d.png"}},
+      {"<img srcset=\"x.png\">", {}},
+      {"<image src=\"i.png\">", {}},
+      {"<img src=\"https://x/y.png\"><img src=' data:abc '>", {"https://x/y.png", "data:abc"}},
+      {"<img src=\"%C3%A9%FF.png\">", {QString::fromUtf8("é\uFFFD.png")}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(extract_images(QString::fromUtf8(c.raw)), c.names) << c.raw;
+  for (const char* raw : {"<img src=\"media\\a.png\">", "<img src=\"media/a.png\">", "<img src=\"C:a.png\">"})
+    EXPECT_EQ(extract_image_from_html(raw), QString("a.png")) << raw;
+  EXPECT_FALSE(extract_image_from_html("no picture"));
+}
+
+}  // namespace
+}  // namespace korvane::anki

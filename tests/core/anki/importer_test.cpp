@@ -1,0 +1,129 @@
+#include "core/anki/importer.h"
+
+#include <gtest/gtest.h>
+
+#include "anki_fixtures.h"
+#include "core/storage/files.h"
+
+namespace korvane::anki {
+namespace {
+
+using testing::png_bytes;
+using testing::write_bytes;
+
+class AnkiImport : public ::testing::Test {
+ protected:
+  QString file(const QString& rel) const { return tmp.filePath(rel); }
+  std::pair<FicheList, ImportReport> run(const QString& body,
+                                         std::vector<std::pair<long long, long long>>* calls = nullptr,
+                                         const ImportOptions& options = {}) {
+    write_bytes(file("e/deck.txt"), body.toUtf8());
+    ImportProgress progress;
+    if (calls) progress = [calls](long long d, long long t) { calls->emplace_back(d, t); };
+    return import_anki_txt(file("e/deck.txt"), file("images"), {}, progress, options);
+  }
+  static QString text(const FicheRef& c, const char* side) {
+    return QString::fromStdString((*c)[side]["text"].get<std::string>());
+  }
+  QTemporaryDir tmp;
+};
+
+TEST_F(AnkiImport, MissingFile) {
+  try {
+    import_anki_txt(file("nope.txt"), file("images"));
+    FAIL();
+  } catch (const FileError& e) {
+    EXPECT_EQ(std::string(e.what()), "Le fichier " + file("nope.txt").toStdString() + " est introuvable.");
+  }
+}
+
+TEST_F(AnkiImport, ProgressCalls) {
+  using Calls = std::vector<std::pair<long long, long long>>;
+  struct Case {
+    int rows;
+    Calls calls;
+  };
+  const Case cases[] = {{0, {}}, {45, {{20, 45}, {40, 45}, {45, 45}}}, {40, {{20, 40}, {40, 40}}}};
+  for (const Case& c : cases) {
+    QString body;
+    for (int i = 0; i < c.rows; ++i) body += QString("q%1;r\n").arg(i);
+    Calls calls;
+    auto [cards, report] = run(body, &calls);
+    EXPECT_EQ(calls, c.calls) << c.rows;
+    EXPECT_EQ(report.rows_total, c.rows);
+  }
+}
+
+TEST_F(AnkiImport, ClassicClozeTagsDeckAndSkippedRows) {
+  write_bytes(file("e/p.png"), png_bytes(3, 3));
+  write_bytes(file("e/p2.png"), png_bytes(4, 3));
+  auto [cards, report] =
+      run("#separator:tab\n#deck column:1\n#tags column:5\n#guid column:2\n"
+          "Anat::Coude\tabc\t😀 <b>Q</b> x\tr1\t  t1  t2 \n"
+          "D\tg\t{{c1::hidden::hint}} and {{c2::two::}}<img src=\"p.png\">\textra\t\n"
+          "D\tg\t{{C1::no}}\t\t\n"
+          "\tg\t<img src=\"p.png\">\tTitre\t\n"
+          "D\tg\t  \t \t tags\n"
+          "D\tg\t[sound:a.mp3]\t<div></div>\t\n"
+          "D\tg\t<img src=\"p.png\"><img src=\"p2.png\">?\t\t\n"
+          "D\n");
+  ASSERT_EQ(cards.size(), 5u);
+  EXPECT_EQ((*cards[0])["type"], "standard");
+  EXPECT_EQ((*cards[0])["question"],
+            Json::parse(R"({"text":"😀 Q x","styles":[{"tag":"bold","start":"1.2","end":"1.3"}]})"));
+  EXPECT_EQ(text(cards[0], "reponse"), "r1");
+  EXPECT_EQ((*cards[0])["tags"], Json::parse(R"(["t1","t2"])"));
+  EXPECT_EQ((*cards[0])["_deck"], "Anat::Coude");
+
+  EXPECT_EQ((*cards[1])["type"], "cloze");
+  EXPECT_EQ(text(cards[1], "question"), "{{hidden::hint}} and {{two}}");
+  EXPECT_EQ(text(cards[1], "reponse"), "extra");
+  EXPECT_FALSE(cards[1]->contains("tags"));
+  EXPECT_TRUE(QString::fromStdString((*cards[1])["image_path"]).endsWith("/p.png"));
+
+  EXPECT_EQ((*cards[2])["type"], "standard");  // an upper-case C is no cloze
+  EXPECT_EQ(text(cards[2], "reponse"), QString::fromUtf8("(Réponse non spécifiée)"));
+
+  EXPECT_EQ(text(cards[3], "question"), "(Voir l'image)");
+  EXPECT_EQ(text(cards[3], "reponse"), "Titre");
+  EXPECT_EQ((*cards[3])["_deck"], "");
+  EXPECT_TRUE(cards[3]->contains("image_path"));
+
+  EXPECT_EQ((*cards[4])["image_paths"].size(), 2u);
+  EXPECT_EQ((*cards[4])["image_path"], (*cards[4])["image_paths"][0]);
+
+  EXPECT_EQ(report.rows_total, 8);
+  EXPECT_EQ(report.rows_skipped, 3);  // blank fields, a sound and an empty block, a lone deck cell
+  EXPECT_EQ(report.counts["standard"], 4);
+  EXPECT_EQ(report.counts["cloze"], 1);
+  EXPECT_EQ(report.sounds_ignored, 1);
+  EXPECT_EQ(report.images_copied, 2);
+}
+
+TEST_F(AnkiImport, AnswerPicturesAndFailingRows) {
+  write_bytes(file("e/p.png"), png_bytes(3, 3));
+  auto [cards, report] =
+      run("q;<img src=\"p.png\">\n"
+          "{{c1::image-occlusion:rect:left=0:top=0:width=.5:height=.5}};<img src=\"gone.png\">\n"
+          "after;r\n"
+          "<img src=\"m-ao-1-Q.svg\">;<img src=\"p.png\">\n");
+  ASSERT_EQ(cards.size(), 2u);
+  EXPECT_EQ(text(cards[0], "reponse"), "(Voir l'image)");
+  EXPECT_EQ((*cards[0])["answer_image_paths"].size(), 1u);
+  EXPECT_FALSE(cards[0]->contains("image_path"));
+  EXPECT_EQ(text(cards[1], "question"), "after");
+  ASSERT_EQ(report.rows_failed.size(), 1u);
+  EXPECT_EQ(report.rows_failed[0], std::make_pair(2LL, QString("image de l'occlusion introuvable")));
+  EXPECT_EQ(report.io_skipped, QStringList{"fichier .svg absent du dossier : m-ao-1-Q.svg"});
+  EXPECT_EQ(report.rows_skipped, 1);
+  EXPECT_EQ(report.missing_images, QStringList({"gone.png", "m-ao-1-Q.svg"}));
+}
+
+TEST_F(AnkiImport, OversizedFieldEndsTheImport) {
+  ImportOptions options;
+  options.field_limit = 8;
+  EXPECT_THROW(run("short;a much longer field\n", nullptr, options), Error);
+}
+
+}  // namespace
+}  // namespace korvane::anki

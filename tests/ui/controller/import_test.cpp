@@ -1,0 +1,126 @@
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <sstream>
+
+#include "core/storage/jsonio.h"
+#include "fixture.h"
+
+namespace korvane {
+namespace {
+
+class ImportCommandTest : public ControllerTest {
+ protected:
+  void SetUp() override {
+    ControllerTest::SetUp();
+    services.import_cards = default_services().import_cards;
+    services.open_file_name = [this](QWidget*, const QString&, const QString&, const QString&) {
+      return chosen_file;
+    };
+    services.pick_module = [this](KorvaneApp&, QWidget*) { return chosen_module; };
+    services.pick_folder = [this](QWidget*, const QString&, const QString&) {
+      calls.push_back("pick_folder");
+      return chosen_folder;
+    };
+  }
+  void write(const QString& rel, const QByteArray& bytes) const {
+    QDir().mkpath(QFileInfo(tmp.filePath(rel)).absolutePath());
+    QFile f(tmp.filePath(rel));
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+  }
+  QTemporaryDir tmp;
+  QString chosen_file, chosen_folder;
+  std::optional<std::string> chosen_module = "Anatomie";
+};
+
+TEST_F(ImportCommandTest, FilesCardsByDeckWithoutDuplicates) {
+  write("export/deck.txt",
+        "#separator:tab\n#deck column:1\n"
+        "Membre::Coude\tOlécrane\tos du coude\n"
+        "\tDéjà là\trépondu\n"
+        "\tNouveau\t<b>gras</b>\n"
+        "Membre::Coude\tOlécrane\tos du coude\n"
+        "\tImage\t<img src=\"absente.png\">\n");
+  chosen_file = tmp.filePath("export/deck.txt");
+  answer_yes = false;  // no second run for the missing picture
+  KorvaneApp& a = make();
+  add_module("Anatomie", {Json::parse(R"({"type":"standard","question":"Déjà là","reponse":"répondu"})")});
+  a.import_cards();
+
+  FicheListRef target = a.state->data.get("Anatomie");
+  FicheListRef coude = a.state->data.get("Anatomie > Membre > Coude");
+  ASSERT_TRUE(target && coude);
+  ASSERT_EQ(target->size(), 3u);
+  ASSERT_EQ(coude->size(), 1u);
+  for (const FicheRef& c : {(*target)[1], (*target)[2], (*coude)[0]}) {
+    EXPECT_EQ((*c)["importee"], true);
+    EXPECT_FALSE(c->contains("_deck"));
+  }
+  EXPECT_FALSE((*target)[0]->contains("importee"));
+  EXPECT_EQ((*coude)[0]->at("question")["text"], "Olécrane");
+
+  ASSERT_GE(boxes.size(), 2u);
+  const QString report = boxes[boxes.size() - 2].text;
+  EXPECT_TRUE(report.startsWith(
+      QString::fromUtf8("✅ 3 fiche(s) ajoutée(s) dans « Anatomie »\n♻️ 2 doublon(s) ignoré(s)")))
+      << report.toStdString();
+  EXPECT_TRUE(report.contains(QString::fromUtf8("⚠️ 1 image(s) introuvable(s) : absente.png")))
+      << report.toStdString();
+  EXPECT_EQ(last_box_title(), "Images manquantes");
+  EXPECT_FALSE(called("pick_folder"));
+
+  // The cards file on disk holds the filed cards.
+  a.state->flush_data();
+  std::ifstream in(a.state->data_file());
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  EXPECT_NE(bytes.str().find("\"Anatomie > Membre > Coude\""), std::string::npos);
+  EXPECT_NE(bytes.str().find("\"importee\":true"), std::string::npos);
+}
+
+TEST_F(ImportCommandTest, MissingPicturesOfferASecondRunWithAFolder) {
+  write("export/deck.txt", "Image\t<img src=\"photo.png\">\n");
+  QDir().mkpath(tmp.filePath("photos"));
+  QImage im(4, 4, QImage::Format_RGB32);
+  im.fill(Qt::red);
+  im.save(tmp.filePath("photos/photo.png"));
+  chosen_file = tmp.filePath("export/deck.txt");
+  chosen_folder = tmp.filePath("photos");
+  KorvaneApp& a = make();
+  a.import_cards();
+  EXPECT_TRUE(called("pick_folder"));
+  FicheListRef target = a.state->data.get("Anatomie");
+  ASSERT_TRUE(target);
+  ASSERT_EQ(target->size(), 2u);  // without, then with its picture
+  EXPECT_FALSE((*target)[0]->contains("answer_image_paths"));
+  EXPECT_TRUE((*target)[1]->contains("answer_image_paths"));
+}
+
+TEST_F(ImportCommandTest, RefusalsAndPackFiles) {
+  write("export/a.korvane", "x");
+  KorvaneApp& a = make();
+  chosen_file = tmp.filePath("export/a.korvane");
+  a.import_cards();
+  EXPECT_EQ(last_box_text(), "Les packs de contenu arrivent dans une prochaine version.");
+
+  chosen_file = tmp.filePath("export/none.txt");
+  a.import_cards();
+  EXPECT_EQ(last_box_text(), "L'import a échoué :\nLe fichier " + chosen_file + " est introuvable.");
+
+  write("export/deck.txt", "q\tr\n");
+  chosen_file = tmp.filePath("export/deck.txt");
+  chosen_module = "A >  > B";
+  a.import_cards();
+  EXPECT_EQ(last_box_text(), "Nom invalide (le séparateur ' > ' est réservé).");
+  chosen_module = std::nullopt;
+  size_t before = boxes.size();
+  a.import_cards();
+  EXPECT_EQ(boxes.size(), before);
+  EXPECT_FALSE(a.state->data.contains("Anatomie"));
+}
+
+}  // namespace
+}  // namespace korvane
