@@ -870,6 +870,10 @@ std::optional<std::pair<double, double>> memory_info(const Fiche& fiche, const D
   return std::make_pair(s, retrievability(static_cast<double>(t), s));
 }
 
+std::optional<int64_t> day_number(std::string_view text) {
+  return parse_day(text);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Rounding
 

@@ -26,6 +26,7 @@
 #include "ui/controller/mainwindow.h"
 #include "ui/controller/review_wiring.h"
 #include "ui/controller/services.h"
+#include "ui/fsrs_stats/stats_window.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
 
@@ -213,7 +214,10 @@ ControllerServices default_services() {
   s.calendar_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("Calendrier de révision")); };
   s.help_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("Aide")); };
   s.srs_settings_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("Réglages de révision")); };
-  s.stats_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("Statistiques")); };
+  s.stats_dialog = [](KorvaneApp& app) {
+    FsrsStatsApp host{*app.state, *app.theme, *app.link()};
+    stats_dialog(host);
+  };
   s.regularity_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("Régularité")); };
   s.open_chrono = [](KorvaneApp& app) { soon(app, QStringLiteral("Chronomètre")); };
   s.ai_assistant_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("Assistant IA")); };
