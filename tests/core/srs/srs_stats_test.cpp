@@ -27,6 +27,19 @@ Json learned(Json due) {
   return {{"repetition", 2}, {"interval", 3}, {"due_date", std::move(due)}};
 }
 
+// The day texts of the logs are counted by arithmetic: the same numbers as QDate's, the same refusals.
+TEST(DayNumber, AgreesWithTheCalendar) {
+  for (QDate d(1899, 12, 1); d < QDate(2101, 1, 1); d = d.addDays(1))
+    ASSERT_EQ(srs::day_number(d.toString(Qt::ISODate).toStdString()), d.toJulianDay())
+        << d.toString().toStdString();
+  EXPECT_EQ(srs::day_number("0001-01-01"), QDate(1, 1, 1).toJulianDay());
+  EXPECT_EQ(srs::day_number("9999-12-31"), QDate(9999, 12, 31).toJulianDay());
+  for (const char* bad : {"2023-02-29", "1900-02-29", "2025-13-01", "2025-00-10", "2025-04-31", "2025-04-00",
+                          "0000-01-01", "2025-4-01", "2025/04/01", "2025-04-01 ", "aaaa-bb-cc", ""})
+    EXPECT_EQ(srs::day_number(bad), std::nullopt) << bad;
+  EXPECT_EQ(srs::day_number("2000-02-29"), QDate(2000, 2, 29).toJulianDay());
+}
+
 TEST(StatsIsNew, EveryTraceOfStudyMakesACardNotNew) {
   const struct {
     const char* card;
@@ -158,6 +171,34 @@ TEST(OptimizerData, KeepsCompleteHistoriesOfTwoReviewsAndCountsLaterDays) {
   EXPECT_EQ(t.seqs[0], (srs::ReviewSequence{{-1, 3}, {0, 1}, {2, 3}, {5, 1}}));
   EXPECT_EQ(t.seqs[1], (srs::ReviewSequence{{-1, 3}, {0, 4}}));
   EXPECT_EQ(t.n, 2);
+}
+
+// Large collections are walked in runs of cards on several threads: every card counts once, and
+// the histories keep the collection's order.
+TEST(StatsLargeCollection, EveryCardCountsOnceInOrder) {
+  constexpr int N = 20'011;
+  ModuleCollection data;
+  for (int m = 0; m < 3; ++m) {
+    FicheList list;
+    for (int i = m * N / 3; i < (m + 1) * N / 3; ++i)
+      list.push_back(make_fiche({{"due_date", day(i % 40)},
+                                 {"fsrs", {{"s", double(i)}, {"last", day(0)}}},
+                                 {"revlog", Json::array({Json::array({day(-3), 3, -1}),
+                                                         Json::array({day(-1), 1 + i % 4, 1 + i})})}}));
+    data.set("M" + std::to_string(m), make_fiche_list(std::move(list)));
+  }
+  const Forecast f = forecast(data, 30, TODAY);
+  int64_t counted = 0;
+  for (int64_t c : f.counts) counted += c;
+  EXPECT_EQ(counted, N - N / 40 * 10 - std::max(0, N % 40 - 30));
+  EXPECT_EQ(true_retention(data, TODAY).at("all").total, N);
+  const MemorySummary m = memory_summary(data, TODAY);
+  EXPECT_EQ(m.count, N);
+  EXPECT_EQ(*m.median, double(N / 2));
+  const TrainingData t = optimizer_data(data);
+  ASSERT_EQ(t.seqs.size(), size_t(N));
+  for (int i = 0; i < N; ++i) ASSERT_EQ(t.seqs[size_t(i)][1].first, 1 + i) << i;
+  EXPECT_EQ(t.n, N);
 }
 
 }  // namespace
