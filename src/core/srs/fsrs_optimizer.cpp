@@ -12,7 +12,6 @@ namespace korvane::fsrs_optimizer {
 
 namespace {
 
-using Arr = Eigen::ArrayXXd;
 using Index = Eigen::Index;
 constexpr size_t K = srs::WEIGHT_COUNT;
 constexpr double BIG = std::numeric_limits<double>::max();
@@ -22,51 +21,55 @@ constexpr double BIG = std::numeric_limits<double>::max();
 // changes a bit of the result.
 constexpr Index BLOCK = 256;
 constexpr unsigned MAX_THREADS = 8;
+// Weight sets are handled in multiples of this many rows: the widest packet of doubles.
+constexpr Index PAD = 8;
 
 // min(max(x, lo), hi), a NaN staying NaN as the array formulas propagate it.
 template <class X>
-void clamp_into(Arr& out, const X& x, double lo, double hi) {
+void clamp_into(Eigen::ArrayXd& out, const X& x, double lo, double hi) {
   out = x;
   out = out.isNaN().select(out, out.max(lo).min(hi));
 }
 
-// The weights the replay combines with every card, spread over P x width once per pass.
+// The weights of every set as columns of P values, and what follows from them alone.
 struct Spread {
-  Arr w6, w7, one_minus_w7, neg_w9, w10, w11, neg_w12, w13, w14, w15, w16, w17, w18, e8, d_easy;
+  Eigen::ArrayXd w6, w7, one_minus_w7, neg_w9, w10, w11, neg_w12, w13, w14, w15, w16, e8, d_easy;
+  std::array<Eigen::ArrayXd, 5> same_day;  // by grade: e^(w17 (g - 3 + w18))
+  std::array<Eigen::ArrayXd, 5> d0_exp;    // by first grade: e^(w5 (g - 1))
 };
 
-Spread make_spread(const WeightSets& W, Index width) {
-  auto col = [&](Index k) -> Arr { return W.col(k).replicate(1, width); };
+Spread make_spread(const WeightSets& W) {
   Spread s;
-  s.w6 = col(6);
-  s.w7 = col(7);
+  s.w6 = W.col(6);
+  s.w7 = W.col(7);
   s.one_minus_w7 = 1.0 - s.w7;
-  s.neg_w9 = -col(9);
-  s.w10 = col(10);
-  s.w11 = col(11);
-  s.neg_w12 = -col(12);
-  s.w13 = col(13);
-  s.w14 = col(14);
-  s.w15 = col(15);
-  s.w16 = col(16);
-  s.w17 = col(17);
-  s.w18 = col(18);
-  s.e8 = col(8).exp();
+  s.neg_w9 = -W.col(9);
+  s.w10 = W.col(10);
+  s.w11 = W.col(11);
+  s.neg_w12 = -W.col(12);
+  s.w13 = W.col(13);
+  s.w14 = W.col(14);
+  s.w15 = W.col(15);
+  s.w16 = W.col(16);
+  s.e8 = W.col(8).exp();
   // The initial difficulty of a first "easy", once per set.
-  Eigen::ArrayXd de = W.col(4) - (3.0 * W.col(5)).exp() + 1.0;
-  de = de.isNaN().select(de, de.max(1.0).min(10.0));
-  s.d_easy = de.replicate(1, width);
+  clamp_into(s.d_easy, W.col(4) - (3.0 * W.col(5)).exp() + 1.0, 1.0, 10.0);
+  for (int g = 1; g <= 4; ++g) {
+    s.same_day[g] = (W.col(17) * (static_cast<double>(g) - 3.0 + W.col(18))).exp();
+    s.d0_exp[g] = (W.col(5) * static_cast<double>(g - 1)).exp();
+  }
   return s;
 }
 
-// Working arrays of one thread, P x block width.
+// Working columns of one thread, P values each.
 struct Scratch {
-  Arr s, d, t, g, r, hard, easy, s_rec, s_for, s_sh, s_new, d2, d_new, lq;
+  Eigen::ArrayXXd s, d;
+  Eigen::ArrayXd r, s_new, d_new, p;
 };
 
 // What one block of cards leaves for the final sums.
 struct BlockOut {
-  std::vector<Eigen::ArrayXd> row_sums;        // per row i >= 1: sum over the block's evaluable cards of ln q
+  std::vector<Eigen::ArrayXd> row_sums;        // per row i >= 1: sum of ln q over the block's evaluable cards
   std::vector<std::vector<double>> preds, ys;  // collect: per row, in card order
 };
 
@@ -78,6 +81,9 @@ struct Job {
   Index P;
 };
 
+// Replays the cards of block b. Each card has one grade and one elapsed time per review, shared by
+// every weight set, so a card's column of P sets computes only the branch its review takes: the
+// same values, cell by cell, as computing all three and selecting.
 void run_block(const Job& job, const Spread& sp, Index b, Scratch& x, BlockOut& out) {
   const Index N = job.A.G.cols();
   const Index c0 = b * BLOCK;
@@ -90,7 +96,6 @@ void run_block(const Job& job, const Spread& sp, Index b, Scratch& x, BlockOut& 
     out.preds.assign(static_cast<size_t>(rows), {});
     out.ys.assign(static_cast<size_t>(rows), {});
   }
-  auto lead = [w](const Arr& a) { return a.leftCols(w); };
 
   // Start: the first grade's stability and difficulty.
   x.s.resize(P, w);
@@ -98,68 +103,49 @@ void run_block(const Job& job, const Spread& sp, Index b, Scratch& x, BlockOut& 
   for (Index c = 0; c < w; ++c) {
     const int64_t g0 = job.A.G(0, c0 + c);
     x.s.col(c) = job.W.col(static_cast<Index>(g0 - 1)).max(srs::S_MIN);
-    x.d.col(c) = job.W.col(4) - (job.W.col(5) * static_cast<double>(g0 - 1)).exp() + 1.0;
+    clamp_into(x.d_new, job.W.col(4) - sp.d0_exp[g0] + 1.0, 1.0, 10.0);
+    x.d.col(c) = x.d_new;
   }
-  clamp_into(x.d, x.d, 1.0, 10.0);
 
-  std::vector<char> m(static_cast<size_t>(w)), ev(static_cast<size_t>(w));
   for (Index i = 1; i < rows; ++i) {
-    bool any = false;
+    Eigen::ArrayXd& sum = out.row_sums[static_cast<size_t>(i)];
     for (Index c = 0; c < w; ++c) {
-      m[c] = job.A.M(i, c0 + c);
-      ev[c] = m[c] && job.A.T(i, c0 + c) > 0;
-      any = any || m[c];
-    }
-    if (!any) break;
-    x.t.resize(P, w);
-    x.g.resize(P, w);
-    for (Index c = 0; c < w; ++c) {
-      x.t.col(c).setConstant(job.A.T(i, c0 + c));
-      x.g.col(c).setConstant(static_cast<double>(job.A.G(i, c0 + c)));
-    }
-    const Arr& s = x.s;
-    const Arr& d = x.d;
-    const Arr& t = x.t;
-    const Arr& g = x.g;
-
-    x.r = (1.0 + srs::FACTOR * t / s).pow(srs::DECAY);
-    x.hard = (g == 2.0).select(lead(sp.w15), 1.0);
-    x.easy = (g == 4.0).select(lead(sp.w16), 1.0);
-    x.s_rec = lead(sp.e8) * (11.0 - d) * s.pow(lead(sp.neg_w9)) * ((lead(sp.w10) * (1.0 - x.r)).exp() - 1.0);
-    x.s_rec = s * (1.0 + x.s_rec * x.hard * x.easy);
-    x.s_for = lead(sp.w11) * d.pow(lead(sp.neg_w12)) * ((s + 1.0).pow(lead(sp.w13)) - 1.0) *
-              (lead(sp.w14) * (1.0 - x.r)).exp();
-    x.s_for = x.s_for.min(s);
-    x.s_sh = s * (lead(sp.w17) * (g - 3.0 + lead(sp.w18))).exp();
-    x.s_new = (t == 0.0).select(x.s_sh, (g == 1.0).select(x.s_for, x.s_rec));
-    x.d2 = d - lead(sp.w6) * (g - 3.0) * (10.0 - d) / 9.0;
-    clamp_into(x.d_new, lead(sp.w7) * lead(sp.d_easy) + lead(sp.one_minus_w7) * x.d2, 1.0, 10.0);
-
-    // Scoring, on the state before this review.
-    bool scored = false;
-    for (Index c = 0; c < w; ++c) scored = scored || ev[c];
-    if (scored) {
-      Arr p;
-      clamp_into(p, x.r, 1e-6, 0.999999);
-      // y ln p + (1 - y) ln(1 - p) is ln p for a recall and ln(1 - p) for a lapse.
-      x.lq = ((g > 1.0).select(p, 1.0 - p)).log();
-      Eigen::ArrayXd& sum = out.row_sums[static_cast<size_t>(i)];
-      for (Index c = 0; c < w; ++c) {
-        if (!ev[c]) continue;
-        sum += x.lq.col(c);
+      const Index j = c0 + c;
+      if (!job.A.M(i, j)) continue;  // the card's history has ended: its state stays
+      const double t = job.A.T(i, j);
+      const int64_t gi = job.A.G(i, j);
+      const double g = static_cast<double>(gi);
+      auto s = x.s.col(c);
+      auto d = x.d.col(c);
+      if (t == 0) {
+        x.s_new = s * sp.same_day[gi];
+      } else {
+        x.r = (1.0 + srs::FACTOR * t / s).pow(srs::DECAY);
+        // Scoring, on the state before this review: ln p for a recall, ln(1 - p) for a lapse.
+        clamp_into(x.p, x.r, 1e-6, 0.999999);
+        if (gi > 1) {
+          sum += x.p.log();
+        } else {
+          sum += (1.0 - x.p).log();
+        }
         if (job.collect) {
-          out.preds[i].push_back(p(0, c));
-          out.ys[i].push_back(job.A.G(i, c0 + c) > 1 ? 1.0 : 0.0);
+          out.preds[i].push_back(x.p(0));
+          out.ys[i].push_back(gi > 1 ? 1.0 : 0.0);
+        }
+        if (gi == 1) {
+          x.s_new = sp.w11 * d.pow(sp.neg_w12) * ((s + 1.0).pow(sp.w13) - 1.0) * (sp.w14 * (1.0 - x.r)).exp();
+          x.s_new = x.s_new.min(s);
+        } else {
+          x.s_new = sp.e8 * (11.0 - d) * s.pow(sp.neg_w9) * ((sp.w10 * (1.0 - x.r)).exp() - 1.0);
+          if (gi == 2) x.s_new *= sp.w15;
+          if (gi == 4) x.s_new *= sp.w16;
+          x.s_new = s * (1.0 + x.s_new);
         }
       }
-    }
-
-    // The new state where the card has a review i; ended cards keep theirs.
-    x.s_new = x.s_new.isNaN().select(srs::S_MIN, x.s_new.max(-BIG).min(BIG)).max(srs::S_MIN);
-    for (Index c = 0; c < w; ++c) {
-      if (!m[c]) continue;
-      x.s.col(c) = x.s_new.col(c);
-      x.d.col(c) = x.d_new.col(c);
+      clamp_into(x.d_new, sp.w7 * sp.d_easy + sp.one_minus_w7 * (d - sp.w6 * (g - 3.0) * (10.0 - d) / 9.0),
+                 1.0, 10.0);
+      s = x.s_new.isNaN().select(srs::S_MIN, x.s_new.max(-BIG).min(BIG)).max(srs::S_MIN);
+      d = x.d_new;
     }
   }
 }
@@ -266,10 +252,17 @@ ForwardResult _forward(const WeightSets& W, const Arrays& A, bool collect) {
     while (len < L && A.M(len, j)) ++len;
     lengths[static_cast<size_t>(j)] = len;
   }
+  // The vectorised exponentials and powers can differ from their scalar forms in the last bit,
+  // and a column's leftover rows would take the scalar forms: the sets are padded with copies of
+  // the first to a whole number of packets, so that every set is computed the same way.
+  const Index padded = (P + PAD - 1) / PAD * PAD;
+  WeightSets Wp(padded, W.cols());
+  Wp.topRows(P) = W;
+  for (Index p = P; p < padded; ++p) Wp.row(p) = W.row(0);
   const Index blocks = (N + BLOCK - 1) / BLOCK;
   std::vector<BlockOut> outs(static_cast<size_t>(blocks));
-  const Spread sp = make_spread(W, std::min(BLOCK, N));
-  const Job job{W, A, lengths, collect, P};
+  const Spread sp = make_spread(Wp);
+  const Job job{Wp, A, lengths, collect, padded};
   run_blocks(job, sp, outs);
 
   // Row by row: the row's sum over every evaluable card, then added to each set's total.
@@ -280,7 +273,7 @@ ForwardResult _forward(const WeightSets& W, const Arrays& A, bool collect) {
     bool any = false;
     for (const BlockOut& o : outs) {
       if (i >= static_cast<Index>(o.row_sums.size())) continue;
-      row += o.row_sums[static_cast<size_t>(i)];
+      row += o.row_sums[static_cast<size_t>(i)].head(P);
       any = true;
       if (collect) {
         res.preds.insert(res.preds.end(), o.preds[i].begin(), o.preds[i].end());
