@@ -68,10 +68,14 @@ std::optional<int64_t> parse_day(std::string_view s) {
     return v;
   };
   const int y = number(0, 4), m = number(5, 2), d = number(8, 2);
-  if (y < 0 || m < 0 || d < 0) return std::nullopt;
-  const QDate date(y, m, d);
-  if (!date.isValid()) return std::nullopt;
-  return date.toJulianDay();
+  if (y < 1 || m < 1 || m > 12 || d < 1) return std::nullopt;
+  // Statistics read a million log days at a time: the Julian day number by arithmetic (proleptic
+  // Gregorian calendar, as QDate counts it) instead of a QDate per text.
+  static constexpr int DAYS_IN[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  if (d > DAYS_IN[m - 1] + (m == 2 && leap ? 1 : 0)) return std::nullopt;
+  const int64_t a = (14 - m) / 12, yy = y + 4800 - a, mm = m + 12 * a - 3;
+  return d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045;
 }
 
 std::optional<int64_t> day_of(const Json* v) {
@@ -868,6 +872,10 @@ std::optional<std::pair<double, double>> memory_info(const Fiche& fiche, const D
   const double s = clamp_s(text::real_or_none(*s_value));
   const int64_t t = std::max<int64_t>(0, jd - *last);
   return std::make_pair(s, retrievability(static_cast<double>(t), s));
+}
+
+std::optional<int64_t> day_number(std::string_view text) {
+  return parse_day(text);
 }
 
 // ---------------------------------------------------------------------------------------------

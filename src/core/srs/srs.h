@@ -284,4 +284,7 @@ std::optional<std::pair<double, double>> memory_info(const Fiche& fiche, const D
 // `x` rounded to `digits` decimals on its exact binary value, halves to even.
 double round_decimals(double x, int digits);
 
+// The Julian day number of a day text "YYYY-MM-DD", none for any other text or an invalid date.
+std::optional<int64_t> day_number(std::string_view text);
+
 }  // namespace korvane::srs

@@ -33,6 +33,7 @@
 #include "ui/controller/review_wiring.h"
 #include "ui/controller/services.h"
 #include "ui/controller/srs_windows_wiring.h"
+#include "ui/fsrs_stats/stats_window.h"
 #include "ui/kit/modal.h"
 #include "ui/kit/module_picker.h"
 #include "ui/kit/theme.h"
@@ -227,7 +228,10 @@ ControllerServices default_services() {
   s.calendar_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("Calendrier de révision")); };
   s.help_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("Aide")); };
   s.srs_settings_dialog = [](KorvaneApp& app) { srs_settings_dialog(srs_windows_host(app)); };
-  s.stats_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("Statistiques")); };
+  s.stats_dialog = [](KorvaneApp& app) {
+    FsrsStatsApp host{*app.state, *app.theme, *app.link()};
+    stats_dialog(host);
+  };
   s.regularity_dialog = [](KorvaneApp& app) { regularity_dialog(srs_windows_host(app)); };
   s.open_chrono = [](KorvaneApp& app) { soon(app, QStringLiteral("Chronomètre")); };
   s.ai_assistant_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("Assistant IA")); };

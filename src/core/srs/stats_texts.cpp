@@ -1,0 +1,181 @@
+#include "core/srs/stats_texts.h"
+
+#include <charconv>
+#include <cmath>
+#include <numeric>
+
+#include "core/storage/legacy_sm2.h"
+#include "core/text/values.h"
+
+namespace korvane::stats_texts {
+
+namespace {
+
+QString plural(int64_t n) {
+  return n > 1 ? QStringLiteral("s") : QString();
+}
+
+QString num(int64_t n) {
+  return QString::number(n);
+}
+
+}  // namespace
+
+QString fixed(double x, int decimals) {
+  char buf[400];
+  const auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, decimals);
+  return QString::fromLatin1(buf, static_cast<int>(res.ptr - buf));
+}
+
+QString general(double x) {
+  return QString::number(x, 'g', 6);
+}
+
+QString comma(const QString& text) {
+  QString out = text;
+  return out.replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+QString pct(const srs_stats::Pass& p) {
+  if (p.total == 0) return QStringLiteral("—");
+  return fixed(100.0 * static_cast<double>(p.passed) / static_cast<double>(p.total), 0) +
+         QStringLiteral(" %");
+}
+
+QString french_date(const QDate& d) {
+  static const char* const DAYS[] = {"lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi", "dimanche"};
+  static const char* const MONTHS[] = {"janvier", "février", "mars",      "avril",   "mai",      "juin",
+                                       "juillet", "août",    "septembre", "octobre", "novembre", "décembre"};
+  return QString::fromUtf8(DAYS[d.dayOfWeek() - 1]) + ' ' + num(d.day()) + ' ' +
+         QString::fromUtf8(MONTHS[d.month() - 1]) + ' ' + num(d.year());
+}
+
+QString retention_tile_sub(int64_t tot30, double target) {
+  if (tot30 == 0) return QStringLiteral("pas encore de données");
+  return QStringLiteral("objectif ") + fixed(target * 100, 0) + QStringLiteral(" % · ") + num(tot30) +
+         QStringLiteral(" révision") + plural(tot30);
+}
+
+QString memory_tile_value(const std::optional<double>& mean) {
+  if (!mean) return QStringLiteral("—");
+  return fixed(*mean * 100, 0) + QStringLiteral(" %");
+}
+
+QString memory_tile_sub(int64_t n_mem) {
+  if (n_mem == 0) return QStringLiteral("aucune fiche FSRS");
+  return QStringLiteral("moyenne de ") + num(n_mem) + QStringLiteral(" fiche") + plural(n_mem) +
+         QStringLiteral(" apprise") + plural(n_mem);
+}
+
+QString week_tile_sub(const std::vector<int64_t>& days) {
+  int64_t week = 0;
+  for (size_t i = 1; i <= 7 && i < days.size(); ++i) week += days[i];
+  return num(week) + QStringLiteral(" sur les 7 prochains jours");
+}
+
+QString forecast_summary(const std::vector<int64_t>& days, int64_t overdue) {
+  const int64_t total = std::accumulate(days.begin(), days.end(), int64_t{0});
+  const double avg = days.empty() ? 0.0 : static_cast<double>(total) / static_cast<double>(days.size());
+  const QString first = QStringLiteral("Aujourd'hui : ") + num(days.empty() ? 0 : days[0]) +
+                        QStringLiteral(" (dont ") + num(overdue) +
+                        QStringLiteral(" en retard)  ·  moyenne ") + fixed(avg, 1);
+  return comma(first) + QStringLiteral(" par jour  ·  total ") + num(total) +
+         QStringLiteral("  ·  nouvelles fiches non comptées");
+}
+
+std::optional<QString> advice(int64_t ok30, int64_t tot30, double target) {
+  if (tot30 < 50) return std::nullopt;
+  const double real = static_cast<double>(ok30) / static_cast<double>(tot30);
+  if (real < target - 0.05)
+    return QStringLiteral("Vous retenez moins que prévu (") + fixed(real * 100, 0) +
+           QStringLiteral(" % pour ") + fixed(target * 100, 0) +
+           QStringLiteral(" % visés) : l'optimiseur ci-dessous peut adapter FSRS à votre mémoire.");
+  if (real > target + 0.05)
+    return QStringLiteral("Vous retenez plus que prévu (") + fixed(real * 100, 0) +
+           QStringLiteral(
+               " %) : vous pourriez baisser un peu la rétention souhaitée, ou optimiser, pour réviser "
+               "moins.");
+  return QStringLiteral("✓ Rétention réelle conforme à l'objectif : FSRS est bien réglé pour vous.");
+}
+
+std::optional<QString> memory_line(const std::optional<double>& median, const std::optional<double>& share) {
+  if (!median) return std::nullopt;
+  return QStringLiteral("Stabilité médiane : ") +
+         QString::fromStdString(format_days(std::nearbyint(*median))) + QStringLiteral("  ·  ") +
+         fixed(share.value_or(0) * 100, 0) +
+         QStringLiteral(" % des fiches apprises sont aujourd'hui au-dessus de 90 % de chances de souvenir.");
+}
+
+QString count_line(int64_t n_rev, int64_t need) {
+  return num(n_rev) + QStringLiteral(" révision") + plural(n_rev) + QStringLiteral(" utilisable") +
+         plural(n_rev) + QStringLiteral(" (minimum ") + num(need) +
+         QStringLiteral(") : fiches suivies depuis leur toute première révision, revues un autre jour.");
+}
+
+bool custom_weights(const Json& config) {
+  const Json& stored = text::member(config, "fsrs_weights");
+  if (stored.is_null()) return false;
+  if (!stored.is_array() || stored.size() != srs::DEFAULT_WEIGHTS.size()) return true;
+  for (size_t i = 0; i < stored.size(); ++i)
+    if (!stored[i].is_number() || stored[i].get<double>() != srs::DEFAULT_WEIGHTS[i]) return true;
+  return false;
+}
+
+Scale chart_scale(std::span<const int64_t> values) {
+  int64_t top = 0;
+  for (int64_t v : values) top = std::max(top, v);
+  static constexpr int64_t STEPS[] = {1, 2, 5, 10, 20, 25, 50, 100, 200, 250, 500, 1000, 2000, 5000};
+  for (int64_t step : STEPS)
+    if (top <= 3 * step) return {static_cast<double>(step), static_cast<double>(3 * step)};
+  return {static_cast<double>(top) / 3, static_cast<double>(top)};
+}
+
+QString day_label(int i) {
+  return i == 0 ? QStringLiteral("Auj.") : QStringLiteral("+") + num(i) + QStringLiteral(" j");
+}
+
+QString day_tooltip(const QDate& today, int i, int64_t n) {
+  QString date = french_date(today.addDays(i));
+  if (!date.isEmpty()) date[0] = date[0].toUpper();
+  return date + '\n' + num(n) + QStringLiteral(" fiche") + plural(n) + QStringLiteral(" à réviser") +
+         (i == 0 ? QStringLiteral(" (retards compris)") : QString());
+}
+
+QString rmse_value(const fsrs_optimizer::Evaluation& e) {
+  return comma(fixed(e.rmse * 100, 1)) + QStringLiteral(" %");
+}
+
+QString loss_sub(const fsrs_optimizer::Evaluation& e) {
+  return QStringLiteral("écart moyen prédiction / réalité\nperte : ") + comma(fixed(e.logloss, 4));
+}
+
+QString analysed(const fsrs_optimizer::Evaluation& after) {
+  return num(after.n) + QStringLiteral(
+                            " révisions analysées. Plus l'écart est petit, plus FSRS prédit juste le moment "
+                            "où vous oubliez.");
+}
+
+Verdict verdict(const fsrs_optimizer::Evaluation& before, const fsrs_optimizer::Evaluation& after) {
+  Verdict v;
+  v.better = after.logloss < before.logloss - 0.0001;
+  if (!v.better) {
+    v.text =
+        QStringLiteral("Vos paramètres actuels sont déjà les meilleurs pour vos données : rien à changer.");
+    return v;
+  }
+  const double gain = (before.rmse - after.rmse) * 100;
+  v.text = QStringLiteral("Les paramètres optimisés collent mieux à votre mémoire");
+  if (gain > 0)
+    v.text += QStringLiteral(" (écart réduit de ") + comma(fixed(gain, 1)) + QStringLiteral(" point") +
+              (gain >= 2 ? QStringLiteral("s") : QString()) + QStringLiteral(")");
+  v.text += '.';
+  return v;
+}
+
+QString weights_text(std::span<const double> weights) {
+  QStringList parts;
+  for (double w : weights) parts << general(w);
+  return parts.join(QStringLiteral(", "));
+}
+
+}  // namespace korvane::stats_texts
