@@ -293,11 +293,11 @@ std::unique_ptr<QDialog> build_result_dialog(FsrsStatsApp& app, QWidget* parent,
       text_label(QStringLiteral("⚙  Résultat de l'optimisation"), 18, "bold", th.role("accent"), false));
   lay->addWidget(text_label(T::analysed(res.after), 12, "normal", th.role("fg_muted"), true));
   auto* row = new QHBoxLayout;
-  row->addWidget(tile(T::rmse_value(res.before), QStringLiteral("Paramètres actuels"),
-                      T::loss_sub(res.before), SLATE, th),
+  row->addWidget(figure_tile(T::rmse_value(res.before), QStringLiteral("Paramètres actuels"),
+                             T::loss_sub(res.before), SLATE, th),
                  1);
-  row->addWidget(tile(T::rmse_value(res.after), QStringLiteral("Paramètres optimisés"),
-                      T::loss_sub(res.after), GREEN, th),
+  row->addWidget(figure_tile(T::rmse_value(res.after), QStringLiteral("Paramètres optimisés"),
+                             T::loss_sub(res.after), GREEN, th),
                  1);
   lay->addLayout(row);
   const T::Verdict v = T::verdict(res.before, res.after);
