@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QTimer>
 
+#include "core/music/catalogue.h"
 #include "core/state/module_tree.h"
 #include "core/state/state.h"
 #include "core/storage/constants.h"
@@ -19,6 +20,7 @@
 #include "ui/controller/mainwindow.h"
 #include "ui/controller/music.h"
 #include "ui/controller/standins.h"
+#include "ui/dashboard/module_tree.h"
 #include "ui/kit/anim.h"
 #include "ui/kit/applink.h"
 #include "ui/kit/theme.h"
@@ -71,6 +73,31 @@ class ControllerPages : public PageHost {
   KorvaneApp& app_;
 };
 
+// What the dashboard reads of the controller and the flows it starts.
+class ControllerDashboard : public DashboardHost {
+ public:
+  explicit ControllerDashboard(KorvaneApp& app) : app_(app) {}
+  AppState& state() const override { return *app_.state; }
+  const Theme& theme() const override { return *app_.theme; }
+  const AppLink* link() const override { return app_.link(); }
+  void show_home() override { app_.show_home(); }
+  void toggle_fullscreen() override { app_.toggle_fullscreen(); }
+  void register_fullscreen_button(QPushButton* button, bool short_form) override {
+    app_.register_fullscreen_button(button, short_form);
+  }
+  void start_browse() override { app_.start_browse(); }
+  void start_srs() override { app_.start_srs(); }
+  void open_ai() override { app_.open_ai(); }
+  void update_window_title() override { app_.update_window_title(); }
+  bool music_available() const override { return music::available(); }
+  bool music_on() const override { return app_.music->is_on(); }
+  void music_toggle() override { app_.music->toggle(); }
+  void sync_home_music() override {}  // the home page has no music button yet
+
+ private:
+  KorvaneApp& app_;
+};
+
 }  // namespace
 
 QString window_title_for(const std::optional<std::string>& current_module) {
@@ -92,7 +119,8 @@ KorvaneApp::KorvaneApp(QApplication& qapp_ref, Mark mark, std::optional<Controll
     : qapp(&qapp_ref),
       services(given ? std::move(*given) : default_services()),
       link_(new ControllerLink(*this)),
-      pages_(new ControllerPages(*this)) {
+      pages_(new ControllerPages(*this)),
+      dashboard_host_(new ControllerDashboard(*this)) {
   if (!mark) mark = [](std::string_view) {};
   exec_box = [](QMessageBox& box) { box.exec(); };
 
@@ -296,7 +324,7 @@ void KorvaneApp::build_pages(Mark mark, int dashboard_delay) {
 Dashboard* KorvaneApp::ensure_dashboard() {
   if (_dashboard_timer) _dashboard_timer->stop();
   if (!dashboard) {
-    auto* d = new Dashboard(*pages_);
+    auto* d = new Dashboard(*dashboard_host_, dashboard_neighbours(*this));
     dashboard = d;
     window->stack->addWidget(d);
   }

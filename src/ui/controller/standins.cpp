@@ -9,9 +9,15 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTime>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/error.h"
@@ -91,75 +97,184 @@ void HomePage::refresh() {
   summary_->setText(collection_summary(app_.state()));
 }
 
-Dashboard::Dashboard(PageHost& app, QWidget* parent) : QWidget(parent), app_(app) {
-  setStyleSheet(page_style(app.theme()));
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(24, 24, 24, 24);
-  auto* head = new QHBoxLayout;
-  summary_ = new QLabel(this);
-  summary_->setFont(korvane::font(20, "bold"));
-  head->addWidget(summary_, 1);
-  QPushButton* home = ghost_button(QStringLiteral("🏠  Accueil"), {.parent = this});
-  head->addWidget(home);
-  outer->addLayout(head);
-  auto* modules = new QListWidget(this);
-  modules->setObjectName("modules");
-  outer->addWidget(modules, 1);
-  auto* row = new QHBoxLayout;
-  QPushButton* srs =
-      color_button(QStringLiteral("🧠  Réviser"), app.theme().role("accent"), {.parent = this});
-  QPushButton* browse = ghost_button(QStringLiteral("📖  Mode libre"), {.height = 40, .parent = this});
-  row->addWidget(srs);
-  row->addWidget(browse);
-  row->addStretch(1);
-  outer->addLayout(row);
-  connect(home, &QPushButton::clicked, this, [this] { app_.show_home(); });
-  connect(srs, &QPushButton::clicked, this, [this] { app_.start_srs(); });
-  connect(browse, &QPushButton::clicked, this, [this] { app_.start_browse(); });
-  connect(modules, &QListWidget::itemClicked, this,
-          [this](QListWidgetItem* item) { on_module_select(item->text().toStdString()); });
-}
+// ---------------------------------------------------------------- the dashboard's neighbours
 
-void Dashboard::refresh() {
-  calls.push_back("refresh");
-  update_module_list();
-  set_module_title();
-}
+namespace {
 
-void Dashboard::update_module_list() {
-  calls.push_back("update_module_list");
-  auto* modules = findChild<QListWidget*>("modules");
-  modules->clear();
-  for (const std::string& name : app_.state().data.keys()) modules->addItem(QString::fromStdString(name));
-}
+// A still sky: the theme's panel colour fading into the accent, with a soft shade under each panel
+// lying over it.
+class PlainBackdrop : public PageBackground {
+ public:
+  PlainBackdrop(const Theme& theme, QWidget* parent)
+      : PageBackground(parent), top_(theme.role("accent")), bottom_(theme.role("bg_panel")) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
 
-void Dashboard::on_module_select(const std::string& name, bool) {
-  calls.push_back("on_module_select:" + name);
-  if (app_.state().current_module != name) shown_filter = {};
-  app_.state().current_module = name;
-  set_module_title();
-}
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    QLinearGradient g(0, 0, 0, height());
+    g.setColorAt(0, QColor(blend(top_, bottom_, 0.55)));
+    g.setColorAt(1, QColor(bottom_));
+    p.fillRect(rect(), g);
+    if (!covers) return;
+    p.setRenderHint(QPainter::Antialiasing);
+    for (QWidget* w : covers()) {
+      QRect r(w->mapTo(window(), QPoint(0, 0)) - mapTo(window(), QPoint(0, 0)), w->size());
+      QPainterPath path;
+      path.addRoundedRect(QRectF(r.translated(0, 6)), 16, 16);
+      p.fillPath(path, QColor(0, 0, 0, 28));
+    }
+  }
 
-void Dashboard::update_fiches_list() {
-  calls.push_back("update_fiches_list");
-}
-void Dashboard::update_keyword_button() {
-  calls.push_back("update_keyword_button");
-}
-void Dashboard::refresh_counts() {
-  calls.push_back("refresh_counts");
-}
+ private:
+  QString top_, bottom_;
+};
 
-void Dashboard::set_module_title() {
-  const auto& current = app_.state().current_module;
-  summary_->setText(current && !current->empty() ? QString::fromStdString(leaf_of(*current))
-                                                 : collection_summary(app_.state()));
-  app_.update_window_title();
-}
+// The badge strip: a flame and the current streak count, clickable.
+class PlainBadgeStrip : public QLabel {
+ public:
+  PlainBadgeStrip(AppState& state, QWidget* parent, std::function<void()> on_click)
+      : QLabel(parent), state_(state), on_click_(std::move(on_click)) {
+    setCursor(Qt::PointingHandCursor);
+    setFont(korvane::font(13));
+    setStyleSheet(QStringLiteral("background: transparent;"));
+    refresh();
+  }
+  void refresh() {
+    setText(QStringLiteral("🏅  Mes badges"));
+    adjustSize();
+  }
 
-Dashboard::TableFilter Dashboard::table_filter(const std::string& module) const {
-  if (app_.state().current_module != module) return {};
-  return shown_filter;
+ protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton && on_click_) on_click_();
+  }
+
+ private:
+  AppState& state_;
+  std::function<void()> on_click_;
+};
+
+// The corner bar: home, full screen and the clock, kept in the parent's top-right corner.
+class PlainCornerBar : public QWidget {
+ public:
+  PlainCornerBar(KorvaneApp& app, QWidget* parent) : QWidget(parent) {
+    row_ = new QHBoxLayout(this);
+    row_->setContentsMargins(0, 0, 0, 0);
+    row_->setSpacing(10);
+    const QString fg = app.theme->role("fg_muted");
+    auto corner = [&](const QString& text, const QString& tip, std::function<void()> fn) {
+      QPushButton* b =
+          ghost_button(text, {.on_click = std::move(fn), .height = 30, .size = 12, .parent = this});
+      b->setToolTip(tip);
+      b->setFocusPolicy(Qt::NoFocus);
+      row_->addWidget(b);
+      return b;
+    };
+    corner(QStringLiteral("🏠"), QStringLiteral("Accueil"), [&app] { app.show_home(); })->setFixedSize(34, 34);
+    corner(QStringLiteral("🧭  Guide"), QStringLiteral("Visite guidée"), [&app] { app.open_tour(); });
+    QPushButton* fs =
+        corner(QStringLiteral("⛶"), QStringLiteral("Plein écran (F11)"), [&app] { app.toggle_fullscreen(); });
+    app.register_fullscreen_button(fs, true);
+    clock_ = label({}, {.size = 12, .color = fg, .parent = this});
+    row_->addWidget(clock_);
+    auto* timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, [this, &app] { tick(app); });
+    timer->start(1000);
+    tick(app);
+    parent->installEventFilter(this);
+    place();
+  }
+  void add_before_time(QWidget* w) {
+    row_->insertWidget(row_->indexOf(clock_), w);
+    place();
+  }
+
+ protected:
+  bool eventFilter(QObject* obj, QEvent* event) override {
+    if (obj == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) place();
+    return QWidget::eventFilter(obj, event);
+  }
+
+ private:
+  void tick(KorvaneApp& app) {
+    clock_->setText(app.state->clock().now().time().toString(QStringLiteral("HH:mm")));
+  }
+  void place() {
+    adjustSize();
+    move(parentWidget()->width() - width() - 24, 12);
+    raise();
+  }
+  QHBoxLayout* row_ = nullptr;
+  QLabel* clock_ = nullptr;
+};
+
+// The "Nouvelle fiche" form: a head with its title, the extra widgets and "⤢", and two boxes for
+// the question and the answer. Saving is the card form's own; here it keeps nothing.
+class PlainFormPanel : public QFrame, public DraftPanel {
+ public:
+  explicit PlainFormPanel(FormPanelRequest request) : on_saved_(std::move(request.on_saved)) {
+    setObjectName("Card");
+    setFixedWidth(request.width);
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(14, 12, 14, 16);
+    lay->setSpacing(8);
+    auto* head = new QHBoxLayout;
+    head->addWidget(label(QStringLiteral("Nouvelle fiche"), {.size = 15, .weight = "bold", .parent = this}));
+    head->addStretch(1);
+    for (QWidget* w : request.head_extra) head->addWidget(w);
+    if (request.on_expand) {
+      QPushButton* big =
+          ghost_button(QStringLiteral("⤢"), {.on_click = request.on_expand, .height = 28, .parent = this});
+      big->setFixedSize(30, 28);
+      big->setToolTip(QStringLiteral("Ouvrir en grand (choix du module)"));
+      head->addWidget(big);
+    }
+    lay->addLayout(head);
+    for (const char* caption : {"Question", "Réponse"}) {
+      lay->addWidget(label(QString::fromUtf8(caption), {.size = 12, .weight = "bold", .parent = this}));
+      auto* box = new QPlainTextEdit(this);
+      lay->addWidget(box, 1);
+    }
+  }
+  QWidget* widget() override { return this; }
+  void keep_drafts() override { ++kept; }
+  void save_current() override { ++saves; }
+  int kept = 0, saves = 0;
+
+ private:
+  std::function<void()> on_saved_;
+};
+
+}  // namespace
+
+DashboardNeighbours dashboard_neighbours(KorvaneApp& app) {
+  DashboardNeighbours n;
+  n.make_backdrop = [&app](QWidget* parent) -> PageBackground* {
+    return new PlainBackdrop(*app.theme, parent);
+  };
+  n.make_badge_strip = [&app](QWidget* parent, std::function<void()> on_click) {
+    auto* strip = new PlainBadgeStrip(*app.state, parent, std::move(on_click));
+    return BadgeStripParts{strip, [strip] { strip->refresh(); }};
+  };
+  n.badges_dialog = [&app] { soon(app, QStringLiteral("Mes badges")); };
+  n.make_corner_bar = [&app](QWidget* parent) {
+    auto* bar = new PlainCornerBar(app, parent);
+    return CornerBarParts{bar, [bar](QWidget* w) { bar->add_before_time(w); }};
+  };
+  n.make_form_panel = [](FormPanelRequest request) -> std::unique_ptr<DraftPanel> {
+    return std::make_unique<PlainFormPanel>(std::move(request));
+  };
+  n.big_form_dialog = [&app](DraftPanel& panel, std::function<void()>) {
+    panel.keep_drafts();
+    soon(app, QStringLiteral("Nouvelle fiche — Sollvanta"));
+  };
+  n.legal = {
+      QStringLiteral("Outil personnel d'aide à la révision"),
+      QStringLiteral("Outil personnel d'aide à la révision. Il ne remplace ni les cours, ni les ouvrages "
+                     "de référence, ni l'avis d'un enseignant ou d'un professionnel de santé.")};
+  return n;
 }
 
 // ---------------------------------------------------------------- opening dates
