@@ -1,4 +1,5 @@
 #include "ui/controller/korvane_app.h"
+#include "ui/cards/form_panel.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 #include <QStyle>
 #include <QTimer>
 
+#include "core/music/catalogue.h"
 #include "core/state/module_tree.h"
 #include "core/state/state.h"
 #include "core/storage/constants.h"
@@ -19,6 +21,7 @@
 #include "ui/controller/mainwindow.h"
 #include "ui/controller/music.h"
 #include "ui/controller/standins.h"
+#include "ui/dashboard/module_tree.h"
 #include "ui/kit/anim.h"
 #include "ui/kit/applink.h"
 #include "ui/kit/theme.h"
@@ -71,7 +74,36 @@ class ControllerPages : public PageHost {
   QStringList image_manager(const QString& title, const QStringList& paths, QWidget* parent) override {
     return app_.services.image_manager ? app_.services.image_manager(app_, title, paths, parent) : paths;
   }
-  FormPanel* drawer_panel() const override { return app_.dashboard ? app_.dashboard->form_panel : nullptr; }
+  FormPanel* drawer_panel() const override {
+    return app_.dashboard && app_.dashboard->form_panel
+               ? qobject_cast<FormPanel*>(app_.dashboard->form_panel->widget())
+               : nullptr;
+  }
+
+ private:
+  KorvaneApp& app_;
+};
+
+// What the dashboard reads of the controller and the flows it starts.
+class ControllerDashboard : public DashboardHost {
+ public:
+  explicit ControllerDashboard(KorvaneApp& app) : app_(app) {}
+  AppState& state() const override { return *app_.state; }
+  const Theme& theme() const override { return *app_.theme; }
+  const AppLink* link() const override { return app_.link(); }
+  void show_home() override { app_.show_home(); }
+  void toggle_fullscreen() override { app_.toggle_fullscreen(); }
+  void register_fullscreen_button(QPushButton* button, bool short_form) override {
+    app_.register_fullscreen_button(button, short_form);
+  }
+  void start_browse() override { app_.start_browse(); }
+  void start_srs() override { app_.start_srs(); }
+  void open_ai() override { app_.open_ai(); }
+  void update_window_title() override { app_.update_window_title(); }
+  bool music_available() const override { return music::available(); }
+  bool music_on() const override { return app_.music->is_on(); }
+  void music_toggle() override { app_.music->toggle(); }
+  void sync_home_music() override {}  // the home page has no music button yet
 
  private:
   KorvaneApp& app_;
@@ -98,7 +130,8 @@ KorvaneApp::KorvaneApp(QApplication& qapp_ref, Mark mark, std::optional<Controll
     : qapp(&qapp_ref),
       services(given ? std::move(*given) : default_services()),
       link_(new ControllerLink(*this)),
-      pages_(new ControllerPages(*this)) {
+      pages_(new ControllerPages(*this)),
+      dashboard_host_(new ControllerDashboard(*this)) {
   if (!mark) mark = [](std::string_view) {};
   exec_box = [](QMessageBox& box) { box.exec(); };
 
@@ -238,7 +271,7 @@ void KorvaneApp::change_theme(const std::string& name) {
 
 void KorvaneApp::_apply_theme_name(const std::string& name) {
   bool on_dashboard = dashboard_shown();
-  if (dashboard) dashboard->form_panel->keep_drafts();
+  if (dashboard && dashboard->form_panel) dashboard->form_panel->keep_drafts();
   theme->set(name);
   _drop_old_pages();
   apply_theme();
@@ -302,7 +335,7 @@ void KorvaneApp::build_pages(Mark mark, int dashboard_delay) {
 Dashboard* KorvaneApp::ensure_dashboard() {
   if (_dashboard_timer) _dashboard_timer->stop();
   if (!dashboard) {
-    auto* d = new Dashboard(*pages_);
+    auto* d = new Dashboard(*dashboard_host_, dashboard_neighbours(*this));
     dashboard = d;
     window->stack->addWidget(d);
   }

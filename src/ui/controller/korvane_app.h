@@ -24,6 +24,7 @@ namespace korvane {
 class AppLink;
 class AppState;
 class Dashboard;
+class DashboardHost;
 class HomePage;
 class MainWindow;
 class Music;
@@ -162,6 +163,7 @@ class KorvaneApp {
   std::unique_ptr<AppLink> link_;
   // What the pages see of the controller; outlives them (the destructor drops the pages first).
   std::unique_ptr<PageHost> pages_;
+  std::unique_ptr<DashboardHost> dashboard_host_;
   // Set once a restore has replaced the data files: nothing in memory may be written any more.
   bool restored_ = false;
   // The program is leaving on purpose (installer started, relaunch): the close asks nothing more.

@@ -10,10 +10,16 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
+#include <QLinearGradient>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTime>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -26,6 +32,7 @@
 #include "core/text/search.h"
 #include "platform/relaunch.h"
 #include "ui/cards/card_windows.h"
+#include "ui/cards/form_panel.h"
 #include "ui/controller/cards_io_wiring.h"
 #include "ui/controller/images_wiring.h"
 #include "ui/controller/korvane_app.h"
@@ -104,81 +111,168 @@ void HomePage::refresh() {
   summary_->setText(collection_summary(app_.state()));
 }
 
-Dashboard::Dashboard(PageHost& app, QWidget* parent) : QWidget(parent), app_(app) {
-  setStyleSheet(page_style(app.theme()));
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(24, 24, 24, 24);
-  auto* head = new QHBoxLayout;
-  summary_ = new QLabel(this);
-  summary_->setFont(korvane::font(20, "bold"));
-  head->addWidget(summary_, 1);
-  QPushButton* home = ghost_button(QStringLiteral("🏠  Accueil"), {.parent = this});
-  head->addWidget(home);
-  outer->addLayout(head);
-  auto* body = new QHBoxLayout;
-  auto* modules = new QListWidget(this);
-  modules->setObjectName("modules");
-  body->addWidget(modules, 1);
-  form_panel = new FormPanel(app, 400, this, false,
-                             [this] { big_form_dialog(app_, form_panel, [this] { refresh(); }); });
-  connect(form_panel, &FormPanel::saved, this, [this] { refresh(); });
-  body->addWidget(form_panel);
-  outer->addLayout(body, 1);
-  auto* row = new QHBoxLayout;
-  QPushButton* srs =
-      color_button(QStringLiteral("🧠  Réviser"), app.theme().role("accent"), {.parent = this});
-  QPushButton* browse = ghost_button(QStringLiteral("📖  Mode libre"), {.height = 40, .parent = this});
-  row->addWidget(srs);
-  row->addWidget(browse);
-  row->addStretch(1);
-  outer->addLayout(row);
-  connect(home, &QPushButton::clicked, this, [this] { app_.show_home(); });
-  connect(srs, &QPushButton::clicked, this, [this] { app_.start_srs(); });
-  connect(browse, &QPushButton::clicked, this, [this] { app_.start_browse(); });
-  connect(modules, &QListWidget::itemClicked, this,
-          [this](QListWidgetItem* item) { on_module_select(item->text().toStdString()); });
-}
+// ---------------------------------------------------------------- the dashboard's neighbours
 
-void Dashboard::refresh() {
-  calls.push_back("refresh");
-  update_module_list();
-  set_module_title();
-}
+namespace {
 
-void Dashboard::update_module_list() {
-  calls.push_back("update_module_list");
-  auto* modules = findChild<QListWidget*>("modules");
-  modules->clear();
-  for (const std::string& name : app_.state().data.keys()) modules->addItem(QString::fromStdString(name));
-}
+// A still sky: the theme's panel colour fading into the accent, with a soft shade under each panel
+// lying over it.
+class PlainBackdrop : public PageBackground {
+ public:
+  PlainBackdrop(const Theme& theme, QWidget* parent)
+      : PageBackground(parent), top_(theme.role("accent")), bottom_(theme.role("bg_panel")) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
 
-void Dashboard::on_module_select(const std::string& name, bool) {
-  calls.push_back("on_module_select:" + name);
-  if (app_.state().current_module != name) shown_filter = {};
-  app_.state().current_module = name;
-  set_module_title();
-}
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    QLinearGradient g(0, 0, 0, height());
+    g.setColorAt(0, QColor(blend(top_, bottom_, 0.55)));
+    g.setColorAt(1, QColor(bottom_));
+    p.fillRect(rect(), g);
+    if (!covers) return;
+    p.setRenderHint(QPainter::Antialiasing);
+    for (QWidget* w : covers()) {
+      QRect r(w->mapTo(window(), QPoint(0, 0)) - mapTo(window(), QPoint(0, 0)), w->size());
+      QPainterPath path;
+      path.addRoundedRect(QRectF(r.translated(0, 6)), 16, 16);
+      p.fillPath(path, QColor(0, 0, 0, 28));
+    }
+  }
 
-void Dashboard::update_fiches_list() {
-  calls.push_back("update_fiches_list");
-}
-void Dashboard::update_keyword_button() {
-  calls.push_back("update_keyword_button");
-}
-void Dashboard::refresh_counts() {
-  calls.push_back("refresh_counts");
-}
+ private:
+  QString top_, bottom_;
+};
 
-void Dashboard::set_module_title() {
-  const auto& current = app_.state().current_module;
-  summary_->setText(current && !current->empty() ? QString::fromStdString(leaf_of(*current))
-                                                 : collection_summary(app_.state()));
-  app_.update_window_title();
-}
+// The badge strip: a flame and the current streak count, clickable.
+class PlainBadgeStrip : public QLabel {
+ public:
+  PlainBadgeStrip(AppState& state, QWidget* parent, std::function<void()> on_click)
+      : QLabel(parent), state_(state), on_click_(std::move(on_click)) {
+    setCursor(Qt::PointingHandCursor);
+    setFont(korvane::font(13));
+    setStyleSheet(QStringLiteral("background: transparent;"));
+    refresh();
+  }
+  void refresh() {
+    setText(QStringLiteral("🏅  Mes badges"));
+    adjustSize();
+  }
 
-Dashboard::TableFilter Dashboard::table_filter(const std::string& module) const {
-  if (app_.state().current_module != module) return {};
-  return shown_filter;
+ protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton && on_click_) on_click_();
+  }
+
+ private:
+  AppState& state_;
+  std::function<void()> on_click_;
+};
+
+// The corner bar: home, full screen and the clock, kept in the parent's top-right corner.
+class PlainCornerBar : public QWidget {
+ public:
+  PlainCornerBar(KorvaneApp& app, QWidget* parent) : QWidget(parent) {
+    row_ = new QHBoxLayout(this);
+    row_->setContentsMargins(0, 0, 0, 0);
+    row_->setSpacing(10);
+    const QString fg = app.theme->role("fg_muted");
+    auto corner = [&](const QString& text, const QString& tip, std::function<void()> fn) {
+      QPushButton* b =
+          ghost_button(text, {.on_click = std::move(fn), .height = 30, .size = 12, .parent = this});
+      b->setToolTip(tip);
+      b->setFocusPolicy(Qt::NoFocus);
+      row_->addWidget(b);
+      return b;
+    };
+    corner(QStringLiteral("🏠"), QStringLiteral("Accueil"), [&app] { app.show_home(); })->setFixedSize(34, 34);
+    corner(QStringLiteral("🧭  Guide"), QStringLiteral("Visite guidée"), [&app] { app.open_tour(); });
+    QPushButton* fs =
+        corner(QStringLiteral("⛶"), QStringLiteral("Plein écran (F11)"), [&app] { app.toggle_fullscreen(); });
+    app.register_fullscreen_button(fs, true);
+    clock_ = label({}, {.size = 12, .color = fg, .parent = this});
+    row_->addWidget(clock_);
+    auto* timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, [this, &app] { tick(app); });
+    timer->start(1000);
+    tick(app);
+    parent->installEventFilter(this);
+    place();
+  }
+  void add_before_time(QWidget* w) {
+    row_->insertWidget(row_->indexOf(clock_), w);
+    place();
+  }
+
+ protected:
+  bool eventFilter(QObject* obj, QEvent* event) override {
+    if (obj == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) place();
+    return QWidget::eventFilter(obj, event);
+  }
+
+ private:
+  void tick(KorvaneApp& app) {
+    clock_->setText(app.state->clock().now().time().toString(QStringLiteral("HH:mm")));
+  }
+  void place() {
+    adjustSize();
+    move(parentWidget()->width() - width() - 24, 12);
+    raise();
+  }
+  QHBoxLayout* row_ = nullptr;
+  QLabel* clock_ = nullptr;
+};
+
+// The drawer's "Nouvelle fiche" panel as the dashboard holds it: the real card form, owned
+// through the page's panel handle so that it goes with the page.
+class DrawerFormPanel : public DraftPanel {
+ public:
+  DrawerFormPanel(KorvaneApp& app, FormPanelRequest request)
+      : panel_(new FormPanel(app.page_host(), request.width, nullptr, false, std::move(request.on_expand),
+                             request.head_extra)) {
+    if (request.on_saved) QObject::connect(panel_, &FormPanel::saved, panel_, std::move(request.on_saved));
+  }
+  ~DrawerFormPanel() override { delete panel_.data(); }
+  QWidget* widget() override { return panel_; }
+  void keep_drafts() override {
+    if (panel_) panel_->keep_drafts();
+  }
+  void save_current() override {
+    if (panel_) panel_->save_current();
+  }
+
+ private:
+  QPointer<FormPanel> panel_;
+};
+
+}  // namespace
+
+DashboardNeighbours dashboard_neighbours(KorvaneApp& app) {
+  DashboardNeighbours n;
+  n.make_backdrop = [&app](QWidget* parent) -> PageBackground* {
+    return new PlainBackdrop(*app.theme, parent);
+  };
+  n.make_badge_strip = [&app](QWidget* parent, std::function<void()> on_click) {
+    auto* strip = new PlainBadgeStrip(*app.state, parent, std::move(on_click));
+    return BadgeStripParts{strip, [strip] { strip->refresh(); }};
+  };
+  n.badges_dialog = [&app] { soon(app, QStringLiteral("Mes badges")); };
+  n.make_corner_bar = [&app](QWidget* parent) {
+    auto* bar = new PlainCornerBar(app, parent);
+    return CornerBarParts{bar, [bar](QWidget* w) { bar->add_before_time(w); }};
+  };
+  n.make_form_panel = [&app](FormPanelRequest request) -> std::unique_ptr<DraftPanel> {
+    return std::make_unique<DrawerFormPanel>(app, std::move(request));
+  };
+  n.big_form_dialog = [&app](DraftPanel& panel, std::function<void()> on_saved) {
+    big_form_dialog(app.page_host(), qobject_cast<FormPanel*>(panel.widget()), std::move(on_saved));
+  };
+  n.legal = {
+      QStringLiteral("Outil personnel d'aide à la révision"),
+      QStringLiteral("Outil personnel d'aide à la révision. Il ne remplace ni les cours, ni les ouvrages "
+                     "de référence, ni l'avis d'un enseignant ou d'un professionnel de santé.")};
+  return n;
 }
 
 // ---------------------------------------------------------------- opening dates

@@ -14,7 +14,9 @@
 
 #include "core/storage/fiche.h"
 #include "ui/cards/card_host.h"
-#include "ui/cards/form_panel.h"
+#include "ui/dashboard/dashboard.h"
+#include "ui/dashboard/module_tree.h"
+#include "ui/kit/page_background.h"
 
 class QLabel;
 
@@ -32,17 +34,6 @@ class PageHost : public CardFormHost {
   virtual void start_srs() = 0;
   virtual void start_browse() = 0;
   virtual void update_window_title() = 0;
-};
-
-// What a page background offers the controller: the animated sky redraws the cat; the other
-// backgrounds apply the economy setting at once.
-class PageBackground : public QWidget {
- public:
-  using QWidget::QWidget;
-  virtual void refresh_pet() {}
-  // False for a background that reads the economy setting by itself at every frame.
-  virtual bool has_apply_eco() const { return false; }
-  virtual void apply_eco() {}
 };
 
 // The home page: greeting and the day's reviews.
@@ -64,43 +55,9 @@ class HomePage : public QWidget {
   QLabel* summary_ = nullptr;
 };
 
-// The sidebar tree of the dashboard: only what the controller touches.
-struct ModuleTree {
-  std::set<std::string> _expanded;
-};
-
-// The dashboard page.
-class Dashboard : public QWidget {
-  Q_OBJECT
- public:
-  explicit Dashboard(PageHost& app, QWidget* parent = nullptr);
-  void refresh();
-  void update_module_list();
-  void on_module_select(const std::string& name, bool force = false);
-  void update_fiches_list();
-  void update_keyword_button();
-  void refresh_counts();
-  void set_module_title();
-  // The cards the table shows (identities) and its filter label, when the table narrows the module.
-  struct TableFilter {
-    std::optional<std::vector<const Fiche*>> ids;
-    std::optional<std::string> label;
-  };
-  TableFilter table_filter(const std::string& module) const;
-
-  ModuleTree* tree = &tree_;
-  // The "Nouvelle fiche" form, in place of the drawer.
-  FormPanel* form_panel = nullptr;
-  PageBackground* sky = nullptr;
-  // What a real table would show: tests and the stand-in set it.
-  TableFilter shown_filter;
-  std::vector<std::string> calls;
-
- private:
-  PageHost& app_;
-  ModuleTree tree_;
-  QLabel* summary_ = nullptr;
-};
+// The units the dashboard shows and that arrive later: a plain backdrop, a badge strip, a corner
+// bar, a simple "Nouvelle fiche" form and the legal mention.
+DashboardNeighbours dashboard_neighbours(KorvaneApp& app);
 
 // What the controller hands to the review windows (review_wiring.h builds them).
 struct BrowseRequest {

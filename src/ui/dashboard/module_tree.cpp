@@ -12,7 +12,7 @@
 #include "core/storage/constants.h"
 #include "ui/kit/theme.h"
 
-namespace korvane::dashboard {
+namespace korvane {
 
 namespace {
 
@@ -502,4 +502,4 @@ void BadgeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
   painter->restore();
 }
 
-}  // namespace korvane::dashboard
+}  // namespace korvane

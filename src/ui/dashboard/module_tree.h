@@ -25,10 +25,6 @@ namespace korvane {
 
 class Theme;
 
-// The tree lives in its own namespace until it takes the place of the controller's stand-in of the
-// same name: two classes called korvane::ModuleTree in one program would clash at link time.
-namespace dashboard {
-
 inline constexpr int ROLE_KEY = Qt::UserRole + 1;
 inline constexpr int ROLE_BADGE = Qt::UserRole + 2;
 inline constexpr int ROLE_HEADER = Qt::UserRole + 3;
@@ -125,5 +121,4 @@ class BadgeDelegate : public QStyledItemDelegate {
 // its right edge.
 QRect badge_rect(const QRect& row, const QString& text);
 
-}  // namespace dashboard
 }  // namespace korvane

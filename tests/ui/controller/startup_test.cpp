@@ -253,6 +253,26 @@ TEST_F(Pages, ShowDashboardFoldsTheTreeOnlyWhenComingFromHome) {
   EXPECT_EQ(a.window->stack->currentWidget(), a.home.data());
 }
 
+// The real page, built on its first showing and filled from the state.
+TEST_F(Pages, DashboardOpensThroughTheControllerAndCloses) {
+  KorvaneApp& a = make();
+  settle();
+  add_module("Anatomie", {{{"question", "q"}}});
+  a.state->current_module = "Anatomie";
+  a.show_dashboard();
+  settle();
+  ASSERT_TRUE(a.dashboard_shown());
+  Dashboard* d = a.dashboard;
+  EXPECT_EQ(d->title->text(), QStringLiteral("Anatomie"));
+  EXPECT_GT(d->tree->topLevelItemCount(), 0);
+  ASSERT_TRUE(d->form_panel);
+  d->toggle_form_panel();
+  d->form_panel->keep_drafts();
+  EXPECT_EQ(d->tools_btn->text(), QStringLiteral("☰   Menu && outils"));
+  a.window->close();
+  settle();
+}
+
 TEST_F(Pages, HomeSignalsStartWhatTheLaunchersStart) {
   KorvaneApp& a = make();
   settle();
@@ -327,6 +347,7 @@ TEST_F(Display, FullScreenButtonsFollowTheWindow) {
   KorvaneApp& a = make();
   auto* small = new QPushButton(a.window.get());
   auto* wide = new QPushButton(a.window.get());
+  const size_t pages = a._fs_buttons.size();  // the pages' own buttons
   a.register_fullscreen_button(small, true);
   a.register_fullscreen_button(wide);
   EXPECT_EQ(small->text(), "⛶");
@@ -341,7 +362,7 @@ TEST_F(Display, FullScreenButtonsFollowTheWindow) {
   EXPECT_EQ(wide->toolTip(), "Quitter le plein écran (Échap ou F11)");
   delete small;
   settle();
-  EXPECT_EQ(a._fs_buttons.size(), 1u);
+  EXPECT_EQ(a._fs_buttons.size(), pages + 1);
   a.exit_fullscreen();
   EXPECT_EQ(wide->text(), "⛶  Plein écran");
 }

@@ -1,0 +1,252 @@
+#pragma once
+
+// The dashboard page ("Mes modules"): the sidebar with the module tree, pinned at the left or
+// hidden at the page's edge and slid in on demand; the main panel with the header, the card table
+// whose height the student drags, the sky showing below a shortened table, the "Nouvelle fiche"
+// drawer sliding open beside it and the footer; and the menu of every module under the title.
+//
+// The sidebar, the drawer's panel and the sky float over the page: layout work that follows their
+// geometry is never run inside the event that caused it, but posted on zero-delay timers bound to
+// the page, so that a page rebuilt in between never runs a dead page's call.
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "core/dashboard/fiche_rows.h"
+#include "core/dashboard/switcher.h"
+#include "core/state/state.h"
+#include "ui/dashboard/dashboard_host.h"
+#include "ui/dashboard/dashboard_page_host.h"
+
+class QBoxLayout;
+class QButtonGroup;
+class QFrame;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTimer;
+class QVBoxLayout;
+
+namespace korvane {
+
+class Card;
+class Drawer;
+class FicheTable;
+class ModuleTree;
+class SideHandle;
+class TableGrip;
+
+class Dashboard : public QWidget, public DashboardPageHost {
+  Q_OBJECT
+ public:
+  Dashboard(DashboardHost& app, DashboardNeighbours neighbours, QWidget* parent = nullptr);
+  ~Dashboard() override;
+
+  // ---- construction and refresh
+  void refresh();
+  void sync_music_button();
+  bool eventFilter(QObject* obj, QEvent* event) override;
+  QFrame* _build_sidebar();
+  QFrame* _build_main();
+
+  // ---- sidebar pinning and auto-hide
+  void toggle_pin();
+  void _apply_sidebar_mode();
+  std::tuple<int, int, int> _sidebar_rect(bool opened) const;
+  void _place_sidebar();
+  void reveal_sidebar() override;
+  void hide_sidebar();
+  void _maybe_hide_sidebar();
+  bool pinned() const override { return _pinned; }
+
+  // ---- header and toolbar fitting
+  void _fit_header();
+  void _arrange_toolbar(bool compact);
+
+  // ---- card table height
+  int table_rows() const override;
+  int _row_h() const override;
+  int _table_extra() const;
+  int _card_room() const;
+  int _max_table_rows() const override;
+  std::string _table_mode() const;
+  void _apply_table_rows(std::optional<int> rows = std::nullopt) override;
+  void _apply_table_rows_now(std::optional<int> rows = std::nullopt);
+  void drag_table_to(int h) override;
+  void save_table_rows() override;
+  void toggle_table_hidden();
+  void toggle_table_expanded();
+
+  // ---- sky
+  void _fit_sky();
+  bool _sky_on() const;
+  void apply_sky_visibility();
+  void toggle_sky(bool on);
+
+  // ---- form drawer
+  void toggle_form_panel();
+  void open_form_panel();
+  void _layout_form_panel();
+  void _drawer_closed();
+  bool panel_synced() const override;
+  void _style_sync_btn();
+  void toggle_panel_sync();
+  void _sync_panel();
+  void _sync_panel_now();
+  void open_big_form();
+
+  // ---- module switcher
+  // The menu of every module, parented to the page and not shown; null when there is no module.
+  QMenu* build_module_switcher();
+  void show_module_switcher();
+
+  // ---- browsing: the sidebar list, the current module and the table (a first filling)
+  void update_module_list();
+  void on_module_select(const std::string& name, bool force = false);
+  void set_module_title();
+  void update_fiches_list();
+  void update_keyword_button();
+  void refresh_counts();
+  // The cards the table shows (identities) and its filter label, when the table narrows the module.
+  struct TableFilter {
+    std::optional<std::vector<const Fiche*>> ids;
+    std::optional<std::string> label;
+  };
+  TableFilter table_filter(const std::string& module) const;
+
+  // ---- browsing, card actions and the tools popup: arriving with their units
+  void _on_module_search(const QString& text);
+  void _save_sections();
+  void _save_folds();
+  QMenu* _module_menu();
+  QMenu* _header_menu(const QString& section);
+  QMenu* _mfolder_menu(const QString& module, const QString& folder);
+  QMenu* _folder_menu(const QString& folder);
+  void _on_modules_dropped(const QStringList& names, const QString& folder);
+  void _on_folder_dropped(const QString& folder, const QString& target);
+  void _on_submodules_dropped(const QStringList& names, const QString& module, const QString& folder);
+  void _open_module_view(const QString& module);
+  void show_module_actions_menu();
+  void show_tools_menu();
+  void add_module();
+  void add_sub_module();
+  void rename_module();
+  void move_module();
+  void move_module_step(int delta);
+  void module_stats();
+  void delete_module();
+  void file_module();
+  void add_folder();
+  bool _pack_guard(const std::string& module);
+  void set_fiche_filter(const std::string& key);
+  void _on_fiche_search(const QString& text);
+  void _on_star(const FicheRowRef& row);
+  void _cycle_type_filter();
+  void _fav_selected();
+  void _srs_selected_menu();
+  void _after_new_fiche();
+  void send_fiches();
+  void edit_fiche();
+  void delete_fiche();
+  void open_selected_fiche();
+  void _fiche_menu(const QPoint& pos);
+  void open_keyword_review();
+  void open_qcm();
+  void translate_module();
+
+  // ---- DashboardPageHost
+  Json& config() override;
+  void save_config() override;
+  const Theme& theme() const override;
+
+  DashboardHost& app;
+  DashboardNeighbours neighbours;
+
+  bool _pinned = false;
+  bool _side_open = false;
+  QFrame* sidebar = nullptr;
+  SideHandle* side_slot = nullptr;
+  QTimer* _hide_timer = nullptr;
+  std::optional<bool> _narrow;
+  bool _panel_open = false;
+
+  QPushButton* pin_btn = nullptr;
+  QLineEdit* module_search = nullptr;
+  QPushButton* more_btn = nullptr;
+  ModuleTree* tree = nullptr;
+
+  QBoxLayout* header = nullptr;
+  QLabel* crumb = nullptr;
+  QLabel* title = nullptr;
+  QLabel* stats_line = nullptr;
+  QWidget* badge_strip = nullptr;
+  std::function<void()> _refresh_badges;
+  QHBoxLayout* actions_row = nullptr;
+  QWidget* actions_box = nullptr;
+  QPushButton* panel_toggle = nullptr;
+  QPushButton* side_btn = nullptr;
+  QPushButton* btn_keyword = nullptr;
+  QPushButton* btn_browse = nullptr;
+  QPushButton* btn_ai = nullptr;
+  QPushButton* btn_qcm = nullptr;
+  QPushButton* btn_srs = nullptr;
+  QPushButton* music_btn = nullptr;
+  QWidget* corner = nullptr;
+
+  QHBoxLayout* _toolbar_row1 = nullptr;
+  QHBoxLayout* _toolbar_row2 = nullptr;
+  QVBoxLayout* _toolbar_box = nullptr;
+  bool _toolbar_compact = false;
+  std::vector<QPushButton*> _filter_btns;
+  QLineEdit* fiche_search = nullptr;
+  QButtonGroup* filter_group = nullptr;
+  QPushButton* expand_btn = nullptr;
+  QPushButton* hide_btn = nullptr;
+  FicheTable* table = nullptr;
+  std::optional<QString> _type_filter;
+  Card* _fiches_card = nullptr;
+  QVBoxLayout* _left = nullptr;
+  PageBackground* sky = nullptr;
+  QFrame* _main_panel = nullptr;
+  TableGrip* table_grip = nullptr;
+  QWidget* sky_spacer = nullptr;
+  QPushButton* sync_btn = nullptr;
+  std::unique_ptr<DraftPanel> form_panel;
+  Drawer* drawer = nullptr;
+  QPushButton* tools_btn = nullptr;
+  QFrame* _body_host = nullptr;
+
+  std::optional<int> _drag_rows;
+  std::optional<double> _switcher_closed;  // monotonic seconds at the switcher's last closing
+  std::optional<std::string> _rows_view;
+  std::vector<FolderRecord> _all_folders;
+  // Runs a context menu or the switcher at a global point and returns when it has closed; tests
+  // answer it themselves.
+  std::function<void(QMenu*, const QPoint&)> exec_menu;
+
+  // What the table narrows the module to, until the table's filters arrive (tests set it).
+  TableFilter shown_filter;
+  // The browsing entry points called, in order, for the controller's tests.
+  std::vector<std::string> calls;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  // Posts a call of this page on the event loop; dropped with the page.
+  void defer(std::function<void()> fn);
+  void _run_menu(QMenu* menu, const QPoint& global);
+};
+
+// Texts of QMenu entries: an ampersand shows as itself.
+QString menu_text(const QString& text);
+
+}  // namespace korvane

@@ -1,0 +1,91 @@
+#pragma once
+
+// What the dashboard page needs of the rest of the program. The controller fills both: the host
+// with its own flows, the neighbours with the units the page shows but does not own (the backdrop,
+// the badge strip, the corner bar, the card form, the legal mention), so that each can be swapped
+// for its real unit without touching the page. Everything runs on the GUI thread.
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "ui/kit/footer.h"
+
+class QPushButton;
+class QWidget;
+
+namespace korvane {
+
+class AppLink;
+class AppState;
+class PageBackground;
+class Theme;
+
+class DashboardHost {
+ public:
+  virtual ~DashboardHost() = default;
+  virtual AppState& state() const = 0;
+  virtual const Theme& theme() const = 0;
+  // What the animations and the kit read of the controller.
+  virtual const AppLink* link() const = 0;
+
+  virtual void show_home() = 0;
+  virtual void toggle_fullscreen() = 0;
+  virtual void register_fullscreen_button(QPushButton* button, bool short_form) = 0;
+  virtual void start_browse() = 0;
+  virtual void start_srs() = 0;
+  virtual void open_ai() = 0;
+  virtual void update_window_title() = 0;
+
+  // Background music: whether it can play at all, whether it is on, the student's switch, and the
+  // home page's button brought in line after this page switched it.
+  virtual bool music_available() const = 0;
+  virtual bool music_on() const = 0;
+  virtual void music_toggle() = 0;
+  virtual void sync_home_music() = 0;
+};
+
+// The "Nouvelle fiche" form as the page holds it in its drawer: its widget and the draft calls.
+class DraftPanel {
+ public:
+  virtual ~DraftPanel() = default;
+  virtual QWidget* widget() = 0;
+  // Puts the typed texts into the shared draft, so that a rebuilt page or the large form finds them.
+  virtual void keep_drafts() = 0;
+  // Saves the card of the active tab (nothing on a tab that has no card to save).
+  virtual void save_current() = 0;
+};
+
+struct FormPanelRequest {
+  int width = 0;
+  std::vector<QWidget*> head_extra;  // shown in the form's head, after its module button
+  std::function<void()> on_expand;   // the head's "⤢" button
+  std::function<void()> on_saved;    // after each saved card
+};
+
+struct BadgeStripParts {
+  QWidget* widget = nullptr;
+  std::function<void()> refresh;  // re-reads the badges and fits the strip to them
+};
+
+struct CornerBarParts {
+  QWidget* widget = nullptr;
+  std::function<void(QWidget*)> add_before_time;  // moves a widget into the bar, left of the clock
+};
+
+struct DashboardNeighbours {
+  // The backdrop for the chosen setting, a plain child of parent.
+  std::function<PageBackground*(QWidget* parent)> make_backdrop;
+  // The compact strip of badges, a child of parent; on_click opens the badges window.
+  std::function<BadgeStripParts(QWidget* parent, std::function<void()> on_click)> make_badge_strip;
+  std::function<void()> badges_dialog;
+  // The corner bar kept in parent's top-right corner, with its home button.
+  std::function<CornerBarParts(QWidget* parent)> make_corner_bar;
+  std::function<std::unique_ptr<DraftPanel>(FormPanelRequest request)> make_form_panel;
+  // The large form, sharing the panel's draft; returns when its window has closed.
+  std::function<void(DraftPanel& panel, std::function<void()> on_saved)> big_form_dialog;
+  LegalMention legal;
+};
+
+}  // namespace korvane

@@ -1,0 +1,25 @@
+#pragma once
+
+// The backdrop a page lies over: the animated sky or another backdrop, a plain child of the page
+// filling it from below. The page tells it which of its panels cover it (`covers`), so that it can
+// shade under them; the controller reaches it for the cat and the economy setting.
+
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+namespace korvane {
+
+class PageBackground : public QWidget {
+ public:
+  using QWidget::QWidget;
+  // The widgets lying over the backdrop at the moment of the call; empty: none.
+  std::function<std::vector<QWidget*>()> covers;
+  // The animated sky redraws the cat; the other backdrops have none.
+  virtual void refresh_pet() {}
+  // False for a background that reads the economy setting by itself at every frame.
+  virtual bool has_apply_eco() const { return false; }
+  virtual void apply_eco() {}
+};
+
+}  // namespace korvane

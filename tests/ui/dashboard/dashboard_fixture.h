@@ -1,0 +1,138 @@
+#pragma once
+
+// The dashboard page over a real state in a data folder of its own, with a clock moved by hand,
+// the light theme, animations off and plain neighbours that record what the page asks of them.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/clock/clock.h"
+#include "core/state/state.h"
+#include "ui/dashboard/dashboard.h"
+#include "ui/kit/applink.h"
+#include "ui/kit/page_background.h"
+#include "ui/kit/theme.h"
+
+inline void PrintTo(const QString& s, std::ostream* os) {
+  *os << '"' << s.toStdString() << '"';
+}
+
+namespace korvane::testing {
+
+struct PanelDouble : DraftPanel {
+  QWidget w;
+  int saves = 0, kept = 0;
+  PanelDouble() { w.setFixedWidth(380); }
+  QWidget* widget() override { return &w; }
+  void keep_drafts() override { ++kept; }
+  void save_current() override { ++saves; }
+};
+
+class PageHost : public DashboardHost {
+  struct Link : AppLink {
+    const PageHost* host;
+    explicit Link(const PageHost* h) : host(h) {}
+    const Json* config() const override { return &host->st->config; }
+    const Theme* theme() const override { return &host->th; }
+    QWidget* window() const override { return nullptr; }
+  };
+  Link link_{this};
+
+ public:
+  QTemporaryDir dir;
+  std::shared_ptr<ManualClock> hand_clock = std::make_shared<ManualClock>();
+  std::unique_ptr<AppState> st;
+  Theme th{"clair"};
+  bool music_ok = true, music_is_on = false;
+  std::vector<std::string> asked;
+
+  PageHost() {
+    AppStateOptions o;
+    o.data_dir = dir.path().toStdString();
+    o.notifier = [](const Notice&) {};
+    o.clock = hand_clock;
+    st = std::make_unique<AppState>(o);
+    st->config["animations"] = false;
+  }
+  AppState& state() const override { return *st; }
+  const Theme& theme() const override { return th; }
+  const AppLink* link() const override { return &link_; }
+  void show_home() override { asked.push_back("home"); }
+  void toggle_fullscreen() override { asked.push_back("fullscreen"); }
+  void register_fullscreen_button(QPushButton*, bool) override {}
+  void start_browse() override { asked.push_back("browse"); }
+  void start_srs() override { asked.push_back("srs"); }
+  void open_ai() override { asked.push_back("ai"); }
+  void update_window_title() override {}
+  bool music_available() const override { return music_ok; }
+  bool music_on() const override { return music_is_on; }
+  void music_toggle() override { music_is_on = !music_is_on; }
+  void sync_home_music() override { asked.push_back("home_music"); }
+};
+
+class DashboardTest : public ::testing::Test {
+ protected:
+  PageHost host;
+  PanelDouble* panel = nullptr;  // owned by the page
+  int badge_refreshes = 0;
+  std::vector<std::string> menus;  // the menus the page ran, by their first entry
+
+  FicheListRef add_module(const std::string& name, int cards = 0) {
+    auto list = std::make_shared<FicheList>();
+    for (int i = 0; i < cards; ++i)
+      list->push_back(
+          std::make_shared<Fiche>(Fiche{{"question", "q" + std::to_string(i)}, {"reponse", "r"}}));
+    host.st->data.set(name, list);
+    return list;
+  }
+
+  DashboardNeighbours neighbours() {
+    DashboardNeighbours n;
+    n.make_backdrop = [](QWidget* parent) { return new PageBackground(parent); };
+    n.make_badge_strip = [this](QWidget* parent, std::function<void()>) {
+      auto* strip = new QLabel(QStringLiteral("badges"), parent);
+      return BadgeStripParts{strip, [this] { ++badge_refreshes; }};
+    };
+    n.make_form_panel = [this](FormPanelRequest) {
+      auto p = std::make_unique<PanelDouble>();
+      panel = p.get();
+      return std::unique_ptr<DraftPanel>(std::move(p));
+    };
+    n.legal = {QStringLiteral("Mention"), QStringLiteral("Mention longue")};
+    return n;
+  }
+
+  // A page of the given size, shown and laid out, its deferred calls run.
+  std::unique_ptr<Dashboard> make(int width = 1600, int height = 900) {
+    auto page = std::make_unique<Dashboard>(host, neighbours());
+    page->exec_menu = [this](QMenu* menu, const QPoint&) {
+      menus.push_back(menu->actions().isEmpty() ? std::string() : menu->actions()[0]->text().toStdString());
+      emit menu->aboutToHide();
+    };
+    page->resize(width, height);
+    // The pointer far from the page: resting on the edge handle it would slide the sidebar in.
+    QCursor::setPos(5000, 5000);
+    page->show();
+    settle();
+    return page;
+  }
+
+  // Runs the posted calls and the layouts they cause, a bounded number of rounds.
+  static void settle() {
+    for (int i = 0; i < 6; ++i) {
+      QCoreApplication::sendPostedEvents();
+      QCoreApplication::processEvents();
+    }
+  }
+};
+
+}  // namespace korvane::testing

@@ -1,0 +1,498 @@
+#include <QAction>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/dashboard/constants.h"
+#include "core/storage/constants.h"
+#include "dashboard_fixture.h"
+#include "ui/dashboard/drawer.h"
+#include "ui/dashboard/edge_handle.h"
+#include "ui/dashboard/fiche_table.h"
+#include "ui/dashboard/grips.h"
+#include "ui/dashboard/module_tree.h"
+#include "ui/kit/widgets.h"
+
+namespace korvane::testing {
+namespace {
+
+using Page = DashboardTest;
+
+void press(QWidget* w, QPoint at, Qt::MouseButton button = Qt::LeftButton) {
+  QMouseEvent ev(QEvent::MouseButtonPress, QPointF(at), w->mapToGlobal(QPointF(at)), button, button,
+                 Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &ev);
+}
+
+// ---------------------------------------------------------------- construction and refresh
+
+TEST_F(Page, RefreshDropsAMissingModuleAndKeepsTheFavourites) {
+  add_module("Anatomie", 2);
+  auto page = make();
+  EXPECT_EQ(page->title->text(), QStringLiteral("Bienvenue Docteur 👋")) << "nothing filled before refresh";
+  EXPECT_EQ(page->tree->topLevelItemCount(), 0);
+
+  host.st->current_module = "Disparu";
+  page->_rows_view = "ancienne vue";
+  page->refresh();
+  EXPECT_FALSE(host.st->current_module);
+  EXPECT_FALSE(page->_rows_view);
+  EXPECT_EQ(badge_refreshes, 1);
+  EXPECT_GT(page->tree->topLevelItemCount(), 0);
+
+  host.st->current_module = FAV_KEY;
+  page->refresh();
+  EXPECT_EQ(host.st->current_module, FAV_KEY);
+
+  host.st->current_module = "Anatomie";
+  page->refresh();
+  EXPECT_EQ(page->table->model->rowCount(), 2);
+}
+
+TEST_F(Page, TitleIsEscapedMarkupAndTheCrumbPlainText) {
+  add_module("<b>Os</b> & co");
+  add_module("<b>Os</b> & co > <i>Crâne</i>");
+  auto page = make();
+  page->on_module_select("<b>Os</b> & co > <i>Crâne</i>");
+  EXPECT_EQ(page->title->textFormat(), Qt::RichText);
+  EXPECT_EQ(page->title->text(), QStringLiteral("&lt;i&gt;Crâne&lt;/i&gt;"));
+  EXPECT_EQ(page->crumb->textFormat(), Qt::PlainText);
+  EXPECT_TRUE(page->crumb->text().endsWith(QStringLiteral("<b>Os</b> & co › <i>Crâne</i>")));
+}
+
+TEST_F(Page, MusicButtonShowsOnlyWhenMusicCanPlay) {
+  host.music_ok = false;
+  EXPECT_FALSE(make()->music_btn->isVisibleTo(nullptr));
+  host.music_ok = true;
+  auto page = make();
+  EXPECT_FALSE(page->music_btn->isHidden());
+  EXPECT_EQ(page->music_btn->text(), QStringLiteral("🔇"));
+  page->music_btn->click();
+  EXPECT_EQ(page->music_btn->text(), QStringLiteral("🎵"));
+  EXPECT_EQ(page->music_btn->toolTip(), QStringLiteral("Couper la musique"));
+  EXPECT_EQ(host.asked.back(), "home_music");
+}
+
+// The save shortcut comes from "save_shortcut" (unusable or empty: Ctrl+Return) and saves only
+// while the drawer is open.
+TEST_F(Page, SaveShortcutFollowsTheSettingAndTheDrawer) {
+  struct Case {
+    Json setting;
+    QString keys;
+  };
+  for (const Case& c : {Case{nullptr, "Ctrl+Return"}, Case{"<Control-s>", "Ctrl+S"},
+                        Case{"None", "Ctrl+Return"}, Case{"", "Ctrl+Return"}}) {
+    if (c.setting.is_null())
+      host.st->config.erase("save_shortcut");
+    else
+      host.st->config["save_shortcut"] = c.setting;
+    auto page = make();
+    auto shortcuts = page->findChildren<QShortcut*>();
+    ASSERT_EQ(shortcuts.size(), 1);
+    EXPECT_EQ(shortcuts[0]->key(), QKeySequence(c.keys)) << c.setting.dump();
+    emit shortcuts[0]->activated();
+    EXPECT_EQ(panel->saves, 0) << "drawer closed";
+    page->toggle_form_panel();
+    emit shortcuts[0]->activated();
+    EXPECT_EQ(panel->saves, 1);
+  }
+}
+
+// Calls posted by a page that is then destroyed never run on it.
+TEST_F(Page, DeferredCallsDieWithThePage) {
+  add_module("A", 8);
+  host.st->current_module = "A";
+  host.st->config["form_sync"] = true;
+  auto page = make();
+  page->refresh();
+  page->toggle_form_panel();
+  page->resize(1300, 700);                                       // sidebar, rows and header posted
+  page->_fiches_card->resize(page->_fiches_card->width(), 333);  // the panel's sync posted
+  page->apply_sky_visibility();                                  // rows and sync posted
+  page->set_module_title();                                      // header posted
+  page.reset();
+  settle();  // ASan reports any call that reaches the destroyed page
+  SUCCEED();
+}
+
+// ---------------------------------------------------------------- the event filter
+
+TEST_F(Page, PressOnTitleOrCrumbOpensTheSwitcherWithinItsRules) {
+  add_module("Anatomie");
+  auto page = make();
+  for (QLabel* label : {page->title, page->crumb}) {
+    const int text_w = label->sizeHint().width();
+    struct Case {
+      int x;
+      Qt::MouseButton button;
+      double after_close;  // seconds since the menu closed
+      bool opens, consumed;
+    };
+    for (const Case& c :
+         {Case{2, Qt::LeftButton, 1.0, true, true}, Case{text_w + 6, Qt::LeftButton, 1.0, true, true},
+          Case{text_w + 7, Qt::LeftButton, 1.0, false, false}, Case{2, Qt::RightButton, 1.0, false, false},
+          Case{2, Qt::LeftButton, 0.3, false, true}, Case{2, Qt::LeftButton, 0.36, true, true}}) {
+      page->_switcher_closed = host.hand_clock->monotonic() - c.after_close;
+      menus.clear();
+      QMouseEvent ev(QEvent::MouseButtonPress, QPointF(c.x, 3), label->mapToGlobal(QPointF(c.x, 3)), c.button,
+                     c.button, Qt::NoModifier);
+      const bool consumed = page->eventFilter(label, &ev);
+      SCOPED_TRACE(std::to_string(c.x) + " " + std::to_string(c.after_close));
+      EXPECT_EQ(!menus.empty(), c.opens);
+      EXPECT_EQ(consumed, c.consumed);
+    }
+  }
+  // Closing the menu notes the steady clock's time: an immediate press is the closing press.
+  page->_switcher_closed.reset();
+  host.hand_clock->advance(5);
+  press(page->title, {2, 3});
+  EXPECT_EQ(page->_switcher_closed, host.hand_clock->monotonic());
+  menus.clear();
+  press(page->title, {2, 3});
+  EXPECT_TRUE(menus.empty());
+}
+
+TEST_F(Page, NoModuleNoSwitcher) {
+  auto page = make();
+  EXPECT_EQ(page->build_module_switcher(), nullptr);
+  press(page->title, {2, 3});
+  EXPECT_TRUE(menus.empty());
+}
+
+TEST_F(Page, LeavingTheSidebarStartsTheHideTimerOnlyWhenUnpinned) {
+  for (bool pinned : {false, true}) {
+    host.st->config["sidebar_pinned"] = pinned;
+    auto page = make();
+    page->_hide_timer->stop();
+    QEvent leave(QEvent::Leave);
+    page->eventFilter(page->sidebar, &leave);
+    EXPECT_EQ(page->_hide_timer->isActive(), !pinned);
+  }
+}
+
+// ---------------------------------------------------------------- switcher menu
+
+TEST_F(Page, SwitcherMenuEscapesAmpersandsAndGoesToTheChoice) {
+  add_module("Os & muscles", 3);
+  add_module("Cœur");
+  auto page = make();
+  page->refresh();
+  std::unique_ptr<QMenu> menu(page->build_module_switcher());
+  ASSERT_TRUE(menu);
+  QStringList texts;
+  for (QAction* a : menu->actions()) texts << a->text();
+  EXPECT_EQ(texts, (QStringList{QStringLiteral("⭐ Favoris"), QString(), QStringLiteral("Os && muscles  (3)"),
+                                QStringLiteral("Cœur  (0)")}));
+  menu->actions()[2]->trigger();
+  EXPECT_EQ(host.st->current_module, "Os & muscles");
+  EXPECT_EQ(page->title->text(), QStringLiteral("Os &amp; muscles"));
+}
+
+// ---------------------------------------------------------------- sidebar pinning and auto-hide
+
+TEST_F(Page, PinnedAndUnpinnedPlaces) {
+  auto page = make();
+  EXPECT_FALSE(page->_pinned);
+  EXPECT_EQ(page->side_slot->width(), HANDLE_W);
+  EXPECT_EQ(page->sidebar->x(), -SIDEBAR_W - 12);
+  EXPECT_EQ(page->sidebar->y(), page->side_slot->y());
+  EXPECT_EQ(page->sidebar->height(), page->side_slot->height());
+  EXPECT_EQ(page->pin_btn->text(), QStringLiteral("📍"));
+  EXPECT_EQ(page->pin_btn->toolTip(), QStringLiteral("Épingler la barre (toujours visible)"));
+
+  page->pin_btn->click();
+  settle();
+  EXPECT_TRUE(page->_pinned);
+  EXPECT_EQ(host.st->config["sidebar_pinned"], true);
+  EXPECT_EQ(page->side_slot->width(), SIDEBAR_W);
+  EXPECT_EQ(page->sidebar->x(), page->side_slot->x());
+  EXPECT_EQ(page->pin_btn->toolTip(), QStringLiteral("Détacher : la barre se cache et réapparaît au survol"));
+  EXPECT_TRUE(page->pin_btn->styleSheet().contains(host.th.role("accent")));
+
+  // A page read from a pinned setting starts pinned.
+  auto again = make();
+  EXPECT_TRUE(again->_pinned);
+  EXPECT_EQ(again->side_slot->width(), SIDEBAR_W);
+
+  // A slot not laid out yet still gives a sidebar of 1 px.
+  Dashboard bare(host, neighbours());
+  bare.side_slot->setGeometry(0, 0, 16, 0);
+  bare._place_sidebar();
+  EXPECT_EQ(bare.sidebar->height(), 1);
+}
+
+TEST_F(Page, RevealAndTheHideTick) {
+  auto page = make();
+  page->side_slot->setGeometry(page->side_slot->geometry());
+  page->reveal_sidebar();
+  EXPECT_TRUE(page->_side_open);
+  EXPECT_EQ(page->sidebar->x(), page->side_slot->x()) << "animations off: at once";
+  ASSERT_TRUE(page->_hide_timer->isActive());
+  EXPECT_EQ(page->_hide_timer->interval(), 450);
+
+  const QPoint inside = page->sidebar->mapToGlobal(QPoint(40, 40));
+  const QPoint outside = page->mapToGlobal(QPoint(page->width() - 20, page->height() / 2));
+  QCursor::setPos(inside);
+  page->_maybe_hide_sidebar();
+  EXPECT_TRUE(page->_side_open) << "pointer over it";
+
+  QCursor::setPos(outside);
+  {  // A popup keeps it out, however far the pointer is.
+    QMenu popup;
+    popup.addAction(QStringLiteral("x"));
+    popup.popup(QPoint(0, 0));
+    ASSERT_TRUE(QApplication::activePopupWidget());
+    page->_maybe_hide_sidebar();
+    EXPECT_TRUE(page->_side_open);
+    popup.close();
+  }
+  page->tree->_drag = FolderDrag{"F"};
+  page->_maybe_hide_sidebar();
+  EXPECT_TRUE(page->_side_open) << "a drag from the tree";
+  page->tree->_drag.reset();
+
+  page->_maybe_hide_sidebar();
+  EXPECT_FALSE(page->_side_open);
+  EXPECT_EQ(page->sidebar->x(), -SIDEBAR_W - 12);
+  EXPECT_FALSE(page->_hide_timer->isActive());
+
+  // Revealing twice does nothing more; a pinned page never reveals.
+  page->reveal_sidebar();
+  page->_hide_timer->stop();
+  page->reveal_sidebar();
+  EXPECT_FALSE(page->_hide_timer->isActive());
+}
+
+// ---------------------------------------------------------------- header and toolbar fitting
+
+TEST_F(Page, HeaderTakesOneRowOnlyWhenWideAndTheTitleFits) {
+  add_module("A");
+  add_module(std::string(120, 'W'));
+  auto page = make();
+  page->on_module_select("A");
+  struct Case {
+    int width;
+    std::string module;
+    QBoxLayout::Direction want;
+  };
+  for (const Case& c : {Case{1450, "A", QBoxLayout::LeftToRight}, Case{1449, "A", QBoxLayout::TopToBottom},
+                        Case{2400, std::string(120, 'W'), QBoxLayout::TopToBottom},
+                        Case{2400, "A", QBoxLayout::LeftToRight}}) {
+    page->on_module_select(c.module);
+    page->resize(c.width, 900);
+    settle();
+    EXPECT_EQ(page->header->direction(), c.want) << c.width << " " << c.module.size();
+  }
+}
+
+TEST_F(Page, FiltersMoveToASecondRowOnANarrowPageWithTheDrawerOpen) {
+  auto page = make(1529);
+  EXPECT_FALSE(page->_toolbar_compact);
+  page->toggle_form_panel();
+  EXPECT_TRUE(page->_toolbar_compact);
+  EXPECT_EQ(page->_toolbar_row2->count(), 4);
+  EXPECT_EQ(page->_toolbar_box->spacing(), 8);
+  page->resize(1530, 900);
+  settle();
+  EXPECT_FALSE(page->_toolbar_compact);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(page->_toolbar_row1->itemAt(i + 1)->widget(), page->_filter_btns[i]);
+  EXPECT_EQ(page->_toolbar_box->spacing(), 0);
+  page->resize(1400, 900);
+  settle();
+  EXPECT_TRUE(page->_toolbar_compact);
+  page->toggle_form_panel();  // animations off: back on one row at once
+  EXPECT_FALSE(page->_toolbar_compact);
+}
+
+// ---------------------------------------------------------------- card table height
+
+TEST_F(Page, RowsModeHeightAndTheRoomThatWins) {
+  add_module("A", 30);
+  host.st->current_module = "A";
+  auto page = make(1600, 1000);
+  page->refresh();
+  settle();
+  const int row_h = page->_row_h();
+  const int extra = page->_table_extra();
+  EXPECT_EQ(page->_table_mode(), "rows");
+  EXPECT_EQ(page->_fiches_card->height(), extra + 6 * row_h + 2) << "table_rows missing: 6";
+  for (auto [setting, rows] : std::vector<std::pair<Json, int>>{{2, 3}, {9, 9}, {"abc", 6}, {"7", 7}}) {
+    host.st->config["table_rows"] = setting;
+    page->_apply_table_rows();
+    EXPECT_EQ(page->_fiches_card->height(), extra + rows * row_h + 2) << setting.dump();
+  }
+  // More rows asked for than fit: the room wins, the setting stays.
+  host.st->config["table_rows"] = 40;
+  page->_apply_table_rows();
+  const int fit = page->_max_table_rows();
+  ASSERT_LT(fit, 40);
+  EXPECT_EQ(fit, (page->_card_room() - extra) / row_h);
+  EXPECT_EQ(page->_fiches_card->height(), extra + fit * row_h + 2);
+  EXPECT_EQ(host.st->config["table_rows"], 40);
+}
+
+// A drag gives rows by the nearest count, halves to even, never fewer than 3.
+TEST_F(Page, DragArithmetic) {
+  add_module("A", 30);
+  host.st->current_module = "A";
+  auto page = make(1600, 1200);
+  page->refresh();
+  settle();
+  const int row_h = page->_row_h();
+  const int extra = page->_table_extra();
+  ASSERT_GE(page->_max_table_rows(), 10);
+  for (auto [half_rows, rows] : std::vector<std::pair<int, int>>{{9, 4}, {11, 6}, {2, 3}, {16, 8}}) {
+    page->drag_table_to(extra + 2 + half_rows * row_h / 2);
+    EXPECT_EQ(page->_drag_rows, rows) << half_rows;
+  }
+  page->drag_table_to(1000000);
+  EXPECT_EQ(page->_drag_rows, page->_max_table_rows());
+  page->save_table_rows();
+  EXPECT_EQ(host.st->config["table_rows"], page->_max_table_rows());
+  EXPECT_FALSE(page->_drag_rows);
+
+  // An expanded table goes back to rows when dragged, the sky being on.
+  host.st->config["table_expanded"] = true;
+  page->apply_sky_visibility();
+  EXPECT_EQ(page->_table_mode(), "full");
+  page->drag_table_to(extra + 2 + 5 * row_h);
+  EXPECT_EQ(host.st->config["table_expanded"], false);
+  EXPECT_EQ(page->_table_mode(), "rows");
+}
+
+// ---------------------------------------------------------------- sky and the three modes
+
+TEST_F(Page, ModesTextsAndVisibility) {
+  struct Case {
+    bool hidden, expanded, sky, drawer;
+    std::string mode;
+    QString hide_text, expand_text;
+    bool expand_visible;
+  };
+  const Case cases[] = {
+      {false, false, true, false, "rows", "▾  Masquer", "▴  Agrandir", true},
+      {false, true, true, false, "full", "▾  Masquer", "▾  Réduire", true},
+      {false, true, false, false, "full", "▾  Masquer", "▾  Réduire", false},
+      {false, false, false, false, "full", "▾  Masquer", "▴  Agrandir", false},
+      {true, false, true, false, "hidden", "▴  Afficher le tableau", "▴  Agrandir", false},
+      {true, false, true, true, "hidden", "⊞", "▴", false},
+      {false, true, true, true, "full", "⊟", "▾", true},
+  };
+  auto page = make();
+  for (const Case& c : cases) {
+    host.st->config["table_hidden"] = c.hidden;
+    host.st->config["table_expanded"] = c.expanded;
+    host.st->config["show_sky"] = c.sky;
+    if (page->_panel_open != c.drawer) page->toggle_form_panel();
+    page->apply_sky_visibility();
+    settle();
+    SCOPED_TRACE(c.mode + (c.drawer ? " drawer" : ""));
+    EXPECT_EQ(page->_table_mode(), c.mode);
+    EXPECT_EQ(page->hide_btn->text(), c.hide_text);
+    EXPECT_EQ(page->expand_btn->text(), c.expand_text);
+    EXPECT_EQ(page->expand_btn->isChecked(), c.expanded);
+    EXPECT_EQ(!page->expand_btn->isHidden(), c.expand_visible);
+    EXPECT_EQ(!page->table->isHidden(), !c.hidden);
+    EXPECT_EQ(!page->fiche_search->isHidden(), !c.hidden);
+    EXPECT_EQ(!page->sky->isHidden(), c.sky);
+    EXPECT_EQ(!page->sky_spacer->isHidden(), c.mode != "full");
+    EXPECT_EQ(!page->table_grip->isHidden(), c.mode == "rows");
+    EXPECT_EQ(page->_main_panel->styleSheet().isEmpty(), !c.sky);
+    EXPECT_EQ(page->_fiches_card->property("sky").toBool(), c.sky);
+    if (c.mode == "hidden") {
+      EXPECT_EQ(page->_fiches_card->height(), page->_fiches_card->sizeHint().height());
+    }
+  }
+  host.st->config["table_hidden"] = false;
+  host.st->config["table_expanded"] = true;
+  host.st->config["table_rows"] = 1;
+  page->apply_sky_visibility();
+  EXPECT_EQ(page->expand_btn->toolTip(), QStringLiteral("Revenir à 3 fiches (le ciel se voit dessous)"));
+  EXPECT_EQ(page->hide_btn->toolTip(), QStringLiteral("Masquer complètement le tableau des fiches"));
+}
+
+TEST_F(Page, TheSkyCoversThePageAndKnowsWhatLiesOverIt) {
+  auto page = make();
+  EXPECT_EQ(page->sky->geometry(), page->rect());
+  ASSERT_TRUE(page->sky->covers);
+  EXPECT_EQ(page->sky->covers(), (std::vector<QWidget*>{page->_fiches_card, page->sidebar}));
+  page->toggle_form_panel();
+  EXPECT_EQ(page->sky->covers(), (std::vector<QWidget*>{page->_fiches_card, panel->widget(), page->sidebar}));
+  page->toggle_sky(false);
+  EXPECT_TRUE(page->sky->isHidden());
+  EXPECT_EQ(host.st->config["show_sky"], false);
+}
+
+// ---------------------------------------------------------------- form drawer
+
+TEST_F(Page, DrawerOpensAndClosesAtOnceWithoutAnimations) {
+  auto page = make();
+  EXPECT_TRUE(page->drawer->isHidden());
+  page->side_btn->click();
+  settle();
+  EXPECT_TRUE(page->_panel_open);
+  EXPECT_FALSE(page->drawer->isHidden());
+  EXPECT_EQ(page->drawer->maximumWidth(), FORM_WIDTH);
+  EXPECT_EQ(page->drawer->width(), FORM_WIDTH);
+  EXPECT_EQ(page->side_btn->text(), QStringLiteral("✕"));
+  EXPECT_EQ(page->side_btn->toolTip(), QStringLiteral("Fermer le panneau"));
+  page->open_form_panel();
+  EXPECT_TRUE(page->_panel_open) << "already open: nothing changes";
+  page->side_btn->click();
+  EXPECT_FALSE(page->_panel_open);
+  EXPECT_TRUE(page->drawer->isHidden());
+  EXPECT_EQ(page->drawer->maximumWidth(), 0);
+  EXPECT_EQ(page->side_btn->text(), QStringLiteral("◧"));
+}
+
+// Synced, the form ends level with the table card; otherwise it keeps its own height.
+TEST_F(Page, PanelHeightSyncInBothModes) {
+  add_module("A", 30);
+  host.st->current_module = "A";
+  auto page = make(1600, 1000);
+  page->refresh();
+  page->toggle_form_panel();
+  settle();
+  EXPECT_EQ(page->drawer->panel_h, 0) << "not synced, no stored height: the whole drawer";
+
+  page->sync_btn->click();
+  settle();
+  EXPECT_EQ(host.st->config["form_sync"], true);
+  EXPECT_TRUE(page->sync_btn->isChecked());
+  auto card_bottom = [&] {
+    return page->_fiches_card->mapTo(page.get(), QPoint(0, page->_fiches_card->height())).y();
+  };
+  auto panel_bottom = [&] {
+    return panel->widget()->mapTo(page.get(), QPoint(0, panel->widget()->height())).y();
+  };
+  EXPECT_EQ(panel_bottom(), card_bottom());
+  host.st->config["table_rows"] = 3;  // lower than the panel's chosen minimum: followed all the same
+  page->_apply_table_rows();
+  settle();
+  EXPECT_EQ(panel_bottom(), card_bottom());
+
+  host.st->config["table_expanded"] = true;  // full: the whole drawer
+  page->apply_sky_visibility();
+  settle();
+  EXPECT_EQ(page->drawer->panel_h, 0);
+
+  host.st->config["form_height"] = 100;
+  page->sync_btn->click();
+  EXPECT_EQ(host.st->config["form_sync"], false);
+  EXPECT_EQ(page->drawer->panel_h, FORM_H_MIN);
+  EXPECT_EQ(page->sync_btn->toolTip(),
+            QStringLiteral("Aligner la hauteur du panneau sur le tableau (symétriques)"));
+}
+
+}  // namespace
+}  // namespace korvane::testing
