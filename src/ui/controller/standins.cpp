@@ -22,6 +22,7 @@
 #include "core/storage/constants.h"
 #include "core/text/search.h"
 #include "platform/relaunch.h"
+#include "ui/controller/backup_wiring.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
 #include "ui/controller/review_wiring.h"
@@ -51,10 +52,6 @@ QString collection_summary(AppState& state) {
 void soon(KorvaneApp& app, const QString& title, QWidget* parent = nullptr) {
   info(parent ? parent : app.window.get(), title,
        QStringLiteral("Cette fenêtre arrive dans une prochaine version."));
-}
-
-[[noreturn]] void backups_unavailable() {
-  throw Error("Les sauvegardes arrivent dans une prochaine version de Sollvanta.");
 }
 
 }  // namespace
@@ -186,14 +183,12 @@ std::string release_label(const std::string& date) {
 ControllerServices default_services() {
   ControllerServices s;
   s.packs_load_into = [](AppState&) {};
-  s.offer_cloud_restore = [](KorvaneApp&) { return false; };
   s.tour_maybe_show = [](KorvaneApp&) {};
   s.chibi_tick = [](KorvaneApp&) {};
   s.chibi_pause_main = [](KorvaneApp&, bool) {};
   s.chibi_after_review = [](KorvaneApp&, QDialog*) {};
   s.ia_restore = [](KorvaneApp&) {};
   s.ai_job = [] { return std::optional<AiJobStatus>(); };
-  s.messages_check = [](KorvaneApp&) {};
   s.amis_enabled = [](AppState&) { return false; };
   s.amis_sync = [](KorvaneApp&, OnDone) -> QTimer* { return nullptr; };
   s.amis_try_visit = [](KorvaneApp&) {};
@@ -219,7 +214,6 @@ ControllerServices default_services() {
   s.ai_assistant_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("Assistant IA")); };
   s.import_cards = [](KorvaneApp& app) { soon(app, QStringLiteral("Importer")); };
   s.export_pack_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("Exporter un pack")); };
-  s.auto_backup_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("🕒  Sauvegarde automatique")); };
   s.pet_teaser_dialog = [](KorvaneApp& app) {
     info(app.window.get(), QStringLiteral("Mon chat"),
          QStringLiteral("🐱  Mon chat arrive le ") +
@@ -250,17 +244,7 @@ ControllerServices default_services() {
     return false;
   };
 
-  s.backup_create = [](const std::string&, JobProgress) -> Json { backups_unavailable(); };
-  s.backup_read_info = [](const std::string&) -> Json {
-    throw Error("Ce fichier n'est pas une sauvegarde Sollvanta.");
-  };
-  s.backup_restore = [](const std::string&, JobProgress) -> std::string { backups_unavailable(); };
-  s.backup_auto_create = [](const std::string&, int) -> Json { backups_unavailable(); };
-  s.default_auto_dir = [] {
-    QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (docs.isEmpty() || !QDir(docs).exists()) docs = QDir::homePath();
-    return QDir(docs).filePath(QStringLiteral("Sollvanta_sauvegardes")).toStdString();
-  };
+  wire_backups(s);
 
   s.save_file_name = [](QWidget* parent, const QString& caption, const QString& proposed,
                         const QString& filter) {
