@@ -54,6 +54,16 @@ std::string dump_json(const Json& value, JsonLayout layout);
 // follows it; `end` receives the position just after the value. Throws like parse_json.
 Json parse_json_at(std::string_view text, size_t from, size_t& end);
 
+// Layouts other than the data files' compact one, for texts that another program reads: a
+// manifest laid out one member a line, or a request body as a stock encoder writes it.
+struct JsonStyle {
+  int indent = -1;      // spaces a level, one member a line; below 0: one line
+  bool spaced = false;  // ", " between items and ": " after a key (one-line layout)
+  bool ascii = false;   // every character beyond ASCII as \u escapes (pairs beyond U+FFFF)
+};
+// Scalars are written as dump_json writes them; no newline is added after the last character.
+std::string dump_json(const Json& value, const JsonStyle& style);
+
 // Parses exactly one JSON text. Throws korvane::Error with a French message and the line and
 // column of the fault.
 Json parse_json(std::string_view text);

@@ -130,6 +130,7 @@ const Setting<bool> FORM_SYNC{"form_sync", false, TRUTH};
 const Setting<bool> AUTO_BACKUP{"auto_backup", true, TRUTH_UNLESS_NULL};
 const Setting<std::string> AUTO_BACKUP_DIR{"auto_backup_dir", "", STRING};
 const Setting<std::string> LAST_AUTO_BACKUP{"last_auto_backup", "", STRING};
+const Setting<std::string> DRIVE_URL{"drive_url", "https://www.google.com/drive/download/", STRING};
 
 const Setting<std::string> MUSIC{"music", std::string(music::DEFAULT), track_key};
 const Setting<int> MUSIC_VOLUME{"music_volume", 70, volume};

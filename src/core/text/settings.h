@@ -81,6 +81,7 @@ extern const Setting<bool> FORM_SYNC;  // the panel's bottom follows the card ta
 extern const Setting<bool> AUTO_BACKUP;
 extern const Setting<std::string> AUTO_BACKUP_DIR;   // empty gives the default folder
 extern const Setting<std::string> LAST_AUTO_BACKUP;  // "YYYY-MM-DD" of the last one
+extern const Setting<std::string> DRIVE_URL;         // download page of the Google Drive application
 
 // ---- music
 extern const Setting<std::string> MUSIC;  // the chosen track; absent: the default one, another kind: none

@@ -1,6 +1,8 @@
 #include "ui/controller/korvane_app.h"
 #include "ui/cards/form_panel.h"
 
+#include "core/server/server_link.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
@@ -145,6 +147,8 @@ KorvaneApp::KorvaneApp(QApplication& qapp_ref, Mark mark, std::optional<Controll
       warn(parent, title, text);
   };
   state = std::make_unique<AppState>(std::move(options));
+  // The configured server address is in force before any request can be made.
+  load(state->config);
   // A delayed save still pending at quit is written; connected before any quit handler of the
   // entry point, so it runs first.
   QObject::connect(qapp, &QCoreApplication::aboutToQuit, state.get(), [this] {

@@ -33,6 +33,7 @@
 #include "platform/relaunch.h"
 #include "ui/cards/card_windows.h"
 #include "ui/cards/form_panel.h"
+#include "ui/controller/backup_wiring.h"
 #include "ui/controller/cards_io_wiring.h"
 #include "ui/controller/images_wiring.h"
 #include "ui/controller/korvane_app.h"
@@ -67,10 +68,6 @@ QString collection_summary(AppState& state) {
 void soon(KorvaneApp& app, const QString& title, QWidget* parent = nullptr) {
   info(parent ? parent : app.window.get(), title,
        QStringLiteral("Cette fenêtre arrive dans une prochaine version."));
-}
-
-[[noreturn]] void backups_unavailable() {
-  throw Error("Les sauvegardes arrivent dans une prochaine version de Sollvanta.");
 }
 
 }  // namespace
@@ -295,14 +292,12 @@ std::string release_label(const std::string& date) {
 ControllerServices default_services() {
   ControllerServices s;
   s.packs_load_into = [](AppState&) {};
-  s.offer_cloud_restore = [](KorvaneApp&) { return false; };
   s.tour_maybe_show = [](KorvaneApp&) {};
   s.chibi_tick = [](KorvaneApp&) {};
   s.chibi_pause_main = [](KorvaneApp&, bool) {};
   s.chibi_after_review = [](KorvaneApp&, QDialog*) {};
   s.ia_restore = [](KorvaneApp&) {};
   s.ai_job = [] { return std::optional<AiJobStatus>(); };
-  s.messages_check = [](KorvaneApp&) {};
   s.amis_enabled = [](AppState&) { return false; };
   s.amis_sync = [](KorvaneApp&, OnDone) -> QTimer* { return nullptr; };
   s.amis_try_visit = [](KorvaneApp&) {};
@@ -331,7 +326,6 @@ ControllerServices default_services() {
   s.ai_assistant_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("Assistant IA")); };
   s.import_cards = [](KorvaneApp& app) { import_cards_of(app); };
   s.export_pack_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("Exporter un pack")); };
-  s.auto_backup_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("🕒  Sauvegarde automatique")); };
   s.pet_teaser_dialog = [](KorvaneApp& app) {
     info(app.window.get(), QStringLiteral("Mon chat"),
          QStringLiteral("🐱  Mon chat arrive le ") +
@@ -364,17 +358,7 @@ ControllerServices default_services() {
     return false;
   };
 
-  s.backup_create = [](const std::string&, JobProgress) -> Json { backups_unavailable(); };
-  s.backup_read_info = [](const std::string&) -> Json {
-    throw Error("Ce fichier n'est pas une sauvegarde Sollvanta.");
-  };
-  s.backup_restore = [](const std::string&, JobProgress) -> std::string { backups_unavailable(); };
-  s.backup_auto_create = [](const std::string&, int) -> Json { backups_unavailable(); };
-  s.default_auto_dir = [] {
-    QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (docs.isEmpty() || !QDir(docs).exists()) docs = QDir::homePath();
-    return QDir(docs).filePath(QStringLiteral("Sollvanta_sauvegardes")).toStdString();
-  };
+  wire_backups(s);
 
   s.save_file_name = [](QWidget* parent, const QString& caption, const QString& proposed,
                         const QString& filter) {
