@@ -1001,6 +1001,39 @@ std::string dump_json(const Json& value) {
   return out;
 }
 
+std::string dump_json_ascii(const Json& value) {
+  // Outside strings the compact form is ASCII already, so escaping every multi-byte sequence of
+  // the valid UTF-8 written escapes exactly the characters of the texts.
+  const std::string utf8 = dump_json(value);
+  std::string out;
+  out.reserve(utf8.size());
+  static const char hex[] = "0123456789abcdef";
+  const auto unit = [&out](std::uint32_t u) {
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) out += hex[(u >> shift) & 15];
+  };
+  for (size_t i = 0; i < utf8.size();) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) {
+      out += char(c);
+      ++i;
+      continue;
+    }
+    const int n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+    std::uint32_t cp = c & (0x7F >> n);
+    for (int k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + size_t(k)]) & 0x3F);
+    i += size_t(n);
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      unit(0xD800 + (cp >> 10));
+      unit(0xDC00 + (cp & 0x3FF));
+    } else {
+      unit(cp);
+    }
+  }
+  return out;
+}
+
 std::string dump_json(const ModuleCollection& data) {
   return dump_json(data, 0);
 }
