@@ -22,6 +22,7 @@
 #include "core/storage/constants.h"
 #include "core/text/search.h"
 #include "platform/relaunch.h"
+#include "ui/controller/drawing_wiring.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
 #include "ui/controller/review_wiring.h"
@@ -241,13 +242,12 @@ ControllerServices default_services() {
     soon(app, QStringLiteral("Modifier la fiche"), parent);
     return false;
   };
-  s.edit_occlusion_flow = [](KorvaneApp& app, const FicheRef&, const std::string&, QWidget* parent) {
-    soon(app, QStringLiteral("Image occlusion"), parent);
-    return false;
+  s.edit_occlusion_flow = [](KorvaneApp& app, const FicheRef& fiche, const std::string& module,
+                             QWidget* parent) {
+    return edit_occlusion_flow(occlusion_app(app), fiche, module, parent);
   };
-  s.create_occlusion_flow = [](KorvaneApp& app, const std::string&, QWidget* parent) {
-    soon(app, QStringLiteral("Image occlusion"), parent);
-    return false;
+  s.create_occlusion_flow = [](KorvaneApp& app, const std::string& module, QWidget* parent) {
+    return create_occlusion_flow(occlusion_app(app), module, parent);
   };
 
   s.backup_create = [](const std::string&, JobProgress) -> Json { backups_unavailable(); };
