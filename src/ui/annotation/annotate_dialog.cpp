@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QShortcut>
@@ -105,6 +106,10 @@ std::optional<QString> annotate_dialog(const AnnotationApp& app, const QString& 
       } else {
         b->setStyleSheet(btn_css);
         b->setMinimumHeight(32);
+        // The pressed button turns bold: room for the bold caption, so that it is never cut.
+        QFont bold = b->font();
+        bold.setBold(true);
+        b->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(text) + 2 * 11 + 2 * 2 + 4);
       }
       b->setChecked(key == current);
       QObject::connect(b, &QPushButton::clicked, &dlg, [setter, key = key] { setter(key); });

@@ -90,8 +90,6 @@ TEST_F(AnnotateTest, EveryToolDrawsAndSavingGivesANewPicture) {
     EXPECT_EQ(d.findChild<QLabel*>("hint")->text(), "Passez sur un trait pour l'effacer");
     QTest::mouseClick(c, Qt::LeftButton, {}, {200, 100});
     EXPECT_EQ(c->drawing.strokes.size(), 5u);
-    const QImage shot = d.grab().toImage();
-    shot.save(QDir(root.path()).filePath("annotation.png"));
     click(d, "save");
   };
   const auto saved = annotate_dialog(app, pic);
