@@ -67,7 +67,7 @@ void BM_DrawCanvasFrame1000(benchmark::State& state) {
   img.fill(Qt::white);
   DrawCanvas canvas(img, strokes(1000, 1400, 1000));
   canvas.resize(1200, 860);
-  QImage target(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+  QImage target(canvas.QWidget::size(), QImage::Format_ARGB32_Premultiplied);
   canvas.render(&target);
   for (auto _ : state) {
     canvas.render(&target);
