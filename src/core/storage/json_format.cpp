@@ -1179,6 +1179,14 @@ std::string dump_json(const Json& value, const JsonStyle& style) {
   return out;
 }
 
+std::string dump_json_ascii(const Json& value) {
+  // Outside strings the compact form is ASCII already, so escaping every multi-byte sequence of
+  // the valid UTF-8 written escapes exactly the characters of the texts.
+  std::string out;
+  put_ascii(out, dump_json(value));
+  return out;
+}
+
 std::string dump_json(const ModuleCollection& data) {
   return dump_json(data, 0);
 }

@@ -30,6 +30,9 @@ std::string big_integer_text(const Json& value);
 // Serialises to the compact form. Throws korvane::Error for a value that has no JSON form
 // (a binary value other than a big integer, a discarded value) or a text that is not valid UTF-8.
 std::string dump_json(const Json& value);
+// The same form with every character outside ASCII written as a \u escape (a surrogate pair
+// beyond the first plane), for the small files that must stay plain ASCII.
+std::string dump_json_ascii(const Json& value);
 // A large collection is written by up to `threads` threads (0: as many as the machine has, at
 // most 8), with the same bytes and the same errors as one thread.
 std::string dump_json(const ModuleCollection& data);

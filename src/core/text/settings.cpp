@@ -116,6 +116,7 @@ const Setting<std::string> SKY_MODE{"sky_mode", "anime", STRING};
 const Setting<bool> SKY_LAG_ASKED{"sky_lag_asked", false, TRUTH_UNLESS_NULL};
 
 const Setting<bool> MODULE_VIEW_IMAGES{"module_view_images", false, TRUTH};
+const Setting<std::string> OCCLUSION_MODE{"occlusion_mode", "one", STRING};
 
 const Setting<bool> SIDEBAR_PINNED{"sidebar_pinned", false, TRUTH};
 const Setting<Json> SIDEBAR_SECTIONS_HIDDEN{"sidebar_sections_hidden", Json::array(), VALUE};

@@ -61,7 +61,8 @@ extern const Setting<std::string> SKY_MODE;  // "anime" or "eco"
 extern const Setting<bool> SKY_LAG_ASKED;
 
 // ---- module preview
-extern const Setting<bool> MODULE_VIEW_IMAGES;  // card images shown in the preview
+extern const Setting<bool> MODULE_VIEW_IMAGES;     // card images shown in the preview
+extern const Setting<std::string> OCCLUSION_MODE;  // mask editor review mode, "one" or "all"
 
 // ---- dashboard layout
 extern const Setting<bool> SIDEBAR_PINNED;

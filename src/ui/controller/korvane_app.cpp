@@ -20,6 +20,7 @@
 #include "core/storage/constants.h"
 #include "core/text/settings.h"
 #include "core/theme/palettes.h"
+#include "ui/controller/drawing_wiring.h"
 #include "ui/controller/mainwindow.h"
 #include "ui/controller/music.h"
 #include "ui/controller/standins.h"
@@ -162,6 +163,7 @@ KorvaneApp::KorvaneApp(QApplication& qapp_ref, Mark mark, std::optional<Controll
   music = std::make_unique<Music>(state->config, [this] { state->save_config(window.get()); });
   window = std::make_unique<MainWindow>(*this);
   set_app_of(window.get(), link_.get());
+  plug_annotation(*this);
   music->set_timer_parent(window.get());
   apply_theme();
   mark("  · fenêtre + thème");
@@ -181,6 +183,7 @@ KorvaneApp::KorvaneApp(QApplication& qapp_ref, Mark mark, std::optional<Controll
 }
 
 KorvaneApp::~KorvaneApp() {
+  unplug_annotation(*this);
   // Pages first: they may still reach the controller while they are torn down.
   if (window) {
     _drop_old_pages();

@@ -35,6 +35,7 @@
 #include "ui/cards/form_panel.h"
 #include "ui/controller/backup_wiring.h"
 #include "ui/controller/cards_io_wiring.h"
+#include "ui/controller/drawing_wiring.h"
 #include "ui/controller/images_wiring.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
@@ -349,13 +350,12 @@ ControllerServices default_services() {
   s.image_manager = [](KorvaneApp& app, const QString& title, const QStringList& paths, QWidget* parent) {
     return image_manager(app, title, paths, parent);
   };
-  s.edit_occlusion_flow = [](KorvaneApp& app, const FicheRef&, const std::string&, QWidget* parent) {
-    soon(app, QStringLiteral("Image occlusion"), parent);
-    return false;
+  s.edit_occlusion_flow = [](KorvaneApp& app, const FicheRef& fiche, const std::string& module,
+                             QWidget* parent) {
+    return edit_occlusion_flow(occlusion_app(app), fiche, module, parent);
   };
-  s.create_occlusion_flow = [](KorvaneApp& app, const std::string&, QWidget* parent) {
-    soon(app, QStringLiteral("Image occlusion"), parent);
-    return false;
+  s.create_occlusion_flow = [](KorvaneApp& app, const std::string& module, QWidget* parent) {
+    return create_occlusion_flow(occlusion_app(app), module, parent);
   };
 
   wire_backups(s);
