@@ -5,7 +5,6 @@
 
 #include "core/state/state.h"
 #include "core/text/values.h"
-#include "ui/ai/traduction.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
 #include "ui/controller/music.h"
@@ -21,6 +20,7 @@
 #include "ui/review/browse_window.h"
 #include "ui/review/srs_window.h"
 #include "ui/srs_windows/session_summary.h"
+#include "ui/translation/live.h"
 
 namespace korvane {
 namespace {

@@ -1,4 +1,5 @@
 #include "ui/controller/standins.h"
+#include "ui/controller/translation_wiring.h"
 
 #include "ui/play/pet.h"
 
@@ -256,6 +257,7 @@ DashboardNeighbours dashboard_neighbours(KorvaneApp& app) {
     return BadgeStripParts{strip, [strip] { strip->refresh(); }};
   };
   n.badges_dialog = [&app] { soon(app, QStringLiteral("Mes badges")); };
+  n.translate_module = [&app](const std::string& module) { translate_module(app, module); };
   n.make_corner_bar = [&app](QWidget* parent) {
     auto* bar = new PlainCornerBar(app, parent);
     return CornerBarParts{bar, [bar](QWidget* w) { bar->add_before_time(w); }};

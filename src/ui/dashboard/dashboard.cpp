@@ -1101,7 +1101,9 @@ void Dashboard::open_selected_fiche() {}
 void Dashboard::_fiche_menu(const QPoint&) {}
 void Dashboard::open_keyword_review() {}
 void Dashboard::open_qcm() {}
-void Dashboard::translate_module() {}
+void Dashboard::translate_module() {
+  neighbours.translate_module(app.state().current_module.value_or(std::string()));
+}
 
 // ---------------------------------------------------------------- what the frame widgets read
 

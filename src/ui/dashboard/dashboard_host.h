@@ -8,6 +8,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "ui/kit/footer.h"
@@ -86,6 +87,8 @@ struct DashboardNeighbours {
   // The large form, sharing the panel's draft; returns when its window has closed.
   std::function<void(DraftPanel& panel, std::function<void()> on_saved)> big_form_dialog;
   LegalMention legal;
+  // Translates the English cards of a module and of its sub-modules in the background.
+  std::function<void(const std::string& module)> translate_module = [](const std::string&) {};
 };
 
 }  // namespace korvane
