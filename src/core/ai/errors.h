@@ -76,6 +76,16 @@ class AIPaused : public AIError {
   std::optional<double> resume_at;
 };
 
+// Input that cannot be used: a reply that cannot be read, a blank course text.
+class ValueError : public Error {
+ public:
+  using Error::Error;
+};
+
+// Hands one line to the AI journal when a writer is installed in AI_LOG; never fails (a writer that
+// throws costs the line and nothing else).
+void _ai_log(const std::string& msg);
+
 // The card items an AI generation returned, a plain list with two attributes: how many cards of the
 // batches stayed without answer, and how many batches each provider answered.
 class CardBatch : public std::vector<Json> {

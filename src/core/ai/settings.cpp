@@ -1,5 +1,7 @@
 #include "core/ai/settings.h"
 
+#include "core/ai/errors.h"
+
 namespace korvane {
 
 const std::vector<CompatProvider> OPENAI_COMPAT = {
@@ -26,6 +28,7 @@ const std::vector<CompatProvider> OPENAI_COMPAT = {
 };
 
 std::function<void(const std::string&)> AI_LOG;
+std::mutex _ai_lock;
 std::optional<std::string> _gemini_ok_model;
 std::mutex _pace_lock;
 std::map<std::string, double> _pace_next;
@@ -44,12 +47,20 @@ void reset_ai_state() {
     _pace_next.clear();
     _pace_gap.clear();
   }
+  std::lock_guard lock(_ai_lock);
   _cool.clear();
   _cfg_level.clear();
   _streak.clear();
   _too_big.clear();
   _gone.clear();
   _gemini_extra.reset();
+}
+
+void _ai_log(const std::string& msg) {
+  try {
+    if (AI_LOG) AI_LOG(msg);
+  } catch (...) {  // NOLINT: the journal never stops the work that writes to it
+  }
 }
 
 }  // namespace korvane

@@ -114,7 +114,7 @@ extern const std::vector<CompatProvider> OPENAI_COMPAT;
 
 // State of the AI provider layer for the whole run, shared by the worker threads.
 struct CoolDown {
-  double seconds = 0;                // how long the rest lasts
+  double until = 0;                  // monotonic time at which the rest ends
   std::string why;                   // why the slot rests
   std::optional<double> quota_back;  // wall-clock time at which the quota comes back
 };
@@ -122,6 +122,9 @@ struct CoolDown {
 // Journal hook: the AI assistant installs its writer; while empty nothing is journaled.
 extern std::function<void(const std::string&)> AI_LOG;
 extern std::optional<std::string> _gemini_ok_model;
+// Guards every table below but the two pacing tables: the generation and the two translation
+// threads share them. Held for single operations only, never across a request or a wait.
+extern std::mutex _ai_lock;
 // Guards _pace_next and _pace_gap.
 extern std::mutex _pace_lock;
 extern std::map<std::string, double> _pace_next;  // per slot, monotonic time before which nothing is sent

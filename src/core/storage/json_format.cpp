@@ -101,7 +101,7 @@ constexpr size_t SHARES_PER_THREAD = 8;
 
 class Writer {
  public:
-  explicit Writer(std::string& out) : out_(out) {}
+  explicit Writer(std::string& out, JsonLayout layout = {}) : out_(out), layout_(layout) {}
 
   void value(const Json& v) {
     switch (v.type()) {
@@ -131,6 +131,7 @@ class Writer {
         char opening = '[';
         for (const auto& item : a) {
           put(opening);
+          if (opening == ',' && layout_.spaced) put(' ');
           opening = ',';
           value(item);
         }
@@ -148,9 +149,15 @@ class Writer {
         for (const auto& member : o) prefetch_record(member.second);
         char opening = '{';
         for (const auto& [key, item] : o) {
-          string(key, opening);
+          if (opening == ',' && layout_.spaced) {
+            put(',');
+            string(key, ' ');
+          } else {
+            string(key, opening);
+          }
           opening = ',';
           put(':');
+          if (layout_.spaced) put(' ');
           value(item);
         }
         if (opening == '{') {
@@ -296,6 +303,7 @@ class Writer {
   // copied eight bytes at a time up to the next byte to escape; the room asked for covers the
   // copy, and is asked again for the rest after each escape.
   void string(const std::string& s, char before) {
+    if (layout_.ascii) return ascii_string(s, before);
     const char* p = s.data();
     const char* end = p + s.size();
     char* q = out_.room(s.size() + 3 + COPY_SLACK);
@@ -329,6 +337,44 @@ class Writer {
       throw Error("Valeur impossible à écrire en JSON : texte qui n'est pas de l'UTF-8 valide");
   }
 
+  // The quoted text with every character beyond ASCII as \uXXXX: the slow road, for request bodies.
+  void ascii_string(const std::string& s, char before) {
+    if (!valid_utf8(s.data(), s.size()))
+      throw Error("Valeur impossible à écrire en JSON : texte qui n'est pas de l'UTF-8 valide");
+    if (before) put(before);
+    put('"');
+    static const char hex[] = "0123456789abcdef";
+    auto unit = [&](std::uint32_t u) {
+      const char e[6] = {'\\', 'u', hex[(u >> 12) & 15], hex[(u >> 8) & 15], hex[(u >> 4) & 15], hex[u & 15]};
+      word(e, 6);
+    };
+    for (size_t i = 0; i < s.size();) {
+      const auto c = static_cast<unsigned char>(s[i]);
+      if (c < 0x80) {
+        if (c < 0x20 || c == '"' || c == '\\') {
+          char* q = out_.room(6);
+          out_.done(escape(q, c));
+        } else {
+          put(char(c));
+        }
+        ++i;
+        continue;
+      }
+      const int n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+      std::uint32_t cp = c & (0x7F >> n);
+      for (int k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + size_t(k)]) & 0x3F);
+      i += size_t(n);
+      if (cp >= 0x10000) {
+        cp -= 0x10000;
+        unit(0xD800 + (cp >> 10));
+        unit(0xDC00 + (cp & 0x3FF));
+      } else {
+        unit(cp);
+      }
+    }
+    put('"');
+  }
+
   // Writes the escape of c at q, which has room for six bytes; returns the end of what it wrote.
   static char* escape(char* q, unsigned char c) {
     // The writer never writes "\/": '/' is left as it is.
@@ -344,6 +390,7 @@ class Writer {
   }
 
   OutBuffer out_;
+  JsonLayout layout_;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -384,6 +431,14 @@ class Parser {
     skip_ws();
     Json v = value(0);
     finish();
+    return v;
+  }
+
+  // One value and the number of bytes read up to its end.
+  Json prefix(size_t& used) {
+    skip_ws();
+    Json v = value(0);
+    used = size_t(p_ - begin_);
     return v;
   }
 
@@ -1028,8 +1083,22 @@ std::string dump_json(const ModuleCollection& data, unsigned threads) {
   return out;
 }
 
+std::string dump_json(const Json& value, JsonLayout layout) {
+  std::string out;
+  Writer(out, layout).value(value);
+  return out;
+}
+
 Json parse_json(std::string_view text) {
   return Parser(text).document();
+}
+
+Json parse_json_at(std::string_view text, size_t from, size_t& end) {
+  // The parser starts at the value itself, so that locating a fault looks at its own bytes only.
+  size_t used = 0;
+  Json v = Parser(text.substr(std::min(from, text.size()))).prefix(used);
+  end = from + used;
+  return v;
 }
 
 std::optional<ModuleCollection> parse_collection(std::string_view text) {

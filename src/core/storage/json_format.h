@@ -35,6 +35,19 @@ std::string dump_json(const ModuleCollection& data);
 std::string dump_json(const ModuleCollection& data, unsigned threads);
 void dump_json_into(std::string& out, const Json& value);
 
+// The other layouts some readers of our texts expect: ", " and ": " between items, and non-ASCII
+// characters either as themselves or escaped as \uXXXX (UTF-16 surrogate pairs beyond the BMP).
+// Numbers keep the form above ("0" and "0.0" stay apart).
+struct JsonLayout {
+  bool spaced = false;
+  bool ascii = false;
+};
+std::string dump_json(const Json& value, JsonLayout layout);
+
+// Reads one JSON value that starts at `from` (white space before it allowed) and ignores what
+// follows it; `end` receives the position just after the value. Throws like parse_json.
+Json parse_json_at(std::string_view text, size_t from, size_t& end);
+
 // Parses exactly one JSON text. Throws korvane::Error with a French message and the line and
 // column of the fault.
 Json parse_json(std::string_view text);

@@ -1,0 +1,181 @@
+#include "core/ai/cards.h"
+
+#include <algorithm>
+#include <set>
+
+#include "core/ai/errors.h"
+#include "core/ai/settings.h"
+#include "core/storage/json_format.h"
+#include "core/storage/record.h"
+#include "core/text/codepoints.h"
+#include "core/text/values.h"
+
+namespace korvane {
+
+using namespace korvane::text;  // the lenient field readers
+
+namespace {
+
+constexpr std::string_view INSTRUCTIONS =
+    ". Réponds STRICTEMENT sous la forme d'un tableau JSON d'objets avec les clés 'type' (\"qr\", \"trous\" "
+    "ou "
+    "\"qcm\"), 'question' et 'reponse' (et pour un QCM : 'choix' et 'bonnes').\n"
+    "- Fiche \"qr\" : 'question' = la question ou le cas clinique ; 'reponse' = la réponse précise ou le "
+    "diagnostic.\n"
+    "- Fiche \"trous\" : 'question' = une phrase complète du cours où 1 à 3 mots-clés sont entre doubles "
+    "accolades, par exemple « Le facteur IV de la coagulation est le {{calcium}}. » ; 'reponse' = un court "
+    "complément utile, ou \"\".\n"
+    "- Fiche \"qcm\" : 'question' = l'énoncé ; 'choix' = exactement 5 propositions (textes courts, sans "
+    "lettre "
+    "devant) ; 'bonnes' = la liste des indices (0 à 4) des propositions exactes, de 1 à 3 bonnes réponses ; "
+    "'reponse' = une courte explication de la correction.\n"
+    "Pas de doublons, une seule notion par fiche, phrases courtes. N'ajoute aucun texte superflu, uniquement "
+    "le "
+    "JSON brut.\n"
+    "\n"
+    "Texte du cours :\n";
+
+bool is_ws(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+std::string trim(std::string_view s) {
+  size_t a = 0, b = s.size();
+  while (a < b && is_ws(s[a])) ++a;
+  while (b > a && is_ws(s[b - 1])) --b;
+  return std::string(s.substr(a, b - a));
+}
+
+std::string first_chars(const std::string& s, size_t n) {
+  const std::u32string u = text::to_u32(s);
+  return u.size() <= n ? s : text::to_utf8(u.substr(0, n));
+}
+
+std::vector<Json> list_of(const Json& item, const char* key) {
+  const Json& v = member(item, key);
+  if (v.is_array()) return v.get<std::vector<Json>>();
+  if (v.is_null() || is_falsy(v)) return {};
+  return {v};
+}
+
+}  // namespace
+
+std::string item_text(const Json& v) {
+  if (v.is_null() || is_falsy(v)) return {};
+  return text::to_utf8(text::strip(text::to_u32(text_form(v))));
+}
+
+std::string question_key(const Json& item) {
+  return text::qstr(item_text(member(item, "question"))).toLower().toStdString();
+}
+
+std::string _cards_prompt(const std::string& text, long long count, const std::string& kind,
+                          const std::vector<std::string>& avoid) {
+  std::string_view phrase = CARD_KINDS[0].phrase;
+  for (const auto& k : CARD_KINDS)
+    if (k.kind == kind) phrase = k.phrase;
+  std::string out = "À partir du texte de cours suivant, génère exactement " + std::to_string(count) +
+                    " flashcards de révision médicale hautement pertinentes, en français : ";
+  out += phrase;
+  out += INSTRUCTIONS;
+  out += text;
+  if (!avoid.empty()) {
+    out += "\n\nFiches DÉJÀ faites, à ne pas répéter (choisis d'autres notions) :\n- ";
+    const size_t from = avoid.size() > 60 ? avoid.size() - 60 : 0;
+    for (size_t i = from; i < avoid.size(); ++i) {
+      if (i > from) out += "\n- ";
+      out += first_chars(avoid[i], 120);
+    }
+  }
+  return out;
+}
+
+std::vector<Json> _salvage_objects(const std::string& text) {
+  std::vector<Json> kept;
+  size_t at = text.find('{');
+  while (at != std::string::npos) {
+    size_t end = 0;
+    try {
+      Json v = parse_json_at(text, at, end);
+      if (v.is_object() && (v.contains("question") || v.contains("reponse"))) {
+        kept.push_back(std::move(v));
+        at = text.find('{', end);
+        continue;
+      }
+    } catch (const Error&) {
+    }
+    at = text.find('{', at + 1);
+  }
+  return kept;
+}
+
+std::vector<Json> _parse_cards_json(const std::string& raw_text) {
+  std::string t = trim(raw_text);
+  if (t.rfind("```", 0) == 0) {
+    size_t at = 3;
+    if (t.compare(3, 4, "json") == 0) at = 7;
+    while (at < t.size() && is_ws(t[at])) ++at;
+    t = t.substr(at);
+  }
+  if (t.size() >= 3 && t.compare(t.size() - 3, 3, "```") == 0) {
+    t.resize(t.size() - 3);
+    while (!t.empty() && is_ws(t.back())) t.pop_back();
+  }
+  Json value;
+  try {
+    value = parse_json(t);
+  } catch (const Error& e) {
+    auto found = _salvage_objects(t);
+    if (found.empty()) throw ValueError(e.what());
+    return found;
+  }
+  if (value.is_object()) {
+    const auto& members = value.get_ref<const Json::object_t&>();
+    auto list =
+        std::find_if(members.begin(), members.end(), [](const auto& m) { return m.second.is_array(); });
+    if (list != members.end()) value = Json(list->second);
+  }
+  if (!value.is_array()) throw ValueError("La réponse de Gemini n'est pas une liste de cartes.");
+  return value.get<std::vector<Json>>();
+}
+
+std::vector<Json> items_of(const std::vector<Json>& elements) {
+  std::vector<Json> items;
+  for (const auto& el : elements) {
+    if (!el.is_object()) continue;
+    const std::string question = item_text(member(el, "question"));
+    const std::string answer = item_text(member(el, "reponse"));
+    const std::string type = text_form(member(el, "type"));
+    std::vector<std::string> choices;
+    for (const auto& c : list_of(el, "choix")) {
+      std::string s = c.is_null() ? "" : text::to_utf8(text::strip(text::to_u32(text_form(c))));
+      if (!s.empty()) choices.push_back(std::move(s));
+    }
+    if (type == "qcm" || !choices.empty()) {
+      std::set<long long> right;
+      for (const auto& b : list_of(el, "bonnes")) {
+        const auto n =
+            b.is_string() ? read_whole(strip_ascii_blanks(b.get<std::string>())) : whole_from_any(b);
+        if (n && *n >= 0 && *n < (long long)choices.size()) right.insert(*n);
+      }
+      if (!question.empty() && choices.size() >= 2 && !right.empty())
+        items.push_back(Json{{"type", "qcm"},
+                             {"question", question},
+                             {"reponse", answer},
+                             {"choices", choices},
+                             {"correct", std::vector<long long>(right.begin(), right.end())}});
+      continue;
+    }
+    const bool cloze = type == "trous" && question.find("{{") != std::string::npos &&
+                       question.find("}}") != std::string::npos;
+    if (!question.empty() && (!answer.empty() || cloze))
+      items.push_back(Json{{"type", cloze ? "trous" : "qr"}, {"question", question}, {"reponse", answer}});
+  }
+  return items;
+}
+
+std::vector<Json> _parse_items(const std::string& raw) {
+  return items_of(_parse_cards_json(raw));
+}
+
+}  // namespace korvane

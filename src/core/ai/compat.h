@@ -1,0 +1,24 @@
+#pragma once
+
+// The providers with an OpenAI-compatible interface: Groq, Cerebras, Mistral and OpenRouter.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/storage/fiche.h"
+
+namespace korvane {
+
+// One JSON request with the key as a bearer token: a POST of `payload` when there is one, else a
+// GET. A refused key is AIAuthError, no connection AIOffline, any other failure a plain Error
+// whose text the failure readers understand ("429 · …", "TIMEOUT · connexion impossible (…)").
+Json _http_json(const std::string& url, const std::string& key, const std::optional<Json>& payload,
+                int timeout_ms);
+// The models worth asking, best first: the fixed list, or up to three chosen from the listing,
+// which is asked once per run.
+std::vector<std::string> _models_for(const std::string& provider, const std::string& key);
+std::string _compat_complete(const std::string& provider, const std::string& key, const std::string& prompt,
+                             const std::string& kid = {});
+
+}  // namespace korvane

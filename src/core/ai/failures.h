@@ -1,0 +1,43 @@
+#pragma once
+
+// Readers of a failed AI request: each question looks at the failure's kind and at its full text
+// (its own text and its detail), and the caller decides which answer wins by the order it asks in.
+
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "core/error.h"
+#include "core/server/http.h"
+
+namespace korvane {
+
+// A request that never got an answer from the server, with the way it failed.
+class NetworkFailure : public Error {
+ public:
+  NetworkFailure(const std::string& text, HttpOutcome outcome) : Error(text), outcome(outcome) {}
+  HttpOutcome outcome;
+};
+
+std::string _raw(const std::exception& err);
+bool _model_gone(const std::exception& err);
+bool _no_quota(const std::exception& err);
+bool _day_quota(const std::exception& err);
+bool _too_large(const std::exception& err);
+bool _offline(const std::exception& err);
+bool _bad_key(const std::exception& err);
+bool _bad_argument(const std::exception& err);
+bool _timeout(const std::exception& err);
+bool _busy(const std::exception& err);
+// The wait the provider advises, in seconds, without any cap.
+std::optional<double> _wait_hint(const std::exception& err);
+// The wait advised for a per-minute quota, at most 90 s.
+std::optional<double> _retry_after(const std::exception& err);
+// One readable line: the status code and the provider's message.
+std::string _short(const std::exception& err);
+
+// Every occurrence of `secret` removed from `text`, so that a key never reaches a journal or a
+// detail.
+std::string without_secret(std::string text, const std::string& secret);
+
+}  // namespace korvane
