@@ -22,6 +22,8 @@
 #include "core/storage/constants.h"
 #include "core/text/search.h"
 #include "platform/relaunch.h"
+#include "ui/ai/ia_jobs.h"
+#include "ui/controller/ai_wiring.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
 #include "ui/controller/review_wiring.h"
@@ -191,8 +193,8 @@ ControllerServices default_services() {
   s.chibi_tick = [](KorvaneApp&) {};
   s.chibi_pause_main = [](KorvaneApp&, bool) {};
   s.chibi_after_review = [](KorvaneApp&, QDialog*) {};
-  s.ia_restore = [](KorvaneApp&) {};
-  s.ai_job = [] { return std::optional<AiJobStatus>(); };
+  s.ia_restore = [](KorvaneApp& app) { restore(ai_host(app)); };
+  s.ai_job = [] { return ai_job_status(); };
   s.messages_check = [](KorvaneApp&) {};
   s.amis_enabled = [](AppState&) { return false; };
   s.amis_sync = [](KorvaneApp&, OnDone) -> QTimer* { return nullptr; };

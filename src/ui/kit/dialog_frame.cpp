@@ -13,26 +13,6 @@
 
 namespace korvane {
 
-namespace {
-
-ScreenArea& screen_area() {
-  static ScreenArea area;
-  return area;
-}
-
-}  // namespace
-
-ScreenArea set_screen_area(ScreenArea area) {
-  return std::exchange(screen_area(), std::move(area));
-}
-
-QRect available_area(const QWidget* main_window) {
-  if (screen_area()) return screen_area()(main_window);
-  QScreen* screen = main_window ? main_window->screen() : nullptr;
-  if (!screen) screen = QGuiApplication::primaryScreen();
-  return screen ? screen->availableGeometry() : QRect();
-}
-
 QSize fit_dialog_size(int w, int h, const QRect& available) {
   return {std::min(w, available.width() - 40), std::min(h, available.height() - 60)};
 }

@@ -9,6 +9,8 @@
 #include <QString>
 #include <functional>
 
+#include "ui/kit/dialogs.h"
+
 class QDialog;
 class QLabel;
 class QVBoxLayout;
@@ -19,11 +21,7 @@ namespace korvane {
 class Card;
 class Theme;
 
-// The area a dialog may take: the available geometry of the main window's screen. Tests install
-// their own; set_screen_area returns the previous one (empty: the real screens).
-using ScreenArea = std::function<QRect(const QWidget* main_window)>;
-ScreenArea set_screen_area(ScreenArea area);
-QRect available_area(const QWidget* main_window);
+// The area a dialog may take is available_area (ui/kit/dialogs.h): one seam for every dialog.
 
 // The requested size clipped, each side on its own, to the available width - 40 and height - 60.
 QSize fit_dialog_size(int w, int h, const QRect& available);
