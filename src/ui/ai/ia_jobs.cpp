@@ -1,7 +1,6 @@
 #include "ui/ai/ia_jobs.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -13,6 +12,7 @@
 #include "core/ai/settings.h"
 #include "ui/ai/ai_host.h"
 #include "ui/ai/preview.h"
+#include "ui/ai/web_jobs.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/jobs.h"
 #include "ui/kit/theme.h"
@@ -26,30 +26,7 @@ QString q(const std::string& s) {
   return QString::fromStdString(s);
 }
 
-WebStart& web_start_fn() {
-  static WebStart fn;
-  return fn;
-}
-
-// Keeps the pill in its corner whenever the main window changes size.
-class Follow : public QObject {
- public:
-  Follow(QObject* parent, std::weak_ptr<AIJob> job) : QObject(parent), job_(std::move(job)) {}
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Resize)
-      if (auto job = job_.lock()) job->place();
-    return false;
-  }
-
- private:
-  std::weak_ptr<AIJob> job_;
-};
-
 }  // namespace
-
-WebStart set_web_start(WebStart start) {
-  return std::exchange(web_start_fn(), std::move(start));
-}
 
 std::string ai_job_file() {
   return (std::filesystem::path(ai_data_dir()) / JOB_FILE_NAME).string();
@@ -207,40 +184,25 @@ void AIJob::_tick() {
 }
 
 void AIJob::_make_pill() {
-  QWidget* main = host.main_window();
-  pill = new QPushButton(main);
-  pill->setFont(font(13, "bold"));
-  pill->setCursor(Qt::PointingHandCursor);
-  pill->setFocusPolicy(Qt::NoFocus);
   std::weak_ptr<AIJob> weak = shared_from_this();
-  QObject::connect(pill, &QPushButton::clicked, pill, [weak] {
-    if (auto self = weak.lock()) self->_clicked();
-  });
-  auto* follow = new Follow(main, weak);
-  main->installEventFilter(follow);
-  _follow = follow;
+  corner = make_corner_pill(
+      host.main_window(),
+      [weak] {
+        if (auto self = weak.lock()) self->_clicked();
+      },
+      [weak] {
+        if (auto self = weak.lock()) self->place();
+      });
   _show();
-  pill->show();
 }
 
 void AIJob::_show() {
-  if (!pill) return;
   const PillLook look = pill_look(*this);
-  pill->setText(q(look.text));
-  pill->setToolTip(q(look.tooltip));
-  pill->setStyleSheet(QStringLiteral("QPushButton { background: ") + q(look.background) +
-                      QStringLiteral("; color: white; border: none; border-radius: 16px; padding: 8px 18px; "
-                                     "font-weight: 700; font-size: 13px; }"));
-  pill->adjustSize();
-  place();
+  show_pill(corner.pill, q(look.text), q(look.tooltip), q(look.background));
 }
 
 void AIJob::place() {
-  if (!pill) return;
-  QWidget* main = pill->parentWidget();
-  pill->adjustSize();
-  pill->move(main->width() - pill->width() - 22, main->height() - pill->height() - 70);
-  pill->raise();
+  place_pill(corner.pill);
 }
 
 void AIJob::_clicked() {
@@ -327,7 +289,7 @@ void AIJob::_finish_on_web(const CardBatch& ready, const std::string& rest_text,
   finish();
   const long long n = std::max(5LL, std::min(100LL, rest_n));
   try {
-    if (web_start_fn()) web_start_fn()(h, rest_text, n, k, d, site);
+    web_start(h, rest_text, n, k, d, site);
   } catch (const ValueError& e) {
     warn(h.main_window(), QStringLiteral("Fiches IA"), QString::fromUtf8(e.what()));
   }
@@ -341,16 +303,7 @@ void AIJob::finish() {
     _clock->deleteLater();
   }
   _clock = nullptr;
-  if (_follow) {
-    host.main_window()->removeEventFilter(_follow);
-    _follow->deleteLater();
-  }
-  _follow = nullptr;
-  if (pill) {
-    pill->hide();
-    pill->deleteLater();
-  }
-  pill = nullptr;
+  drop_pill(host.main_window(), corner);
   if (current_job().get() == this) current_job().reset();
 }
 

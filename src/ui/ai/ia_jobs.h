@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/ai/job.h"
+#include "ui/ai/pill.h"
 
 class QObject;
 class QPushButton;
@@ -25,10 +26,10 @@ class AIJob : public KeyJob, public std::enable_shared_from_this<AIJob> {
         std::string kind, std::string dest, Json source, Json saved_plan = Json::object());
 
   AiHost& host;
-  QPointer<QPushButton> pill;
+  CornerPill corner;        // the pill and its resize follower
   QPointer<QTimer> _timer;  // the polling timer of a live worker
   QPointer<QTimer> _clock;  // the resume clock, from the first pause on
-  QPointer<QObject> _follow;
+  QPushButton* pill() const { return corner.pill; }
 
   void start();
   void run();
@@ -60,11 +61,5 @@ bool start(AiHost& host, const std::string& text, const std::map<std::string, st
 // Brings back the job of the job file, unless a job holds the slot.
 void restore(AiHost& host);
 std::string ai_job_file();
-
-// Starts a web chatbot job for the rest of a course (the web unit installs it).
-using WebStart =
-    std::function<bool(AiHost& host, const std::string& text, long long count, const std::string& kind,
-                       const std::string& dest, const std::string& site)>;
-WebStart set_web_start(WebStart start);
 
 }  // namespace korvane

@@ -62,7 +62,7 @@ class AiJobs : public ControllerTest {
   Json record() const { return parse_json(slurp(ai_job_file())); }
   QString pill_text() const {
     auto job = current_ai_job();
-    return job && job->pill ? job->pill->text() : QString();
+    return job && job->pill() ? job->pill()->text() : QString();
   }
   void write_record(const Json& rec) const {
     std::ofstream(DATA_DIR() + "/ia_travail_en_cours.json") << dump_json(rec);
@@ -95,10 +95,10 @@ TEST_F(AiJobs, StartRunsToReadyThenThePillFilesIntoANewSubModule) {
   auto job = current_ai_job();
   ASSERT_EQ(job->state, "ready");
   EXPECT_EQ(pill_text(), QStringLiteral("✅  40 fiches prêtes — Voir"));
-  EXPECT_EQ(job->pill->x(), a.window->width() - job->pill->width() - 22);
-  EXPECT_EQ(job->pill->y(), a.window->height() - job->pill->height() - 70);
+  EXPECT_EQ(job->pill()->x(), a.window->width() - job->pill()->width() - 22);
+  EXPECT_EQ(job->pill()->y(), a.window->height() - job->pill()->height() - 70);
   a.window->resize(a.window->width() + 120, a.window->height() + 40);
-  EXPECT_EQ(job->pill->x(), a.window->width() - job->pill->width() - 22);
+  EXPECT_EQ(job->pill()->x(), a.window->width() - job->pill()->width() - 22);
   const std::string saved = slurp(ai_job_file());
   EXPECT_EQ(saved.find("AIza"), std::string::npos);
   EXPECT_EQ(record()["status"], "ready");
@@ -113,7 +113,7 @@ TEST_F(AiJobs, StartRunsToReadyThenThePillFilesIntoANewSubModule) {
     table->item(1, 2)->setText(QStringLiteral("corrigée"));
     return int(QDialog::Accepted);
   };
-  job->pill->click();
+  job->pill()->click();
   ASSERT_TRUE(a.state->data.contains("Anatomie"));
   const auto cards = a.state->data.get("Anatomie > Cœur");
   ASSERT_TRUE(cards);
@@ -126,7 +126,7 @@ TEST_F(AiJobs, StartRunsToReadyThenThePillFilesIntoANewSubModule) {
   EXPECT_FALSE(current_job());
   EXPECT_FALSE(fs::exists(ai_job_file()));
   settle();
-  EXPECT_FALSE(job->pill);
+  EXPECT_FALSE(job->pill());
   job->finish();  // twice: harmless
   EXPECT_FALSE(current_job());
 }
@@ -159,7 +159,7 @@ TEST_F(AiJobs, WithoutAnyKeyThePauseIsAuthAndNothingIsAsked) {
       if (b->text() == QStringLiteral("🔄  Réessayer maintenant")) b->click();
     return 0;
   };
-  job->pill->click();
+  job->pill()->click();
   EXPECT_EQ(job->state, "running");
   drain();
   EXPECT_EQ(job->state, "ready");
@@ -306,7 +306,7 @@ TEST_F(AiJobs, PauseMenuReviewsTheReadyCardsAndKeepsThoseWrittenMeanwhile) {
     d.findChild<QTableWidget*>()->item(2, 0)->setCheckState(Qt::Unchecked);
     return int(QDialog::Accepted);
   };
-  job->pill->click();
+  job->pill()->click();
   std::sort(buttons.begin(), buttons.end());
   std::vector<QString> expected = {QStringLiteral("👀  Relire les 3 fiches prêtes"),
                                    QStringLiteral("✨  Finir sans clé (ChatGPT)"),
@@ -332,7 +332,7 @@ TEST_F(AiJobs, PauseMenuReviewsTheReadyCardsAndKeepsThoseWrittenMeanwhile) {
       if (b->text() == QStringLiteral("Abandonner")) b->click();
     return 0;
   };
-  job->pill->click();
+  job->pill()->click();
   EXPECT_EQ(
       last_box_text(),
       QStringLiteral("Abandonner cette génération ?\n\nLes 1 fiches pas encore relues seront perdues."));
