@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMenu>
@@ -53,7 +54,9 @@ bool _open_long(const QString& url) {
     QDesktopServices::openUrl(QUrl(url));
     return true;
   }
+  // Owned by the application, so that a page nobody fetched still goes at the latest at exit.
   auto* page = new OneShotPage(redirect_page(url));
+  page->setParent(QCoreApplication::instance());
   QDesktopServices::openUrl(QUrl(page->address()));
   return true;
 }
