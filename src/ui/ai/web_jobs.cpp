@@ -48,6 +48,10 @@ MenuRunner set_menu_runner(MenuRunner runner) {
   return std::exchange(menu_runner(), std::move(runner));
 }
 
+QAction* run_menu(QMenu& menu, const QPoint& at) {
+  return menu_runner() ? menu_runner()(menu, at) : menu.exec(at);
+}
+
 bool _open_long(const QString& url) {
   if (!web_address(url)) return false;
   if (url.size() < LONG_URL) {
@@ -257,7 +261,7 @@ void WebJob::_clicked() {
   menu.addSeparator();
   QAction* cancel = menu.addAction(QStringLiteral("✕  Annuler"));
   const QPoint at = corner.pill->mapToGlobal(QPoint(0, 0));
-  QAction* chosen = menu_runner() ? menu_runner()(menu, at) : menu.exec(at);
+  QAction* chosen = run_menu(menu, at);
   if (!chosen) return;
   if (chosen == reopen)
     open_part();

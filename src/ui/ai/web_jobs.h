@@ -82,6 +82,7 @@ class WebJob : public SlotJob, public std::enable_shared_from_this<WebJob> {
 // empty: QMenu::exec).
 using MenuRunner = std::function<QAction*(QMenu& menu, const QPoint& at)>;
 MenuRunner set_menu_runner(MenuRunner runner);
+QAction* run_menu(QMenu& menu, const QPoint& at);
 
 // The web job in the slot, if that is what it holds.
 std::shared_ptr<WebJob> current_web_job();

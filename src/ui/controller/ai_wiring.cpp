@@ -1,14 +1,18 @@
 #include "ui/controller/ai_wiring.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QObject>
 #include <mutex>
 
 #include "core/ai/job.h"
 #include "core/ai/keys.h"
 #include "core/state/state.h"
+#include "ui/ai/web_jobs.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
 #include "ui/controller/music.h"
+#include "ui/kit/widgets.h"
 
 namespace korvane {
 
@@ -32,6 +36,43 @@ class AppAiHost : public QObject, public AiHost {
   void refresh_current() override { app_.refresh_current(); }
   void sfx(const QString& kind) override {
     if (app_.music) app_.music->sfx(kind.toStdString());
+  }
+  const AppLink* link() const override { return app_.link(); }
+  QString open_file(QWidget* parent, const QString& caption, const QString& filter) override {
+    return app_.services.open_file_name(parent, caption, QString(), filter);
+  }
+  // Until the module chooser of the editor lands: the student's modules, and a new name.
+  void pick_module(QWidget* anchor, const std::optional<std::string>& current,
+                   std::function<void(const std::string&)> choose, const QString& new_name) override {
+    QMenu menu(anchor);
+    QAction* fresh = menu.addAction(QStringLiteral("➕  Nouveau module…"));
+    menu.addSeparator();
+    std::vector<std::pair<QAction*, std::string>> entries;
+    for (const auto& [name, cards] : app_.state->data) {
+      if (app_.state->is_pack_module(name)) continue;
+      QString text = QString::fromStdString(name);
+      text.replace(QStringLiteral(" > "), QStringLiteral(" › "));
+      if (current && *current == name) text = QStringLiteral("●  ") + text;
+      entries.emplace_back(
+          menu.addAction(text + QStringLiteral(" (") + QString::number(cards->size()) + QStringLiteral(")")),
+          name);
+    }
+    QAction* chosen = run_menu(menu, anchor->mapToGlobal(QPoint(0, anchor->height())));
+    if (!chosen) return;
+    if (chosen == fresh) {
+      auto typed =
+          ask_text(anchor, QStringLiteral("Nouveau module"), QStringLiteral("Nom du module :"), new_name);
+      if (!typed || typed->trimmed().isEmpty()) return;
+      if (typed->contains(QLatin1Char('>'))) {
+        warn(anchor, QStringLiteral("Nom invalide"),
+             QStringLiteral("Le nom ne peut pas contenir le signe « > »."));
+        return;
+      }
+      choose(typed->trimmed().toStdString());
+      return;
+    }
+    for (const auto& [action, name] : entries)
+      if (action == chosen) choose(name);
   }
 
  private:

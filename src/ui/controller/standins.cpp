@@ -22,6 +22,7 @@
 #include "core/storage/constants.h"
 #include "core/text/search.h"
 #include "platform/relaunch.h"
+#include "ui/ai/assistant.h"
 #include "ui/ai/ia_jobs.h"
 #include "ui/controller/ai_wiring.h"
 #include "ui/controller/korvane_app.h"
@@ -218,7 +219,7 @@ ControllerServices default_services() {
   s.stats_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("Statistiques")); };
   s.regularity_dialog = [](KorvaneApp& app) { regularity_dialog(srs_windows_host(app)); };
   s.open_chrono = [](KorvaneApp& app) { soon(app, QStringLiteral("Chronomètre")); };
-  s.ai_assistant_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("Assistant IA")); };
+  s.ai_assistant_dialog = [](KorvaneApp& app) { ai_assistant_dialog(ai_host(app)); };
   s.import_cards = [](KorvaneApp& app) { soon(app, QStringLiteral("Importer")); };
   s.export_pack_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("Exporter un pack")); };
   s.auto_backup_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("🕒  Sauvegarde automatique")); };

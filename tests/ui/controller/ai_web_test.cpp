@@ -20,17 +20,9 @@
 #include "ui/ai/web_jobs.h"
 #include "ui/controller/ai_wiring.h"
 #include "ui/kit/dialogs.h"
+#include "url_catcher.h"
 
 namespace korvane {
-
-// Catches the addresses handed to the browser.
-class UrlCatcher : public QObject {
-  Q_OBJECT
- public:
-  std::vector<QString> urls;
- public slots:
-  void open(const QUrl& url) { urls.push_back(url.toString(QUrl::FullyEncoded)); }
-};
 
 namespace {
 
@@ -46,8 +38,6 @@ class AiWeb : public ControllerTest {
  protected:
   void SetUp() override {
     ControllerTest::SetUp();
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
-    QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");
     previous_menu_ = set_menu_runner([this](QMenu& m, const QPoint&) -> QAction* {
       menu_entries.clear();
       for (QAction* a : m.actions())
@@ -63,8 +53,6 @@ class AiWeb : public ControllerTest {
     if (auto job = current_web_job()) job->finish();
     if (auto job = current_ai_job()) job->finish();
     ControllerTest::TearDown();
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
     set_menu_runner(previous_menu_);
     set_modal_runner(previous_runner_);
   }
@@ -230,5 +218,3 @@ TEST_F(AiWeb, APausedKeyJobHandsItsRestToAWebJob) {
 
 }  // namespace
 }  // namespace korvane
-
-#include "ai_web_test.moc"
