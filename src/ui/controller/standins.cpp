@@ -32,8 +32,11 @@
 #include "core/storage/constants.h"
 #include "core/text/search.h"
 #include "platform/relaunch.h"
+#include "ui/ai/assistant.h"
+#include "ui/ai/ia_jobs.h"
 #include "ui/cards/card_windows.h"
 #include "ui/cards/form_panel.h"
+#include "ui/controller/ai_wiring.h"
 #include "ui/controller/backup_wiring.h"
 #include "ui/controller/cards_io_wiring.h"
 #include "ui/controller/drawing_wiring.h"
@@ -299,8 +302,8 @@ ControllerServices default_services() {
   s.chibi_tick = [](KorvaneApp&) {};
   s.chibi_pause_main = [](KorvaneApp&, bool) {};
   s.chibi_after_review = [](KorvaneApp&, QDialog*) {};
-  s.ia_restore = [](KorvaneApp&) {};
-  s.ai_job = [] { return std::optional<AiJobStatus>(); };
+  s.ia_restore = [](KorvaneApp& app) { restore(ai_host(app)); };
+  s.ai_job = [] { return ai_job_status(); };
   s.amis_enabled = [](AppState&) { return false; };
   s.amis_sync = [](KorvaneApp&, OnDone) -> QTimer* { return nullptr; };
   s.amis_try_visit = [](KorvaneApp&) {};
@@ -326,7 +329,7 @@ ControllerServices default_services() {
   };
   s.regularity_dialog = [](KorvaneApp& app) { regularity_dialog(srs_windows_host(app)); };
   s.open_chrono = [](KorvaneApp& app) { soon(app, QStringLiteral("Chronomètre")); };
-  s.ai_assistant_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("Assistant IA")); };
+  s.ai_assistant_dialog = [](KorvaneApp& app) { ai_assistant_dialog(ai_host(app)); };
   s.import_cards = [](KorvaneApp& app) { import_cards_of(app); };
   s.export_pack_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("Exporter un pack")); };
   s.pet_teaser_dialog = [](KorvaneApp& app) {
