@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "core/ai/keys.h"
 #include "core/error.h"
 #include "core/server/server_link.h"
 #include "core/server/updater.h"
@@ -54,6 +55,7 @@
 #include "ui/srs_windows/ahead.h"
 #include "ui/srs_windows/regularity.h"
 #include "ui/srs_windows/srs_settings.h"
+#include "ui/translation/live.h"
 
 namespace korvane {
 
@@ -303,6 +305,15 @@ ControllerServices default_services() {
   s.chibi_pause_main = [](KorvaneApp&, bool) {};
   s.chibi_after_review = [](KorvaneApp&, QDialog*) {};
   s.ia_restore = [](KorvaneApp& app) { restore(ai_host(app)); };
+  // The live and module translations ask the student's saved keys, Gemini first.
+  traduction::Service translation = traduction::service();
+  translation.keys = [] {
+    Json keys = Json::object();
+    for (const auto& [provider, key] : load_all_keys())
+      if (!keys.contains(provider)) keys[provider] = key;
+    return keys;
+  };
+  traduction::set_service(std::move(translation));
   s.ai_job = [] { return ai_job_status(); };
   s.amis_enabled = [](AppState&) { return false; };
   s.amis_sync = [](KorvaneApp&, OnDone) -> QTimer* { return nullptr; };
