@@ -46,7 +46,8 @@ TEST_F(Page, RefreshDropsAMissingModuleAndKeepsTheFavourites) {
   page->_rows_view = Dashboard::RowsView{"Disparu", "due", "x", std::nullopt};
   page->refresh();
   EXPECT_FALSE(host.st->current_module);
-  EXPECT_EQ(page->_rows_view, (Dashboard::RowsView{std::nullopt, "all", "", std::nullopt})) << "the view shown now";
+  EXPECT_EQ(page->_rows_view, (Dashboard::RowsView{std::nullopt, "all", "", std::nullopt}))
+      << "the view shown now";
   EXPECT_EQ(badge_refreshes, 1);
   EXPECT_GT(page->tree->topLevelItemCount(), 0);
 
@@ -65,8 +66,9 @@ TEST_F(Page, TitleIsEscapedMarkupAndTheCrumbPlainText) {
   auto page = make();
   page->on_module_select("<b>Os</b> & co > <i>Crâne</i>");
   EXPECT_EQ(page->title->textFormat(), Qt::RichText);
-  EXPECT_EQ(page->title->text(), QStringLiteral("&lt;i&gt;Crâne&lt;/i&gt; <span style='font-size:15px; color:") +
-                                      host.th.role("fg_muted") + QStringLiteral("'>▾</span>"));
+  EXPECT_EQ(page->title->text(),
+            QStringLiteral("&lt;i&gt;Crâne&lt;/i&gt; <span style='font-size:15px; color:") +
+                host.th.role("fg_muted") + QStringLiteral("'>▾</span>"));
   EXPECT_EQ(page->crumb->textFormat(), Qt::PlainText);
   EXPECT_EQ(page->crumb->text(), QStringLiteral("Mes modules   /   <b>Os</b> & co"));
 }
