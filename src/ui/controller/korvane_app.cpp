@@ -21,6 +21,7 @@
 #include "core/text/settings.h"
 #include "core/theme/palettes.h"
 #include "ui/controller/drawing_wiring.h"
+#include "ui/controller/images_wiring.h"
 #include "ui/controller/mainwindow.h"
 #include "ui/controller/music.h"
 #include "ui/controller/standins.h"
@@ -103,6 +104,10 @@ class ControllerDashboard : public DashboardHost {
   void start_srs() override { app_.start_srs(); }
   void open_ai() override { app_.open_ai(); }
   void update_window_title() override { app_.update_window_title(); }
+  void pack_readonly(QWidget* parent, const QString& what) override { app_.pack_readonly(parent, what); }
+  void open_ahead() override { app_.open_ahead(); }
+  void open_module_view(const std::string& module) override { korvane::open_module_view(app_, module); }
+  QWidget* window() const override { return app_.window.get(); }
   bool music_available() const override { return music::available(); }
   bool music_on() const override { return app_.music->is_on(); }
   void music_toggle() override { app_.music->toggle(); }

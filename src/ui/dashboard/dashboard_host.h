@@ -38,6 +38,14 @@ class DashboardHost {
   virtual void start_srs() = 0;
   virtual void open_ai() = 0;
   virtual void update_window_title() = 0;
+  // The information box "Pack" over parent: `what` is read-only.
+  virtual void pack_readonly(QWidget* parent, const QString& what) = 0;
+  // Studying the current module ahead of its dates.
+  virtual void open_ahead() = 0;
+  // The read-only preview window of a module.
+  virtual void open_module_view(const std::string& module) = 0;
+  // The main window, parent of the name prompts; null before it exists.
+  virtual QWidget* window() const = 0;
 
   // Background music: whether it can play at all, whether it is on, the student's switch, and the
   // home page's button brought in line after this page switched it.

@@ -102,14 +102,18 @@ TEST_F(Reviews, BrowseStartCardKeywordAndTableFilter) {
   EXPECT_FALSE(browse->label);
 
   // From the dashboard its table filter narrows further, with its label after the keyword.
+  (*(*list)[3])["favori"] = true;
+  (*(*list)[0])["favori"] = true;
   a.show_dashboard();
-  a.dashboard->shown_filter = {std::vector<const Fiche*>{(*list)[3].get(), (*list)[0].get()}, "Favoris"};
+  a.dashboard->on_module_select("M");
+  a.dashboard->set_fiche_filter("fav");
   a.start_browse();
   EXPECT_EQ(browse->cards, FicheList{(*list)[3]});
-  EXPECT_EQ(browse->label, "🔎 b  ·  Favoris");
+  EXPECT_EQ(browse->label, "🔎 b  ·  filtre : favoris");
   ASSERT_TRUE(browse->table_ids);
   // A table filter that keeps none of the list is dropped.
-  a.dashboard->shown_filter = {std::vector<const Fiche*>{(*list)[0].get()}, "Favoris"};
+  (*(*list)[3])["favori"] = false;
+  a.dashboard->update_fiches_list();
   a.start_browse();
   EXPECT_EQ(browse->cards.size(), 2u);
   EXPECT_EQ(browse->label, "🔎 b");
