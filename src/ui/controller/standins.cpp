@@ -88,6 +88,7 @@ class PlainBackdrop : public PageBackground {
     if (!covers) return;
     p.setRenderHint(QPainter::Antialiasing);
     for (QWidget* w : covers()) {
+      if (!w || !w->isVisible()) continue;  // a hidden panel keeps its last place: no shade there
       QRect r(w->mapTo(window(), QPoint(0, 0)) - mapTo(window(), QPoint(0, 0)), w->size());
       QPainterPath path;
       path.addRoundedRect(QRectF(r.translated(0, 6)), 16, 16);

@@ -114,3 +114,32 @@ TEST_F(HomeController, HomePageOpensAndClosesThroughTheController) {
 
 }  // namespace
 }  // namespace korvane
+
+namespace korvane {
+namespace {
+
+TEST_F(HomeController, BackdropShadesOnlyUnderPanelsShown) {
+  KorvaneApp& a = make();
+  QWidget page;
+  page.resize(300, 200);
+  PageBackground* sky = home_neighbours(a).make_backdrop(&page);
+  sky->resize(300, 200);
+  auto* panel = new QWidget(&page);
+  panel->setGeometry(50, 50, 100, 60);
+  sky->covers = [panel] { return std::vector<QWidget*>{panel}; };
+  page.show();
+  auto picture = [sky] {
+    QImage img(300, 200, QImage::Format_ARGB32);
+    sky->render(&img);
+    return img;
+  };
+  const QImage shaded = picture();
+  panel->hide();
+  const QImage bare = picture();
+  EXPECT_NE(shaded.pixel(100, 110), bare.pixel(100, 110)) << "the shade lies under the panel shown";
+  sky->covers = {};
+  EXPECT_EQ(picture(), bare) << "a hidden panel leaves no shade";
+}
+
+}  // namespace
+}  // namespace korvane
