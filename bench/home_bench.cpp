@@ -9,8 +9,11 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QVariantAnimation>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -106,14 +109,17 @@ void BM_ModuleMenu(benchmark::State& state) {
 }
 BENCHMARK(BM_ModuleMenu)->Unit(benchmark::kMillisecond);
 
-// Share of one core spent while the event loop runs for a second with the page as it is.
-double idle_share(HomePage& page) {
+// Share of one core spent while the event loop runs for a second with the page as it is; the loop
+// sleeps whenever nothing is due.
+double idle_share() {
+  QEventLoop loop;
   QElapsedTimer wall;
   const std::clock_t cpu0 = std::clock();
   wall.start();
-  while (wall.elapsed() < 1000) QApplication::processEvents(QEventLoop::AllEvents, 20);
-  (void)page;
-  return 100.0 * (static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC) / (wall.elapsed() / 1000.0);
+  QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+  loop.exec();
+  const double cpu = static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC;
+  return 100.0 * cpu / (static_cast<double>(wall.elapsed()) / 1000.0);
 }
 
 void BM_FlameIdle(benchmark::State& state) {
@@ -125,7 +131,7 @@ void BM_FlameIdle(benchmark::State& state) {
   const bool shown = state.range(0) == 1;
   if (!shown) page.hide();
   page._animate_flame(true);
-  for (auto _ : state) state.counters["core_pct"] = idle_share(page);
+  for (auto _ : state) state.counters["core_pct"] = idle_share();
   state.counters["beating"] = page._flame_anim ? 1 : 0;
   host().st->config["animations"] = false;
 }

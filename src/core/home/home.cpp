@@ -1,6 +1,7 @@
 #include "core/home/home.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "core/state/module_tree.h"
 #include "core/storage/constants.h"
@@ -200,11 +201,29 @@ std::optional<std::string> exam_module(const AppState& st, const Exam& exam, con
 
 // ---------------------------------------------------------------- the module menu
 
-std::string menu_suffix(const AppState& st, const std::string& module, const std::string& today,
-                        const NameSet& excluded) {
-  if (excluded.contains(module)) return "  ⏸️";
-  const size_t total = st.fiches_tree(module).size();
-  const int due = st.due_count(module, today, &excluded);
+MenuSuffixes::MenuSuffixes(const AppState& st, std::string today, NameSet excluded)
+    : st_(st), today_(std::move(today)), excluded_(std::move(excluded)) {
+  // Each card counts once for its module and once for every module above it.
+  std::map<std::string, std::unordered_set<const Fiche*>, std::less<>> seen;
+  for (const auto& [name, list] : st.data) {
+    if (!list) continue;
+    std::vector<std::string> owners{name};
+    for (size_t at = name.find(" > "); at != std::string::npos; at = name.find(" > ", at + 3))
+      owners.push_back(name.substr(0, at));
+    for (const std::string& owner : owners) {
+      auto& cards = seen[owner];
+      for (const FicheRef& card : *list)
+        if (is_card(card)) cards.insert(card.get());
+    }
+  }
+  for (auto& [name, cards] : seen) totals_[name] = cards.size();
+}
+
+std::string MenuSuffixes::operator()(const std::string& module) const {
+  if (excluded_.contains(module)) return "  ⏸️";
+  auto it = totals_.find(module);
+  const size_t total = it == totals_.end() ? 0 : it->second;
+  const int due = st_.due_count(module, today_, &excluded_);
   std::string out = "  (" + std::to_string(total);
   if (due > 0) out += " · " + std::to_string(due) + " à réviser";
   return out + ")";

@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QString>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -111,9 +112,21 @@ std::optional<std::string> exam_module(const AppState& st, const Exam& exam, con
 
 // ---- the module menu
 
-// "  ⏸️" for a module out of review, else "  (total · due à réviser)" or "  (total)".
-std::string menu_suffix(const AppState& st, const std::string& module, const std::string& today,
-                        const NameSet& excluded);
+// The text after each module's name in the module menu: "  ⏸️" for a module out of review, else
+// "  (total · due à réviser)" or "  (total)", the total counting its sub-modules' cards and the due
+// count its own. Made once per opening of the menu: the totals of the whole tree come from one
+// pass over the collection.
+class MenuSuffixes {
+ public:
+  MenuSuffixes(const AppState& st, std::string today, NameSet excluded);
+  std::string operator()(const std::string& module) const;
+
+ private:
+  const AppState& st_;
+  std::string today_;
+  NameSet excluded_;
+  std::map<std::string, size_t, std::less<>> totals_;
+};
 // The favourites entry heading the menu when a card is starred.
 std::vector<std::pair<std::string, std::string>> menu_head(const AppState& st);
 

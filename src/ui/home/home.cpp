@@ -350,7 +350,12 @@ void HomePage::build_cards(const Theme& th) {
   today_title = label({}, {.size = 16, .weight = "bold"});
   auto* box = new QWidget;
   box->setObjectName(QStringLiteral("TodayRows"));
-  box->setStyleSheet(QStringLiteral("QWidget#TodayRows { background: transparent; }"));
+  // The rows' buttons and counts take their look from the box: a sheet per widget would be parsed
+  // again for each of hundreds of rows at every refresh.
+  box->setStyleSheet(QStringLiteral("QWidget#TodayRows { background: transparent; }") +
+                     button_style(col_b, {}, 9, {}, QStringLiteral("4px 14px"), 12, 32)
+                         .replace(QStringLiteral("QPushButton"), QStringLiteral("QPushButton#RowReview")) +
+                     QStringLiteral("QLabel#RowCount { color: ") + th.role("danger") + QStringLiteral("; }"));
   rows = new QGridLayout(box);
   rows->setContentsMargins(0, 0, 8, 0);
   rows->setHorizontalSpacing(14);
@@ -574,14 +579,14 @@ void HomePage::refresh() {
   today_card->setVisible(has_modules);
   cont_card->setVisible(has_modules);
 
-  _clear(rows);
   today_title->setText(home::today_title(total_due));
   const home::Dues ordered = home::ordered_dues(dues);
   fill_rows(ordered);
 
   int row_h = 32;
   for (int i = 0; i < rows->count(); ++i)
-    if (QWidget* w = rows->itemAt(i)->widget()) row_h = std::max(row_h, w->sizeHint().height());
+    if (QWidget* w = rows->itemAt(i)->widget(); w && !w->isHidden())
+      row_h = std::max(row_h, w->sizeHint().height());
   const int n = static_cast<int>(ordered.size());
   _rows_metrics = home::rows_metrics(n, row_h, rows->verticalSpacing());
   const int h_max = home::rows_max(std::max(1, n), *_rows_metrics);
@@ -599,33 +604,55 @@ void HomePage::refresh() {
   _show_module();
 }
 
+// The rows' widgets are kept from one refresh to the next and only rewritten: a collection of
+// hundreds of modules due would otherwise cost hundreds of new widgets at every refresh.
 void HomePage::fill_rows(const home::Dues& ordered) {
   const Theme& th = app.theme();
   AppState& st = app.state();
-  int r = 0;
-  for (const auto& [module, count] : ordered) {
+  for (size_t r = 0; r < ordered.size(); ++r) {
+    const auto& [module, count] = ordered[r];
+    if (r == _today_rows.size()) {
+      TodayRow row;
+      row.name = label({}, {.size = 14});
+      row.count = label({}, {.size = 14, .weight = "bold"});
+      row.count->setObjectName(QStringLiteral("RowCount"));
+      row.review = new QPushButton(QStringLiteral("🧠  Réviser"));
+      row.review->setObjectName(QStringLiteral("RowReview"));
+      row.review->setMinimumHeight(32);
+      row.review->setCursor(Qt::PointingHandCursor);
+      connect(row.review, &QPushButton::clicked, this, [this, r] { _review(_today_rows[r].module); });
+      const int at = static_cast<int>(r);
+      rows->addWidget(row.name, at, 0);
+      rows->addWidget(row.count, at, 1, Qt::AlignRight);
+      rows->addWidget(row.review, at, 2);
+      _today_rows.push_back(row);
+    }
+    TodayRow& row = _today_rows[r];
+    row.module = module;
     const QString icon = st.is_pack_module(module) ? QStringLiteral("📦  ") : QStringLiteral("📚  ");
-    QLabel* name = label(icon + qs(leaf_of(module)), {.size = 14});
-    name->setToolTip(home::path_tip(module));
-    rows->addWidget(name, r, 0);
-    rows->addWidget(label(QString::number(count), {.size = 14, .weight = "bold", .color = th.role("danger")}),
-                    r, 1, Qt::AlignRight);
-    rows->addWidget(color_button(QStringLiteral("🧠  Réviser"), col_b,
-                                 {.on_click = [this, m = module] { _review(m); },
-                                  .height = 32,
-                                  .radius = 9,
-                                  .size = 12,
-                                  .padding = "4px 14px"}),
-                    r, 2);
-    ++r;
+    row.name->setText(icon + qs(leaf_of(module)));
+    row.name->setToolTip(home::path_tip(module));
+    row.count->setText(QString::number(count));
+    for (QWidget* w : {static_cast<QWidget*>(row.name), static_cast<QWidget*>(row.count),
+                       static_cast<QWidget*>(row.review)})
+      w->setVisible(true);
   }
-  if (ordered.empty()) {
-    rows->addWidget(label(QStringLiteral("🎉  Tout est révisé pour aujourd'hui."),
-                          {.size = 14, .color = th.role("success")}),
-                    0, 0);
-    rows->addWidget(ghost_button(QStringLiteral("⏩  Réviser en avance"),
-                                 {.on_click = [this] { _ahead(); }, .height = 32, .size = 12}),
-                    0, 2);
+  for (size_t r = ordered.size(); r < _today_rows.size(); ++r) {
+    _today_rows[r].name->hide();
+    _today_rows[r].count->hide();
+    _today_rows[r].review->hide();
+  }
+  if (ordered.empty() && !_all_done) {
+    _all_done = label(QStringLiteral("🎉  Tout est révisé pour aujourd'hui."),
+                      {.size = 14, .color = th.role("success")});
+    _ahead_btn = ghost_button(QStringLiteral("⏩  Réviser en avance"),
+                              {.on_click = [this] { _ahead(); }, .height = 32, .size = 12});
+    rows->addWidget(_all_done, 0, 0);
+    rows->addWidget(_ahead_btn, 0, 2);
+  }
+  if (_all_done) {
+    _all_done->setVisible(ordered.empty());
+    _ahead_btn->setVisible(ordered.empty());
   }
 }
 
@@ -725,9 +752,7 @@ QMenu* HomePage::_module_menu() {
   opt.current = st.current_module.value_or(std::string());
   opt.include_packs = true;
   opt.here_label = "▶  Tout le module (sous-modules compris)";
-  opt.suffix = [&st, today, excluded](const std::string& m) {
-    return home::menu_suffix(st, m, today, excluded);
-  };
+  opt.suffix = home::MenuSuffixes(st, today, excluded);
   opt.top = home::menu_head(st);
   QPointer<HomePage> self(this);
   return build_module_menu(
@@ -807,8 +832,12 @@ void HomePage::_animate_flame(bool on) {
   QPointer<QLabel> target(flame);
   _flame_anim = pulse(
       app.link(),
-      [target](double v) {
-        if (target) target->setFont(korvane::font(static_cast<double>(std::nearbyint(20 * v))));
+      // Most frames of a beat round to the size already shown: only a new size touches the label.
+      [target, shown = 20](double v) mutable {
+        const int n = static_cast<int>(std::nearbyint(20 * v));
+        if (!target || n == shown) return;
+        shown = n;
+        target->setFont(korvane::font(n));
       },
       FLAME_PEAK, 1400, this, true);
 }

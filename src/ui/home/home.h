@@ -130,6 +130,17 @@ class HomePage : public QFrame {
   QWidget* cont_card = nullptr;
   QPushButton* _dash_btn = nullptr;
   std::vector<QWidget*> _covers;
+  // The today list's rows as built so far (those past the modules due are hidden), and its
+  // all-reviewed row.
+  struct TodayRow {
+    QLabel* name = nullptr;
+    QLabel* count = nullptr;
+    QPushButton* review = nullptr;
+    std::string module;
+  };
+  std::vector<TodayRow> _today_rows;
+  QLabel* _all_done = nullptr;
+  QPushButton* _ahead_btn = nullptr;
 
   std::optional<home::RowsMetrics> _rows_metrics;
   // How many times the page was refreshed (the controller's tests count them).

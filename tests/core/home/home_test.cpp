@@ -165,11 +165,20 @@ TEST_F(HomeState, MenuSuffixesAndHead) {
   add("Calme", cards(12, {{"due_date", "2026-03-01"}}));
   add("Pause", cards(4));
   st->config["srs_off"] = {{"modules", {"Pause"}}};
-  const NameSet ex = st->srs_excluded_modules();
-  const std::string today = st->today();
-  EXPECT_EQ(menu_suffix(*st, "Parent", today, ex), "  (12 · 3 à réviser)");
-  EXPECT_EQ(menu_suffix(*st, "Calme", today, ex), "  (12)");
-  EXPECT_EQ(menu_suffix(*st, "Pause", today, ex), "  ⏸️");
+  add("Parent > Fils > Petit", cards(2, {{"due_date", "2026-03-01"}}));
+  add("Parentale", cards(5));  // same letters, not below Parent
+  const MenuSuffixes suffix(*st, st->today(), st->srs_excluded_modules());
+  EXPECT_EQ(suffix("Parent"), "  (14 · 3 à réviser)");
+  EXPECT_EQ(suffix("Parent > Fils"), "  (11 · 9 à réviser)");
+  EXPECT_EQ(suffix("Calme"), "  (12)");
+  EXPECT_EQ(suffix("Pause"), "  ⏸️");
+  // The totals are those of each module's tree, a card held by two lists counted once.
+  st->data.get("Parent > Fils")->push_back((*st->data.get("Parent"))[0]);
+  const MenuSuffixes shared(*st, st->today(), {});
+  for (const char* m : {"Parent", "Parent > Fils", "Parent > Fils > Petit", "Parentale"})
+    EXPECT_TRUE(shared(m).starts_with("  (" + std::to_string(st->fiches_tree(m).size()) + ")") ||
+                shared(m).starts_with("  (" + std::to_string(st->fiches_tree(m).size()) + " · "))
+        << m << shared(m);
   EXPECT_TRUE(menu_head(*st).empty());
   (*st->data.get("Calme"))[0]->operator[]("favori") = true;
   const std::vector<std::pair<std::string, std::string>> head = {{"⭐  Favoris", FAV_KEY}};

@@ -20,11 +20,21 @@
 namespace korvane::testing {
 namespace {
 
+// The widget shown in a cell of the today list.
+QWidget* cell(HomePage& page, int row, int col) {
+  for (int i = 0; i < page.rows->count(); ++i) {
+    int r, c, rs, cs;
+    page.rows->getItemPosition(i, &r, &c, &rs, &cs);
+    QWidget* w = page.rows->itemAt(i)->widget();
+    if (r == row && c == col && w && !w->isHidden()) return w;
+  }
+  return nullptr;
+}
+
 QString row_text(HomePage& page, int row, int col) {
-  QLayoutItem* item = page.rows->itemAtPosition(row, col);
-  if (!item || !item->widget()) return {};
-  if (auto* l = qobject_cast<QLabel*>(item->widget())) return l->text();
-  if (auto* b = qobject_cast<QPushButton*>(item->widget())) return b->text();
+  QWidget* w = cell(page, row, col);
+  if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
+  if (auto* b = qobject_cast<QPushButton*>(w)) return b->text();
   return {};
 }
 
@@ -95,21 +105,70 @@ TEST_F(HomeTest, TodayRowsAreOrderedAndReviewThroughTheCurrentModule) {
   EXPECT_EQ(row_text(*page, 0, 1), QStringLiteral("3"));
   EXPECT_EQ(row_text(*page, 1, 0), QStringLiteral("📦  Pack"));
   EXPECT_EQ(row_text(*page, 2, 0), QStringLiteral("📚  Anatomie"));
-  EXPECT_EQ(page->rows->itemAtPosition(0, 0)->widget()->toolTip(), QStringLiteral("Anatomie › Cœur"));
+  EXPECT_EQ(cell(*page, 0, 0)->toolTip(), QStringLiteral("Anatomie › Cœur"));
 
   QSignalSpy srs(page.get(), &HomePage::launch_srs);
   QSignalSpy changed(page.get(), &HomePage::module_changed);
-  qobject_cast<QPushButton*>(page->rows->itemAtPosition(1, 2)->widget())->click();
+  qobject_cast<QPushButton*>(cell(*page, 1, 2))->click();
   EXPECT_EQ(srs.count(), 1);
   EXPECT_EQ(host.st->current_module, std::optional<std::string>("Pack"));
   EXPECT_EQ(changed.count(), 1);
+}
+
+TEST_F(HomeTest, TodayListFollowsTheCollectionFromRefreshToRefresh) {
+  host.add("A", 3);
+  host.add("B", 2);
+  host.add("C", 1);
+  auto page = make();
+  auto shown = [&page] {
+    QStringList out;
+    for (int r = 0; r < 4; ++r) out << row_text(*page, r, 0) + '/' + row_text(*page, r, 1);
+    return out.join('|');
+  };
+  EXPECT_EQ(shown(), QStringLiteral("📚  A/3|📚  B/2|📚  C/1|/"));
+  host.st->data.set("B", make_fiche_list());
+  host.st->data.erase("C");
+  page->refresh();
+  EXPECT_EQ(shown(), QStringLiteral("📚  A/3|/|/|/"));
+  EXPECT_EQ(page->_n_due_modules, 1);
+  host.st->data.erase("A");
+  page->refresh();
+  EXPECT_EQ(shown(), QStringLiteral("🎉  Tout est révisé pour aujourd'hui./|/|/|/"));
+  EXPECT_EQ(row_text(*page, 0, 2), QStringLiteral("⏩  Réviser en avance"));
+  host.add("D", 4);
+  host.add("E", 5);
+  page->refresh();
+  EXPECT_EQ(shown(), QStringLiteral("📚  E/5|📚  D/4|/|/"));
+  QSignalSpy srs(page.get(), &HomePage::launch_srs);
+  qobject_cast<QPushButton*>(cell(*page, 1, 2))->click();
+  EXPECT_EQ(host.st->current_module, std::optional<std::string>("D"))
+      << "a kept button reviews its new module";
+}
+
+TEST_F(HomeTest, ClearEmptiesALayoutAndLetsItsWidgetsGo) {
+  QWidget box;
+  auto* lay = new QVBoxLayout(&box);
+  HomePage::_clear(lay);
+  EXPECT_EQ(lay->count(), 0);
+  QPointer<QLabel> a = new QLabel(QStringLiteral("a")), b = new QLabel(QStringLiteral("b"));
+  lay->addWidget(a);
+  lay->addStretch(1);
+  lay->addWidget(b);
+  HomePage::_clear(lay);
+  EXPECT_EQ(lay->count(), 0);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->parent(), nullptr);
+  EXPECT_EQ(b->parent(), nullptr);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(a);
+  EXPECT_FALSE(b);
 }
 
 TEST_F(HomeTest, ReviewOfAVanishedModuleOnlyRefreshes) {
   host.add("Anatomie", 2);
   host.add("Physio", 1);
   auto page = make();
-  QPushButton* physio = qobject_cast<QPushButton*>(page->rows->itemAtPosition(1, 2)->widget());
+  QPushButton* physio = qobject_cast<QPushButton*>(cell(*page, 1, 2));
   host.st->data.erase("Physio");
   const int before = page->refreshes;
   QSignalSpy srs(page.get(), &HomePage::launch_srs);
@@ -254,7 +313,7 @@ TEST_F(HomeTest, TextsFromDataStayPlain) {
   EXPECT_EQ(page->cat_line->text(), QStringLiteral("<u>1 à voir</u>"));
   EXPECT_EQ(page->cat_line->textFormat(), Qt::PlainText);
   EXPECT_FALSE(page->cat_line->isHidden());
-  auto* row = qobject_cast<QLabel*>(page->rows->itemAtPosition(0, 0)->widget());
+  auto* row = qobject_cast<QLabel*>(cell(*page, 0, 0));
   EXPECT_EQ(row->textFormat(), Qt::PlainText);
   EXPECT_EQ(page->mod_name->textFormat(), Qt::PlainText);
 
