@@ -20,12 +20,15 @@
 #include "core/storage/constants.h"
 #include "core/text/settings.h"
 #include "core/theme/palettes.h"
+#include "ui/cards/card_windows.h"
 #include "ui/controller/drawing_wiring.h"
 #include "ui/controller/images_wiring.h"
 #include "ui/controller/mainwindow.h"
 #include "ui/controller/music.h"
 #include "ui/controller/standins.h"
 #include "ui/dashboard/module_tree.h"
+#include "ui/home/home.h"
+#include "ui/home/home_host.h"
 #include "ui/kit/anim.h"
 #include "ui/kit/applink.h"
 #include "ui/kit/theme.h"
@@ -111,7 +114,43 @@ class ControllerDashboard : public DashboardHost {
   bool music_available() const override { return music::available(); }
   bool music_on() const override { return app_.music->is_on(); }
   void music_toggle() override { app_.music->toggle(); }
-  void sync_home_music() override {}  // the home page has no music button yet
+  void sync_home_music() override {
+    if (app_.home) app_.home->sync_music_button();
+  }
+
+ private:
+  KorvaneApp& app_;
+};
+
+// What the home page reads of the controller and the flows it starts.
+class ControllerHome : public HomeHost {
+ public:
+  explicit ControllerHome(KorvaneApp& app) : app_(app) {}
+  AppState& state() const override { return *app_.state; }
+  const Theme& theme() const override { return *app_.theme; }
+  const AppLink* link() const override { return app_.link(); }
+  QWidget* main_window() const override { return app_.window.get(); }
+  void show_dashboard() override { app_.show_dashboard(); }
+  void dashboard_add_module() override { app_.ensure_dashboard()->add_module(); }
+  void dashboard_open_qcm() override { app_.ensure_dashboard()->open_qcm(); }
+  void dashboard_open_keyword_review() override { app_.ensure_dashboard()->open_keyword_review(); }
+  void sync_dashboard_music() override {
+    if (app_.dashboard) app_.dashboard->sync_music_button();
+  }
+  bool music_available() const override { return music::available(); }
+  bool music_on() const override { return app_.music->is_on(); }
+  void music_toggle() override { app_.music->toggle(); }
+  void open_regularity() override { app_.open_regularity(); }
+  void open_ai() override { app_.open_ai(); }
+  void open_pet(QWidget* parent) override { app_.open_pet(parent); }
+  void tools_menu(QWidget*) override { app_.ensure_dashboard()->show_tools_menu(); }
+  void profile_dialog(std::function<void()> on_saved) override {
+    app_.services.profile_dialog(app_, std::move(on_saved));
+  }
+  void ahead_dialog(const std::string& module) override { app_.services.ahead_dialog(app_, module, false); }
+  void big_form_dialog(std::function<void()> on_saved) override {
+    korvane::big_form_dialog(app_.page_host(), nullptr, std::move(on_saved));
+  }
 
  private:
   KorvaneApp& app_;
@@ -139,7 +178,8 @@ KorvaneApp::KorvaneApp(QApplication& qapp_ref, Mark mark, std::optional<Controll
       services(given ? std::move(*given) : default_services()),
       link_(new ControllerLink(*this)),
       pages_(new ControllerPages(*this)),
-      dashboard_host_(new ControllerDashboard(*this)) {
+      dashboard_host_(new ControllerDashboard(*this)),
+      home_host_(new ControllerHome(*this)) {
   if (!mark) mark = [](std::string_view) {};
   exec_box = [](QMessageBox& box) { box.exec(); };
 
@@ -328,7 +368,7 @@ void KorvaneApp::build_pages(Mark mark, int dashboard_delay) {
   if (!mark) mark = [](std::string_view) {};
   retire_page(window->stack, home);
   retire_page(window->stack, dashboard);
-  auto* page = new HomePage(*pages_);
+  auto* page = new HomePage(*home_host_, home_neighbours(*this));
   home = page;
   QObject::connect(page, &HomePage::open_dashboard, window.get(), [this] { show_dashboard(); });
   QObject::connect(page, &HomePage::launch_browse, window.get(), [this] { start_browse(); });

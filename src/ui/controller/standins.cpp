@@ -61,16 +61,6 @@ namespace korvane {
 
 namespace {
 
-QString page_style(const Theme& theme) {
-  return QStringLiteral("QLabel { background: transparent; color: %1; }").arg(theme.role("fg_text"));
-}
-
-QString collection_summary(AppState& state) {
-  size_t cards = 0;
-  for (const auto& [name, list] : state.data) cards += list ? list->size() : 0;
-  return QStringLiteral("%1 fiche(s) dans %2 module(s)").arg(cards).arg(state.data.size());
-}
-
 // A window that a later version brings: the launcher's gate has run, the window says it is coming.
 void soon(KorvaneApp& app, const QString& title, QWidget* parent = nullptr) {
   info(parent ? parent : app.window.get(), title,
@@ -78,42 +68,6 @@ void soon(KorvaneApp& app, const QString& title, QWidget* parent = nullptr) {
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------- pages
-
-HomePage::HomePage(PageHost& app, QWidget* parent) : QWidget(parent), app_(app) {
-  setStyleSheet(page_style(app.theme()));
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(40, 40, 40, 40);
-  outer->addStretch(1);
-  auto* title = new QLabel(QStringLiteral("Bonjour Docteur 👋"), this);
-  title->setFont(korvane::font(30, "bold"));
-  title->setAlignment(Qt::AlignCenter);
-  outer->addWidget(title);
-  summary_ = new QLabel(this);
-  summary_->setFont(korvane::font(15));
-  summary_->setAlignment(Qt::AlignCenter);
-  outer->addWidget(summary_);
-  outer->addSpacing(24);
-  auto* row = new QHBoxLayout;
-  row->addStretch(1);
-  QPushButton* srs =
-      color_button(QStringLiteral("🧠  Réviser maintenant"), app.theme().role("accent"), {.parent = this});
-  QPushButton* browse = ghost_button(QStringLiteral("📖  Exploration libre"), {.height = 40, .parent = this});
-  QPushButton* board = ghost_button(QStringLiteral("📚  Tableau de bord"), {.height = 40, .parent = this});
-  for (QPushButton* b : {srs, browse, board}) row->addWidget(b);
-  row->addStretch(1);
-  outer->addLayout(row);
-  outer->addStretch(2);
-  connect(srs, &QPushButton::clicked, this, &HomePage::launch_srs);
-  connect(browse, &QPushButton::clicked, this, &HomePage::launch_browse);
-  connect(board, &QPushButton::clicked, this, &HomePage::open_dashboard);
-}
-
-void HomePage::refresh() {
-  ++refreshes;
-  summary_->setText(collection_summary(app_.state()));
-}
 
 // ---------------------------------------------------------------- the dashboard's neighbours
 
@@ -138,6 +92,7 @@ class PlainBackdrop : public PageBackground {
     if (!covers) return;
     p.setRenderHint(QPainter::Antialiasing);
     for (QWidget* w : covers()) {
+      if (!w || !w->isVisible()) continue;  // a hidden panel keeps its last place: no shade there
       QRect r(w->mapTo(window(), QPoint(0, 0)) - mapTo(window(), QPoint(0, 0)), w->size());
       QPainterPath path;
       path.addRoundedRect(QRectF(r.translated(0, 6)), 16, 16);
@@ -228,6 +183,31 @@ class PlainCornerBar : public QWidget {
   QLabel* clock_ = nullptr;
 };
 
+// The profile portrait: a round badge with the stethoscope, clickable.
+class PlainPortrait : public QLabel {
+ public:
+  PlainPortrait(const Theme& theme, int size, QWidget* parent, std::function<void()> on_click)
+      : QLabel(QStringLiteral("🩺"), parent), on_click_(std::move(on_click)) {
+    setFixedSize(size, size);
+    setAlignment(Qt::AlignCenter);
+    setFont(korvane::font(size * 0.42));
+    setCursor(Qt::PointingHandCursor);
+    setToolTip(QStringLiteral("Mon profil : personnaliser mon avatar"));
+    setStyleSheet(QStringLiteral("QLabel { background: ") + theme.tint(theme.role("accent"), 0.18) +
+                  QStringLiteral("; border: 2px solid ") + theme.role("accent") +
+                  QStringLiteral("; border-radius: ") + QString::number(size / 2) + QStringLiteral("px; }"));
+  }
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && on_click_)
+      on_click_();
+  }
+
+ private:
+  std::function<void()> on_click_;
+};
+
 // The drawer's "Nouvelle fiche" panel as the dashboard holds it: the real card form, owned
 // through the page's panel handle so that it goes with the page.
 class DrawerFormPanel : public DraftPanel {
@@ -277,6 +257,29 @@ DashboardNeighbours dashboard_neighbours(KorvaneApp& app) {
       QStringLiteral("Outil personnel d'aide à la révision"),
       QStringLiteral("Outil personnel d'aide à la révision. Il ne remplace ni les cours, ni les ouvrages "
                      "de référence, ni l'avis d'un enseignant ou d'un professionnel de santé.")};
+  return n;
+}
+
+HomeNeighbours home_neighbours(KorvaneApp& app) {
+  DashboardNeighbours d = dashboard_neighbours(app);
+  HomeNeighbours n;
+  n.make_backdrop = d.make_backdrop;
+  n.make_corner_bar = d.make_corner_bar;
+  n.make_badge_strip = d.make_badge_strip;
+  n.badges_dialog = d.badges_dialog;
+  n.legal = d.legal;
+  n.make_portrait = [&app](QWidget* parent, int size, std::function<void()> on_click) {
+    return PortraitParts{new PlainPortrait(*app.theme, size, parent, std::move(on_click)), {}};
+  };
+  n.display_name = [](AppState&) { return QStringLiteral("Docteur"); };
+  n.message_for = [](AppState&, int) { return QString(); };
+  n.update_gels = [](AppState&, QWidget*) { return 0; };
+  n.sync_badges = [](AppState&, QWidget*) { return std::vector<std::string>{}; };
+  n.gels = [](AppState&) { return 0; };
+  n.announce = [](const std::vector<std::string>&, QWidget*) {};
+  n.exams = [](AppState&) { return std::vector<home::Exam>{}; };
+  n.readiness = [](AppState&, const home::Exam&) { return home::Readiness{}; };
+  n.exams_dialog = [&app](std::function<void()>) { soon(app, QStringLiteral("Mes examens")); };
   return n;
 }
 

@@ -35,6 +35,7 @@
 #include "ui/dashboard/module_tree.h"
 #include "ui/kit/anim.h"
 #include "ui/kit/footer.h"
+#include "ui/kit/music_button.h"
 #include "ui/kit/page_background.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
@@ -517,17 +518,7 @@ void Dashboard::refresh() {
 }
 
 void Dashboard::sync_music_button() {
-  if (!music_btn) return;
-  const Theme& th = app.theme();
-  const bool on = app.music_on();
-  music_btn->setText(on ? QStringLiteral("🎵") : QStringLiteral("🔇"));
-  music_btn->setToolTip(on ? QStringLiteral("Couper la musique")
-                           : QStringLiteral("Musique (choix de la mélodie : Menu & outils)"));
-  music_btn->setStyleSheet(
-      QStringLiteral("QPushButton { background: ") + th.role("bg_panel") +
-      QStringLiteral("; border: 1px solid ") + th.role(on ? "accent" : "border") +
-      QStringLiteral("; border-radius: 15px; padding: 0; }QPushButton:hover { border-color: ") +
-      th.role("accent") + QStringLiteral("; }"));
+  if (music_btn) show_music_state(music_btn, app.theme(), app.music_on());
 }
 
 // ---------------------------------------------------------------- the event filter

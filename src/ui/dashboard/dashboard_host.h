@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ui/kit/footer.h"
+#include "ui/kit/page_parts.h"
 
 class QPushButton;
 class QWidget;
@@ -71,16 +72,6 @@ struct FormPanelRequest {
   std::vector<QWidget*> head_extra;  // shown in the form's head, after its module button
   std::function<void()> on_expand;   // the head's "⤢" button
   std::function<void()> on_saved;    // after each saved card
-};
-
-struct BadgeStripParts {
-  QWidget* widget = nullptr;
-  std::function<void()> refresh;  // re-reads the badges and fits the strip to them
-};
-
-struct CornerBarParts {
-  QWidget* widget = nullptr;
-  std::function<void(QWidget*)> add_before_time;  // moves a widget into the bar, left of the clock
 };
 
 struct DashboardNeighbours {
