@@ -105,7 +105,9 @@ std::vector<std::string> texts_in(const Json& list) {
 // ---------------------------------------------------------------- streak days and freezes
 
 std::string sid(int days) {
-  return "s" + std::to_string(days);
+  std::string id = "s";
+  id += std::to_string(days);
+  return id;
 }
 
 QDate _today(const AppState& state) {
@@ -207,20 +209,69 @@ int best_streak(const AppState& state) {
 
 // ---------------------------------------------------------------- recall forecast and exams
 
-double recall_on(const Json& fiche, const QDate& day) {
-  const Json& fsrs = text::member(fiche, "fsrs");
-  if (fsrs.is_object() && fsrs.contains("s")) {
-    const Json& s = fsrs["s"];
-    std::optional<double> stability;
-    if (s.is_number() || s.is_string()) stability = text::real_or_none(s);
-    const QDate last = days::parse(text::member(fsrs, "last"));
-    if (!stability || !std::isfinite(*stability) || !last.isValid()) return 0.0;
-    const double r = srs::retrievability(double(std::max<qint64>(0, last.daysTo(day))), *stability);
-    return std::isfinite(r) ? std::clamp(r, 0.0, 1.0) : 0.0;
+namespace {
+
+// The fields the forecast reads, found in one walk over the card's keys: readiness runs over whole
+// collections, and a lookup per field would walk the keys once each.
+struct ForecastFields {
+  const Json* fsrs = nullptr;
+  const Json* repetition = nullptr;
+  const Json* due_date = nullptr;
+  const Json* hors_srs = nullptr;
+};
+
+ForecastFields forecast_fields(const Json& fiche) {
+  ForecastFields f;
+  if (!fiche.is_object()) return f;
+  for (auto it = fiche.begin(); it != fiche.end(); ++it) {
+    const std::string& k = it.key();
+    // By length first: most keys of a card are none of these and are passed over without a compare.
+    switch (k.size()) {
+      case 4:
+        if (k == "fsrs") f.fsrs = &it.value();
+        break;
+      case 8:
+        if (k == "due_date")
+          f.due_date = &it.value();
+        else if (k == "hors_srs")
+          f.hors_srs = &it.value();
+        break;
+      case 10:
+        if (k == "repetition") f.repetition = &it.value();
+        break;
+      default:
+        break;
+    }
   }
-  if (counter(text::member(fiche, "repetition")) <= 0) return 0.0;
-  const QDate due = days::parse(text::member(fiche, "due_date"));
+  return f;
+}
+
+double recall_of(const ForecastFields& f, const QDate& day) {
+  if (f.fsrs && f.fsrs->is_object()) {
+    const Json* s = nullptr;
+    const Json* last = nullptr;
+    for (auto it = f.fsrs->begin(); it != f.fsrs->end(); ++it) {
+      if (it.key() == "s") s = &it.value();
+      if (it.key() == "last") last = &it.value();
+    }
+    if (s) {
+      std::optional<double> stability;
+      if (s->is_number() || s->is_string()) stability = text::real_or_none(*s);
+      const QDate from = last ? days::parse(*last) : QDate();
+      if (!stability || !std::isfinite(*stability) || !from.isValid()) return 0.0;
+      const double r = srs::retrievability(double(std::max<qint64>(0, from.daysTo(day))), *stability);
+      return std::isfinite(r) ? std::clamp(r, 0.0, 1.0) : 0.0;
+    }
+  }
+  if (!f.repetition || counter(*f.repetition) <= 0) return 0.0;
+  const QDate due = f.due_date ? days::parse(*f.due_date) : QDate();
   return due.isValid() && due > day ? 1.0 : 0.0;
+}
+
+}  // namespace
+
+double recall_on(const Json& fiche, const QDate& day) {
+  return recall_of(forecast_fields(fiche), day);
 }
 
 std::vector<const Fiche*> _module_fiches(const AppState& state, const std::vector<std::string>& modules) {
@@ -271,10 +322,12 @@ Readiness readiness(const AppState& state, const Json& exam) {
   const QDate day = days::parse(text::member(exam, "date"));
   r.jours = day.isValid() ? int(today.daysTo(day)) : 0;
   int ok = 0, n = 0;
-  for (const Fiche* f : _module_fiches(state, texts_in(text::member(exam, "modules")))) {
-    if (text::switch_by_truth(*f, "hors_srs")) continue;
+  const QDate on = day.isValid() ? day : today;
+  for (const Fiche* card : _module_fiches(state, texts_in(text::member(exam, "modules")))) {
+    const ForecastFields f = forecast_fields(*card);
+    if (f.hors_srs && !text::is_falsy(*f.hors_srs)) continue;
     ++n;
-    if (recall_on(*f, day.isValid() ? day : today) >= READY_R) ++ok;
+    if (recall_of(f, on) >= READY_R) ++ok;
   }
   r.fiches = n;
   r.pret = n == 0 ? 0 : int(std::nearbyint(100.0 * ok / n));
