@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/home/home.h"
+#include "core/play/pet.h"
 #include "core/state/state.h"
 #include "core/storage/constants.h"
 #include "ui/controller/korvane_app.h"
@@ -13,7 +14,6 @@
 #include "ui/controller/standins.h"
 #include "ui/kit/anim.h"
 #include "ui/kit/widgets.h"
-#include "ui/play/pet.h"
 #include "ui/review/review_window.h"
 
 namespace korvane {

@@ -1,7 +1,9 @@
 #include "ui/controller/standins.h"
 #include "ui/controller/translation_wiring.h"
 
-#include "ui/play/pet.h"
+#include "core/play/pet.h"
+#include "ui/controller/badges_wiring.h"
+#include "ui/play/badges_ui.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -102,31 +104,6 @@ class PlainBackdrop : public PageBackground {
 
  private:
   QString top_, bottom_;
-};
-
-// The badge strip: a flame and the current streak count, clickable.
-class PlainBadgeStrip : public QLabel {
- public:
-  PlainBadgeStrip(AppState& state, QWidget* parent, std::function<void()> on_click)
-      : QLabel(parent), state_(state), on_click_(std::move(on_click)) {
-    setCursor(Qt::PointingHandCursor);
-    setFont(korvane::font(13));
-    setStyleSheet(QStringLiteral("background: transparent;"));
-    refresh();
-  }
-  void refresh() {
-    setText(QStringLiteral("🏅  Mes badges"));
-    adjustSize();
-  }
-
- protected:
-  void mousePressEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton && on_click_) on_click_();
-  }
-
- private:
-  AppState& state_;
-  std::function<void()> on_click_;
 };
 
 // The corner bar: home, full screen and the clock, kept in the parent's top-right corner.
@@ -238,10 +215,13 @@ DashboardNeighbours dashboard_neighbours(KorvaneApp& app) {
     return new PlainBackdrop(*app.theme, parent);
   };
   n.make_badge_strip = [&app](QWidget* parent, std::function<void()> on_click) {
-    auto* strip = new PlainBadgeStrip(*app.state, parent, std::move(on_click));
+    auto* strip = new BadgeStrip(badges_host(app), 30, false, parent, true);
+    QObject::connect(strip, &BadgeStrip::clicked, strip, [on_click = std::move(on_click)] {
+      if (on_click) on_click();
+    });
     return BadgeStripParts{strip, [strip] { strip->refresh(); }};
   };
-  n.badges_dialog = [&app] { soon(app, QStringLiteral("Mes badges")); };
+  n.badges_dialog = [&app] { badges_dialog(badges_host(app)); };
   n.translate_module = [&app](const std::string& module) { translate_module(app, module); };
   n.make_corner_bar = [&app](QWidget* parent) {
     auto* bar = new PlainCornerBar(app, parent);
@@ -290,12 +270,7 @@ bool cours_released(const std::string& today) {
 }
 
 std::string release_label(const std::string& date) {
-  static const char* const MONTHS[] = {"janvier", "février", "mars",      "avril",   "mai",      "juin",
-                                       "juillet", "août",    "septembre", "octobre", "novembre", "décembre"};
-  QDate d = QDate::fromString(QString::fromStdString(date), Qt::ISODate);
-  if (!d.isValid()) return date;
-  std::string day = d.day() == 1 ? "1er" : std::to_string(d.day());
-  return day + " " + MONTHS[d.month() - 1];
+  return pet::day_label(date);
 }
 
 // ---------------------------------------------------------------- the services table
@@ -348,8 +323,7 @@ ControllerServices default_services() {
   s.export_pack_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("Exporter un pack")); };
   s.pet_teaser_dialog = [](KorvaneApp& app) {
     info(app.window.get(), QStringLiteral("Mon chat"),
-         QStringLiteral("🐱  Mon chat arrive le ") +
-             QString::fromStdString(release_label(pet::release_date(app.state->config))));
+         QStringLiteral("🐱  Mon chat arrive le ") + QString::fromStdString(pet::release_label(*app.state)));
   };
   s.pet_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("Mon chat")); };
   s.shortcuts_dialog = [](KorvaneApp& app) {

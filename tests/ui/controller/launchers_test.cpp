@@ -1,7 +1,7 @@
 #include <fstream>
 
+#include "core/play/pet.h"
 #include "fixture.h"
-#include "ui/play/pet.h"
 #include "ui/review/browse_window.h"
 #include "ui/review/cardview.h"
 
@@ -239,14 +239,14 @@ TEST_F(Tools, OpeningDates) {
   EXPECT_EQ(release_label("2026-12-01"), "1er décembre");
   EXPECT_EQ(release_label("2026-12-15"), "15 décembre");
   EXPECT_EQ(pet::release_date(Json::object()), "2026-12-15");
-  EXPECT_EQ(pet::release_date({{"pet_release", "2027-02-01"}}), "2027-02-01");
-  EXPECT_EQ(pet::release_date({{"pet_release", "bientôt"}}), "2026-12-15");
-  EXPECT_EQ(pet::release_date({{"pet_release", nullptr}}), "2026-12-15");
+  EXPECT_EQ(pet::release_date(Json{{"pet_release", "2027-02-01"}}), "2027-02-01");
+  EXPECT_EQ(pet::release_date(Json{{"pet_release", "bientôt"}}), "2026-12-15");
+  EXPECT_EQ(pet::release_date(Json{{"pet_release", nullptr}}), "2026-12-15");
   EXPECT_TRUE(pet::released(Json::object(), "2026-12-15"));
   EXPECT_FALSE(pet::released(Json::object(), "2026-12-14"));
-  EXPECT_TRUE(pet::adopted({{"pet", {{"name", "Mochi"}, {"coat", "tigre"}}}}));
-  EXPECT_FALSE(pet::adopted({{"pet", {{"name", ""}, {"coat", "tigre"}}}}));
-  EXPECT_FALSE(pet::adopted({{"pet", {{"name", "Mochi"}, {"coat", "violet"}}}}));
+  EXPECT_TRUE(pet::adopted(Json{{"pet", {{"name", "Mochi"}, {"coat", "tigre"}}}}));
+  EXPECT_FALSE(pet::adopted(Json{{"pet", {{"name", ""}, {"coat", "tigre"}}}}));
+  EXPECT_FALSE(pet::adopted(Json{{"pet", {{"name", "Mochi"}, {"coat", "violet"}}}}));
 }
 
 TEST_F(Tools, PetAndGameFollowTheirGates) {
