@@ -40,13 +40,13 @@ struct DataFolder {
   korvane::BackupFolders folders;
   long long picture_bytes = 0;
 
-  DataFolder() {
+  explicit DataFolder(int cards_count) {
     const fs::path data = fs::path(root.path().toStdString()) / "data";
     const fs::path images = data / "images_stockees";
     fs::create_directories(images);
     folders = {data.string(), images.string()};
     korvane_bench::Generator gen;
-    const std::string cards = korvane::dump_json(gen.collection(CARDS, 40));
+    const std::string cards = korvane::dump_json(gen.collection(cards_count, 40));
     std::ofstream(data / "modules_fiches.json", std::ios::binary) << cards;
     for (const char* name : {"config_app.json", "historique_revisions.json", "tasks.json"})
       std::ofstream(data / name, std::ios::binary) << "{}";
@@ -64,7 +64,13 @@ struct DataFolder {
 };
 
 DataFolder& data_folder() {
-  static DataFolder folder;
+  static DataFolder folder(CARDS);
+  return folder;
+}
+
+// The same pictures beside a small collection: the full backup's time is then the pictures'.
+DataFolder& pictures_folder() {
+  static DataFolder folder(200);
   return folder;
 }
 
@@ -82,7 +88,7 @@ void BM_DailyRunWithAMirrorUpToDate(benchmark::State& state) {
 }
 
 void BM_FullBackupOfThePictures(benchmark::State& state) {
-  DataFolder& data = data_folder();
+  DataFolder& data = pictures_folder();
   QTemporaryDir out;
   const std::string dest = out.path().toStdString() + "/sauvegarde.zip";
   for (auto _ : state) {
@@ -96,7 +102,7 @@ void BM_FullBackupOfThePictures(benchmark::State& state) {
 
 // The yardstick: the same pictures copied by cp into a fresh folder.
 void BM_CopyThePicturesWithCp(benchmark::State& state) {
-  DataFolder& data = data_folder();
+  DataFolder& data = pictures_folder();
   QTemporaryDir out;
   const std::string target = out.path().toStdString() + "/copie";
   const std::string command = "cp -r '" + data.folders.images_dir + "' '" + target + "'";
@@ -128,8 +134,8 @@ void BM_CardBackgroundOneSecond(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_DailyRunWithAMirrorUpToDate)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_FullBackupOfThePictures)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_CopyThePicturesWithCp)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FullBackupOfThePictures)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_CopyThePicturesWithCp)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_CardBackgroundOneSecond)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 int main(int argc, char** argv) {
