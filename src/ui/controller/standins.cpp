@@ -37,6 +37,7 @@
 #include "platform/relaunch.h"
 #include "ui/ai/assistant.h"
 #include "ui/ai/ia_jobs.h"
+#include "ui/ai/web_jobs.h"
 #include "ui/cards/card_windows.h"
 #include "ui/cards/form_panel.h"
 #include "ui/controller/ai_wiring.h"
@@ -293,6 +294,15 @@ ControllerServices default_services() {
   };
   traduction::set_service(std::move(translation));
   s.ai_job = [] { return ai_job_status(); };
+  // Whether the generation's corner pill stands on screen: the translation pill goes above it.
+  s.ai_job_pill = [] {
+    QPushButton* pill = nullptr;
+    if (auto job = current_ai_job())
+      pill = job->pill();
+    else if (auto web = current_web_job())
+      pill = web->pill();
+    return pill != nullptr && pill->isVisible();
+  };
   s.amis_enabled = [](AppState&) { return false; };
   s.amis_sync = [](KorvaneApp&, OnDone) -> QTimer* { return nullptr; };
   s.amis_try_visit = [](KorvaneApp&) {};
