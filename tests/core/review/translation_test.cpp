@@ -28,6 +28,7 @@ TEST(TranslationDigest, SerialisesTheSortedTextsAsLiterals) {
       {{{"question", "both ' and \""}}, "[('q', 'both \\' and \"')]"},
       {{{"question", "a\u00a0b\u2028c\\"}}, "[('q', 'a\\xa0b\\u2028c\\\\')]"},
       {{{"question", "tab\there\x7f"}}, "[('q', 'tab\\there\\x7f')]"},
+      {{{"question", "🫀 \U000E0001\u200b"}}, "[('q', '🫀 \\U000e0001\\u200b')]"},
       {{{"type", "qcm"},
         {"question", "Q"},
         {"choices", {{{"text", "A"}, {"correct", true}}, {{"text", " "}}, {{"text", "B"}}}}},
