@@ -17,15 +17,19 @@
 #include "core/state/state.h"
 #include "core/storage/constants.h"
 #include "core/text/settings.h"
+#include "core/theme/backdrops.h"
 #include "core/theme/palettes.h"
 #include "ui/controller/mainwindow.h"
 #include "ui/controller/music.h"
+#include "ui/controller/review_wiring.h"
 #include "ui/controller/standins.h"
+#include "ui/controller/tools_wiring.h"
 #include "ui/dashboard/module_tree.h"
 #include "ui/kit/anim.h"
 #include "ui/kit/applink.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
+#include "ui/review/qcm_view.h"
 
 namespace korvane {
 
@@ -105,6 +109,32 @@ class ControllerDashboard : public DashboardHost {
   void music_toggle() override { app_.music->toggle(); }
   void sync_home_music() override {}  // the home page has no music button yet
 
+  bool edit_fiche(const FicheRef& fiche, const std::string& module) override {
+    return app_.edit_fiche(fiche, nullptr, module);
+  }
+  void browse_from(const FicheRef& start) override {
+    app_.start_browse(std::nullopt, std::nullopt, std::nullopt, start);
+  }
+  void browse_subset(const FicheList& cards, const std::optional<std::string>& label) override {
+    app_.start_browse(std::nullopt, cards, label);
+  }
+  void srs_subset(const FicheList& cards, const std::optional<std::string>& label) override {
+    app_.start_srs(cards, label);
+  }
+  void quiz(const FicheList& cards, const QString& title) override {
+    AppReviewHost host(app_);
+    quiz_dialog(host, cards, title);
+  }
+  void pack_readonly(QWidget* parent, const QString& what) override { app_.pack_readonly(parent, what); }
+  void translate_module(const std::optional<std::string>& module) override {
+    translate_module_dialog(app_, module.value_or(std::string()));
+  }
+  std::string import_pack_picture(const std::string& pack_path) override {
+    return app_.import_pack_picture(pack_path);
+  }
+  void show_tools_menu(QWidget* anchor) override { app_.show_tools_menu(anchor); }
+  QWidget* main_window() const override { return app_.window.get(); }
+
  private:
   KorvaneApp& app_;
 };
@@ -131,7 +161,8 @@ KorvaneApp::KorvaneApp(QApplication& qapp_ref, Mark mark, std::optional<Controll
       services(given ? std::move(*given) : default_services()),
       link_(new ControllerLink(*this)),
       pages_(new ControllerPages(*this)),
-      dashboard_host_(new ControllerDashboard(*this)) {
+      dashboard_host_(new ControllerDashboard(*this)),
+      tools_(make_tools_host(*this)) {
   if (!mark) mark = [](std::string_view) {};
   exec_box = [](QMessageBox& box) { box.exec(); };
 
@@ -321,6 +352,8 @@ void KorvaneApp::build_pages(Mark mark, int dashboard_delay) {
   QObject::connect(page, &HomePage::open_dashboard, window.get(), [this] { show_dashboard(); });
   QObject::connect(page, &HomePage::launch_browse, window.get(), [this] { start_browse(); });
   QObject::connect(page, &HomePage::launch_srs, window.get(), [this] { start_srs(); });
+  QObject::connect(page, &HomePage::open_tools, window.get(),
+                   [this, page] { show_tools_menu(page->tools_btn); });
   mark("  · page d'accueil construite");
   window->stack->addWidget(page);
   dashboard = nullptr;
@@ -389,8 +422,7 @@ void KorvaneApp::toggle_animations(std::optional<bool> on) {
 }
 
 void KorvaneApp::set_backdrop(const std::string& key) {
-  static const char* const BACKDROPS[] = {"ciel", "neurones", "anatomie", "minimal"};
-  if (std::find(std::begin(BACKDROPS), std::end(BACKDROPS), key) == std::end(BACKDROPS)) return;
+  if (!backdrops::known(key)) return;
   Json& cfg = state->config;
   if (settings::BACKDROP.read(cfg) == key && settings::SHOW_SKY.read(cfg)) return;
   cfg[settings::BACKDROP.key] = key;

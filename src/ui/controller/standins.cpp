@@ -101,6 +101,9 @@ HomePage::HomePage(PageHost& app, QWidget* parent) : QWidget(parent), app_(app) 
   row->addStretch(1);
   outer->addLayout(row);
   outer->addStretch(2);
+  tools_btn = ghost_button(QStringLiteral("☰   Menu && outils"), {.height = 36, .parent = this});
+  outer->addWidget(tools_btn, 0, Qt::AlignLeft);
+  connect(tools_btn, &QPushButton::clicked, this, &HomePage::open_tools);
   connect(srs, &QPushButton::clicked, this, &HomePage::launch_srs);
   connect(browse, &QPushButton::clicked, this, &HomePage::launch_browse);
   connect(board, &QPushButton::clicked, this, &HomePage::open_dashboard);
@@ -273,6 +276,16 @@ DashboardNeighbours dashboard_neighbours(KorvaneApp& app) {
       QStringLiteral("Outil personnel d'aide à la révision. Il ne remplace ni les cours, ni les ouvrages "
                      "de référence, ni l'avis d'un enseignant ou d'un professionnel de santé.")};
   return n;
+}
+
+// ---------------------------------------------------------------- module translation
+
+void translate_module_dialog(KorvaneApp& app, const std::string& module) {
+  if (module.empty() || !app.state->data.contains(module)) {
+    warn(app.window.get(), QStringLiteral("Traduire"), QStringLiteral("Sélectionnez d'abord un module."));
+    return;
+  }
+  soon(app, QStringLiteral("Traduire"));
 }
 
 // ---------------------------------------------------------------- opening dates

@@ -19,6 +19,7 @@
 #include "ui/kit/page_background.h"
 
 class QLabel;
+class QPushButton;
 
 namespace korvane {
 
@@ -43,10 +44,12 @@ class HomePage : public QWidget {
   explicit HomePage(PageHost& app, QWidget* parent = nullptr);
   void refresh();
   PageBackground* sky = nullptr;
+  QPushButton* tools_btn = nullptr;
   int refreshes = 0;
 
  signals:
   void open_dashboard();
+  void open_tools();
   void launch_browse();
   void launch_srs();
 
@@ -74,6 +77,9 @@ struct SrsRequest {
   FicheList due;
   std::optional<std::string> label;
 };
+
+// The translation of a whole module, until the translation window lands: its checks only.
+void translate_module_dialog(KorvaneApp& app, const std::string& module);
 
 // The dates on which the course documents and the pet cat open.
 inline constexpr const char* COURS_RELEASE = "2026-12-01";

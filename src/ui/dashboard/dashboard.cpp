@@ -1071,7 +1071,6 @@ void Dashboard::_on_folder_dropped(const QString&, const QString&) {}
 void Dashboard::_on_submodules_dropped(const QStringList&, const QString&, const QString&) {}
 void Dashboard::_open_module_view(const QString&) {}
 void Dashboard::show_module_actions_menu() {}
-void Dashboard::show_tools_menu() {}
 void Dashboard::add_module() {}
 void Dashboard::add_sub_module() {}
 void Dashboard::rename_module() {}
@@ -1087,21 +1086,6 @@ bool Dashboard::_pack_guard(const std::string&) {
 void Dashboard::set_fiche_filter(const std::string&) {}
 void Dashboard::_on_fiche_search(const QString&) {}
 void Dashboard::_on_star(const FicheRowRef&) {}
-void Dashboard::_cycle_type_filter() {}
-void Dashboard::_fav_selected() {}
-void Dashboard::_srs_selected_menu() {}
-void Dashboard::_after_new_fiche() {
-  update_module_list();
-  update_fiches_list();
-}
-void Dashboard::send_fiches() {}
-void Dashboard::edit_fiche() {}
-void Dashboard::delete_fiche() {}
-void Dashboard::open_selected_fiche() {}
-void Dashboard::_fiche_menu(const QPoint&) {}
-void Dashboard::open_keyword_review() {}
-void Dashboard::open_qcm() {}
-void Dashboard::translate_module() {}
 
 // ---------------------------------------------------------------- what the frame widgets read
 

@@ -77,6 +77,41 @@ class PageHost : public DashboardHost {
   bool music_on() const override { return music_is_on; }
   void music_toggle() override { music_is_on = !music_is_on; }
   void sync_home_music() override { asked.push_back("home_music"); }
+
+  // The card actions' hand-overs, recorded.
+  bool edit_result = false;
+  std::vector<std::pair<FicheRef, std::string>> edited;
+  std::vector<FicheList> handed;  // the cards of each browse, session or quiz, in order
+  bool edit_fiche(const FicheRef& f, const std::string& module) override {
+    edited.emplace_back(f, module);
+    asked.push_back("edit");
+    return edit_result;
+  }
+  void browse_from(const FicheRef& start) override {
+    handed.push_back({start});
+    asked.push_back("browse_from");
+  }
+  void browse_subset(const FicheList& cards, const std::optional<std::string>& label) override {
+    handed.push_back(cards);
+    asked.push_back("browse_subset:" + label.value_or("-"));
+  }
+  void srs_subset(const FicheList& cards, const std::optional<std::string>& label) override {
+    handed.push_back(cards);
+    asked.push_back("srs_subset:" + label.value_or("-"));
+  }
+  void quiz(const FicheList& cards, const QString& title) override {
+    handed.push_back(cards);
+    asked.push_back("quiz:" + title.toStdString());
+  }
+  void pack_readonly(QWidget*, const QString& what) override {
+    asked.push_back("pack:" + what.toStdString());
+  }
+  void translate_module(const std::optional<std::string>& m) override {
+    asked.push_back("translate:" + m.value_or("-"));
+  }
+  std::string import_pack_picture(const std::string& ref) override { return "/images/" + ref.substr(7); }
+  void show_tools_menu(QWidget*) override { asked.push_back("tools"); }
+  QWidget* main_window() const override { return nullptr; }
 };
 
 class DashboardTest : public ::testing::Test {
