@@ -111,13 +111,13 @@ void Dashboard::_fav_selected() {
   const auto cards = picked(rows);
   const bool on = card_actions::star_target(cards);
   // One write of the cards file for the whole selection.
-  if (card_actions::set_stars(cards, on) > 0) app.state().save_data(this);
+  const bool saved = card_actions::set_stars(cards, on) == 0 || app.state().save_data(this);
   for (const FicheRowRef& r : rows) {
     r->fav = on;
     table->refresh_row(r);
   }
   update_module_list();
-  toast(this, card_actions::star_toast(rows.size(), on));
+  if (saved) toast(this, card_actions::star_toast(rows.size(), on));
 }
 
 QMenu* Dashboard::_build_srs_menu() {
@@ -149,7 +149,13 @@ void Dashboard::_srs_selected_menu() {
 void Dashboard::_set_fiches_srs(bool on) {
   const FicheRows rows = table->selected_rows();
   if (rows.empty()) return;
-  const int days = app.state().set_fiches_srs(cards_of_rows(rows), on, this);
+  AppState& st = app.state();
+  const int days = st.set_fiches_srs(cards_of_rows(rows), on, this);
+  if (st.cards_save_failure()) {
+    update_module_list();
+    update_fiches_list();
+    return;
+  }
   _after_srs_change(!on, days);
 }
 
@@ -235,10 +241,11 @@ void Dashboard::_send_to(const std::string& mode, const std::string& target) {
   else
     card_actions::copy_cards(st.data, cards, target, st.clock().today_str(),
                              [this](const std::string& ref) { return app.import_pack_picture(ref); });
-  st.save_data(this);
+  const bool saved = st.save_data(this);
   update_module_list();
   update_fiches_list();
-  toast(this, card_actions::send_toast(rows.size(), move, target), 2600);
+  // A failed save has shown its error box: no success notice over it.
+  if (saved) toast(this, card_actions::send_toast(rows.size(), move, target), 2600);
 }
 
 // ---------------------------------------------------------------- deletion and the row menu
@@ -261,10 +268,10 @@ void Dashboard::delete_fiche() {
     return;
   const auto cards = picked(rows);
   card_actions::remove_cards(st.data, card_actions::source_modules(cards), card_actions::identities(cards));
-  st.save_data(this);
+  const bool saved = st.save_data(this);
   update_module_list();
   update_fiches_list();
-  toast(this, card_actions::delete_toast(rows.size()));
+  if (saved) toast(this, card_actions::delete_toast(rows.size()));
 }
 
 QMenu* Dashboard::_build_fiche_menu(const QPoint& pos) {

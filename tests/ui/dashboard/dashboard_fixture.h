@@ -11,12 +11,14 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/clock/clock.h"
 #include "core/state/state.h"
+#include "core/storage/jsonio.h"
 #include "ui/dashboard/dashboard.h"
 #include "ui/kit/applink.h"
 #include "ui/kit/page_background.h"
@@ -54,12 +56,18 @@ class PageHost : public DashboardHost {
   Theme th{"clair"};
   bool music_ok = true, music_is_on = false;
   std::vector<std::string> asked;
+  std::vector<Notice> notices;       // the state's error boxes
+  std::atomic<int> cards_writes{0};  // writes of the cards file (on the writer thread)
 
   PageHost() {
     AppStateOptions o;
     o.data_dir = dir.path().toStdString();
-    o.notifier = [](const Notice&) {};
+    o.notifier = [this](const Notice& n) { notices.push_back(n); };
     o.clock = hand_clock;
+    o.write_file = [this](const std::string& path, std::string_view bytes) {
+      if (path.ends_with("modules_fiches.json")) ++cards_writes;
+      write_atomically(path, bytes);
+    };
     st = std::make_unique<AppState>(o);
     st->config["animations"] = false;
   }
