@@ -167,6 +167,7 @@ KorvaneApp::KorvaneApp(QApplication& qapp_ref, Mark mark, std::optional<Controll
   exec_box = [](QMessageBox& box) { box.exec(); };
 
   AppStateOptions options;
+  options.clock = services.clock;
   options.notifier = [this](const Notice& n) {
     QWidget* parent = notice_window(n.parent, window.get());
     QString title = QString::fromStdString(n.title), text = QString::fromStdString(n.text);
