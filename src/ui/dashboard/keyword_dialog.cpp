@@ -85,6 +85,8 @@ KeywordDialog::KeywordDialog(AppState& st, const Theme& th, QWidget* parent, con
       grid->addWidget(b, static_cast<int>(i / 2), static_cast<int>(i % 2));
       system_buttons.push_back(b);
     }
+    // The buttons stay at the top of a roomy panel.
+    grid->setRowStretch(static_cast<int>((systems.size() + 1) / 2), 1);
     scroll->setWidget(panel);
     lay->addWidget(scroll, 1);
   } else {
