@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <memory>
 
 #include "bench_cards.h"
 #include "core/dashboard/card_actions.h"
@@ -46,17 +47,18 @@ void BM_KeywordCountEverywhere(benchmark::State& state) {
   st.data = gen.collection(CARDS, MODULES);
   Theme theme{"clair"};
   const std::string module = st.data.begin()->first;
-  KeywordDialog kd(st, theme, nullptr, module);
-  kd.everywhere->setChecked(true);
+  // The window owns its controller object.
+  auto* kd = new KeywordDialog(st, theme, nullptr, module);
+  std::unique_ptr<QDialog> window(kd->dialog);
+  kd->everywhere->setChecked(true);
   const QString words[] = {QStringLiteral("c"), QStringLiteral("cœ"), QStringLiteral("cœur"),
                            QStringLiteral("cœur a"), QStringLiteral("cœur ar")};
   size_t i = 0;
   for (auto _ : state) {
-    kd.field->setText(words[i++ % std::size(words)]);  // one keystroke: filter and count
-    benchmark::DoNotOptimize(kd.selection.size());
+    kd->field->setText(words[i++ % std::size(words)]);  // one keystroke: filter and count
+    benchmark::DoNotOptimize(kd->selection.size());
   }
   state.counters["limit_ms"] = 50;
-  delete kd.dialog;
 }
 BENCHMARK(BM_KeywordCountEverywhere)->Unit(benchmark::kMillisecond);
 

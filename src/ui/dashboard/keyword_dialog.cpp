@@ -119,10 +119,30 @@ KeywordDialog::KeywordDialog(AppState& st, const Theme& th, QWidget* parent, con
 
 KeywordDialog::~KeywordDialog() = default;
 
+const KeywordDialog::Pool& KeywordDialog::pool(bool all) {
+  std::optional<Pool>& p = all ? all_pool_ : module_pool_;
+  if (!p) {
+    p.emplace();
+    p->cards = cards_of(all ? st_.all_fiches() : cards_);
+    p->texts.reserve(p->cards.size());
+    for (const FicheRef& f : p->cards) p->texts.push_back(search::fiche_search_text(*f));
+    p->judged = st_.judged_with(p->cards, module_);
+  }
+  return *p;
+}
+
 void KeywordDialog::refresh() {
-  const FicheList pool = everywhere->isChecked() ? st_.all_fiches() : cards_;
-  selection = search::keyword_filter(pool, field->text());
-  const size_t due = st_.due_in(selection, module_, today_).size();
+  const Pool& p = pool(everywhere->isChecked());
+  const search::KeywordQuery query(field->text());
+  selection.clear();
+  std::vector<ModuleCard> judged;
+  for (size_t i = 0; i < p.cards.size(); ++i)
+    if (query.matches(p.texts[i])) {
+      selection.push_back(p.cards[i]);
+      judged.push_back(p.judged[i]);
+    }
+  // The due count of the selection, each card judged with its module as for the whole pool.
+  const size_t due = st_.due_fiches(judged, today_).size();
   count->setText(QString::number(selection.size()) + QStringLiteral(" fiche(s) trouvée(s)  ·  ") +
                  QString::number(due) + QStringLiteral(" à réviser aujourd'hui"));
 }

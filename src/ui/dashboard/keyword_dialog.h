@@ -59,6 +59,15 @@ class KeywordDialog : public QObject {
   std::string module_;
   FicheList cards_;
   std::string today_;
+  // The folded search text of every card of a pool, made once per pool while the window is open:
+  // a keystroke then only matches the words.
+  struct Pool {
+    FicheList cards;
+    std::vector<QString> texts;
+    std::vector<std::pair<std::string, FicheRef>> judged;  // each card with its module for the due count
+  };
+  std::optional<Pool> module_pool_, all_pool_;
+  const Pool& pool(bool everywhere);
 };
 
 // Runs the window modally over parent and returns the student's choice (none when closed or when
