@@ -49,7 +49,8 @@ void BM_Search(benchmark::State& state) {
     benchmark::DoNotOptimize(korvane::filter_cards(cards, QStringLiteral("valve 1234"), &cache));
 }
 
-// The first query of a window, with no text read yet.
+// Reading every card's searchable text, which the window does once it stands (before the first
+// query's delay has run out), so that no query pays for it.
 void BM_FirstSearch(benchmark::State& state) {
   const auto& cards = module_cards();
   for (auto _ : state) {

@@ -1,5 +1,7 @@
 #include "platform/securestore.h"
 
+#include "platform/machine.h"
+
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -34,13 +36,6 @@ constexpr size_t DIGEST_LEN = 32;
 std::mutex& key_mutex() {
   static std::mutex m;
   return m;
-}
-
-std::string read_first_line(const char* path) {
-  std::ifstream in(path);
-  std::string line;
-  std::getline(in, line);
-  return line;
 }
 
 std::string sha256(std::string_view data) {
@@ -285,8 +280,7 @@ VaultContext VaultContext::current() {
     base = std::string(home && home[0] ? home : "/") + "/.config";
   }
   ctx.key_file = base + "/sollvanta/coffre.cle";
-  ctx.machine_id = read_first_line("/etc/machine-id");
-  if (ctx.machine_id.empty()) ctx.machine_id = read_first_line("/var/lib/dbus/machine-id");
+  ctx.machine_id = machine_guid();
   ctx.uid = static_cast<unsigned>(::getuid());
   ctx.entropy = std::string(ENTROPY);
   return ctx;

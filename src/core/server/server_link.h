@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "core/server/updater.h"
 #include "core/storage/fiche.h"
@@ -8,9 +9,33 @@
 namespace korvane {
 
 // The base address of the maker's server without a trailing "/"; empty when none is set. No
-// address is configured in this build: set_server_url sets it for the run.
+// address is built in: the configuration's "server_url" (read once by load) or set_server_url
+// sets it for the run.
 std::string server_url();
 void set_server_url(const std::string& url);
+
+// Takes the configuration's "server_url" as the address of the run when it is a usable one: https,
+// or http to 127.0.0.1 only (a loopback double); anything else leaves the address as it was.
+void load(const Json& config);
+bool acceptable_server_url(const std::string& url);
+
+// POSTs body as JSON to server_url() + path: (status, reply). Never throws for the network: no
+// address, no answer or an unusable one give status 0 or the error status with a failure reply
+// {"ok": false, "erreur": ...}. Blocking: call it on a worker thread.
+std::pair<int, Json> _post(const std::string& path, const Json& body, int timeout_s = 12);
+inline constexpr const char* NO_SERVER_TEXT = "Le serveur Sollvanta n'est pas configuré.";
+inline constexpr const char* NO_CONNECTION_TEXT = "Pas de connexion internet (ou serveur injoignable).";
+
+// The 16 upper-case hexadecimal characters that identify this PC to the server.
+std::string machine_id();
+std::string machine_id_of(const std::string& guid);
+
+// The student's account key, kept sealed by the local vault in the file given, bound to the
+// server address in force when it was kept: read back under another address, it is no key.
+void keep_account_key(const std::string& file, const std::string& key);
+std::string account_key(const std::string& file);
+// The file of this installation (in the data folder, outside every backup).
+std::string account_key_file();
 
 inline constexpr const char* USER_AGENT = "Korvane/1.0";
 

@@ -261,7 +261,12 @@ bool AppState::flush_data(QObject* parent, bool report) {
   quiet_ = !report;
   finish_writes();
   quiet_ = false;
-  if (cards_failure_ || _save_timer->active()) return _save_cards(parent, report, true);
+  if (cards_failure_ || _save_timer->active()) {
+    // The last write of a run is made from the cards themselves, not from bytes kept for them: a
+    // change in place that no save call named still reaches the disk before the program goes.
+    cards_cache_.changed_all();
+    return _save_cards(parent, report, true);
+  }
   if (history_unwritten_) return _write_history(true);
   return true;
 }

@@ -1097,6 +1097,96 @@ std::string dump_json(const Json& value) {
   return out;
 }
 
+namespace {
+
+// A text written by the compact writer, with every sequence beyond ASCII turned into \u escapes.
+void put_ascii(std::string& out, const std::string& written) {
+  static const char hex[] = "0123456789abcdef";
+  auto unit = [&](char16_t u) {
+    const char e[6] = {'\\', 'u', hex[(u >> 12) & 15], hex[(u >> 8) & 15], hex[(u >> 4) & 15], hex[u & 15]};
+    out.append(e, 6);
+  };
+  for (size_t i = 0; i < written.size();) {
+    const unsigned char c = static_cast<unsigned char>(written[i]);
+    if (c < 0x80) {
+      out.push_back(char(c));
+      ++i;
+      continue;
+    }
+    // The writer checked the text: a valid sequence of 2 to 4 bytes starts here.
+    const int n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+    char32_t cp = c & (0x7F >> n);
+    for (int k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(written[i + k]) & 0x3F);
+    i += n;
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      unit(char16_t(0xD800 + (cp >> 10)));
+      unit(char16_t(0xDC00 + (cp & 0x3FF)));
+    } else {
+      unit(char16_t(cp));
+    }
+  }
+}
+
+void styled(std::string& out, const Json& v, const JsonStyle& style, int depth) {
+  auto scalar = [&](const Json& s) {
+    if (style.ascii)
+      put_ascii(out, dump_json(s));
+    else
+      dump_json_into(out, s);
+  };
+  auto line_break = [&](int level) {
+    out.push_back('\n');
+    out.append(size_t(std::max(style.indent, 0) * level), ' ');
+  };
+  const bool lines = style.indent >= 0;
+  const char* comma = lines ? "," : style.spaced ? ", " : ",";
+  const char* colon = lines || style.spaced ? ": " : ":";
+  if (v.is_array() && !v.empty()) {
+    out.push_back('[');
+    bool first = true;
+    for (const auto& item : v) {
+      if (!first) out += comma;
+      first = false;
+      if (lines) line_break(depth + 1);
+      styled(out, item, style, depth + 1);
+    }
+    if (lines) line_break(depth);
+    out.push_back(']');
+  } else if (v.is_object() && !v.empty()) {
+    out.push_back('{');
+    bool first = true;
+    for (const auto& [key, item] : v.get_ref<const Json::object_t&>()) {
+      if (!first) out += comma;
+      first = false;
+      if (lines) line_break(depth + 1);
+      scalar(Json(key));
+      out += colon;
+      styled(out, item, style, depth + 1);
+    }
+    if (lines) line_break(depth);
+    out.push_back('}');
+  } else {
+    scalar(v);
+  }
+}
+
+}  // namespace
+
+std::string dump_json(const Json& value, const JsonStyle& style) {
+  std::string out;
+  styled(out, value, style, 0);
+  return out;
+}
+
+std::string dump_json_ascii(const Json& value) {
+  // Outside strings the compact form is ASCII already, so escaping every multi-byte sequence of
+  // the valid UTF-8 written escapes exactly the characters of the texts.
+  std::string out;
+  put_ascii(out, dump_json(value));
+  return out;
+}
+
 std::string dump_json(const ModuleCollection& data) {
   return dump_json(data, 0);
 }

@@ -30,6 +30,9 @@ std::string big_integer_text(const Json& value);
 // Serialises to the compact form. Throws korvane::Error for a value that has no JSON form
 // (a binary value other than a big integer, a discarded value) or a text that is not valid UTF-8.
 std::string dump_json(const Json& value);
+// The same form with every character outside ASCII written as a \u escape (a surrogate pair
+// beyond the first plane), for the small files that must stay plain ASCII.
+std::string dump_json_ascii(const Json& value);
 // A large collection is written by up to `threads` threads (0: as many as the machine has, at
 // most 8), with the same bytes and the same errors as one thread.
 std::string dump_json(const ModuleCollection& data);
@@ -53,6 +56,16 @@ std::string dump_json(const Json& value, JsonLayout layout);
 // Reads one JSON value that starts at `from` (white space before it allowed) and ignores what
 // follows it; `end` receives the position just after the value. Throws like parse_json.
 Json parse_json_at(std::string_view text, size_t from, size_t& end);
+
+// Layouts other than the data files' compact one, for texts that another program reads: a
+// manifest laid out one member a line, or a request body as a stock encoder writes it.
+struct JsonStyle {
+  int indent = -1;      // spaces a level, one member a line; below 0: one line
+  bool spaced = false;  // ", " between items and ": " after a key (one-line layout)
+  bool ascii = false;   // every character beyond ASCII as \u escapes (pairs beyond U+FFFF)
+};
+// Scalars are written as dump_json writes them; no newline is added after the last character.
+std::string dump_json(const Json& value, const JsonStyle& style);
 
 // Parses exactly one JSON text. Throws korvane::Error with a French message and the line and
 // column of the fault.

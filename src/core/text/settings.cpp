@@ -118,6 +118,7 @@ const Setting<std::string> SKY_MODE{"sky_mode", "anime", STRING};
 const Setting<bool> SKY_LAG_ASKED{"sky_lag_asked", false, TRUTH_UNLESS_NULL};
 
 const Setting<bool> MODULE_VIEW_IMAGES{"module_view_images", false, TRUTH};
+const Setting<std::string> OCCLUSION_MODE{"occlusion_mode", "one", STRING};
 
 const Setting<bool> SIDEBAR_PINNED{"sidebar_pinned", false, TRUTH};
 const Setting<Json> SIDEBAR_SECTIONS_HIDDEN{"sidebar_sections_hidden", Json::array(), VALUE};
@@ -132,6 +133,7 @@ const Setting<bool> FORM_SYNC{"form_sync", false, TRUTH};
 const Setting<bool> AUTO_BACKUP{"auto_backup", true, TRUTH_UNLESS_NULL};
 const Setting<std::string> AUTO_BACKUP_DIR{"auto_backup_dir", "", STRING};
 const Setting<std::string> LAST_AUTO_BACKUP{"last_auto_backup", "", STRING};
+const Setting<std::string> DRIVE_URL{"drive_url", "https://www.google.com/drive/download/", STRING};
 
 const Setting<std::string> MUSIC{"music", std::string(music::DEFAULT), track_key};
 const Setting<int> MUSIC_VOLUME{"music_volume", 70, volume};

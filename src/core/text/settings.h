@@ -63,7 +63,8 @@ extern const Setting<std::string> SKY_MODE;  // "anime" or "eco"
 extern const Setting<bool> SKY_LAG_ASKED;
 
 // ---- module preview
-extern const Setting<bool> MODULE_VIEW_IMAGES;  // card images shown in the preview
+extern const Setting<bool> MODULE_VIEW_IMAGES;     // card images shown in the preview
+extern const Setting<std::string> OCCLUSION_MODE;  // mask editor review mode, "one" or "all"
 
 // ---- dashboard layout
 extern const Setting<bool> SIDEBAR_PINNED;
@@ -83,6 +84,7 @@ extern const Setting<bool> FORM_SYNC;  // the panel's bottom follows the card ta
 extern const Setting<bool> AUTO_BACKUP;
 extern const Setting<std::string> AUTO_BACKUP_DIR;   // empty gives the default folder
 extern const Setting<std::string> LAST_AUTO_BACKUP;  // "YYYY-MM-DD" of the last one
+extern const Setting<std::string> DRIVE_URL;         // download page of the Google Drive application
 
 // ---- music
 extern const Setting<std::string> MUSIC;  // the chosen track; absent: the default one, another kind: none

@@ -1,6 +1,8 @@
 #include "ui/controller/korvane_app.h"
 #include "ui/cards/form_panel.h"
 
+#include "core/server/server_link.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
@@ -19,12 +21,17 @@
 #include "core/text/settings.h"
 #include "core/theme/backdrops.h"
 #include "core/theme/palettes.h"
+#include "ui/cards/card_windows.h"
+#include "ui/controller/drawing_wiring.h"
+#include "ui/controller/images_wiring.h"
 #include "ui/controller/mainwindow.h"
 #include "ui/controller/music.h"
 #include "ui/controller/review_wiring.h"
 #include "ui/controller/standins.h"
 #include "ui/controller/tools_wiring.h"
 #include "ui/dashboard/module_tree.h"
+#include "ui/home/home.h"
+#include "ui/home/home_host.h"
 #include "ui/kit/anim.h"
 #include "ui/kit/applink.h"
 #include "ui/kit/theme.h"
@@ -104,10 +111,16 @@ class ControllerDashboard : public DashboardHost {
   void start_srs() override { app_.start_srs(); }
   void open_ai() override { app_.open_ai(); }
   void update_window_title() override { app_.update_window_title(); }
+  void pack_readonly(QWidget* parent, const QString& what) override { app_.pack_readonly(parent, what); }
+  void open_ahead() override { app_.open_ahead(); }
+  void open_module_view(const std::string& module) override { korvane::open_module_view(app_, module); }
+  QWidget* window() const override { return app_.window.get(); }
   bool music_available() const override { return music::available(); }
   bool music_on() const override { return app_.music->is_on(); }
   void music_toggle() override { app_.music->toggle(); }
-  void sync_home_music() override {}  // the home page has no music button yet
+  void sync_home_music() override {
+    if (app_.home) app_.home->sync_music_button();
+  }
 
   bool edit_fiche(const FicheRef& fiche, const std::string& module) override {
     return app_.edit_fiche(fiche, nullptr, module);
@@ -125,15 +138,44 @@ class ControllerDashboard : public DashboardHost {
     AppReviewHost host(app_);
     quiz_dialog(host, cards, title);
   }
-  void pack_readonly(QWidget* parent, const QString& what) override { app_.pack_readonly(parent, what); }
-  void translate_module(const std::optional<std::string>& module) override {
-    translate_module_dialog(app_, module.value_or(std::string()));
-  }
   std::string import_pack_picture(const std::string& pack_path) override {
     return app_.import_pack_picture(pack_path);
   }
   void show_tools_menu(QWidget* anchor) override { app_.show_tools_menu(anchor); }
+
+ private:
+  KorvaneApp& app_;
+};
+
+// What the home page reads of the controller and the flows it starts.
+class ControllerHome : public HomeHost {
+ public:
+  explicit ControllerHome(KorvaneApp& app) : app_(app) {}
+  AppState& state() const override { return *app_.state; }
+  const Theme& theme() const override { return *app_.theme; }
+  const AppLink* link() const override { return app_.link(); }
   QWidget* main_window() const override { return app_.window.get(); }
+  void show_dashboard() override { app_.show_dashboard(); }
+  void dashboard_add_module() override { app_.ensure_dashboard()->add_module(); }
+  void dashboard_open_qcm() override { app_.ensure_dashboard()->open_qcm(); }
+  void dashboard_open_keyword_review() override { app_.ensure_dashboard()->open_keyword_review(); }
+  void sync_dashboard_music() override {
+    if (app_.dashboard) app_.dashboard->sync_music_button();
+  }
+  bool music_available() const override { return music::available(); }
+  bool music_on() const override { return app_.music->is_on(); }
+  void music_toggle() override { app_.music->toggle(); }
+  void open_regularity() override { app_.open_regularity(); }
+  void open_ai() override { app_.open_ai(); }
+  void open_pet(QWidget* parent) override { app_.open_pet(parent); }
+  void tools_menu(QWidget* anchor) override { app_.show_tools_menu(anchor); }
+  void profile_dialog(std::function<void()> on_saved) override {
+    app_.services.profile_dialog(app_, std::move(on_saved));
+  }
+  void ahead_dialog(const std::string& module) override { app_.services.ahead_dialog(app_, module, false); }
+  void big_form_dialog(std::function<void()> on_saved) override {
+    korvane::big_form_dialog(app_.page_host(), nullptr, std::move(on_saved));
+  }
 
  private:
   KorvaneApp& app_;
@@ -162,6 +204,7 @@ KorvaneApp::KorvaneApp(QApplication& qapp_ref, Mark mark, std::optional<Controll
       link_(new ControllerLink(*this)),
       pages_(new ControllerPages(*this)),
       dashboard_host_(new ControllerDashboard(*this)),
+      home_host_(new ControllerHome(*this)),
       tools_(make_tools_host(*this)) {
   if (!mark) mark = [](std::string_view) {};
   exec_box = [](QMessageBox& box) { box.exec(); };
@@ -177,6 +220,8 @@ KorvaneApp::KorvaneApp(QApplication& qapp_ref, Mark mark, std::optional<Controll
       warn(parent, title, text);
   };
   state = std::make_unique<AppState>(std::move(options));
+  // The configured server address is in force before any request can be made.
+  load(state->config);
   // A delayed save still pending at quit is written; connected before any quit handler of the
   // entry point, so it runs first.
   QObject::connect(qapp, &QCoreApplication::aboutToQuit, state.get(), [this] {
@@ -190,6 +235,7 @@ KorvaneApp::KorvaneApp(QApplication& qapp_ref, Mark mark, std::optional<Controll
   music = std::make_unique<Music>(state->config, [this] { state->save_config(window.get()); });
   window = std::make_unique<MainWindow>(*this);
   set_app_of(window.get(), link_.get());
+  plug_annotation(*this);
   music->set_timer_parent(window.get());
   apply_theme();
   mark("  · fenêtre + thème");
@@ -209,6 +255,7 @@ KorvaneApp::KorvaneApp(QApplication& qapp_ref, Mark mark, std::optional<Controll
 }
 
 KorvaneApp::~KorvaneApp() {
+  unplug_annotation(*this);
   // Pages first: they may still reach the controller while they are torn down.
   if (window) {
     _drop_old_pages();
@@ -348,13 +395,11 @@ void KorvaneApp::build_pages(Mark mark, int dashboard_delay) {
   if (!mark) mark = [](std::string_view) {};
   retire_page(window->stack, home);
   retire_page(window->stack, dashboard);
-  auto* page = new HomePage(*pages_);
+  auto* page = new HomePage(*home_host_, home_neighbours(*this));
   home = page;
   QObject::connect(page, &HomePage::open_dashboard, window.get(), [this] { show_dashboard(); });
   QObject::connect(page, &HomePage::launch_browse, window.get(), [this] { start_browse(); });
   QObject::connect(page, &HomePage::launch_srs, window.get(), [this] { start_srs(); });
-  QObject::connect(page, &HomePage::open_tools, window.get(),
-                   [this, page] { show_tools_menu(page->tools_btn); });
   mark("  · page d'accueil construite");
   window->stack->addWidget(page);
   dashboard = nullptr;

@@ -25,6 +25,7 @@ class AppLink;
 class AppState;
 class Dashboard;
 class DashboardHost;
+class HomeHost;
 class HomePage;
 class MainWindow;
 class Music;
@@ -171,6 +172,7 @@ class KorvaneApp {
   // What the pages see of the controller; outlives them (the destructor drops the pages first).
   std::unique_ptr<PageHost> pages_;
   std::unique_ptr<DashboardHost> dashboard_host_;
+  std::unique_ptr<HomeHost> home_host_;
   std::unique_ptr<ToolsHost> tools_;
   // Set once a restore has replaced the data files: nothing in memory may be written any more.
   bool restored_ = false;

@@ -11,6 +11,8 @@
 #include "core/storage/imagestore.h"
 
 #include "core/music/catalogue.h"
+#include "core/play/minijeu.h"
+#include "core/play/pet.h"
 #include "core/state/state.h"
 #include "core/text/settings.h"
 #include "ui/controller/korvane_app.h"
@@ -20,8 +22,6 @@
 #include "ui/dashboard/dashboard.h"
 #include "ui/kit/theme.h"
 #include "ui/play/chibi.h"
-#include "ui/play/minijeu.h"
-#include "ui/play/pet.h"
 
 namespace korvane {
 

@@ -14,6 +14,7 @@
 
 #include "core/storage/fiche.h"
 #include "ui/kit/footer.h"
+#include "ui/kit/page_parts.h"
 
 class QPushButton;
 class QWidget;
@@ -40,6 +41,14 @@ class DashboardHost {
   virtual void start_srs() = 0;
   virtual void open_ai() = 0;
   virtual void update_window_title() = 0;
+  // The information box "Pack" over parent: `what` is read-only.
+  virtual void pack_readonly(QWidget* parent, const QString& what) = 0;
+  // Studying the current module ahead of its dates.
+  virtual void open_ahead() = 0;
+  // The read-only preview window of a module.
+  virtual void open_module_view(const std::string& module) = 0;
+  // The main window, parent of the name prompts; null before it exists.
+  virtual QWidget* window() const = 0;
 
   // Background music: whether it can play at all, whether it is on, the student's switch, and the
   // home page's button brought in line after this page switched it.
@@ -58,14 +67,10 @@ class DashboardHost {
   virtual void srs_subset(const FicheList& cards, const std::optional<std::string>& label) = 0;
   // The scored multiple-choice training over those cards (the host keeps the QCM ones).
   virtual void quiz(const FicheList& cards, const QString& title) = 0;
-  // The notice that `what` belongs to an installed pack and is read-only.
-  virtual void pack_readonly(QWidget* parent, const QString& what) = 0;
-  virtual void translate_module(const std::optional<std::string>& module) = 0;
   // A pack picture copied into the image folder; empty when the pack cannot supply it.
   virtual std::string import_pack_picture(const std::string& pack_path) = 0;
   // The "Menu & outils" popup above the anchor; returns once it has closed.
   virtual void show_tools_menu(QWidget* anchor) = 0;
-  virtual QWidget* main_window() const = 0;
 };
 
 // The "Nouvelle fiche" form as the page holds it in its drawer: its widget and the draft calls.
@@ -86,16 +91,6 @@ struct FormPanelRequest {
   std::function<void()> on_saved;    // after each saved card
 };
 
-struct BadgeStripParts {
-  QWidget* widget = nullptr;
-  std::function<void()> refresh;  // re-reads the badges and fits the strip to them
-};
-
-struct CornerBarParts {
-  QWidget* widget = nullptr;
-  std::function<void(QWidget*)> add_before_time;  // moves a widget into the bar, left of the clock
-};
-
 struct DashboardNeighbours {
   // The backdrop for the chosen setting, a plain child of parent.
   std::function<PageBackground*(QWidget* parent)> make_backdrop;
@@ -108,6 +103,8 @@ struct DashboardNeighbours {
   // The large form, sharing the panel's draft; returns when its window has closed.
   std::function<void(DraftPanel& panel, std::function<void()> on_saved)> big_form_dialog;
   LegalMention legal;
+  // Translates the English cards of a module and of its sub-modules in the background.
+  std::function<void(const std::string& module)> translate_module = [](const std::string&) {};
 };
 
 }  // namespace korvane

@@ -82,6 +82,11 @@ ModuleView::ModuleView(const PreviewApp& app_, const std::string& module_)
   connect(subs, &QCheckBox::toggled, this, [this] { reload(); });
   connect(images_cb, &QCheckBox::toggled, this, &ModuleView::_toggle_images);
   reload();
+  // The cards' searchable texts are read once the window stands, before the first keystroke's
+  // delay has run out: the first search then costs what every later one does.
+  QTimer::singleShot(0, this, [this] {
+    for (const ModuleCard& pair : _all()) haystacks.get(pair.second);
+  });
 }
 
 void ModuleView::_toggle_images(bool on) {

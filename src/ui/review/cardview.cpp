@@ -230,7 +230,7 @@ QWidget* CardView::_build_standard() {
   const std::vector<QString> qimgs = content::question_images(f);
   const Json tr = trad && trad->is_object() && !trad->empty() ? *trad : Json::object();
   const bool fr_mode = fr_only && !tr.empty();
-  const auto tr_q = translation_entry(tr, "q"), tr_r = translation_entry(tr, "r");
+  const auto tr_q = traduction::translation_entry(tr, "q"), tr_r = traduction::translation_entry(tr, "r");
   const Json question = f.value("question", Json(""));
   _q_src = fr_mode && tr_q ? *tr_q : question;
   const Json answer = fr_mode && tr_r ? *tr_r : f.value("reponse", Json(""));
@@ -246,7 +246,7 @@ QWidget* CardView::_build_standard() {
     if (!content::plain(fr_main).trimmed().isEmpty()) _trad_answer = fr_main;
     if (has_text(_legend) && has_text(fr_legend)) {
       const auto html =
-          legend_pairs_html(content::plain(*_legend), content::plain(*fr_legend), app.color("fg_muted"));
+          traduction::legend_pairs_html(content::plain(*_legend), content::plain(*fr_legend), app.palette());
       if (html)
         _legend_html = *html;
       else
@@ -349,7 +349,8 @@ void CardView::_fill_answer() {
   const std::vector<QString> aimgs = content::answer_images(*fiche);
   if (_is_cloze) {
     if (_q_text) _q_text->setText(content::cloze_html(_q_src, show_answer));
-    if (_q_trad && trad) _q_trad->setText(label_html(content::plain(text::member(*trad, "q")), show_answer));
+    if (_q_trad && trad)
+      _q_trad->setText(traduction::label_html(content::plain(text::member(*trad, "q")), show_answer));
     const bool extra =
         !content::plain(_answer_data).trimmed().isEmpty() || !aimgs.empty() || has_text(_legend);
     if (_r_card) _r_card->setVisible(extra);
@@ -539,7 +540,7 @@ void CardView::_occ_update() {
   const QString q = !text::is_falsy(question) ? content::text_of(question).trimmed() : QString();
   const Json tr = trad && trad->is_object() ? *trad : Json::object();
   const auto fr = [&](const QString& text, const char* k) {
-    const auto entry = translation_entry(tr, k);
+    const auto entry = traduction::translation_entry(tr, k);
     if (!entry || text.isEmpty()) return text;
     const QString french = content::plain(*entry);
     return fr_only ? french : text + QStringLiteral("  ·  🇫🇷 ") + french;

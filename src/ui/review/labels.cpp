@@ -26,7 +26,7 @@ QVBoxLayout* titled_panel(QFrame* frame, const QString& title, const QString& co
 
 QLabel* trad_label(const CardHost& app, const QString& text, std::optional<bool> reveal, int size) {
   QLabel* l = rich_label(Json(""), size);
-  l->setText(label_html(text, reveal));
+  l->setText(traduction::label_html(text, reveal));
   l->setStyleSheet("QLabel { color: " + app.color("fg_muted") +
                    "; background: transparent; border-left: 3px solid " + BLUE + "; padding-left: 9px; }");
   l->setToolTip(QStringLiteral("Traduction automatique (Gemini) : le texte d'origine reste au-dessus."));

@@ -31,7 +31,7 @@ QcmView::QcmView(CardHost& app_, FicheRef fiche_, const QString& accent, QWidget
 
   QFrame* question = new Card();
   QVBoxLayout* ql = titled_panel(question, "📝 QCM — cochez la ou les bonnes réponses", accent, 10);
-  const auto fr_q = translation_entry(tr, "q");
+  const auto fr_q = traduction::translation_entry(tr, "q");
   ql->addWidget(rich_label(only && fr_q ? *fr_q : f.value("question", Json("")), 16));
   if (fr_q && !only) ql->addWidget(trad_label(app, content::plain(*fr_q), std::nullopt, 15));
 
@@ -65,7 +65,7 @@ QcmView::QcmView(CardHost& app_, FicheRef fiche_, const QString& accent, QWidget
   el->setContentsMargins(18, 12, 18, 14);
   verdict = label(QString(), {.size = 14, .weight = "bold"});
   el->addWidget(verdict);
-  const auto fr_r = translation_entry(tr, "r");
+  const auto fr_r = traduction::translation_entry(tr, "r");
   const Json explanation = only && fr_r ? *fr_r : f.value("reponse", Json(""));
   if (!content::plain(explanation).trimmed().isEmpty()) {
     expl = rich_label(explanation, 15);

@@ -263,5 +263,20 @@ TEST_F(StateTest, EverySaveWritesWhatAWholeSerialisationWrites) {
   EXPECT_TRUE(st->fiches("Anatomie")->back()->contains("uid"));
 }
 
+// A card changed in place by a path that forgot to say so, then a grade elsewhere: the grade's
+// delayed save may reuse the forgotten card's old bytes, but the final flush writes it as it is.
+TEST_F(StateTest, TheFinalFlushWritesAnUnnamedChangeInPlace) {
+  auto st = make();
+  st->data.set("Cardiologie", cards(int(BLOCK + 3), {{"due_date", "2026-01-12"}}));
+  ASSERT_TRUE(st->save_data());
+  (*st->fiches("Cardiologie")->at(0))["question"] = "Quel nerf ?";
+  const FicheRef graded = st->fiches("Cardiologie")->at(BLOCK + 1);
+  (*graded)["due_date"] = "2026-02-01";
+  st->save_data_soon(graded);
+  ASSERT_TRUE(st->flush_data());
+  st->finish_writes();
+  EXPECT_EQ(read("modules_fiches.json"), dump_json(st->data));
+}
+
 }  // namespace
 }  // namespace korvane::testing

@@ -81,6 +81,12 @@ class PageHost : public DashboardHost {
   void start_srs() override { asked.push_back("srs"); }
   void open_ai() override { asked.push_back("ai"); }
   void update_window_title() override {}
+  void pack_readonly(QWidget*, const QString& what) override {
+    asked.push_back("pack:" + what.toStdString());
+  }
+  void open_ahead() override { asked.push_back("ahead"); }
+  void open_module_view(const std::string& module) override { asked.push_back("view:" + module); }
+  QWidget* window() const override { return nullptr; }
   bool music_available() const override { return music_ok; }
   bool music_on() const override { return music_is_on; }
   void music_toggle() override { music_is_on = !music_is_on; }
@@ -111,15 +117,8 @@ class PageHost : public DashboardHost {
     handed.push_back(cards);
     asked.push_back("quiz:" + title.toStdString());
   }
-  void pack_readonly(QWidget*, const QString& what) override {
-    asked.push_back("pack:" + what.toStdString());
-  }
-  void translate_module(const std::optional<std::string>& m) override {
-    asked.push_back("translate:" + m.value_or("-"));
-  }
   std::string import_pack_picture(const std::string& ref) override { return "/images/" + ref.substr(7); }
   void show_tools_menu(QWidget*) override { asked.push_back("tools"); }
-  QWidget* main_window() const override { return nullptr; }
 };
 
 class DashboardTest : public ::testing::Test {

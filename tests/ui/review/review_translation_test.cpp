@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "review_window_host.h"
-#include "ui/ai/traduction.h"
 #include "ui/review/browse_window.h"
 #include "ui/review/cardview.h"
+#include "ui/translation/live.h"
 
 namespace korvane::testing {
 namespace {
@@ -24,29 +24,33 @@ struct FakeService {
   std::atomic<int> answered{0};
   std::function<bool(const std::string&)> translates = [](const std::string&) { return true; };
   bool fail = false;
-  traduction::Backend previous;
+  traduction::Service previous;
 
   FakeService() {
-    previous = traduction::set_backend([this](const std::vector<Json>& texts) {
+    traduction::Service s;
+    s.keys = [] { return Json{{"gemini", "k"}}; };
+    s.translate = [this](const Json&, const std::vector<Json>& items, std::optional<double>,
+                         const std::vector<double>&) {
       ++calls;
-      std::vector<std::optional<Json>> out;
+      traduction::Results out;
       {
         std::lock_guard lock(m);
-        for (const auto& t : texts) {
+        for (const auto& t : items) {
           const std::string q = t.value("q", std::string());
           sent.push_back(q);
-          out.push_back(translates(q) ? std::optional<Json>(Json{{"q", "FR " + q}}) : std::nullopt);
+          if (translates(q)) out[t["id"].get<std::string>()] = Json{{"q", "FR " + q}};
         }
       }
       hold.wait(true);
       ++answered;
       if (fail) throw std::runtime_error("quota atteint");
       return out;
-    });
+    };
+    previous = traduction::set_service(std::move(s));
   }
   ~FakeService() {
     release();
-    traduction::set_backend(previous);
+    traduction::set_service(previous);
   }
   // Lets a held answer go.
   void release() {
@@ -153,7 +157,7 @@ TEST_F(Translation, AFailedFetchSwitchesTranslationOffWithAWarning) {
 
 TEST_F(Translation, WithoutAServiceOrOnAFrenchCard) {
   module_of_cards(host, "Anatomie", {en1, fr});
-  traduction::set_backend({});
+  traduction::set_service({});
   BrowseWindow win(host, "Anatomie", host.st->data.get("Anatomie"));
   win.show();
   win.trad_btn->click();

@@ -1,0 +1,75 @@
+#pragma once
+
+// Backup archives of the student's data: the full archive written on request, the daily archive
+// beside its image mirror, their description, and the restore. Files only: nothing here reads the
+// state held in memory, so every function may run on a worker thread.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/error.h"
+#include "core/storage/fiche.h"
+
+namespace korvane {
+
+// The data files a backup carries, in the order of the archive.
+inline constexpr std::array<const char*, 6> BACKUP_FILES = {"modules_fiches.json",       "config_app.json",
+                                                            "historique_revisions.json", "tasks.json",
+                                                            "packs_progression.json",    "mes_cours.json"};
+inline constexpr const char* BACKUP_MANIFEST = "korvane_sauvegarde.json";
+inline constexpr const char* BACKUP_FORMAT = "korvane-sauvegarde";
+inline constexpr const char* AUTO_PREFIX = "fiches_";
+inline constexpr const char* BACKUP_IMAGES = "images_stockees";
+inline constexpr const char* AUTO_FOLDER_NAME = "Sollvanta_sauvegardes";
+// No entry of an archive is restored beyond this size.
+inline constexpr std::uint64_t RESTORE_ENTRY_MAX = std::uint64_t(1) << 30;
+
+// The refusal of a file that is not a backup: callers show its message as it is.
+class NotABackup : public Error {
+ public:
+  NotABackup() : Error("Ce fichier n'est pas une sauvegarde Sollvanta.") {}
+};
+
+// Where the data live: the data folder and its image folder.
+struct BackupFolders {
+  std::string data_dir;
+  std::string images_dir;
+  static BackupFolders current();
+};
+
+using BackupProgress = std::function<void(long long done, long long total)>;
+
+// The full archive at dest (written as dest + ".tmp", then renamed): {"fiches", "images", "taille"}.
+Json backup_create(const std::string& dest, const BackupProgress& progress,
+                   const BackupFolders& folders = BackupFolders::current());
+
+// The manifest of a backup archive, every member as stored. Throws NotABackup.
+Json backup_read_info(const std::string& path);
+
+// Restores an archive (and the image mirror beside it) into the data folder; returns the safety
+// copy's folder. Throws NotABackup before anything is written.
+std::string backup_restore(const std::string& path, const BackupProgress& progress,
+                           const BackupFolders& folders = BackupFolders::current());
+
+// The daily archives of a folder, newest first; empty when it cannot be listed.
+std::vector<std::string> auto_list(const std::string& folder);
+
+// The day's archive into folder beside its image mirror, then the rotation down to keep archives:
+// {"fiches", "images_copiees", "chemin"}. Throws Error with a French message for its refusals.
+Json auto_create(const std::string& folder, int keep,
+                 const BackupFolders& folders = BackupFolders::current());
+
+// The default backup folder: home/Documents/Sollvanta_sauvegardes, or home/Sollvanta_sauvegardes.
+std::string default_auto_dir(const std::string& home);
+std::string default_auto_dir();
+
+// True when folder is the data folder or lies inside it, compared on canonical paths.
+bool inside_folder(const std::string& folder, const std::string& data_dir);
+
+// The card count rule: the sum of the lengths of the members that are lists; 0 for anything else.
+long long count_cards(const Json& collection);
+
+}  // namespace korvane

@@ -1,0 +1,46 @@
+#include "core/occlusion/save_masks.h"
+
+#include <algorithm>
+
+#include "core/storage/occlusion.h"
+#include "core/storage/record.h"
+
+namespace korvane::occlusion {
+
+MaskSave save_masks(ModuleCollection& data, const std::string& module, const std::string& stored_path,
+                    const FicheRef& source, const Masks& rects, const std::string& mode,
+                    const std::function<bool()>& ask_regroup) {
+  if (rects.empty()) return {MaskSave::NoMask, {}};
+  FicheListRef list = data.get(module);
+  if (!list) return {MaskSave::NoModule, {}};
+  const Json all = masks_to_json(rects);
+  MaskSave out;
+  if (!source) {
+    for (size_t k = 0; k < rects.size(); ++k) {
+      Json fields = Json::object();
+      fields["image_path"] = stored_path;
+      fields["target_rect"] = mask_to_json(rects[k]);
+      fields["all_rects"] = all;
+      fields["answer"] = "Masque n°" + std::to_string(k + 1);
+      list->push_back(new_fiche("image_occlusion", std::move(fields)));
+    }
+    out.message = "🖼️ Fiches d'occlusion générées !";
+  } else {
+    FicheList old = find_occlusion_set(cards_of(*list), *source);
+    if (old.empty() && std::find(list->begin(), list->end(), source) != list->end()) old = {source};
+    const bool regrouped = std::any_of(old.begin(), old.end(),
+                                       [](const FicheRef& f) { return occlusion_targets(*f).size() >= 2; });
+    if (regrouped && !(ask_regroup && ask_regroup())) return {MaskSave::Refused, {}};
+    const auto [kept, added, removed] = update_occlusion_set(*list, old, all, stored_path);
+    out.message = "🖼️ Masques mis à jour : " + std::to_string(kept.size()) +
+                  " fiche(s) conservée(s) (progression intacte), " + std::to_string(added.size()) +
+                  " ajoutée(s), " + std::to_string(removed.size()) + " supprimée(s).";
+  }
+  for (const FicheRef& f : *list)
+    if (is_card(f) && f->value("type", Json()) == Json("image_occlusion") &&
+        f->value("image_path", Json()) == Json(stored_path))
+      (*f)["occ_mode"] = mode;
+  return out;
+}
+
+}  // namespace korvane::occlusion

@@ -1,0 +1,113 @@
+#include "core/server/messages.h"
+
+#include <QString>
+#include <cmath>
+
+#include "core/play/avatar.h"
+#include "core/server/server_link.h"
+#include "core/state/state.h"
+#include "core/storage/json_format.h"
+
+namespace korvane::messages {
+
+namespace {
+
+Json& active_list() {
+  static Json list = Json::array();
+  return list;
+}
+
+}  // namespace
+
+Json fetch_work(const std::string& key) {
+  if (key.empty()) return Json::array();
+  Json body = Json::object();
+  body["cle"] = key;
+  body["pc"] = machine_id();
+  auto [status, reply] = _post("/messages", body);
+  (void)status;
+  if (!reply.is_object()) return Json::array();
+  auto ok = reply.find("ok");
+  auto list = reply.find("messages");
+  if (ok == reply.end() || *ok != true || list == reply.end() || !list->is_array() || list->empty())
+    return Json::array();
+  return *list;
+}
+
+const Json& active() {
+  return active_list();
+}
+
+void set_active(Json list) {
+  active_list() = list.is_array() ? std::move(list) : Json::array();
+}
+
+std::string id_key(const Json& id) {
+  return dump_json(id);
+}
+
+std::set<std::string> seen(const Json& config) {
+  std::set<std::string> ids;
+  if (!config.is_object()) return ids;
+  auto it = config.find("messages_vus");
+  if (it == config.end() || !it->is_array()) return ids;
+  for (const auto& id : *it) ids.insert(id_key(id));
+  return ids;
+}
+
+Json seen_after_marking(const Json& stored, const Json& mid) {
+  Json kept = Json::array();
+  const std::string key = id_key(mid);
+  if (stored.is_array())
+    for (const auto& id : stored)
+      if (id_key(id) != key) kept.push_back(id);
+  kept.push_back(mid);
+  while (kept.size() > SEEN_MAX) kept.erase(kept.begin());
+  return kept;
+}
+
+void mark_seen(AppState& state, const Json& mid, QObject* parent) {
+  auto it = state.config.find("messages_vus");
+  state.config["messages_vus"] = seen_after_marking(it == state.config.end() ? Json() : *it, mid);
+  state.save_config(parent);
+}
+
+bool birthday_today(const std::string& today) {
+  for (const auto& m : active()) {
+    if (!m.is_object()) continue;
+    auto style = m.find("style");
+    auto debut = m.find("debut");
+    if (style != m.end() && *style == "anniversaire" && debut != m.end() && *debut == today) return true;
+  }
+  return false;
+}
+
+std::string first_name(const Json& config) {
+  std::string n = avatar::display_name(config);
+  return n.empty() ? "Docteur" : n;
+}
+
+long long reviews_total(const Json& history) {
+  long long total = 0;
+  if (!history.is_object()) return 0;
+  for (const auto& [day, n] : history.items()) {
+    if (n.is_number_integer() || n.is_number_unsigned()) {
+      total += n.get<long long>();
+    } else if (n.is_number_float() && std::isfinite(n.get<double>())) {
+      total += static_cast<long long>(n.get<double>());
+    } else if (n.is_boolean()) {
+      total += n.get<bool>() ? 1 : 0;
+    }
+  }
+  return total;
+}
+
+std::string fill(const std::string& text, const AppState& state) {
+  QString out = QString::fromStdString(text);
+  out.replace(QStringLiteral("{prenom}"), QString::fromStdString(first_name(state.config)));
+  out.replace(QStringLiteral("{serie}"), QString::number(state.streak()));
+  out.replace(QStringLiteral("{fiches}"), QString::number(reviews_total(state.history)));
+  return out.toStdString();
+}
+
+}  // namespace korvane::messages

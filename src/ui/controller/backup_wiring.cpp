@@ -1,0 +1,80 @@
+#include "ui/controller/backup_wiring.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+
+#include "core/backup/backup.h"
+#include "core/server/messages.h"
+#include "core/server/server_link.h"
+#include "core/state/state.h"
+#include "ui/backup/auto_backup.h"
+#include "ui/controller/korvane_app.h"
+#include "ui/controller/mainwindow.h"
+#include "ui/controller/music.h"
+#include "ui/controller/services.h"
+#include "ui/controller/standins.h"
+#include "ui/kit/anim.h"
+
+namespace korvane {
+
+BackupHost backup_host(KorvaneApp& app) {
+  BackupHost h;
+  h.state = app.state.get();
+  h.theme = app.theme.get();
+  h.main_window = app.window.get();
+  h.auto_backup_dir = [&app] { return app.auto_backup_dir(); };
+  h.auto_backup = [&app](bool force, OnDone on_done) { app._auto_backup(force, std::move(on_done)); };
+  h.restore_backup = [&app](const std::string& path) { return app.restore_backup(path, false); };
+  h.open_url = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+  h.pick_folder = [](QWidget* parent, const QString& caption, const QString& start) {
+    return QFileDialog::getExistingDirectory(parent, caption, start);
+  };
+  return h;
+}
+
+MessagesHost messages_host(KorvaneApp& app) {
+  MessagesHost h;
+  h.state = app.state.get();
+  h.main_window = app.window.get();
+  h.confetti = [&app](QWidget* over) { korvane::confetti(app.link(), over); };
+  h.sfx = [&app](const QString& kind) {
+    if (app.music) app.music->sfx(kind.toStdString());
+  };
+  return h;
+}
+
+void messages_check(KorvaneApp& app) {
+  // The key is read here, on the GUI thread; the worker only gets the copy.
+  const std::string key = account_key(account_key_file());
+  app._msg_timer = run_background(
+      app.window.get(), [key](const Progress&) -> std::any { return messages::fetch_work(key); },
+      [&app](const std::string& kind, const JobPayload& payload) {
+        if (kind != "ok") return;
+        messages::set_active(std::any_cast<Json>(payload.value));
+        if (app.home) app.home->refresh();
+        show_next(messages_host(app));
+      });
+}
+
+void wire_backups(ControllerServices& s) {
+  s.backup_create = [](const std::string& dest, JobProgress progress) {
+    return backup_create(dest, progress);
+  };
+  s.backup_read_info = [](const std::string& path) { return backup_read_info(path); };
+  s.backup_restore = [](const std::string& path, JobProgress progress) {
+    return backup_restore(path, progress);
+  };
+  s.backup_auto_create = [](const std::string& folder, int keep) { return auto_create(folder, keep); };
+  s.default_auto_dir = [] { return default_auto_dir(); };
+  s.auto_backup_dialog = [](KorvaneApp& app) {
+    BackupHost host = backup_host(app);
+    auto_backup_dialog(host);
+  };
+  s.offer_cloud_restore = [](KorvaneApp& app) {
+    BackupHost host = backup_host(app);
+    return offer_cloud_restore(host);
+  };
+  s.messages_check = [](KorvaneApp& app) { messages_check(app); };
+}
+
+}  // namespace korvane

@@ -1,0 +1,145 @@
+#include "ui/messages/party.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <cmath>
+#include <random>
+
+namespace korvane {
+
+namespace {
+
+const CardStyle BIRTHDAY{"#FFE4EC", "#FFF3D6", "#E0457B", "#4A1730"};
+const CardStyle CONGRATS{"#E3F2FF", "#E9FBEF", "#1F6F99", "#10283A"};
+const CardStyle SIMPLE{"#F5F7FA", "#FFFFFF", "#475569", "#0F172A"};
+
+}  // namespace
+
+const char* const BALLOON_COLS[6] = {"#F472B6", "#FBBF24", "#60A5FA", "#A78BFA", "#34D399", "#FB7185"};
+
+bool known_style(const QString& style) {
+  return style == QLatin1String("anniversaire") || style == QLatin1String("felicitations") ||
+         style == QLatin1String("simple");
+}
+
+const CardStyle& card_style(const QString& style) {
+  if (style == QLatin1String("anniversaire")) return BIRTHDAY;
+  if (style == QLatin1String("felicitations")) return CONGRATS;
+  return SIMPLE;
+}
+
+Party::Party(const QString& style_name, QWidget* parent) : QWidget(parent), style(style_name) {
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  std::mt19937 rng{std::random_device{}()};
+  auto uniform = [&rng](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+  if (style == QLatin1String("anniversaire")) {
+    for (int i = 0; i < 9; ++i) {
+      Balloon b{};
+      b.x = uniform(0.04, 0.96);
+      b.y = uniform(0.2, 1.3);
+      b.v = uniform(0.035, 0.07);
+      b.s = uniform(0.8, 1.25);
+      b.c = QColor(BALLOON_COLS[std::uniform_int_distribution<int>(0, 5)(rng)]);
+      b.ph = uniform(0, 6.28);
+      balloons.push_back(b);
+    }
+  }
+  timer = new QTimer(this);
+  timer->setInterval(40);
+  connect(timer, &QTimer::timeout, this, &Party::step);
+}
+
+void Party::showEvent(QShowEvent*) {
+  timer->start();
+}
+
+void Party::hideEvent(QHideEvent*) {
+  // A hidden card costs nothing.
+  timer->stop();
+}
+
+void Party::step() {
+  t += 0.04;
+  for (auto& b : balloons) {
+    b.y -= b.v * 0.04;
+    if (b.y < -0.2) b.y = 1.15;
+  }
+  update();
+}
+
+void Party::paintEvent(QPaintEvent*) {
+  const CardStyle& c = card_style(style);
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const double w = width(), h = height();
+  QLinearGradient g(0, 0, 0, h);
+  g.setColorAt(0, QColor(c.top));
+  g.setColorAt(1, QColor(c.bottom));
+  p.fillRect(rect(), g);
+  for (const auto& b : balloons) {
+    const double r = 17 * b.s;
+    const double X = b.x * w + 6 * std::sin(1.3 * t + b.ph), Y = b.y * h;
+    p.setPen(QPen(QColor(120, 90, 100, 120), 1));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath string(QPointF(X, Y + 1.15 * r));
+    string.cubicTo(QPointF(X - 4, Y + 1.6 * r), QPointF(X + 4, Y + 2.1 * r), QPointF(X, Y + 2.7 * r));
+    p.drawPath(string);
+    p.setPen(Qt::NoPen);
+    QColor body = b.c;
+    body.setAlpha(170);
+    p.setBrush(body);
+    p.drawEllipse(QPointF(X, Y), 0.86 * r, 1.05 * r);
+    const QPointF knot[3] = {{X - 3, Y + 1.18 * r}, {X + 3, Y + 1.18 * r}, {X, Y + 1.02 * r}};
+    p.drawPolygon(knot, 3);
+    p.setBrush(QColor(255, 255, 255, 120));
+    p.drawEllipse(QPointF(X - 0.3 * r, Y - 0.4 * r), 0.16 * r, 0.26 * r);
+  }
+  if (style == QLatin1String("anniversaire")) cake(p, w / 2, 150, QColor(c.accent));
+}
+
+void Party::cake(QPainter& p, double cx, double base, const QColor& accent) {
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0, 0, 0, 25));
+  p.drawEllipse(QPointF(cx, base + 4), 70, 8);
+  p.setBrush(QColor("#FFFFFF"));
+  p.drawRoundedRect(QRectF(cx - 74, base - 6, 148, 10), 5, 5);
+  p.setBrush(QColor("#F9A8C9"));
+  p.drawRoundedRect(QRectF(cx - 58, base - 40, 116, 36), 8, 8);
+  p.setBrush(QColor("#FDE7F0"));
+  p.drawRoundedRect(QRectF(cx - 38, base - 66, 76, 28), 7, 7);
+  auto cream = [&p](double x0, double x1, double y) {
+    QPainterPath path(QPointF(x0, y));
+    for (int k = 0; k <= 7; ++k) path.lineTo(x0 + (x1 - x0) * k / 7, y + (k % 2 ? 6 : 2));
+    path.lineTo(x1, y - 2);
+    path.lineTo(x0, y - 2);
+    path.closeSubpath();
+    p.setBrush(QColor("#FFFFFF"));
+    p.drawPath(path);
+  };
+  cream(cx - 58, cx + 58, base - 40);
+  cream(cx - 38, cx + 38, base - 66);
+  p.setBrush(accent);
+  for (int k = 0; k < 6; ++k) p.drawEllipse(QPointF(cx - 45 + 18 * k, base - 18), 2.6, 2.6);
+  for (int k = 0; k < 3; ++k) {
+    const double x = cx - 20 + 20 * k;
+    p.setBrush(QColor("#FFFFFF"));
+    p.drawRoundedRect(QRectF(x - 3, base - 90, 6, 24), 2, 2);
+    p.setBrush(QColor("#F472B6"));
+    for (int st = 0; st < 3; ++st) p.drawRect(QRectF(x - 3, base - 86 + 7 * st, 6, 2));
+    const double fl = 1 + 0.18 * std::sin(9 * t + 2 * k);
+    QColor glow("#FDE68A");
+    glow.setAlpha(90);
+    p.setBrush(glow);
+    p.drawEllipse(QPointF(x, base - 98), 9 * fl, 11 * fl);
+    QPainterPath flame(QPointF(x, base - 108 - 4 * (fl - 1)));
+    flame.quadTo(QPointF(x + 6 * fl, base - 98), QPointF(x, base - 92));
+    flame.quadTo(QPointF(x - 6 * fl, base - 98), QPointF(x, base - 108 - 4 * (fl - 1)));
+    flame.closeSubpath();
+    p.setBrush(QColor("#F59E0B"));
+    p.drawPath(flame);
+  }
+}
+
+}  // namespace korvane

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+#include <vector>
+
+class QPainter;
+class QTimer;
+
+namespace korvane {
+
+struct CardStyle {
+  const char* top;
+  const char* bottom;
+  const char* accent;
+  const char* ink;
+};
+// The colours of a card style; "simple" for any name it does not know.
+const CardStyle& card_style(const QString& style);
+bool known_style(const QString& style);
+extern const char* const BALLOON_COLS[6];
+
+// The animated background of a message card: a gradient, and for birthdays rising balloons and a
+// cake with flickering candles. Its 40 ms timer runs only while it is shown.
+class Party : public QWidget {
+  Q_OBJECT
+ public:
+  explicit Party(const QString& style, QWidget* parent = nullptr);
+
+  struct Balloon {
+    double x, y, v, s;
+    QColor c;
+    double ph;
+  };
+  QString style;
+  double t = 0;
+  std::vector<Balloon> balloons;
+  QTimer* timer = nullptr;
+
+  void step();
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void showEvent(QShowEvent*) override;
+  void hideEvent(QHideEvent*) override;
+
+ private:
+  void cake(QPainter& p, double cx, double base, const QColor& accent);
+};
+
+}  // namespace korvane

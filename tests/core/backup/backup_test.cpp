@@ -1,0 +1,340 @@
+#include "core/backup/backup.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+
+#include "core/clock/clock.h"
+#include "core/storage/json_format.h"
+
+namespace korvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+void write(const fs::path& p, const std::string& bytes) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+std::string read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A data folder with its image folder, a place for archives and a fixed clock.
+struct BackupTest : ::testing::Test {
+  QTemporaryDir tmp;
+  fs::path root{tmp.path().toStdString()};
+  BackupFolders folders{(root / "data").string(), (root / "data" / "images_stockees").string()};
+  DefaultClockScope clock{std::make_shared<ManualClock>(QDateTime(QDate(2026, 3, 14), QTime(18, 5, 12)))};
+
+  void SetUp() override {
+    fs::create_directories(folders.images_dir);
+    fs::create_directories(root / "out");
+  }
+  fs::path data(const char* name) const { return fs::path(folders.data_dir) / name; }
+  void all_data_files() {
+    write(data("modules_fiches.json"), R"({"A":[{},{},{}],"B":[{},{}],"n":5})");
+    for (const char* name : BACKUP_FILES)
+      if (std::string(name) != "modules_fiches.json")
+        write(data(name), std::string("{\"f\":\"") + name + "\"}");
+  }
+};
+
+// An archive written by hand, for the restore's refusals.
+void make_zip(const fs::path& path, const std::vector<std::pair<std::string, std::string>>& entries,
+              const std::vector<std::string>& links = {}) {
+  int err = 0;
+  zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+  ASSERT_NE(z, nullptr);
+  auto add = [&](const std::string& name, const std::string& bytes) {
+    zip_source_t* s = zip_source_buffer(z, bytes.data(), bytes.size(), 0);
+    zip_int64_t i = zip_file_add(z, name.c_str(), s, ZIP_FL_ENC_GUESS);
+    if (i < 0) {
+      ADD_FAILURE() << "entry refused by the writer: " << name << " " << zip_strerror(z);
+      zip_source_free(s);
+    }
+    return i;
+  };
+  for (const auto& [name, bytes] : entries) add(name, bytes);
+  for (const auto& name : links) {
+    static const std::string target = "/etc/passwd";
+    zip_int64_t i = add(name, target);
+    zip_file_set_external_attributes(z, zip_uint64_t(i), 0, ZIP_OPSYS_UNIX, (S_IFLNK | 0777) << 16);
+  }
+  ASSERT_EQ(zip_close(z), 0);
+}
+
+const std::string MANIFEST =
+    R"({"format":"korvane-sauvegarde","v":1,"date":"2026-03-01 10:00","nb_fiches":2})";
+
+TEST_F(BackupTest, FullArchiveLayoutAsAnotherZipReaderSeesIt) {
+  all_data_files();
+  fs::remove(data("tasks.json"));
+  write(fs::path(folders.images_dir) / "2025" / "scan.png", std::string(300, 'x'));
+  write(fs::path(folders.images_dir) / "écho.png", "img");
+  std::vector<std::pair<long long, long long>> calls;
+  const std::string dest = (root / "out" / "b.zip").string();
+  Json summary = backup_create(
+      dest, [&](long long d, long long t) { calls.emplace_back(d, t); }, folders);
+  EXPECT_EQ(summary["fiches"], 5);
+  EXPECT_EQ(summary["images"], 2);
+  EXPECT_EQ(summary["taille"], static_cast<long long>(fs::file_size(dest)));
+  EXPECT_FALSE(fs::exists(dest + ".tmp"));
+  // The missing tasks file is still counted; no image number is a multiple of 20 here.
+  std::vector<std::pair<long long, long long>> expected{{1, 8}, {2, 8}, {3, 8}, {4, 8}, {5, 8}, {6, 8}};
+  EXPECT_EQ(calls, expected);
+
+  const char* script = R"(
+import sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+for i in z.infolist():
+    print(i.filename, i.compress_type, i.flag_bits & 0x800 != 0, i.date_time[0])
+print(repr(z.read('korvane_sauvegarde.json').decode('utf-8')))
+)";
+  QProcess py;
+  py.start("python3", {"-c", script, QString::fromStdString(dest)});
+  ASSERT_TRUE(py.waitForFinished(30000));
+  const std::string out = py.readAllStandardOutput().toStdString();
+  const std::string expected_listing =
+      "korvane_sauvegarde.json 8 False 2026\n"
+      "modules_fiches.json 8 False ";
+  EXPECT_EQ(out.rfind(expected_listing, 0), 0u) << out;
+  for (const char* line :
+       {"config_app.json 8 False", "historique_revisions.json 8 False", "packs_progression.json 8 False",
+        "mes_cours.json 8 False", "images_stockees/2025/scan.png 0 False", "images_stockees/écho.png 0 True"})
+    EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+  EXPECT_EQ(out.find("tasks.json"), std::string::npos);
+  EXPECT_EQ(out.find("images_stockees/\n"), std::string::npos);  // no folder entries
+  EXPECT_NE(
+      out.find("'{\\n \"format\": \"korvane-sauvegarde\",\\n \"v\": 1,\\n \"date\": \"2026-03-14 18:05\",\\n "
+               "\"nb_fiches\": 5,\\n \"nb_images\": 2\\n}'"),
+      std::string::npos)
+      << out;
+}
+
+TEST_F(BackupTest, ProgressOfImagesEveryTwentieth) {
+  all_data_files();
+  for (int i = 0; i < 45; ++i) write(fs::path(folders.images_dir) / ("i" + std::to_string(i)), "x");
+  std::vector<long long> done;
+  backup_create((root / "out" / "b.zip").string(),
+                [&](long long d, long long t) {
+                  EXPECT_EQ(t, 51);
+                  done.push_back(d);
+                },
+                folders);
+  EXPECT_EQ(done, (std::vector<long long>{1, 2, 3, 4, 5, 6, 20, 40}));
+}
+
+TEST_F(BackupTest, FailedBackupKeepsTheOlderArchive) {
+  all_data_files();
+  const fs::path dest = root / "out" / "b.zip";
+  write(dest, "old");
+  // Where the temporary archive should go stands a folder: the writing fails.
+  fs::create_directories(dest.string() + ".tmp/x");
+  EXPECT_THROW(backup_create(dest.string(), {}, folders), Error);
+  EXPECT_EQ(read(dest), "old");
+}
+
+TEST_F(BackupTest, ReadInfoRefusesWhatIsNotABackup) {
+  const fs::path p = root / "out" / "x.zip";
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+  } cases[] = {
+      {"missing file", [] {}},
+      {"text named .zip", [&] { write(p, "pas une archive"); }},
+      {"zip without manifest",
+       [&] {
+         make_zip(p, {{"modules_fiches.json", "{}"}});
+       }},
+      {"manifest without cards file",
+       [&] {
+         make_zip(p, {{"korvane_sauvegarde.json", MANIFEST}});
+       }},
+      {"manifest not JSON",
+       [&] {
+         make_zip(p, {{"korvane_sauvegarde.json", "{"}, {"modules_fiches.json", "{}"}});
+       }},
+      {"manifest not UTF-8",
+       [&] {
+         make_zip(p, {{"korvane_sauvegarde.json", "{\"format\":\"\xff\"}"}, {"modules_fiches.json", "{}"}});
+       }},
+      {"manifest a list",
+       [&] {
+         make_zip(p, {{"korvane_sauvegarde.json", "[1]"}, {"modules_fiches.json", "{}"}});
+       }},
+      {"other format",
+       [&] {
+         make_zip(p, {{"korvane_sauvegarde.json", R"({"format":"pack"})"}, {"modules_fiches.json", "{}"}});
+       }},
+  };
+  for (const auto& c : cases) {
+    fs::remove(p);
+    c.make();
+    try {
+      backup_read_info(p.string());
+      ADD_FAILURE() << c.what;
+    } catch (const NotABackup& e) {
+      EXPECT_STREQ(e.what(), "Ce fichier n'est pas une sauvegarde Sollvanta.") << c.what;
+    }
+  }
+  make_zip(p, {{"korvane_sauvegarde.json", R"({"format":"korvane-sauvegarde","v":7,"x":[1]})"},
+               {"modules_fiches.json", "{}"}});
+  EXPECT_EQ(backup_read_info(p.string()), parse_json(R"({"format":"korvane-sauvegarde","v":7,"x":[1]})"));
+}
+
+TEST_F(BackupTest, RestoreTakesDataFilesKeepsASafetyCopyAndAddsImagesOnly) {
+  all_data_files();
+  write(fs::path(folders.images_dir) / "both.png", "mine");
+  const fs::path archive = root / "out" / "b.zip";
+  make_zip(archive, {{"korvane_sauvegarde.json", MANIFEST},
+                     {"modules_fiches.json", R"({"M":[{}]})"},
+                     {"tasks.json", "[\"t\"]"},
+                     {"sub/tasks.json", "no"},
+                     {"notes.txt", "no"},
+                     {"images_stockees/both.png", "theirs"},
+                     {"images_stockees/new/one.png", "new"}});
+  std::string safety = backup_restore(archive.string(), {}, folders);
+  EXPECT_EQ(safety, (fs::path(folders.data_dir) / "avant_restauration_2026-03-14_180512").string());
+  EXPECT_EQ(read(fs::path(safety) / "modules_fiches.json"), R"({"A":[{},{},{}],"B":[{},{}],"n":5})");
+  EXPECT_EQ(std::distance(fs::directory_iterator(safety), fs::directory_iterator()), 6);
+  EXPECT_EQ(read(data("modules_fiches.json")), R"({"M":[{}]})");
+  EXPECT_EQ(read(data("tasks.json")), "[\"t\"]");
+  EXPECT_EQ(read(data("mes_cours.json")), "{\"f\":\"mes_cours.json\"}");  // absent from the archive
+  EXPECT_FALSE(fs::exists(data("notes.txt")));
+  EXPECT_FALSE(fs::exists(fs::path(folders.data_dir) / "sub"));
+  EXPECT_EQ(read(fs::path(folders.images_dir) / "both.png"), "mine");
+  EXPECT_EQ(read(fs::path(folders.images_dir) / "new" / "one.png"), "new");
+  EXPECT_FALSE(fs::exists(data("tasks.json.restore")));
+}
+
+TEST_F(BackupTest, RestoreRefusesPictureNamesThatLeaveTheImageFolder) {
+  // A link inside the image folder pointing outside it, which a picture entry could try to go through.
+  fs::create_directories(root / "outside");
+  fs::create_directory_symlink(root / "outside", fs::path(folders.images_dir) / "lien");
+  const std::vector<std::string> refused = {
+      "images_stockees/../evil.png",   "images_stockees/a/../../evil.png", "images_stockees//etc/evil.png",
+      "images_stockees/a\\b.png",      "images_stockees/c:evil.png",       "images_stockees/ctl\x01.png",
+      "images_stockees/lien/evil.png", "images_stockees/./evil.png",
+  };
+  std::vector<std::pair<std::string, std::string>> entries{{"korvane_sauvegarde.json", MANIFEST},
+                                                           {"modules_fiches.json", "{}"}};
+  for (const auto& n : refused) entries.emplace_back(n, "evil");
+  entries.emplace_back("images_stockees/ok.png", "ok");
+  const fs::path archive = root / "out" / "b.zip";
+  make_zip(archive, entries, {"images_stockees/link.png", "tasks.json"});
+  backup_restore(archive.string(), {}, folders);
+  EXPECT_EQ(read(fs::path(folders.images_dir) / "ok.png"), "ok");
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    EXPECT_NE(e.path().filename(), "evil.png") << e.path();
+  EXPECT_TRUE(fs::is_empty(root / "outside"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(fs::path(folders.images_dir) / "link.png")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(data("tasks.json"))));
+}
+
+TEST_F(BackupTest, RestoreOfNotABackupCreatesNothing) {
+  const fs::path archive = root / "out" / "b.zip";
+  make_zip(archive, {{"modules_fiches.json", "{}"}});
+  EXPECT_THROW(backup_restore(archive.string(), {}, folders), NotABackup);
+  for (const auto& e : fs::directory_iterator(folders.data_dir))
+    EXPECT_EQ(e.path().filename().string().rfind("avant_restauration_", 0), std::string::npos);
+}
+
+TEST_F(BackupTest, RestoreProgressAndTheMirrorBesideADailyArchive) {
+  std::vector<std::pair<std::string, std::string>> entries{{"korvane_sauvegarde.json", MANIFEST},
+                                                           {"modules_fiches.json", "{}"}};
+  for (int i = 0; i < 43; ++i) entries.emplace_back("images_stockees/p" + std::to_string(i), "p");
+  const fs::path archive = root / "out" / "fiches_2026-03-01.zip";
+  make_zip(archive, entries);
+  write(root / "out" / "images_stockees" / "m" / "mirror.png", "m");
+  write(root / "out" / "images_stockees" / "half.png.tmp", "h");
+  fs::create_symlink("/etc/hostname", root / "out" / "images_stockees" / "linked.png");
+  std::vector<long long> done;
+  backup_restore(
+      archive.string(),
+      [&](long long d, long long t) {
+        EXPECT_EQ(t, 45);
+        done.push_back(d);
+      },
+      folders);
+  EXPECT_EQ(done, (std::vector<long long>{20, 40}));
+  EXPECT_EQ(read(fs::path(folders.images_dir) / "m" / "mirror.png"), "m");
+  EXPECT_FALSE(fs::exists(fs::path(folders.images_dir) / "half.png.tmp"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(fs::path(folders.images_dir) / "linked.png")));
+}
+
+TEST_F(BackupTest, DailyArchiveRefusalsLayoutAndRotation) {
+  all_data_files();
+  write(fs::path(folders.images_dir) / "a.png", "aaa");
+  // Inside the data folder, by canonical path, however written.
+  for (std::string inside :
+       {folders.data_dir, folders.data_dir + "/sauv", folders.data_dir + "/x/../sauv/"}) {
+    try {
+      auto_create(inside, 14, folders);
+      ADD_FAILURE() << inside;
+    } catch (const Error& e) {
+      EXPECT_STREQ(e.what(), "Le dossier de sauvegarde doit être en dehors du dossier des données.");
+    }
+  }
+  const fs::path out = root / "out" / "auto";
+  for (const char* day : {"2026-03-01", "2026-03-02", "2026-03-03", "2026-03-04"})
+    write(out / (std::string("fiches_") + day + ".zip"), "old");
+  write(out / "FICHES_2026-01-01.zip", "not ours");
+  Json summary = auto_create(out.string(), 3, folders);
+  EXPECT_EQ(summary["fiches"], 5);
+  EXPECT_EQ(summary["images_copiees"], 1);
+  EXPECT_EQ(summary["chemin"], (out / "fiches_2026-03-14.zip").string());
+  EXPECT_EQ(auto_list(out.string()), (std::vector<std::string>{(out / "fiches_2026-03-14.zip").string(),
+                                                               (out / "fiches_2026-03-04.zip").string(),
+                                                               (out / "fiches_2026-03-03.zip").string()}));
+  EXPECT_TRUE(fs::exists(out / "FICHES_2026-01-01.zip"));
+  EXPECT_EQ(read(out / "images_stockees" / "a.png"), "aaa");
+  Json info = backup_read_info(summary["chemin"].get<std::string>());
+  EXPECT_EQ(dump_json(info),
+            R"({"format":"korvane-sauvegarde","v":1,"auto":true,"nb_fiches":5,"nb_images":1,)"
+            R"("date":"2026-03-14 18:05"})");
+  // A second run of the day: the same size is not copied again, keep 0 keeps the newest only.
+  write(fs::path(folders.images_dir) / "a.png", "bbb");
+  summary = auto_create(out.string(), 0, folders);
+  EXPECT_EQ(summary["images_copiees"], 0);
+  EXPECT_EQ(auto_list(out.string()).size(), 1u);
+}
+
+TEST_F(BackupTest, EmptyPcGuardKeepsRealBackups) {
+  const fs::path out = root / "out" / "auto";
+  fs::create_directories(out);
+  make_zip(out.string() + "/fiches_2026-03-10.zip",
+           {{"korvane_sauvegarde.json", R"({"format":"korvane-sauvegarde","nb_fiches":120})"},
+            {"modules_fiches.json", "{}"}});
+  try {
+    auto_create(out.string(), 14, folders);
+    ADD_FAILURE();
+  } catch (const Error& e) {
+    EXPECT_STREQ(
+        e.what(),
+        "Ce PC n'a encore aucune fiche : la sauvegarde existante (120 fiches) est gardée telle quelle. "
+        "Pour la récupérer : 📥 Restaurer une sauvegarde.");
+  }
+  EXPECT_EQ(auto_list(out.string()).size(), 1u);
+  // A review history, or cards of its own, lets the run go on.
+  write(data("historique_revisions.json"), R"({"2026-03-13":4})");
+  EXPECT_NO_THROW(auto_create(out.string(), 14, folders));
+}
+
+TEST(DefaultAutoDir, DocumentsWhenItExists) {
+  QTemporaryDir tmp;
+  const std::string home = tmp.path().toStdString();
+  EXPECT_EQ(default_auto_dir(home), home + "/Sollvanta_sauvegardes");
+  fs::create_directory(home + "/Documents");
+  EXPECT_EQ(default_auto_dir(home), home + "/Documents/Sollvanta_sauvegardes");
+}
+
+}  // namespace
+}  // namespace korvane
