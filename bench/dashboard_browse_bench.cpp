@@ -67,6 +67,13 @@ class Host : public DashboardHost {
   bool music_on() const override { return false; }
   void music_toggle() override {}
   void sync_home_music() override {}
+  bool edit_fiche(const FicheRef&, const std::string&) override { return false; }
+  void browse_from(const FicheRef&) override {}
+  void browse_subset(const FicheList&, const std::optional<std::string>&) override {}
+  void srs_subset(const FicheList&, const std::optional<std::string>&) override {}
+  void quiz(const FicheList&, const QString&) override {}
+  std::string import_pack_picture(const std::string&) override { return {}; }
+  void show_tools_menu(QWidget*) override {}
 };
 
 void fill(AppState& st) {

@@ -19,13 +19,16 @@
 #include "core/state/state.h"
 #include "core/storage/constants.h"
 #include "core/text/settings.h"
+#include "core/theme/backdrops.h"
 #include "core/theme/palettes.h"
 #include "ui/cards/card_windows.h"
 #include "ui/controller/drawing_wiring.h"
 #include "ui/controller/images_wiring.h"
 #include "ui/controller/mainwindow.h"
 #include "ui/controller/music.h"
+#include "ui/controller/review_wiring.h"
 #include "ui/controller/standins.h"
+#include "ui/controller/tools_wiring.h"
 #include "ui/dashboard/module_tree.h"
 #include "ui/home/home.h"
 #include "ui/home/home_host.h"
@@ -33,6 +36,7 @@
 #include "ui/kit/applink.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
+#include "ui/review/qcm_view.h"
 
 namespace korvane {
 
@@ -118,6 +122,27 @@ class ControllerDashboard : public DashboardHost {
     if (app_.home) app_.home->sync_music_button();
   }
 
+  bool edit_fiche(const FicheRef& fiche, const std::string& module) override {
+    return app_.edit_fiche(fiche, nullptr, module);
+  }
+  void browse_from(const FicheRef& start) override {
+    app_.start_browse(std::nullopt, std::nullopt, std::nullopt, start);
+  }
+  void browse_subset(const FicheList& cards, const std::optional<std::string>& label) override {
+    app_.start_browse(std::nullopt, cards, label);
+  }
+  void srs_subset(const FicheList& cards, const std::optional<std::string>& label) override {
+    app_.start_srs(cards, label);
+  }
+  void quiz(const FicheList& cards, const QString& title) override {
+    AppReviewHost host(app_);
+    quiz_dialog(host, cards, title);
+  }
+  std::string import_pack_picture(const std::string& pack_path) override {
+    return app_.import_pack_picture(pack_path);
+  }
+  void show_tools_menu(QWidget* anchor) override { app_.show_tools_menu(anchor); }
+
  private:
   KorvaneApp& app_;
 };
@@ -143,7 +168,7 @@ class ControllerHome : public HomeHost {
   void open_regularity() override { app_.open_regularity(); }
   void open_ai() override { app_.open_ai(); }
   void open_pet(QWidget* parent) override { app_.open_pet(parent); }
-  void tools_menu(QWidget*) override { app_.ensure_dashboard()->show_tools_menu(); }
+  void tools_menu(QWidget* anchor) override { app_.show_tools_menu(anchor); }
   void profile_dialog(std::function<void()> on_saved) override {
     app_.services.profile_dialog(app_, std::move(on_saved));
   }
@@ -179,11 +204,13 @@ KorvaneApp::KorvaneApp(QApplication& qapp_ref, Mark mark, std::optional<Controll
       link_(new ControllerLink(*this)),
       pages_(new ControllerPages(*this)),
       dashboard_host_(new ControllerDashboard(*this)),
-      home_host_(new ControllerHome(*this)) {
+      home_host_(new ControllerHome(*this)),
+      tools_(make_tools_host(*this)) {
   if (!mark) mark = [](std::string_view) {};
   exec_box = [](QMessageBox& box) { box.exec(); };
 
   AppStateOptions options;
+  options.clock = services.clock;
   options.notifier = [this](const Notice& n) {
     QWidget* parent = notice_window(n.parent, window.get());
     QString title = QString::fromStdString(n.title), text = QString::fromStdString(n.text);
@@ -441,8 +468,7 @@ void KorvaneApp::toggle_animations(std::optional<bool> on) {
 }
 
 void KorvaneApp::set_backdrop(const std::string& key) {
-  static const char* const BACKDROPS[] = {"ciel", "neurones", "anatomie", "minimal"};
-  if (std::find(std::begin(BACKDROPS), std::end(BACKDROPS), key) == std::end(BACKDROPS)) return;
+  if (!backdrops::known(key)) return;
   Json& cfg = state->config;
   if (settings::BACKDROP.read(cfg) == key && settings::SHOW_SKY.read(cfg)) return;
   cfg[settings::BACKDROP.key] = key;

@@ -1152,21 +1152,6 @@ void Dashboard::_after_srs_change(bool off, int days) {
 
 // ---------------------------------------------------------------- arriving with their units
 
-void Dashboard::show_tools_menu() {}
-void Dashboard::_cycle_type_filter() {}
-void Dashboard::_fav_selected() {}
-void Dashboard::_srs_selected_menu() {}
-void Dashboard::_after_new_fiche() {
-  update_module_list();
-  update_fiches_list();
-}
-void Dashboard::send_fiches() {}
-void Dashboard::edit_fiche() {}
-void Dashboard::delete_fiche() {}
-void Dashboard::open_selected_fiche() {}
-void Dashboard::_fiche_menu(const QPoint&) {}
-void Dashboard::open_keyword_review() {}
-void Dashboard::open_qcm() {}
 void Dashboard::translate_module() {
   neighbours.translate_module(app.state().current_module.value_or(std::string()));
 }

@@ -24,6 +24,7 @@
 #include "core/state/state.h"
 #include "ui/dashboard/dashboard_host.h"
 #include "ui/dashboard/dashboard_page_host.h"
+#include "ui/dashboard/keyword_dialog.h"
 
 class QBoxLayout;
 class QButtonGroup;
@@ -186,14 +187,22 @@ class Dashboard : public QWidget, public DashboardPageHost {
   void set_fiche_filter(const std::string& key);
   void _on_fiche_search(const QString& text);
   void _on_star(const FicheRowRef& row);
+
+  // ---- card actions (dashboard_actions.cpp)
   void _cycle_type_filter();
   void _fav_selected();
+  // The menus are built apart from their showing, so that tests read them; null when none opens.
+  QMenu* _build_srs_menu();
   void _srs_selected_menu();
+  void _set_fiches_srs(bool on);
   void _after_new_fiche();
-  void send_fiches();
+  QMenu* _build_send_menu(QWidget* anchor);
+  void send_fiches(std::optional<std::string> mode = std::nullopt, QWidget* anchor = nullptr);
+  void _send_to(const std::string& mode, const std::string& target);
   void edit_fiche();
   void delete_fiche();
   void open_selected_fiche();
+  QMenu* _build_fiche_menu(const QPoint& pos);
   void _fiche_menu(const QPoint& pos);
   void open_keyword_review();
   void open_qcm();
@@ -271,6 +280,11 @@ class Dashboard : public QWidget, public DashboardPageHost {
   // Runs a context menu or the switcher at a global point and returns when it has closed; tests
   // answer it themselves.
   std::function<void(QMenu*, const QPoint&)> exec_menu;
+  // The module picker of a copy or a move, and the keyword window; tests answer them themselves.
+  std::function<void(QWidget* anchor, std::function<void(const std::string&)> choose)> pick_target;
+  std::function<std::optional<KeywordChoice>(const std::string& module)> run_keyword_dialog;
+  // The rows of a copy or a move while its target is applied (those of the picker's opening).
+  std::optional<FicheRows> _send_rows;
 
   // The browsing entry points called, in order, for the controller's tests.
   std::vector<std::string> calls;

@@ -8,9 +8,11 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/storage/fiche.h"
 #include "ui/kit/footer.h"
 #include "ui/kit/page_parts.h"
 
@@ -54,6 +56,21 @@ class DashboardHost {
   virtual bool music_on() const = 0;
   virtual void music_toggle() = 0;
   virtual void sync_home_music() = 0;
+
+  // ---- what the card actions hand over
+  // Edits one card of `module`; true when it was changed (a pack card is refused by the host).
+  virtual bool edit_fiche(const FicheRef& fiche, const std::string& module) = 0;
+  // Free browsing of the current module from that card; of exactly those cards, in their order.
+  virtual void browse_from(const FicheRef& start) = 0;
+  virtual void browse_subset(const FicheList& cards, const std::optional<std::string>& label) = 0;
+  // A spaced-repetition session on the due ones of those cards.
+  virtual void srs_subset(const FicheList& cards, const std::optional<std::string>& label) = 0;
+  // The scored multiple-choice training over those cards (the host keeps the QCM ones).
+  virtual void quiz(const FicheList& cards, const QString& title) = 0;
+  // A pack picture copied into the image folder; empty when the pack cannot supply it.
+  virtual std::string import_pack_picture(const std::string& pack_path) = 0;
+  // The "Menu & outils" popup above the anchor; returns once it has closed.
+  virtual void show_tools_menu(QWidget* anchor) = 0;
 };
 
 // The "Nouvelle fiche" form as the page holds it in its drawer: its widget and the draft calls.
