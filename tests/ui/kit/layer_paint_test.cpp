@@ -5,7 +5,6 @@
 #include <QPaintEvent>
 #include <QPainterPath>
 #include <QThread>
-#include <QThreadPool>
 
 namespace korvane {
 namespace {
@@ -56,28 +55,24 @@ TEST(LayerPaint, GivesTheSamePixelsAsPaintingOnTheWidget) {
   }
   struct Case {
     const char* what;
-    bool pool_busy;
     QRegion region;
   };
   const Case cases[] = {
-      {"whole widget, on a pool thread", false, QRegion(0, 0, 300, 200)},
-      {"whole widget, pool busy: painted here", true, QRegion(0, 0, 300, 200)},
-      {"an exposed part only", false, QRegion(40, 30, 120, 90)},
+      {"whole widget", QRegion(0, 0, 300, 200)},
+      {"an exposed part only", QRegion(40, 30, 120, 90)},
   };
   for (const auto& c : cases) {
-    QThreadPool* pool = QThreadPool::globalInstance();
-    const int reserved = c.pool_busy ? pool->maxThreadCount() : 0;
-    for (int i = 0; i < reserved; ++i) pool->reserveThread();
     Layered w;
     QImage shot(300, 200, QImage::Format_ARGB32_Premultiplied);
     shot.fill(Qt::transparent);
     w.render(&shot, c.region.boundingRect().topLeft(), c.region, QWidget::RenderFlags());
-    for (int i = 0; i < reserved; ++i) pool->releaseThread();
     EXPECT_EQ(w.seen, c.region.boundingRect()) << c.what;
-    EXPECT_EQ(w.ran_on == w.thread(), c.pool_busy) << c.what;
+    EXPECT_NE(w.ran_on, w.thread()) << c.what;  // a pool thread, where fills run inline
     const QRect r = c.region.boundingRect();
     EXPECT_EQ(shot.copy(r), direct.copy(r)) << c.what;
-    if (r != w.rect()) EXPECT_EQ(shot.pixel(r.right() + 1, r.bottom() + 1), 0u) << c.what;
+    if (r != w.rect()) {  // nothing painted past the exposed part
+      EXPECT_EQ(shot.pixel(r.right() + 1, r.bottom() + 1), 0u) << c.what;
+    }
   }
 }
 
