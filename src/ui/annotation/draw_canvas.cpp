@@ -1,6 +1,7 @@
 #include "ui/annotation/draw_canvas.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTabletEvent>
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <map>
 
 #include "core/text/codepoints.h"
+#include "ui/kit/layer_paint.h"
 
 namespace korvane {
 
@@ -150,11 +152,8 @@ void DrawCanvas::tabletEvent(QTabletEvent* e) {
   e->accept();
 }
 
-void DrawCanvas::paintEvent(QPaintEvent*) {
-  QPainter p(this);
+void DrawCanvas::paintEvent(QPaintEvent* e) {
   layout_now();
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setRenderHint(QPainter::SmoothPixmapTransform);
   const int dw = std::max(1, int(iw * s)), dh = std::max(1, int(ih * s));
   const double dpr = devicePixelRatioF();
   if (pm_key_ != std::tuple(dw, dh, dpr)) {
@@ -164,12 +163,16 @@ void DrawCanvas::paintEvent(QPaintEvent*) {
     pm_key_ = std::tuple(dw, dh, dpr);
     ++rescales;
   }
-  p.drawPixmap(QPointF(ox, oy), pm_);
-  p.translate(ox, oy);
-  p.scale(s, s);
-  p.setClipRect(QRectF(0, 0, iw, ih));
-  for (const auto& st : drawing.strokes) annotation::paint_stroke(p, st);
-  if (cur) annotation::paint_stroke(p, *cur);
+  paint_layered(this, e->region(), [&](QPainter& p, const QRect&) {
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawPixmap(QPointF(ox, oy), pm_);
+    p.translate(ox, oy);
+    p.scale(s, s);
+    p.setClipRect(QRectF(0, 0, iw, ih), Qt::IntersectClip);
+    for (const auto& st : drawing.strokes) annotation::paint_stroke(p, st);
+    if (cur) annotation::paint_stroke(p, *cur);
+  });
 }
 
 }  // namespace korvane

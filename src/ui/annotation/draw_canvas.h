@@ -49,7 +49,7 @@ class DrawCanvas : public QWidget {
   void mouseMoveEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
   void tabletEvent(QTabletEvent* e) override;
-  void paintEvent(QPaintEvent*) override;
+  void paintEvent(QPaintEvent* e) override;
 
  private:
   void erase_at(double x, double y);

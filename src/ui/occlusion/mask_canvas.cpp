@@ -1,9 +1,12 @@
 #include "ui/occlusion/mask_canvas.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <cmath>
+
+#include "ui/kit/layer_paint.h"
 
 namespace korvane {
 
@@ -71,9 +74,7 @@ void MaskCanvas::accept_suggestions(std::optional<occlusion::Masks> zones) {
   emit changed();
 }
 
-void MaskCanvas::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.fillRect(rect(), QColor(QStringLiteral("#334155")));
+void MaskCanvas::paintEvent(QPaintEvent* e) {
   const occlusion::View v = view();
   const double s = v.scale();
   const auto [ox, oy] = v.offset(s);
@@ -87,66 +88,75 @@ void MaskCanvas::paintEvent(QPaintEvent*) {
     pm_key_ = std::tuple(w, h, dpr);
     ++rescales;
   }
-  p.drawPixmap(QPointF(ox, oy), pm_);
-  p.setRenderHint(QPainter::Antialiasing);
-
-  QColor zone = SUGGEST;
-  zone.setAlpha(70);
-  for (const Mask& z : edits.suggestions) {
-    p.setPen(QPen(SUGGEST, 1.6, Qt::DashLine));
-    p.setBrush(zone);
-    p.drawPath(mask_path(v.screen_rect(z)));
-  }
-
   QFont f(QStringLiteral("Segoe UI"));
   f.setPixelSize(11);
   f.setBold(true);
-  p.setFont(f);
-  const auto& rects = edits.rects;
-  for (int i = 0; i < int(rects.size()); ++i) {
-    const QRectF sr = v.screen_rect(rects[size_t(i)]);
-    const QPainterPath path = mask_path(sr);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 55));
-    p.drawPath(mask_path(sr.translated(0, 2)));
-    const bool sel = edits.selected == i;
-    p.setPen(sel ? QPen(MASK_SELECTED, 2.2) : QPen(MASK_LINE, 1.4));
-    p.setBrush(MASK_FILL);
-    p.drawPath(path);
-    const QString num = QString::number(i + 1);
-    if (sr.width() > 34 && sr.height() > 20) {
-      const QRectF badge(sr.left() + 4, sr.top() + 3, 16 + 6 * (num.size() - 1), 15);
+  const QRect all = rect();
+  paint_layered(this, e->region(), [&](QPainter& p, const QRect& area) {
+    // A mask's marks reach past its rectangle: the shadow, the close disc on its corner, the handles.
+    const auto shows = [&](const QRectF& sr) { return sr.adjusted(-12, -12, 12, 12).intersects(area); };
+    p.fillRect(all, QColor(QStringLiteral("#334155")));
+    p.drawPixmap(QPointF(ox, oy), pm_);
+    p.setRenderHint(QPainter::Antialiasing);
+
+    QColor zone = SUGGEST;
+    zone.setAlpha(70);
+    for (const Mask& z : edits.suggestions) {
+      const QRectF sr = v.screen_rect(z);
+      if (!shows(sr)) continue;
+      p.setPen(QPen(SUGGEST, 1.6, Qt::DashLine));
+      p.setBrush(zone);
+      p.drawPath(mask_path(sr));
+    }
+
+    p.setFont(f);
+    const auto& rects = edits.rects;
+    for (int i = 0; i < int(rects.size()); ++i) {
+      const QRectF sr = v.screen_rect(rects[size_t(i)]);
+      if (!shows(sr)) continue;
+      const QPainterPath path = mask_path(sr);
       p.setPen(Qt::NoPen);
-      p.setBrush(sel ? QColor(245, 158, 11, 110) : QColor(56, 189, 248, 70));
-      p.drawRoundedRect(badge, 7.5, 7.5);
-      p.setPen(QColor(Qt::white));
-      p.drawText(badge, Qt::AlignCenter, num);
-    } else {
-      p.setPen(QColor(Qt::white));
-      p.drawText(sr, Qt::AlignCenter, num);
+      p.setBrush(QColor(0, 0, 0, 55));
+      p.drawPath(path.translated(0, 2));
+      const bool sel = edits.selected == i;
+      p.setPen(sel ? QPen(MASK_SELECTED, 2.2) : QPen(MASK_LINE, 1.4));
+      p.setBrush(MASK_FILL);
+      p.drawPath(path);
+      const QString num = QString::number(i + 1);
+      if (sr.width() > 34 && sr.height() > 20) {
+        const QRectF badge(sr.left() + 4, sr.top() + 3, 16 + 6 * (num.size() - 1), 15);
+        p.setPen(Qt::NoPen);
+        p.setBrush(sel ? QColor(245, 158, 11, 110) : QColor(56, 189, 248, 70));
+        p.drawRoundedRect(badge, 7.5, 7.5);
+        p.setPen(QColor(Qt::white));
+        p.drawText(badge, Qt::AlignCenter, num);
+      } else {
+        p.setPen(QColor(Qt::white));
+        p.drawText(sr, Qt::AlignCenter, num);
+      }
+      const QPointF c = occlusion::close_center(sr);
+      const bool hot = sel || edits.hover == i;
+      p.setPen(QPen(QColor(Qt::white), 1.4));
+      p.setBrush(QColor(239, 68, 68, hot ? 255 : 150));
+      const double r = hot ? occlusion::CLOSE_R : occlusion::CLOSE_R - 2;
+      p.drawEllipse(c, r, r);
+      const double k = hot ? 3.4 : 2.7;
+      p.setPen(QPen(QColor(Qt::white), 1.8, Qt::SolidLine, Qt::RoundCap));
+      p.drawLine(QPointF(c.x() - k, c.y() - k), QPointF(c.x() + k, c.y() + k));
+      p.drawLine(QPointF(c.x() - k, c.y() + k), QPointF(c.x() + k, c.y() - k));
+      if (sel) {
+        p.setPen(QPen(MASK_SELECTED, 1.4));
+        p.setBrush(QColor(Qt::white));
+        for (const auto& [name, sq] : occlusion::handles(sr))
+          if (name != QStringLiteral("tr")) p.drawRoundedRect(sq, 2, 2);
+      }
     }
-    const QPointF c = occlusion::close_center(sr);
-    const bool hot = sel || edits.hover == i;
-    p.setPen(QPen(QColor(Qt::white), 1.4));
-    p.setBrush(QColor(239, 68, 68, hot ? 255 : 150));
-    const double r = hot ? occlusion::CLOSE_R : occlusion::CLOSE_R - 2;
-    p.drawEllipse(c, r, r);
-    const double k = hot ? 3.4 : 2.7;
-    p.setPen(QPen(QColor(Qt::white), 1.8, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(c.x() - k, c.y() - k), QPointF(c.x() + k, c.y() + k));
-    p.drawLine(QPointF(c.x() - k, c.y() + k), QPointF(c.x() + k, c.y() - k));
-    if (sel) {
-      p.setPen(QPen(MASK_SELECTED, 1.4));
-      p.setBrush(QColor(Qt::white));
-      for (const auto& [name, sq] : occlusion::handles(sr))
-        if (name != QStringLiteral("tr")) p.drawRoundedRect(sq, 2, 2);
+    if (drag_) {
+      p.setPen(QPen(MASK_LINE, 1.6, Qt::DashLine));
+      p.setBrush(QColor(30, 41, 59, 170));
+      p.drawPath(mask_path(v.screen_rect(occlusion::norm(*drag_))));
     }
-  }
-  if (drag_) {
-    p.setPen(QPen(MASK_LINE, 1.6, Qt::DashLine));
-    p.setBrush(QColor(30, 41, 59, 170));
-    p.drawPath(mask_path(v.screen_rect(occlusion::norm(*drag_))));
-  }
+  });
 }
 
 void MaskCanvas::mousePressEvent(QMouseEvent* e) {

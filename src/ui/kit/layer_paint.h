@@ -1,0 +1,25 @@
+#pragma once
+
+// Painting of widgets made of hundreds of small antialiased shapes. Qt's raster engine hands
+// every fill of more than about a hundred spans to the global thread pool and waits for it, unless
+// it already runs on a thread of that pool; for a canvas of many small masks or strokes those
+// hand-offs cost several times the fills themselves. Here the widget's picture is painted into an
+// image on one pool thread (where the engine fills inline) and copied onto the widget: one
+// hand-off per frame, the same pixels.
+
+#include <QPainter>
+#include <QRect>
+#include <QRegion>
+#include <QWidget>
+#include <functional>
+
+namespace korvane {
+
+// Paints the part of `w` that `exposed` covers. `paint` gets a painter in the widget's logical
+// coordinates and the rectangle it must cover (anything outside it may be skipped); it must not
+// touch any widget, as it may run on a worker thread while the GUI thread waits. When the pool has
+// no idle thread it runs here instead.
+void paint_layered(QWidget* w, const QRegion& exposed,
+                   const std::function<void(QPainter&, const QRect&)>& paint);
+
+}  // namespace korvane
