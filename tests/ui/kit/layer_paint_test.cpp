@@ -5,6 +5,7 @@
 #include <QPaintEvent>
 #include <QPainterPath>
 #include <QThread>
+#include <QThreadPool>
 
 namespace korvane {
 namespace {
@@ -67,7 +68,11 @@ TEST(LayerPaint, GivesTheSamePixelsAsPaintingOnTheWidget) {
     shot.fill(Qt::transparent);
     w.render(&shot, c.region.boundingRect().topLeft(), c.region, QWidget::RenderFlags());
     EXPECT_EQ(w.seen, c.region.boundingRect()) << c.what;
-    EXPECT_NE(w.ran_on, w.thread()) << c.what;  // a pool thread, where fills run inline
+    // A pool thread, where fills run inline; a one-core machine has no thread to spare and
+    // paints in place.
+    if (QThreadPool::globalInstance()->maxThreadCount() > 1) {
+      EXPECT_NE(w.ran_on, w.thread()) << c.what;
+    }
     const QRect r = c.region.boundingRect();
     EXPECT_EQ(shot.copy(r), direct.copy(r)) << c.what;
     if (r != w.rect()) {  // nothing painted past the exposed part
