@@ -69,7 +69,16 @@ void BM_DrawCanvasFrame1000(benchmark::State& state) {
   canvas.resize(1200, 860);
   QImage target(canvas.QWidget::size(), QImage::Format_ARGB32_Premultiplied);
   canvas.render(&target);
+  // A frame while the student draws: the stroke under the pen grows by a point.
+  const auto start = [&] {
+    canvas.cur = Json{{"t", "pen"}, {"c", "#2563EB"}, {"w", 4.0}, {"pts", Json::array()}};
+  };
+  start();
+  int n = 0;
   for (auto _ : state) {
+    if ((*canvas.cur)["pts"].size() == 200) start();
+    (*canvas.cur)["pts"].push_back({300 + (n % 200) * 2.0, 400 + (n % 7) * 3.0, 1.0});
+    ++n;
     canvas.render(&target);
     benchmark::DoNotOptimize(target.bits());
   }

@@ -31,7 +31,10 @@ DrawCanvas::DrawCanvas(const QImage& base, const Json& strokes, QWidget* parent)
       ih(base.height()),
       drawing(strokes),
       unit(std::max(2.0, std::max(iw, ih) / 350.0)) {
-  drawing.on_change = [this] { emit changed(); };
+  drawing.on_change = [this] {
+    ++revision_;
+    emit changed();
+  };
   setMinimumSize(420, 300);
   setCursor(Qt::CrossCursor);
   setAttribute(Qt::WA_TabletTracking);
@@ -157,22 +160,36 @@ void DrawCanvas::paintEvent(QPaintEvent* e) {
   const int dw = std::max(1, int(iw * s)), dh = std::max(1, int(ih * s));
   const double dpr = devicePixelRatioF();
   if (pm_key_ != std::tuple(dw, dh, dpr)) {
-    pm_ = QPixmap::fromImage(img.scaled(std::max(1, int(dw * dpr)), std::max(1, int(dh * dpr)),
-                                        Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    pm_ = QPixmap::fromImage(
+        img.scaled(int(dw * dpr), int(dh * dpr), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     pm_.setDevicePixelRatio(dpr);
     pm_key_ = std::tuple(dw, dh, dpr);
     ++rescales;
   }
-  paint_layered(this, e->region(), [&](QPainter& p, const QRect&) {
+  const auto to_picture = [this](QPainter& p) {
     p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawPixmap(QPointF(ox, oy), pm_);
     p.translate(ox, oy);
     p.scale(s, s);
     p.setClipRect(QRectF(0, 0, iw, ih), Qt::IntersectClip);
-    for (const auto& st : drawing.strokes) annotation::paint_stroke(p, st);
-    if (cur) annotation::paint_stroke(p, *cur);
-  });
+  };
+  const auto key = std::tuple(revision_, width(), height(), dpr, s, ox, oy);
+  if (layer_key_ != key) {
+    layer_ = paint_layer(rect(), dpr, [&](QPainter& p, const QRect&) {
+      p.setRenderHint(QPainter::SmoothPixmapTransform);
+      p.drawPixmap(QPointF(ox, oy), pm_);
+      to_picture(p);
+      for (const auto& st : drawing.strokes) annotation::paint_stroke(p, st);
+    });
+    layer_key_ = key;
+    ++layer_builds;
+  }
+  QPainter p(this);
+  p.setClipRegion(e->region());
+  p.drawImage(QPointF(0, 0), layer_);
+  if (cur) {
+    to_picture(p);
+    annotation::paint_stroke(p, *cur);
+  }
 }
 
 }  // namespace korvane

@@ -40,6 +40,8 @@ class DrawCanvas : public QWidget {
   double s = 1.0, ox = 0.0, oy = 0.0;
   std::function<std::optional<QString>(QWidget* window)> ask_text;
   int rescales = 0;
+  // How many times the finished strokes were painted afresh.
+  int layer_builds = 0;
 
  signals:
   void changed();
@@ -60,6 +62,11 @@ class DrawCanvas : public QWidget {
   bool erasing_ = false;
   QPixmap pm_;
   std::optional<std::tuple<int, int, double>> pm_key_;
+  // The picture with every finished stroke, kept until the drawing or the view changes: a frame
+  // while the student draws paints only the stroke under the pen over it.
+  QImage layer_;
+  int revision_ = 0;
+  std::optional<std::tuple<int, int, int, double, double, double, double>> layer_key_;
 };
 
 }  // namespace korvane

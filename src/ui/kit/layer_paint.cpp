@@ -7,11 +7,7 @@
 
 namespace korvane {
 
-void paint_layered(QWidget* w, const QRegion& exposed,
-                   const std::function<void(QPainter&, const QRect&)>& paint) {
-  const QRect area = exposed.boundingRect() & w->rect();
-  if (area.isEmpty()) return;
-  const double dpr = w->devicePixelRatioF();
+QImage paint_layer(const QRect& area, double dpr, const std::function<void(QPainter&, const QRect&)>& paint) {
   QImage layer(int(std::ceil(area.width() * dpr)), int(std::ceil(area.height() * dpr)),
                QImage::Format_ARGB32_Premultiplied);
   layer.setDevicePixelRatio(dpr);
@@ -29,7 +25,14 @@ void paint_layered(QWidget* w, const QRegion& exposed,
     done.acquire();
   else
     draw();
-  QPainter(w).drawImage(area.topLeft(), layer);
+  return layer;
+}
+
+void paint_layered(QWidget* w, const QRegion& exposed,
+                   const std::function<void(QPainter&, const QRect&)>& paint) {
+  const QRect area = exposed.boundingRect() & w->rect();
+  if (area.isEmpty()) return;
+  QPainter(w).drawImage(area.topLeft(), paint_layer(area, w->devicePixelRatioF(), paint));
 }
 
 }  // namespace korvane

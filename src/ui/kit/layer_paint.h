@@ -7,6 +7,7 @@
 // image on one pool thread (where the engine fills inline) and copied onto the widget: one
 // hand-off per frame, the same pixels.
 
+#include <QImage>
 #include <QPainter>
 #include <QRect>
 #include <QRegion>
@@ -14,6 +15,10 @@
 #include <functional>
 
 namespace korvane {
+
+// The picture of `area` (logical coordinates) at `dpr`, painted the same way: `paint` gets a
+// painter in those coordinates and must not touch any widget.
+QImage paint_layer(const QRect& area, double dpr, const std::function<void(QPainter&, const QRect&)>& paint);
 
 // Paints the part of `w` that `exposed` covers. `paint` gets a painter in the widget's logical
 // coordinates and the rectangle it must cover (anything outside it may be skipped); it must not

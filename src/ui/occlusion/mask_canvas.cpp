@@ -19,6 +19,85 @@ QPainterPath mask_path(const QRectF& r, std::optional<double> radius) {
   return path;
 }
 
+namespace {
+
+// The number's pill in a mask's top-left corner, sized for `digits` digits.
+QRectF badge_rect(const QRectF& sr, int digits) {
+  return {sr.left() + 4, sr.top() + 3, 16 + 6.0 * (digits - 1), 15};
+}
+
+// A mask as the editor shows it, all but its number: the shadow, the body, the number's pill, the
+// close mark on its corner and, when selected, the handles.
+void paint_mask(QPainter& p, const QRectF& sr, const MaskLook& look) {
+  p.setRenderHint(QPainter::Antialiasing);
+  const QPainterPath path = mask_path(sr);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0, 0, 0, 55));
+  p.drawPath(path.translated(0, 2));
+  p.setPen(look.selected ? QPen(MASK_SELECTED, 2.2) : QPen(MASK_LINE, 1.4));
+  p.setBrush(MASK_FILL);
+  p.drawPath(path);
+  if (look.badge_digits > 0) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(look.selected ? QColor(245, 158, 11, 110) : QColor(56, 189, 248, 70));
+    p.drawRoundedRect(badge_rect(sr, look.badge_digits), 7.5, 7.5);
+  }
+  const QPointF c = occlusion::close_center(sr);
+  p.setPen(QPen(QColor(Qt::white), 1.4));
+  p.setBrush(QColor(239, 68, 68, look.hot ? 255 : 150));
+  const double r = look.hot ? occlusion::CLOSE_R : occlusion::CLOSE_R - 2;
+  p.drawEllipse(c, r, r);
+  const double k = look.hot ? 3.4 : 2.7;
+  p.setPen(QPen(QColor(Qt::white), 1.8, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(QPointF(c.x() - k, c.y() - k), QPointF(c.x() + k, c.y() + k));
+  p.drawLine(QPointF(c.x() - k, c.y() + k), QPointF(c.x() + k, c.y() - k));
+  if (look.selected) {
+    p.setPen(QPen(MASK_SELECTED, 1.4));
+    p.setBrush(QColor(Qt::white));
+    for (const auto& [name, sq] : occlusion::handles(sr))
+      if (name != QStringLiteral("tr")) p.drawRoundedRect(sq, 2, 2);
+  }
+}
+
+}  // namespace
+
+void MaskSprites::draw(QPainter& p, const QRectF& sr, const MaskLook& look, double dpr) {
+  // Sizes and the sub-pixel place are kept to a quarter pixel: masks of one size share a sprite
+  // wherever they stand, and the shapes land within an eighth of a pixel of their place.
+  const auto q = [](double v) { return int(std::lround(v * 4)); };
+  const double x0 = std::floor(sr.x()), y0 = std::floor(sr.y());
+  const Key key{q(sr.width()), q(sr.height()), q(sr.x() - x0),    q(sr.y() - y0),
+                look.selected, look.hot,       look.badge_digits, q(dpr)};
+  const QSizeF logical(sr.width() + 2 * MARGIN, sr.height() + 2 * MARGIN);
+  const qint64 bytes =
+      qint64(std::ceil(logical.width() * dpr)) * qint64(std::ceil(logical.height() * dpr)) * 4;
+  if (bytes > MAX_SPRITE_BYTES) {  // a mask over much of the picture: drawn as it is
+    paint_mask(p, sr, look);
+    return;
+  }
+  auto it = sprites_.find(key);
+  if (it == sprites_.end()) {
+    if (bytes_ + bytes > MAX_BYTES) clear();
+    QImage img(int(std::ceil(logical.width() * dpr)), int(std::ceil(logical.height() * dpr)),
+               QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(dpr);
+    img.fill(Qt::transparent);
+    {
+      QPainter sp(&img);
+      paint_mask(sp, QRectF(MARGIN + key.fx / 4.0, MARGIN + key.fy / 4.0, key.w / 4.0, key.h / 4.0), look);
+    }
+    bytes_ += bytes;
+    ++made;
+    it = sprites_.emplace(key, std::move(img)).first;
+  }
+  p.drawImage(QPointF(x0 - MARGIN, y0 - MARGIN), it->second);
+}
+
+void MaskSprites::clear() {
+  sprites_.clear();
+  bytes_ = 0;
+}
+
 MaskCanvas::MaskCanvas(const QImage& img_, occlusion::Masks& rects, QScrollArea* scroll_)
     : img(img_), edits(rects), scroll(scroll_) {
   setCursor(Qt::CrossCursor);
@@ -114,41 +193,16 @@ void MaskCanvas::paintEvent(QPaintEvent* e) {
     for (int i = 0; i < int(rects.size()); ++i) {
       const QRectF sr = v.screen_rect(rects[size_t(i)]);
       if (!shows(sr)) continue;
-      const QPainterPath path = mask_path(sr);
-      p.setPen(Qt::NoPen);
-      p.setBrush(QColor(0, 0, 0, 55));
-      p.drawPath(path.translated(0, 2));
       const bool sel = edits.selected == i;
-      p.setPen(sel ? QPen(MASK_SELECTED, 2.2) : QPen(MASK_LINE, 1.4));
-      p.setBrush(MASK_FILL);
-      p.drawPath(path);
-      const QString num = QString::number(i + 1);
-      if (sr.width() > 34 && sr.height() > 20) {
-        const QRectF badge(sr.left() + 4, sr.top() + 3, 16 + 6 * (num.size() - 1), 15);
-        p.setPen(Qt::NoPen);
-        p.setBrush(sel ? QColor(245, 158, 11, 110) : QColor(56, 189, 248, 70));
-        p.drawRoundedRect(badge, 7.5, 7.5);
-        p.setPen(QColor(Qt::white));
-        p.drawText(badge, Qt::AlignCenter, num);
-      } else {
-        p.setPen(QColor(Qt::white));
-        p.drawText(sr, Qt::AlignCenter, num);
-      }
-      const QPointF c = occlusion::close_center(sr);
       const bool hot = sel || edits.hover == i;
-      p.setPen(QPen(QColor(Qt::white), 1.4));
-      p.setBrush(QColor(239, 68, 68, hot ? 255 : 150));
-      const double r = hot ? occlusion::CLOSE_R : occlusion::CLOSE_R - 2;
-      p.drawEllipse(c, r, r);
-      const double k = hot ? 3.4 : 2.7;
-      p.setPen(QPen(QColor(Qt::white), 1.8, Qt::SolidLine, Qt::RoundCap));
-      p.drawLine(QPointF(c.x() - k, c.y() - k), QPointF(c.x() + k, c.y() + k));
-      p.drawLine(QPointF(c.x() - k, c.y() + k), QPointF(c.x() + k, c.y() - k));
-      if (sel) {
-        p.setPen(QPen(MASK_SELECTED, 1.4));
-        p.setBrush(QColor(Qt::white));
-        for (const auto& [name, sq] : occlusion::handles(sr))
-          if (name != QStringLiteral("tr")) p.drawRoundedRect(sq, 2, 2);
+      const QString num = QString::number(i + 1);
+      const bool badge = sr.width() > 34 && sr.height() > 20;
+      sprites.draw(p, sr, {sel, hot, badge ? int(num.size()) : 0}, dpr);
+      p.setPen(QColor(Qt::white));
+      if (badge) {
+        p.drawText(badge_rect(sr, int(num.size())), Qt::AlignCenter, num);
+      } else {
+        p.drawText(sr, Qt::AlignCenter, num);
       }
     }
     if (drag_) {

@@ -26,6 +26,41 @@ inline const QColor SUGGEST(QStringLiteral("#F59E0B"));
 // A rounded rectangle over r; the radius follows r's size unless given.
 QPainterPath mask_path(const QRectF& r, std::optional<double> radius = std::nullopt);
 
+// How a mask is drawn besides its place: selected, under the pointer, the digits of its number's
+// pill (0: no pill, the number stands alone in a small mask).
+struct MaskLook {
+  bool selected = false;
+  bool hot = false;
+  int badge_digits = 0;
+};
+
+// Masks of the same size and look drawn once each into a small picture, then copied: a plate holds
+// hundreds of masks of a few sizes, and their rounded shapes, shadows and marks cost far more to
+// fill than to copy.
+class MaskSprites {
+ public:
+  void draw(QPainter& p, const QRectF& sr, const MaskLook& look, double dpr);
+  void clear();
+  int made = 0;  // sprites painted so far
+
+  static constexpr double MARGIN = 12;  // the shadow, close mark and handles reach past the mask
+  static constexpr qint64 MAX_SPRITE_BYTES = 512 * 512 * 4;
+  static constexpr qint64 MAX_BYTES = 24 << 20;
+
+ private:
+  struct Key {
+    int w, h, fx, fy;
+    bool selected, hot;
+    int digits, dpr;
+    bool operator<(const Key& o) const {
+      return std::tie(w, h, fx, fy, selected, hot, digits, dpr) <
+             std::tie(o.w, o.h, o.fx, o.fy, o.selected, o.hot, o.digits, o.dpr);
+    }
+  };
+  std::map<Key, QImage> sprites_;
+  qint64 bytes_ = 0;
+};
+
 class MaskCanvas : public QWidget {
   Q_OBJECT
  public:
@@ -52,6 +87,7 @@ class MaskCanvas : public QWidget {
   int zoom = 0;
   // How often the picture was rescaled for display (the cache's misses).
   int rescales = 0;
+  MaskSprites sprites;
 
  signals:
   void changed();

@@ -174,5 +174,44 @@ TEST_F(AnnotateTest, StylusPressureAndHovering) {
   EXPECT_EQ(c.drawing.strokes.size(), 1u);
 }
 
+// The finished strokes are kept as one picture between frames: every change of the drawing or of
+// the view must show at once, and a frame while the pen moves paints only the stroke under it.
+TEST(DrawCanvasFrames, KeptStrokesFollowEveryChange) {
+  QImage img(400, 300, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  DrawCanvas c(img, Json::parse(R"([{"t":"rect","c":"#0000FF","w":6,"pts":[[100,100,1],[300,200,1]]}])"));
+  c.resize(420, 316);  // scale 1
+  // The colour at a picture point, through the canvas's current view.
+  const auto at = [&](double x, double y) {
+    const QImage shot = c.grab().toImage();
+    return shot.pixelColor(int(c.ox + x * c.s), int(c.oy + y * c.s)).name().toStdString();
+  };
+  const auto screen = [&](double x, double y) { return QPoint(int(c.ox + x * c.s), int(c.oy + y * c.s)); };
+  EXPECT_EQ(at(100, 150), "#0000ff");  // on the rectangle's left side
+  const int builds = c.layer_builds;
+
+  QTest::mousePress(&c, Qt::LeftButton, {}, screen(40, 40));  // the pen, red
+  QTest::mouseMove(&c, screen(60, 40));
+  QTest::mouseMove(&c, screen(80, 40));
+  EXPECT_EQ(at(70, 40), "#e11d48");  // the stroke under the pen shows
+  EXPECT_EQ(at(100, 150), "#0000ff");
+  EXPECT_EQ(c.layer_builds, builds);  // over the kept strokes
+  QTest::mouseRelease(&c, Qt::LeftButton, {}, screen(80, 40));
+  EXPECT_EQ(at(70, 40), "#e11d48");
+
+  c.undo();
+  EXPECT_EQ(at(70, 40), "#ffffff");
+  c.redo();
+  EXPECT_EQ(at(70, 40), "#e11d48");
+  c.clear();
+  EXPECT_EQ(at(70, 40), "#ffffff");
+  EXPECT_EQ(at(100, 150), "#ffffff");
+  c.undo();
+  EXPECT_EQ(at(100, 150), "#0000ff");
+  c.resize(620, 460);  // a larger view: the kept strokes follow the new scale
+  EXPECT_EQ(at(100, 150), "#0000ff");
+  EXPECT_EQ(at(70, 40), "#e11d48");
+}
+
 }  // namespace
 }  // namespace korvane

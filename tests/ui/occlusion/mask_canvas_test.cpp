@@ -119,5 +119,28 @@ TEST_F(MaskCanvasTest, BadgesDiscsAndHandlesArePainted) {
   EXPECT_EQ(canvas->rescales, 1);  // the scaled picture is cached
 }
 
+// Masks of one size and look are drawn once into a sprite and copied: copies must look alike
+// wherever they stand, and a change of look must show at once.
+TEST_F(MaskCanvasTest, MasksOfOneSizeShareTheirPicture) {
+  rects = {{10, 10, 60, 40}, {120, 10, 170, 40}, {10, 60, 60, 90}};
+  QImage shot = canvas->grab().toImage();
+  EXPECT_EQ(canvas->sprites.made, 1);
+  // Right of the number's pill, with the close mark and the shadow: the same pixels for each.
+  const auto part = [&](const QImage& img, double x, double y) {
+    return img.copy(QRect(at(x + 26, y - 9), at(x + 50 + 9, y + 30 + 6)));
+  };
+  EXPECT_EQ(part(shot, 10, 10), part(shot, 120, 10));
+  EXPECT_EQ(part(shot, 10, 10), part(shot, 10, 60));
+
+  canvas->edits.selected = 1;
+  shot = canvas->grab().toImage();
+  EXPECT_EQ(canvas->sprites.made, 2);
+  EXPECT_NE(part(shot, 10, 10), part(shot, 120, 10));
+  EXPECT_EQ(shot.pixelColor(at(145, 40)), QColor(Qt::white));        // the handle amid its bottom side
+  EXPECT_EQ(shot.pixelColor(at(170, 10 - 6)), QColor(239, 68, 68));  // its close mark, opaque
+  canvas->grab();
+  EXPECT_EQ(canvas->sprites.made, 2);
+}
+
 }  // namespace
 }  // namespace korvane
