@@ -255,6 +255,13 @@ class AppState : public QObject {
   int due_count(std::string_view module, std::string_view today = {},
                 const NameSet* excluded = nullptr) const;
   FicheList due_fiches(const std::vector<ModuleCard>& pairs, std::string_view today = {}) const;
+  // The due judgement of each pair, made once for a list a window filters again and again (a live
+  // count): not due, due, or due as a new card under the daily intake.
+  enum class DueMark : unsigned char { NotDue, Due, DueNew };
+  std::vector<DueMark> due_marks(const std::vector<ModuleCard>& pairs, std::string_view today = {}) const;
+  // How many of the pairs at `picked` due_fiches would give, from their marks.
+  size_t count_due(const std::vector<ModuleCard>& pairs, const std::vector<DueMark>& marks,
+                   const std::vector<size_t>& picked, std::string_view today = {}) const;
   FicheList due_in(const FicheList& fiches, std::string_view module, std::string_view today = {}) const;
   // Each card with the module due_in judges it with, in the order given.
   std::vector<ModuleCard> judged_with(const FicheList& fiches, std::string_view module) const;

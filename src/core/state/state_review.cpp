@@ -135,24 +135,37 @@ int AppState::introduced_today(std::string_view module, std::string_view today) 
   return count;
 }
 
+namespace {
+
+// What is left today of each module's intake of new cards, taken one card at a time.
+class NewCardQuota {
+ public:
+  NewCardQuota(const AppState& st, std::string_view today)
+      : st_(st), today_(today), limit_(st.new_per_day()) {}
+  bool take(const std::string& module) {
+    auto it = left_.find(module);
+    if (it == left_.end())
+      it = left_.emplace(module, std::max(0, limit_ - st_.introduced_today(module, today_))).first;
+    if (it->second <= 0) return false;
+    --it->second;
+    return true;
+  }
+
+ private:
+  const AppState& st_;
+  std::string_view today_;
+  int limit_;
+  std::map<std::string, int, std::less<>> left_;
+};
+
+}  // namespace
+
 std::vector<ModuleCard> AppState::_new_quota(const std::vector<ModuleCard>& pairs,
                                              std::string_view today) const {
-  const int limit = new_per_day();
-  std::map<std::string, int, std::less<>> left;
+  NewCardQuota quota(*this, today);
   std::vector<ModuleCard> out;
-  for (const auto& pair : pairs) {
-    const auto& [module, card] = pair;
-    if (!is_limited_new(*card)) {
-      out.push_back(pair);
-      continue;
-    }
-    auto it = left.find(module);
-    if (it == left.end())
-      it = left.emplace(module, std::max(0, limit - introduced_today(module, today))).first;
-    if (it->second <= 0) continue;
-    --it->second;
-    out.push_back(pair);
-  }
+  for (const auto& pair : pairs)
+    if (!is_limited_new(*pair.second) || quota.take(pair.first)) out.push_back(pair);
   return out;
 }
 
@@ -182,6 +195,29 @@ FicheList AppState::due_fiches(const std::vector<ModuleCard>& pairs, std::string
   FicheList out;
   for (auto& [module, card] : _new_quota(kept, day)) out.push_back(std::move(card));
   return out;
+}
+
+std::vector<AppState::DueMark> AppState::due_marks(const std::vector<ModuleCard>& pairs,
+                                                   std::string_view today) const {
+  const std::string day = today.empty() ? this->today() : std::string(today);
+  const NameSet excluded = srs_excluded_modules();
+  std::vector<DueMark> marks;
+  marks.reserve(pairs.size());
+  for (const auto& [module, card] : pairs)
+    marks.push_back(!is_due_srs(*card, module, day, excluded) ? DueMark::NotDue
+                    : is_limited_new(*card)                   ? DueMark::DueNew
+                                                              : DueMark::Due);
+  return marks;
+}
+
+size_t AppState::count_due(const std::vector<ModuleCard>& pairs, const std::vector<DueMark>& marks,
+                           const std::vector<size_t>& picked, std::string_view today) const {
+  const std::string day = today.empty() ? this->today() : std::string(today);
+  NewCardQuota quota(*this, day);
+  size_t due = 0;
+  for (size_t i : picked)
+    if (marks[i] == DueMark::Due || (marks[i] == DueMark::DueNew && quota.take(pairs[i].first))) ++due;
+  return due;
 }
 
 FicheList AppState::due_in(const FicheList& fiches, std::string_view module, std::string_view today) const {

@@ -127,6 +127,7 @@ const KeywordDialog::Pool& KeywordDialog::pool(bool all) {
     p->texts.reserve(p->cards.size());
     for (const FicheRef& f : p->cards) p->texts.push_back(search::fiche_search_text(*f));
     p->judged = st_.judged_with(p->cards, module_);
+    p->marks = st_.due_marks(p->judged, today_);
   }
   return *p;
 }
@@ -135,14 +136,14 @@ void KeywordDialog::refresh() {
   const Pool& p = pool(everywhere->isChecked());
   const search::KeywordQuery query(field->text());
   selection.clear();
-  std::vector<ModuleCard> judged;
+  std::vector<size_t> picked;
   for (size_t i = 0; i < p.cards.size(); ++i)
     if (query.matches(p.texts[i])) {
       selection.push_back(p.cards[i]);
-      judged.push_back(p.judged[i]);
+      picked.push_back(i);
     }
   // The due count of the selection, each card judged with its module as for the whole pool.
-  const size_t due = st_.due_fiches(judged, today_).size();
+  const size_t due = st_.count_due(p.judged, p.marks, picked, today_);
   count->setText(QString::number(selection.size()) + QStringLiteral(" fiche(s) trouvée(s)  ·  ") +
                  QString::number(due) + QStringLiteral(" à réviser aujourd'hui"));
 }

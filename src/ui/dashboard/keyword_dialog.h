@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/state/state.h"
 #include "core/storage/fiche.h"
 
 class QCheckBox;
@@ -65,6 +66,7 @@ class KeywordDialog : public QObject {
     FicheList cards;
     std::vector<QString> texts;
     std::vector<std::pair<std::string, FicheRef>> judged;  // each card with its module for the due count
+    std::vector<AppState::DueMark> marks;                  // judged once while the window is open
   };
   std::optional<Pool> module_pool_, all_pool_;
   const Pool& pool(bool everywhere);

@@ -102,6 +102,38 @@ TEST_F(QueuesTest, EachModuleHasItsOwnQuota) {
   EXPECT_TRUE(state->due_fiches({}).empty());
 }
 
+// A live count judges each card once and then counts any subset: it must give what due_fiches
+// gives for that subset, the daily intake of new cards included, module by module.
+TEST_F(QueuesTest, CountingFromMarksAgreesWithTheDueCards) {
+  state->config["new_import_per_day"] = 2;
+  state->config["srs_off"] = {{"modules", {"Off"}}};
+  std::vector<ModuleCard> pairs;
+  for (int i = 0; i < 4; ++i) pairs.emplace_back("A", card(IMPORTED_NEW));
+  pairs.emplace_back("A", card(IMPORTED_TODAY));  // one of A's intake already used today
+  pairs.emplace_back("A", card());
+  pairs.emplace_back("A", card({{"due_date", "2026-01-16"}}));
+  for (int i = 0; i < 3; ++i) pairs.emplace_back("B", card(IMPORTED_NEW));
+  pairs.emplace_back("Off", card());
+  FicheList a;
+  for (const auto& [module, c] : pairs)
+    if (module == "A") a.push_back(c);
+  state->data.set("A", make_fiche_list(a));
+  state->data.set("Off", make_fiche_list({pairs.back().second}));
+  const auto marks = state->due_marks(pairs, "2026-01-15");
+  const std::vector<std::vector<size_t>> subsets = {
+      {}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {0, 1, 2}, {0, 7, 8, 9}, {3, 6, 10}, {5, 9}};
+  for (const auto& picked : subsets) {
+    std::vector<ModuleCard> chosen;
+    for (size_t i : picked) chosen.push_back(pairs[i]);
+    EXPECT_EQ(state->count_due(pairs, marks, picked, "2026-01-15"),
+              state->due_fiches(chosen, "2026-01-15").size())
+        << picked.size() << " cards";
+  }
+  // All eleven: A keeps one new card of its intake, B two; the learnt card and the hand-written
+  // one come in, tomorrow's and the module out of review do not.
+  EXPECT_EQ(state->count_due(pairs, marks, subsets[1], "2026-01-15"), 1u + 1 + 1 + 2);
+}
+
 TEST_F(QueuesTest, DueInTestsEachCardUnderItsOwnModule) {
   state->data.set("A", cards(2));
   state->data.set("A > Off", cards(2));
