@@ -116,16 +116,17 @@ void BM_CopyThePicturesWithCp(benchmark::State& state) {
 }
 
 // One second of the birthday card's background: 25 steps of 40 ms, each followed by its frame,
-// measured in CPU time of this thread.
+// measured in CPU time of the process.
 void BM_CardBackgroundOneSecond(benchmark::State& state) {
   korvane::Party party(QStringLiteral("anniversaire"));
   party.resize(560, 420);
   QImage frame(party.size() * 2, QImage::Format_ARGB32_Premultiplied);
   frame.setDevicePixelRatio(2);
+  party.render(&frame);
   for (auto _ : state) {
     for (int i = 0; i < 25; ++i) {
-      party.step();
-      party.render(&frame);
+      party.step();  // what the window repaints: the step's region over the last frame
+      party.render(&frame, party.last_dirty.boundingRect().topLeft(), party.last_dirty, {});
     }
   }
   state.SetLabel("part d'un cœur = temps CPU / 1 s");
@@ -140,6 +141,7 @@ BENCHMARK(BM_CardBackgroundOneSecond)->Unit(benchmark::kMillisecond)->MeasurePro
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("QT_SCALE_FACTOR", "2");  // the card's background is measured on a 2× screen
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -7,16 +7,10 @@
 
 namespace korvane {
 
-QImage paint_layer(const QRect& area, double dpr, const std::function<void(QPainter&, const QRect&)>& paint) {
-  QImage layer(int(std::ceil(area.width() * dpr)), int(std::ceil(area.height() * dpr)),
-               QImage::Format_ARGB32_Premultiplied);
-  layer.setDevicePixelRatio(dpr);
-  layer.fill(Qt::transparent);
-  const auto draw = [&] {
-    QPainter p(&layer);
-    p.translate(-area.topLeft());
-    paint(p, area);
-  };
+namespace {
+
+// Runs `draw` on an idle thread of the global pool and waits for it; here when none is idle.
+void on_pool_thread(const std::function<void()>& draw) {
   QSemaphore done;
   if (QThreadPool::globalInstance()->tryStart([&] {
         draw();
@@ -25,7 +19,39 @@ QImage paint_layer(const QRect& area, double dpr, const std::function<void(QPain
     done.acquire();
   else
     draw();
+}
+
+}  // namespace
+
+QImage paint_layer(const QRect& area, double dpr, const std::function<void(QPainter&, const QRect&)>& paint) {
+  QImage layer(int(std::ceil(area.width() * dpr)), int(std::ceil(area.height() * dpr)),
+               QImage::Format_ARGB32_Premultiplied);
+  layer.setDevicePixelRatio(dpr);
+  layer.fill(Qt::transparent);
+  on_pool_thread([&] {
+    QPainter p(&layer);
+    p.translate(-area.topLeft());
+    paint(p, area);
+  });
   return layer;
+}
+
+void paint_into(QImage& target, const QRegion& region, const std::function<void(QPainter&)>& paint) {
+  if (region.isEmpty()) return;
+  on_pool_thread([&] {
+    QPainter p(&target);
+    p.setClipRegion(region);
+    paint(p);
+  });
+}
+
+void blit_region(QWidget* w, const QImage& picture, const QRegion& region) {
+  QPainter p(w);
+  const double dpr = picture.devicePixelRatio();
+  for (const QRect& r : region) {
+    const QRectF source(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr);
+    p.drawImage(QRectF(r), picture, source);
+  }
 }
 
 void paint_layered(QWidget* w, const QRegion& exposed,

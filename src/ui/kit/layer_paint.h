@@ -20,6 +20,12 @@ namespace korvane {
 // painter in those coordinates and must not touch any widget.
 QImage paint_layer(const QRect& area, double dpr, const std::function<void(QPainter&, const QRect&)>& paint);
 
+// Paints `region` (logical coordinates) of `target`, clipped to it, the same way: a picture kept
+// between frames where each frame redraws only what moved.
+void paint_into(QImage& target, const QRegion& region, const std::function<void(QPainter&)>& paint);
+// Copies `region` of `picture` (at its device pixel ratio) onto `w`, rectangle by rectangle.
+void blit_region(QWidget* w, const QImage& picture, const QRegion& region);
+
 // Paints the part of `w` that `exposed` covers. `paint` gets a painter in the widget's logical
 // coordinates and the rectangle it must cover (anything outside it may be skipped); it must not
 // touch any widget, as it may run on a worker thread while the GUI thread waits. When the pool has

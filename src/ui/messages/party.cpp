@@ -1,9 +1,13 @@
 #include "ui/messages/party.h"
 
+#include "ui/kit/layer_paint.h"
+
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -60,25 +64,86 @@ void Party::hideEvent(QHideEvent*) {
   timer->stop();
 }
 
+namespace {
+// The cake's place: centred, its plate's top 150 pixels from the top.
+constexpr double CAKE_BASE = 150;
+}  // namespace
+
+QRect Party::balloon_rect(const Balloon& b) const {
+  const double r = 17 * b.s;
+  const double X = b.x * width() + 6 * std::sin(1.3 * t + b.ph), Y = b.y * height();
+  const double half = std::max(0.86 * r, 4.5) + 3;  // the body, or the string's bend and the knot
+  return QRectF(X - half, Y - 1.05 * r - 3, 2 * half, (1.05 + 2.7) * r + 6).toAlignedRect();
+}
+
+QRect Party::flames_rect() const {
+  // Three candles 20 pixels apart; a glow up to 10.7 × 13 pixels round each flame.
+  const double cx = width() / 2.0;
+  return QRectF(cx - 20 - 14, CAKE_BASE - 98 - 16, 40 + 28, 32).toAlignedRect();
+}
+
 void Party::step() {
+  std::vector<QRect> before;
+  for (const auto& b : balloons) before.push_back(balloon_rect(b));
   t += 0.04;
   for (auto& b : balloons) {
     b.y -= b.v * 0.04;
     if (b.y < -0.2) b.y = 1.15;
   }
-  update();
+  QRegion dirty;
+  for (size_t i = 0; i < balloons.size(); ++i) {
+    const QRect now = balloon_rect(balloons[i]);
+    // A balloon moves less than a pixel a step: one rectangle covers both places, unless it
+    // wrapped from the top to the bottom.
+    if (now.intersects(before[i])) {
+      dirty += now.united(before[i]);
+    } else {
+      dirty += now;
+      dirty += before[i];
+    }
+  }
+  if (style == QLatin1String("anniversaire")) dirty += flames_rect();
+  last_dirty = dirty & rect();
+  update(last_dirty);
 }
 
-void Party::paintEvent(QPaintEvent*) {
+void Party::paintEvent(QPaintEvent* e) {
+  const double dpr = devicePixelRatioF();
+  QRegion region = e->region() & rect();
+  const QSize device = (QSizeF(size()) * dpr).toSize();
+  if (frame_.size() != device || frame_.devicePixelRatio() != dpr) {
+    frame_ = QImage(device, QImage::Format_ARGB32_Premultiplied);
+    frame_.setDevicePixelRatio(dpr);
+    region = rect();  // a new picture is painted whole
+    const CardStyle& c = card_style(style);
+    backdrop_ = QImage(device, QImage::Format_ARGB32_Premultiplied);
+    backdrop_.setDevicePixelRatio(dpr);
+    QPainter bp(&backdrop_);
+    QLinearGradient g(0, 0, 0, height());
+    g.setColorAt(0, QColor(c.top));
+    g.setColorAt(1, QColor(c.bottom));
+    bp.fillRect(rect(), g);
+  }
+  // Painted on a pool thread into the kept picture: the raster engine then fills each shape at
+  // once instead of handing its scan lines to other threads and waiting.
+  paint_into(frame_, region, [&](QPainter& p) { paint_frame(p, region); });
+  blit_region(this, frame_, e->region() & rect());
+}
+
+void Party::paint_frame(QPainter& p, const QRegion& region) {
   const CardStyle& c = card_style(style);
-  QPainter p(this);
+  // The gradient is copied from its picture rectangle by rectangle, which a clip would turn into
+  // a fill line by line.
+  p.setClipping(false);
+  const double dpr = backdrop_.devicePixelRatio();
+  for (const QRect& r : region)
+    p.drawImage(QRectF(r), backdrop_, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
+  p.setClipping(true);
   p.setRenderHint(QPainter::Antialiasing);
   const double w = width(), h = height();
-  QLinearGradient g(0, 0, 0, h);
-  g.setColorAt(0, QColor(c.top));
-  g.setColorAt(1, QColor(c.bottom));
-  p.fillRect(rect(), g);
+  const QRect exposed = region.boundingRect();
   for (const auto& b : balloons) {
+    if (!balloon_rect(b).intersects(exposed)) continue;
     const double r = 17 * b.s;
     const double X = b.x * w + 6 * std::sin(1.3 * t + b.ph), Y = b.y * h;
     p.setPen(QPen(QColor(120, 90, 100, 120), 1));
@@ -96,7 +161,7 @@ void Party::paintEvent(QPaintEvent*) {
     p.setBrush(QColor(255, 255, 255, 120));
     p.drawEllipse(QPointF(X - 0.3 * r, Y - 0.4 * r), 0.16 * r, 0.26 * r);
   }
-  if (style == QLatin1String("anniversaire")) cake(p, w / 2, 150, QColor(c.accent));
+  if (style == QLatin1String("anniversaire")) cake(p, w / 2, CAKE_BASE, QColor(c.accent));
 }
 
 void Party::cake(QPainter& p, double cx, double base, const QColor& accent) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 #include <vector>
@@ -22,7 +24,8 @@ bool known_style(const QString& style);
 extern const char* const BALLOON_COLS[6];
 
 // The animated background of a message card: a gradient, and for birthdays rising balloons and a
-// cake with flickering candles. Its 40 ms timer runs only while it is shown.
+// cake with flickering candles. Its 40 ms timer runs only while it is shown, and each step repaints
+// only what moved.
 class Party : public QWidget {
   Q_OBJECT
  public:
@@ -37,6 +40,8 @@ class Party : public QWidget {
   double t = 0;
   std::vector<Balloon> balloons;
   QTimer* timer = nullptr;
+  // What the last step asked to repaint: where the balloons were and are, and the candles' flames.
+  QRegion last_dirty;
 
   void step();
 
@@ -47,6 +52,12 @@ class Party : public QWidget {
 
  private:
   void cake(QPainter& p, double cx, double base, const QColor& accent);
+  // Everything a balloon draws at the current time: body, knot, string and sway.
+  QRect balloon_rect(const Balloon& b) const;
+  QRect flames_rect() const;
+  void paint_frame(QPainter& p, const QRegion& region);
+  // The card as last painted, kept so that a step repaints only its region, and its gradient.
+  QImage frame_, backdrop_;
 };
 
 }  // namespace korvane

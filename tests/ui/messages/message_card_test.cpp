@@ -115,5 +115,26 @@ TEST_F(CardTest, TheBackgroundTicksOnlyWhileShownAndBalloonsWrap) {
   EXPECT_EQ(img.pixelColor(310, 2).name(), QColor("#FFE4EC").name());
 }
 
+// Each step repaints only what moved: a frame built step by step from the steps' regions must be
+// the frame painted whole, balloons wrapping from the top to the bottom included.
+TEST(PartyFrames, RepaintingWhatMovedGivesTheWholeFrame) {
+  Party party(QStringLiteral("anniversaire"));
+  party.resize(560, 420);
+  party.balloons[0].y = -0.15;  // about to wrap
+  party.balloons[1].y = 0.3;    // passing behind the cake
+  QImage kept(party.size() * 2, QImage::Format_ARGB32_Premultiplied);
+  kept.setDevicePixelRatio(2);
+  party.render(&kept);
+  for (int i = 0; i < 60; ++i) {
+    party.step();
+    EXPECT_LT(party.last_dirty.boundingRect().height() * party.last_dirty.boundingRect().width(), 560 * 420);
+    party.render(&kept, party.last_dirty.boundingRect().topLeft(), party.last_dirty, {});
+  }
+  QImage whole(kept.size(), kept.format());
+  whole.setDevicePixelRatio(2);
+  party.render(&whole);
+  EXPECT_EQ(kept, whole);
+}
+
 }  // namespace
 }  // namespace korvane
