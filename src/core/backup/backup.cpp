@@ -16,6 +16,7 @@
 #include <optional>
 #include <system_error>
 
+#include "core/backup/deflate.h"
 #include "core/clock/clock.h"
 #include "core/storage/constants.h"
 #include "core/storage/json_format.h"
@@ -259,6 +260,60 @@ zip_int64_t file_source_cb(void* state, void* data, zip_uint64_t len, zip_source
   }
 }
 
+// A file deflated before the archive is written (on several threads, see deflate.h): the archive
+// takes its bytes as they are, with the size and CRC they stand for.
+struct DeflatedSource {
+  Deflated data;
+  zip_uint64_t size = 0;
+  time_t mtime = 0;
+  size_t pos = 0;
+  std::function<void()> on_done;
+  zip_error_t error{};
+};
+
+zip_int64_t deflated_source_cb(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+  auto* s = static_cast<DeflatedSource*>(state);
+  switch (cmd) {
+    case ZIP_SOURCE_OPEN:
+      s->pos = 0;
+      return 0;
+    case ZIP_SOURCE_READ: {
+      const size_t n = std::min<size_t>(size_t(len), s->data.bytes.size() - s->pos);
+      std::memcpy(data, s->data.bytes.data() + s->pos, n);
+      s->pos += n;
+      return zip_int64_t(n);
+    }
+    case ZIP_SOURCE_CLOSE:
+      if (s->on_done) s->on_done();
+      return 0;
+    case ZIP_SOURCE_STAT: {
+      auto* st = static_cast<zip_stat_t*>(data);
+      zip_stat_init(st);
+      st->size = s->size;
+      st->comp_size = s->data.bytes.size();
+      st->comp_method = ZIP_CM_DEFLATE;
+      st->crc = s->data.crc;
+      st->mtime = s->mtime;
+      st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC | ZIP_STAT_MTIME;
+      return sizeof(*st);
+    }
+    case ZIP_SOURCE_ERROR:
+      return zip_error_to_data(&s->error, data, len);
+    case ZIP_SOURCE_FREE:
+      delete s;
+      return 0;
+    case ZIP_SOURCE_SUPPORTS:
+      return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                            ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+      zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0);
+      return -1;
+  }
+}
+
+// Files from this size on are deflated on several threads: the cards file of a large collection.
+constexpr zip_uint64_t PARALLEL_DEFLATE_FROM = 4 << 20;
+
 class ArchiveWriter {
  public:
   explicit ArchiveWriter(const std::string& tmp) : tmp_(tmp) {
@@ -287,6 +342,24 @@ class ArchiveWriter {
 
   void add_file(const std::string& name, const fs::path& path, zip_int32_t method,
                 std::function<void()> on_done) {
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    std::optional<std::string> bytes;
+    if (method == ZIP_CM_DEFLATE && !ec && size >= PARALLEL_DEFLATE_FROM) bytes = read_small(path);
+    if (bytes) {  // unreadable: the streamed way below reports it
+      auto* state = new DeflatedSource{
+          deflate_parallel(*bytes), bytes->size(), mtime_of(path), 0, std::move(on_done), {}};
+      zip_error_init(&state->error);
+      zip_error_t err;
+      zip_error_init(&err);
+      zip_source_t* src = zip_source_function_create(deflated_source_cb, state, &err);
+      if (!src) {
+        delete state;
+        throw Error(std::string("Archive : ") + zip_error_strerror(&err));
+      }
+      finish_add(name, src, method, state->mtime);
+      return;
+    }
     auto* state = new FileSource{path, -1, std::move(on_done), {}};
     zip_error_init(&state->error);
     zip_error_t err;

@@ -119,6 +119,41 @@ print(repr(z.read('korvane_sauvegarde.json').decode('utf-8')))
       << out;
 }
 
+// A large cards file is deflated on several threads before the archive is written: another reader
+// must find the very bytes, their CRC checked, and the restore must bring them back.
+TEST_F(BackupTest, ALargeCardsFileReadsBackWhole) {
+  all_data_files();
+  std::string cards = "{\"A\":[";
+  for (int i = 0; cards.size() < (6u << 20); ++i)
+    cards +=
+        "{\"question\":\"Carte " + std::to_string(i) + " sur le cœur\",\"n\":" + std::to_string(i * 7) + "},";
+  cards += "{}]}";
+  write(data("modules_fiches.json"), cards);
+  const std::string dest = (root / "out" / "grand.zip").string();
+  backup_create(dest, {}, folders);
+  EXPECT_LT(fs::file_size(dest), cards.size() / 3);
+
+  const char* script = R"(
+import sys, zipfile, hashlib
+z = zipfile.ZipFile(sys.argv[1])
+i = z.getinfo('modules_fiches.json')
+print(i.compress_type, i.file_size, hashlib.sha256(z.read(i)).hexdigest())
+)";
+  QProcess py;
+  py.start("python3", {"-c", script, QString::fromStdString(dest)});
+  ASSERT_TRUE(py.waitForFinished(30000));
+  QProcess sum;
+  sum.start("sha256sum", {QString::fromStdString(data("modules_fiches.json").string())});
+  ASSERT_TRUE(sum.waitForFinished(30000));
+  const std::string digest = sum.readAllStandardOutput().toStdString().substr(0, 64);
+  EXPECT_EQ(py.readAllStandardOutput().toStdString(),
+            "8 " + std::to_string(cards.size()) + " " + digest + "\n");
+
+  write(data("modules_fiches.json"), "{}");
+  backup_restore(dest, {}, folders);
+  EXPECT_EQ(read(data("modules_fiches.json")), cards);
+}
+
 TEST_F(BackupTest, ProgressOfImagesEveryTwentieth) {
   all_data_files();
   for (int i = 0; i < 45; ++i) write(fs::path(folders.images_dir) / ("i" + std::to_string(i)), "x");

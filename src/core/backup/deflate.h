@@ -1,0 +1,22 @@
+#pragma once
+
+// Deflating a large file on several threads: the input is cut into pieces that are compressed at
+// once, each primed with the 32 KB before it, and joined into one ordinary deflate stream that
+// any reader inflates as if one thread had written it.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace korvane {
+
+struct Deflated {
+  std::string bytes;  // a raw deflate stream (no zlib or gzip header), as archives store it
+  uint32_t crc = 0;   // CRC-32 of the input
+};
+
+// `level` as zlib's (the default level unless told); pieces of `piece` bytes.
+Deflated deflate_parallel(std::string_view input, int level = -1, size_t piece = size_t(1) << 20);
+
+}  // namespace korvane
