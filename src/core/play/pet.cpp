@@ -280,15 +280,13 @@ std::vector<std::string> unlocked(const AppState& state) {
   return out;
 }
 
-std::optional<PetLook> look(const AppState& state, bool ignore_hidden) {
-  if (!adopted(state)) return std::nullopt;
-  const Json& p = data(state);
-  if (!ignore_hidden && text::switch_by_truth(p, "hidden")) return std::nullopt;
+PetLook look_of(const std::string& coat, const std::string& stage, const std::string& mood,
+                std::set<std::string> acc, const std::string& name) {
   PetLook lk;
-  lk.name = text::string_or(p, "name");
-  lk.coat = text::string_or(p, "coat");
-  lk.stage = stage(state);
-  lk.mood = mood(state);
+  lk.name = name;
+  lk.coat = coat;
+  lk.stage = stage;
+  lk.mood = mood;
   if (lk.stage == "fauve") {
     const Fauve& f = fauve_of(lk.coat);
     lk.fur = QColor(f.fur);
@@ -306,12 +304,22 @@ std::optional<PetLook> look(const AppState& state, bool ignore_hidden) {
     }
     lk.eyes = QColor(c.eyes);
   }
-  for (auto& a : unlocked(state)) lk.acc.insert(std::move(a));
+  lk.acc = std::move(acc);
   static constexpr std::pair<const char*, double> SCALES[] = {
       {"chaton", 0.72}, {"jeune", 0.86}, {"adulte", 1.0}, {"fauve", 1.08}};
   for (const auto& [key, k] : SCALES)
     if (lk.stage == key) lk.scale = k;
   return lk;
+}
+
+std::optional<PetLook> look(const AppState& state, bool ignore_hidden) {
+  if (!adopted(state)) return std::nullopt;
+  const Json& p = data(state);
+  if (!ignore_hidden && text::switch_by_truth(p, "hidden")) return std::nullopt;
+  std::set<std::string> acc;
+  for (auto& a : unlocked(state)) acc.insert(std::move(a));
+  return look_of(text::string_or(p, "coat"), stage(state), mood(state), std::move(acc),
+                 text::string_or(p, "name"));
 }
 
 }  // namespace korvane::pet

@@ -175,6 +175,10 @@ struct PetLook {
 
 // The accessory keys the earned badges unlock, in table order.
 std::vector<std::string> unlocked(const AppState& state);
+// The look of a cat of that coat (a key of COATS) at that stage, for previews and visitors as for
+// the student's own cat.
+PetLook look_of(const std::string& coat, const std::string& stage, const std::string& mood = "content",
+                std::set<std::string> acc = {}, const std::string& name = {});
 // None without an adopted cat, or when it is hidden and `ignore_hidden` is false.
 std::optional<PetLook> look(const AppState& state, bool ignore_hidden = false);
 

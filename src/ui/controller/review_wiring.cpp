@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/play/badges.h"
+#include "core/play/companion.h"
 #include "core/play/minijeu.h"
 #include "core/play/pet.h"
 #include "core/state/state.h"
@@ -28,13 +29,13 @@ namespace {
 // The study cat as the review window drives it: the widget is both, so that Qt's parent owns it.
 class StudyCatCompanion : public StudyCat, public StudyCompanion {
  public:
-  StudyCatCompanion(const AppState& state, const AppLink* link, const Json& look, QWidget* window)
-      : StudyCat(link, look, window), state_(state) {}
+  StudyCatCompanion(AppState& state, const pet::PetLook& look, QWidget* window)
+      : StudyCat(state, look, window), state_(state) {}
 
   QWidget* widget() override { return this; }
   double scale() const override { return k; }
   bool fit(int window_height, int card_width) override {
-    return set_scale(study_scale(state_, window_height, card_width));
+    return set_scale(companion::study_scale(state_, window_height, card_width));
   }
   void wake() override { StudyCat::wake(); }
   void react(const QString& kind) override { StudyCat::react(kind); }
@@ -57,7 +58,7 @@ ReviewServices default_review_services() {
   };
   s.minijeu_on_rating = [](AppState& state) { return minijeu::on_rating(state); };
   s.minijeu_give_token = [](AppState& state, QWidget* parent) { return minijeu::give_token(state, parent); };
-  s.note_rating = [](AppState& state, const std::string& module) { note_rating(state, module); };
+  s.note_rating = [](AppState& state, const std::string& module) { companion::note_rating(state, module); };
   s.check_mastery = [](AppState& state, const std::string& module, QWidget* parent) {
     return badges::check_mastery(state, module, parent);
   };
@@ -65,11 +66,11 @@ ReviewServices default_review_services() {
     return badges::on_rating(state, grade, parent);
   };
   s.study_cat = [](ReviewHost& app, QWidget* window) -> StudyCompanion* {
-    const AppState& state = app.state();
-    if (!study_enabled(state)) return nullptr;
-    std::optional<Json> look = study_look(state);
+    AppState& state = app.state();
+    if (!companion::study_enabled(state)) return nullptr;
+    std::optional<pet::PetLook> look = companion::study_look(state);
     if (!look) return nullptr;
-    return new StudyCatCompanion(state, app.link(), *look, window);
+    return new StudyCatCompanion(state, *look, window);
   };
   s.attach_review = [](ReviewHost& app, ReviewWindow& win) {
     win.chibi = chibi::attach_review(app.state(), &win);

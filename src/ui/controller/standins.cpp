@@ -1,6 +1,7 @@
 #include "ui/controller/standins.h"
 #include "ui/controller/translation_wiring.h"
 
+#include "core/play/companion.h"
 #include "core/play/pet.h"
 #include "ui/controller/badges_wiring.h"
 #include "ui/play/badges_ui.h"
@@ -253,7 +254,9 @@ HomeNeighbours home_neighbours(KorvaneApp& app) {
     return PortraitParts{new PlainPortrait(*app.theme, size, parent, std::move(on_click)), {}};
   };
   n.display_name = [](AppState&) { return QStringLiteral("Docteur"); };
-  n.message_for = [](AppState&, int) { return QString(); };
+  n.message_for = [](AppState& state, int due_left) {
+    return companion::message_for(state, std::nullopt, due_left);
+  };
   n.update_gels = [](AppState&, QWidget*) { return 0; };
   n.sync_badges = [](AppState&, QWidget*) { return std::vector<std::string>{}; };
   n.gels = [](AppState&) { return 0; };

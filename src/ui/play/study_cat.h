@@ -1,53 +1,59 @@
 #pragma once
 
-// Stand-in for the study companion unit, until it lands: whether the cat studies beside the
-// review window, its look and scale, the week's tally of the home page, and a plain cat widget
-// with the interface the review windows drive (scale, wake-up, reactions).
+// The student's cat seated on a cushion in the corner of the review card, reading its book: it
+// looks up at the answer, purrs and sends hearts on good grades, nods on hard ones, tilts its head
+// on a miss and falls asleep when nothing happens. A left click strokes it; a right click offers to
+// hide it for reviews. Its 40 ms timer runs only while it is shown.
 
-#include <QString>
 #include <QWidget>
+#include <functional>
 #include <optional>
-#include <string>
 
-#include "core/storage/fiche.h"
+#include "core/play/pet.h"
+#include "core/play/study_motion.h"
 
+class QAction;
+class QMenu;
 class QTimer;
 
 namespace korvane {
 
-class AppLink;
 class AppState;
-
-bool study_enabled(const AppState& state);
-// The pet cat's look with its mood set to "content"; none without an adopted cat.
-std::optional<Json> study_look(const AppState& state);
-double study_scale(const AppState& state, int win_h, int card_w);
-// Counts one graded card for the top-level module in this week's tally ("companion"); no save.
-void note_rating(AppState& state, const std::string& module);
 
 class StudyCat : public QWidget {
   Q_OBJECT
  public:
-  StudyCat(const AppLink* app, const Json& look, QWidget* parent);
+  StudyCat(AppState& state, const pet::PetLook& look, QWidget* parent = nullptr);
 
-  double k = 1.0;
-  // The last reaction played ("" before any); the real cat animates it.
-  QString reaction;
-  bool asleep = false;
-
-  bool set_scale(double k);
   void wake();
   void react(const QString& kind);
+  void set_look(const pet::PetLook& look);
+  // Clamped to [0.8, 2.5]; true when the widget's size changed.
+  bool set_scale(double k);
+
+  std::optional<pet::PetLook> look;
+  double k = 1.0;
+  study::Motion motion;
+  // Every random draw of the widget; tests put their own.
+  study::Uniform _rnd = study::system_uniform();
+  QTimer* timer = nullptr;
+  // Runs the hide menu at a screen position and gives the chosen entry; the real menu by default.
+  std::function<QAction*(QMenu&, const QPoint&)> run_menu;
+
+  // One animation step of FPS_MS.
+  void _step();
+  void _hide_me();
+  // The cat's name as plain text.
+  QString name() const;
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
-  void hideEvent(QHideEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
-  Json look_;
-  QTimer* timer_ = nullptr;
-  int frame_ = 0;
+  AppState& state_;
 };
 
 }  // namespace korvane

@@ -246,9 +246,10 @@ TEST_F(Frame, StudyCatOnlyWithAnAdoptedCat) {
   ASSERT_NE(cat, nullptr);
   EXPECT_EQ(win.card->keep_still.size(), 1);
   win.show_answer();
-  EXPECT_EQ(cat->reaction, "reveal");
+  EXPECT_DOUBLE_EQ(cat->motion.look_up, 1.2);
   win.card->toggle();
-  EXPECT_EQ(cat->reaction, "reveal");
+  EXPECT_EQ(cat->motion.purr, 0.0);
+  EXPECT_EQ(cat->motion.tilt, 0.0);
   win.rate("easy");
   // The occlusion card hides the cat; switched off, it stays hidden from the next card on.
   EXPECT_TRUE(cat->isHidden());
