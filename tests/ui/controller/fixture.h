@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <deque>
 #include <filesystem>
@@ -90,6 +91,9 @@ class ControllerTest : public ::testing::Test {
       calls.push_back("relaunch");
       return relaunch_ok;
     };
+    // The daily backup's default folder is the home folder's: each test keeps its own, or tests
+    // running side by side would see each other's archives (and fill the real home).
+    services.default_auto_dir = [dir = backups_.path().toStdString()] { return dir + "/sauvegardes"; };
   }
 
   void TearDown() override {
@@ -150,6 +154,7 @@ class ControllerTest : public ::testing::Test {
     return "?";
   }
 
+  QTemporaryDir backups_;
   ControllerServices services;
   std::unique_ptr<KorvaneApp> app;
   std::vector<std::string> calls;
