@@ -90,4 +90,8 @@ extern const Setting<int> MUSIC_VOLUME;   // 0..100, 70 when none can be read
 extern const Setting<bool> MUSIC_REVIEW;  // the music goes on during reviews
 extern const Setting<std::string> MUSIC_LAST;  // the track last chosen; empty when none
 
+// ---- tools
+// The floating stopwatch's record (durations, tab, mode, place); always a map when read.
+extern const Setting<Json> CHRONO;
+
 }  // namespace korvane::settings

@@ -24,11 +24,13 @@
 #include "ui/controller/mainwindow.h"
 #include "ui/controller/music.h"
 #include "ui/controller/standins.h"
+#include "ui/controller/tools_wiring.h"
 #include "ui/dashboard/module_tree.h"
 #include "ui/kit/anim.h"
 #include "ui/kit/applink.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
+#include "ui/tools/corner_bar.h"
 
 namespace korvane {
 
@@ -325,6 +327,7 @@ void KorvaneApp::build_pages(Mark mark, int dashboard_delay) {
   retire_page(window->stack, dashboard);
   auto* page = new HomePage(*pages_);
   home = page;
+  new CornerBar(tools_host(*this), page, nullptr, false, 28, {14, 30, 34});
   QObject::connect(page, &HomePage::open_dashboard, window.get(), [this] { show_dashboard(); });
   QObject::connect(page, &HomePage::launch_browse, window.get(), [this] { start_browse(); });
   QObject::connect(page, &HomePage::launch_srs, window.get(), [this] { start_srs(); });

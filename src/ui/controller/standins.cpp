@@ -43,6 +43,7 @@
 #include "ui/controller/review_wiring.h"
 #include "ui/controller/services.h"
 #include "ui/controller/srs_windows_wiring.h"
+#include "ui/controller/tools_wiring.h"
 #include "ui/fsrs_stats/stats_window.h"
 #include "ui/kit/modal.h"
 #include "ui/kit/module_picker.h"
@@ -51,6 +52,7 @@
 #include "ui/srs_windows/ahead.h"
 #include "ui/srs_windows/regularity.h"
 #include "ui/srs_windows/srs_settings.h"
+#include "ui/tools/corner_bar.h"
 
 namespace korvane {
 
@@ -169,60 +171,6 @@ class PlainBadgeStrip : public QLabel {
   std::function<void()> on_click_;
 };
 
-// The corner bar: home, full screen and the clock, kept in the parent's top-right corner.
-class PlainCornerBar : public QWidget {
- public:
-  PlainCornerBar(KorvaneApp& app, QWidget* parent) : QWidget(parent) {
-    row_ = new QHBoxLayout(this);
-    row_->setContentsMargins(0, 0, 0, 0);
-    row_->setSpacing(10);
-    const QString fg = app.theme->role("fg_muted");
-    auto corner = [&](const QString& text, const QString& tip, std::function<void()> fn) {
-      QPushButton* b =
-          ghost_button(text, {.on_click = std::move(fn), .height = 30, .size = 12, .parent = this});
-      b->setToolTip(tip);
-      b->setFocusPolicy(Qt::NoFocus);
-      row_->addWidget(b);
-      return b;
-    };
-    corner(QStringLiteral("🏠"), QStringLiteral("Accueil"), [&app] { app.show_home(); })->setFixedSize(34, 34);
-    corner(QStringLiteral("🧭  Guide"), QStringLiteral("Visite guidée"), [&app] { app.open_tour(); });
-    QPushButton* fs =
-        corner(QStringLiteral("⛶"), QStringLiteral("Plein écran (F11)"), [&app] { app.toggle_fullscreen(); });
-    app.register_fullscreen_button(fs, true);
-    clock_ = label({}, {.size = 12, .color = fg, .parent = this});
-    row_->addWidget(clock_);
-    auto* timer = new QTimer(this);
-    connect(timer, &QTimer::timeout, this, [this, &app] { tick(app); });
-    timer->start(1000);
-    tick(app);
-    parent->installEventFilter(this);
-    place();
-  }
-  void add_before_time(QWidget* w) {
-    row_->insertWidget(row_->indexOf(clock_), w);
-    place();
-  }
-
- protected:
-  bool eventFilter(QObject* obj, QEvent* event) override {
-    if (obj == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) place();
-    return QWidget::eventFilter(obj, event);
-  }
-
- private:
-  void tick(KorvaneApp& app) {
-    clock_->setText(app.state->clock().now().time().toString(QStringLiteral("HH:mm")));
-  }
-  void place() {
-    adjustSize();
-    move(parentWidget()->width() - width() - 24, 12);
-    raise();
-  }
-  QHBoxLayout* row_ = nullptr;
-  QLabel* clock_ = nullptr;
-};
-
 // The drawer's "Nouvelle fiche" panel as the dashboard holds it: the real card form, owned
 // through the page's panel handle so that it goes with the page.
 class DrawerFormPanel : public DraftPanel {
@@ -259,7 +207,7 @@ DashboardNeighbours dashboard_neighbours(KorvaneApp& app) {
   n.badges_dialog = [&app] { soon(app, QStringLiteral("Mes badges")); };
   n.translate_module = [&app](const std::string& module) { translate_module(app, module); };
   n.make_corner_bar = [&app](QWidget* parent) {
-    auto* bar = new PlainCornerBar(app, parent);
+    auto* bar = new CornerBar(tools_host(app), parent, nullptr, true, 28, {14, 12, 24});
     return CornerBarParts{bar, [bar](QWidget* w) { bar->add_before_time(w); }};
   };
   n.make_form_panel = [&app](FormPanelRequest request) -> std::unique_ptr<DraftPanel> {
@@ -325,7 +273,6 @@ ControllerServices default_services() {
     stats_dialog(host);
   };
   s.regularity_dialog = [](KorvaneApp& app) { regularity_dialog(srs_windows_host(app)); };
-  s.open_chrono = [](KorvaneApp& app) { soon(app, QStringLiteral("Chronomètre")); };
   s.ai_assistant_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("Assistant IA")); };
   s.import_cards = [](KorvaneApp& app) { import_cards_of(app); };
   s.export_pack_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("Exporter un pack")); };
@@ -394,6 +341,7 @@ ControllerServices default_services() {
     return start_relaunch(
         relaunch_plan(QCoreApplication::applicationFilePath(), QCoreApplication::arguments()));
   };
+  plug_tools(s);
   return s;
 }
 

@@ -1,0 +1,48 @@
+#include "ui/controller/tools_wiring.h"
+
+#include "ui/controller/korvane_app.h"
+#include "ui/controller/mainwindow.h"
+#include "ui/controller/music.h"
+#include "ui/controller/services.h"
+#include "ui/tools/chrono_widget.h"
+#include "ui/tools/tools_host.h"
+
+namespace korvane {
+
+namespace {
+
+class ControllerTools : public ToolsHost {
+ public:
+  explicit ControllerTools(KorvaneApp& app) : app_(app) {}
+  QWidget* main_window() const override { return app_.window.get(); }
+  const Theme& theme() const override { return *app_.theme; }
+  AppState& state() const override { return *app_.state; }
+  void show_home() override { app_.show_home(); }
+  void open_tour() override { app_.open_tour(); }
+  void toggle_fullscreen() override { app_.toggle_fullscreen(); }
+  void register_fullscreen_button(QPushButton* button) override {
+    app_.register_fullscreen_button(button, true);
+  }
+  QWidget* open_chrono() override {
+    app_.open_chrono();
+    return chrono_window();
+  }
+  void sfx(std::string_view kind) override {
+    if (app_.music) app_.music->sfx(kind);
+  }
+
+ private:
+  KorvaneApp& app_;
+};
+
+}  // namespace
+
+std::shared_ptr<ToolsHost> tools_host(KorvaneApp& app) {
+  return std::make_shared<ControllerTools>(app);
+}
+
+void plug_tools(ControllerServices& s) {
+  s.open_chrono = [](KorvaneApp& app) { korvane::open_chrono(tools_host(app)); };
+}
+
+}  // namespace korvane

@@ -1,0 +1,50 @@
+#include "ui/controller/tools_wiring.h"
+
+#include "fixture.h"
+#include "ui/dashboard/dashboard.h"
+#include "ui/kit/theme.h"
+#include "ui/tools/chrono_widget.h"
+#include "ui/tools/corner_bar.h"
+
+namespace korvane {
+namespace {
+
+using ToolsWiring = ControllerTest;
+
+TEST_F(ToolsWiring, BothPagesCarryTheCornerBar) {
+  KorvaneApp& a = make();
+  ASSERT_TRUE(a.home);
+  CornerBar* home_bar = a.home->findChild<CornerBar*>();
+  ASSERT_NE(home_bar, nullptr);
+  EXPECT_EQ(home_bar->home_btn, nullptr);
+  CornerBar* board_bar = a.ensure_dashboard()->findChild<CornerBar*>();
+  ASSERT_NE(board_bar, nullptr);
+  ASSERT_NE(board_bar->home_btn, nullptr);
+}
+
+TEST_F(ToolsWiring, OneChronoWindowKeptOverAThemeChange) {
+  plug_tools(services);
+  KorvaneApp& a = make();
+  a.open_chrono();
+  ChronoWidget* first = chrono_window();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->parentWidget(), a.window.get());
+  EXPECT_TRUE(first->isVisible());
+  a.open_chrono();
+  EXPECT_EQ(chrono_window(), first);
+  first->pm_toggle();
+  first->sw_toggle();
+  a.change_theme(a.theme->name() == "sombre" ? "clair" : "sombre");
+  settle();
+  a.open_chrono();
+  ChronoWidget* second = chrono_window();
+  ASSERT_NE(second, first);
+  EXPECT_TRUE(second->timers.pm_running());
+  EXPECT_TRUE(second->timers.sw_running());
+  second->close_();
+  EXPECT_FALSE(second->isVisible());
+  settle();
+}
+
+}  // namespace
+}  // namespace korvane
