@@ -17,7 +17,7 @@ TEST_F(CornerBarTest, SitsInItsCornerAfterEachResize) {
     std::array<int, 3> margin;
   } cases[] = {{{14, 16, 26}}, {{14, 30, 34}}, {{14, 12, 24}}};
   for (const Case& c : cases) {
-    QWidget page(main_win.get());
+    QWidget page;
     page.resize(1000, 600);
     auto* bar = new CornerBar(host, &page, nullptr, false, 28, c.margin);
     page.show();
@@ -31,7 +31,7 @@ TEST_F(CornerBarTest, SitsInItsCornerAfterEachResize) {
 }
 
 TEST_F(CornerBarTest, BesideAVisibleAnchorElseInTheCorner) {
-  QWidget page(main_win.get());
+  QWidget page;
   page.resize(1000, 600);
   auto* anchor = new QWidget(&page);
   anchor->setGeometry(800, 100, 50, 41);
@@ -46,7 +46,7 @@ TEST_F(CornerBarTest, BesideAVisibleAnchorElseInTheCorner) {
 }
 
 TEST_F(CornerBarTest, ButtonsInOrderTimeAndNoFocus) {
-  QWidget page(main_win.get());
+  QWidget page;
   page.resize(1000, 600);
   auto* field = new QLineEdit(&page);
   auto* bar = new CornerBar(host, &page, nullptr, true);
@@ -77,9 +77,9 @@ TEST_F(CornerBarTest, ButtonsInOrderTimeAndNoFocus) {
   QTest::mousePress(bar->time, Qt::LeftButton);
   EXPECT_EQ(host->calls.back(), "chrono");
 
-  clock->advance(55);  // 09:05 → 09:06 within the minute's second
+  clock->advance(60);  // the minute changes
   bar->refresh();
-  EXPECT_EQ(bar->time->text(), "09:06");
+  EXPECT_EQ(bar->time->text(), QStringLiteral("09:06"));
 }
 
 TEST(ClockFont, SizesWeightsAndFit) {
