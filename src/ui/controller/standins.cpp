@@ -264,8 +264,6 @@ ControllerServices default_services() {
 
   s.about_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("À propos")); };
   s.tour_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("Visite guidée")); };
-  s.todo_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("To-Do")); };
-  s.calendar_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("Calendrier de révision")); };
   s.help_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("Aide")); };
   s.srs_settings_dialog = [](KorvaneApp& app) { srs_settings_dialog(srs_windows_host(app)); };
   s.stats_dialog = [](KorvaneApp& app) {

@@ -4,7 +4,9 @@
 #include "ui/controller/mainwindow.h"
 #include "ui/controller/music.h"
 #include "ui/controller/services.h"
+#include "ui/tools/calendar_window.h"
 #include "ui/tools/chrono_widget.h"
+#include "ui/tools/tool_windows.h"
 #include "ui/tools/tools_host.h"
 
 namespace korvane {
@@ -43,6 +45,8 @@ std::shared_ptr<ToolsHost> tools_host(KorvaneApp& app) {
 
 void plug_tools(ControllerServices& s) {
   s.open_chrono = [](KorvaneApp& app) { korvane::open_chrono(tools_host(app)); };
+  s.todo_dialog = [](KorvaneApp& app) { korvane::todo_dialog(*tools_host(app)); };
+  s.calendar_dialog = [](KorvaneApp& app) { korvane::calendar_dialog(*tools_host(app)); };
 }
 
 }  // namespace korvane

@@ -2,6 +2,7 @@
 
 #include "fixture.h"
 #include "ui/dashboard/dashboard.h"
+#include "ui/kit/dialogs.h"
 #include "ui/kit/theme.h"
 #include "ui/tools/chrono_widget.h"
 #include "ui/tools/corner_bar.h"
@@ -43,6 +44,31 @@ TEST_F(ToolsWiring, OneChronoWindowKeptOverAThemeChange) {
   EXPECT_TRUE(second->timers.sw_running());
   second->close_();
   EXPECT_FALSE(second->isVisible());
+  settle();
+}
+
+// Each tool window opens over the main window through its launcher and closes again.
+TEST_F(ToolsWiring, ToolWindowsOpenThroughTheLaunchers) {
+  plug_tools(services);
+  KorvaneApp& a = make();
+  QStringList titles;
+  ModalRunner previous = set_modal_runner([&](QDialog& d) {
+    titles << d.windowTitle();
+    EXPECT_EQ(d.parentWidget(), a.window.get());
+    d.reject();
+    return 0;
+  });
+  struct Case {
+    void (KorvaneApp::*open)();
+    QString title;
+  } cases[] = {{&KorvaneApp::open_todo, QStringLiteral("📋 To-Do List - Sollvanta")},
+               {&KorvaneApp::open_calendar, QStringLiteral("Calendrier de Révision")}};
+  for (const auto& c : cases) {
+    titles.clear();
+    (a.*c.open)();
+    EXPECT_EQ(titles, QStringList{c.title});
+  }
+  set_modal_runner(std::move(previous));
   settle();
 }
 
