@@ -280,10 +280,6 @@ ControllerServices default_services() {
              QString::fromStdString(release_label(pet::release_date(app.state->config))));
   };
   s.pet_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("Mon chat")); };
-  s.shortcuts_dialog = [](KorvaneApp& app) {
-    soon(app, QStringLiteral("Configuration des Raccourcis"));
-    return false;
-  };
   s.jardin_dialog = [](KorvaneApp& app, QWidget* parent) { soon(app, QStringLiteral("Jardin zen"), parent); };
   s.game_dialog = [](KorvaneApp& app, QWidget* parent) { soon(app, QStringLiteral("Jeu du chat"), parent); };
   s.profile_dialog = [](KorvaneApp& app, std::function<void()>) { soon(app, QStringLiteral("Mon profil")); };

@@ -6,6 +6,7 @@
 #include "ui/controller/services.h"
 #include "ui/tools/calendar_window.h"
 #include "ui/tools/chrono_widget.h"
+#include "ui/tools/shortcuts_window.h"
 #include "ui/tools/tool_windows.h"
 #include "ui/tools/tools_host.h"
 
@@ -47,6 +48,7 @@ void plug_tools(ControllerServices& s) {
   s.open_chrono = [](KorvaneApp& app) { korvane::open_chrono(tools_host(app)); };
   s.todo_dialog = [](KorvaneApp& app) { korvane::todo_dialog(*tools_host(app)); };
   s.calendar_dialog = [](KorvaneApp& app) { korvane::calendar_dialog(*tools_host(app)); };
+  s.shortcuts_dialog = [](KorvaneApp& app) { return korvane::shortcuts_dialog(*tools_host(app)); };
 }
 
 }  // namespace korvane
