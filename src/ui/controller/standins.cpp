@@ -243,7 +243,6 @@ std::string release_label(const std::string& date) {
 ControllerServices default_services() {
   ControllerServices s;
   s.packs_load_into = [](AppState&) {};
-  s.tour_maybe_show = [](KorvaneApp&) {};
   s.chibi_tick = [](KorvaneApp&) {};
   s.chibi_pause_main = [](KorvaneApp&, bool) {};
   s.chibi_after_review = [](KorvaneApp&, QDialog*) {};
@@ -263,7 +262,6 @@ ControllerServices default_services() {
   };
 
   s.about_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("À propos")); };
-  s.tour_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("Visite guidée")); };
   s.help_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("Aide")); };
   s.srs_settings_dialog = [](KorvaneApp& app) { srs_settings_dialog(srs_windows_host(app)); };
   s.stats_dialog = [](KorvaneApp& app) {

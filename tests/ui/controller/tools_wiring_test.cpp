@@ -10,7 +10,15 @@
 namespace korvane {
 namespace {
 
-using ToolsWiring = ControllerTest;
+// The real tool windows, but the tour does not open by itself at start-up.
+class ToolsWiring : public ControllerTest {
+ protected:
+  void plug() {
+    auto start_tour = services.tour_maybe_show;
+    plug_tools(services);
+    services.tour_maybe_show = start_tour;
+  }
+};
 
 TEST_F(ToolsWiring, BothPagesCarryTheCornerBar) {
   KorvaneApp& a = make();
@@ -24,7 +32,7 @@ TEST_F(ToolsWiring, BothPagesCarryTheCornerBar) {
 }
 
 TEST_F(ToolsWiring, OneChronoWindowKeptOverAThemeChange) {
-  plug_tools(services);
+  plug();
   KorvaneApp& a = make();
   a.open_chrono();
   ChronoWidget* first = chrono_window();
@@ -49,7 +57,7 @@ TEST_F(ToolsWiring, OneChronoWindowKeptOverAThemeChange) {
 
 // Each tool window opens over the main window through its launcher and closes again.
 TEST_F(ToolsWiring, ToolWindowsOpenThroughTheLaunchers) {
-  plug_tools(services);
+  plug();
   KorvaneApp& a = make();
   QStringList titles;
   ModalRunner previous = set_modal_runner([&](QDialog& d) {
