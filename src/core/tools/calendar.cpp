@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <cstdio>
+#include <string_view>
 
 #include "core/state/state.h"
 
@@ -17,18 +18,23 @@ constexpr const char* MONTH_NAMES[] = {"",        "Janvier",  "Février", "Mars"
 
 DayCounts due_day_counts(const AppState& state) {
   const NameSet excluded = state.srs_excluded_modules();
-  DayCounts counts;
+  // Counted under the stored text itself, turned into owned keys once at the end: a year holds
+  // a few hundred distinct days for tens of thousands of cards.
+  const NameSet none;
+  std::unordered_map<std::string_view, int> by_day;
   for (const auto& [module, list] : state.data) {
-    if (!list) continue;
+    if (!list || excluded.contains(module)) continue;
     for (const auto& card : *list) {
-      if (!card) continue;
+      if (!card || !card->is_object()) continue;
       auto it = card->find("due_date");
       if (it == card->end() || !it->is_string()) continue;
       const std::string& due = it->get_ref<const std::string&>();
-      if (due.empty() || !AppState::in_srs(*card, module, excluded)) continue;
-      ++counts[due];
+      if (due.empty() || !AppState::in_srs(*card, module, none)) continue;
+      ++by_day[due];
     }
   }
+  DayCounts counts;
+  for (const auto& [day, n] : by_day) counts.emplace(std::string(day), n);
   return counts;
 }
 
