@@ -71,7 +71,7 @@ void rebuild(benchmark::State& state, const QString& query) {
   using clock = std::chrono::steady_clock;
   auto ms = [](clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
   korvane::Theme theme("clair");
-  korvane::dashboard::ModuleTree tree(theme);
+  korvane::ModuleTree tree(theme);
   tree.resize(300, 900);
   tree.show();
   const Input& in = input();

@@ -3,7 +3,7 @@
 references the HTML standard remaps or drops, and the Windows-1252 upper half.
 
 The named references come from the standard's entity list (entities.json at
-html.spec.whatwg.org) when its path is given as the first argument; otherwise from python3's own
+the WHATWG) when its path is given as the first argument; otherwise from python3's own
 html.entities.html5, which is that same list (2,231 names, legacy names without ";" included).
 
     python3 tools/gen_html_entities.py [entities.json] > src/core/anki/entities_table.cpp

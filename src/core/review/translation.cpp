@@ -2,23 +2,36 @@
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
-#include <QSet>
 #include <QStringList>
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/review/content.h"
 #include "core/storage/record.h"
 #include "core/text/cloze.h"
+#include "core/text/codepoints.h"
 #include "core/text/qcm.h"
 #include "core/text/richtext.h"
+#include "core/text/values.h"
 
 namespace korvane::traduction {
 namespace {
 
 bool blank(const QString& s) {
   return s.trimmed().isEmpty();
+}
+
+// The same test on UTF-8, read on the bytes while they are ASCII.
+bool blank(std::string_view s) {
+  for (char ch : s) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b >= 0x80) return blank(text::qstr(s));
+    if (b != ' ' && (b < 0x09 || b > 0x0D)) return false;
+  }
+  return true;
 }
 
 // Translations of pack cards made during this run; the pack's files are never written.
@@ -45,12 +58,12 @@ bool printable(char32_t c) {
 }
 
 // A string written as a quoted literal with backslash escapes (the form the digest is made of).
-void append_literal(std::string& out, const QString& text) {
-  const bool single = text.contains('\'') && !text.contains('"');
+void append_literal(std::string& out, std::string_view utf8) {
+  const bool single = utf8.find('\'') != utf8.npos && utf8.find('"') == utf8.npos;
   const char quote = single ? '"' : '\'';
   out += quote;
   char buf[16];
-  for (char32_t c : text.toUcs4()) {
+  for (char32_t c : text::to_u32(utf8)) {
     if (c == '\\' || c == char32_t(quote)) {
       out += '\\';
       out += char(c);
@@ -66,7 +79,7 @@ void append_literal(std::string& out, const QString& text) {
     } else if (c < 0x80) {
       out += char(c);
     } else if (printable(c)) {
-      out += QString::fromUcs4(&c, 1).toStdString();
+      out += text::to_utf8(std::u32string_view(&c, 1));
     } else {
       if (c <= 0xFF)
         std::snprintf(buf, sizeof buf, "\\x%02x", unsigned(c));
@@ -80,57 +93,185 @@ void append_literal(std::string& out, const QString& text) {
   out += quote;
 }
 
+std::string_view utf8(const Json& v) {
+  return v.is_string() ? std::string_view(v.get_ref<const std::string&>()) : std::string_view();
+}
+
 QString qs(const Json& v) {
   return v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString();
 }
 
-const QSet<QString>& en_words() {
-  static const QSet<QString> w = {
-      "a",          "an",        "and",       "anterior", "are",       "arteries",  "artery",  "as",
-      "associated", "at",        "be",        "been",     "between",   "blood",     "body",    "bone",
-      "bones",      "border",    "brain",     "branch",   "branches",  "by",        "can",     "cause",
-      "caused",     "causes",    "commonly",  "cord",     "diagnosis", "disease",   "do",      "does",
-      "duct",       "following", "for",       "from",     "gland",     "had",       "has",     "have",
-      "head",       "heart",     "how",       "in",       "inferior",  "into",      "is",      "it",
-      "its",        "joint",     "kidney",    "lateral",  "left",      "ligament",  "liver",   "lung",
-      "lungs",      "margin",    "may",       "medial",   "most",      "muscle",    "muscles", "neck",
-      "nerve",      "nerves",    "no",        "not",      "of",        "on",        "or",      "pain",
-      "patient",    "patients",  "posterior", "process",  "right",     "root",      "roots",   "should",
-      "spinal",     "superior",  "surface",   "syndrome", "tendon",    "than",      "that",    "the",
-      "then",       "these",     "this",      "those",    "to",        "treatment", "trunk",   "usually",
-      "valve",      "vein",      "veins",     "wall",     "was",       "were",      "what",    "when",
-      "where",      "which",     "who",       "whom",     "whose",     "why",       "will",    "with",
-      "would"};
-  return w;
+// The word lists as one lookup: bit 1 for English, bit 2 for French ("valve" holds both).
+const std::unordered_map<std::string_view, int>& word_sides() {
+  static const std::unordered_map<std::string_view, int> m = [] {
+    std::unordered_map<std::string_view, int> out;
+    for (std::string_view w : EN_WORDS) out[w] |= 1;
+    for (std::string_view w : FR_WORDS) out[w] |= 2;
+    return out;
+  }();
+  return m;
 }
 
-const QSet<QString>& fr_words() {
-  static const QSet<QString> w = {
-      "articulation", "artère",  "artères", "au",     "aux",     "avec",   "avoir",  "bord", "cerveau",
-      "ces",          "cette",   "chez",    "coeur",  "conduit", "corps",  "cou",    "cœur", "d",
-      "dans",         "de",      "des",     "dont",   "douleur", "droit",  "droite", "du",   "elle",
-      "elles",        "entre",   "est",     "et",     "face",    "fait",   "faut",   "foie", "gauche",
-      "glande",       "il",      "ils",     "l",      "la",      "le",     "les",    "leur", "leurs",
-      "lors",         "maladie", "moins",   "ne",     "nerf",    "nerfs",  "os",     "ou",   "où",
-      "par",          "paroi",   "pas",     "plus",   "poumon",  "pour",   "qu",     "que",  "quel",
-      "quelle",       "quelles", "quels",   "qui",    "quoi",    "racine", "rein",   "sa",   "sang",
-      "se",           "ses",     "son",     "sont",   "sous",    "sur",    "tronc",  "tête", "un",
-      "une",          "valve",   "veine",   "veines", "été",     "être"};
-  return w;
+// Longer words are in neither list.
+constexpr size_t LONGEST_WORD = [] {
+  size_t n = 0;
+  for (std::string_view w : EN_WORDS) n = std::max(n, w.size());
+  for (std::string_view w : FR_WORDS) n = std::max(n, w.size());
+  return n;
+}();
+
+bool starts(std::string_view s, size_t at, std::string_view what) {
+  return s.compare(at, what.size(), what) == 0;
 }
 
-// A letter of a word: ASCII letters, U+00C0..U+00FF, œ and the straight apostrophe.
-bool word_char(QChar c) {
-  const char16_t u = c.unicode();
-  return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= 0xC0 && u <= 0xFF) || u == 0x153 ||
-         u == '\'';
+// Every cloze hole replaced by its hidden word, on the UTF-8 bytes; the same matches as
+// cloze::mark_re (the lazy word ends at the first "::" or "}}", whichever comes first, and the
+// hint runs to that "}}"). Nothing when a "{{c" is followed by a non-ASCII character, which the
+// expression's Unicode \d might read as a digit: the caller then takes the expression itself.
+std::optional<std::string> replace_holes(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  size_t pos = 0;
+  for (;;) {
+    const size_t open = s.find("{{", pos);
+    if (open == std::string_view::npos) break;
+    size_t word = open + 2;
+    if (word < s.size() && s[word] == 'c') {
+      size_t k = word + 1;
+      while (k < s.size() && s[k] >= '0' && s[k] <= '9') ++k;
+      if (k < s.size() && static_cast<unsigned char>(s[k]) >= 0x80) return std::nullopt;
+      if (k > word + 1 && starts(s, k, "::")) word = k + 2;
+    }
+    const size_t close = s.find("}}", word);
+    if (close == std::string_view::npos) break;
+    const size_t hint = s.find("::", word);
+    out.append(s.substr(pos, open - pos));
+    out.append(s.substr(word, std::min(hint, close) - word));
+    pos = close + 2;
+  }
+  out.append(s.substr(pos));
+  return out;
 }
 
-bool accent(QChar c) {
-  static const QString ACCENTS = QStringLiteral("éèêàâùûçôîïœ");
-  return ACCENTS.contains(c.toLower());
+// Width in bytes of the word letter at `i`, 0 when it is none; `accent` tells whether it is one of
+// "éèêàâùûçôîïœ" in either case. Word letters are ASCII letters, U+00C0 to U+00FF (two bytes after
+// 0xC3), œ (0xC5 0x93) and the apostrophe.
+size_t letter_at(std::string_view s, size_t i, bool& accent) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  accent = false;
+  if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == '\'') return 1;
+  if (i + 1 >= s.size()) return 0;
+  const auto c = static_cast<unsigned char>(s[i + 1]);
+  if (b == 0xC3 && c >= 0x80 && c <= 0xBF) {
+    // The second bytes of é è ê à â ù û ç ô î ï; their capitals are 0x20 lower.
+    static constexpr std::string_view ACCENTED = "\xA9\xA8\xAA\xA0\xA2\xB9\xBB\xA7\xB4\xAE\xAF";
+    accent = ACCENTED.find(char(c | 0x20)) != std::string_view::npos;
+    return 2;
+  }
+  if (b == 0xC5 && (c == 0x93 || c == 0x92)) {  // œ is a letter, Œ only an accent
+    accent = true;
+    return c == 0x93 ? 2 : 0;
+  }
+  return 0;
 }
 
+// The counts of the English test over a UTF-8 text. Words are lower-cased in place: ASCII, and
+// U+00C0 to U+00DE but × map 0x20 up; every other word letter is already lower case.
+EnglishCounts count_english(std::string_view s) {
+  EnglishCounts n;
+  const auto& sides = word_sides();
+  char buf[LONGEST_WORD];
+  for (size_t i = 0; i < s.size();) {
+    bool accent = false;
+    size_t w = letter_at(s, i, accent);
+    if (w == 0) {
+      n.accents += accent;
+      ++i;
+      continue;
+    }
+    // One word: lower-cased into `buf` while it fits.
+    size_t len = 0;
+    bool fits = true;
+    for (; w != 0; w = i < s.size() ? letter_at(s, i, accent) : 0) {
+      n.accents += accent;
+      if (len + w > LONGEST_WORD) fits = false;
+      if (fits) {
+        char b0 = s[i];
+        if (w == 1 && b0 >= 'A' && b0 <= 'Z') b0 = char(b0 + 0x20);
+        buf[len] = b0;
+        if (w == 2) {
+          auto b1 = static_cast<unsigned char>(s[i + 1]);
+          if (static_cast<unsigned char>(b0) == 0xC3 && b1 <= 0x9E && b1 != 0x97) b1 += 0x20;
+          buf[len + 1] = char(b1);
+        }
+        len += w;
+      }
+      i += w;
+    }
+    ++n.words;
+    if (!fits) continue;
+    std::string_view word(buf, len);
+    while (!word.empty() && word.front() == '\'') word.remove_prefix(1);
+    while (!word.empty() && word.back() == '\'') word.remove_suffix(1);
+    auto it = sides.find(word);
+    if (it == sides.end()) continue;
+    n.en += it->second & 1;
+    n.fr += (it->second >> 1) & 1;
+  }
+  return n;
+}
+
+// The text a value shows as plain text (richtext::plain), viewed in place when it is a string,
+// else written into `keep`.
+std::string_view plain_view(const Json& v, std::string& keep) {
+  const Json* t = &v;
+  if (v.is_object()) {
+    auto it = v.find("text");
+    if (it == v.end()) return {};
+    t = &*it;
+  }
+  if (t->is_string()) return t->get_ref<const std::string&>();
+  if (t->is_null()) return {};
+  keep = richtext::plain(v).toStdString();
+  return keep;
+}
+
+// The question as shown (content::display_question), as plain text: viewed in place unless the
+// older cloze prefix must go.
+std::string_view question_view(const Fiche& fiche, std::string& keep) {
+  const std::string_view q = plain_view(text::member(fiche, "question"), keep);
+  if (!text::has_type(fiche, "cloze") || !q.starts_with("[Texte")) return q;
+  keep = richtext::plain(content::display_question(fiche)).toStdString();
+  return keep;
+}
+
+// all_text(source_items(fiche)) as UTF-8, with the card's texts viewed rather than copied where
+// nothing changes them. Blank texts are kept: white space adds no word, accent or hole.
+void english_text(const Fiche& fiche, std::string& out) {
+  out.clear();
+  if (text::has_type(fiche, "image_occlusion")) {
+    out.append(text::text_of(text::member(fiche, "question"))).append("\n\n");
+    out.append(text::text_of(text::member(fiche, "answer"))).append("\n");
+    out.append(text::text_of(text::member(fiche, "extra")));
+    return;
+  }
+  std::string keep_q, keep_r;
+  const std::string_view q = question_view(fiche, keep_q);
+  const std::string_view r = plain_view(text::member(fiche, "reponse"), keep_r);
+  out.append(q).append("\n").append(r).append("\n\n");
+  if (!text::has_type(fiche, "qcm")) return;
+  const Json& choices = text::member(fiche, "choices");
+  if (!choices.is_array()) return;
+  for (const Json& e : choices) {
+    const Json* t = e.is_object() ? text::find_member(e, "text") : nullptr;
+    if (!t) continue;
+    out.append("\n");
+    if (t->is_string())
+      out.append(t->get_ref<const std::string&>());
+    else
+      out.append(text::text_form(*t));
+  }
+}
 // One numbered line of a legend: the number as written, then its text.
 const QRegularExpression& num_re() {
   static const QRegularExpression re(QStringLiteral(R"(^\s*(?:•\s*)?(\d{1,3})\s*[.)]\s*(.*)$)"),
@@ -169,11 +310,12 @@ Json source_items(const Fiche& fiche) {
       if (!blank(value)) items[key] = value.toStdString();
     return items;
   }
-  const QString q = richtext::plain(content::display_question(fiche));
-  const QString r = richtext::plain(fiche.value("reponse", Json()));
-  if (!blank(q)) items["q"] = q.toStdString();
-  if (!blank(r)) items["r"] = r.toStdString();
-  if (fiche.value("type", Json()) == "qcm") {
+  std::string keep_q, keep_r;
+  const std::string_view q = question_view(fiche, keep_q);
+  const std::string_view r = plain_view(text::member(fiche, "reponse"), keep_r);
+  if (!blank(q)) items["q"] = std::string(q);
+  if (!blank(r)) items["r"] = std::string(r);
+  if (text::has_type(fiche, "qcm")) {
     Json c = Json::array();
     for (const auto& choice : qcm::choices(fiche)) c.push_back(choice.text.toStdString());
     if (!c.empty()) items["c"] = c;
@@ -189,18 +331,18 @@ std::string digest_of(const Json& items) {
   for (size_t i = 0; i < keys.size(); ++i) {
     if (i) text += ", ";
     text += "(";
-    append_literal(text, QString::fromStdString(keys[i]));
+    append_literal(text, keys[i]);
     text += ", ";
     const Json& v = items[keys[i]];
     if (v.is_array()) {
       text += "[";
       for (size_t k = 0; k < v.size(); ++k) {
         if (k) text += ", ";
-        append_literal(text, qs(v[k]));
+        append_literal(text, utf8(v[k]));
       }
       text += "]";
     } else {
-      append_literal(text, qs(v));
+      append_literal(text, utf8(v));
     }
     text += ")";
   }
@@ -230,10 +372,7 @@ std::string mem_key(const Fiche& fiche) {
 bool is_pack(const Fiche& fiche) {
   if (!fiche.is_object()) return false;
   auto it = fiche.find("_pack");
-  if (it == fiche.end() || it->is_null()) return false;
-  if (it->is_string()) return !it->get<std::string>().empty();
-  if (it->is_boolean()) return it->get<bool>();
-  return !it->empty();
+  return it != fiche.end() && it->is_string() && !it->get_ref<const std::string&>().empty();
 }
 
 std::optional<Json> cached(const Fiche& fiche) {
@@ -282,33 +421,24 @@ QString all_text(const Json& items) {
   return parts.join('\n');
 }
 
-bool looks_english(const Fiche& fiche) {
-  QString text = all_text(source_items(fiche));
-  if (text.contains(QLatin1String("{{"))) text.replace(cloze::mark_re(), QStringLiteral("\\1"));
-  int words = 0, en = 0, fr = 0, accents = 0;
-  const qsizetype n = text.size();
-  for (QChar ch : text)
-    if (accent(ch)) ++accents;
-  for (qsizetype i = 0; i < n;) {
-    if (!word_char(text[i])) {
-      ++i;
-      continue;
-    }
-    qsizetype j = i;
-    while (j < n && word_char(text[j])) ++j;
-    QString w = text.mid(i, j - i).toLower();
-    qsizetype a = 0, b = w.size();
-    while (a < b && w[a] == '\'') ++a;
-    while (b > a && w[b - 1] == '\'') --b;
-    w = w.mid(a, b - a);
-    ++words;
-    if (en_words().contains(w)) ++en;
-    if (fr_words().contains(w)) ++fr;
-    i = j;
+EnglishCounts english_counts(const Fiche& fiche) {
+  // Runs over whole subtrees on the GUI thread: the card's texts stay UTF-8 bytes throughout.
+  thread_local std::string text;
+  english_text(fiche, text);
+  if (text.find("{{") == std::string::npos) return count_english(text);
+  std::optional<std::string> unholed = replace_holes(text);
+  if (!unholed) {
+    QString q = QString::fromStdString(text);
+    unholed = q.replace(cloze::mark_re(), QStringLiteral("\\1")).toStdString();
   }
-  if (words == 0) return false;
-  if (words <= 6) return en >= 1 && fr == 0 && accents == 0;
-  return en >= 2 && en > 2 * (fr + accents);
+  return count_english(*unholed);
+}
+
+bool looks_english(const Fiche& fiche) {
+  const EnglishCounts n = english_counts(fiche);
+  if (n.words == 0) return false;
+  if (n.words <= 6) return n.en >= 1 && n.fr == 0 && n.accents == 0;
+  return n.en >= 2 && n.en > 2 * (n.fr + n.accents);
 }
 
 bool needs(const Fiche* fiche) {

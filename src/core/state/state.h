@@ -256,6 +256,8 @@ class AppState : public QObject {
                 const NameSet* excluded = nullptr) const;
   FicheList due_fiches(const std::vector<ModuleCard>& pairs, std::string_view today = {}) const;
   FicheList due_in(const FicheList& fiches, std::string_view module, std::string_view today = {}) const;
+  // Each card with the module due_in judges it with, in the order given.
+  std::vector<ModuleCard> judged_with(const FicheList& fiches, std::string_view module) const;
 
   // Studying ahead, and spreading cards that come back into review. spread_due returns the number
   // of days its cards now fill (0 when nothing moved) and saves the cards when `parent` is given

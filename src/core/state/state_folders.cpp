@@ -22,6 +22,31 @@ void remove_all(List& list, const Value& value) {
   list.erase(std::remove(list.begin(), list.end(), value), list.end());
 }
 
+// Parents that name no folder or the folder itself are dropped, and the first folder of a loop of
+// parents, in list order, becomes a root folder: whatever the records hold, they form a tree.
+void untangle(std::vector<FolderRecord>& out) {
+  NameSet names;
+  std::map<std::string, size_t, std::less<>> by_name;  // the later record of a name wins
+  for (size_t i = 0; i < out.size(); ++i) {
+    names.insert(out[i].name);
+    by_name[out[i].name] = i;
+  }
+  for (auto& rec : out)
+    if (rec.parent && (!names.contains(*rec.parent) || *rec.parent == rec.name)) rec.parent.reset();
+  // The first folder of a cycle, in list order, becomes a root folder.
+  for (auto& rec : out) {
+    NameSet met{rec.name};
+    std::optional<std::string> current = rec.parent;
+    while (current) {
+      if (!met.insert(*current).second) {
+        rec.parent.reset();
+        break;
+      }
+      current = out[by_name.at(*current)].parent;
+    }
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -45,26 +70,7 @@ std::vector<FolderRecord> AppState::folders() const {
       out.push_back(std::move(rec));
     }
   }
-  NameSet names;
-  std::map<std::string, size_t, std::less<>> by_name;  // the later record of a name wins
-  for (size_t i = 0; i < out.size(); ++i) {
-    names.insert(out[i].name);
-    by_name[out[i].name] = i;
-  }
-  for (auto& rec : out)
-    if (rec.parent && (!names.contains(*rec.parent) || *rec.parent == rec.name)) rec.parent.reset();
-  // The first folder of a cycle, in list order, becomes a root folder.
-  for (auto& rec : out) {
-    NameSet met{rec.name};
-    std::optional<std::string> current = rec.parent;
-    while (current) {
-      if (!met.insert(*current).second) {
-        rec.parent.reset();
-        break;
-      }
-      current = out[by_name.at(*current)].parent;
-    }
-  }
+  untangle(out);
   return out;
 }
 
@@ -269,6 +275,8 @@ std::vector<FolderRecord> AppState::all_folders() const {
       }
     }
   }();
+  // The packs' folders go through the same untangling as the student's.
+  untangle(out);
   return out;
 }
 

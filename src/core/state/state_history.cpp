@@ -1,6 +1,7 @@
 // The review history (grades per day), the streak and the last module studied.
 #include <QDate>
 
+#include "core/clock/days.h"
 #include "core/state/state.h"
 #include "core/state/state_internal.h"
 #include "core/storage/constants.h"
@@ -62,17 +63,10 @@ int AppState::reviewed_today() const {
 }
 
 int AppState::streak() const {
-  NameSet freezes;
-  for (auto& d : texts_of(text::member(config, "gel_days"))) freezes.insert(std::move(d));
-  QDate day = QDate::fromString(QString::fromStdString(today()), Qt::ISODate);
-  auto iso = [](const QDate& d) { return d.toString(Qt::ISODate).toStdString(); };
-  if (count_on(history, iso(day)) == 0) day = day.addDays(-1);
-  int n = 0;
-  while (count_on(history, iso(day)) != 0 || freezes.contains(iso(day))) {
-    ++n;
-    day = day.addDays(-1);
-  }
-  return n;
+  // One pass over the history into a set of days: a walk back that looked each day up in the
+  // history map would cost the whole history per day.
+  const days::DaySet covered = days::covered_days(history, text::member(config, "gel_days"));
+  return days::streak_in(covered, clock().today(), count_on(history, today()) != 0);
 }
 
 void AppState::remember_module(std::string_view module, QObject* parent) {

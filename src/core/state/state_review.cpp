@@ -185,6 +185,10 @@ FicheList AppState::due_fiches(const std::vector<ModuleCard>& pairs, std::string
 }
 
 FicheList AppState::due_in(const FicheList& fiches, std::string_view module, std::string_view today) const {
+  return due_fiches(judged_with(fiches, module), today);
+}
+
+std::vector<ModuleCard> AppState::judged_with(const FicheList& fiches, std::string_view module) const {
   std::vector<ModuleCard> pairs;
   pairs.reserve(fiches.size());
   std::unordered_map<const Fiche*, std::string> home;
@@ -209,7 +213,7 @@ FicheList AppState::due_in(const FicheList& fiches, std::string_view module, std
       paired(std::string(module));
     }
   }
-  return due_fiches(pairs, today);
+  return pairs;
 }
 
 FicheList AppState::ahead_fiches(std::string_view module, int days, std::string_view today) const {

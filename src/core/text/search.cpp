@@ -20,8 +20,6 @@ QStringList tags_of(const Fiche& fiche) {
   return out;
 }
 
-using Group = std::vector<QRegularExpression>;
-
 }  // namespace
 
 QString fold(const QString& text) {
@@ -58,29 +56,32 @@ QString fiche_search_text(const Fiche& fiche) {
   return fold(parts.join(u'\n'));
 }
 
-FicheList keyword_filter(const FicheList& fiches, const QString& query) {
-  std::vector<Group> groups;
+KeywordQuery::KeywordQuery(const QString& query) {
   for (const QString& piece : fold(query).split(u',')) {
     const QStringList words = piece.simplified().split(u' ', Qt::SkipEmptyParts);
     if (words.isEmpty()) continue;
-    Group g;
+    std::vector<QRegularExpression> g;
     for (const QString& w : words)
       g.emplace_back(QStringLiteral("\\b") + QRegularExpression::escape(w),
                      QRegularExpression::UseUnicodePropertiesOption);
-    groups.push_back(std::move(g));
+    groups_.push_back(std::move(g));
   }
-  if (groups.empty()) return cards_of(fiches);
+}
 
+bool KeywordQuery::matches(const QString& text) const {
+  if (groups_.empty()) return true;
+  return std::any_of(groups_.begin(), groups_.end(), [&](const std::vector<QRegularExpression>& g) {
+    return std::all_of(g.begin(), g.end(),
+                       [&](const QRegularExpression& re) { return re.match(text).hasMatch(); });
+  });
+}
+
+FicheList keyword_filter(const FicheList& fiches, const QString& query) {
+  const KeywordQuery q(query);
+  if (q.empty()) return cards_of(fiches);
   FicheList out;
-  for (const FicheRef& f : fiches) {
-    if (!is_card(f)) continue;
-    const QString text = fiche_search_text(*f);
-    const bool hit = std::any_of(groups.begin(), groups.end(), [&](const Group& g) {
-      return std::all_of(g.begin(), g.end(),
-                         [&](const QRegularExpression& re) { return re.match(text).hasMatch(); });
-    });
-    if (hit) out.push_back(f);
-  }
+  for (const FicheRef& f : fiches)
+    if (is_card(f) && q.matches(fiche_search_text(*f))) out.push_back(f);
   return out;
 }
 

@@ -4,6 +4,7 @@
 // all be present, and each query word must begin a word of the card. Case, accents, underscores and
 // the "::" of hierarchical tags are ignored on both sides.
 
+#include <QRegularExpression>
 #include <QString>
 #include <utility>
 #include <vector>
@@ -19,6 +20,20 @@ QString fold(const Json& value);
 
 // The folded question, answer, occlusion labels and tags of a card, one per line.
 QString fiche_search_text(const Fiche& fiche);
+
+// A keyword query compiled once: "," separates alternatives, blanks separate words that must all
+// begin a word of the folded text (taken literally).
+class KeywordQuery {
+ public:
+  explicit KeywordQuery(const QString& query);
+  // No word at all: every text matches.
+  bool empty() const { return groups_.empty(); }
+  // `folded` is a card's fiche_search_text.
+  bool matches(const QString& folded) const;
+
+ private:
+  std::vector<std::vector<QRegularExpression>> groups_;
+};
 
 // The cards (the records themselves) that match the query, in their order; every card for a blank
 // query.

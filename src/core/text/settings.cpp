@@ -107,6 +107,8 @@ const Setting<int> AHEAD_DAYS{"ahead_days", 3, ahead_span};
 const Setting<bool> STUDY_CAT{"study_cat", true, on_unless_false};
 const Setting<std::string> STUDY_CAT_SIZE{"study_cat_size", "auto", STRING};
 const Setting<std::string> PET_RELEASE{"pet_release", "", STRING};
+const Setting<bool> CHIBI_ON{"chibi_on", true, TRUTH};
+const Setting<bool> CHIBI_REVIEW{"chibi_review", true, TRUTH};
 
 const Setting<std::string> THEME{"theme", DEFAULT_THEME, STRING};
 const Setting<bool> ANIMATIONS{"animations", true, TRUTH};
@@ -137,6 +139,7 @@ const Setting<std::string> DRIVE_URL{"drive_url", "https://www.google.com/drive/
 const Setting<std::string> MUSIC{"music", std::string(music::DEFAULT), track_key};
 const Setting<int> MUSIC_VOLUME{"music_volume", 70, volume};
 const Setting<bool> MUSIC_REVIEW{"music_review", false, TRUTH};
+const Setting<bool> SFX{"sfx", true, TRUTH};
 const Setting<std::string> MUSIC_LAST{"music_last", "", STRING};
 
 }  // namespace korvane::settings

@@ -51,6 +51,8 @@ extern const Setting<int> AHEAD_DAYS;              // days of a session ahead, 1
 extern const Setting<bool> STUDY_CAT;              // the cat beside the card (off only when false)
 extern const Setting<std::string> STUDY_CAT_SIZE;  // "petit", "moyen", "grand" or "auto"
 extern const Setting<std::string> PET_RELEASE;     // day the pet arrives; empty gives the built-in day
+extern const Setting<bool> CHIBI_ON;               // the floating companion on the pages
+extern const Setting<bool> CHIBI_REVIEW;           // its reactions during reviews
 
 // ---- display
 extern const Setting<std::string> THEME;
@@ -88,6 +90,7 @@ extern const Setting<std::string> DRIVE_URL;         // download page of the Goo
 extern const Setting<std::string> MUSIC;  // the chosen track; absent: the default one, another kind: none
 extern const Setting<int> MUSIC_VOLUME;   // 0..100, 70 when none can be read
 extern const Setting<bool> MUSIC_REVIEW;  // the music goes on during reviews
+extern const Setting<bool> SFX;           // success sounds
 extern const Setting<std::string> MUSIC_LAST;  // the track last chosen; empty when none
 
 // ---- tools

@@ -19,18 +19,24 @@
 #include "core/state/state.h"
 #include "core/storage/constants.h"
 #include "core/text/settings.h"
+#include "core/theme/backdrops.h"
 #include "core/theme/palettes.h"
+#include "ui/cards/card_windows.h"
 #include "ui/controller/drawing_wiring.h"
+#include "ui/controller/images_wiring.h"
 #include "ui/controller/mainwindow.h"
 #include "ui/controller/music.h"
+#include "ui/controller/review_wiring.h"
 #include "ui/controller/standins.h"
 #include "ui/controller/tools_wiring.h"
 #include "ui/dashboard/module_tree.h"
+#include "ui/home/home.h"
+#include "ui/home/home_host.h"
 #include "ui/kit/anim.h"
 #include "ui/kit/applink.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
-#include "ui/tools/corner_bar.h"
+#include "ui/review/qcm_view.h"
 
 namespace korvane {
 
@@ -105,10 +111,71 @@ class ControllerDashboard : public DashboardHost {
   void start_srs() override { app_.start_srs(); }
   void open_ai() override { app_.open_ai(); }
   void update_window_title() override { app_.update_window_title(); }
+  void pack_readonly(QWidget* parent, const QString& what) override { app_.pack_readonly(parent, what); }
+  void open_ahead() override { app_.open_ahead(); }
+  void open_module_view(const std::string& module) override { korvane::open_module_view(app_, module); }
+  QWidget* window() const override { return app_.window.get(); }
   bool music_available() const override { return music::available(); }
   bool music_on() const override { return app_.music->is_on(); }
   void music_toggle() override { app_.music->toggle(); }
-  void sync_home_music() override {}  // the home page has no music button yet
+  void sync_home_music() override {
+    if (app_.home) app_.home->sync_music_button();
+  }
+
+  bool edit_fiche(const FicheRef& fiche, const std::string& module) override {
+    return app_.edit_fiche(fiche, nullptr, module);
+  }
+  void browse_from(const FicheRef& start) override {
+    app_.start_browse(std::nullopt, std::nullopt, std::nullopt, start);
+  }
+  void browse_subset(const FicheList& cards, const std::optional<std::string>& label) override {
+    app_.start_browse(std::nullopt, cards, label);
+  }
+  void srs_subset(const FicheList& cards, const std::optional<std::string>& label) override {
+    app_.start_srs(cards, label);
+  }
+  void quiz(const FicheList& cards, const QString& title) override {
+    AppReviewHost host(app_);
+    quiz_dialog(host, cards, title);
+  }
+  std::string import_pack_picture(const std::string& pack_path) override {
+    return app_.import_pack_picture(pack_path);
+  }
+  void show_tools_menu(QWidget* anchor) override { app_.show_tools_menu(anchor); }
+
+ private:
+  KorvaneApp& app_;
+};
+
+// What the home page reads of the controller and the flows it starts.
+class ControllerHome : public HomeHost {
+ public:
+  explicit ControllerHome(KorvaneApp& app) : app_(app) {}
+  AppState& state() const override { return *app_.state; }
+  const Theme& theme() const override { return *app_.theme; }
+  const AppLink* link() const override { return app_.link(); }
+  QWidget* main_window() const override { return app_.window.get(); }
+  void show_dashboard() override { app_.show_dashboard(); }
+  void dashboard_add_module() override { app_.ensure_dashboard()->add_module(); }
+  void dashboard_open_qcm() override { app_.ensure_dashboard()->open_qcm(); }
+  void dashboard_open_keyword_review() override { app_.ensure_dashboard()->open_keyword_review(); }
+  void sync_dashboard_music() override {
+    if (app_.dashboard) app_.dashboard->sync_music_button();
+  }
+  bool music_available() const override { return music::available(); }
+  bool music_on() const override { return app_.music->is_on(); }
+  void music_toggle() override { app_.music->toggle(); }
+  void open_regularity() override { app_.open_regularity(); }
+  void open_ai() override { app_.open_ai(); }
+  void open_pet(QWidget* parent) override { app_.open_pet(parent); }
+  void tools_menu(QWidget* anchor) override { app_.show_tools_menu(anchor); }
+  void profile_dialog(std::function<void()> on_saved) override {
+    app_.services.profile_dialog(app_, std::move(on_saved));
+  }
+  void ahead_dialog(const std::string& module) override { app_.services.ahead_dialog(app_, module, false); }
+  void big_form_dialog(std::function<void()> on_saved) override {
+    korvane::big_form_dialog(app_.page_host(), nullptr, std::move(on_saved));
+  }
 
  private:
   KorvaneApp& app_;
@@ -136,11 +203,14 @@ KorvaneApp::KorvaneApp(QApplication& qapp_ref, Mark mark, std::optional<Controll
       services(given ? std::move(*given) : default_services()),
       link_(new ControllerLink(*this)),
       pages_(new ControllerPages(*this)),
-      dashboard_host_(new ControllerDashboard(*this)) {
+      dashboard_host_(new ControllerDashboard(*this)),
+      home_host_(new ControllerHome(*this)),
+      tools_(make_tools_host(*this)) {
   if (!mark) mark = [](std::string_view) {};
   exec_box = [](QMessageBox& box) { box.exec(); };
 
   AppStateOptions options;
+  options.clock = services.clock;
   options.notifier = [this](const Notice& n) {
     QWidget* parent = notice_window(n.parent, window.get());
     QString title = QString::fromStdString(n.title), text = QString::fromStdString(n.text);
@@ -325,9 +395,8 @@ void KorvaneApp::build_pages(Mark mark, int dashboard_delay) {
   if (!mark) mark = [](std::string_view) {};
   retire_page(window->stack, home);
   retire_page(window->stack, dashboard);
-  auto* page = new HomePage(*pages_);
+  auto* page = new HomePage(*home_host_, home_neighbours(*this));
   home = page;
-  new CornerBar(tools_host(*this), page, nullptr, false, 28, {14, 30, 34});
   QObject::connect(page, &HomePage::open_dashboard, window.get(), [this] { show_dashboard(); });
   QObject::connect(page, &HomePage::launch_browse, window.get(), [this] { start_browse(); });
   QObject::connect(page, &HomePage::launch_srs, window.get(), [this] { start_srs(); });
@@ -399,8 +468,7 @@ void KorvaneApp::toggle_animations(std::optional<bool> on) {
 }
 
 void KorvaneApp::set_backdrop(const std::string& key) {
-  static const char* const BACKDROPS[] = {"ciel", "neurones", "anatomie", "minimal"};
-  if (std::find(std::begin(BACKDROPS), std::end(BACKDROPS), key) == std::end(BACKDROPS)) return;
+  if (!backdrops::known(key)) return;
   Json& cfg = state->config;
   if (settings::BACKDROP.read(cfg) == key && settings::SHOW_SKY.read(cfg)) return;
   cfg[settings::BACKDROP.key] = key;

@@ -25,11 +25,13 @@ class AppLink;
 class AppState;
 class Dashboard;
 class DashboardHost;
+class HomeHost;
 class HomePage;
 class MainWindow;
 class Music;
 class PageHost;
 class Theme;
+class ToolsHost;
 
 // The application controller: owns the student's data, the theme, the music and the main window
 // with its two pages for the whole run, and is the one place through which every review, every
@@ -153,6 +155,12 @@ class KorvaneApp {
   // asks whether to try again or to leave without them (then asked no more).
   void flush_before_quit();
 
+  // The "Menu & outils" popup above a page's tools button; returns once it has closed.
+  void show_tools_menu(QWidget* anchor);
+  ToolsHost& tools_host() const { return *tools_; }
+  // A pack picture copied into the image folder; empty when the pack cannot supply it.
+  std::string import_pack_picture(const std::string& pack_path);
+
   // What the widget kit reads of the controller.
   AppLink* link() const { return link_.get(); }
   // What the pages and the card windows see of the controller.
@@ -164,6 +172,8 @@ class KorvaneApp {
   // What the pages see of the controller; outlives them (the destructor drops the pages first).
   std::unique_ptr<PageHost> pages_;
   std::unique_ptr<DashboardHost> dashboard_host_;
+  std::unique_ptr<HomeHost> home_host_;
+  std::unique_ptr<ToolsHost> tools_;
   // Set once a restore has replaced the data files: nothing in memory may be written any more.
   bool restored_ = false;
   // The program is leaving on purpose (installer started, relaunch): the close asks nothing more.

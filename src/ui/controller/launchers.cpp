@@ -4,6 +4,8 @@
 #include <QStackedWidget>
 #include <algorithm>
 
+#include "core/home/home.h"
+#include "core/play/pet.h"
 #include "core/state/state.h"
 #include "core/storage/constants.h"
 #include "ui/controller/korvane_app.h"
@@ -12,7 +14,6 @@
 #include "ui/controller/standins.h"
 #include "ui/kit/anim.h"
 #include "ui/kit/widgets.h"
-#include "ui/play/pet.h"
 #include "ui/review/review_window.h"
 
 namespace korvane {
@@ -130,8 +131,7 @@ void KorvaneApp::start_srs(std::optional<FicheList> subset, std::optional<std::s
   if (subset) {
     pool = *subset;
   } else {
-    FicheListRef own = cards_of(state->fiches(module));
-    pool = !own->empty() ? *own : state->fiches_tree(module);
+    pool = home::srs_pool(*state, module);
   }
   FicheList due = state->due_in(pool, module, state->today());
   if (due.empty()) {

@@ -3,6 +3,9 @@
 #include <QTimer>
 #include <memory>
 
+#include "core/play/badges.h"
+#include "core/play/minijeu.h"
+#include "core/play/pet.h"
 #include "core/state/state.h"
 #include "core/text/values.h"
 #include "ui/controller/korvane_app.h"
@@ -12,10 +15,7 @@
 #include "ui/controller/standins.h"
 #include "ui/kit/anim.h"
 #include "ui/kit/theme.h"
-#include "ui/play/badges.h"
 #include "ui/play/chibi.h"
-#include "ui/play/minijeu.h"
-#include "ui/play/pet.h"
 #include "ui/play/study_cat.h"
 #include "ui/review/browse_window.h"
 #include "ui/review/srs_window.h"

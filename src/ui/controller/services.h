@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "core/clock/clock.h"
 #include "core/storage/fiche.h"
 #include "ui/kit/jobs.h"
 
@@ -34,6 +35,9 @@ struct AiJobStatus {
 using JobProgress = std::function<void(long long done, long long total)>;
 
 struct ControllerServices {
+  // The clock of the run's state (empty: the computer's).
+  ClockRef clock;
+
   // Start-up and periodic work.
   std::function<void(AppState&)> packs_load_into;
   std::function<bool(KorvaneApp&)> offer_cloud_restore;

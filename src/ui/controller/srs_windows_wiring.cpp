@@ -1,11 +1,11 @@
 #include "ui/controller/srs_windows_wiring.h"
 
+#include "core/play/badges.h"
+#include "core/play/minijeu.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
 #include "ui/controller/music.h"
 #include "ui/kit/anim.h"
-#include "ui/play/badges.h"
-#include "ui/play/minijeu.h"
 
 namespace korvane {
 
@@ -20,9 +20,9 @@ SrsWindowsHost srs_windows_host(KorvaneApp& app) {
   };
   h.can_play = [&app] { return minijeu::can_play(*app.state); };
   h.describe = [](const std::string& id) {
-    const badges::BadgeDescription d = badges::describe(id);
+    const badges::Description d = badges::describe(id);
     return BadgeText{QString::fromStdString(d.icon), QString::fromStdString(d.name),
-                     QString::fromStdString(d.how)};
+                     QString::fromStdString(d.text)};
   };
   h.open_minijeu = [&app] { app.open_minijeu(); };
   h.open_ahead = [&app](const std::string& module) { app.services.ahead_dialog(app, module, false); };

@@ -1,7 +1,9 @@
 #include "ui/controller/standins.h"
 #include "ui/controller/translation_wiring.h"
 
-#include "ui/play/pet.h"
+#include "core/play/pet.h"
+#include "ui/controller/badges_wiring.h"
+#include "ui/play/badges_ui.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -24,6 +26,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "core/ai/keys.h"
 #include "core/error.h"
 #include "core/server/server_link.h"
 #include "core/server/updater.h"
@@ -32,8 +35,12 @@
 #include "core/storage/constants.h"
 #include "core/text/search.h"
 #include "platform/relaunch.h"
+#include "ui/ai/assistant.h"
+#include "ui/ai/ia_jobs.h"
+#include "ui/ai/web_jobs.h"
 #include "ui/cards/card_windows.h"
 #include "ui/cards/form_panel.h"
+#include "ui/controller/ai_wiring.h"
 #include "ui/controller/backup_wiring.h"
 #include "ui/controller/cards_io_wiring.h"
 #include "ui/controller/drawing_wiring.h"
@@ -53,20 +60,11 @@
 #include "ui/srs_windows/regularity.h"
 #include "ui/srs_windows/srs_settings.h"
 #include "ui/tools/corner_bar.h"
+#include "ui/translation/live.h"
 
 namespace korvane {
 
 namespace {
-
-QString page_style(const Theme& theme) {
-  return QStringLiteral("QLabel { background: transparent; color: %1; }").arg(theme.role("fg_text"));
-}
-
-QString collection_summary(AppState& state) {
-  size_t cards = 0;
-  for (const auto& [name, list] : state.data) cards += list ? list->size() : 0;
-  return QStringLiteral("%1 fiche(s) dans %2 module(s)").arg(cards).arg(state.data.size());
-}
 
 // A window that a later version brings: the launcher's gate has run, the window says it is coming.
 void soon(KorvaneApp& app, const QString& title, QWidget* parent = nullptr) {
@@ -75,42 +73,6 @@ void soon(KorvaneApp& app, const QString& title, QWidget* parent = nullptr) {
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------- pages
-
-HomePage::HomePage(PageHost& app, QWidget* parent) : QWidget(parent), app_(app) {
-  setStyleSheet(page_style(app.theme()));
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(40, 40, 40, 40);
-  outer->addStretch(1);
-  auto* title = new QLabel(QStringLiteral("Bonjour Docteur 👋"), this);
-  title->setFont(korvane::font(30, "bold"));
-  title->setAlignment(Qt::AlignCenter);
-  outer->addWidget(title);
-  summary_ = new QLabel(this);
-  summary_->setFont(korvane::font(15));
-  summary_->setAlignment(Qt::AlignCenter);
-  outer->addWidget(summary_);
-  outer->addSpacing(24);
-  auto* row = new QHBoxLayout;
-  row->addStretch(1);
-  QPushButton* srs =
-      color_button(QStringLiteral("🧠  Réviser maintenant"), app.theme().role("accent"), {.parent = this});
-  QPushButton* browse = ghost_button(QStringLiteral("📖  Exploration libre"), {.height = 40, .parent = this});
-  QPushButton* board = ghost_button(QStringLiteral("📚  Tableau de bord"), {.height = 40, .parent = this});
-  for (QPushButton* b : {srs, browse, board}) row->addWidget(b);
-  row->addStretch(1);
-  outer->addLayout(row);
-  outer->addStretch(2);
-  connect(srs, &QPushButton::clicked, this, &HomePage::launch_srs);
-  connect(browse, &QPushButton::clicked, this, &HomePage::launch_browse);
-  connect(board, &QPushButton::clicked, this, &HomePage::open_dashboard);
-}
-
-void HomePage::refresh() {
-  ++refreshes;
-  summary_->setText(collection_summary(app_.state()));
-}
 
 // ---------------------------------------------------------------- the dashboard's neighbours
 
@@ -135,6 +97,7 @@ class PlainBackdrop : public PageBackground {
     if (!covers) return;
     p.setRenderHint(QPainter::Antialiasing);
     for (QWidget* w : covers()) {
+      if (!w || !w->isVisible()) continue;  // a hidden panel keeps its last place: no shade there
       QRect r(w->mapTo(window(), QPoint(0, 0)) - mapTo(window(), QPoint(0, 0)), w->size());
       QPainterPath path;
       path.addRoundedRect(QRectF(r.translated(0, 6)), 16, 16);
@@ -146,28 +109,28 @@ class PlainBackdrop : public PageBackground {
   QString top_, bottom_;
 };
 
-// The badge strip: a flame and the current streak count, clickable.
-class PlainBadgeStrip : public QLabel {
+// The profile portrait: a round badge with the stethoscope, clickable.
+class PlainPortrait : public QLabel {
  public:
-  PlainBadgeStrip(AppState& state, QWidget* parent, std::function<void()> on_click)
-      : QLabel(parent), state_(state), on_click_(std::move(on_click)) {
+  PlainPortrait(const Theme& theme, int size, QWidget* parent, std::function<void()> on_click)
+      : QLabel(QStringLiteral("🩺"), parent), on_click_(std::move(on_click)) {
+    setFixedSize(size, size);
+    setAlignment(Qt::AlignCenter);
+    setFont(korvane::font(size * 0.42));
     setCursor(Qt::PointingHandCursor);
-    setFont(korvane::font(13));
-    setStyleSheet(QStringLiteral("background: transparent;"));
-    refresh();
-  }
-  void refresh() {
-    setText(QStringLiteral("🏅  Mes badges"));
-    adjustSize();
+    setToolTip(QStringLiteral("Mon profil : personnaliser mon avatar"));
+    setStyleSheet(QStringLiteral("QLabel { background: ") + theme.tint(theme.role("accent"), 0.18) +
+                  QStringLiteral("; border: 2px solid ") + theme.role("accent") +
+                  QStringLiteral("; border-radius: ") + QString::number(size / 2) + QStringLiteral("px; }"));
   }
 
  protected:
-  void mousePressEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton && on_click_) on_click_();
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && on_click_)
+      on_click_();
   }
 
  private:
-  AppState& state_;
   std::function<void()> on_click_;
 };
 
@@ -201,13 +164,16 @@ DashboardNeighbours dashboard_neighbours(KorvaneApp& app) {
     return new PlainBackdrop(*app.theme, parent);
   };
   n.make_badge_strip = [&app](QWidget* parent, std::function<void()> on_click) {
-    auto* strip = new PlainBadgeStrip(*app.state, parent, std::move(on_click));
+    auto* strip = new BadgeStrip(badges_host(app), 30, false, parent, true);
+    QObject::connect(strip, &BadgeStrip::clicked, strip, [on_click = std::move(on_click)] {
+      if (on_click) on_click();
+    });
     return BadgeStripParts{strip, [strip] { strip->refresh(); }};
   };
-  n.badges_dialog = [&app] { soon(app, QStringLiteral("Mes badges")); };
+  n.badges_dialog = [&app] { badges_dialog(badges_host(app)); };
   n.translate_module = [&app](const std::string& module) { translate_module(app, module); };
   n.make_corner_bar = [&app](QWidget* parent) {
-    auto* bar = new CornerBar(tools_host(app), parent, nullptr, true, 28, {14, 12, 24});
+    auto* bar = new CornerBar(tool_windows_host(app), parent, nullptr, true, 28, {14, 12, 24});
     return CornerBarParts{bar, [bar](QWidget* w) { bar->add_before_time(w); }};
   };
   n.make_form_panel = [&app](FormPanelRequest request) -> std::unique_ptr<DraftPanel> {
@@ -223,6 +189,33 @@ DashboardNeighbours dashboard_neighbours(KorvaneApp& app) {
   return n;
 }
 
+HomeNeighbours home_neighbours(KorvaneApp& app) {
+  DashboardNeighbours d = dashboard_neighbours(app);
+  HomeNeighbours n;
+  n.make_backdrop = d.make_backdrop;
+  // The home page is home already: its bar has no home button.
+  n.make_corner_bar = [&app](QWidget* parent) {
+    auto* bar = new CornerBar(tool_windows_host(app), parent, nullptr, false, 28, {14, 30, 34});
+    return CornerBarParts{bar, [bar](QWidget* w) { bar->add_before_time(w); }};
+  };
+  n.make_badge_strip = d.make_badge_strip;
+  n.badges_dialog = d.badges_dialog;
+  n.legal = d.legal;
+  n.make_portrait = [&app](QWidget* parent, int size, std::function<void()> on_click) {
+    return PortraitParts{new PlainPortrait(*app.theme, size, parent, std::move(on_click)), {}};
+  };
+  n.display_name = [](AppState&) { return QStringLiteral("Docteur"); };
+  n.message_for = [](AppState&, int) { return QString(); };
+  n.update_gels = [](AppState&, QWidget*) { return 0; };
+  n.sync_badges = [](AppState&, QWidget*) { return std::vector<std::string>{}; };
+  n.gels = [](AppState&) { return 0; };
+  n.announce = [](const std::vector<std::string>&, QWidget*) {};
+  n.exams = [](AppState&) { return std::vector<home::Exam>{}; };
+  n.readiness = [](AppState&, const home::Exam&) { return home::Readiness{}; };
+  n.exams_dialog = [&app](std::function<void()>) { soon(app, QStringLiteral("Mes examens")); };
+  return n;
+}
+
 // ---------------------------------------------------------------- opening dates
 
 bool cours_released(const std::string& today) {
@@ -230,12 +223,7 @@ bool cours_released(const std::string& today) {
 }
 
 std::string release_label(const std::string& date) {
-  static const char* const MONTHS[] = {"janvier", "février", "mars",      "avril",   "mai",      "juin",
-                                       "juillet", "août",    "septembre", "octobre", "novembre", "décembre"};
-  QDate d = QDate::fromString(QString::fromStdString(date), Qt::ISODate);
-  if (!d.isValid()) return date;
-  std::string day = d.day() == 1 ? "1er" : std::to_string(d.day());
-  return day + " " + MONTHS[d.month() - 1];
+  return pet::day_label(date);
 }
 
 // ---------------------------------------------------------------- the services table
@@ -246,8 +234,26 @@ ControllerServices default_services() {
   s.chibi_tick = [](KorvaneApp&) {};
   s.chibi_pause_main = [](KorvaneApp&, bool) {};
   s.chibi_after_review = [](KorvaneApp&, QDialog*) {};
-  s.ia_restore = [](KorvaneApp&) {};
-  s.ai_job = [] { return std::optional<AiJobStatus>(); };
+  s.ia_restore = [](KorvaneApp& app) { restore(ai_host(app)); };
+  // The live and module translations ask the student's saved keys, Gemini first.
+  traduction::Service translation = traduction::service();
+  translation.keys = [] {
+    Json keys = Json::object();
+    for (const auto& [provider, key] : load_all_keys())
+      if (!keys.contains(provider)) keys[provider] = key;
+    return keys;
+  };
+  traduction::set_service(std::move(translation));
+  s.ai_job = [] { return ai_job_status(); };
+  // Whether the generation's corner pill stands on screen: the translation pill goes above it.
+  s.ai_job_pill = [] {
+    QPushButton* pill = nullptr;
+    if (auto job = current_ai_job())
+      pill = job->pill();
+    else if (auto web = current_web_job())
+      pill = web->pill();
+    return pill != nullptr && pill->isVisible();
+  };
   s.amis_enabled = [](AppState&) { return false; };
   s.amis_sync = [](KorvaneApp&, OnDone) -> QTimer* { return nullptr; };
   s.amis_try_visit = [](KorvaneApp&) {};
@@ -269,13 +275,12 @@ ControllerServices default_services() {
     stats_dialog(host);
   };
   s.regularity_dialog = [](KorvaneApp& app) { regularity_dialog(srs_windows_host(app)); };
-  s.ai_assistant_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("Assistant IA")); };
+  s.ai_assistant_dialog = [](KorvaneApp& app) { ai_assistant_dialog(ai_host(app)); };
   s.import_cards = [](KorvaneApp& app) { import_cards_of(app); };
   s.export_pack_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("Exporter un pack")); };
   s.pet_teaser_dialog = [](KorvaneApp& app) {
     info(app.window.get(), QStringLiteral("Mon chat"),
-         QStringLiteral("🐱  Mon chat arrive le ") +
-             QString::fromStdString(release_label(pet::release_date(app.state->config))));
+         QStringLiteral("🐱  Mon chat arrive le ") + QString::fromStdString(pet::release_label(*app.state)));
   };
   s.pet_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("Mon chat")); };
   s.jardin_dialog = [](KorvaneApp& app, QWidget* parent) { soon(app, QStringLiteral("Jardin zen"), parent); };

@@ -16,9 +16,8 @@
 #include "ui/cards/card_host.h"
 #include "ui/dashboard/dashboard.h"
 #include "ui/dashboard/module_tree.h"
+#include "ui/home/home.h"
 #include "ui/kit/page_background.h"
-
-class QLabel;
 
 namespace korvane {
 
@@ -36,28 +35,13 @@ class PageHost : public CardFormHost {
   virtual void update_window_title() = 0;
 };
 
-// The home page: greeting and the day's reviews.
-class HomePage : public QWidget {
-  Q_OBJECT
- public:
-  explicit HomePage(PageHost& app, QWidget* parent = nullptr);
-  void refresh();
-  PageBackground* sky = nullptr;
-  int refreshes = 0;
-
- signals:
-  void open_dashboard();
-  void launch_browse();
-  void launch_srs();
-
- private:
-  PageHost& app_;
-  QLabel* summary_ = nullptr;
-};
-
 // The units the dashboard shows and that arrive later: a plain backdrop, a badge strip, a corner
 // bar, a simple "Nouvelle fiche" form and the legal mention.
 DashboardNeighbours dashboard_neighbours(KorvaneApp& app);
+// The same backdrop, corner bar and badge strip for the home page, with a plain portrait and the
+// badges, freezes and exams services as they stand before their units arrive: nothing earned,
+// nothing used, no exam, the name "Docteur" and a cat that says nothing.
+HomeNeighbours home_neighbours(KorvaneApp& app);
 
 // What the controller hands to the review windows (review_wiring.h builds them).
 struct BrowseRequest {

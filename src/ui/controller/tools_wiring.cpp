@@ -1,13 +1,28 @@
 #include "ui/controller/tools_wiring.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <map>
+
+#include "core/error.h"
+#include "core/music/catalogue.h"
+#include "core/play/minijeu.h"
+#include "core/play/pet.h"
+#include "core/review/images.h"
 #include "core/state/state.h"
+#include "core/storage/constants.h"
+#include "core/storage/imagestore.h"
+#include "core/text/settings.h"
 #include "platform/paths.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
 #include "ui/controller/music.h"
 #include "ui/controller/services.h"
 #include "ui/controller/standins.h"
-#include "ui/play/pet.h"
+#include "ui/dashboard/dashboard.h"
+#include "ui/kit/theme.h"
+#include "ui/play/chibi.h"
 #include "ui/tools/calendar_window.h"
 #include "ui/tools/chrono_widget.h"
 #include "ui/tools/shortcuts_window.h"
@@ -22,6 +37,94 @@ namespace {
 class ControllerTools : public ToolsHost {
  public:
   explicit ControllerTools(KorvaneApp& app) : app_(app) {}
+  AppState& state() const override { return *app_.state; }
+  const Theme& theme() const override { return *app_.theme; }
+  QWidget* main_window() const override { return app_.window.get(); }
+  QObject* context() const override { return app_.window.get(); }
+
+  void launch(const std::string& what) override {
+    KorvaneApp& a = app_;
+    static const std::map<std::string, void (*)(KorvaneApp&)> table = {
+        {"cours", [](KorvaneApp& k) { k.open_cours(); }},
+        {"chrono", [](KorvaneApp& k) { k.open_chrono(); }},
+        {"todo", [](KorvaneApp& k) { k.open_todo(); }},
+        {"calendar", [](KorvaneApp& k) { k.open_calendar(); }},
+        {"ai", [](KorvaneApp& k) { k.open_ai(); }},
+        {"regularity", [](KorvaneApp& k) { k.open_regularity(); }},
+        {"srs_settings", [](KorvaneApp& k) { k.open_srs_settings(); }},
+        {"srs_stats", [](KorvaneApp& k) { k.open_srs_stats(); }},
+        {"import", [](KorvaneApp& k) { k.import_cards(); }},
+        {"export", [](KorvaneApp& k) { k.export_pack(); }},
+        {"backup", [](KorvaneApp& k) { k.backup_full(); }},
+        {"auto_backup", [](KorvaneApp& k) { k.open_auto_backup(); }},
+        {"restore", [](KorvaneApp& k) { k.restore_backup(); }},
+        {"pet", [](KorvaneApp& k) { k.open_pet(k.window.get()); }},
+        {"profile", [](KorvaneApp& k) { k.open_profile(); }},
+        {"jardin", [](KorvaneApp& k) { k.open_jardin(); }},
+        {"minijeu", [](KorvaneApp& k) { k.open_minijeu(); }},
+        {"help", [](KorvaneApp& k) { k.open_help(); }},
+        {"shortcuts", [](KorvaneApp& k) { k.open_shortcuts(); }},
+        {"tour", [](KorvaneApp& k) { k.open_tour(); }},
+        {"about", [](KorvaneApp& k) { k.open_about(); }},
+    };
+    if (auto it = table.find(what); it != table.end()) it->second(a);
+  }
+
+  bool cours_released() const override { return korvane::cours_released(app_.state->today()); }
+  QString cours_label() const override { return QString::fromStdString(release_label(COURS_RELEASE)); }
+  bool pet_released() const override { return pet::released(*app_.state); }
+  QString pet_label() const override {
+    return QString::fromStdString(release_label(pet::release_date(app_.state->config)));
+  }
+  int game_tokens() const override { return minijeu::tokens(*app_.state); }
+
+  void change_theme(const std::string& key) override { app_.change_theme(key); }
+  void toggle_fullscreen() override { app_.toggle_fullscreen(); }
+  void toggle_animations(bool on) override { app_.toggle_animations(on); }
+  void set_backdrop(const std::string& key) override { app_.set_backdrop(key); }
+  void set_sky_eco(bool on) override { app_.set_sky_eco(on); }
+  void toggle_sky(bool on) override {
+    if (app_.dashboard) {
+      app_.dashboard->toggle_sky(on);
+    } else {
+      app_.state->config[settings::SHOW_SKY.key] = on;
+      app_.state->save_config(app_.window.get());
+    }
+    if (app_.home) app_.home->refresh();
+  }
+
+  void set_chibi(bool on) override { chibi::set_enabled(*app_.state, on, app_.window.get()); }
+  void set_chibi_review(bool on) override { chibi::set_review_enabled(*app_.state, on, app_.window.get()); }
+
+  bool music_available() const override { return music::available(); }
+  bool music_exists(const std::string& key) const override { return music::exists(key); }
+  std::string music_track() const override { return app_.music->track(); }
+  int music_volume() const override { return app_.music->volume(); }
+  void set_track(const std::string& key) override {
+    app_.music->set_track(key);
+    if (app_.dashboard) app_.dashboard->sync_music_button();
+  }
+  void set_volume(int value, bool save) override { app_.music->set_volume(value, save); }
+  void set_music_review(bool on) override { app_.music->set_review(on); }
+  void set_sfx(bool on) override { app_.music->set_sfx(on); }
+
+ private:
+  KorvaneApp& app_;
+};
+
+}  // namespace
+
+std::unique_ptr<ToolsHost> make_tools_host(KorvaneApp& app) {
+  return std::make_unique<ControllerTools>(app);
+}
+
+// ---------------------------------------------------------------- the tool windows
+
+namespace {
+
+class ControllerToolWindows : public ToolWindowsHost {
+ public:
+  explicit ControllerToolWindows(KorvaneApp& app) : app_(app) {}
   QWidget* main_window() const override { return app_.window.get(); }
   const Theme& theme() const override { return *app_.theme; }
   AppState& state() const override { return *app_.state; }
@@ -46,7 +149,7 @@ class ControllerTools : public ToolsHost {
 // The tour's pages as of now: step 15 follows the pet's release.
 std::vector<TourPage> current_tour_pages(const AppState& state) {
   return tour_pages(pet::released(state) ? std::string("disponible maintenant")
-                                         : "arrive le " + release_label(pet::release_date(state.config)));
+                                         : "arrive le " + pet::release_label(state));
 }
 
 QString tour_picture_dir() {
@@ -55,21 +158,47 @@ QString tour_picture_dir() {
 
 }  // namespace
 
-std::shared_ptr<ToolsHost> tools_host(KorvaneApp& app) {
-  return std::make_shared<ControllerTools>(app);
+std::shared_ptr<ToolWindowsHost> tool_windows_host(KorvaneApp& app) {
+  return std::make_shared<ControllerToolWindows>(app);
 }
 
 void plug_tools(ControllerServices& s) {
-  s.open_chrono = [](KorvaneApp& app) { korvane::open_chrono(tools_host(app)); };
-  s.todo_dialog = [](KorvaneApp& app) { korvane::todo_dialog(*tools_host(app)); };
-  s.calendar_dialog = [](KorvaneApp& app) { korvane::calendar_dialog(*tools_host(app)); };
+  s.open_chrono = [](KorvaneApp& app) { korvane::open_chrono(tool_windows_host(app)); };
+  s.todo_dialog = [](KorvaneApp& app) { korvane::todo_dialog(*tool_windows_host(app)); };
+  s.calendar_dialog = [](KorvaneApp& app) { korvane::calendar_dialog(*tool_windows_host(app)); };
   s.tour_dialog = [](KorvaneApp& app) {
-    korvane::tour_dialog(*tools_host(app), current_tour_pages(*app.state), tour_picture_dir());
+    korvane::tour_dialog(*tool_windows_host(app), current_tour_pages(*app.state), tour_picture_dir());
   };
   s.tour_maybe_show = [](KorvaneApp& app) {
-    korvane::tour_maybe_show(*tools_host(app), current_tour_pages(*app.state), tour_picture_dir());
+    korvane::tour_maybe_show(*tool_windows_host(app), current_tour_pages(*app.state), tour_picture_dir());
   };
-  s.shortcuts_dialog = [](KorvaneApp& app) { return korvane::shortcuts_dialog(*tools_host(app)); };
+  s.shortcuts_dialog = [](KorvaneApp& app) { return korvane::shortcuts_dialog(*tool_windows_host(app)); };
+}
+
+// ---------------------------------------------------------------- the controller's side
+
+void KorvaneApp::show_tools_menu(QWidget* anchor) {
+  if (anchor) korvane::show_tools_menu(*tools_, anchor);
+}
+
+std::string KorvaneApp::import_pack_picture(const std::string& pack_path) {
+  const QString ref = QString::fromStdString(pack_path);
+  const QByteArray bytes = pack_image_bytes(ref);
+  if (bytes.isEmpty()) return {};
+  // The store copies a file: the pack's bytes pass through a file named like the picture.
+  QTemporaryDir tmp;
+  if (!tmp.isValid()) return {};
+  QString name = QFileInfo(ref.mid(7)).fileName();
+  if (name.isEmpty()) name = QStringLiteral("image.png");
+  const QString path = tmp.filePath(name);
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return {};
+  f.close();
+  try {
+    return ImageStore(IMAGES_DIR()).store(path.toStdString()).first;
+  } catch (const Error&) {
+    return {};
+  }
 }
 
 }  // namespace korvane

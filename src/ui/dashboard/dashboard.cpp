@@ -1,5 +1,6 @@
 #include "ui/dashboard/dashboard.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCursor>
@@ -14,12 +15,14 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
+#include "core/dashboard/browse.h"
 #include "core/dashboard/constants.h"
 #include "core/review/keys.h"
 #include "core/state/module_tree.h"
@@ -32,6 +35,7 @@
 #include "ui/dashboard/module_tree.h"
 #include "ui/kit/anim.h"
 #include "ui/kit/footer.h"
+#include "ui/kit/music_button.h"
 #include "ui/kit/page_background.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
@@ -514,17 +518,7 @@ void Dashboard::refresh() {
 }
 
 void Dashboard::sync_music_button() {
-  if (!music_btn) return;
-  const Theme& th = app.theme();
-  const bool on = app.music_on();
-  music_btn->setText(on ? QStringLiteral("🎵") : QStringLiteral("🔇"));
-  music_btn->setToolTip(on ? QStringLiteral("Couper la musique")
-                           : QStringLiteral("Musique (choix de la mélodie : Menu & outils)"));
-  music_btn->setStyleSheet(
-      QStringLiteral("QPushButton { background: ") + th.role("bg_panel") +
-      QStringLiteral("; border: 1px solid ") + th.role(on ? "accent" : "border") +
-      QStringLiteral("; border-radius: 15px; padding: 0; }QPushButton:hover { border-color: ") +
-      th.role("accent") + QStringLiteral("; }"));
+  if (music_btn) show_music_state(music_btn, app.theme(), app.music_on());
 }
 
 // ---------------------------------------------------------------- the event filter
@@ -952,155 +946,212 @@ void Dashboard::show_module_switcher() {
   _run_menu(menu, title->mapToGlobal(QPoint(0, title->height())));
 }
 
-// ---------------------------------------------------------------- browsing (a first filling)
+// ---------------------------------------------------------------- browsing: the sidebar list
 
 void Dashboard::update_module_list() {
   calls.push_back("update_module_list");
-  AppState& st = app.state();
-  const std::string today = st.clock().today_str();
-  const NameSet excluded = st.srs_excluded_modules();
-  DueCounts due;
-  const std::vector<std::string> names = st.module_names();
-  for (const std::string& n : names) due[n] = st.due_count(n, today, &excluded);
-  _all_folders = st.all_folders();
-  Json folders = Json::array();
-  for (const FolderRecord& f : _all_folders) {
-    Json rec = {{"name", f.name}, {"modules", f.modules}};
-    if (f.parent) rec["parent"] = *f.parent;
-    if (f.section) rec["section"] = *f.section;
-    folders.push_back(std::move(rec));
-  }
-  std::optional<long long> favorites;
-  if (st.has_favorites()) favorites = static_cast<long long>(st.favorites().size());
-  const Json* mf = nullptr;
-  if (auto it = st.config.find("module_folders"); it != st.config.end()) mf = &*it;
-  tree->set_modules(names, due, tree->expanded(), st.current_module, qs(st.module_filter), folders, favorites,
-                    mf ? *mf : Json());
+  _rebuild_tree();
 }
+
+void Dashboard::_rebuild_tree() {
+  AppState& st = app.state();
+  TreeArguments a = tree_arguments(st, st.clock().today_str());
+  tree->icons = std::move(a.icons);
+  tree->paused = std::move(a.paused);
+  _virtual_folders = std::move(a.pack_folders);
+  _all_folders = std::move(a.folders);
+  tree->set_modules(a.names, a.due, tree->expanded(), st.current_module, qs(st.module_filter),
+                    a.folder_records, a.favorites, a.module_folders);
+}
+
+void Dashboard::_on_module_search(const QString& text) {
+  app.state().module_filter = text.toStdString();
+  update_module_list();
+}
+
+void Dashboard::_save_sections() {
+  Json hidden = Json::array();
+  for (const std::string& s : tree->hidden_sections) hidden.push_back(s);  // a sorted set
+  config()["sidebar_sections_hidden"] = std::move(hidden);
+  save_config();
+}
+
+void Dashboard::_save_folds() {}
+
+void Dashboard::reset_folds() {
+  tree->_expanded.clear();
+  update_module_list();
+}
+
+void Dashboard::_open_in_tree(const std::string& key) {
+  tree->_expanded.insert(key);
+}
+
+ViewCards Dashboard::_visible_pairs() const {
+  return visible_pairs(app.state(), app.state().current_module);
+}
+
+// ---------------------------------------------------------------- the current module and the title
 
 void Dashboard::on_module_select(const std::string& name, bool) {
   calls.push_back("on_module_select:" + name);
   AppState& st = app.state();
   std::optional<std::string> chosen;
   if (!name.empty()) chosen = name;
-  if (st.current_module != chosen) shown_filter = {};
+  if (st.current_module != chosen) {
+    st.fiche_filter = "all";
+    st.fiche_query.clear();
+    _type_filter.reset();
+    {
+      const QSignalBlocker quiet(fiche_search);
+      fiche_search->clear();
+    }
+    for (QAbstractButton* b : filter_group->buttons()) b->setChecked(b->text() == QStringLiteral("Toutes"));
+    if (auto it = st.pack_modules.find(name);
+        it != st.pack_modules.end() && std::find(ANATOMY_PACKS.begin(), ANATOMY_PACKS.end(),
+                                                 std::string_view(it->second)) != ANATOMY_PACKS.end())
+      toast(this,
+            QStringLiteral(
+                "🦴  Anatomie : des changements arriveront prochainement sur l'ensemble du contenu "
+                "d'anatomie."),
+            6000);
+  }
   st.current_module = chosen;
   set_module_title();
-  update_fiches_list();
+  _fill_table();
+  _keyword_button();
 }
 
 void Dashboard::set_module_title() {
   const auto& current = app.state().current_module;
-  if (!current) {
-    crumb->setText(QStringLiteral("Mes modules"));
-    title->setText(QStringLiteral("Bienvenue Docteur 👋"));
-  } else if (*current == FAV_KEY) {
-    crumb->setText(QStringLiteral("Mes modules"));
-    title->setText(qs(FAV_KEY).toHtmlEscaped());
+  QString text;
+  if (current && *current == FAV_KEY) {
+    crumb->setText(QStringLiteral("Toutes les fiches étoilées, tous modules confondus"));
+    text = QStringLiteral("⭐ Favoris");
+  } else if (current && !current->empty()) {
+    QStringList parts = qs(*current).split(QString::fromUtf8(SEP.data(), SEP.size()));
+    text = parts.takeLast();
+    const QString gap = QStringLiteral("   /   ");
+    crumb->setText(QStringLiteral("Mes modules") + gap + parts.join(gap));
   } else {
-    // The crumb is plain text; the title is markup with the name escaped.
-    const QString path = qs(*current).replace(QStringLiteral(" > "), QStringLiteral(" › "));
-    crumb->setText(QStringLiteral("Mes modules › ") + path);
-    title->setText(qs(leaf_of(*current)).toHtmlEscaped());
+    crumb->setText(QStringLiteral("Mes modules"));
+    text = QStringLiteral("Bienvenue Docteur 👋");
   }
+  // toHtmlEscaped leaves the single quote; the title escapes it too.
+  title->setText(text.toHtmlEscaped().replace(QLatin1Char('\''), QStringLiteral("&#x27;")) +
+                 QStringLiteral(" <span style='font-size:15px; color:") + app.theme().role("fg_muted") +
+                 QStringLiteral("'>▾</span>"));
   app.update_window_title();
   defer([this] { _fit_header(); });
 }
 
+// ---------------------------------------------------------------- the card table
+
 void Dashboard::update_fiches_list() {
   calls.push_back("update_fiches_list");
-  AppState& st = app.state();
-  FicheRows rows;
-  const auto& current = st.current_module;
-  const NameSet excluded = st.srs_excluded_modules();
-  if (current && *current == FAV_KEY) {
-    long long pos = 0;
-    for (const auto& [module, fiche] : st.favorites()) {
-      long long index = 0;
-      if (const FicheListRef& list = st.data.get(module))
-        index = std::find(list->begin(), list->end(), fiche) - list->begin();
-      RowPlace place{module, index, pos++, true};
-      rows.push_back(
-          make_fiche_row(fiche, place, AppState::in_srs(*fiche, module, excluded), st.clock().today()));
-    }
-  } else if (current && st.data.contains(*current)) {
-    const FicheListRef& list = st.data.get(*current);
-    long long pos = 0;
-    for (const FicheRef& f : list ? *list : FicheList()) {
-      RowPlace place{*current, pos, pos, false};
-      ++pos;
-      rows.push_back(make_fiche_row(f, place, AppState::in_srs(*f, *current, excluded), st.clock().today()));
-    }
-  }
-  table->set_rows(std::move(rows), current ? QStringLiteral("Aucune fiche dans ce module.")
-                                           : QStringLiteral("Choisissez un module à gauche."));
+  _fill_table();
 }
 
-void Dashboard::update_keyword_button() {
-  calls.push_back("update_keyword_button");
+void Dashboard::_fill_table() {
+  AppState& st = app.state();
+  const std::optional<std::string>& name = st.current_module;
+  const ViewCards pairs = _visible_pairs();
+  const std::string today = st.clock().today_str();
+  TableQuery q{st.fiche_filter, st.fiche_query, _type_filter};
+  TableFill fill = fill_table(name, pairs, q, today, st.srs_excluded_modules());
+  table->set_kind_header(_type_filter);
+  const std::tuple view{name, st.fiche_filter, st.fiche_query, _type_filter};
+  table->set_rows(std::move(fill.rows), fill.empty_text, _rows_view == view);
+  _rows_view = view;
+  st.table_view = {name, std::move(fill.shown)};
+  _update_stats(pairs, today);
+}
+
+void Dashboard::set_fiche_filter(const std::string& key) {
+  app.state().fiche_filter = key;
+  _rows_view.reset();
+  update_fiches_list();
+}
+
+void Dashboard::_on_fiche_search(const QString& text) {
+  app.state().fiche_query = text.toStdString();
+  _rows_view.reset();
+  update_fiches_list();
+}
+
+void Dashboard::_on_star(const FicheRowRef& row) {
+  if (!row || !row->fiche) return;
+  row->fav = app.state().toggle_favorite(row->fiche, this);
+  table->refresh_row(row);
+  if (row->fav) table->pop_star(app.link(), row);
+  update_module_list();
+}
+
+Dashboard::TableFilter Dashboard::table_filter(const std::string& module) const {
+  BrowseFilter f = browse_filter(app.state(), module);
+  return {std::move(f.ids), std::move(f.label)};
+}
+
+// ---------------------------------------------------------------- the header's figures
+
+void Dashboard::_update_stats(const ViewCards& pairs, const std::string& today) {
+  const HeaderFigures t =
+      header_figures(app.state(), app.state().current_module, pairs, today, app.theme().role("danger"));
+  stats_line->setText(t.line);
+  btn_srs->setText(t.button);
 }
 
 void Dashboard::refresh_counts() {
   calls.push_back("refresh_counts");
+  _rebuild_tree();
+  AppState& st = app.state();
+  if (st.current_module) _update_stats(_visible_pairs(), st.clock().today_str());
 }
 
-Dashboard::TableFilter Dashboard::table_filter(const std::string& module) const {
-  if (app.state().current_module != module) return {};
-  return shown_filter;
+void Dashboard::update_keyword_button() {
+  calls.push_back("update_keyword_button");
+  _keyword_button();
+}
+
+void Dashboard::_keyword_button() {
+  const KeywordButton k = keyword_button(app.state().active_keyword(), app.theme().role("accent"));
+  btn_keyword->setText(k.text);
+  btn_keyword->setStyleSheet(k.style);
+}
+
+// ---------------------------------------------------------------- review on and off
+
+void Dashboard::_add_srs_entry(QMenu* m, const SrsEntry& e) {
+  QAction* act = m->addAction(menu_text(e.text));
+  if (!e.enabled) {
+    act->setEnabled(false);
+    return;
+  }
+  connect(act, &QAction::triggered, this, [this, e] { _set_srs_off(e.kind, e.name, e.off); });
+}
+
+void Dashboard::_srs_module_action(QMenu* m, const std::string& name) {
+  if (std::optional<SrsEntry> e = srs_module_entry(app.state(), name)) _add_srs_entry(m, *e);
+}
+
+void Dashboard::_srs_folder_action(QMenu* m, const std::string& name) {
+  _add_srs_entry(m, srs_folder_entry(app.state(), name));
+}
+
+void Dashboard::_set_srs_off(const std::string& kind, const std::string& name, bool off) {
+  const int days = app.state().set_srs_off(kind, name, off, this);
+  _after_srs_change(off, days);
+}
+
+void Dashboard::_after_srs_change(bool off, int days) {
+  update_module_list();
+  update_fiches_list();
+  const ToastText t = srs_toast(off, days, app.state().spread_per_day());
+  toast(this, t.text, t.ms);
 }
 
 // ---------------------------------------------------------------- arriving with their units
 
-void Dashboard::_on_module_search(const QString&) {}
-void Dashboard::_save_sections() {}
-void Dashboard::_save_folds() {}
-QMenu* Dashboard::_module_menu() {
-  return nullptr;
-}
-QMenu* Dashboard::_header_menu(const QString&) {
-  return nullptr;
-}
-QMenu* Dashboard::_mfolder_menu(const QString&, const QString&) {
-  return nullptr;
-}
-QMenu* Dashboard::_folder_menu(const QString&) {
-  return nullptr;
-}
-void Dashboard::_on_modules_dropped(const QStringList&, const QString&) {}
-void Dashboard::_on_folder_dropped(const QString&, const QString&) {}
-void Dashboard::_on_submodules_dropped(const QStringList&, const QString&, const QString&) {}
-void Dashboard::_open_module_view(const QString&) {}
-void Dashboard::show_module_actions_menu() {}
-void Dashboard::show_tools_menu() {}
-void Dashboard::add_module() {}
-void Dashboard::add_sub_module() {}
-void Dashboard::rename_module() {}
-void Dashboard::move_module() {}
-void Dashboard::move_module_step(int) {}
-void Dashboard::module_stats() {}
-void Dashboard::delete_module() {}
-void Dashboard::file_module() {}
-void Dashboard::add_folder() {}
-bool Dashboard::_pack_guard(const std::string&) {
-  return false;
-}
-void Dashboard::set_fiche_filter(const std::string&) {}
-void Dashboard::_on_fiche_search(const QString&) {}
-void Dashboard::_on_star(const FicheRowRef&) {}
-void Dashboard::_cycle_type_filter() {}
-void Dashboard::_fav_selected() {}
-void Dashboard::_srs_selected_menu() {}
-void Dashboard::_after_new_fiche() {
-  update_module_list();
-  update_fiches_list();
-}
-void Dashboard::send_fiches() {}
-void Dashboard::edit_fiche() {}
-void Dashboard::delete_fiche() {}
-void Dashboard::open_selected_fiche() {}
-void Dashboard::_fiche_menu(const QPoint&) {}
-void Dashboard::open_keyword_review() {}
-void Dashboard::open_qcm() {}
 void Dashboard::translate_module() {
   neighbours.translate_module(app.state().current_module.value_or(std::string()));
 }

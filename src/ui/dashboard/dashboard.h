@@ -18,11 +18,13 @@
 #include <tuple>
 #include <vector>
 
+#include "core/dashboard/browse.h"
 #include "core/dashboard/fiche_rows.h"
 #include "core/dashboard/switcher.h"
 #include "core/state/state.h"
 #include "ui/dashboard/dashboard_host.h"
 #include "ui/dashboard/dashboard_page_host.h"
+#include "ui/dashboard/keyword_dialog.h"
 
 class QBoxLayout;
 class QButtonGroup;
@@ -108,8 +110,12 @@ class Dashboard : public QWidget, public DashboardPageHost {
   QMenu* build_module_switcher();
   void show_module_switcher();
 
-  // ---- browsing: the sidebar list, the current module and the table (a first filling)
+  // ---- browsing: the sidebar list, the current module, the table and the header's figures
   void update_module_list();
+  void reset_folds();
+  // Opens the row of `key` at the next rebuild of the tree.
+  void _open_in_tree(const std::string& key);
+  ViewCards _visible_pairs() const;
   void on_module_select(const std::string& name, bool force = false);
   void set_module_title();
   void update_fiches_list();
@@ -121,6 +127,44 @@ class Dashboard : public QWidget, public DashboardPageHost {
     std::optional<std::string> label;
   };
   TableFilter table_filter(const std::string& module) const;
+
+  // ---- modules: create, rename, move, reorder, delete and their statistics
+  // The current module, or none after the warning `msg` (no module, the favourites, a stale name).
+  std::optional<std::string> _need_module(
+      const QString& msg = QStringLiteral("Veuillez d'abord sélectionner un module."));
+  // True, after the read-only notice, when `module` or a module below it comes from a pack.
+  bool _pack_guard(const std::string& module);
+  void add_module();
+  void rename_module();
+  void move_module();
+  void move_module_step(int delta);
+  void module_stats();
+  void delete_module();
+
+  // ---- course folders inside a module
+  void add_module_folder(const std::string& module);
+  void rename_module_folder(const std::string& module, const std::string& old);
+  void delete_module_folder(const std::string& module, const std::string& name);
+  void _mfolder_step(const std::string& module, const std::string& name, int delta);
+  // The filing menu of `sub`'s siblings, parented to the page and not shown.
+  QMenu* _file_submodule_menu(const std::string& sub);
+  void file_submodule(const std::string& sub);
+
+  // ---- folders of modules
+  void rename_folder(const std::string& old);
+  void delete_folder(const std::string& name);
+  void move_folder(const std::string& name);
+  void _folder_step(const std::string& name, int delta);
+  void _folder_section(const std::string& name, const std::optional<std::string>& section);
+  void file_module();
+  // Marks `folder` and every folder above it as opened.
+  void _unfold(const std::optional<std::string>& folder);
+
+  // ---- review on and off for modules and folders
+  void _srs_module_action(QMenu* m, const std::string& name);
+  void _srs_folder_action(QMenu* m, const std::string& name);
+  void _set_srs_off(const std::string& kind, const std::string& name, bool off);
+  void _after_srs_change(bool off, int days);
 
   // ---- browsing, card actions and the tools popup: arriving with their units
   void _on_module_search(const QString& text);
@@ -136,27 +180,29 @@ class Dashboard : public QWidget, public DashboardPageHost {
   void _open_module_view(const QString& module);
   void show_module_actions_menu();
   void show_tools_menu();
-  void add_module();
-  void add_sub_module();
-  void rename_module();
-  void move_module();
-  void move_module_step(int delta);
-  void module_stats();
-  void delete_module();
-  void file_module();
-  void add_folder();
-  bool _pack_guard(const std::string& module);
+  void add_sub_module(const std::optional<std::string>& parent = std::nullopt,
+                      const std::optional<std::string>& mfolder = std::nullopt);
+  void add_folder(const std::optional<std::string>& inside = std::nullopt,
+                  const std::optional<std::string>& section = std::nullopt);
   void set_fiche_filter(const std::string& key);
   void _on_fiche_search(const QString& text);
   void _on_star(const FicheRowRef& row);
+
+  // ---- card actions (dashboard_actions.cpp)
   void _cycle_type_filter();
   void _fav_selected();
+  // The menus are built apart from their showing, so that tests read them; null when none opens.
+  QMenu* _build_srs_menu();
   void _srs_selected_menu();
+  void _set_fiches_srs(bool on);
   void _after_new_fiche();
-  void send_fiches();
+  QMenu* _build_send_menu(QWidget* anchor);
+  void send_fiches(std::optional<std::string> mode = std::nullopt, QWidget* anchor = nullptr);
+  void _send_to(const std::string& mode, const std::string& target);
   void edit_fiche();
   void delete_fiche();
   void open_selected_fiche();
+  QMenu* _build_fiche_menu(const QPoint& pos);
   void _fiche_menu(const QPoint& pos);
   void open_keyword_review();
   void open_qcm();
@@ -226,14 +272,20 @@ class Dashboard : public QWidget, public DashboardPageHost {
 
   std::optional<int> _drag_rows;
   std::optional<double> _switcher_closed;  // monotonic seconds at the switcher's last closing
-  std::optional<std::string> _rows_view;
+  // The view of the last table fill: module, filter, search as typed and type filter.
+  using RowsView = std::tuple<std::optional<std::string>, std::string, std::string, std::optional<QString>>;
+  std::optional<RowsView> _rows_view;
   std::vector<FolderRecord> _all_folders;
+  NameSet _virtual_folders;  // the pack folders shown: read-only
   // Runs a context menu or the switcher at a global point and returns when it has closed; tests
   // answer it themselves.
   std::function<void(QMenu*, const QPoint&)> exec_menu;
+  // The module picker of a copy or a move, and the keyword window; tests answer them themselves.
+  std::function<void(QWidget* anchor, std::function<void(const std::string&)> choose)> pick_target;
+  std::function<std::optional<KeywordChoice>(const std::string& module)> run_keyword_dialog;
+  // The rows of a copy or a move while its target is applied (those of the picker's opening).
+  std::optional<FicheRows> _send_rows;
 
-  // What the table narrows the module to, until the table's filters arrive (tests set it).
-  TableFilter shown_filter;
   // The browsing entry points called, in order, for the controller's tests.
   std::vector<std::string> calls;
 
@@ -244,6 +296,12 @@ class Dashboard : public QWidget, public DashboardPageHost {
   // Posts a call of this page on the event loop; dropped with the page.
   void defer(std::function<void()> fn);
   void _run_menu(QMenu* menu, const QPoint& global);
+  // The work of the entry points above, without their record in `calls`.
+  void _rebuild_tree();
+  void _fill_table();
+  void _keyword_button();
+  void _update_stats(const ViewCards& pairs, const std::string& today);
+  void _add_srs_entry(QMenu* m, const SrsEntry& e);
 };
 
 // Texts of QMenu entries: an ampersand shows as itself.

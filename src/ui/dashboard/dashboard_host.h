@@ -8,10 +8,13 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/storage/fiche.h"
 #include "ui/kit/footer.h"
+#include "ui/kit/page_parts.h"
 
 class QPushButton;
 class QWidget;
@@ -38,6 +41,14 @@ class DashboardHost {
   virtual void start_srs() = 0;
   virtual void open_ai() = 0;
   virtual void update_window_title() = 0;
+  // The information box "Pack" over parent: `what` is read-only.
+  virtual void pack_readonly(QWidget* parent, const QString& what) = 0;
+  // Studying the current module ahead of its dates.
+  virtual void open_ahead() = 0;
+  // The read-only preview window of a module.
+  virtual void open_module_view(const std::string& module) = 0;
+  // The main window, parent of the name prompts; null before it exists.
+  virtual QWidget* window() const = 0;
 
   // Background music: whether it can play at all, whether it is on, the student's switch, and the
   // home page's button brought in line after this page switched it.
@@ -45,6 +56,21 @@ class DashboardHost {
   virtual bool music_on() const = 0;
   virtual void music_toggle() = 0;
   virtual void sync_home_music() = 0;
+
+  // ---- what the card actions hand over
+  // Edits one card of `module`; true when it was changed (a pack card is refused by the host).
+  virtual bool edit_fiche(const FicheRef& fiche, const std::string& module) = 0;
+  // Free browsing of the current module from that card; of exactly those cards, in their order.
+  virtual void browse_from(const FicheRef& start) = 0;
+  virtual void browse_subset(const FicheList& cards, const std::optional<std::string>& label) = 0;
+  // A spaced-repetition session on the due ones of those cards.
+  virtual void srs_subset(const FicheList& cards, const std::optional<std::string>& label) = 0;
+  // The scored multiple-choice training over those cards (the host keeps the QCM ones).
+  virtual void quiz(const FicheList& cards, const QString& title) = 0;
+  // A pack picture copied into the image folder; empty when the pack cannot supply it.
+  virtual std::string import_pack_picture(const std::string& pack_path) = 0;
+  // The "Menu & outils" popup above the anchor; returns once it has closed.
+  virtual void show_tools_menu(QWidget* anchor) = 0;
 };
 
 // The "Nouvelle fiche" form as the page holds it in its drawer: its widget and the draft calls.
@@ -63,16 +89,6 @@ struct FormPanelRequest {
   std::vector<QWidget*> head_extra;  // shown in the form's head, after its module button
   std::function<void()> on_expand;   // the head's "⤢" button
   std::function<void()> on_saved;    // after each saved card
-};
-
-struct BadgeStripParts {
-  QWidget* widget = nullptr;
-  std::function<void()> refresh;  // re-reads the badges and fits the strip to them
-};
-
-struct CornerBarParts {
-  QWidget* widget = nullptr;
-  std::function<void(QWidget*)> add_before_time;  // moves a widget into the bar, left of the clock
 };
 
 struct DashboardNeighbours {

@@ -34,14 +34,14 @@ FormatBar::FormatBar(const Theme& theme, std::function<RichEdit*()> get_target, 
   } else {
     lay->addStretch(1);
   }
-  struct Spec {
+  struct ButtonLook {
     const char* text;
     int size;
     bool bold;
     const char* tip;
     std::function<void(RichEdit&)> op;
   };
-  const auto add = [&](const Spec& s) {
+  const auto add = [&](const ButtonLook& s) {
     QPushButton* b = ghost_button(QString::fromUtf8(s.text), {.height = 28, .size = s.size, .bold = s.bold});
     b->setParent(this);
     b->setFixedSize(29, 28);

@@ -1,5 +1,7 @@
 #include "ui/kit/jobs.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
@@ -104,6 +106,11 @@ void BackgroundWorkers::cancel_and_join() {
 size_t BackgroundWorkers::count() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return workers_.size();
+}
+
+size_t BackgroundWorkers::running() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return size_t(std::count_if(workers_.begin(), workers_.end(), [](const auto& w) { return !w->finished; }));
 }
 
 BackgroundWorkers& background_workers() {

@@ -50,6 +50,8 @@ class BackgroundWorkers {
   void cancel_and_join();
   // Workers started and not yet joined.
   size_t count() const;
+  // Workers whose work has not returned yet.
+  size_t running() const;
 
  private:
   struct Worker {

@@ -25,11 +25,8 @@ ColorPicker set_color_picker(ColorPicker picker) {
   return std::exchange(color_picker(), std::move(picker));
 }
 
-void run_menu(QMenu& menu, const QPoint& global_pos) {
-  if (menu_runner())
-    menu_runner()(menu, global_pos);
-  else
-    menu.exec(global_pos);
+QAction* run_menu(QMenu& menu, const QPoint& global_pos) {
+  return menu_runner() ? menu_runner()(menu, global_pos) : menu.exec(global_pos);
 }
 
 QColor pick_color(const QColor& initial, QWidget* parent, const QString& title) {

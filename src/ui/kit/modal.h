@@ -10,13 +10,15 @@
 
 #include "ui/kit/dialogs.h"
 
+class QAction;
 class QDialog;
 class QMenu;
 class QWidget;
 
 namespace korvane {
 
-using MenuRunner = std::function<void(QMenu& menu, const QPoint& global_pos)>;
+// A menu runner answers the action chosen, or none.
+using MenuRunner = std::function<QAction*(QMenu& menu, const QPoint& global_pos)>;
 using ColorPicker = std::function<QColor(const QColor& initial, QWidget* parent, const QString& title)>;
 
 // Dialogs run through run_modal of the dialogs kit. Each installs a runner (empty: the real modal one) and
@@ -24,7 +26,7 @@ using ColorPicker = std::function<QColor(const QColor& initial, QWidget* parent,
 MenuRunner set_menu_runner(MenuRunner runner);
 ColorPicker set_color_picker(ColorPicker picker);
 
-void run_menu(QMenu& menu, const QPoint& global_pos);
+QAction* run_menu(QMenu& menu, const QPoint& global_pos);
 QColor pick_color(const QColor& initial, QWidget* parent, const QString& title);
 
 }  // namespace korvane

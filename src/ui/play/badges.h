@@ -1,31 +1,89 @@
 #pragma once
 
-// Stand-in for the badges unit, until it lands: the two calls of a review session. It awards
-// nothing yet; the real unit keeps its earned badges in the configuration.
+// The badges as the student sees them: the new-badge message and the badge strip (full, or compact
+// in the page headers). The records and rules are core/play/badges.h.
 
+#include <QRectF>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
-class QWidget;
-
 namespace korvane {
+
 class AppState;
-}
+class Theme;
 
-namespace korvane::badges {
-
-struct BadgeDescription {
-  std::string icon;
-  std::string name;
-  std::string how;
+// What the badge widgets and windows need of the program; the controller fills it.
+struct BadgesHost {
+  AppState* state = nullptr;
+  const Theme* theme = nullptr;
+  // The default parent of the windows and of a new-badge message shown without one.
+  QWidget* main_window = nullptr;
+  // A short sound ("badge"); silent when the student turned sounds off.
+  std::function<void(const QString& kind)> sfx = [](const QString&) {};
 };
-// The icon, name and how-to of a badge id; until the badge tables land, every id is unknown and
-// reads as a medal named by its id.
-BadgeDescription describe(const std::string& badge_id);
 
-// The badges this call awards for a mastered module (["maitrise"]), else none.
-std::vector<std::string> check_mastery(AppState& state, const std::string& module, QWidget* parent);
-// The badges newly earned by one grading.
-std::vector<std::string> on_rating(AppState& state, const std::string& grade, QWidget* parent);
+namespace badges {
 
-}  // namespace korvane::badges
+// One message for a batch of new badges (the last one named, the others counted) and the badge
+// sound; nothing for an empty batch.
+void announce(const BadgesHost& host, const std::vector<std::string>& ids, QWidget* parent = nullptr);
+
+// "7 mars 2026" and "7 mars" of a stored day; "?" and "gagné" when it names no day.
+QString _fr(const std::string& iso);
+QString _fr_short(const std::string& iso);
+
+struct BadgeItem {
+  QString kind;  // "streak", "surprise" or "more"
+  bool on = false;
+  QString col;
+  QString text;
+  QString name;
+  QString sub;
+  QString tip;
+  std::optional<double> progress;
+};
+
+// The shown entry of a secret surprise not earned yet: it gives nothing away.
+BadgeItem secret_placeholder();
+
+}  // namespace badges
+
+// The row of regularity badges. Owners call refresh() when their page refreshes; it has no timer.
+class BadgeStrip : public QWidget {
+  Q_OBJECT
+ public:
+  BadgeStrip(const BadgesHost& host, int size = 46, bool captions = true, QWidget* parent = nullptr,
+             bool compact = false);
+
+  void refresh();
+  // (gap, caption height).
+  std::pair<int, int> _layout() const;
+  std::vector<badges::BadgeItem> _compact(const std::vector<badges::BadgeItem>& items) const;
+  std::vector<QRectF> _rects() const;
+  // The arc drawn on a badge still to earn, in sixteenths of a degree (0 when none is drawn).
+  static int arc_span(const badges::BadgeItem& item);
+
+  // The diameter of a streak badge, every other measure following from it (not `size`, which
+  // would hide QWidget::size).
+  int badge_size;
+  bool captions;
+  bool compact;
+  std::vector<badges::BadgeItem> items;
+
+ signals:
+  void clicked();
+
+ protected:
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
+
+ private:
+  BadgesHost host_;
+};
+
+}  // namespace korvane

@@ -1,5 +1,10 @@
 #include "ui/play/chibi.h"
 
+#include <QWidget>
+
+#include "core/state/state.h"
+#include "core/text/settings.h"
+
 namespace korvane::chibi {
 
 QWidget* attach_review(const AppState&, QWidget*) {
@@ -7,5 +12,15 @@ QWidget* attach_review(const AppState&, QWidget*) {
 }
 
 void on_rating(QWidget*, const std::string&) {}
+
+void set_enabled(AppState& state, bool on, QWidget* parent) {
+  state.config[settings::CHIBI_ON.key] = on;
+  state.save_config(parent);
+}
+
+void set_review_enabled(AppState& state, bool on, QWidget* parent) {
+  state.config[settings::CHIBI_REVIEW.key] = on;
+  state.save_config(parent);
+}
 
 }  // namespace korvane::chibi

@@ -18,3 +18,12 @@ QWidget* attach_review(const AppState& state, QWidget* window);
 void on_rating(QWidget* companion, const std::string& grade);
 
 }  // namespace korvane::chibi
+
+namespace korvane::chibi {
+
+// The student's switches of the companion: on the pages, and its reactions during reviews. Each
+// stores its setting and saves the configuration over parent.
+void set_enabled(AppState& state, bool on, QWidget* parent);
+void set_review_enabled(AppState& state, bool on, QWidget* parent);
+
+}  // namespace korvane::chibi

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/play/pet.h"
 #include "core/state/state.h"
 #include "core/text/settings.h"
 #include "core/text/values.h"
-#include "ui/play/pet.h"
 
 namespace korvane {
 
@@ -18,9 +18,15 @@ bool study_enabled(const AppState& state) {
 }
 
 std::optional<Json> study_look(const AppState& state) {
-  if (!pet::adopted(state)) return std::nullopt;
-  Json look = pet::data(state);
+  const std::optional<pet::PetLook> lk = pet::look(state, true);
+  if (!lk) return std::nullopt;
+  Json look = Json::object();
+  look["name"] = lk->name;
+  look["coat"] = lk->coat;
+  look["stage"] = lk->stage;
   look["mood"] = "content";
+  look["fur"] = lk->fur.name().toStdString();
+  look["scale"] = lk->scale;
   return look;
 }
 

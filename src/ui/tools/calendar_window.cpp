@@ -37,7 +37,7 @@ QString day_style(const Theme& theme, bool today) {
 
 }  // namespace
 
-CalendarWindow::CalendarWindow(ToolsHost& host)
+CalendarWindow::CalendarWindow(ToolWindowsHost& host)
     : host_(host),
       frame_(tool_frame(host, QStringLiteral("Calendrier de Révision"), 620, 640)),
       counts_(due_day_counts(host.state())),
@@ -110,7 +110,7 @@ void CalendarWindow::move(int d) {
   draw();
 }
 
-void calendar_dialog(ToolsHost& host) {
+void calendar_dialog(ToolWindowsHost& host) {
   CalendarWindow window(host);
   std::unique_ptr<QDialog> owned(window.dialog());
   run_modal(*window.dialog());

@@ -15,11 +15,11 @@ class QPushButton;
 
 namespace korvane {
 
-class ToolsHost;
+class ToolWindowsHost;
 
 class CalendarWindow {
  public:
-  explicit CalendarWindow(ToolsHost& host);
+  explicit CalendarWindow(ToolWindowsHost& host);
   QDialog* dialog() const { return frame_.dialog; }
 
   void draw();
@@ -32,12 +32,12 @@ class CalendarWindow {
   std::vector<QPushButton*> days;
 
  private:
-  ToolsHost& host_;
+  ToolWindowsHost& host_;
   DialogFrame frame_;
   DayCounts counts_;
   QDate today_;
 };
 
-void calendar_dialog(ToolsHost& host);
+void calendar_dialog(ToolWindowsHost& host);
 
 }  // namespace korvane

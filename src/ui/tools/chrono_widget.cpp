@@ -57,7 +57,7 @@ QPointer<ChronoWidget> the_widget;
 
 }  // namespace
 
-ChronoWidget::ChronoWidget(std::shared_ptr<ToolsHost> host)
+ChronoWidget::ChronoWidget(std::shared_ptr<ToolWindowsHost> host)
     : QWidget(host->main_window(), Qt::Tool | Qt::FramelessWindowHint),
       timers(host->state().clock(), chrono::durations(chrono::cfg(host->state().config))),
       host_(std::move(host)) {
@@ -537,7 +537,7 @@ std::optional<chrono::Durations> pomodoro_dialog(QWidget* parent, const chrono::
 
 // ---- the one window
 
-ChronoWidget* open_chrono(std::shared_ptr<ToolsHost> host) {
+ChronoWidget* open_chrono(std::shared_ptr<ToolWindowsHost> host) {
   if (the_widget && the_widget->theme_name != host->theme().name()) {
     ChronoWidget* old = the_widget;
     auto* fresh = new ChronoWidget(host);

@@ -27,12 +27,12 @@ class QVBoxLayout;
 
 namespace korvane {
 
-class ToolsHost;
+class ToolWindowsHost;
 
 class ChronoWidget : public QWidget {
   Q_OBJECT
  public:
-  explicit ChronoWidget(std::shared_ptr<ToolsHost> host);
+  explicit ChronoWidget(std::shared_ptr<ToolWindowsHost> host);
 
   Json& cfg();
   void save();
@@ -98,7 +98,7 @@ class ChronoWidget : public QWidget {
   void announce();
   QPushButton* icon_button(const QString& text, const QString& tip, std::function<void()> fn);
 
-  std::shared_ptr<ToolsHost> host_;
+  std::shared_ptr<ToolWindowsHost> host_;
   Json palette_;
   QVBoxLayout* outer_ = nullptr;
   QButtonGroup* tabs_ = nullptr;
@@ -114,7 +114,7 @@ std::optional<chrono::Durations> pomodoro_dialog(QWidget* parent, const chrono::
 
 // The one floating window of the run: built at the first call, rebuilt with the same running
 // timers when the theme changed, then placed, shown, raised and refreshed.
-ChronoWidget* open_chrono(std::shared_ptr<ToolsHost> host);
+ChronoWidget* open_chrono(std::shared_ptr<ToolWindowsHost> host);
 // The window kept for the run, or null before the first opening.
 ChronoWidget* chrono_window();
 

@@ -24,7 +24,7 @@ QString hover_color(const Theme& theme) {
 
 }  // namespace
 
-QPushButton* corner_button(const ToolsHost& host, const QString& text, const QString& tip,
+QPushButton* corner_button(const ToolWindowsHost& host, const QString& text, const QString& tip,
                            std::function<void()> fn, bool icon) {
   const Theme& t = host.theme();
   auto* b = new QPushButton(text);
@@ -44,7 +44,7 @@ QPushButton* corner_button(const ToolsHost& host, const QString& text, const QSt
   return b;
 }
 
-CornerTime::CornerTime(ToolsHost& host, int px) : host_(host) {
+CornerTime::CornerTime(ToolWindowsHost& host, int px) : host_(host) {
   setFont(clock_font(px));
   setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(host.theme().role("fg_text")));
   setCursor(Qt::PointingHandCursor);
@@ -56,15 +56,15 @@ void CornerTime::mousePressEvent(QMouseEvent* e) {
   if (QWidget* w = host_.open_chrono()) w->raise();
 }
 
-CornerBar::CornerBar(std::shared_ptr<ToolsHost> host_ptr, QWidget* parent, QWidget* anchor, bool home, int px,
-                     std::array<int, 3> margin)
+CornerBar::CornerBar(std::shared_ptr<ToolWindowsHost> host_ptr, QWidget* parent, QWidget* anchor, bool home,
+                     int px, std::array<int, 3> margin)
     : QWidget(parent),
       host_(std::move(host_ptr)),
       anchor_(anchor),
       gap_(margin[0]),
       top_(margin[1]),
       right_(margin[2]) {
-  ToolsHost& host = *host_;
+  ToolWindowsHost& host = *host_;
   setAttribute(Qt::WA_TranslucentBackground);
   row_ = new QHBoxLayout(this);
   row_->setContentsMargins(0, 0, 0, 0);

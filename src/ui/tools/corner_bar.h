@@ -17,31 +17,31 @@ class QTimer;
 
 namespace korvane {
 
-class ToolsHost;
+class ToolWindowsHost;
 
 // A discreet top-right button: a grey text with `icon` false, a larger icon in the text colour
 // with `icon` true. Never takes the keyboard focus.
-QPushButton* corner_button(const ToolsHost& host, const QString& text, const QString& tip,
+QPushButton* corner_button(const ToolWindowsHost& host, const QString& text, const QString& tip,
                            std::function<void()> fn, bool icon = false);
 
 class CornerTime : public QLabel {
   Q_OBJECT
  public:
-  CornerTime(ToolsHost& host, int px);
+  CornerTime(ToolWindowsHost& host, int px);
 
  protected:
   void mousePressEvent(QMouseEvent* e) override;
 
  private:
-  ToolsHost& host_;
+  ToolWindowsHost& host_;
 };
 
 class CornerBar : public QWidget {
   Q_OBJECT
  public:
   // margin: the gap to the anchor, the distance from the parent's top, and from its right edge.
-  CornerBar(std::shared_ptr<ToolsHost> host, QWidget* parent, QWidget* anchor = nullptr, bool home = false,
-            int px = 28, std::array<int, 3> margin = {14, 16, 26});
+  CornerBar(std::shared_ptr<ToolWindowsHost> host, QWidget* parent, QWidget* anchor = nullptr,
+            bool home = false, int px = 28, std::array<int, 3> margin = {14, 16, 26});
   void add_before_time(QWidget* widget);
   void refresh();
   void place();
@@ -54,7 +54,7 @@ class CornerBar : public QWidget {
   bool eventFilter(QObject* obj, QEvent* ev) override;
 
  private:
-  std::shared_ptr<ToolsHost> host_;
+  std::shared_ptr<ToolWindowsHost> host_;
   QPointer<QWidget> anchor_;
   int gap_, top_, right_;
   QHBoxLayout* row_ = nullptr;

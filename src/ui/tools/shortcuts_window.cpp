@@ -17,7 +17,7 @@
 
 namespace korvane {
 
-ShortcutsWindow::ShortcutsWindow(ToolsHost& host)
+ShortcutsWindow::ShortcutsWindow(ToolWindowsHost& host)
     : host_(host), frame_(tool_frame(host, QStringLiteral("Configuration des Raccourcis"), 560, 720)) {
   QDialog* dlg = frame_.dialog;
   auto* scroll = new QScrollArea(dlg);
@@ -64,7 +64,7 @@ void ShortcutsWindow::save() {
   frame_.dialog->accept();
 }
 
-bool shortcuts_dialog(ToolsHost& host) {
+bool shortcuts_dialog(ToolWindowsHost& host) {
   ShortcutsWindow window(host);
   std::unique_ptr<QDialog> owned(window.dialog());
   run_modal(*window.dialog());

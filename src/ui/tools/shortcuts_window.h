@@ -10,11 +10,11 @@ class QComboBox;
 
 namespace korvane {
 
-class ToolsHost;
+class ToolWindowsHost;
 
 class ShortcutsWindow {
  public:
-  explicit ShortcutsWindow(ToolsHost& host);
+  explicit ShortcutsWindow(ToolWindowsHost& host);
   QDialog* dialog() const { return frame_.dialog; }
 
   // Stores every row's choice, writes the configuration and closes the window as accepted.
@@ -24,12 +24,12 @@ class ShortcutsWindow {
   bool saved = false;
 
  private:
-  ToolsHost& host_;
+  ToolWindowsHost& host_;
   DialogFrame frame_;
 };
 
 // Runs the window; true when the keys were saved (even if the file could not be written: they
 // then hold in memory for this run).
-bool shortcuts_dialog(ToolsHost& host);
+bool shortcuts_dialog(ToolWindowsHost& host);
 
 }  // namespace korvane

@@ -16,7 +16,7 @@
 
 namespace korvane {
 
-DialogFrame tool_frame(ToolsHost& host, const QString& title, int w, int h) {
+DialogFrame tool_frame(ToolWindowsHost& host, const QString& title, int w, int h) {
   DialogFrame f = dialog_frame(host.main_window(), title, w, h);
   f.layout->setContentsMargins(22, 18, 22, 16);
   f.layout->setSpacing(8);
@@ -51,7 +51,7 @@ QString list_style(const Theme& theme) {
 
 }  // namespace
 
-TodoWindow::TodoWindow(ToolsHost& host)
+TodoWindow::TodoWindow(ToolWindowsHost& host)
     : host_(host), frame_(tool_frame(host, QStringLiteral("📋 To-Do List - Sollvanta"), 520, 620)) {
   QDialog* dlg = frame_.dialog;
   QVBoxLayout* lay = frame_.layout;
@@ -141,7 +141,7 @@ void TodoWindow::remove() {
   refresh();
 }
 
-void todo_dialog(ToolsHost& host) {
+void todo_dialog(ToolWindowsHost& host) {
   TodoWindow window(host);
   std::unique_ptr<QDialog> owned(window.dialog());
   run_modal(*window.dialog());

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the tool windows, the corner bar and the floating stopwatch need of the controller. The
-// controller implements it; tests may give a double.
+// What the tool windows, the corner bar and the floating stopwatch need of the controller (the
+// tools popup has its own host in the kit). The controller implements it; tests may give a double.
 
 #include <string_view>
 
@@ -13,9 +13,9 @@ namespace korvane {
 class AppState;
 class Theme;
 
-class ToolsHost {
+class ToolWindowsHost {
  public:
-  virtual ~ToolsHost() = default;
+  virtual ~ToolWindowsHost() = default;
   virtual QWidget* main_window() const = 0;
   virtual const Theme& theme() const = 0;
   virtual AppState& state() const = 0;

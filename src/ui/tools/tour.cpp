@@ -29,7 +29,7 @@ std::optional<QPixmap> tour_shot(const QString& dir, const std::string& name, in
   return pix.scaledToWidth(width, Qt::SmoothTransformation);
 }
 
-TourWindow::TourWindow(ToolsHost& host, std::vector<TourPage> pages, QString picture_dir)
+TourWindow::TourWindow(ToolWindowsHost& host, std::vector<TourPage> pages, QString picture_dir)
     : host_(host),
       pages_(std::move(pages)),
       picture_dir_(std::move(picture_dir)),
@@ -162,7 +162,7 @@ void TourWindow::go_next() {
 
 namespace {
 
-void mark_tour_done(ToolsHost& host) {
+void mark_tour_done(ToolWindowsHost& host) {
   AppState& st = host.state();
   st.config["tour_done"] = true;
   st.save_config(host.main_window());
@@ -170,14 +170,14 @@ void mark_tour_done(ToolsHost& host) {
 
 }  // namespace
 
-void tour_dialog(ToolsHost& host, std::vector<TourPage> pages, const QString& picture_dir) {
+void tour_dialog(ToolWindowsHost& host, std::vector<TourPage> pages, const QString& picture_dir) {
   TourWindow window(host, std::move(pages), picture_dir);
   run_modal(*window.dialog());
   mark_tour_done(host);
   window.dialog()->deleteLater();
 }
 
-void tour_maybe_show(ToolsHost& host, std::vector<TourPage> pages, const QString& picture_dir) {
+void tour_maybe_show(ToolWindowsHost& host, std::vector<TourPage> pages, const QString& picture_dir) {
   AppState& st = host.state();
   auto done = st.config.find("tour_done");
   if (done != st.config.end() && done->is_boolean() && done->get<bool>()) return;

@@ -19,14 +19,14 @@ class QStackedWidget;
 
 namespace korvane {
 
-class ToolsHost;
+class ToolWindowsHost;
 
 // The step's screenshot "<dir>/<name>.webp" scaled to `width`; none for no name or an unreadable file.
 std::optional<QPixmap> tour_shot(const QString& dir, const std::string& name, int width);
 
 class TourWindow {
  public:
-  TourWindow(ToolsHost& host, std::vector<TourPage> pages, QString picture_dir);
+  TourWindow(ToolWindowsHost& host, std::vector<TourPage> pages, QString picture_dir);
   QDialog* dialog() const { return dialog_; }
 
   void build(int i);
@@ -43,7 +43,7 @@ class TourWindow {
   int picture_width = 0;
 
  private:
-  ToolsHost& host_;
+  ToolWindowsHost& host_;
   std::vector<TourPage> pages_;
   QString picture_dir_;
   QDialog* dialog_;
@@ -51,9 +51,9 @@ class TourWindow {
 };
 
 // Runs the tour; once it is closed, whatever the way, `tour_done` is set and saved.
-void tour_dialog(ToolsHost& host, std::vector<TourPage> pages, const QString& picture_dir);
+void tour_dialog(ToolWindowsHost& host, std::vector<TourPage> pages, const QString& picture_dir);
 // At start-up: opens the tour once for a student without cards of their own; a student who has
 // some never sees it by itself.
-void tour_maybe_show(ToolsHost& host, std::vector<TourPage> pages, const QString& picture_dir);
+void tour_maybe_show(ToolWindowsHost& host, std::vector<TourPage> pages, const QString& picture_dir);
 
 }  // namespace korvane

@@ -166,6 +166,20 @@ class FakeAITime : public AITime {
   bool frozen_ = false;
 };
 
+// A Gemini answer whose one part is `text`.
+inline std::string gemini_reply(const std::string& text) {
+  return dump_json(
+      Json{{"candidates", Json::array({{{"content", {{"parts", Json::array({{{"text", text}}})}}}}})}});
+}
+
+// Twenty distinct cards per request, numbered on from the earlier requests.
+inline std::string cards_reply(int call, int n = 20) {
+  Json cards = Json::array();
+  for (int i = 0; i < n; ++i)
+    cards.push_back({{"type", "qr"}, {"question", "Q" + std::to_string(call * 100 + i)}, {"reponse", "R"}});
+  return gemini_reply(dump_json(cards));
+}
+
 // Installs a fresh fake time, forgets the AI state and points every provider at `origin` for one
 // test; puts the real time and hosts back after.
 class AIScope {

@@ -14,19 +14,6 @@
 namespace korvane {
 namespace {
 
-std::string gemini_reply(const std::string& text) {
-  return dump_json(
-      Json{{"candidates", Json::array({{{"content", {{"parts", Json::array({{{"text", text}}})}}}}})}});
-}
-
-// Twenty distinct cards per request, numbered on from the earlier requests.
-std::string cards_reply(int call, int n = 20) {
-  Json cards = Json::array();
-  for (int i = 0; i < n; ++i)
-    cards.push_back({{"type", "qr"}, {"question", "Q" + std::to_string(call * 100 + i)}, {"reponse", "R"}});
-  return gemini_reply(dump_json(cards));
-}
-
 TEST(GenerationRun, WholeCourseStopAndResume) {
   AIScope ai;
   int calls = 0;

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <QCryptographicHash>
+#include <QRegularExpression>
+#include <QSet>
 
 #include "core/review/translation.h"
+#include "core/text/cloze.h"
 
 namespace korvane::traduction {
 namespace {
@@ -25,6 +28,7 @@ TEST(TranslationDigest, SerialisesTheSortedTextsAsLiterals) {
       {{{"question", "both ' and \""}}, "[('q', 'both \\' and \"')]"},
       {{{"question", "a\u00a0b\u2028c\\"}}, "[('q', 'a\\xa0b\\u2028c\\\\')]"},
       {{{"question", "tab\there\x7f"}}, "[('q', 'tab\\there\\x7f')]"},
+      {{{"question", "🫀 \U000E0001\u200b"}}, "[('q', '🫀 \\U000e0001\\u200b')]"},
       {{{"type", "qcm"},
         {"question", "Q"},
         {"choices", {{{"text", "A"}, {"correct", true}}, {{"text", " "}}, {{"text", "B"}}}}},
@@ -77,6 +81,115 @@ TEST(TranslationRecord, PackCardsKeepTranslationsInMemory) {
   const Fiche no_uid = {{"question", "x"}};
   EXPECT_EQ(mem_key(no_uid), mem_key(no_uid));
   EXPECT_NE(mem_key(no_uid), mem_key(Fiche(no_uid)));
+}
+
+// The English test written straight from its definition, over QStrings: the oracle of the
+// byte-level counting.
+EnglishCounts reference_counts(const Fiche& fiche) {
+  QString text = all_text(source_items(fiche));
+  text.replace(cloze::mark_re(), QStringLiteral("\\1"));
+  QSet<QString> en, fr;
+  for (std::string_view w : EN_WORDS) en << QString::fromUtf8(w.data(), qsizetype(w.size()));
+  for (std::string_view w : FR_WORDS) fr << QString::fromUtf8(w.data(), qsizetype(w.size()));
+  static const QRegularExpression word(QStringLiteral("[A-Za-zÀ-ÿœ']+"));
+  static const QRegularExpression accents(QStringLiteral("[éèêàâùûçôîïœ]"),
+                                          QRegularExpression::CaseInsensitiveOption);
+  EnglishCounts n;
+  for (auto it = word.globalMatch(text); it.hasNext();) {
+    QString w = it.next().captured().toLower();
+    while (w.startsWith('\'')) w.remove(0, 1);
+    while (w.endsWith('\'')) w.chop(1);
+    ++n.words;
+    n.en += en.contains(w);
+    n.fr += fr.contains(w);
+  }
+  for (auto it = accents.globalMatch(text); it.hasNext(); it.next()) ++n.accents;
+  return n;
+}
+
+TEST(EnglishDetection, CountsAgreeWithTheUnicodeDefinition) {
+  const std::string texts[] = {
+      "",
+      "Which nerve supplies the deltoid?",
+      "THE HEART, The Lung, tHe LiVeR",
+      "ÊTRE OU NE PAS ÊTRE, Œuvre, CŒUR, cœur, Cœur, ARTÈRE, Tête, OÙ",
+      "Élève à l'école : ça ôte île maïs où ù Û Ç Î Ï",
+      "don't 'the' ''of'' ' '' heart's l'artère d'un qu'il",
+      "l’artère — the heart’s wall",
+      "🫀 the heart ❤️ and 🧠 brain 👍🏽 of 𝐭𝐡𝐞 👨‍⚕️",
+      "× ÷ ß ÿ Þ þ Ð ª º µ ¿ ¡ « the » ‹of›",
+      "the\u00a0heart\u2028lung\tand\rthe",
+      "e\u0301te\u0301 decomposed cafe\u0301",
+      "Straße İstanbul ΑΘΗΝΑ Москва the",
+      "articulations ARTICULATION associatedd superiorly thethethethethethethe",
+      "The {{heart::organ}} pumps {{c1::blood}} into {{c12::the::hint}} aorta",
+      "{{a:::the}} {{{of}}} {{c1:::the}} {{c::the}} {{c1:the}} {{::the}} {{}} {{c1::}} {{c2::is::the}}",
+      "{{unclosed the heart",
+      "}} {{ the }} {{ of",
+      "{{c٣::the}} heart {{c١::liver}}",
+      "{{c1é::lung}} and {{the::\nhint}}",
+      "[Texte à trous] The {{heart}}",
+      "A\nB\n\nC",
+  };
+  std::vector<Fiche> cards;
+  for (const std::string& t : texts) {
+    cards.push_back({{"question", t}, {"reponse", "Réponse: the " + t}});
+    cards.push_back({{"type", "cloze"}, {"question", t}});
+  }
+  const Fiche shapes[] = {
+      {{"type", "cloze"}, {"question", "[Texte à trous - anatomie]  The {{heart}} of it"}},
+      {{"type", "cloze"},
+       {"question", {{"text", "[Texte à trous] {{c1::The}} liver"}, {"styles", Json::array()}}}},
+      {{"question", {{"text", "The HEART"}, {"styles", Json::array()}}}, {"reponse", {{"color", "red"}}}},
+      {{"question", 42}, {"reponse", true}},
+      {{"question", 3.5}, {"reponse", false}},
+      {{"question", nullptr}, {"reponse", "the lung"}},
+      {{"type", "qcm"},
+       {"question", "Which ARTERY?"},
+       {"choices",
+        {{{"text", "The {{circumflex"}, {"correct", true}},
+         {{"text", " "}},
+         {{"text", 7}},
+         {{"text", nullptr}},
+         "loose",
+         {{"correct", true}},
+         {{"text", "artery}} of the heart"}}}}},
+      {{"type", "qcm"}, {"question", "Q"}, {"choices", "not a list"}},
+      {{"type", "image_occlusion"},
+       {"question", "  Skull ÉTÉ "},
+       {"answer", {{"text", "the Frontal"}}},
+       {"extra", {{"no", "text"}}}},
+      {{"type", "image_occlusion"}, {"question", {{"text", "{{the"}}}, {"answer", "x}} heart"}, {"extra", 1}},
+  };
+  cards.insert(cards.end(), std::begin(shapes), std::end(shapes));
+  for (const Fiche& f : cards) {
+    const EnglishCounts got = english_counts(f), want = reference_counts(f);
+    EXPECT_EQ(got, want) << f.dump() << "\n got " << got.words << '/' << got.en << '/' << got.fr << '/'
+                         << got.accents << ", want " << want.words << '/' << want.en << '/' << want.fr << '/'
+                         << want.accents;
+  }
+}
+
+TEST(TranslationRecord, OnlyATextNamesAPack) {
+  const std::pair<Json, bool> marks[] = {
+      {"anat", true},
+      {"", false},
+      {true, false},
+      {false, false},
+      {1, false},
+      {nullptr, false},
+      {Json::array({"anat"}), false},
+      {{{"id", "anat"}}, false},
+  };
+  for (const auto& [mark, pack] : marks) {
+    Fiche card = {{"question", "The heart"}, {"uid", "m1"}, {"_pack", mark}};
+    EXPECT_EQ(is_pack(card), pack) << mark.dump();
+    // A student's card keeps its translation; a pack card only in memory.
+    EXPECT_EQ(store(card, {{"q", "Le cœur"}}), !pack) << mark.dump();
+    EXPECT_EQ(card.contains(FIELD), !pack) << mark.dump();
+  }
+  EXPECT_FALSE(is_pack(Fiche{{"question", "x"}}));
+  EXPECT_FALSE(is_pack(Fiche("not a card")));
 }
 
 TEST(EnglishDetection, ShortAndLongTextsAccentsAndHoles) {

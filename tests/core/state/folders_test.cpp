@@ -140,7 +140,8 @@ TEST_F(FoldersTest, PackFoldersFollowTheStudentsOwn) {
   auto all = state->all_folders();
   ASSERT_EQ(names_of(all), (Names{"Cardio", "Atlas", "Neuro"}));
   EXPECT_EQ(all[0].modules, Names{"A"});
-  EXPECT_EQ(all[1], (FolderRecord{"Atlas", {"Atlas > Os"}, "Nulle part", std::nullopt}));
+  // A parent that names no folder is dropped, as it is for the student's own folders.
+  EXPECT_EQ(all[1], (FolderRecord{"Atlas", {"Atlas > Os"}, std::nullopt, std::nullopt}));
   EXPECT_EQ(state->folders().size(), 1u);  // pack folders are never stored
 
   EXPECT_TRUE(state->rename_folder("Cardio", "Neuro"));

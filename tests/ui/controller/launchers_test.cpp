@@ -1,7 +1,7 @@
 #include <fstream>
 
+#include "core/play/pet.h"
 #include "fixture.h"
-#include "ui/play/pet.h"
 #include "ui/review/browse_window.h"
 #include "ui/review/cardview.h"
 
@@ -102,14 +102,18 @@ TEST_F(Reviews, BrowseStartCardKeywordAndTableFilter) {
   EXPECT_FALSE(browse->label);
 
   // From the dashboard its table filter narrows further, with its label after the keyword.
+  (*(*list)[3])["favori"] = true;
+  (*(*list)[0])["favori"] = true;
   a.show_dashboard();
-  a.dashboard->shown_filter = {std::vector<const Fiche*>{(*list)[3].get(), (*list)[0].get()}, "Favoris"};
+  a.dashboard->on_module_select("M");
+  a.dashboard->set_fiche_filter("fav");
   a.start_browse();
   EXPECT_EQ(browse->cards, FicheList{(*list)[3]});
-  EXPECT_EQ(browse->label, "🔎 b  ·  Favoris");
+  EXPECT_EQ(browse->label, "🔎 b  ·  filtre : favoris");
   ASSERT_TRUE(browse->table_ids);
   // A table filter that keeps none of the list is dropped.
-  a.dashboard->shown_filter = {std::vector<const Fiche*>{(*list)[0].get()}, "Favoris"};
+  (*(*list)[3])["favori"] = false;
+  a.dashboard->update_fiches_list();
   a.start_browse();
   EXPECT_EQ(browse->cards.size(), 2u);
   EXPECT_EQ(browse->label, "🔎 b");
@@ -235,14 +239,14 @@ TEST_F(Tools, OpeningDates) {
   EXPECT_EQ(release_label("2026-12-01"), "1er décembre");
   EXPECT_EQ(release_label("2026-12-15"), "15 décembre");
   EXPECT_EQ(pet::release_date(Json::object()), "2026-12-15");
-  EXPECT_EQ(pet::release_date({{"pet_release", "2027-02-01"}}), "2027-02-01");
-  EXPECT_EQ(pet::release_date({{"pet_release", "bientôt"}}), "2026-12-15");
-  EXPECT_EQ(pet::release_date({{"pet_release", nullptr}}), "2026-12-15");
+  EXPECT_EQ(pet::release_date(Json{{"pet_release", "2027-02-01"}}), "2027-02-01");
+  EXPECT_EQ(pet::release_date(Json{{"pet_release", "bientôt"}}), "2026-12-15");
+  EXPECT_EQ(pet::release_date(Json{{"pet_release", nullptr}}), "2026-12-15");
   EXPECT_TRUE(pet::released(Json::object(), "2026-12-15"));
   EXPECT_FALSE(pet::released(Json::object(), "2026-12-14"));
-  EXPECT_TRUE(pet::adopted({{"pet", {{"name", "Mochi"}, {"coat", "tigre"}}}}));
-  EXPECT_FALSE(pet::adopted({{"pet", {{"name", ""}, {"coat", "tigre"}}}}));
-  EXPECT_FALSE(pet::adopted({{"pet", {{"name", "Mochi"}, {"coat", "violet"}}}}));
+  EXPECT_TRUE(pet::adopted(Json{{"pet", {{"name", "Mochi"}, {"coat", "tigre"}}}}));
+  EXPECT_FALSE(pet::adopted(Json{{"pet", {{"name", ""}, {"coat", "tigre"}}}}));
+  EXPECT_FALSE(pet::adopted(Json{{"pet", {{"name", "Mochi"}, {"coat", "violet"}}}}));
 }
 
 TEST_F(Tools, PetAndGameFollowTheirGates) {

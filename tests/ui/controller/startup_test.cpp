@@ -263,7 +263,7 @@ TEST_F(Pages, DashboardOpensThroughTheControllerAndCloses) {
   settle();
   ASSERT_TRUE(a.dashboard_shown());
   Dashboard* d = a.dashboard;
-  EXPECT_EQ(d->title->text(), QStringLiteral("Anatomie"));
+  EXPECT_TRUE(d->title->text().startsWith(QStringLiteral("Anatomie <span")));
   EXPECT_GT(d->tree->topLevelItemCount(), 0);
   ASSERT_TRUE(d->form_panel);
   d->toggle_form_panel();

@@ -71,6 +71,7 @@ TEST_F(ToolsWiring, ToolWindowsOpenThroughTheLaunchers) {
     QString title;
   } cases[] = {{&KorvaneApp::open_todo, QStringLiteral("📋 To-Do List - Sollvanta")},
                {&KorvaneApp::open_calendar, QStringLiteral("Calendrier de Révision")}};
+
   for (const auto& c : cases) {
     titles.clear();
     (a.*c.open)();

@@ -11,12 +11,14 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/clock/clock.h"
 #include "core/state/state.h"
+#include "core/storage/jsonio.h"
 #include "ui/dashboard/dashboard.h"
 #include "ui/kit/applink.h"
 #include "ui/kit/page_background.h"
@@ -54,12 +56,18 @@ class PageHost : public DashboardHost {
   Theme th{"clair"};
   bool music_ok = true, music_is_on = false;
   std::vector<std::string> asked;
+  std::vector<Notice> notices;       // the state's error boxes
+  std::atomic<int> cards_writes{0};  // writes of the cards file (on the writer thread)
 
   PageHost() {
     AppStateOptions o;
     o.data_dir = dir.path().toStdString();
-    o.notifier = [](const Notice&) {};
+    o.notifier = [this](const Notice& n) { notices.push_back(n); };
     o.clock = hand_clock;
+    o.write_file = [this](const std::string& path, std::string_view bytes) {
+      if (path.ends_with("modules_fiches.json")) ++cards_writes;
+      write_atomically(path, bytes);
+    };
     st = std::make_unique<AppState>(o);
     st->config["animations"] = false;
   }
@@ -73,10 +81,44 @@ class PageHost : public DashboardHost {
   void start_srs() override { asked.push_back("srs"); }
   void open_ai() override { asked.push_back("ai"); }
   void update_window_title() override {}
+  void pack_readonly(QWidget*, const QString& what) override {
+    asked.push_back("pack:" + what.toStdString());
+  }
+  void open_ahead() override { asked.push_back("ahead"); }
+  void open_module_view(const std::string& module) override { asked.push_back("view:" + module); }
+  QWidget* window() const override { return nullptr; }
   bool music_available() const override { return music_ok; }
   bool music_on() const override { return music_is_on; }
   void music_toggle() override { music_is_on = !music_is_on; }
   void sync_home_music() override { asked.push_back("home_music"); }
+
+  // The card actions' hand-overs, recorded.
+  bool edit_result = false;
+  std::vector<std::pair<FicheRef, std::string>> edited;
+  std::vector<FicheList> handed;  // the cards of each browse, session or quiz, in order
+  bool edit_fiche(const FicheRef& f, const std::string& module) override {
+    edited.emplace_back(f, module);
+    asked.push_back("edit");
+    return edit_result;
+  }
+  void browse_from(const FicheRef& start) override {
+    handed.push_back({start});
+    asked.push_back("browse_from");
+  }
+  void browse_subset(const FicheList& cards, const std::optional<std::string>& label) override {
+    handed.push_back(cards);
+    asked.push_back("browse_subset:" + label.value_or("-"));
+  }
+  void srs_subset(const FicheList& cards, const std::optional<std::string>& label) override {
+    handed.push_back(cards);
+    asked.push_back("srs_subset:" + label.value_or("-"));
+  }
+  void quiz(const FicheList& cards, const QString& title) override {
+    handed.push_back(cards);
+    asked.push_back("quiz:" + title.toStdString());
+  }
+  std::string import_pack_picture(const std::string& ref) override { return "/images/" + ref.substr(7); }
+  void show_tools_menu(QWidget*) override { asked.push_back("tools"); }
 };
 
 class DashboardTest : public ::testing::Test {

@@ -43,10 +43,11 @@ TEST_F(Page, RefreshDropsAMissingModuleAndKeepsTheFavourites) {
   EXPECT_EQ(page->tree->topLevelItemCount(), 0);
 
   host.st->current_module = "Disparu";
-  page->_rows_view = "ancienne vue";
+  page->_rows_view = Dashboard::RowsView{"Disparu", "due", "x", std::nullopt};
   page->refresh();
   EXPECT_FALSE(host.st->current_module);
-  EXPECT_FALSE(page->_rows_view);
+  EXPECT_EQ(page->_rows_view, (Dashboard::RowsView{std::nullopt, "all", "", std::nullopt}))
+      << "the view shown now";
   EXPECT_EQ(badge_refreshes, 1);
   EXPECT_GT(page->tree->topLevelItemCount(), 0);
 
@@ -65,9 +66,11 @@ TEST_F(Page, TitleIsEscapedMarkupAndTheCrumbPlainText) {
   auto page = make();
   page->on_module_select("<b>Os</b> & co > <i>Crâne</i>");
   EXPECT_EQ(page->title->textFormat(), Qt::RichText);
-  EXPECT_EQ(page->title->text(), QStringLiteral("&lt;i&gt;Crâne&lt;/i&gt;"));
+  EXPECT_EQ(page->title->text(),
+            QStringLiteral("&lt;i&gt;Crâne&lt;/i&gt; <span style='font-size:15px; color:") +
+                host.th.role("fg_muted") + QStringLiteral("'>▾</span>"));
   EXPECT_EQ(page->crumb->textFormat(), Qt::PlainText);
-  EXPECT_TRUE(page->crumb->text().endsWith(QStringLiteral("<b>Os</b> & co › <i>Crâne</i>")));
+  EXPECT_EQ(page->crumb->text(), QStringLiteral("Mes modules   /   <b>Os</b> & co"));
 }
 
 TEST_F(Page, MusicButtonShowsOnlyWhenMusicCanPlay) {
@@ -195,7 +198,7 @@ TEST_F(Page, SwitcherMenuEscapesAmpersandsAndGoesToTheChoice) {
                                 QStringLiteral("Cœur  (0)")}));
   menu->actions()[2]->trigger();
   EXPECT_EQ(host.st->current_module, "Os & muscles");
-  EXPECT_EQ(page->title->text(), QStringLiteral("Os &amp; muscles"));
+  EXPECT_TRUE(page->title->text().startsWith(QStringLiteral("Os &amp; muscles <span")));
 }
 
 // ---------------------------------------------------------------- sidebar pinning and auto-hide

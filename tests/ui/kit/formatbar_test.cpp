@@ -65,9 +65,10 @@ TEST(FormatBar, ActsOnTheLastFocusedFieldWithoutTakingTheFocus) {
   EXPECT_EQ(q->toPlainText(), "question");
 
   QStringList shown;
-  MenuRunner previous = set_menu_runner([&](QMenu& m, const QPoint&) {
+  MenuRunner previous = set_menu_runner([&](QMenu& m, const QPoint&) -> QAction* {
     shown << m.title();
     for (QAction* a : m.actions()) shown << (a->text() + (a->isEnabled() ? "" : " (off)"));
+    return nullptr;
   });
   button(*bar, "▦")->click();
   EXPECT_EQ(shown, (QStringList{"▦  Tableau", "Insérer un tableau…", "➕  Ajouter une ligne (off)",

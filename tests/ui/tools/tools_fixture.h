@@ -21,7 +21,7 @@ namespace korvane::testing {
 
 // A host that records what the units ask for, over a real state in a folder of its own and a
 // clock moved by hand.
-class RecordingHost : public ToolsHost {
+class RecordingHost : public ToolWindowsHost {
  public:
   QWidget* main_window() const override { return window; }
   const Theme& theme() const override { return *th; }

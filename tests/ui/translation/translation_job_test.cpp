@@ -9,6 +9,7 @@
 #include "../controller/fixture.h"
 #include "core/review/translation.h"
 #include "ui/controller/translation_wiring.h"
+#include "ui/kit/jobs.h"
 #include "ui/translation/live.h"
 #include "ui/translation/trad_jobs.h"
 
@@ -294,6 +295,8 @@ TEST_F(TranslationJob, LiveWithoutKeyAndTheQuietCoolDown) {
   EXPECT_TRUE(inflight((*list)[0].get()));
   delete closing;
   EXPECT_FALSE(inflight((*list)[0].get()));
+  // The double answers on this thread: the request the closed window left goes before the double.
+  EXPECT_TRUE(until(review, [] { return background_workers().running() == 0; }));
 }
 
 }  // namespace

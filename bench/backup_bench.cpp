@@ -1,0 +1,148 @@
+// Backups at the sizes a student reaches, and the message card's animated background.
+//
+//   bench_backup [--benchmark_...]
+//
+// Daily run: 50,000 cards (a cards file of about 40 MB) beside 5,000 pictures already mirrored
+// and unchanged (under 2 s). Full backup of 5,000 pictures, set beside copying the same pictures
+// with cp (the backup must reach at least 80 % of cp's speed). The card background: the CPU time
+// of one second of its animation, 25 steps and frames (under 2 % of a core, 20 ms a second).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "bench_cards.h"
+#include "core/backup/backup.h"
+#include "core/storage/json_format.h"
+#include "ui/messages/party.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int PICTURES = 5000;
+constexpr int CARDS = 50000;
+
+// A data folder with the cards file and `PICTURES` pictures of realistic size (about 60 KB of
+// incompressible bytes each, as a photographed plate is).
+struct DataFolder {
+  QTemporaryDir root;
+  korvane::BackupFolders folders;
+  long long picture_bytes = 0;
+
+  explicit DataFolder(int cards_count) {
+    const fs::path data = fs::path(root.path().toStdString()) / "data";
+    const fs::path images = data / "images_stockees";
+    fs::create_directories(images);
+    folders = {data.string(), images.string()};
+    korvane_bench::Generator gen;
+    const std::string cards = korvane::dump_json(gen.collection(cards_count, 40));
+    std::ofstream(data / "modules_fiches.json", std::ios::binary) << cards;
+    for (const char* name : {"config_app.json", "historique_revisions.json", "tasks.json"})
+      std::ofstream(data / name, std::ios::binary) << "{}";
+    std::mt19937_64 rng(7);
+    std::string bytes(60 * 1024, '\0');
+    for (int i = 0; i < PICTURES; ++i) {
+      for (size_t k = 0; k + 8 <= bytes.size(); k += 8) {
+        const auto v = rng();
+        std::memcpy(bytes.data() + k, &v, 8);
+      }
+      std::ofstream(images / ("planche_" + std::to_string(i) + ".png"), std::ios::binary) << bytes;
+      picture_bytes += static_cast<long long>(bytes.size());
+    }
+  }
+};
+
+DataFolder& data_folder() {
+  static DataFolder folder(CARDS);
+  return folder;
+}
+
+// The same pictures beside a small collection: the full backup's time is then the pictures'.
+DataFolder& pictures_folder() {
+  static DataFolder folder(200);
+  return folder;
+}
+
+void BM_DailyRunWithAMirrorUpToDate(benchmark::State& state) {
+  DataFolder& data = data_folder();
+  QTemporaryDir out;
+  const std::string dest = out.path().toStdString();
+  korvane::auto_create(dest, 3, data.folders);  // the mirror is made once, then only checked
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (const auto& archive : korvane::auto_list(dest)) fs::remove(archive);  // one archive a day
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(korvane::auto_create(dest, 3, data.folders));
+  }
+}
+
+void BM_FullBackupOfThePictures(benchmark::State& state) {
+  DataFolder& data = pictures_folder();
+  QTemporaryDir out;
+  const std::string dest = out.path().toStdString() + "/sauvegarde.zip";
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(korvane::backup_create(dest, {}, data.folders));
+    state.PauseTiming();
+    fs::remove(dest);
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(state.iterations() * data.picture_bytes);
+}
+
+// The yardstick: the same pictures copied by cp into a fresh folder.
+void BM_CopyThePicturesWithCp(benchmark::State& state) {
+  DataFolder& data = pictures_folder();
+  QTemporaryDir out;
+  const std::string target = out.path().toStdString() + "/copie";
+  const std::string command = "cp -r '" + data.folders.images_dir + "' '" + target + "'";
+  for (auto _ : state) {
+    if (std::system(command.c_str()) != 0) state.SkipWithError("cp a échoué");
+    state.PauseTiming();
+    fs::remove_all(target);
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(state.iterations() * data.picture_bytes);
+}
+
+// One second of the birthday card's background: 25 steps of 40 ms, each followed by its frame,
+// measured in CPU time of this thread.
+void BM_CardBackgroundOneSecond(benchmark::State& state) {
+  korvane::Party party(QStringLiteral("anniversaire"));
+  party.resize(560, 420);
+  QImage frame(party.size() * 2, QImage::Format_ARGB32_Premultiplied);
+  frame.setDevicePixelRatio(2);
+  for (auto _ : state) {
+    for (int i = 0; i < 25; ++i) {
+      party.step();
+      party.render(&frame);
+    }
+  }
+  state.SetLabel("part d'un cœur = temps CPU / 1 s");
+}
+
+}  // namespace
+
+BENCHMARK(BM_DailyRunWithAMirrorUpToDate)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FullBackupOfThePictures)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_CopyThePicturesWithCp)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_CardBackgroundOneSecond)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

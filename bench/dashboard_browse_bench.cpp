@@ -1,0 +1,163 @@
+// The dashboard's browsing over a large collection: rebuilding the sidebar with its due counts,
+// filling the table of a 10,000-card module under a search, and the favourites view.
+//
+//   bench_dashboard_browse [--benchmark_...]
+//
+// 1,000 modules (250 main modules, each with three sub-modules) and 50,000 cards: 40 cards in most
+// modules, 10,000 in "Module 0", every twentieth card starred, half of them due. Limits:
+// update_module_list 40 ms, update_fiches_list with a search 40 ms, the favourites view 60 ms.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <memory>
+#include <string>
+
+#include "core/clock/clock.h"
+#include "core/dashboard/browse.h"
+#include "core/state/state.h"
+#include "core/storage/constants.h"
+#include "ui/dashboard/dashboard.h"
+#include "ui/kit/applink.h"
+#include "ui/kit/page_background.h"
+#include "ui/kit/theme.h"
+
+namespace {
+
+using namespace korvane;
+
+class Host : public DashboardHost {
+  struct Link : AppLink {
+    const Host* host;
+    explicit Link(const Host* h) : host(h) {}
+    const Json* config() const override { return &host->st->config; }
+    const Theme* theme() const override { return &host->th; }
+    QWidget* window() const override { return nullptr; }
+  };
+  Link link_{this};
+
+ public:
+  QTemporaryDir dir;
+  std::unique_ptr<AppState> st;
+  Theme th{"clair"};
+  Host() {
+    AppStateOptions o;
+    o.data_dir = dir.path().toStdString();
+    o.notifier = [](const Notice&) {};
+    o.clock = std::make_shared<ManualClock>();
+    st = std::make_unique<AppState>(o);
+    st->config["animations"] = false;
+  }
+  AppState& state() const override { return *st; }
+  const Theme& theme() const override { return th; }
+  const AppLink* link() const override { return &link_; }
+  void show_home() override {}
+  void toggle_fullscreen() override {}
+  void register_fullscreen_button(QPushButton*, bool) override {}
+  void start_browse() override {}
+  void start_srs() override {}
+  void open_ai() override {}
+  void update_window_title() override {}
+  void pack_readonly(QWidget*, const QString&) override {}
+  void open_ahead() override {}
+  void open_module_view(const std::string&) override {}
+  QWidget* window() const override { return nullptr; }
+  bool music_available() const override { return false; }
+  bool music_on() const override { return false; }
+  void music_toggle() override {}
+  void sync_home_music() override {}
+  bool edit_fiche(const FicheRef&, const std::string&) override { return false; }
+  void browse_from(const FicheRef&) override {}
+  void browse_subset(const FicheList&, const std::optional<std::string>&) override {}
+  void srs_subset(const FicheList&, const std::optional<std::string>&) override {}
+  void quiz(const FicheList&, const QString&) override {}
+  std::string import_pack_picture(const std::string&) override { return {}; }
+  void show_tools_menu(QWidget*) override {}
+};
+
+void fill(AppState& st) {
+  int n = 0;
+  auto list_of = [&](int count) {
+    FicheList cards;
+    for (int i = 0; i < count; ++i, ++n) {
+      Json c = {{"type", "standard"},
+                {"question", "Question " + std::to_string(n) + " sur le cœur"},
+                {"reponse", "Réponse " + std::to_string(n)},
+                {"repetition", n % 3},
+                {"due_date", n % 2 ? "2026-01-10" : "2026-02-10"}};
+      if (n % 20 == 0) c["favori"] = true;
+      cards.push_back(make_fiche(std::move(c)));
+    }
+    return make_fiche_list(std::move(cards));
+  };
+  for (int m = 0; m < 250; ++m) {
+    const std::string main = "Module " + std::to_string(m);
+    st.data.set(main, list_of(m == 0 ? 10000 : 40));
+    for (int s = 1; s <= 3; ++s) st.data.set(main + " > Partie " + std::to_string(s), list_of(40));
+  }
+}
+
+struct Page {
+  Host host;
+  std::unique_ptr<Dashboard> page;
+  Page() {
+    fill(*host.st);
+    DashboardNeighbours n;
+    n.make_backdrop = [](QWidget* parent) { return new PageBackground(parent); };
+    n.make_badge_strip = [](QWidget* parent, std::function<void()>) {
+      return BadgeStripParts{new QLabel(parent), [] {}};
+    };
+    page = std::make_unique<Dashboard>(host, std::move(n));
+    page->resize(1400, 900);
+  }
+};
+
+Page& shared() {
+  static Page p;
+  return p;
+}
+
+void BM_UpdateModuleList(benchmark::State& state) {
+  Page& p = shared();
+  for (auto _ : state) p.page->update_module_list();
+  state.counters["limit_ms"] = 40;
+}
+BENCHMARK(BM_UpdateModuleList)->Unit(benchmark::kMillisecond);
+
+// The part of the rebuild that needs no widget: the due counts and the tree's arguments.
+void BM_TreeArguments(benchmark::State& state) {
+  Page& p = shared();
+  for (auto _ : state) benchmark::DoNotOptimize(tree_arguments(*p.host.st, "2026-01-15"));
+}
+BENCHMARK(BM_TreeArguments)->Unit(benchmark::kMillisecond);
+
+void BM_TableOfALargeModuleWithSearch(benchmark::State& state) {
+  Page& p = shared();
+  p.host.st->current_module = "Module 0";
+  p.host.st->fiche_query = "cœur";
+  for (auto _ : state) p.page->update_fiches_list();
+  p.host.st->fiche_query.clear();
+  state.counters["limit_ms"] = 40;
+}
+BENCHMARK(BM_TableOfALargeModuleWithSearch)->Unit(benchmark::kMillisecond);
+
+void BM_FavouritesView(benchmark::State& state) {
+  Page& p = shared();
+  p.host.st->current_module = FAV_KEY;
+  for (auto _ : state) p.page->update_fiches_list();
+  state.counters["limit_ms"] = 60;
+}
+BENCHMARK(BM_FavouritesView)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

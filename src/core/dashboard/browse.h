@@ -1,0 +1,106 @@
+#pragma once
+
+// What the dashboard shows of the collection, worked out without any widget: the arguments of the
+// sidebar tree, the cards of the current view, the table's rows under its filters and search, the
+// header's figures and the keyword button, and the review on/off entries of the sidebar menus.
+
+#include <QString>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/dashboard/fiche_rows.h"
+#include "core/dashboard/tree_plan.h"
+#include "core/state/state.h"
+
+namespace korvane {
+
+// ---- the sidebar tree
+
+struct TreeArguments {
+  std::vector<std::string> names;
+  DueCounts due;
+  std::vector<FolderRecord> folders;  // the student's, then the packs', untangled
+  Json folder_records = Json::array();
+  long long favorites = 0;  // starred cards due
+  Json module_folders = Json::object();
+  std::map<std::string, std::string, std::less<>> icons;
+  std::set<std::string, std::less<>> paused;
+  NameSet pack_folders;  // the folders that installed packs declare
+};
+// `today` is read once by the caller and handed to every count.
+TreeArguments tree_arguments(const AppState& st, const std::string& today);
+
+// ---- the cards of the current view
+
+struct ViewCard {
+  std::string module;   // the card's own module
+  long long index = 0;  // its position in that module's list
+  FicheRef fiche;
+};
+using ViewCards = std::vector<ViewCard>;
+
+// The favourites, the module's own cards or, for a module without cards of its own, those of its
+// sub-modules in display order.
+ViewCards visible_pairs(const AppState& st, const std::optional<std::string>& name);
+// The view spans several modules because the module holds no card of its own.
+bool tree_view(const std::optional<std::string>& name, const ViewCards& pairs);
+
+// ---- the card table
+
+struct TableQuery {
+  std::string filter = "all";   // "all", "due", "new" or "fav"
+  std::string query;            // as typed
+  std::optional<QString> type;  // a card-type label
+};
+struct TableFill {
+  FicheRows rows;
+  QString empty_text;
+  FicheList shown;  // the very records of the rows, in row order
+};
+TableFill fill_table(const std::optional<std::string>& name, const ViewCards& pairs, const TableQuery& q,
+                     const std::string& today, const NameSet& excluded);
+
+struct BrowseFilter {
+  std::optional<std::vector<const Fiche*>> ids;
+  std::optional<std::string> label;
+};
+// What the table narrows `module` to for free browsing: nothing unless a filter or a search is on
+// and the table shows that module.
+BrowseFilter browse_filter(const AppState& st, const std::string& module);
+
+// ---- the header's figures and the keyword button
+
+struct HeaderFigures {
+  QString line;  // rich text
+  QString button;
+};
+HeaderFigures header_figures(const AppState& st, const std::optional<std::string>& name,
+                             const ViewCards& pairs, const std::string& today, const QString& danger);
+
+struct KeywordButton {
+  QString text;
+  QString style;
+};
+KeywordButton keyword_button(const std::string& keyword, const QString& accent);
+
+// ---- review on and off
+
+struct SrsEntry {
+  QString text;
+  bool enabled = true;
+  std::string kind;  // "modules" or "folders"
+  std::string name;  // what the entry switches
+  bool off = true;
+};
+// None for a name that is no module (the favourites among them).
+std::optional<SrsEntry> srs_module_entry(const AppState& st, const std::string& name);
+SrsEntry srs_folder_entry(const AppState& st, const std::string& name);
+
+struct ToastText {
+  QString text;
+  int ms = 0;
+};
+ToastText srs_toast(bool off, int days, int per_day);
+
+}  // namespace korvane

@@ -1,0 +1,237 @@
+#include "core/home/home.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "core/state/module_tree.h"
+#include "core/storage/constants.h"
+#include "core/text/values.h"
+
+namespace korvane::home {
+
+const char* const DAYS[7] = {"lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi", "dimanche"};
+const char* const MONTHS[12] = {"janvier", "février", "mars",      "avril",   "mai",      "juin",
+                                "juillet", "août",    "septembre", "octobre", "novembre", "décembre"};
+
+namespace {
+
+QString day_month(const QDate& d) {
+  return QString::fromUtf8(DAYS[d.dayOfWeek() - 1]) + ' ' + QString::number(d.day()) + ' ' +
+         QString::fromUtf8(MONTHS[d.month() - 1]);
+}
+
+QString count_of(long long n, const char* word) {
+  return QString::number(n) + ' ' + QString::fromUtf8(word) + QString::fromUtf8(plural(n));
+}
+
+std::string due_date_of(const Fiche& f, const std::string& today) {
+  const Json& due = text::member(f, "due_date");
+  return due.is_string() ? due.get<std::string>() : today;
+}
+
+}  // namespace
+
+QString french_date(const QDate& d) {
+  return day_month(d) + ' ' + QString::number(d.year());
+}
+
+QString greeting(int hour, const QString& name) {
+  const bool evening = hour >= 18 || hour < 5;
+  return (evening ? QStringLiteral("Bonsoir ") : QStringLiteral("Bonjour ")) + name + QStringLiteral(" 👋");
+}
+
+QString date_line(const QDate& d, int done) {
+  QString day = day_month(d).toLower();
+  day[0] = day[0].toUpper();
+  if (done == 0) return day;
+  return day + QStringLiteral("  ·  ") + count_of(done, "fiche") + QStringLiteral(" révisée") +
+         QString::fromUtf8(plural(done)) + QStringLiteral(" aujourd'hui");
+}
+
+QString streak_text(int streak) {
+  return count_of(streak, "jour") + QStringLiteral(" d'affilée");
+}
+
+QString gel_text(int gels) {
+  return QStringLiteral("❄️ ") + QString::number(gels);
+}
+
+QString freeze_toast(int used) {
+  return QStringLiteral("❄️  ") + count_of(used, "gel") +
+         QStringLiteral(" de série utilisé : votre série continue !");
+}
+
+Forecast forecast(const AppState& st, const QDate& today_date, const NameSet& excluded) {
+  const std::string today = today_date.toString(Qt::ISODate).toStdString();
+  const std::string tomorrow = today_date.addDays(1).toString(Qt::ISODate).toStdString();
+  const std::string week = today_date.addDays(7).toString(Qt::ISODate).toStdString();
+  Forecast f;
+  for (const auto& [name, list] : st.data) {
+    if (!list || excluded.contains(name)) continue;
+    for (const FicheRef& card : *list) {
+      if (!card || !card->is_object() || !text::is_falsy(text::member(*card, "hors_srs"))) continue;
+      const std::string due = due_date_of(*card, today);
+      if (due <= today) continue;
+      if (due == tomorrow) ++f.tomorrow;
+      if (due <= week) ++f.week;
+    }
+  }
+  return f;
+}
+
+QString forecast_text(const Forecast& f) {
+  return QStringLiteral("Demain : ") + QString::number(f.tomorrow) + QStringLiteral("  ·  Cette semaine : ") +
+         QString::number(f.week);
+}
+
+Dues due_modules(const AppState& st, const std::string& today, const NameSet& excluded) {
+  Dues dues;
+  for (const std::string& name : st.module_names()) {
+    const int n = st.due_count(name, today, &excluded);
+    if (n != 0) dues.emplace_back(name, n);
+  }
+  return dues;
+}
+
+Dues ordered_dues(Dues dues) {
+  std::stable_sort(dues.begin(), dues.end(),
+                   [](const auto& a, const auto& b) { return a.second > b.second; });
+  return dues;
+}
+
+QString today_title(long long total_due) {
+  if (total_due == 0) return QStringLiteral("Aujourd'hui");
+  return QStringLiteral("Aujourd'hui  ·  ") + count_of(total_due, "fiche") + QStringLiteral(" à réviser");
+}
+
+bool has_own_cards(const AppState& st) {
+  for (const auto& [name, list] : st.data)
+    if (list && !list->empty() && !st.is_pack_module(name)) return true;
+  return false;
+}
+
+RowsMetrics rows_metrics(int n, int row_h, int sp) {
+  n = std::max(1, n);
+  return {n * row_h + (n - 1) * sp, row_h, sp};
+}
+
+int rows_max(int n, const RowsMetrics& m) {
+  if (n <= MAX_ROWS) return m.total;
+  return MAX_ROWS * m.row_h + (MAX_ROWS - 1) * m.sp;
+}
+
+int rows_min(const RowsMetrics& m, bool compact) {
+  const int keep = compact ? 1 : 2;
+  return std::min(m.total, keep * m.row_h + (keep - 1) * m.sp);
+}
+
+QString more_hint(bool cut, int n_modules) {
+  if (!cut) return {};
+  return QStringLiteral("↓  Faites défiler pour voir les ") + QString::number(n_modules) +
+         QStringLiteral(" modules");
+}
+
+QString path_tip(const std::string& module) {
+  return QString::fromStdString(module).replace(QStringLiteral(" > "), QStringLiteral(" › "));
+}
+
+// ---------------------------------------------------------------- the continue card
+
+FicheList srs_pool(const AppState& st, const std::string& module) {
+  FicheListRef own = cards_of(st.fiches(module));
+  return !own->empty() ? *own : st.fiches_tree(module);
+}
+
+int continue_due(const AppState& st, const std::string& module) {
+  if (module.empty()) return 0;
+  return static_cast<int>(st.due_in(srs_pool(st, module), module, st.today()).size());
+}
+
+QString review_label(int n) {
+  if (n <= 0) return QStringLiteral("🧠  Réviser");
+  return QStringLiteral("🧠  Réviser (") + QString::number(n) + ')';
+}
+
+QString module_label(const std::optional<std::string>& current) {
+  if (!current || current->empty()) return QStringLiteral("Aucun module");
+  if (*current == FAV_KEY) return QStringLiteral("⭐  Favoris");
+  return QString::fromStdString(leaf_of(*current));
+}
+
+// ---------------------------------------------------------------- the exam card
+
+const Exam* shown_exam(const std::vector<Exam>& exams) {
+  for (const Exam& e : exams)
+    if (!e.modules.empty()) return &e;
+  return nullptr;
+}
+
+QString exam_title(const Exam& exam, int jours) {
+  QString when = jours == 0   ? QStringLiteral("aujourd'hui")
+                 : jours == 1 ? QStringLiteral("demain")
+                              : QStringLiteral("dans ") + QString::number(jours) + QStringLiteral(" jours");
+  return QString::fromStdString(exam.nom) + QStringLiteral("  ·  ") + when;
+}
+
+QString exam_hint(int par_jour) {
+  if (par_jour == 0) return QStringLiteral("Tout est retenu : continuez vos révisions du jour");
+  return QStringLiteral("≈ ") + count_of(par_jour, "fiche") +
+         QStringLiteral(" par jour pour être prêt le jour J");
+}
+
+std::optional<std::string> exam_module(const AppState& st, const Exam& exam, const std::string& today,
+                                       const NameSet& excluded) {
+  std::optional<std::string> best;
+  int best_n = -1;
+  for (const auto& [name, list] : st.data) {
+    const bool candidate =
+        std::any_of(exam.modules.begin(), exam.modules.end(), [&name](const std::string& m) {
+          return name == m || (name.size() > m.size() + 3 && name.compare(0, m.size(), m) == 0 &&
+                               name.compare(m.size(), 3, " > ") == 0);
+        });
+    if (!candidate) continue;
+    const int n = st.due_count(name, today, &excluded);
+    if (n > best_n) {
+      best_n = n;
+      best = name;
+    }
+  }
+  return best;
+}
+
+// ---------------------------------------------------------------- the module menu
+
+MenuSuffixes::MenuSuffixes(const AppState& st, std::string today, NameSet excluded)
+    : st_(st), today_(std::move(today)), excluded_(std::move(excluded)) {
+  // Each card counts once for its module and once for every module above it.
+  std::map<std::string, std::unordered_set<const Fiche*>, std::less<>> seen;
+  for (const auto& [name, list] : st.data) {
+    if (!list) continue;
+    std::vector<std::string> owners{name};
+    for (size_t at = name.find(" > "); at != std::string::npos; at = name.find(" > ", at + 3))
+      owners.push_back(name.substr(0, at));
+    for (const std::string& owner : owners) {
+      auto& cards = seen[owner];
+      for (const FicheRef& card : *list)
+        if (is_card(card)) cards.insert(card.get());
+    }
+  }
+  for (auto& [name, cards] : seen) totals_[name] = cards.size();
+}
+
+std::string MenuSuffixes::operator()(const std::string& module) const {
+  if (excluded_.contains(module)) return "  ⏸️";
+  auto it = totals_.find(module);
+  const size_t total = it == totals_.end() ? 0 : it->second;
+  const int due = st_.due_count(module, today_, &excluded_);
+  std::string out = "  (" + std::to_string(total);
+  if (due > 0) out += " · " + std::to_string(due) + " à réviser";
+  return out + ")";
+}
+
+std::vector<std::pair<std::string, std::string>> menu_head(const AppState& st) {
+  if (!st.has_favorites()) return {};
+  return {{"⭐  Favoris", FAV_KEY}};
+}
+
+}  // namespace korvane::home

@@ -1,0 +1,29 @@
+#pragma once
+
+// The page backgrounds the student may choose, in menu order: key, menu label and frames per
+// second (none for the animated sky, which paces itself).
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/storage/fiche.h"
+
+namespace korvane::backdrops {
+
+struct Backdrop {
+  std::string_view key;
+  std::string_view label;
+  std::optional<int> fps;
+};
+
+const std::vector<Backdrop>& BACKDROPS();
+// The alternative backgrounds, after the sky.
+inline constexpr std::string_view NEW_BACKDROPS[] = {"neurones", "anatomie", "minimal"};
+
+bool known(std::string_view key);
+// The chosen background: "backdrop" when it is a known key, else "ciel".
+std::string current(const Json& config);
+
+}  // namespace korvane::backdrops

@@ -1,0 +1,310 @@
+#include "ui/ai/ia_jobs.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <filesystem>
+
+#include "core/ai/generate.h"
+#include "core/ai/keys.h"
+#include "core/ai/pacing.h"
+#include "core/ai/settings.h"
+#include "ui/ai/ai_host.h"
+#include "ui/ai/preview.h"
+#include "ui/ai/web_jobs.h"
+#include "ui/kit/dialogs.h"
+#include "ui/kit/jobs.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
+
+namespace korvane {
+
+namespace {
+
+QString q(const std::string& s) {
+  return QString::fromStdString(s);
+}
+
+}  // namespace
+
+std::string ai_job_file() {
+  return (std::filesystem::path(ai_data_dir()) / JOB_FILE_NAME).string();
+}
+
+AIJob::AIJob(AiHost& host_in, std::string text_in, std::map<std::string, std::string> keys_in,
+             long long count_in, std::string kind_in, std::string dest_in, Json source_in, Json saved_plan)
+    : KeyJob(std::move(text_in), std::move(keys_in), count_in, std::move(kind_in), std::move(dest_in),
+             std::move(source_in), std::move(saved_plan), ai_job_file()),
+      host(host_in) {}
+
+std::shared_ptr<AIJob> current_ai_job() {
+  return std::dynamic_pointer_cast<AIJob>(current_job());
+}
+
+bool start(AiHost& host, const std::string& text, const std::map<std::string, std::string>& keys,
+           long long count, const std::string& kind, const std::string& dest, const Json& source) {
+  if (busy()) return false;
+  auto job = std::make_shared<AIJob>(host, text, keys, count, kind, dest, source);
+  current_job() = job;
+  job->start();
+  return true;
+}
+
+void restore(AiHost& host) {
+  if (current_job()) return;
+  RestorePlan saved = restore_plan(ai_job_file());
+  if (saved.step == RestoreStep::none) return;
+  auto job = std::make_shared<AIJob>(host, saved.text, std::map<std::string, std::string>{}, saved.count,
+                                     saved.kind, saved.dest, saved.source, saved.state);
+  current_job() = job;
+  job->_make_pill();
+  if (saved.step == RestoreStep::ready) {
+    job->state = "ready";
+    job->result = job->undelivered();
+    job->_show();
+  } else if (saved.step == RestoreStep::pause) {
+    job->_paused(AIPaused({}, {}, saved.reason, saved.resume_at));
+  } else {
+    job->run();
+  }
+}
+
+void AIJob::start() {
+  _make_pill();
+  run();
+}
+
+std::map<std::string, std::string> AIJob::_all_keys() const {
+  std::vector<std::pair<std::string, std::string>> stored;
+  try {
+    stored = load_all_keys();
+  } catch (...) {
+    stored.clear();  // the typed keys alone
+  }
+  return all_keys(stored);
+}
+
+void AIJob::run() {
+  if (closed || (state == "running" && _timer)) return;
+  const auto run_keys = _all_keys();
+  begin_run();
+  _show();
+  if (run_keys.empty()) {
+    _paused(AIPaused(std::string(KEY_MESSAGE), {}, "auth"));
+    return;
+  }
+  write("running");
+  std::shared_ptr<KeyJob> core = shared_from_this();
+  Work work = [core, run_keys](const Progress& progress) -> std::any {
+    // The worker runs on its own copy; every finished part is handed back under the job's lock.
+    Json plan = core->plan();
+    CardRunHooks hooks;
+    hooks.progress = [&progress](long long done, long long planned, const std::string& note) {
+      if (note.empty())
+        progress(done, planned);
+      else
+        progress(done, planned, QString::fromStdString(note));
+    };
+    hooks.on_save = [core](const Json& p) { core->save_from_worker(p); };
+    hooks.should_stop = [core, &progress] { return core->stop.load() || progress.cancelled(); };
+    Json keys_json = Json::object();
+    for (const auto& [p, k] : run_keys) keys_json[p] = k;
+    try {
+      CardBatch batch = ask_ai_cards(core->text, keys_json, core->count, core->kind, &plan, hooks);
+      core->adopt_plan(plan);
+      return batch;
+    } catch (...) {
+      core->adopt_plan(plan);
+      throw;
+    }
+  };
+  std::weak_ptr<AIJob> weak = shared_from_this();
+  _timer = run_background(
+      host.main_window(), std::move(work),
+      [weak](const std::string& kind, const JobPayload& payload) {
+        auto self = weak.lock();
+        if (!self) return;
+        const CardBatch* cards = kind == "ok" ? std::any_cast<CardBatch>(&payload.value) : nullptr;
+        self->_done(kind, payload.error, cards);
+      },
+      [weak](long long done, long long planned, const std::optional<QString>& note) {
+        if (auto self = weak.lock()) self->_progress(done, planned, note.value_or(QString()));
+      });
+}
+
+void AIJob::_progress(long long received, long long planned, const QString& note_in) {
+  on_progress(received, planned, note_in.toStdString());
+  _show();
+}
+
+void AIJob::_done(const std::string& kind, const std::exception_ptr& err, const CardBatch* cards) {
+  _timer = nullptr;
+  if (closed) return;
+  if (kind == "ok" && cards) {
+    on_ready(*cards);
+    _show();
+    toast(_where(),
+          QStringLiteral("✅ Vos ") + QString::number(result->size()) +
+              QStringLiteral(" fiches IA sont prêtes : cliquez sur « Voir » en bas à droite"),
+          4500);
+    try {
+      host.sfx(QStringLiteral("succes"));
+    } catch (...) {
+    }
+    return;
+  }
+  _paused(pause_for(err ? err : std::make_exception_ptr(AIError("Un souci est survenu."))));
+}
+
+void AIJob::_paused(const AIPaused& pause) {
+  on_paused(pause);
+  _show();
+  _arm_clock();
+  toast(_where(), QStringLiteral("🤖 ") + q(pause_text(*this, true)), 5000);
+}
+
+QWidget* AIJob::_where() const {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  return host.main_window();
+}
+
+void AIJob::_arm_clock() {
+  if (_clock) return;
+  _clock = new QTimer(host.main_window());
+  std::weak_ptr<AIJob> weak = shared_from_this();
+  QObject::connect(_clock, &QTimer::timeout, _clock, [weak] {
+    if (auto self = weak.lock()) self->_tick();
+  });
+  _clock->start(RESUME_CLOCK_MS);
+}
+
+void AIJob::_tick() {
+  if (due(_wall())) run();
+}
+
+void AIJob::_make_pill() {
+  std::weak_ptr<AIJob> weak = shared_from_this();
+  corner = make_corner_pill(
+      host.main_window(),
+      [weak] {
+        if (auto self = weak.lock()) self->_clicked();
+      },
+      [weak] {
+        if (auto self = weak.lock()) self->place();
+      });
+  _show();
+}
+
+void AIJob::_show() {
+  const PillLook look = pill_look(*this);
+  show_pill(corner.pill, q(look.text), q(look.tooltip), q(look.background));
+}
+
+void AIJob::place() {
+  place_pill(corner.pill);
+}
+
+void AIJob::_clicked() {
+  auto keep = shared_from_this();
+  if (state == "running") {
+    QString text = QStringLiteral("L'IA rédige vos fiches : ") + QString::number(got) +
+                   QStringLiteral(" / ") + QString::number(total) + QStringLiteral(" pour l'instant.\n");
+    if (!note.empty()) text += QStringLiteral("(") + q(note) + QStringLiteral(".)\n");
+    text += QStringLiteral(
+        "\nContinuez à réviser ou à parcourir vos fiches : la pastille deviendra verte quand ce sera prêt. "
+        "Tout est "
+        "enregistré au fur et à mesure.");
+    info(host.main_window(), QStringLiteral("Fiches IA"), text);
+  } else if (state == "paused") {
+    _paused_menu();
+  } else if (result) {
+    if (import_generated(host, proposed(*result), dest, host.main_window())) finish();
+  }
+}
+
+void AIJob::_paused_menu() {
+  auto keep = shared_from_this();
+  const CardBatch ready = undelivered();
+  const auto [rest, rest_n] = remaining_text();
+  const bool rest_left = !QString::fromStdString(rest).trimmed().isEmpty();
+  QMessageBox box(QMessageBox::Information, QStringLiteral("Fiches IA"), q(pause_text(*this)),
+                  QMessageBox::NoButton, host.main_window());
+  box.setTextFormat(Qt::PlainText);
+  QPushButton *review = nullptr, *chatgpt = nullptr, *gemini = nullptr;
+  if (!ready.empty())
+    review = box.addButton(
+        QStringLiteral("👀  Relire les ") + QString::number(ready.size()) + QStringLiteral(" fiches prêtes"),
+        QMessageBox::AcceptRole);
+  if (rest_left) {
+    chatgpt = box.addButton(QStringLiteral("✨  Finir sans clé (ChatGPT)"), QMessageBox::ActionRole);
+    gemini = box.addButton(QStringLiteral("Finir sans clé (Gemini)"), QMessageBox::ActionRole);
+  }
+  QPushButton* retry = box.addButton(QStringLiteral("🔄  Réessayer maintenant"), QMessageBox::ActionRole);
+  QPushButton* drop = box.addButton(QStringLiteral("Abandonner"), QMessageBox::DestructiveRole);
+  QPushButton* close_btn = box.addButton(QStringLiteral("Fermer"), QMessageBox::RejectRole);
+  box.setEscapeButton(close_btn);
+  fit_box_buttons(&box);
+  run_modal(box);
+  QAbstractButton* clicked = box.clickedButton();
+  if (!clicked) return;
+  if (clicked == retry) {
+    run();
+  } else if (review && clicked == review) {
+    _deliver(ready);
+  } else if (chatgpt && clicked == chatgpt) {
+    _finish_on_web(ready, rest, rest_n, "chatgpt");
+  } else if (gemini && clicked == gemini) {
+    _finish_on_web(ready, rest, rest_n, "gemini");
+  } else if (clicked == drop) {
+    QString question = QStringLiteral("Abandonner cette génération ?");
+    if (!ready.empty())
+      question += QStringLiteral("\n\nLes ") + QString::number(ready.size()) +
+                  QStringLiteral(" fiches pas encore relues seront perdues.");
+    if (confirm(host.main_window(), QStringLiteral("Fiches IA"), question)) finish();
+  }
+}
+
+void AIJob::_deliver(const CardBatch& ready) {
+  auto keep = shared_from_this();
+  if (!import_generated(host, proposed(ready, true), dest, host.main_window(),
+                        QStringLiteral("elles restent dans la pastille")))
+    return;
+  // Exactly the cards the preview showed are settled: cards written while it was open stay ready.
+  mark_delivered(ready.size());
+  if (QString::fromStdString(remaining_text().first).trimmed().isEmpty()) {
+    finish();
+    return;
+  }
+  write("paused");
+  _show();
+}
+
+void AIJob::_finish_on_web(const CardBatch& ready, const std::string& rest_text, long long rest_n,
+                           const std::string& site) {
+  auto keep = shared_from_this();
+  if (!ready.empty() && !import_generated(host, proposed(ready, true), dest, host.main_window())) return;
+  AiHost& h = host;
+  const std::string k = kind, d = dest;
+  finish();
+  const long long n = std::max(5LL, std::min(100LL, rest_n));
+  try {
+    web_start(h, rest_text, n, k, d, site);
+  } catch (const ValueError& e) {
+    warn(h.main_window(), QStringLiteral("Fiches IA"), QString::fromUtf8(e.what()));
+  }
+}
+
+void AIJob::finish() {
+  auto keep = shared_from_this();
+  close();
+  if (_clock) {
+    _clock->stop();
+    _clock->deleteLater();
+  }
+  _clock = nullptr;
+  drop_pill(host.main_window(), corner);
+  if (current_job().get() == this) current_job().reset();
+}
+
+}  // namespace korvane

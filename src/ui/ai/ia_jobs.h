@@ -1,0 +1,65 @@
+#pragma once
+
+// The key-based background generation as the student sees it: the worker thread, the resume
+// clock, the corner pill, its pause menu, and the delivery and end of the job.
+
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "core/ai/job.h"
+#include "ui/ai/pill.h"
+
+class QObject;
+class QPushButton;
+class QTimer;
+class QWidget;
+
+namespace korvane {
+
+class AiHost;
+
+class AIJob : public KeyJob, public std::enable_shared_from_this<AIJob> {
+ public:
+  AIJob(AiHost& host, std::string text, std::map<std::string, std::string> keys, long long count,
+        std::string kind, std::string dest, Json source, Json saved_plan = Json::object());
+
+  AiHost& host;
+  CornerPill corner;        // the pill and its resize follower
+  QPointer<QTimer> _timer;  // the polling timer of a live worker
+  QPointer<QTimer> _clock;  // the resume clock, from the first pause on
+  QPushButton* pill() const { return corner.pill; }
+
+  void start();
+  void run();
+  std::map<std::string, std::string> _all_keys() const;
+  void _progress(long long received, long long planned, const QString& note);
+  void _done(const std::string& kind, const std::exception_ptr& error, const CardBatch* cards);
+  void _paused(const AIPaused& pause);
+  QWidget* _where() const;
+  void _arm_clock();
+  void _tick();
+
+  void _make_pill();
+  void _show();
+  void place();
+  void _clicked();
+  void _paused_menu();
+
+  void _deliver(const CardBatch& ready);
+  void _finish_on_web(const CardBatch& ready, const std::string& rest_text, long long rest_n,
+                      const std::string& site = "chatgpt");
+  void finish();
+};
+
+// The key-based job in the slot, if that is what the slot holds.
+std::shared_ptr<AIJob> current_ai_job();
+// Launches a key-based job; false when a generation holds the slot.
+bool start(AiHost& host, const std::string& text, const std::map<std::string, std::string>& keys,
+           long long count, const std::string& kind, const std::string& dest, const Json& source);
+// Brings back the job of the job file, unless a job holds the slot.
+void restore(AiHost& host);
+std::string ai_job_file();
+
+}  // namespace korvane

@@ -1,0 +1,71 @@
+#include "ui/controller/ai_wiring.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QObject>
+#include <mutex>
+
+#include "core/ai/job.h"
+#include "core/ai/keys.h"
+#include "core/state/state.h"
+#include "ui/ai/web_jobs.h"
+#include "ui/controller/korvane_app.h"
+#include "ui/controller/mainwindow.h"
+#include "ui/controller/music.h"
+#include "ui/kit/module_picker.h"
+#include "ui/kit/widgets.h"
+
+namespace korvane {
+
+namespace {
+
+class AppAiHost : public QObject, public AiHost {
+ public:
+  explicit AppAiHost(KorvaneApp& app) : QObject(app.window.get()), app_(app) {
+    setObjectName(QStringLiteral("ai_host"));
+    set_ai_data_dir(app.state->data_dir());
+    static std::once_flag journal;
+    std::call_once(journal, install_ai_journal);
+  }
+  // The window goes: the job in the slot leaves it, its record stays for the next start.
+  ~AppAiHost() override { current_job().reset(); }
+
+  QWidget* main_window() const override { return app_.window.get(); }
+  AppState& state() const override { return *app_.state; }
+  const Theme& theme() const override { return *app_.theme; }
+  void pack_readonly(QWidget* parent, const QString& what) override { app_.pack_readonly(parent, what); }
+  void refresh_current() override { app_.refresh_current(); }
+  void sfx(const QString& kind) override {
+    if (app_.music) app_.music->sfx(kind.toStdString());
+  }
+  const AppLink* link() const override { return app_.link(); }
+  QString open_file(QWidget* parent, const QString& caption, const QString& filter) override {
+    return app_.services.open_file_name(parent, caption, QString(), filter);
+  }
+  void pick_module(QWidget* anchor, const std::optional<std::string>& current,
+                   std::function<void(const std::string&)> choose, const QString& new_name) override {
+    picker::Options opt;
+    opt.allow_new = true;
+    pick_module_menu(*app_.state, anchor, current.value_or(std::string()), std::move(choose), opt,
+                     new_name.toStdString());
+  }
+
+ private:
+  KorvaneApp& app_;
+};
+
+}  // namespace
+
+AiHost& ai_host(KorvaneApp& app) {
+  QObject* found = app.window->findChild<QObject*>(QStringLiteral("ai_host"), Qt::FindDirectChildrenOnly);
+  if (auto* host = dynamic_cast<AppAiHost*>(found)) return *host;
+  return *new AppAiHost(app);
+}
+
+std::optional<AiJobStatus> ai_job_status() {
+  const auto& job = current_job();
+  if (!job) return std::nullopt;
+  return AiJobStatus{job->state, job->saved_on_disk()};
+}
+
+}  // namespace korvane

@@ -1,0 +1,344 @@
+// The key-based background AI job through the real controller: start, worker, pauses, the
+// resume clock, restore, the pill, the preview and the filing.
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+
+#include "../../core/ai/ai_double.h"
+#include "core/ai/keys.h"
+#include "core/storage/json_format.h"
+#include "fixture.h"
+#include "ui/ai/ia_jobs.h"
+#include "ui/controller/ai_wiring.h"
+#include "ui/kit/dialogs.h"
+
+namespace korvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+Vault fake_vault() {
+  return {[](std::string_view d) { return "SEAL" + std::string(d); },
+          [](std::string_view d) {
+            if (d.substr(0, 4) != "SEAL") throw Error("Coffre Windows indisponible.");
+            return std::string(d.substr(4));
+          }};
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class AiJobs : public ControllerTest {
+ protected:
+  void SetUp() override {
+    ControllerTest::SetUp();
+    previous_store_ = set_key_store({DATA_DIR(), fake_vault()});
+    previous_runner_ =
+        set_modal_runner([this](QDialog& d) { return modal ? modal(d) : int(QDialog::Rejected); });
+  }
+  void TearDown() override {
+    if (auto job = current_ai_job()) job->finish();
+    drain();
+    ControllerTest::TearDown();
+    set_modal_runner(previous_runner_);
+    set_key_store(previous_store_);
+  }
+  AiHost& host() { return ai_host(*app); }
+  // Runs the loop until the job's worker has ended.
+  void drain() {
+    for (int turns = 0; turns < 5000; ++turns) {
+      auto job = current_ai_job();
+      if (!job || !job->_timer) return;
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+  }
+  Json record() const { return parse_json(slurp(ai_job_file())); }
+  QString pill_text() const {
+    auto job = current_ai_job();
+    return job && job->pill() ? job->pill()->text() : QString();
+  }
+  void write_record(const Json& rec) const {
+    std::ofstream(DATA_DIR() + "/ia_travail_en_cours.json") << dump_json(rec);
+  }
+
+  std::function<int(QDialog&)> modal;
+  AIScope ai;
+  const std::string course = std::string(10000, 'c');
+
+ private:
+  KeyStore previous_store_;
+  ModalRunner previous_runner_;
+};
+
+TEST_F(AiJobs, StartRunsToReadyThenThePillFilesIntoANewSubModule) {
+  int calls = 0;
+  AIDouble server([&](const Seen&, int) -> Scripted { return {200, cards_reply(calls++)}; });
+  server.route_all();
+  KorvaneApp& a = make();
+  settle();
+  ASSERT_TRUE(
+      start(host(), course, {{"gemini", "AIza-typed-secret"}}, 40, "qr", "Anatomie > Cœur", "cours.pdf"));
+  EXPECT_FALSE(start(host(), course, {}, 10, "qr", "X", nullptr));  // the slot is taken
+  EXPECT_EQ(record()["status"], "running");
+  EXPECT_EQ(a.services.ai_job()->saved_on_disk, true);
+  EXPECT_FALSE(ai_job_close_question(a.services.ai_job()));
+  EXPECT_TRUE(pill_text().startsWith(QStringLiteral("🤖  Fiches IA… 0 / 40")));
+  drain();
+
+  auto job = current_ai_job();
+  ASSERT_EQ(job->state, "ready");
+  EXPECT_EQ(pill_text(), QStringLiteral("✅  40 fiches prêtes — Voir"));
+  EXPECT_EQ(job->pill()->x(), a.window->width() - job->pill()->width() - 22);
+  EXPECT_EQ(job->pill()->y(), a.window->height() - job->pill()->height() - 70);
+  a.window->resize(a.window->width() + 120, a.window->height() + 40);
+  EXPECT_EQ(job->pill()->x(), a.window->width() - job->pill()->width() - 22);
+  const std::string saved = slurp(ai_job_file());
+  EXPECT_EQ(saved.find("AIza"), std::string::npos);
+  EXPECT_EQ(record()["status"], "ready");
+  EXPECT_EQ(record()["source"], "cours.pdf");
+  EXPECT_EQ(current_toast(a.window.get())->text(),
+            QStringLiteral("✅ Vos 40 fiches IA sont prêtes : cliquez sur « Voir » en bas à droite"));
+
+  // The preview: the first card unticked, the second corrected.
+  modal = [](QDialog& d) {
+    auto* table = d.findChild<QTableWidget*>();
+    table->item(0, 0)->setCheckState(Qt::Unchecked);
+    table->item(1, 2)->setText(QStringLiteral("corrigée"));
+    return int(QDialog::Accepted);
+  };
+  job->pill()->click();
+  ASSERT_TRUE(a.state->data.contains("Anatomie"));
+  const auto cards = a.state->data.get("Anatomie > Cœur");
+  ASSERT_TRUE(cards);
+  ASSERT_EQ(cards->size(), 39u);
+  EXPECT_NE(dump_json((*cards)[0]->at("reponse")).find("corrigée"), std::string::npos);
+  EXPECT_EQ(last_box_title(), QStringLiteral("Succès"));
+  EXPECT_EQ(last_box_text(), QStringLiteral("🎉 39 fiches ajoutées dans « Anatomie › Cœur » !"));
+  EXPECT_NE(slurp(DATA_FILE()).find("corrigée"), std::string::npos);  // written at once
+
+  EXPECT_FALSE(current_job());
+  EXPECT_FALSE(fs::exists(ai_job_file()));
+  settle();
+  EXPECT_FALSE(job->pill());
+  job->finish();  // twice: harmless
+  EXPECT_FALSE(current_job());
+}
+
+TEST_F(AiJobs, WithoutAnyKeyThePauseIsAuthAndNothingIsAsked) {
+  AIDouble server([&](const Seen&, int call) -> Scripted { return {200, cards_reply(call)}; });
+  server.route_all();
+  KorvaneApp& a = make();
+  settle();
+  ASSERT_TRUE(start(host(), course, {}, 40, "qr", "Cours", nullptr));
+  auto job = current_ai_job();
+  EXPECT_EQ(job->state, "paused");
+  EXPECT_EQ(job->reason, "auth");
+  EXPECT_FALSE(job->_timer);
+  EXPECT_TRUE(server.requests().empty());
+  EXPECT_EQ(record()["status"], "paused");
+  EXPECT_EQ(record()["reason"], "auth");
+  EXPECT_EQ(pill_text(), QStringLiteral("🔑  Fiches IA 0 / 40 · clé à vérifier"));
+  EXPECT_EQ(current_toast(a.window.get())->text(),
+            QStringLiteral("🤖 La clé d'IA est refusée (invalide, expirée ou désactivée)."));
+  ai.time->advance(1e6);
+  job->_tick();  // a refused key never resumes by itself
+  EXPECT_EQ(job->state, "paused");
+
+  // A key stored meanwhile, then "Réessayer maintenant" from the menu.
+  save_api_key("AIza-stored");
+  modal = [](QDialog& d) {
+    auto* box = qobject_cast<QMessageBox*>(&d);
+    for (auto* b : box->buttons())
+      if (b->text() == QStringLiteral("🔄  Réessayer maintenant")) b->click();
+    return 0;
+  };
+  job->pill()->click();
+  EXPECT_EQ(job->state, "running");
+  drain();
+  EXPECT_EQ(job->state, "ready");
+  EXPECT_FALSE(server.requests().empty());
+}
+
+TEST_F(AiJobs, ABusyPauseResumesOnTheClockTickOnceDue) {
+  bool overloaded = true;
+  int calls = 0;
+  AIDouble server([&](const Seen&, int) -> Scripted {
+    if (overloaded) return {503, R"({"error":{"code":503,"message":"overloaded","status":"UNAVAILABLE"}})"};
+    return {200, cards_reply(calls++)};
+  });
+  server.route_all();
+  make();
+  settle();
+  ASSERT_TRUE(start(host(), course, {{"gemini", "k"}}, 40, "qr", "Cours", nullptr));
+  drain();
+  auto job = current_ai_job();
+  ASSERT_EQ(job->state, "paused");
+  EXPECT_EQ(job->reason, "busy");
+  ASSERT_TRUE(job->resume_at);
+  EXPECT_EQ(record()["reason"], "busy");
+  EXPECT_EQ(record()["resume_at"], *job->resume_at);
+  ASSERT_TRUE(job->_clock);
+  EXPECT_TRUE(job->_clock->isActive());
+  EXPECT_EQ(job->_clock->interval(), 60000);
+
+  overloaded = false;
+  job->_tick();  // not yet due
+  EXPECT_EQ(job->state, "paused");
+  ai.time->advance(*job->resume_at - _wall());
+  job->_tick();
+  EXPECT_EQ(job->state, "running");
+  drain();
+  EXPECT_EQ(job->state, "ready");
+  EXPECT_EQ(job->result->size(), 40u);
+}
+
+TEST_F(AiJobs, RestoreBringsBackEveryRecordKindInAFreshController) {
+  AIDouble server([&](const Seen&, int call) -> Scripted { return {200, cards_reply(call)}; });
+  server.route_all();
+  Json plan = {{"v", 1},
+               {"kind", "qr"},
+               {"count", 40},
+               {"length", 10000},
+               {"total", 40},
+               {"jobs", Json::array({{{"a", 0}, {"b", 5000}, {"want", 20}, {"got", 2}, {"done", true}},
+                                     {{"a", 5000}, {"b", 10000}, {"want", 20}, {"got", 0}}})},
+               {"cards", Json::array({{{"type", "qr"}, {"question", "A"}, {"reponse", "1"}},
+                                      {{"type", "qr"}, {"question", "B"}, {"reponse", "2"}}})},
+               {"providers", {{"gemini", 1}}},
+               {"last", "gemini"},
+               {"delivered", 1},
+               {"skipped", 0}};
+  auto rec = [&](Json extra) {
+    Json r = {{"v", 1}, {"text", course}, {"state", plan}};
+    r.update(extra);
+    return r;
+  };
+  struct Case {
+    Json record;
+    std::string state, reason;
+    QString pill;
+  };
+  const double past = 1767225600.0 - 10;
+  const std::vector<Case> cases = {
+      {rec({{"status", "ready"}}), "ready", "", QStringLiteral("✅  1 fiches prêtes — Voir")},
+      {rec({{"status", "paused"}, {"reason", "auth"}}), "paused", "auth",
+       QStringLiteral("🔑  Fiches IA 2 / 40 · clé à vérifier")},
+      {rec({{"status", "paused"}, {"reason", "day"}, {"resume_at", past}}), "paused", "day",
+       QStringLiteral("🌙  1 fiches prêtes — Voir · Gemini a fini pour aujourd'hui")},
+      {rec({{"status", "paused"}, {"reason", "busy"}, {"resume_at", past + 1e6}}), "running", "", {}},
+      {rec({{"status", "running"}}), "running", "", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(dump_json(c.record["status"]) + dump_json(c.record.value("reason", "")));
+    write_record(c.record);
+    const std::string before = slurp(DATA_DIR() + "/ia_travail_en_cours.json");
+    save_api_key("");
+    make();
+    settle();
+    save_api_key("AIza-stored");
+    default_services().ia_restore(*app);
+    auto job = current_ai_job();
+    ASSERT_TRUE(job);
+    EXPECT_EQ(job->state, c.state);
+    EXPECT_EQ(job->reason, c.reason);
+    EXPECT_EQ(job->dest, "Fiches IA");
+    EXPECT_EQ(job->count, 40);
+    EXPECT_EQ(job->kind, "qr");
+    if (!c.pill.isEmpty()) {
+      EXPECT_EQ(pill_text(), c.pill);
+    }
+    if (c.state == "ready") {
+      EXPECT_EQ(slurp(ai_job_file()), before);  // not rewritten
+    }
+    if (c.reason == "day") {
+      job->_tick();  // the first tick after the reset resumes
+      EXPECT_EQ(job->state, "running");
+    }
+    drain();
+    if (c.state == "running" || c.reason == "day") {
+      EXPECT_EQ(job->state, "ready");
+    }
+    // A job in the slot is never replaced by a second restore.
+    default_services().ia_restore(*app);
+    EXPECT_EQ(current_ai_job(), job);
+    app.reset();
+    settle();
+    EXPECT_FALSE(current_job());
+  }
+}
+
+TEST_F(AiJobs, PauseMenuReviewsTheReadyCardsAndKeepsThoseWrittenMeanwhile) {
+  AIDouble server([&](const Seen&, int call) -> Scripted { return {200, cards_reply(call)}; });
+  server.route_all();
+  make();
+  settle();
+  ASSERT_TRUE(start(host(), course, {}, 40, "qr", "Cours", nullptr));  // paused "auth" at once
+  auto job = current_ai_job();
+  Json plan = job->plan();
+  plan = {{"jobs", Json::array({{{"a", 0}, {"b", 10}, {"want", 20}, {"got", 3}, {"done", true}},
+                                {{"a", 10}, {"b", 20}, {"want", 20}, {"got", 0}}})},
+          {"cards", Json::array({{{"type", "qr"}, {"question", "A"}, {"reponse", "1"}},
+                                 {{"type", "qr"}, {"question", "B"}, {"reponse", "2"}},
+                                 {{"type", "qr"}, {"question", "C"}, {"reponse", "3"}}})},
+          {"providers", {{"gemini", 1}, {"groq", 1}, {"cerebras", 1}}}};
+  job->save_from_worker(plan);
+
+  std::vector<QString> buttons;
+  modal = [&](QDialog& d) {
+    if (auto* box = qobject_cast<QMessageBox*>(&d)) {
+      buttons.clear();
+      for (auto* b : box->buttons()) buttons.push_back(b->text());
+      for (auto* b : box->buttons())
+        if (b->text().startsWith(QStringLiteral("👀"))) b->click();
+      return 0;
+    }
+    // While the preview is open a fourth card arrives.
+    Json more = job->plan();
+    more["cards"].push_back({{"type", "qr"}, {"question", "D"}, {"reponse", "4"}});
+    job->save_from_worker(more);
+    d.findChild<QTableWidget*>()->item(2, 0)->setCheckState(Qt::Unchecked);
+    return int(QDialog::Accepted);
+  };
+  job->pill()->click();
+  std::sort(buttons.begin(), buttons.end());
+  std::vector<QString> expected = {QStringLiteral("👀  Relire les 3 fiches prêtes"),
+                                   QStringLiteral("✨  Finir sans clé (ChatGPT)"),
+                                   QStringLiteral("Finir sans clé (Gemini)"),
+                                   QStringLiteral("🔄  Réessayer maintenant"),
+                                   QStringLiteral("Abandonner"),
+                                   QStringLiteral("Fermer")};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(buttons, expected);
+  EXPECT_EQ(app->state->data.get("Cours")->size(), 2u);
+  EXPECT_EQ(last_box_text(),
+            QStringLiteral("🎉 2 fiches ajoutées dans « Cours » !\n\n(Gemini était indisponible "
+                           "pour une partie : Groq, Cerebras a pris le relais.)"));
+  EXPECT_EQ(job->plan()["delivered"], 3);
+  ASSERT_EQ(job->undelivered().size(), 1u);
+  EXPECT_EQ(job->undelivered()[0]["question"], "D");
+  EXPECT_EQ(record()["status"], "paused");
+  EXPECT_EQ(record()["state"]["delivered"], 3);
+
+  // Abandoning asks first; yes ends the job for good.
+  modal = [](QDialog& d) {
+    for (auto* b : qobject_cast<QMessageBox*>(&d)->buttons())
+      if (b->text() == QStringLiteral("Abandonner")) b->click();
+    return 0;
+  };
+  job->pill()->click();
+  EXPECT_EQ(
+      last_box_text(),
+      QStringLiteral("Abandonner cette génération ?\n\nLes 1 fiches pas encore relues seront perdues."));
+  EXPECT_FALSE(current_job());
+  EXPECT_FALSE(fs::exists(ai_job_file()));
+}
+
+}  // namespace
+}  // namespace korvane

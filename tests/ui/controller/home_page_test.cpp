@@ -1,0 +1,145 @@
+#include <QGridLayout>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <fstream>
+
+#include "fixture.h"
+#include "ui/controller/music.h"
+#include "ui/dashboard/dashboard.h"
+#include "ui/home/home.h"
+
+namespace korvane {
+namespace {
+
+class HomeController : public ControllerTest {
+ protected:
+  // Runs the page's named deferred call now.
+  static void fire(QObject* owner, const QString& name) {
+    if (auto* timer = owner->findChild<QTimer*>(name)) timer->start(0);
+    for (int i = 0; i < 5; ++i) settle();
+  }
+  static QPushButton* row_button(HomePage& page, int row) {
+    QLayoutItem* item = page.rows->itemAtPosition(row, 2);
+    return item ? qobject_cast<QPushButton*>(item->widget()) : nullptr;
+  }
+};
+
+TEST_F(HomeController, ReviewButtonsWorkFromTheFirstStart) {
+  // A data folder as the student left it: two modules, the last one opened remembered.
+  std::ofstream(DATA_FILE(), std::ios::binary)
+      << R"({"Anatomie": [{"type": "standard", "question": "a", "reponse": "b"},)"
+      << R"({"type": "standard", "question": "c", "reponse": "d"}],)"
+      << R"("Physio": [{"type": "standard", "question": "e", "reponse": "f"}]})";
+  std::ofstream(CONFIG_FILE(), std::ios::binary) << R"({"last_module": "Physio"})";
+  KorvaneApp& a = make();
+  ASSERT_TRUE(a.home);
+  EXPECT_EQ(a.window->stack->currentWidget(), a.home.data());
+  EXPECT_EQ(a.home->mod_name->text(), QStringLiteral("Physio"));
+  EXPECT_EQ(a.home->btn_srs->text(), QStringLiteral("🧠  Réviser (1)"));
+
+  QPushButton* anatomie = row_button(*a.home, 0);
+  ASSERT_NE(anatomie, nullptr);
+  anatomie->click();
+  ASSERT_TRUE(srs) << "the session opens without the dashboard's help";
+  EXPECT_EQ(srs->module, "Anatomie");
+  EXPECT_EQ(srs->due.size(), 2u);
+  EXPECT_TRUE(boxes.empty()) << last_box_text().toStdString();
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->reject();
+  settle();
+
+  srs.reset();
+  a.state->current_module = "Physio";
+  a.home->btn_srs->click();
+  ASSERT_TRUE(srs);
+  EXPECT_EQ(srs->module, "Physio");
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->reject();
+  settle();
+}
+
+TEST_F(HomeController, FirstModuleSurvivesARebuildInsideItsWait) {
+  KorvaneApp& a = make();
+  QPointer<HomePage> home = a.home;
+  home->_first_module();
+  EXPECT_TRUE(a.dashboard_shown());
+  // The dashboard is replaced while the page waits: the call reaches the new one.
+  delete a.dashboard.data();
+  EXPECT_FALSE(a.dashboard);
+  fire(home, QStringLiteral("first_module"));
+  EXPECT_TRUE(a.dashboard) << "looked up when the timer fired";
+
+  // A whole rebuild drops the waiting call with the page.
+  a.home->_first_module();
+  a.build_pages();
+  settle();
+  EXPECT_FALSE(home);
+  for (int i = 0; i < 3; ++i) settle();
+  ASSERT_TRUE(a.home);
+  EXPECT_EQ(a.home->findChild<QTimer*>(QStringLiteral("first_module")), nullptr);
+}
+
+TEST_F(HomeController, MusicButtonsOfBothPagesAgree) {
+  KorvaneApp& a = make();
+  Dashboard* d = a.ensure_dashboard();
+  auto face = [&a] { return a.music->is_on() ? QStringLiteral("🎵") : QStringLiteral("🔇"); };
+  // Each page's switch leaves both buttons showing what the player does.
+  for (QPushButton* clicked : {a.home->music_btn, d->music_btn, a.home->music_btn}) {
+    clicked->click();
+    EXPECT_EQ(a.home->music_btn->text(), face());
+    EXPECT_EQ(d->music_btn->text(), face());
+    EXPECT_EQ(d->music_btn->styleSheet(), a.home->music_btn->styleSheet());
+    EXPECT_EQ(d->music_btn->toolTip(), a.home->music_btn->toolTip());
+  }
+  // A state the home page has not been told of yet shows after the dashboard's own switch.
+  a.state->config["music"] = "";
+  d->music_btn->click();
+  EXPECT_EQ(a.home->music_btn->text(), face());
+}
+
+TEST_F(HomeController, HomePageOpensAndClosesThroughTheController) {
+  KorvaneApp& a = make();
+  a.home->resize(1200, 900);
+  a.show_dashboard();
+  settle();
+  a.show_home();
+  settle();
+  EXPECT_EQ(a.window->stack->currentWidget(), a.home.data());
+  a.home->_profile();
+  EXPECT_TRUE(called("profile"));
+  a.window->close();
+  settle();
+}
+
+}  // namespace
+}  // namespace korvane
+
+namespace korvane {
+namespace {
+
+TEST_F(HomeController, BackdropShadesOnlyUnderPanelsShown) {
+  KorvaneApp& a = make();
+  QWidget page;
+  page.resize(300, 200);
+  PageBackground* sky = home_neighbours(a).make_backdrop(&page);
+  sky->resize(300, 200);
+  auto* panel = new QWidget(&page);
+  panel->setGeometry(50, 50, 100, 60);
+  sky->covers = [panel] { return std::vector<QWidget*>{panel}; };
+  page.show();
+  auto picture = [sky] {
+    QImage img(300, 200, QImage::Format_ARGB32);
+    sky->render(&img);
+    return img;
+  };
+  const QImage shaded = picture();
+  panel->hide();
+  const QImage bare = picture();
+  EXPECT_NE(shaded.pixel(100, 110), bare.pixel(100, 110)) << "the shade lies under the panel shown";
+  sky->covers = {};
+  EXPECT_EQ(picture(), bare) << "a hidden panel leaves no shade";
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,485 @@
+#include <QEnterEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include "core/storage/constants.h"
+#include "home_fixture.h"
+#include "ui/home/pieces.h"
+#include "ui/kit/anim.h"
+#include "ui/kit/widgets.h"
+
+namespace korvane::testing {
+namespace {
+
+// The widget shown in a cell of the today list.
+QWidget* cell(HomePage& page, int row, int col) {
+  for (int i = 0; i < page.rows->count(); ++i) {
+    int r, c, rs, cs;
+    page.rows->getItemPosition(i, &r, &c, &rs, &cs);
+    QWidget* w = page.rows->itemAt(i)->widget();
+    if (r == row && c == col && w && !w->isHidden()) return w;
+  }
+  return nullptr;
+}
+
+QString row_text(HomePage& page, int row, int col) {
+  QWidget* w = cell(page, row, col);
+  if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
+  if (auto* b = qobject_cast<QPushButton*>(w)) return b->text();
+  return {};
+}
+
+// Runs a named deferred call of the page now.
+void run_later(QObject* page, const QString& name) {
+  auto* timer = page->findChild<QTimer*>(name);
+  ASSERT_NE(timer, nullptr) << name.toStdString();
+  timer->start(0);
+  for (int i = 0; i < 20 && page->findChild<QTimer*>(name) == timer; ++i) {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+TEST_F(HomeTest, CardsShownForEachKindOfCollection) {
+  struct Case {
+    const char* what;
+    std::function<void(HomeTestHost&)> fill;
+    bool welcome, today, cont;
+  } cases[] = {
+      {"empty", [](HomeTestHost&) {}, true, false, false},
+      {"packs only",
+       [](HomeTestHost& h) {
+         h.add("Pack > Cardio", 3);
+         h.st->pack_modules["Pack > Cardio"] = "p";
+       },
+       true, true, true},
+      {"own modules without cards", [](HomeTestHost& h) { h.add("Mien", 0); }, true, true, true},
+      {"own cards", [](HomeTestHost& h) { h.add("Mien", 2); }, false, true, true},
+  };
+  for (const Case& c : cases) {
+    host.st->data = ModuleCollection();
+    host.st->pack_modules.clear();
+    host.st->current_module.reset();
+    c.fill(host);
+    auto page = make();
+    EXPECT_EQ(!page->welcome->isHidden(), c.welcome) << c.what;
+    EXPECT_EQ(!page->today_card->isHidden(), c.today) << c.what;
+    EXPECT_EQ(!page->cont_card->isHidden(), c.cont) << c.what;
+    EXPECT_TRUE(page->exam_card->isHidden()) << "no exam: " << c.what;
+  }
+}
+
+TEST_F(HomeTest, EmptyCollectionShowsTheAllDoneRow) {
+  auto page = make();
+  EXPECT_EQ(page->today_title->text(), QStringLiteral("Aujourd'hui"));
+  EXPECT_EQ(row_text(*page, 0, 0), QStringLiteral("🎉  Tout est révisé pour aujourd'hui."));
+  EXPECT_EQ(row_text(*page, 0, 2), QStringLiteral("⏩  Réviser en avance"));
+  EXPECT_EQ(page->forecast->text(), QStringLiteral("Demain : 0  ·  Cette semaine : 0"));
+  EXPECT_EQ(page->_n_due_modules, 0);
+  EXPECT_EQ(page->_rows_metrics->total, page->rows_area->maximumHeight());
+  EXPECT_EQ(page->mod_name->text(), QStringLiteral("Aucun module"));
+  EXPECT_EQ(page->btn_srs->text(), QStringLiteral("🧠  Réviser"));
+  EXPECT_EQ(page->date_label->text(), QStringLiteral("Jeudi 15 janvier"));
+  EXPECT_EQ(page->hello_label->text(), QStringLiteral("Bonjour Docteur 👋"));
+  EXPECT_EQ(page->streak_text->text(), QStringLiteral("0 jour d'affilée"));
+  EXPECT_TRUE(page->gel_text->isHidden());
+}
+
+TEST_F(HomeTest, TodayRowsAreOrderedAndReviewThroughTheCurrentModule) {
+  host.add("Anatomie", 1);
+  host.add("Anatomie > Cœur", 3);
+  host.add("Pack", 2);
+  host.st->pack_modules["Pack"] = "p";
+  auto page = make();
+  EXPECT_EQ(page->today_title->text(), QStringLiteral("Aujourd'hui  ·  6 fiches à réviser"));
+  EXPECT_EQ(row_text(*page, 0, 0), QStringLiteral("📚  Cœur"));
+  EXPECT_EQ(row_text(*page, 0, 1), QStringLiteral("3"));
+  EXPECT_EQ(row_text(*page, 1, 0), QStringLiteral("📦  Pack"));
+  EXPECT_EQ(row_text(*page, 2, 0), QStringLiteral("📚  Anatomie"));
+  EXPECT_EQ(cell(*page, 0, 0)->toolTip(), QStringLiteral("Anatomie › Cœur"));
+
+  QSignalSpy srs(page.get(), &HomePage::launch_srs);
+  QSignalSpy changed(page.get(), &HomePage::module_changed);
+  qobject_cast<QPushButton*>(cell(*page, 1, 2))->click();
+  EXPECT_EQ(srs.count(), 1);
+  EXPECT_EQ(host.st->current_module, std::optional<std::string>("Pack"));
+  EXPECT_EQ(changed.count(), 1);
+}
+
+TEST_F(HomeTest, TodayListFollowsTheCollectionFromRefreshToRefresh) {
+  host.add("A", 3);
+  host.add("B", 2);
+  host.add("C", 1);
+  auto page = make();
+  auto shown = [&page] {
+    QStringList out;
+    for (int r = 0; r < 4; ++r) out << row_text(*page, r, 0) + '/' + row_text(*page, r, 1);
+    return out.join('|');
+  };
+  EXPECT_EQ(shown(), QStringLiteral("📚  A/3|📚  B/2|📚  C/1|/"));
+  host.st->data.set("B", make_fiche_list());
+  host.st->data.erase("C");
+  page->refresh();
+  EXPECT_EQ(shown(), QStringLiteral("📚  A/3|/|/|/"));
+  EXPECT_EQ(page->_n_due_modules, 1);
+  host.st->data.erase("A");
+  page->refresh();
+  EXPECT_EQ(shown(), QStringLiteral("🎉  Tout est révisé pour aujourd'hui./|/|/|/"));
+  EXPECT_EQ(row_text(*page, 0, 2), QStringLiteral("⏩  Réviser en avance"));
+  host.add("D", 4);
+  host.add("E", 5);
+  page->refresh();
+  EXPECT_EQ(shown(), QStringLiteral("📚  E/5|📚  D/4|/|/"));
+  QSignalSpy srs(page.get(), &HomePage::launch_srs);
+  qobject_cast<QPushButton*>(cell(*page, 1, 2))->click();
+  EXPECT_EQ(host.st->current_module, std::optional<std::string>("D"))
+      << "a kept button reviews its new module";
+}
+
+TEST_F(HomeTest, ClearEmptiesALayoutAndLetsItsWidgetsGo) {
+  QWidget box;
+  auto* lay = new QVBoxLayout(&box);
+  HomePage::_clear(lay);
+  EXPECT_EQ(lay->count(), 0);
+  QPointer<QLabel> a = new QLabel(QStringLiteral("a")), b = new QLabel(QStringLiteral("b"));
+  lay->addWidget(a);
+  lay->addStretch(1);
+  lay->addWidget(b);
+  HomePage::_clear(lay);
+  EXPECT_EQ(lay->count(), 0);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->parent(), nullptr);
+  EXPECT_EQ(b->parent(), nullptr);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(a);
+  EXPECT_FALSE(b);
+}
+
+TEST_F(HomeTest, ReviewOfAVanishedModuleOnlyRefreshes) {
+  host.add("Anatomie", 2);
+  host.add("Physio", 1);
+  auto page = make();
+  QPushButton* physio = qobject_cast<QPushButton*>(cell(*page, 1, 2));
+  host.st->data.erase("Physio");
+  const int before = page->refreshes;
+  QSignalSpy srs(page.get(), &HomePage::launch_srs);
+  physio->click();
+  EXPECT_EQ(srs.count(), 0) << "no session on another module";
+  EXPECT_EQ(page->refreshes, before + 1);
+  EXPECT_EQ(host.st->current_module, std::optional<std::string>("Anatomie"));
+}
+
+TEST_F(HomeTest, ContinueCardCountsWhatTheSessionTakes) {
+  host.add("Parent", 0);
+  host.add("Parent > Fils", 4);
+  host.st->config["last_module"] = "Parent";
+  auto page = make();
+  EXPECT_EQ(page->mod_name->text(), QStringLiteral("Parent"));
+  EXPECT_EQ(page->btn_srs->text(), QStringLiteral("🧠  Réviser (4)"));
+}
+
+TEST_F(HomeTest, CompactModeFlipsAtTheThreshold) {
+  for (int i = 0; i < 6; ++i) host.add("M" + std::to_string(i), 1);
+  auto page = make();
+  page->show();
+  struct Step {
+    int h;
+    bool compact;
+    int quick_h, dash_min, spacing;
+  } steps[] = {
+      {900, false, 42, 46, 16}, {779, true, 36, 40, 8}, {780, false, 42, 46, 16}, {700, true, 36, 40, 8}};
+  for (const Step& s : steps) {
+    page->resize(1100, s.h);
+    EXPECT_EQ(page->_compact, s.compact) << s.h;
+    EXPECT_EQ(page->_quick_btns[0]->height(), s.quick_h) << s.h;
+    EXPECT_EQ(page->_dash_btn->minimumHeight(), s.dash_min) << s.h;
+    EXPECT_EQ(page->_body->spacing(), s.spacing) << s.h;
+    const home::RowsMetrics m = *page->_rows_metrics;
+    EXPECT_EQ(page->rows_area->minimumHeight(), s.compact ? m.row_h : 2 * m.row_h + m.sp) << s.h;
+  }
+  EXPECT_EQ(page->_outer->contentsMargins(), QMargins(48, 12, 40, 12));
+}
+
+TEST_F(HomeTest, MoreHintFollowsTheScrollRange) {
+  for (int i = 0; i < 8; ++i) host.add("M" + std::to_string(i), 1);
+  auto page = make();
+  page->_n_due_modules = 8;
+  page->rows_area->verticalScrollBar()->setRange(0, 40);
+  EXPECT_FALSE(page->more_hint->isHidden());
+  EXPECT_EQ(page->more_hint->text(), QStringLiteral("↓  Faites défiler pour voir les 8 modules"));
+  page->rows_area->verticalScrollBar()->setRange(0, 0);
+  EXPECT_TRUE(page->more_hint->isHidden());
+  EXPECT_EQ(page->more_hint->text(), QString());
+}
+
+TEST_F(HomeTest, MusicButtonFollowsThePlayerAndTellsTheDashboard) {
+  auto page = make();
+  EXPECT_EQ(page->music_btn->text(), QStringLiteral("🎵"));
+  EXPECT_EQ(page->music_btn->toolTip(), QStringLiteral("Couper la musique"));
+  EXPECT_TRUE(page->music_btn->styleSheet().contains(host.th->role("accent")));
+  page->music_btn->click();
+  EXPECT_FALSE(host.music_is_on);
+  EXPECT_EQ(page->music_btn->text(), QStringLiteral("🔇"));
+  EXPECT_EQ(page->music_btn->toolTip(), QStringLiteral("Musique (choix de la mélodie : Menu & outils)"));
+  EXPECT_TRUE(page->music_btn->styleSheet().contains(QStringLiteral("solid ") + host.th->role("border")));
+  EXPECT_EQ(std::count(host.asked.begin(), host.asked.end(), "dashboard_music"), 1);
+  page->music_btn->click();
+  EXPECT_EQ(page->music_btn->text(), QStringLiteral("🎵"));
+}
+
+TEST_F(HomeTest, FlameBeatsOnlyWhileShown) {
+  host.st->config["animations"] = true;
+  auto page = make();
+  page->show();
+  const size_t idle = running_count();
+  page->_animate_flame(true);
+  QPointer<QVariantAnimation> beat = page->_flame_anim.data();
+  ASSERT_TRUE(beat);
+  EXPECT_TRUE(is_running(beat));
+  EXPECT_EQ(running_count(), idle + 1);
+  page->_animate_flame(true);  // a second refresh restarts, never stacks
+  EXPECT_EQ(running_count(), idle + 1);
+  page->hide();
+  EXPECT_FALSE(page->_flame_anim);
+  EXPECT_EQ(running_count(), idle);
+  page->_animate_flame(true);  // refreshed while hidden: at rest
+  EXPECT_FALSE(page->_flame_anim);
+  EXPECT_EQ(page->flame->font().pixelSize(), 20);
+
+  host.st->config["animations"] = false;
+  page->show();
+  page->_animate_flame(true);
+  EXPECT_FALSE(page->_flame_anim);
+  EXPECT_EQ(running_count(), idle);
+}
+
+TEST_F(HomeTest, BackdropCoversTheTenPanels) {
+  auto page = make();
+  ASSERT_TRUE(page->sky && page->sky->covers);
+  const std::vector<QWidget*> covers = page->sky->covers();
+  ASSERT_EQ(covers.size(), 10u);
+  EXPECT_EQ(covers[0], page->_streak);
+  EXPECT_EQ(covers[1], page->welcome);
+  EXPECT_EQ(covers[4], page->exam_card);
+  EXPECT_EQ(covers[5], page->_quick_btns[0]);
+  EXPECT_EQ(covers[9], page->_dash_btn);
+  EXPECT_EQ(page->_quick_btns.size(), 4u);
+}
+
+TEST_F(HomeTest, ExamCardShowsTheNearestExamWithModules) {
+  host.add("Anatomie", 1, {{"due_date", "2026-03-01"}});
+  host.add("Anatomie > Cœur", 5);
+  neighbours.exams = [](AppState&) {
+    return std::vector<home::Exam>{{"Vide", "2026-01-20", {}},
+                                   {"<b>Partiel</b>", "2026-01-27", {"Anatomie"}}};
+  };
+  neighbours.readiness = [](AppState&, const home::Exam&) { return home::Readiness{12, 6, 33, 1}; };
+  auto page = make();
+  EXPECT_FALSE(page->exam_card->isHidden());
+  EXPECT_EQ(page->exam_title->text(), QStringLiteral("<b>Partiel</b>  ·  dans 12 jours"));
+  EXPECT_EQ(page->exam_title->textFormat(), Qt::PlainText);
+  EXPECT_EQ(page->exam_bar->value(), 33);
+  EXPECT_EQ(page->exam_pct->text(), QStringLiteral("prêt à 33 %"));
+  EXPECT_EQ(page->exam_hint->text(), QStringLiteral("≈ 1 fiche par jour pour être prêt le jour J"));
+  EXPECT_EQ(page->exam_btn->text(), QStringLiteral("🧠  Réviser Cœur"));
+  QSignalSpy srs(page.get(), &HomePage::launch_srs);
+  page->exam_btn->click();
+  EXPECT_EQ(srs.count(), 1);
+  EXPECT_EQ(host.st->current_module, std::optional<std::string>("Anatomie > Cœur"));
+
+  neighbours.exams = [](AppState&) { return std::vector<home::Exam>{{"Perdu", "2026-01-27", {"Disparu"}}}; };
+  auto lost = make();
+  EXPECT_FALSE(lost->exam_card->isHidden());
+  EXPECT_TRUE(lost->exam_btn->isHidden());
+  EXPECT_EQ(lost->_exam_module, std::nullopt);
+}
+
+TEST_F(HomeTest, TextsFromDataStayPlain) {
+  host.add("<i>Mod</i>", 1);
+  neighbours.display_name = [](AppState&) { return QStringLiteral("<b>Zoé</b>"); };
+  neighbours.message_for = [](AppState&, int due) { return QStringLiteral("<u>%1 à voir</u>").arg(due); };
+  auto page = make();
+  EXPECT_EQ(page->hello_label->text(), QStringLiteral("Bonjour <b>Zoé</b> 👋"));
+  EXPECT_EQ(page->hello_label->textFormat(), Qt::PlainText);
+  EXPECT_EQ(page->cat_line->text(), QStringLiteral("<u>1 à voir</u>"));
+  EXPECT_EQ(page->cat_line->textFormat(), Qt::PlainText);
+  EXPECT_FALSE(page->cat_line->isHidden());
+  auto* row = qobject_cast<QLabel*>(cell(*page, 0, 0));
+  EXPECT_EQ(row->textFormat(), Qt::PlainText);
+  EXPECT_EQ(page->mod_name->textFormat(), Qt::PlainText);
+
+  neighbours.message_for = [](AppState&, int) -> QString { throw std::runtime_error("chat absent"); };
+  auto quiet = make();
+  EXPECT_TRUE(quiet->cat_line->isHidden());
+  EXPECT_EQ(quiet->cat_line->text(), QString());
+  EXPECT_EQ(quiet->streak_text->text(), QStringLiteral("0 jour d'affilée")) << "the refresh went on";
+}
+
+TEST_F(HomeTest, FreezeToastWinsOverBadgesAndIsBoundToThePage) {
+  std::vector<std::string> announced;
+  neighbours.update_gels = [](AppState&, QWidget*) { return 2; };
+  neighbours.sync_badges = [](AppState&, QWidget*) { return std::vector<std::string>{"b1"}; };
+  neighbours.gels = [](AppState&) { return 1; };
+  neighbours.announce = [&announced](const std::vector<std::string>& ids, QWidget*) { announced = ids; };
+  QWidget window;
+  auto* page = new HomePage(host, neighbours, &window);
+  EXPECT_EQ(page->gel_text->text(), QStringLiteral("❄️ 1"));
+  EXPECT_FALSE(page->gel_text->isHidden());
+  run_later(page, QStringLiteral("announce"));
+  ASSERT_NE(current_toast(&window), nullptr);
+  EXPECT_EQ(current_toast(&window)->text(),
+            QStringLiteral("❄️  2 gels de série utilisé : votre série continue !"));
+  EXPECT_TRUE(announced.empty());
+
+  neighbours.update_gels = [](AppState&, QWidget*) { return 0; };
+  auto badges = make();
+  run_later(badges.get(), QStringLiteral("announce"));
+  EXPECT_EQ(announced, std::vector<std::string>{"b1"});
+
+  badges->refresh();
+  QPointer<QTimer> pending = badges->findChild<QTimer*>(QStringLiteral("announce"));
+  ASSERT_TRUE(pending);
+  badges.reset();
+  EXPECT_FALSE(pending) << "the announcement goes with the page";
+}
+
+TEST_F(HomeTest, FirstModuleAsksTheDashboardWhenItsTimerFires) {
+  auto page = make();
+  page->_first_module();
+  EXPECT_EQ(host.asked, std::vector<std::string>{"dashboard"});
+  run_later(page.get(), QStringLiteral("first_module"));
+  EXPECT_EQ(host.asked, (std::vector<std::string>{"dashboard", "add_module"}));
+}
+
+TEST_F(HomeTest, ModuleMenuCarriesSuffixesAndTheFavouritesHead) {
+  host.add("Cardio", 3);
+  host.add("Pause", 2);
+  host.st->config["srs_off"] = {{"modules", {"Pause"}}};
+  auto page = make();
+  auto texts = [&page] {
+    std::unique_ptr<QMenu> menu(page->_module_menu());
+    QStringList out;
+    for (QAction* a : menu->actions())
+      if (!a->isSeparator()) out << a->text();
+    return out;
+  };
+  QStringList plain = texts();
+  EXPECT_FALSE(plain.join('|').contains(QStringLiteral("Favoris")));
+  EXPECT_TRUE(plain.join('|').contains(QStringLiteral("Cardio  (3 · 3 à réviser)")))
+      << plain.join('|').toStdString();
+  EXPECT_TRUE(plain.join('|').contains(QStringLiteral("Pause  ⏸️")));
+  (*host.st->data.get("Cardio"))[0]->operator[]("favori") = true;
+  EXPECT_TRUE(texts().value(0).contains(QStringLiteral("⭐  Favoris")));
+
+  QSignalSpy changed(page.get(), &HomePage::module_changed);
+  EXPECT_TRUE(page->_on_module(FAV_KEY));
+  EXPECT_EQ(page->mod_name->text(), QStringLiteral("⭐  Favoris"));
+  EXPECT_FALSE(host.st->config.contains("last_module") && host.st->config["last_module"] == FAV_KEY);
+  EXPECT_FALSE(page->_on_module("Nulle part"));
+  EXPECT_EQ(changed.count(), 1);
+}
+
+// ---------------------------------------------------------------- pieces
+
+TEST(HoverFrameTest, LookFollowsThePointerAndLeftReleasesClick) {
+  struct Case {
+    bool clickable;
+    Qt::MouseButton button;
+    QPoint at;
+    int clicks;
+  } cases[] = {
+      {true, Qt::LeftButton, {10, 10}, 1},   {true, Qt::RightButton, {10, 10}, 0},
+      {true, Qt::MiddleButton, {10, 10}, 0}, {true, Qt::LeftButton, {500, 10}, 0},
+      {false, Qt::LeftButton, {10, 10}, 0},
+  };
+  for (const Case& c : cases) {
+    HoverFrame f(QStringLiteral("QFrame#T { background: red; }"),
+                 QStringLiteral("QFrame#T { background: blue; }"), c.clickable, QStringLiteral("T"));
+    f.resize(100, 40);
+    EXPECT_EQ(f.cursor().shape(), c.clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    QSignalSpy clicked(&f, &HoverFrame::clicked);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(&f, &enter);
+    EXPECT_EQ(f.styleSheet(), f._hover);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(c.at), QPointF(c.at), c.button, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(&f, &release);
+    EXPECT_EQ(clicked.count(), c.clicks);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&f, &leave);
+    EXPECT_EQ(f.styleSheet(), f._normal);
+  }
+  HoverFrame nameless(QStringLiteral("a"), QStringLiteral("b"));
+  EXPECT_TRUE(nameless.objectName().isEmpty());
+}
+
+TEST(CatBubbleTest, BubbleDrawsRightOfTheTailAndMiniBubblesInIt) {
+  for (bool dark : {false, true}) {
+    CatBubble b(QStringLiteral("#334155"), dark);
+    b.setText(QStringLiteral("Miaou"));
+    EXPECT_EQ(b.contentsMargins(), QMargins(30, 6, 16, 7));
+    b.resize(200, 30);
+    QImage img(200, 30, QImage::Format_ARGB32);
+    img.fill(QColor("#0F172A"));
+    b.render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QColor bg("#0F172A");
+    auto lifted = [&](int x, int y) { return QColor(img.pixel(x, y)).lightness() > bg.lightness(); };
+    EXPECT_FALSE(lifted(14, 4)) << "the tail strip above the mini-bubbles stays clear";
+    EXPECT_TRUE(lifted(100, 15)) << "the film veils the inside";
+    EXPECT_TRUE(lifted(12, 23)) << "the first mini-bubble";
+    // The upper glint is brighter than the film beside it, and weaker in the dark theme.
+    const int glint = QColor(img.pixel(29, 5)).lightness(), film = QColor(img.pixel(100, 15)).lightness();
+    EXPECT_GT(glint, film);
+  }
+  CatBubble light(QStringLiteral("#000"), false), dark(QStringLiteral("#000"), true);
+  EXPECT_NEAR(light._film(QRectF(0, 0, 10, 10)).stops().first().second.alphaF(), 0.24, 0.002);
+  EXPECT_NEAR(dark._film(QRectF(0, 0, 10, 10)).stops().first().second.alphaF(), 0.06, 0.002);
+  const auto iris = light._iris(0, 100, 0.45).stops();
+  ASSERT_EQ(iris.size(), 5);
+  EXPECT_EQ(iris[2].first, 0.5);
+  EXPECT_EQ(iris[2].second.name(), QStringLiteral("#7dd3fc"));
+}
+
+TEST(WeekDotsTest, DotsByRenderedPixels) {
+  WeekDots dots(QColor("#F97316"), QColor("#CBD5E1"));
+  EXPECT_EQ(dots.size(), QSize(140, 18));
+  auto render = [&dots] {
+    QImage img(140, 18, QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    dots.render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+    return img;
+  };
+  auto centre = [](const QImage& img, int i) { return QColor(img.pixel(20 * i + 9, 9)); };
+  QImage fresh = render();
+  EXPECT_EQ(centre(fresh, 0).name(), QStringLiteral("#cbd5e1"));
+  EXPECT_EQ(centre(fresh, 6), QColor(Qt::white)) << "today is a ring, empty inside";
+  EXPECT_EQ(QColor(fresh.pixel(20 * 6 + 3, 9)).name(), QStringLiteral("#f97316")) << "the ring's edge";
+
+  dots.set_days(
+      {true, false, QStringLiteral("gel"), QStringLiteral("Gel"), false, false, true, QStringLiteral("gel")});
+  ASSERT_EQ(dots.days.size(), 7u) << "the last seven are kept";
+  QImage week = render();
+  EXPECT_EQ(centre(week, 0).name(), QStringLiteral("#cbd5e1"));
+  EXPECT_EQ(centre(week, 1).name(), QStringLiteral("#60a5fa"));
+  EXPECT_EQ(centre(week, 2).name(), QStringLiteral("#f97316")) << "a capital letter is no freeze";
+  EXPECT_EQ(centre(week, 6).name(), QStringLiteral("#60a5fa")) << "a freeze today fills the dot";
+  EXPECT_EQ(QColor(week.pixel(137, 9)), QColor(Qt::white)) << "seven dots end at 136";
+
+  dots.set_days({true, false});
+  QImage two = render();
+  EXPECT_EQ(centre(two, 0).name(), QStringLiteral("#f97316"));
+  EXPECT_EQ(centre(two, 1), QColor(Qt::white));
+  EXPECT_EQ(centre(two, 2), QColor(Qt::white));
+}
+
+}  // namespace
+}  // namespace korvane::testing
