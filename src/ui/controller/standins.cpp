@@ -267,8 +267,6 @@ ControllerServices default_services() {
     ahead_dialog(srs_windows_host(app), module, bravo);
   };
 
-  s.about_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("À propos")); };
-  s.help_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("Aide")); };
   s.srs_settings_dialog = [](KorvaneApp& app) { srs_settings_dialog(srs_windows_host(app)); };
   s.stats_dialog = [](KorvaneApp& app) {
     FsrsStatsApp host{*app.state, *app.theme, *app.link()};

@@ -14,6 +14,7 @@
 #include "core/storage/constants.h"
 #include "core/storage/imagestore.h"
 #include "core/text/settings.h"
+#include "core/tools/about.h"
 #include "platform/paths.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
@@ -23,8 +24,10 @@
 #include "ui/dashboard/dashboard.h"
 #include "ui/kit/theme.h"
 #include "ui/play/chibi.h"
+#include "ui/tools/about_window.h"
 #include "ui/tools/calendar_window.h"
 #include "ui/tools/chrono_widget.h"
+#include "ui/tools/help_window.h"
 #include "ui/tools/shortcuts_window.h"
 #include "ui/tools/tool_windows.h"
 #include "ui/tools/tools_host.h"
@@ -173,6 +176,10 @@ void plug_tools(ControllerServices& s) {
     korvane::tour_maybe_show(*tool_windows_host(app), current_tour_pages(*app.state), tour_picture_dir());
   };
   s.shortcuts_dialog = [](KorvaneApp& app) { return korvane::shortcuts_dialog(*tool_windows_host(app)); };
+  s.help_dialog = [](KorvaneApp& app) { korvane::help_dialog(*tool_windows_host(app)); };
+  s.about_dialog = [](KorvaneApp& app) {
+    korvane::about_dialog(*tool_windows_host(app), app_file(TERMS_FILE_NAME));
+  };
 }
 
 // ---------------------------------------------------------------- the controller's side

@@ -70,8 +70,9 @@ TEST_F(ToolsWiring, ToolWindowsOpenThroughTheLaunchers) {
     void (KorvaneApp::*open)();
     QString title;
   } cases[] = {{&KorvaneApp::open_todo, QStringLiteral("📋 To-Do List - Sollvanta")},
-               {&KorvaneApp::open_calendar, QStringLiteral("Calendrier de Révision")}};
-
+               {&KorvaneApp::open_calendar, QStringLiteral("Calendrier de Révision")},
+               {&KorvaneApp::open_help, QStringLiteral("Méthodologie Sollvanta")},
+               {&KorvaneApp::open_about, QStringLiteral("À propos de Sollvanta")}};
   for (const auto& c : cases) {
     titles.clear();
     (a.*c.open)();
