@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDate>
+#include <algorithm>
+
 #include "../state/state_fixture.h"
 
 namespace korvane::testing {
@@ -55,6 +58,42 @@ TEST_F(CalendarCounts, OnlyReviewCardsOnTheirOwnDay) {
   state->data.set("C", cards(4, {{"due_date", "2026-01-21"}}));
   state->config["srs_off"] = {{"modules", {"C"}}};
   EXPECT_EQ(due_day_counts(*state), (DayCounts{{"2025-12-01", 2}, {"2026-01-20", 4}}));
+}
+
+// Each stored text is its own day, whatever its length or the bytes it shares with another.
+TEST_F(CalendarCounts, DaysKeyedByTheWholeStoredText) {
+  auto state = make();
+  FicheListRef list = std::make_shared<FicheList>();
+  const std::string nul("2026-01-2\0", 10);
+  for (const std::string& due :
+       {std::string("2026-01-2"), nul, std::string("2026-01-20"), std::string("2026-01-21"),
+        std::string("2026-01-21T08:00:00"), std::string("2026-01-21T08:00:01"), std::string("20260121"),
+        std::string("x"), std::string("2026-01-21T08:00:01")})
+    list->push_back(card({{"due_date", due}}));
+  list->push_back(card({{"due_date", 20260121}}));                  // not a text
+  list->push_back(card({{"hors_srs", 0}, {"due_date", "x"}}));      // falsy: in review
+  list->push_back(card({{"due_date", "x"}, {"hors_srs", "oui"}}));  // out of review
+  list->push_back(nullptr);
+  state->data.set("A", list);
+  EXPECT_EQ(due_day_counts(*state), (DayCounts{{"2026-01-2", 1},
+                                               {nul, 1},
+                                               {"2026-01-20", 1},
+                                               {"2026-01-21", 1},
+                                               {"2026-01-21T08:00:00", 1},
+                                               {"2026-01-21T08:00:01", 2},
+                                               {"20260121", 1},
+                                               {"x", 2}}));
+
+  // Years of distinct days, each counted once per module.
+  FicheListRef many = std::make_shared<FicheList>();
+  for (int d = 0; d < 3000; ++d)
+    many->push_back(card({{"due_date", QDate(2020, 1, 1).addDays(d).toString(Qt::ISODate).toStdString()}}));
+  state->data.set("A", many);
+  state->data.set("B", many);
+  const DayCounts counts = due_day_counts(*state);
+  EXPECT_EQ(counts.size(), 3000u);
+  EXPECT_TRUE(std::all_of(counts.begin(), counts.end(), [](const auto& kv) { return kv.second == 2; }));
+  EXPECT_EQ(counts.at("2028-02-29"), 2);
 }
 
 }  // namespace
