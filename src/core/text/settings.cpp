@@ -124,6 +124,7 @@ const Setting<bool> SIDEBAR_PINNED{"sidebar_pinned", false, TRUTH};
 const Setting<Json> SIDEBAR_SECTIONS_HIDDEN{"sidebar_sections_hidden", Json::array(), VALUE};
 const Setting<Json> SAVE_SHORTCUT{"save_shortcut", "<Control-Return>", VALUE};
 const Setting<Json> MODULE_FOLDERS{"module_folders", Json::object(), map_or_empty};
+const Setting<Json> CHRONO{"chrono", Json::object(), map_or_empty};
 const Setting<int> TABLE_ROWS{"table_rows", korvane::TABLE_ROWS, whole_from<TABLE_ROWS_MIN>};
 const Setting<bool> TABLE_HIDDEN{"table_hidden", false, TRUTH};
 const Setting<bool> TABLE_EXPANDED{"table_expanded", false, TRUTH};

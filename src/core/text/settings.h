@@ -93,4 +93,8 @@ extern const Setting<bool> MUSIC_REVIEW;  // the music goes on during reviews
 extern const Setting<bool> SFX;           // success sounds
 extern const Setting<std::string> MUSIC_LAST;  // the track last chosen; empty when none
 
+// ---- tools
+// The floating stopwatch's record (durations, tab, mode, place); always a map when read.
+extern const Setting<Json> CHRONO;
+
 }  // namespace korvane::settings

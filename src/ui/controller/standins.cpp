@@ -51,6 +51,7 @@
 #include "ui/controller/review_wiring.h"
 #include "ui/controller/services.h"
 #include "ui/controller/srs_windows_wiring.h"
+#include "ui/controller/tools_wiring.h"
 #include "ui/fsrs_stats/stats_window.h"
 #include "ui/kit/modal.h"
 #include "ui/kit/module_picker.h"
@@ -59,6 +60,7 @@
 #include "ui/srs_windows/ahead.h"
 #include "ui/srs_windows/regularity.h"
 #include "ui/srs_windows/srs_settings.h"
+#include "ui/tools/corner_bar.h"
 #include "ui/translation/live.h"
 
 namespace korvane {
@@ -106,60 +108,6 @@ class PlainBackdrop : public PageBackground {
 
  private:
   QString top_, bottom_;
-};
-
-// The corner bar: home, full screen and the clock, kept in the parent's top-right corner.
-class PlainCornerBar : public QWidget {
- public:
-  PlainCornerBar(KorvaneApp& app, QWidget* parent) : QWidget(parent) {
-    row_ = new QHBoxLayout(this);
-    row_->setContentsMargins(0, 0, 0, 0);
-    row_->setSpacing(10);
-    const QString fg = app.theme->role("fg_muted");
-    auto corner = [&](const QString& text, const QString& tip, std::function<void()> fn) {
-      QPushButton* b =
-          ghost_button(text, {.on_click = std::move(fn), .height = 30, .size = 12, .parent = this});
-      b->setToolTip(tip);
-      b->setFocusPolicy(Qt::NoFocus);
-      row_->addWidget(b);
-      return b;
-    };
-    corner(QStringLiteral("🏠"), QStringLiteral("Accueil"), [&app] { app.show_home(); })->setFixedSize(34, 34);
-    corner(QStringLiteral("🧭  Guide"), QStringLiteral("Visite guidée"), [&app] { app.open_tour(); });
-    QPushButton* fs =
-        corner(QStringLiteral("⛶"), QStringLiteral("Plein écran (F11)"), [&app] { app.toggle_fullscreen(); });
-    app.register_fullscreen_button(fs, true);
-    clock_ = label({}, {.size = 12, .color = fg, .parent = this});
-    row_->addWidget(clock_);
-    auto* timer = new QTimer(this);
-    connect(timer, &QTimer::timeout, this, [this, &app] { tick(app); });
-    timer->start(1000);
-    tick(app);
-    parent->installEventFilter(this);
-    place();
-  }
-  void add_before_time(QWidget* w) {
-    row_->insertWidget(row_->indexOf(clock_), w);
-    place();
-  }
-
- protected:
-  bool eventFilter(QObject* obj, QEvent* event) override {
-    if (obj == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) place();
-    return QWidget::eventFilter(obj, event);
-  }
-
- private:
-  void tick(KorvaneApp& app) {
-    clock_->setText(app.state->clock().now().time().toString(QStringLiteral("HH:mm")));
-  }
-  void place() {
-    adjustSize();
-    move(parentWidget()->width() - width() - 24, 12);
-    raise();
-  }
-  QHBoxLayout* row_ = nullptr;
-  QLabel* clock_ = nullptr;
 };
 
 // The profile portrait: a round badge with the stethoscope, clickable.
@@ -226,7 +174,7 @@ DashboardNeighbours dashboard_neighbours(KorvaneApp& app) {
   n.badges_dialog = [&app] { badges_dialog(badges_host(app)); };
   n.translate_module = [&app](const std::string& module) { translate_module(app, module); };
   n.make_corner_bar = [&app](QWidget* parent) {
-    auto* bar = new PlainCornerBar(app, parent);
+    auto* bar = new CornerBar(tool_windows_host(app), parent, nullptr, true, 28, {14, 12, 24});
     return CornerBarParts{bar, [bar](QWidget* w) { bar->add_before_time(w); }};
   };
   n.make_form_panel = [&app](FormPanelRequest request) -> std::unique_ptr<DraftPanel> {
@@ -246,7 +194,11 @@ HomeNeighbours home_neighbours(KorvaneApp& app) {
   DashboardNeighbours d = dashboard_neighbours(app);
   HomeNeighbours n;
   n.make_backdrop = d.make_backdrop;
-  n.make_corner_bar = d.make_corner_bar;
+  // The home page is home already: its bar has no home button.
+  n.make_corner_bar = [&app](QWidget* parent) {
+    auto* bar = new CornerBar(tool_windows_host(app), parent, nullptr, false, 28, {14, 30, 34});
+    return CornerBarParts{bar, [bar](QWidget* w) { bar->add_before_time(w); }};
+  };
   n.make_badge_strip = d.make_badge_strip;
   n.badges_dialog = d.badges_dialog;
   n.legal = d.legal;
@@ -282,7 +234,6 @@ std::string release_label(const std::string& date) {
 ControllerServices default_services() {
   ControllerServices s;
   s.packs_load_into = [](AppState&) {};
-  s.tour_maybe_show = [](KorvaneApp&) {};
   s.chibi_tick = [](KorvaneApp&) {};
   s.chibi_pause_main = [](KorvaneApp&, bool) {};
   s.chibi_after_review = [](KorvaneApp&, QDialog*) {};
@@ -319,18 +270,12 @@ ControllerServices default_services() {
     ahead_dialog(srs_windows_host(app), module, bravo);
   };
 
-  s.about_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("À propos")); };
-  s.tour_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("Visite guidée")); };
-  s.todo_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("To-Do")); };
-  s.calendar_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("Calendrier de révision")); };
-  s.help_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("Aide")); };
   s.srs_settings_dialog = [](KorvaneApp& app) { srs_settings_dialog(srs_windows_host(app)); };
   s.stats_dialog = [](KorvaneApp& app) {
     FsrsStatsApp host{*app.state, *app.theme, *app.link()};
     stats_dialog(host);
   };
   s.regularity_dialog = [](KorvaneApp& app) { regularity_dialog(srs_windows_host(app)); };
-  s.open_chrono = [](KorvaneApp& app) { soon(app, QStringLiteral("Chronomètre")); };
   s.ai_assistant_dialog = [](KorvaneApp& app) { ai_assistant_dialog(ai_host(app)); };
   s.import_cards = [](KorvaneApp& app) { import_cards_of(app); };
   s.export_pack_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("Exporter un pack")); };
@@ -339,10 +284,6 @@ ControllerServices default_services() {
          QStringLiteral("🐱  Mon chat arrive le ") + QString::fromStdString(pet::release_label(*app.state)));
   };
   s.pet_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("Mon chat")); };
-  s.shortcuts_dialog = [](KorvaneApp& app) {
-    soon(app, QStringLiteral("Configuration des Raccourcis"));
-    return false;
-  };
   s.jardin_dialog = [](KorvaneApp& app, QWidget* parent) { soon(app, QStringLiteral("Jardin zen"), parent); };
   s.game_dialog = [](KorvaneApp& app, QWidget* parent) { soon(app, QStringLiteral("Jeu du chat"), parent); };
   s.profile_dialog = [](KorvaneApp& app, std::function<void()>) { soon(app, QStringLiteral("Mon profil")); };
@@ -398,6 +339,7 @@ ControllerServices default_services() {
     return start_relaunch(
         relaunch_plan(QCoreApplication::applicationFilePath(), QCoreApplication::arguments()));
   };
+  plug_tools(s);
   return s;
 }
 

@@ -6,22 +6,32 @@
 #include <map>
 
 #include "core/error.h"
-#include "core/review/images.h"
-#include "core/storage/constants.h"
-#include "core/storage/imagestore.h"
-
 #include "core/music/catalogue.h"
 #include "core/play/minijeu.h"
 #include "core/play/pet.h"
+#include "core/review/images.h"
 #include "core/state/state.h"
+#include "core/storage/constants.h"
+#include "core/storage/imagestore.h"
 #include "core/text/settings.h"
+#include "core/tools/about.h"
+#include "platform/paths.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
 #include "ui/controller/music.h"
+#include "ui/controller/services.h"
 #include "ui/controller/standins.h"
 #include "ui/dashboard/dashboard.h"
 #include "ui/kit/theme.h"
 #include "ui/play/chibi.h"
+#include "ui/tools/about_window.h"
+#include "ui/tools/calendar_window.h"
+#include "ui/tools/chrono_widget.h"
+#include "ui/tools/help_window.h"
+#include "ui/tools/shortcuts_window.h"
+#include "ui/tools/tool_windows.h"
+#include "ui/tools/tools_host.h"
+#include "ui/tools/tour.h"
 
 namespace korvane {
 
@@ -109,6 +119,67 @@ class ControllerTools : public ToolsHost {
 
 std::unique_ptr<ToolsHost> make_tools_host(KorvaneApp& app) {
   return std::make_unique<ControllerTools>(app);
+}
+
+// ---------------------------------------------------------------- the tool windows
+
+namespace {
+
+class ControllerToolWindows : public ToolWindowsHost {
+ public:
+  explicit ControllerToolWindows(KorvaneApp& app) : app_(app) {}
+  QWidget* main_window() const override { return app_.window.get(); }
+  const Theme& theme() const override { return *app_.theme; }
+  AppState& state() const override { return *app_.state; }
+  void show_home() override { app_.show_home(); }
+  void open_tour() override { app_.open_tour(); }
+  void toggle_fullscreen() override { app_.toggle_fullscreen(); }
+  void register_fullscreen_button(QPushButton* button) override {
+    app_.register_fullscreen_button(button, true);
+  }
+  QWidget* open_chrono() override {
+    app_.open_chrono();
+    return chrono_window();
+  }
+  void sfx(std::string_view kind) override {
+    if (app_.music) app_.music->sfx(kind);
+  }
+
+ private:
+  KorvaneApp& app_;
+};
+
+// The tour's pages as of now: step 15 follows the pet's release.
+std::vector<TourPage> current_tour_pages(const AppState& state) {
+  return tour_pages(pet::released(state) ? std::string("disponible maintenant")
+                                         : "arrive le " + pet::release_label(state));
+}
+
+QString tour_picture_dir() {
+  return QString::fromStdString(APP_DIR()) + "/tour";
+}
+
+}  // namespace
+
+std::shared_ptr<ToolWindowsHost> tool_windows_host(KorvaneApp& app) {
+  return std::make_shared<ControllerToolWindows>(app);
+}
+
+void plug_tools(ControllerServices& s) {
+  s.open_chrono = [](KorvaneApp& app) { korvane::open_chrono(tool_windows_host(app)); };
+  s.todo_dialog = [](KorvaneApp& app) { korvane::todo_dialog(*tool_windows_host(app)); };
+  s.calendar_dialog = [](KorvaneApp& app) { korvane::calendar_dialog(*tool_windows_host(app)); };
+  s.tour_dialog = [](KorvaneApp& app) {
+    korvane::tour_dialog(*tool_windows_host(app), current_tour_pages(*app.state), tour_picture_dir());
+  };
+  s.tour_maybe_show = [](KorvaneApp& app) {
+    korvane::tour_maybe_show(*tool_windows_host(app), current_tour_pages(*app.state), tour_picture_dir());
+  };
+  s.shortcuts_dialog = [](KorvaneApp& app) { return korvane::shortcuts_dialog(*tool_windows_host(app)); };
+  s.help_dialog = [](KorvaneApp& app) { korvane::help_dialog(*tool_windows_host(app)); };
+  s.about_dialog = [](KorvaneApp& app) {
+    korvane::about_dialog(*tool_windows_host(app), app_file(TERMS_FILE_NAME));
+  };
 }
 
 // ---------------------------------------------------------------- the controller's side

@@ -122,11 +122,7 @@ QFrame* Dashboard::_build_sidebar() {
   brand->setContentsMargins(2, 0, 0, 0);
   brand->setSpacing(6);
   auto* logo = new QLabel(frame);
-  QStringList stops;  // none: the brand's own colours
-  if (auto it = th.c().find("logo"); it != th.c().end() && it->is_array())
-    for (const Json& s : *it)
-      if (s.is_string()) stops << qs(s.get<std::string>());
-  logo->setPixmap(logo_pixmap(stops, 34));
+  logo->setPixmap(logo_pixmap(th.logo_stops(), 34));
   logo->setToolTip(QStringLiteral("Sollvanta — espace de révision"));
   brand->addWidget(logo);
   brand->addStretch(1);

@@ -57,14 +57,6 @@ std::pair<QString, QString> home_pair(const std::string& theme) {
   return {it->second.first, it->second.second};
 }
 
-QStringList logo_stops(const Theme& th) {
-  QStringList stops;  // none: the brand's own colours
-  if (auto it = th.c().find("logo"); it != th.c().end() && it->is_array())
-    for (const Json& s : *it)
-      if (s.is_string()) stops << QString::fromStdString(s.get<std::string>());
-  return stops;
-}
-
 QString qs(const std::string& s) {
   return QString::fromStdString(s);
 }
@@ -120,7 +112,7 @@ void HomePage::build_header(const Theme& th) {
   auto* brand_row = new QHBoxLayout;
   brand_row->setSpacing(10);
   auto* logo = new QLabel(this);
-  logo->setPixmap(logo_pixmap(logo_stops(th), 34));
+  logo->setPixmap(logo_pixmap(th.logo_stops(), 34));
   brand_row->addWidget(logo);
   brand_row->addSpacing(4);
   brand_row->addWidget(

@@ -89,6 +89,14 @@ QString Theme::on_accent() const {
   return c_->contains("on_accent") ? str(c_->at("on_accent")) : QString(WHITE);
 }
 
+QStringList Theme::logo_stops() const {
+  QStringList stops;
+  if (auto it = c_->find("logo"); it != c_->end() && it->is_array())
+    for (const Json& s : *it)
+      if (s.is_string()) stops << str(s);
+  return stops;
+}
+
 QString Theme::tint(const QString& color, double t) const {
   return blend(role("bg_panel"), color, t);
 }

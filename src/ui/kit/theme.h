@@ -42,6 +42,9 @@ class Theme {
   QString role(const char* name) const;
   // Text colour on accent surfaces: the palette's "on_accent", else WHITE.
   QString on_accent() const;
+  // The logo's gradient stops from the palette's "logo" entry; none (the brand's own colours)
+  // when the palette has no such entry.
+  QStringList logo_stops() const;
   // color laid over the panel background at strength t.
   QString tint(const QString& color, double t = 0.14) const;
   QString hover() const;          // accent mixed into the panel colour by 0.18

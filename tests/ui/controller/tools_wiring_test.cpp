@@ -1,0 +1,86 @@
+#include "ui/controller/tools_wiring.h"
+
+#include "fixture.h"
+#include "ui/dashboard/dashboard.h"
+#include "ui/kit/dialogs.h"
+#include "ui/kit/theme.h"
+#include "ui/tools/chrono_widget.h"
+#include "ui/tools/corner_bar.h"
+
+namespace korvane {
+namespace {
+
+// The real tool windows, but the tour does not open by itself at start-up.
+class ToolsWiring : public ControllerTest {
+ protected:
+  void plug() {
+    auto start_tour = services.tour_maybe_show;
+    plug_tools(services);
+    services.tour_maybe_show = start_tour;
+  }
+};
+
+TEST_F(ToolsWiring, BothPagesCarryTheCornerBar) {
+  KorvaneApp& a = make();
+  ASSERT_TRUE(a.home);
+  CornerBar* home_bar = a.home->findChild<CornerBar*>();
+  ASSERT_NE(home_bar, nullptr);
+  EXPECT_EQ(home_bar->home_btn, nullptr);
+  CornerBar* board_bar = a.ensure_dashboard()->findChild<CornerBar*>();
+  ASSERT_NE(board_bar, nullptr);
+  ASSERT_NE(board_bar->home_btn, nullptr);
+}
+
+TEST_F(ToolsWiring, OneChronoWindowKeptOverAThemeChange) {
+  plug();
+  KorvaneApp& a = make();
+  a.open_chrono();
+  ChronoWidget* first = chrono_window();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->parentWidget(), a.window.get());
+  EXPECT_TRUE(first->isVisible());
+  a.open_chrono();
+  EXPECT_EQ(chrono_window(), first);
+  first->pm_toggle();
+  first->sw_toggle();
+  a.change_theme(a.theme->name() == "sombre" ? "clair" : "sombre");
+  settle();
+  a.open_chrono();
+  ChronoWidget* second = chrono_window();
+  ASSERT_NE(second, first);
+  EXPECT_TRUE(second->timers.pm_running());
+  EXPECT_TRUE(second->timers.sw_running());
+  second->close_();
+  EXPECT_FALSE(second->isVisible());
+  settle();
+}
+
+// Each tool window opens over the main window through its launcher and closes again.
+TEST_F(ToolsWiring, ToolWindowsOpenThroughTheLaunchers) {
+  plug();
+  KorvaneApp& a = make();
+  QStringList titles;
+  ModalRunner previous = set_modal_runner([&](QDialog& d) {
+    titles << d.windowTitle();
+    EXPECT_EQ(d.parentWidget(), a.window.get());
+    d.reject();
+    return 0;
+  });
+  struct Case {
+    void (KorvaneApp::*open)();
+    QString title;
+  } cases[] = {{&KorvaneApp::open_todo, QStringLiteral("📋 To-Do List - Sollvanta")},
+               {&KorvaneApp::open_calendar, QStringLiteral("Calendrier de Révision")},
+               {&KorvaneApp::open_help, QStringLiteral("Méthodologie Sollvanta")},
+               {&KorvaneApp::open_about, QStringLiteral("À propos de Sollvanta")}};
+  for (const auto& c : cases) {
+    titles.clear();
+    (a.*c.open)();
+    EXPECT_EQ(titles, QStringList{c.title});
+  }
+  set_modal_runner(std::move(previous));
+  settle();
+}
+
+}  // namespace
+}  // namespace korvane
