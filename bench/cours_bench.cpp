@@ -42,30 +42,46 @@ QString big_page(int bytes, int pictures) {
   return html;
 }
 
-void BM_ShowPage300KbWith30Pictures(benchmark::State& state) {
-  QTemporaryDir dir;
+// Photos of a page: noisy pictures, which compress and decode like real screenshots.
+void write_pictures(const QTemporaryDir& dir) {
   for (int i = 0; i < 30; ++i) {
     QImage im(800, 520, QImage::Format_RGB32);
-    im.fill(QColor::fromHsv(i * 12, 160, 220));
+    for (int y = 0; y < im.height(); ++y)
+      for (int x = 0; x < im.width(); ++x)
+        im.setPixel(x, y, qRgb((x * 7 + i) & 255, (y * 3) & 255, (x ^ y) & 255));
     im.save(dir.filePath(QStringLiteral("p%1.png").arg(i)));
   }
+}
+
+// state.range(0): 0 the whole showing, 1 the pictures' preload alone, 2 the HTML and layout alone.
+void BM_ShowPage300KbWith30Pictures(benchmark::State& state) {
+  QTemporaryDir dir;
+  write_pictures(dir);
   const QString html = big_page(300 * 1024, 30);
   CoursEdit edit;
   edit.images_dir = dir.path();
   edit.resize(1000, 800);
   edit.show();
+  const int part = int(state.range(0));
   for (auto _ : state) {
     // As the window shows a course.
     edit.document()->clear();
-    edit.preload_images(html);
-    edit.setHtml(html);
-    edit.setCurrentCharFormat(QTextCharFormat());
-    edit.document()->clearUndoRedoStacks();
-    QCoreApplication::processEvents();  // the first layout and paint
+    if (part != 2) edit.preload_images(html);
+    if (part != 1) {
+      edit.setHtml(html);
+      edit.setCurrentCharFormat(QTextCharFormat());
+      edit.document()->clearUndoRedoStacks();
+      QCoreApplication::processEvents();  // the first layout and paint
+    }
   }
   state.counters["html_kb"] = double(html.toUtf8().size()) / 1024;
 }
-BENCHMARK(BM_ShowPage300KbWith30Pictures)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ShowPage300KbWith30Pictures)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 void BM_SaveStoreOf100Pages5Mb(benchmark::State& state) {
   QTemporaryDir dir;

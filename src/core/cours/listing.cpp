@@ -22,12 +22,21 @@ QString q(const std::string& s) {
   return QString::fromStdString(s);
 }
 
+// "YYYY-MM-DD" as "DD/MM/YYYY" when it is a real day, else the text itself. Read by hand: the
+// list writes one per line on every keystroke of the search, and Qt's format parser is slow.
+QString list_date(const QString& stamp) {
+  if (stamp.size() != 10 || stamp[4] != u'-' || stamp[7] != u'-') return stamp;
+  for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
+    if (!stamp[i].isDigit() || stamp[i].unicode() > '9') return stamp;
+  const QDate d(stamp.left(4).toInt(), stamp.mid(5, 2).toInt(), stamp.mid(8, 2).toInt());
+  if (!d.isValid()) return stamp;
+  return stamp.mid(8, 2) + u'/' + stamp.mid(5, 2) + u'/' + stamp.left(4);
+}
+
 }  // namespace
 
 QString item_text(const Json& course) {
-  const QString stamp = q(field(course, "modifie")).left(10);
-  const QDate d = QDate::fromString(stamp, QStringLiteral("yyyy-MM-dd"));
-  const QString date = d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : stamp;
+  const QString date = list_date(q(field(course, "modifie")).left(10));
   const std::string module = field(course, "module");
   const std::string titre = field(course, "titre");
   QString second = date;
@@ -63,8 +72,9 @@ std::vector<size_t> listed(const Json& courses, const std::optional<std::string>
   for (size_t i : order) {
     const Json& c = courses[i];
     if (module && field(c, "module") != *module) continue;
+    // The lower-cased query matched without case: no lower-cased copy of every page per keystroke.
     if (!needle.isEmpty() &&
-        !(q(field(c, "titre")) + u'\n' + q(field(c, "texte"))).toLower().contains(needle))
+        !QString(q(field(c, "titre")) + u'\n' + q(field(c, "texte"))).contains(needle, Qt::CaseInsensitive))
       continue;
     out.push_back(i);
   }

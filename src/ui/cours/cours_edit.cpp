@@ -14,7 +14,9 @@
 #include <QTextTable>
 #include <QUrl>
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
+#include <thread>
 
 #include "core/cours/html.h"
 #include "core/cours/store.h"
@@ -106,10 +108,23 @@ QVariant CoursEdit::loadResource(int type, const QUrl& name) {
 }
 
 void CoursEdit::preload_images(const QString& html) {
-  for (const QString& name : image_names(html)) {
-    const QImage img = decode(path_of(name));
-    if (!img.isNull()) document()->addResource(QTextDocument::ImageResource, QUrl(name), img);
-  }
+  const QStringList names = image_names(html);
+  std::vector<QString> paths;
+  for (const QString& name : names) paths.push_back(path_of(name));
+  // Decoding is most of the time a page with pictures takes to show: a few threads share it, and
+  // the document gets the pictures here, on its own thread.
+  std::vector<QImage> images(paths.size());
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next++) < paths.size();) images[i] = decode(paths[i]);
+  };
+  const size_t helpers = std::min<size_t>(paths.size() / 2, 3);
+  std::vector<std::thread> pool;
+  for (size_t k = 0; k < helpers; ++k) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+  for (size_t i = 0; i < images.size(); ++i)
+    if (!images[i].isNull()) document()->addResource(QTextDocument::ImageResource, QUrl(names[i]), images[i]);
 }
 
 bool CoursEdit::insert_image(const QString& path, int width) {

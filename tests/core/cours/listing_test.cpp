@@ -24,6 +24,9 @@ TEST(CoursListing, LineTexts) {
   EXPECT_EQ(item_text(course("a", "", "", "2025-03-14 10:22")), "Sans titre\n14/03/2025");
   EXPECT_EQ(item_text(course("a", "T", "Bio", nullptr)), "T\n📂 Bio  ·  ");
   EXPECT_EQ(item_text(course("a", "T", nullptr, "hier")), "T\nhier");
+  EXPECT_EQ(item_text(course("a", "T", nullptr, "2025-02-30 10:00")), "T\n2025-02-30");  // no such day
+  EXPECT_EQ(item_text(course("a", "T", nullptr, "2024-02-29")), "T\n29/02/2024");
+  EXPECT_EQ(item_text(course("a", "T", nullptr, "2025-0a-14 10:00")), "T\n2025-0a-14");
   EXPECT_EQ(item_text(Json{{"id", "a"}, {"titre", 3}}), "Sans titre\n");
   EXPECT_EQ(module_button_text("Anatomie > Cœur"), "📂  Cœur  ▾");
   EXPECT_EQ(module_button_text(""), "📂  Sans module  ▾");

@@ -31,14 +31,14 @@ std::vector<std::string> names_in(const fs::path& dir) {
   return out;
 }
 
-struct StoreTest : ::testing::Test {
+struct CoursStoreTest : ::testing::Test {
   QTemporaryDir tmp;
   fs::path dir{tmp.path().toStdString()};
   std::string file = (dir / "mes_cours.json").string();
   DefaultClockScope clock{std::make_shared<ManualClock>(QDateTime(QDate(2026, 12, 3), QTime(9, 7, 42)))};
 };
 
-TEST_F(StoreTest, MissingFileGivesAFreshEmptyStoreEachTime) {
+TEST_F(CoursStoreTest, MissingFileGivesAFreshEmptyStoreEachTime) {
   Loaded a = load_all(file);
   EXPECT_EQ(a.store.dump(), R"({"v":1,"cours":[]})");
   EXPECT_FALSE(a.unreadable);
@@ -47,7 +47,7 @@ TEST_F(StoreTest, MissingFileGivesAFreshEmptyStoreEachTime) {
   EXPECT_TRUE(names_in(dir).empty());  // nothing copied, nothing written
 }
 
-TEST_F(StoreTest, RoundTripKeepsExactBytesAndUnknownKeys) {
+TEST_F(CoursStoreTest, RoundTripKeepsExactBytesAndUnknownKeys) {
   // Accents and an emoji stay raw, keys keep their order, an unknown top-level key survives, and a
   // store without "v" gets none.
   const std::string bytes =
@@ -64,7 +64,7 @@ TEST_F(StoreTest, RoundTripKeepsExactBytesAndUnknownKeys) {
   EXPECT_EQ(slurp(file), R"({"v":1,"cours":[]})");
 }
 
-TEST_F(StoreTest, UnreadableFileIsCopiedAsideAndReportedBeforeAnyWrite) {
+TEST_F(CoursStoreTest, UnreadableFileIsCopiedAsideAndReportedBeforeAnyWrite) {
   const struct {
     const char* name;
     std::string bytes;
@@ -90,7 +90,7 @@ TEST_F(StoreTest, UnreadableFileIsCopiedAsideAndReportedBeforeAnyWrite) {
   }
 }
 
-TEST_F(StoreTest, FailedSaveLeavesThePreviousFile) {
+TEST_F(CoursStoreTest, FailedSaveLeavesThePreviousFile) {
   put(file, R"({"v":1,"cours":[]})");
   Json d = load_all(file).store;
   d["cours"].push_back(new_course());
@@ -105,7 +105,7 @@ TEST_F(StoreTest, FailedSaveLeavesThePreviousFile) {
   EXPECT_EQ(slurp(file), R"({"v":1,"cours":[]})");
 }
 
-TEST_F(StoreTest, NewCourseRecord) {
+TEST_F(CoursStoreTest, NewCourseRecord) {
   const Json a = new_course();
   const Json b = new_course("Anatomie > Cœur");
   EXPECT_EQ(
@@ -118,7 +118,7 @@ TEST_F(StoreTest, NewCourseRecord) {
   EXPECT_EQ(now(), "2026-12-03 09:07");
 }
 
-TEST_F(StoreTest, ImageNameAndPath) {
+TEST_F(CoursStoreTest, ImageNameAndPath) {
   const QString images = QString::fromStdString((dir / "images_stockees").string());
   QDir().mkpath(images + "/sous");
   const QString inside = images + "/a.png";

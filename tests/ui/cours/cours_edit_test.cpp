@@ -73,6 +73,17 @@ struct EditTest : ::testing::Test {
   }
 };
 
+TEST_F(EditTest, PaperAndPageFont) {
+  const QStringList families = edit.document()->defaultFont().families();
+  ASSERT_FALSE(families.isEmpty());
+  EXPECT_EQ(families.first(), "Segoe UI");
+  EXPECT_TRUE(families.contains("DejaVu Sans"));  // installed with the program on Debian
+  EXPECT_DOUBLE_EQ(edit.document()->defaultFont().pointSizeF(), 12);
+  EXPECT_DOUBLE_EQ(edit.document()->documentMargin(), 34);
+  EXPECT_EQ(edit.minimumWidth(), 360);
+  EXPECT_TRUE(edit.acceptRichText());
+}
+
 TEST_F(EditTest, InsertedPicturesNeverExceedTheirFileOrTheDefault) {
   const struct {
     int w, h, asked;
