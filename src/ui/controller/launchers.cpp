@@ -4,6 +4,7 @@
 #include <QStackedWidget>
 #include <algorithm>
 
+#include "core/cours/store.h"
 #include "core/home/home.h"
 #include "core/play/pet.h"
 #include "core/state/state.h"
@@ -279,13 +280,13 @@ void KorvaneApp::open_profile() {
 }
 
 void KorvaneApp::open_cours(QWidget* parent, std::optional<std::string> open_id) {
-  if (cours_released(state->today())) {
+  if (cours::released(state->today())) {
     services.cours_dialog(*this, parent, open_id);
     refresh_current();
     return;
   }
   info(or_window(parent, *this), QStringLiteral("Mes cours"),
-       QStringLiteral("📒 Mes cours arrive le ") + QString::fromStdString(release_label(COURS_RELEASE)) +
+       QStringLiteral("📒 Mes cours arrive le ") + QString::fromStdString(cours::release_label()) +
            QStringLiteral(
                " ✨\n\nVos pages de cours (texte, images, tableaux), et vos fiches créées directement "
                "depuis un passage du cours."));

@@ -44,6 +44,7 @@
 #include "ui/controller/ai_wiring.h"
 #include "ui/controller/backup_wiring.h"
 #include "ui/controller/cards_io_wiring.h"
+#include "ui/controller/cours_wiring.h"
 #include "ui/controller/drawing_wiring.h"
 #include "ui/controller/images_wiring.h"
 #include "ui/controller/korvane_app.h"
@@ -219,16 +220,6 @@ HomeNeighbours home_neighbours(KorvaneApp& app) {
   return n;
 }
 
-// ---------------------------------------------------------------- opening dates
-
-bool cours_released(const std::string& today) {
-  return today >= COURS_RELEASE;
-}
-
-std::string release_label(const std::string& date) {
-  return pet::day_label(date);
-}
-
 // ---------------------------------------------------------------- the services table
 
 ControllerServices default_services() {
@@ -287,8 +278,8 @@ ControllerServices default_services() {
   s.jardin_dialog = [](KorvaneApp& app, QWidget* parent) { soon(app, QStringLiteral("Jardin zen"), parent); };
   s.game_dialog = [](KorvaneApp& app, QWidget* parent) { soon(app, QStringLiteral("Jeu du chat"), parent); };
   s.profile_dialog = [](KorvaneApp& app, std::function<void()>) { soon(app, QStringLiteral("Mon profil")); };
-  s.cours_dialog = [](KorvaneApp& app, QWidget* parent, std::optional<std::string>) {
-    soon(app, QStringLiteral("Mes cours"), parent);
+  s.cours_dialog = [](KorvaneApp& app, QWidget* parent, std::optional<std::string> open_id) {
+    open_cours_window(app, parent, std::move(open_id));
   };
 
   s.edit_fiche_dialog = [](KorvaneApp& app, const FicheRef& fiche, QWidget* parent) {

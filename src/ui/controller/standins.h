@@ -59,11 +59,4 @@ struct SrsRequest {
   std::optional<std::string> label;
 };
 
-// The dates on which the course documents and the pet cat open.
-inline constexpr const char* COURS_RELEASE = "2026-12-01";
-bool cours_released(const std::string& today);
-// "1er décembre", "15 décembre": the day and the French month, no year.
-std::string release_label(const std::string& date);
-// The configured "pet_release" when it is a valid date, else the built-in date.
-
 }  // namespace korvane

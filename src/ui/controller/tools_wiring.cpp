@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <map>
 
+#include "core/cours/store.h"
 #include "core/error.h"
 #include "core/music/catalogue.h"
 #include "core/play/minijeu.h"
@@ -73,11 +74,11 @@ class ControllerTools : public ToolsHost {
     if (auto it = table.find(what); it != table.end()) it->second(a);
   }
 
-  bool cours_released() const override { return korvane::cours_released(app_.state->today()); }
-  QString cours_label() const override { return QString::fromStdString(release_label(COURS_RELEASE)); }
+  bool cours_released() const override { return cours::released(app_.state->today()); }
+  QString cours_label() const override { return QString::fromStdString(cours::release_label()); }
   bool pet_released() const override { return pet::released(*app_.state); }
   QString pet_label() const override {
-    return QString::fromStdString(release_label(pet::release_date(app_.state->config)));
+    return QString::fromStdString(pet::day_label(pet::release_date(app_.state->config)));
   }
   int game_tokens() const override { return minijeu::tokens(*app_.state); }
 

@@ -1,5 +1,6 @@
 #include <fstream>
 
+#include "core/cours/store.h"
 #include "core/play/pet.h"
 #include "fixture.h"
 #include "ui/review/browse_window.h"
@@ -234,10 +235,10 @@ TEST_F(Reviews, RefreshGoesToThePageShown) {
 using Tools = ControllerTest;
 
 TEST_F(Tools, OpeningDates) {
-  EXPECT_FALSE(cours_released("2026-11-30"));
-  EXPECT_TRUE(cours_released("2026-12-01"));
-  EXPECT_EQ(release_label("2026-12-01"), "1er décembre");
-  EXPECT_EQ(release_label("2026-12-15"), "15 décembre");
+  EXPECT_FALSE(cours::released("2026-11-30"));
+  EXPECT_TRUE(cours::released("2026-12-01"));
+  EXPECT_EQ(cours::release_label(), "1er décembre");
+  EXPECT_EQ(pet::day_label("2026-12-15"), "15 décembre");
   EXPECT_EQ(pet::release_date(Json::object()), "2026-12-15");
   EXPECT_EQ(pet::release_date(Json{{"pet_release", "2027-02-01"}}), "2027-02-01");
   EXPECT_EQ(pet::release_date(Json{{"pet_release", "bientôt"}}), "2026-12-15");
@@ -278,7 +279,7 @@ TEST_F(Tools, CoursShortcutsProfileAndPlainWindows) {
   settle();
   calls.clear();
   a.open_cours();
-  if (cours_released(a.state->today())) {
+  if (cours::released(a.state->today())) {
     EXPECT_EQ(calls, std::vector<std::string>{"cours"});
   } else {
     ASSERT_EQ(boxes.size(), 1u);

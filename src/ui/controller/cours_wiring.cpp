@@ -1,0 +1,51 @@
+#include "ui/controller/cours_wiring.h"
+
+#include "core/state/state.h"
+#include "ui/ai/assistant.h"
+#include "ui/annotation/annotate_dialog.h"
+#include "ui/cards/image_row.h"
+#include "ui/controller/ai_wiring.h"
+#include "ui/controller/drawing_wiring.h"
+#include "ui/controller/korvane_app.h"
+#include "ui/controller/mainwindow.h"
+#include "ui/controller/standins.h"
+#include "ui/cours/cours_host.h"
+#include "ui/cours/cours_window.h"
+#include "ui/kit/theme.h"
+
+namespace korvane {
+
+namespace {
+
+class Host : public cours::CoursHost {
+ public:
+  explicit Host(KorvaneApp& app) : app_(app) {}
+  AppState& state() const override { return *app_.state; }
+  const Theme& theme() const override { return *app_.theme; }
+  QWidget* main_window() const override { return app_.window.get(); }
+  cours::ImageRowHandle image_row(QStringList& q_list, QStringList& a_list, RichEdit* q_edit,
+                                  RichEdit* a_edit, QWidget* parent) override {
+    auto* row = new ImageRow(app_.page_host(), q_list, a_list, parent);
+    row->connect_paste(q_edit, a_edit);
+    return {row, [row] { row->refresh(); }};
+  }
+  std::optional<QString> annotate(const QString& path, QWidget* parent) override {
+    return annotate_dialog(annotation_app(app_), path, parent);
+  }
+  void ai_assistant(QWidget* parent, const QString& pdf_path, const std::string& module,
+                    const QString& source) override {
+    ai_assistant_dialog(ai_host(app_), parent, pdf_path, module, source);
+  }
+
+ private:
+  KorvaneApp& app_;
+};
+
+}  // namespace
+
+void open_cours_window(KorvaneApp& app, QWidget* parent, std::optional<std::string> open_id) {
+  Host host(app);
+  cours::cours_dialog(host, parent, std::move(open_id));
+}
+
+}  // namespace korvane

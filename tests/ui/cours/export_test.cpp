@@ -1,0 +1,152 @@
+#include "ui/cours/export.h"
+
+#include <gtest/gtest.h>
+#include <poppler-document.h>
+#include <poppler-page.h>
+#include <zip.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "core/error.h"
+#include "cours_fixture.h"
+#include "ui/cours/cours_edit.h"
+
+namespace korvane::cours {
+namespace {
+
+struct ExportTest : CoursFixture {
+  CoursEdit edit;
+  SaveAsker previous;
+  std::vector<std::pair<QString, QString>> asked;  // caption, proposed
+  QString answer;
+  ExportTest() {
+    previous =
+        set_save_asker([this](QWidget*, const QString& caption, const QString& proposed, const QString&) {
+          asked.emplace_back(caption, proposed);
+          return answer;
+        });
+    edit.setHtml("<h1>Cardiologie</h1><p>Le <b>cœur</b> bat soixante fois.</p>");
+  }
+  ~ExportTest() override { set_save_asker(previous); }
+};
+
+std::string zip_entry(const QString& path, const char* name) {
+  int err = 0;
+  zip_t* z = zip_open(path.toUtf8().constData(), ZIP_RDONLY, &err);
+  if (!z) return {};
+  std::string out;
+  if (zip_file_t* f = zip_fopen(z, name, 0)) {
+    char buf[4096];
+    zip_int64_t n;
+    while ((n = zip_fread(f, buf, sizeof buf)) > 0) out.append(buf, size_t(n));
+    zip_fclose(f);
+  }
+  zip_close(z);
+  return out;
+}
+
+TEST_F(ExportTest, PdfIsA4WithTheTitleAndTheText) {
+  const QString path = tmp.path() + "/page.pdf";
+  const auto got = export_course(nullptr, &edit, "Cœur : valves", "pdf", path);
+  ASSERT_EQ(got, path);
+  EXPECT_TRUE(asked.empty());
+  std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(path.toStdString()));
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(doc->get_title().to_utf8().size(), std::string("Cœur : valves").size());
+  const std::vector<char> t = doc->get_title().to_utf8();
+  EXPECT_EQ(std::string(t.begin(), t.end()), "Cœur : valves");
+  ASSERT_GE(doc->pages(), 1);
+  std::unique_ptr<poppler::page> page(doc->create_page(0));
+  const poppler::rectf box = page->page_rect();
+  EXPECT_NEAR(box.width(), 595.3, 1.0);  // A4 in points
+  EXPECT_NEAR(box.height(), 841.9, 1.0);
+  const std::vector<char> text = page->text().to_utf8();
+  const std::string s(text.begin(), text.end());
+  EXPECT_NE(s.find("Cardiologie"), std::string::npos) << s;
+  EXPECT_NE(s.find("soixante"), std::string::npos) << s;
+}
+
+TEST_F(ExportTest, OdtIsAZipWithTheContent) {
+  const QString path = tmp.path() + "/page.odt";
+  ASSERT_EQ(export_course(nullptr, &edit, "x", "odt", path), path);
+  const std::string content = zip_entry(path, "content.xml");
+  EXPECT_NE(content.find("soixante"), std::string::npos);
+  // Any other format than "pdf" gives the same kind of file.
+  ASSERT_EQ(export_course(nullptr, &edit, "x", "docx", tmp.path() + "/autre"), tmp.path() + "/autre");
+  EXPECT_FALSE(zip_entry(tmp.path() + "/autre", "content.xml").empty());
+}
+
+TEST_F(ExportTest, TheQuestionProposesTheTitleAndMayBeCancelled) {
+  answer.clear();
+  EXPECT_EQ(export_course(nullptr, &edit, "Cœur : valves / souffles ?", "pdf"), std::nullopt);
+  EXPECT_EQ(export_course(nullptr, &edit, "Anatomie > Cœur", "odt"), std::nullopt);
+  EXPECT_EQ(export_course(nullptr, &edit, "  ", "pdf"), std::nullopt);
+  const QString docs = QDir::home().filePath("Documents") + "/";
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_EQ(asked[0],
+            (std::pair<QString, QString>{"Exporter en PDF", docs + "Cœur _ valves _ souffles _.pdf"}));
+  EXPECT_EQ(asked[1],
+            (std::pair<QString, QString>{"Exporter pour Word / LibreOffice", docs + "Anatomie _ Cœur.odt"}));
+  EXPECT_EQ(asked[2].second, docs + "cours.pdf");
+  answer = tmp.path() + "/choisi.pdf";
+  EXPECT_EQ(export_course(nullptr, &edit, "t", "pdf"), answer);
+  EXPECT_GT(QFileInfo(answer).size(), 0);
+}
+
+TEST_F(ExportTest, NothingWrittenIsAnError) {
+  // A folder in the file's place: neither writer can write there.
+  const QString blocked = tmp.path() + "/dossier.pdf";
+  QDir().mkpath(blocked + "/x");
+  EXPECT_THROW(export_course(nullptr, &edit, "t", "pdf", blocked), Error);
+  const QString missing_parent = tmp.path() + "/absent/page.odt";
+  EXPECT_THROW(export_course(nullptr, &edit, "t", "odt", missing_parent), Error);
+  try {
+    export_course(nullptr, &edit, "t", "pdf", blocked);
+  } catch (const Error& e) {
+    EXPECT_STREQ(e.what(), "écriture du document impossible");
+  }
+}
+
+TEST_F(ExportTest, WindowExportToastsTheFileNameAndTheHandOffCleansUp) {
+  std::string words;
+  for (int i = 0; i < 39; ++i) words += "mot ";
+  put_courses(Json::array(
+      {course("a", "Cardio: 1/2", "Cardio", "2025-03-03 10:00", ("<p>" + words + "</p>").c_str(), "")}));
+  CoursWindow& win = open();
+  win.ai_cards();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].title, "Fiches avec l'IA");
+  EXPECT_TRUE(host->handoffs.empty());
+  type(" quarante");
+  win.ai_cards();
+  ASSERT_EQ(host->handoffs.size(), 1u);
+  const auto& h = host->handoffs[0];
+  EXPECT_TRUE(h.existed);
+  EXPECT_GT(h.size, 0);
+  EXPECT_EQ(QFileInfo(h.pdf).fileName(), "Cardio_ 1_2.pdf");
+  EXPECT_TRUE(QFileInfo(h.pdf).dir().dirName().startsWith("sollvanta_cours_"));
+  EXPECT_EQ(h.module, "Cardio");
+  EXPECT_EQ(h.source, "Cardio: 1/2");
+  EXPECT_FALSE(QFileInfo::exists(QFileInfo(h.pdf).absolutePath()));  // the folder is gone
+
+  answer = tmp.path() + "/sortie.pdf";
+  win.run_export("pdf");
+  QLabel* shown = current_toast(win.dlg);
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(shown->text().startsWith("📤 Exporté : sortie.pdf\n💡 Astuce : "));
+  answer = tmp.path() + "/sortie.odt";
+  win.run_export("odt");
+  ASSERT_TRUE(current_toast(win.dlg));
+  EXPECT_EQ(current_toast(win.dlg)->text(), "📤 Exporté : sortie.odt");
+  const size_t before = boxes.size();
+  answer = tmp.path() + "/absent/x.pdf";
+  win.run_export("pdf");
+  ASSERT_EQ(boxes.size(), before + 1);
+  EXPECT_EQ(boxes.back().title, "Exporter");
+  EXPECT_TRUE(boxes.back().text.startsWith("Export impossible : "));
+}
+
+}  // namespace
+}  // namespace korvane::cours
