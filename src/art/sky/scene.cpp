@@ -613,16 +613,35 @@ std::vector<QRect> SkyScene::moving_rects(double w, double h) const {
   return out;
 }
 
+namespace {
+
+// The union of rs[lo, hi), merged pairwise: much cheaper than adding one rectangle at a time to
+// an ever larger region.
+QRegion union_of(const std::vector<QRect>& rs, size_t lo, size_t hi) {
+  if (hi - lo == 1) return QRegion(rs[lo]);
+  if (hi == lo) return {};
+  const size_t mid = lo + (hi - lo) / 2;
+  return union_of(rs, lo, mid).united(union_of(rs, mid, hi));
+}
+
+}  // namespace
+
 QRegion SkyScene::frame_region(const std::vector<QRect>& rects, const std::vector<QRect>& cards) {
-  QRegion region;
-  for (const QRect& r : rects) region = region.united(r);
-  for (const QRect& r : last_rects) region = region.united(r);
+  std::vector<QRect> all;
+  all.reserve(rects.size() + last_rects.size());
+  all.insert(all.end(), rects.begin(), rects.end());
+  all.insert(all.end(), last_rects.begin(), last_rects.end());
+  QRegion region = union_of(all, 0, all.size());
   last_rects = rects;
+  if (cards.empty()) return region;
+  // Each card less its four corner squares, all cards in one region: one subtraction in all.
+  std::vector<QRect> inside;
+  inside.reserve(2 * cards.size());
   for (const QRect& r : cards) {
-    region = region.subtracted(QRegion(r.adjusted(COVER_CORNER, 0, -COVER_CORNER, 0)));
-    region = region.subtracted(QRegion(r.adjusted(0, COVER_CORNER, 0, -COVER_CORNER)));
+    inside.push_back(r.adjusted(COVER_CORNER, 0, -COVER_CORNER, 0));
+    inside.push_back(r.adjusted(0, COVER_CORNER, 0, -COVER_CORNER));
   }
-  return region;
+  return region.subtracted(union_of(inside, 0, inside.size()));
 }
 
 }  // namespace korvane::sky
