@@ -420,4 +420,4 @@ ControllerServices default_services() {
 
 }  // namespace korvane
 
-#include "standins.moc"
+#include "ui/controller/standins.moc"
