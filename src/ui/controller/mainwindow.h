@@ -15,6 +15,8 @@ class KorvaneApp;
 // zellige tile over it in the Medina themes) or the plain main background colour. Painted
 // directly on every repaint so that it follows a resize at once.
 class WindowBackdrop : public QWidget {
+  Q_OBJECT
+
  public:
   explicit WindowBackdrop(KorvaneApp& app);
   KorvaneApp& app;

@@ -35,6 +35,7 @@
 #include "core/state/state.h"
 #include "core/storage/constants.h"
 #include "core/text/search.h"
+#include "core/theme/backdrops.h"
 #include "platform/relaunch.h"
 #include "ui/ai/assistant.h"
 #include "ui/ai/ia_jobs.h"
@@ -58,6 +59,7 @@
 #include "ui/kit/module_picker.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
+#include "ui/sky/cloud_sky.h"
 #include "ui/srs_windows/ahead.h"
 #include "ui/srs_windows/regularity.h"
 #include "ui/srs_windows/srs_settings.h"
@@ -83,6 +85,8 @@ namespace {
 // A still sky: the theme's panel colour fading into the accent, with a soft shade under each panel
 // lying over it.
 class PlainBackdrop : public PageBackground {
+  Q_OBJECT
+
  public:
   PlainBackdrop(const Theme& theme, QWidget* parent)
       : PageBackground(parent), top_(theme.role("accent")), bottom_(theme.role("bg_panel")) {
@@ -110,6 +114,19 @@ class PlainBackdrop : public PageBackground {
  private:
   QString top_, bottom_;
 };
+
+// What the animated sky asks of the controller: the student's cat, the pet window and the offer
+// of economy mode, read through the run's state and clock.
+SkyHost sky_host(KorvaneApp& app) {
+  SkyHost host;
+  host.app = app.link();
+  host.pet_look = [&app] { return pet::look(*app.state); };
+  host.open_pet = [&app](QWidget* parent) { app.open_pet(parent); };
+  host.offer_sky_eco = [&app] { app.offer_sky_eco(); };
+  // The state outlives its pages and their skies: a reference to its clock, owning nothing.
+  host.clock = ClockRef(ClockRef(), &app.state->clock());
+  return host;
+}
 
 // The profile portrait: a round badge with the stethoscope, clickable.
 class PlainPortrait : public QLabel {
@@ -163,6 +180,7 @@ class DrawerFormPanel : public DraftPanel {
 DashboardNeighbours dashboard_neighbours(KorvaneApp& app) {
   DashboardNeighbours n;
   n.make_backdrop = [&app](QWidget* parent) -> PageBackground* {
+    if (backdrops::current(app.state->config) == "ciel") return new CloudSky(sky_host(app), parent);
     return new PlainBackdrop(*app.theme, parent);
   };
   n.make_badge_strip = [&app](QWidget* parent, std::function<void()> on_click) {
@@ -335,3 +353,5 @@ ControllerServices default_services() {
 }
 
 }  // namespace korvane
+
+#include "ui/controller/standins.moc"

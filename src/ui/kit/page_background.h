@@ -11,6 +11,8 @@
 namespace korvane {
 
 class PageBackground : public QWidget {
+  Q_OBJECT
+
  public:
   using QWidget::QWidget;
   // The widgets lying over the backdrop at the moment of the call; empty: none.

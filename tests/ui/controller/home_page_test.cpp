@@ -120,6 +120,7 @@ namespace {
 
 TEST_F(HomeController, BackdropShadesOnlyUnderPanelsShown) {
   KorvaneApp& a = make();
+  a.state->config["backdrop"] = "minimal";  // the still backdrop; "ciel" gives the animated sky
   QWidget page;
   page.resize(300, 200);
   PageBackground* sky = home_neighbours(a).make_backdrop(&page);

@@ -1,0 +1,286 @@
+#include "ui/sky/cloud_sky.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QFrame>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+
+#include "core/text/settings.h"
+#include "ui/kit/anim.h"
+#include "ui/kit/applink.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr int OPEN_PET_MS = 450;
+constexpr int VISIT_TOAST_MS = 4500;
+
+std::string theme_name(const AppLink* app) {
+  const Theme* th = app ? app->theme() : nullptr;
+  return th ? th->name() : std::string(DEFAULT_THEME);
+}
+
+}  // namespace
+
+CloudSky::CloudSky(SkyHost host, QWidget* parent, bool framed)
+    : PageBackground(parent), scene(theme_name(host.app), framed), host_(std::move(host)), framed_(framed) {
+  if (!host_.window_active) host_.window_active = [](const QWidget* w) { return window_active(w); };
+  if (!host_.cursor_pos) host_.cursor_pos = [] { return QCursor::pos(); };
+  if (!host_.clock) host_.clock = system_clock();
+  AppLink* app = host_.app;
+  scene.eco_source = [app] {
+    const Json* cfg = app ? app->config() : nullptr;
+    return cfg && settings::SKY_MODE.read(*cfg) == "eco";
+  };
+  scene.lag_asked_source = [app] {
+    const Json* cfg = app ? app->config() : nullptr;
+    return cfg && settings::SKY_LAG_ASKED.read(*cfg);
+  };
+  if (host_.offer_sky_eco)
+    scene.offer_eco = [this] {
+      // Asked from the event loop, once this frame is over: the question is a modal box.
+      QTimer::singleShot(0, this, [this] { host_.offer_sky_eco(); });
+    };
+  setMouseTracking(true);
+  timer = new QTimer(this);
+  timer->setInterval(framed_ ? sky::FRAMED_PERIOD_MS : sky::PERIOD_MS);
+  connect(timer, &QTimer::timeout, this, &CloudSky::step);
+  setMinimumHeight(120);
+  refresh_pet();
+}
+
+CloudSky::~CloudSky() {
+  if (filtering_) qApp->removeEventFilter(this);
+}
+
+void CloudSky::repaint_all() {
+  ++full_repaints;
+  update();
+}
+
+// ---------------------------------------------------------------- the cats
+
+void CloudSky::refresh_pet() {
+  std::optional<pet::PetLook> look;
+  try {
+    if (host_.pet_look) look = host_.pet_look();
+  } catch (...) {
+    look.reset();  // a cat whose look cannot be made is not drawn; the sky goes on
+  }
+  scene.set_pet(std::move(look));
+  repaint_all();
+}
+
+bool CloudSky::start_visit(const pet::PetLook& look, const QString& text) {
+  if (scene.visitor || !isVisible()) return false;
+  // A stopped sky would never move the visitor, yet the friend would count as seen.
+  if (!timer->isActive()) return false;
+  scene.set_size(width(), height());
+  if (!scene.start_visit(look, text.toStdString())) return false;
+  repaint_all();
+  return true;
+}
+
+void CloudSky::press_at(QPointF pos) {
+  scene.set_size(width(), height());
+  const bool running = timer->isActive();
+  const sky::PressResult r = scene.press_at(pos, running);
+  if (r.toast) toast(this, QString::fromStdString(*r.toast), VISIT_TOAST_MS);
+  if (r.open_pet && host_.open_pet) {
+    // A named child of the sky: it dies with the sky, and a test finds it and runs it at once.
+    auto* later = new QTimer(this);
+    later->setObjectName(QStringLiteral("open_pet"));
+    later->setSingleShot(true);
+    connect(later, &QTimer::timeout, this, [this, later] {
+      later->deleteLater();
+      host_.open_pet(window());
+    });
+    later->start(OPEN_PET_MS);
+  }
+  if (!running) repaint_all();
+}
+
+// ---------------------------------------------------------------- the frame
+
+void CloudSky::step() {
+  if (!framed_ && covers_moved()) {
+    scene.last_rects.clear();
+    repaint_all();
+  }
+  QWidget* win = window();
+  if (win->isMinimized() || !host_.window_active(win)) {
+    scene.lag.last.reset();
+    return;
+  }
+  const double dt = timer->interval() / 1000.0;
+  scene.watch_lag(host_.clock->monotonic(), dt);
+  scene.set_size(width(), height());
+  if (!framed_) track_cursor();
+  if (scene.advance(dt)) repaint_all();
+  if (framed_ && !scene.eco()) {
+    repaint_all();
+    return;
+  }
+  const QRegion region = scene.frame_region(scene.moving_rects(scene.width(), scene.height()), cover_rects());
+  if (region.isEmpty()) return;
+  ++region_repaints;
+  last_region = region;
+  update(region);
+}
+
+// ---------------------------------------------------------------- covers
+
+std::vector<QWidget*> CloudSky::live_covers() const {
+  std::vector<QWidget*> out;
+  if (!covers) return out;
+  for (QWidget* w : covers()) {
+    if (w) {
+      auto [it, fresh] = cover_guards_.try_emplace(w, QPointer<QWidget>(w));
+      if (!fresh && !it->second) w = nullptr;  // destroyed since we first saw it
+    }
+    out.push_back(w);
+  }
+  return out;
+}
+
+std::vector<QRect> CloudSky::cover_rects() const {
+  std::vector<QRect> out;
+  for (QWidget* w : live_covers())
+    if (w && w->isVisible()) out.emplace_back(mapFromGlobal(w->mapToGlobal(QPoint(0, 0))), w->size());
+  return out;
+}
+
+bool CloudSky::covers_moved() {
+  if (!covers) return false;
+  std::vector<CoverEntry> snap;
+  for (QWidget* w : live_covers()) {
+    if (!w)
+      snap.emplace_back(std::nullopt);
+    else
+      snap.emplace_back(std::tuple{w->isVisible(), w->mapTo(w->window(), QPoint(0, 0)), w->size()});
+  }
+  if (cover_geo_ && *cover_geo_ == snap) return false;
+  cover_geo_ = std::move(snap);
+  return true;
+}
+
+// ---------------------------------------------------------------- bare page space
+
+bool CloudSky::is_backdrop(const QWidget* wdg, QPoint g) const {
+  const QWidget* page = parentWidget();
+  if (!wdg || !page || wdg == this) return false;
+  if (wdg != page) {
+    if (!page->isAncestorOf(wdg)) return false;
+    // Only plain containers: every control, label and card is a class of its own.
+    const QMetaObject* mo = wdg->metaObject();
+    if (mo != &QWidget::staticMetaObject && mo != &QFrame::staticMetaObject) return false;
+  }
+  if (covers)
+    for (QWidget* c : live_covers())
+      if (c && c->isVisible() && QRect(c->mapToGlobal(QPoint(0, 0)), c->size()).contains(g)) return false;
+  return true;
+}
+
+QWidget* CloudSky::widget_at(QPoint g) const {
+  // From the sky's own window rather than the screen: this also works where the program cannot
+  // ask which window lies under a point.
+  QWidget* win = window();
+  const QPoint local = win->mapFromGlobal(g);
+  if (QWidget* w = win->childAt(local)) return w;
+  return win->rect().contains(local) ? win : nullptr;
+}
+
+void CloudSky::track_cursor() {
+  const QPoint g = host_.cursor_pos();
+  const QPointF pos = mapFromGlobal(QPointF(g));
+  const bool over = rect().contains(pos.toPoint()) && is_backdrop(widget_at(g), g);
+  scene.mouse = over ? std::optional<QPointF>(pos) : std::nullopt;
+  set_page_cursor(over && scene.cat_at(pos).has_value());
+}
+
+void CloudSky::set_page_cursor(bool hand) {
+  QWidget* page = parentWidget();
+  if (!page || hand == hand_) return;
+  hand_ = hand;
+  if (hand)
+    page->setCursor(Qt::PointingHandCursor);
+  else
+    page->unsetCursor();
+}
+
+// ---------------------------------------------------------------- events
+
+void CloudSky::showEvent(QShowEvent* e) {
+  PageBackground::showEvent(e);
+  refresh_pet();
+  if (enabled(host_.app)) timer->start(framed_ ? sky::FRAMED_PERIOD_MS : sky::PERIOD_MS);
+  if (!framed_ && !filtering_) {
+    qApp->installEventFilter(this);
+    filtering_ = true;
+  }
+}
+
+void CloudSky::hideEvent(QHideEvent* e) {
+  PageBackground::hideEvent(e);
+  timer->stop();
+  if (filtering_) {
+    qApp->removeEventFilter(this);
+    filtering_ = false;
+  }
+  set_page_cursor(false);
+}
+
+bool CloudSky::eventFilter(QObject* obj, QEvent* ev) {
+  if (ev->type() != QEvent::MouseButtonPress) return false;
+  if (!isVisible() || !obj->isWidgetType()) return false;
+  const auto* me = static_cast<QMouseEvent*>(ev);
+  const QPoint g = me->globalPosition().toPoint();
+  if (!is_backdrop(static_cast<QWidget*>(obj), g)) return false;
+  const QPointF pos = mapFromGlobal(me->globalPosition());
+  if (!rect().contains(pos.toPoint()) || me->button() != Qt::LeftButton) return false;
+  scene.set_size(width(), height());
+  if (!scene.cat_at(pos) && !scene.has(sky::Cat::walker)) return false;
+  press_at(pos);
+  return true;
+}
+
+void CloudSky::mouseMoveEvent(QMouseEvent* e) {
+  scene.set_size(width(), height());
+  scene.mouse = e->position();
+  setCursor(scene.cat_at(e->position()) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  PageBackground::mouseMoveEvent(e);
+}
+
+void CloudSky::leaveEvent(QEvent* e) {
+  scene.mouse.reset();
+  PageBackground::leaveEvent(e);
+}
+
+void CloudSky::mousePressEvent(QMouseEvent* e) {
+  if (e->button() != Qt::LeftButton) {
+    PageBackground::mousePressEvent(e);
+    return;
+  }
+  press_at(e->position());
+}
+
+void CloudSky::resizeEvent(QResizeEvent* e) {
+  PageBackground::resizeEvent(e);
+  scene.set_size(width(), height());
+}
+
+void CloudSky::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  QLinearGradient g(0, 0, 0, height());
+  g.setColorAt(0, scene.colors.top);
+  g.setColorAt(1, scene.colors.bottom);
+  p.fillRect(rect(), g);
+}
+
+}  // namespace korvane

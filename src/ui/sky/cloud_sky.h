@@ -1,0 +1,109 @@
+#pragma once
+
+// The animated sky laid under a whole page: the scene of art/sky driven by one frame timer, the
+// page-wide watch of presses on bare page space, the pointer and the page's hand cursor, and the
+// repaint of only what moved. The timer runs only while the sky is shown and animations are on.
+
+#include <QPoint>
+#include <QPointer>
+#include <QRegion>
+#include <QSize>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "art/sky/scene.h"
+#include "core/clock/clock.h"
+#include "core/play/pet.h"
+#include "ui/kit/page_background.h"
+
+class QTimer;
+
+namespace korvane {
+
+class AppLink;
+
+// What the sky needs of the program; every member may be left empty.
+struct SkyHost {
+  // The configuration and theme ("sky_mode", "sky_lag_asked", "animations"); null: defaults.
+  AppLink* app = nullptr;
+  // The look of the student's cat; may throw, which leaves the sky without it.
+  std::function<std::optional<pet::PetLook>()> pet_look;
+  // Opens the pet window over the given window.
+  std::function<void(QWidget*)> open_pet;
+  // Asks once whether to switch the sky to economy mode.
+  std::function<void()> offer_sky_eco;
+  // Whether a top-level window is in front; empty: the kit's window_active.
+  std::function<bool(const QWidget*)> window_active;
+  // The pointer's global position; empty: QCursor::pos().
+  std::function<QPoint()> cursor_pos;
+  // The monotonic clock of the lag watch; empty: the program's clock.
+  ClockRef clock;
+};
+
+class CloudSky : public PageBackground {
+  Q_OBJECT
+
+ public:
+  // framed: the sky in a frame of its own; every page lays the unframed sky.
+  CloudSky(SkyHost host, QWidget* parent, bool framed = false);
+  ~CloudSky() override;
+
+  void refresh_pet() override;
+  // A friend's cat comes to sit beside the student's; false when the sky refuses it.
+  bool start_visit(const pet::PetLook& look, const QString& text);
+
+  // One tick of the frame timer.
+  void step();
+  // A left press at a point of the sky.
+  void press_at(QPointF pos);
+  // Whether wdg, found under the global point g, is bare page space lying on the sky.
+  bool is_backdrop(const QWidget* wdg, QPoint g) const;
+  void track_cursor();
+  void set_page_cursor(bool hand);
+  // True when the covers moved, changed size or visibility since the previous call.
+  bool covers_moved();
+
+  bool framed() const { return framed_; }
+  bool page_hand() const { return hand_; }
+
+  sky::SkyScene scene;
+  QTimer* timer = nullptr;
+
+  // What the sky asked to repaint, for the tests and the benchmark.
+  int full_repaints = 0;
+  int region_repaints = 0;
+  QRegion last_region;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void hideEvent(QHideEvent* e) override;
+  bool eventFilter(QObject* obj, QEvent* ev) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void leaveEvent(QEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
+
+ private:
+  using CoverEntry = std::optional<std::tuple<bool, QPoint, QSize>>;
+  // The covers of the page now; a destroyed one is null.
+  std::vector<QWidget*> live_covers() const;
+  // The visible covers' rectangles in the sky's coordinates.
+  std::vector<QRect> cover_rects() const;
+  QWidget* widget_at(QPoint g) const;
+  void repaint_all();
+
+  SkyHost host_;
+  bool framed_ = false;
+  bool hand_ = false;
+  bool filtering_ = false;
+  std::optional<std::vector<CoverEntry>> cover_geo_;
+  // Every cover seen, guarded, so that one destroyed since is known without touching it.
+  mutable std::map<const QWidget*, QPointer<QWidget>> cover_guards_;
+};
+
+}  // namespace korvane

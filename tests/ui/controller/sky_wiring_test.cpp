@@ -1,0 +1,48 @@
+#include <QTimer>
+#include <fstream>
+
+#include "fixture.h"
+#include "ui/dashboard/dashboard.h"
+#include "ui/home/home.h"
+#include "ui/sky/cloud_sky.h"
+
+namespace korvane {
+namespace {
+
+using SkyWiring = ControllerTest;
+
+TEST_F(SkyWiring, BothPagesLieOnTheAnimatedSky) {
+  KorvaneApp& a = make();
+  ASSERT_TRUE(a.home);
+  auto* home_sky = dynamic_cast<CloudSky*>(a.home->sky);
+  ASSERT_NE(home_sky, nullptr);
+  EXPECT_TRUE(home_sky->covers) << "the page gives the sky its cards";
+  EXPECT_EQ(home_sky->parentWidget(), a.home.data());
+  EXPECT_TRUE(home_sky->isVisible());
+
+  Dashboard* d = a.ensure_dashboard();
+  ASSERT_NE(d, nullptr);
+  auto* dash_sky = dynamic_cast<CloudSky*>(d->sky);
+  ASSERT_NE(dash_sky, nullptr);
+  a.show_dashboard();
+  settle();
+  EXPECT_FALSE(home_sky->timer->isActive()) << "a hidden sky runs no timer";
+  EXPECT_FALSE(home_sky->isVisible());
+
+  // The student adopts a cat: both skies read it again.
+  a.state->config["pet"] = Json{{"name", "Mistigri"}, {"coat", "roux"}};
+  a.refresh_pet();
+  ASSERT_TRUE(home_sky->scene.pet.has_value());
+  EXPECT_EQ(home_sky->scene.pet->name, "Mistigri");
+  EXPECT_TRUE(dash_sky->scene.pet.has_value());
+}
+
+TEST_F(SkyWiring, OtherBackdropsKeepTheirStandIn) {
+  std::ofstream(CONFIG_FILE(), std::ios::binary) << R"({"backdrop": "minimal"})";
+  KorvaneApp& a = make();
+  ASSERT_TRUE(a.home && a.home->sky);
+  EXPECT_EQ(dynamic_cast<CloudSky*>(a.home->sky), nullptr);
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,338 @@
+#include "ui/sky/cloud_sky.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+#include <stdexcept>
+
+#include "ui/kit/applink.h"
+#include "ui/kit/widgets.h"
+
+namespace korvane {
+namespace {
+
+class TestLink : public AppLink {
+ public:
+  const Json* config() const override { return &cfg; }
+  const Theme* theme() const override { return nullptr; }
+  QWidget* window() const override { return nullptr; }
+  Json cfg = Json::object();
+};
+
+// A widget class of its own: never bare page space. One that takes its presses keeps them; one
+// that ignores them lets them go on to its parent.
+class Panel : public QWidget {
+  Q_OBJECT
+
+ public:
+  using QWidget::QWidget;
+  bool takes = true;
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override { e->setAccepted(takes); }
+};
+
+pet::PetLook a_cat() {
+  pet::PetLook l;
+  l.name = "Mistigri";
+  l.coat = "gris";
+  return l;
+}
+
+// A window holding a page of 1000 x 600 with the sky under it, a bare container over the whole
+// page, a button and a panel in that container, and two covers: a card and a hidden one.
+class SkyTest : public ::testing::Test {
+ protected:
+  void SetUp() override { build(); }
+
+  void build(bool show = true) {
+    win = std::make_unique<QWidget>();
+    win->resize(1000, 600);
+    page = new QWidget(win.get());
+    page->setGeometry(0, 0, 1000, 600);
+    SkyHost host;
+    host.app = &link;
+    host.pet_look = [this]() -> std::optional<pet::PetLook> {
+      if (look_fails) throw std::runtime_error("no look");
+      return a_cat();
+    };
+    host.open_pet = [this](QWidget* parent) { opened.push_back(parent); };
+    host.offer_sky_eco = [this] { ++offers; };
+    host.window_active = [this](const QWidget*) { return active; };
+    host.cursor_pos = [this] { return cursor; };
+    sky = new CloudSky(host, page);
+    sky->setGeometry(page->rect());
+    sky->lower();
+    container = new QWidget(page);
+    container->setGeometry(page->rect());
+    button = new QPushButton(QStringLiteral("Réviser"), container);
+    button->setGeometry(600, 20, 120, 40);
+    panel = new Panel(container);
+    panel->setGeometry(600, 80, 120, 40);
+    card = new QFrame(container);
+    card->setGeometry(400, 150, 300, 200);
+    hidden = new QFrame(container);
+    hidden->setGeometry(50, 50, 200, 100);
+    hidden->hide();
+    sky->covers = [this] {
+      std::vector<QWidget*> out;
+      for (QWidget* w : {static_cast<QWidget*>(card), static_cast<QWidget*>(hidden)}) out.push_back(w);
+      return out;
+    };
+    if (show) {
+      win->show();
+      sky->scene.set_size(1000, 600);
+    }
+  }
+
+  void TearDown() override {
+    win.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  // The sitting cat's body, in page coordinates (the sky fills the page).
+  QPoint on_sitter() const { return (sky->scene.cat_pos(sky::Cat::sitter) + QPointF(0, -15)).toPoint(); }
+
+  TestLink link;
+  bool look_fails = false;
+  bool active = true;
+  QPoint cursor{-100, -100};
+  int offers = 0;
+  std::vector<QWidget*> opened;
+  std::unique_ptr<QWidget> win;
+  QWidget* page = nullptr;
+  CloudSky* sky = nullptr;
+  QWidget* container = nullptr;
+  QPushButton* button = nullptr;
+  Panel* panel = nullptr;
+  QFrame* card = nullptr;
+  QFrame* hidden = nullptr;
+};
+
+// ---------------------------------------------------------------- showing and the filter
+
+TEST_F(SkyTest, TimerRunsOnlyWhileShown) {
+  EXPECT_TRUE(sky->timer->isActive());
+  EXPECT_EQ(sky->timer->interval(), 66);
+  page->hide();
+  EXPECT_FALSE(sky->timer->isActive());
+  page->show();
+  EXPECT_TRUE(sky->timer->isActive());
+  win->hide();
+  EXPECT_FALSE(sky->timer->isActive());
+
+  link.cfg["animations"] = false;
+  build();
+  EXPECT_FALSE(sky->timer->isActive()) << "animations off: the sky stays still";
+  QTest::mousePress(container, Qt::LeftButton, {}, on_sitter());
+  EXPECT_EQ(sky->scene.sitter.jump, sky::JUMP) << "the press still reaches the cats";
+  EXPECT_TRUE(sky->scene.hearts.empty()) << "hearts would hang still";
+  QTest::mousePress(container, Qt::LeftButton, {}, QPoint(100, 300));
+  EXPECT_FALSE(sky->scene.ball.has_value()) << "a ball would hang still";
+}
+
+TEST_F(SkyTest, FilterTakesLeftPressesOnBarePageSpaceOnly) {
+  struct Case {
+    const char* what;
+    std::function<QWidget*()> target;
+    QPoint at;  // in the target's coordinates
+    Qt::MouseButton button;
+    bool eco;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"bare container", [this] { return container; }, {100, 300}, Qt::LeftButton, false, true},
+      {"right press", [this] { return container; }, {100, 300}, Qt::RightButton, false, false},
+      {"button", [this] { return button; }, {10, 10}, Qt::LeftButton, false, false},
+      {"own widget class", [this] { return panel; }, {10, 10}, Qt::LeftButton, false, false},
+      {"ignored, on to the bare container",
+       [this] {
+         panel->takes = false;
+         return panel;
+       },
+       {10, 10},
+       Qt::LeftButton,
+       false,
+       true},
+      {"inside a visible cover", [this] { return container; }, {500, 200}, Qt::LeftButton, false, false},
+      {"cover itself", [this] { return card; }, {100, 50}, Qt::LeftButton, false, false},
+      {"inside a hidden cover", [this] { return container; }, {100, 80}, Qt::LeftButton, false, true},
+      {"economy, empty sky", [this] { return container; }, {100, 300}, Qt::LeftButton, true, false},
+      {"economy, on the cat", [this] { return container; }, {}, Qt::LeftButton, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    link.cfg["sky_mode"] = c.eco ? "eco" : "anime";
+    build();
+    const QPoint at = c.at.isNull() ? on_sitter() : c.at;
+    QTest::mousePress(c.target(), c.button, {}, at);
+    const bool taken = sky->scene.ball.has_value() || sky->scene.sitter.jump > 0;
+    EXPECT_EQ(taken, c.taken);
+    if (c.target() == button) {
+      EXPECT_TRUE(button->isDown()) << "the button got its press";
+    }
+  }
+}
+
+TEST_F(SkyTest, PressOnTheSkyItselfIsItsOwn) {
+  card->hide();
+  container->hide();
+  QTest::mousePress(sky, Qt::LeftButton, {}, QPoint(100, 300));
+  EXPECT_TRUE(sky->scene.ball.has_value());
+  sky->scene.ball.reset();
+  QTest::mousePress(sky, Qt::RightButton, {}, QPoint(100, 300));
+  EXPECT_FALSE(sky->scene.ball.has_value());
+}
+
+// ---------------------------------------------------------------- the frame
+
+TEST_F(SkyTest, InactiveTickOnlyForgetsTheLastFrame) {
+  EXPECT_TRUE(sky->covers_moved());  // take the first snapshot now
+  active = false;
+  sky->scene.lag.last = 5.0;
+  const double t = sky->scene.t, cloud = sky->scene.clouds[0].x;
+  const int full = sky->full_repaints, parts = sky->region_repaints;
+  sky->step();
+  EXPECT_FALSE(sky->scene.lag.last.has_value());
+  EXPECT_EQ(sky->scene.t, t);
+  EXPECT_EQ(sky->scene.clouds[0].x, cloud);
+  EXPECT_EQ(sky->full_repaints, full);
+  EXPECT_EQ(sky->region_repaints, parts);
+
+  card->move(410, 150);  // a card that moves is noticed even while inactive
+  sky->scene.last_rects = {QRect(1, 1, 2, 2)};
+  sky->step();
+  EXPECT_EQ(sky->full_repaints, full + 1);
+  EXPECT_TRUE(sky->scene.last_rects.empty());
+}
+
+TEST_F(SkyTest, FirstFrameFullThenRegionsWithoutCardInteriors) {
+  sky->covers_moved();
+  const int full = sky->full_repaints;
+  sky->step();
+  EXPECT_EQ(sky->full_repaints, full + 1) << "the first frame repaints the whole sky";
+  sky->step();
+  EXPECT_EQ(sky->full_repaints, full + 1);
+  EXPECT_GE(sky->region_repaints, 1);
+  EXPECT_TRUE(sky->last_region.contains(on_sitter()));
+  EXPECT_FALSE(sky->last_region.contains(QPoint(550, 250))) << "never inside a card";
+}
+
+TEST_F(SkyTest, CoverHolesLandWhereTheCardsAre) {
+  // The sky lies 30 px right and 40 px down in its page: only global positions agree.
+  sky->setGeometry(30, 40, 970, 560);
+  sky->scene.set_size(970, 560);
+  sky->covers_moved();
+  sky->step();
+  // The card spans (370, 110)-(670, 310) in the sky's coordinates.
+  sky->scene.hearts = {{500, 130, 0, 5}};
+  sky->scene.last_rects.clear();
+  sky->step();
+  const QPoint heart = QPointF(sky->scene.hearts[0].x, sky->scene.hearts[0].y).toPoint();
+  EXPECT_FALSE(sky->last_region.contains(heart));
+  EXPECT_TRUE(sky->last_region.contains(QPoint(372, 112))) << "the card's corner square stays";
+}
+
+TEST_F(SkyTest, CoversMovedSnapshotsAndDestroyedCovers) {
+  EXPECT_TRUE(sky->covers_moved());
+  EXPECT_FALSE(sky->covers_moved());
+  hidden->show();
+  EXPECT_TRUE(sky->covers_moved());
+  card->resize(301, 200);
+  EXPECT_TRUE(sky->covers_moved());
+  EXPECT_FALSE(sky->covers_moved());
+  delete hidden;  // the page's list still names it
+  EXPECT_TRUE(sky->covers_moved()) << "a destroyed cover is an empty entry";
+  EXPECT_FALSE(sky->covers_moved());
+  sky->step();
+  EXPECT_FALSE(sky->is_backdrop(card, card->mapToGlobal(QPoint(5, 5))));
+  hidden = nullptr;
+  sky->covers = nullptr;
+  EXPECT_FALSE(sky->covers_moved());
+}
+
+TEST_F(SkyTest, LagOfferComesFromTheEventLoop) {
+  sky->scene.offer_eco();
+  EXPECT_EQ(offers, 0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(offers, 1);
+}
+
+// ---------------------------------------------------------------- pointer and cursor
+
+TEST_F(SkyTest, CursorFollowsBarePageSpace) {
+  cursor = container->mapToGlobal(on_sitter());
+  sky->track_cursor();
+  ASSERT_TRUE(sky->scene.mouse.has_value());
+  EXPECT_EQ(sky->scene.mouse->toPoint(), on_sitter());
+  EXPECT_TRUE(sky->page_hand());
+  EXPECT_EQ(page->cursor().shape(), Qt::PointingHandCursor);
+
+  cursor = button->mapToGlobal(QPoint(5, 5));
+  sky->track_cursor();
+  EXPECT_FALSE(sky->scene.mouse.has_value());
+  EXPECT_FALSE(sky->page_hand());
+
+  cursor = container->mapToGlobal(on_sitter());
+  sky->track_cursor();
+  page->hide();
+  EXPECT_FALSE(sky->page_hand()) << "hiding gives the page its own cursor back";
+  EXPECT_FALSE(page->testAttribute(Qt::WA_SetCursor));
+}
+
+// ---------------------------------------------------------------- cats and visits
+
+TEST_F(SkyTest, SittingCatOpensThePetWindowLater) {
+  QTest::mousePress(container, Qt::LeftButton, {}, on_sitter());
+  EXPECT_TRUE(opened.empty());
+  auto* later = sky->findChild<QTimer*>(QStringLiteral("open_pet"));
+  ASSERT_NE(later, nullptr);
+  EXPECT_EQ(later->interval(), 450);
+  later->start(0);
+  for (int i = 0; i < 20 && opened.empty(); ++i) QCoreApplication::processEvents();
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], win.get());
+
+  QTest::mousePress(container, Qt::LeftButton, {}, on_sitter());
+  delete sky;  // the pending call dies with the sky
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(opened.size(), 1u);
+}
+
+TEST_F(SkyTest, VisitsAndTheirRefusals) {
+  EXPECT_TRUE(sky->start_visit(a_cat(), QStringLiteral("<b>Léa</b> passe")));
+  EXPECT_FALSE(sky->start_visit(a_cat(), QStringLiteral("Encore")));
+
+  // Clicking the visitor shows the friend's words as they are.
+  sky->scene.hearts.clear();
+  sky->scene.visitor->jump = 0;
+  QTest::mousePress(container, Qt::LeftButton, {},
+                    (sky->scene.cat_pos(sky::Cat::visitor) + QPointF(0, -15)).toPoint());
+  QLabel* shown = current_toast(win.get());
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->text(), QStringLiteral("<b>Léa</b> passe"));
+  EXPECT_EQ(shown->textFormat(), Qt::PlainText);
+  EXPECT_EQ(sky->scene.hearts.size(), 3u);
+
+  build();
+  sky->timer->stop();
+  EXPECT_FALSE(sky->start_visit(a_cat(), {})) << "a still sky would never move the visitor";
+  build(false);
+  EXPECT_FALSE(sky->start_visit(a_cat(), {})) << "hidden";
+  look_fails = true;
+  build();
+  EXPECT_FALSE(sky->scene.pet.has_value()) << "a look that cannot be made: the default cat";
+  EXPECT_FALSE(sky->start_visit(a_cat(), {}));
+}
+
+}  // namespace
+}  // namespace korvane
+
+#include "cloud_sky_test.moc"
