@@ -135,13 +135,17 @@ QPixmap SkyLayers::foreground(int w, int h, double dpr) {
 }
 
 void SkyLayers::round_corners(QPixmap& pixmap, int w, int h, double dy) const {
+  // Qt composes only where a shape is drawn, so keeping the inside of the rounded frame
+  // (destination-in) would leave the corners as they are: what lies outside it is cleared instead.
   QPainterPath mask;
   mask.addRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), 16, 16);
+  QPainterPath outside;
+  outside.addRect(QRectF(-1, -1, w + 2, h + 2));
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);
-  p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+  p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
   p.translate(0, -dy);
-  p.fillPath(mask, QColor(0, 0, 0));
+  p.fillPath(outside.subtracted(mask), QColor(0, 0, 0));
 }
 
 const SkyLayers::Pair& SkyLayers::layers(int w, int h, double dpr) {
