@@ -4,7 +4,8 @@
 //
 // Layers: rebuilding the two scenery layers after a resize (must stay under 40 ms). Frame: one
 // ordinary frame painted through a real widget, whole and limited to the region of what moves
-// (under 1 ms for the region). Cloud: one cloud sprite laid on the page.
+// (under 1 ms for the region), its CPU time counting the threads Qt blends large areas on. Cloud:
+// one cloud sprite laid on the page.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -101,7 +102,7 @@ void BM_SkyFrame(benchmark::State& state) {
   }
   state.SetLabel(std::string(THEMES[state.range(0)]) + (region ? ", moving region" : ", whole sky"));
 }
-BENCHMARK(BM_SkyFrame)->ArgsProduct({{0, 3}, {0, 1}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SkyFrame)->ArgsProduct({{0, 3}, {0, 1}})->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
 void BM_CloudSprite(benchmark::State& state) {
   CloudSprites clouds(QColor(255, 255, 255, 235));

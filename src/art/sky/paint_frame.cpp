@@ -37,7 +37,7 @@ void SkyPainter::paint(QPaintDevice& device, const SkyFrameInput& in) {
 
   if (!framed_ && in.covers) {
     const ShadowStyle style = sky_shadow_style(c_.dark);
-    draw_soft_shadows(p, *in.covers, style.shade, style.strength);
+    shadows_.draw(p, *in.covers, style.shade, style.strength, in.dpr);
   }
   if (!in.eco) {
     draw_walking_cat(p, in.walker_feet, in.walker, in.walker_gaze, c_.cat_cols[0], c_.eye_col, cat_scale_,

@@ -85,6 +85,7 @@ class SkyPainter {
   double cat_scale() const { return cat_scale_; }
   SkyLayers& layers() { return layers_; }
   CloudSprites& clouds() { return clouds_; }
+  ShadowSprites& shadows() { return shadows_; }
 
  private:
   SkyColours c_;
@@ -92,6 +93,7 @@ class SkyPainter {
   double cat_scale_;
   SkyLayers layers_;
   CloudSprites clouds_;
+  ShadowSprites shadows_;
 };
 
 }  // namespace korvane::sky

@@ -6,7 +6,10 @@
 
 #include <QColor>
 #include <QPainter>
+#include <QPixmap>
 #include <QRectF>
+#include <map>
+#include <tuple>
 #include <vector>
 
 namespace korvane::sky {
@@ -35,5 +38,26 @@ int shadow_ring_alpha(int i, int spread, double strength);
 // state is the same afterwards.
 void draw_soft_shadows(QPainter& p, const std::vector<Cover>& covers, const QColor& shade, double strength,
                        int spread = HALO, double dy = 3);
+
+// The same shadows, each painted once into a sprite per (card size, shade, strength, ratio) and then
+// laid with one pixmap draw: a frame that repaints only what moves then pays for the pixels it
+// touches rather than for rasterising nine large rounded rectangles per card. Sprites of sizes no
+// longer drawn are dropped after each call.
+class ShadowSprites {
+ public:
+  void draw(QPainter& p, const std::vector<Cover>& covers, const QColor& shade, double strength, double dpr,
+            int spread = HALO, double dy = 3);
+  int built() const { return built_; }
+  int kept() const { return static_cast<int>(sprites_.size()); }
+
+ private:
+  using Key = std::tuple<double, double, QRgb, double, int, double>;  // w, h, shade, strength, spread, dpr
+  struct Sprite {
+    QPixmap pixmap;
+    bool used = false;
+  };
+  std::map<Key, Sprite> sprites_;
+  int built_ = 0;
+};
 
 }  // namespace korvane::sky

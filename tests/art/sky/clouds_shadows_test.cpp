@@ -134,5 +134,40 @@ TEST(SoftShadowTest, HiddenAndNarrowCardsCastNone) {
   EXPECT_TRUE(korvane::testing::painted_box(shadow_of({}, true)).isEmpty());
 }
 
+TEST(SoftShadowTest, SpritesLayTheSameShadowAndAreMadeOncePerCardSize) {
+  const std::vector<Cover> cards = {
+      {QRectF(40, 40, 120, 90), true}, {QRectF(220, 60, 120, 90), true}, {QRectF(100, 180, 59, 60), true}};
+  const ShadowStyle st = sky_shadow_style(true);
+  for (const double dpr : {1.0, 1.5}) {
+    QImage direct = clear_image(400, 300, dpr);
+    QImage laid = clear_image(400, 300, dpr);
+    {
+      QPainter p(&direct);
+      p.setRenderHint(QPainter::Antialiasing);
+      draw_soft_shadows(p, cards, st.shade, st.strength);
+    }
+    ShadowSprites sprites;
+    for (int frame = 0; frame < 3; ++frame) {
+      laid.fill(Qt::transparent);
+      QPainter p(&laid);
+      p.setRenderHint(QPainter::Antialiasing);
+      sprites.draw(p, cards, st.shade, st.strength, dpr);
+    }
+    EXPECT_EQ(sprites.built(), 1) << dpr;  // both wide cards share a size; the narrow one casts none
+    int worst = 0;
+    for (int y = 0; y < direct.height(); ++y)
+      for (int x = 0; x < direct.width(); ++x)
+        worst = std::max(worst, std::abs(qAlpha(direct.pixel(x, y)) - qAlpha(laid.pixel(x, y))));
+    // At a fractional ratio a sprite lands on whole device pixels, up to half a pixel off.
+    EXPECT_LE(worst, dpr == 1.0 ? 1 : 6) << dpr;
+
+    // A card that changes size gets a new sprite, and the old one is let go.
+    QPainter p(&laid);
+    sprites.draw(p, {{QRectF(40, 40, 130, 90), true}}, st.shade, st.strength, dpr);
+    EXPECT_EQ(sprites.built(), 2);
+    EXPECT_EQ(sprites.kept(), 1);
+  }
+}
+
 }  // namespace
 }  // namespace korvane::sky
