@@ -1,5 +1,7 @@
 #include "art/sky/paint_frame.h"
 
+#include "art/sky/blit.h"
+
 #include <QPainter>
 #include <QPen>
 
@@ -19,7 +21,8 @@ void SkyPainter::paint(QPaintDevice& device, const SkyFrameInput& in) {
   QPainter p(&device);
   p.setRenderHint(QPainter::Antialiasing);
   if (framed_) p.setClipRect(QRect(2, 2, w - 4, h - 4));
-  p.drawPixmap(QPointF(0, 0), layers.bg);
+  const std::vector<QRectF> pieces = repaint_rects(p);
+  draw_within(p, QPointF(0, 0), layers.bg, pieces);
 
   for (const SkyFrameInput::Cloud& cl : in.clouds) {
     const QPixmap& sprite = clouds_.image(cl.s, in.dpr);
@@ -33,7 +36,7 @@ void SkyPainter::paint(QPaintDevice& device, const SkyFrameInput& in) {
   p.setBrush(Qt::NoBrush);
   for (const Bird& b : in.flock) draw_bird(p, b, w, h, in.t);
 
-  p.drawPixmap(QPointF(0, layers_.fg_top(h)), layers.fg);
+  draw_within(p, QPointF(0, layers_.fg_top(h)), layers.fg, pieces);
 
   if (!framed_ && in.covers) {
     const ShadowStyle style = sky_shadow_style(c_.dark);

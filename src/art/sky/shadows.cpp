@@ -1,5 +1,7 @@
 #include "art/sky/shadows.h"
 
+#include "art/sky/blit.h"
+
 #include <cmath>
 
 namespace korvane::sky {
@@ -43,6 +45,7 @@ void draw_soft_shadows(QPainter& p, const std::vector<Cover>& covers, const QCol
 void ShadowSprites::draw(QPainter& p, const std::vector<Cover>& covers, const QColor& shade, double strength,
                          double dpr, int spread, double dy) {
   for (auto& [key, sprite] : sprites_) sprite.used = false;
+  const std::vector<QRectF> pieces = repaint_rects(p);
   for (const Cover& cover : covers) {
     if (!casts_shadow(cover)) continue;
     const QSizeF size = cover.rect.size();
@@ -62,7 +65,7 @@ void ShadowSprites::draw(QPainter& p, const std::vector<Cover>& covers, const QC
       ++built_;
     }
     it->second.used = true;
-    p.drawPixmap(cover.rect.topLeft() + QPointF(-spread, dy - spread), it->second.pixmap);
+    draw_within(p, cover.rect.topLeft() + QPointF(-spread, dy - spread), it->second.pixmap, pieces);
   }
   std::erase_if(sprites_, [](const auto& entry) { return !entry.second.used; });
 }

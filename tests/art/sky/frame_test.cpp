@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QRegion>
+#include <QWidget>
 
 #include "art/sky/colours.h"
 #include "art/sky/paint_frame.h"
@@ -149,6 +151,54 @@ TEST(SkyFrameTest, VisitorSitsBehindTheStudentsCat) {
   SkyFrameInput turned = alone;
   turned.sitter_gaze = QPointF(0.8, 0.1);  // the own cat still turns to its invisible guest
   EXPECT_EQ(frame(sky, in), frame(sky, turned));
+}
+
+// A widget painting the sky, as the real one does in its paint handler.
+class SkyView : public QWidget {
+ public:
+  SkyView(SkyPainter& sky, SkyFrameInput in) : sky_(sky), in_(std::move(in)) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    resize(in_.w, in_.h);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override { sky_.paint(*this, in_); }
+
+ private:
+  SkyPainter& sky_;
+  SkyFrameInput in_;
+};
+
+TEST(SkyFrameTest, ARepaintRegionGetsExactlyTheWholeFramesPixels) {
+  SkyPainter sky(sky_colours("medina_clair"), false, 0.91);
+  SkyFrameInput in = scene();
+  in.covers = std::vector<Cover>{{QRectF(250, 120, 400, 300), true}, {QRectF(100, 300, 120, 80), true}};
+  SkyView view(sky, in);
+  QImage whole(W, H, QImage::Format_ARGB32_Premultiplied);
+  whole.fill(Qt::transparent);
+  view.render(&whole);
+  // Rectangles across the layers, a cloud, the shadows and a cat, as a moving frame repaints them.
+  QRegion region;
+  region += QRect(60, 40, 250, 120);
+  region += QRect(230, 400, 90, 60);
+  region += QRect(640, 300, 40, 200);
+  region += QRect(0, 500, 300, 60);
+  QImage part(W, H, QImage::Format_ARGB32_Premultiplied);
+  part.fill(Qt::transparent);
+  view.render(&part, region.boundingRect().topLeft(), region);  // the region's corner lands there
+  int inside = 0, wrong = 0;
+  for (int y = 0; y < H; ++y) {
+    for (int x = 0; x < W; ++x) {
+      if (region.contains(QPoint(x, y))) {
+        ++inside;
+        if (part.pixel(x, y) != whole.pixel(x, y)) ++wrong;
+      } else if (qAlpha(part.pixel(x, y)) != 0) {
+        ++wrong;
+      }
+    }
+  }
+  EXPECT_GT(inside, 40000);
+  EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace
