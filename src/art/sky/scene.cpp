@@ -97,13 +97,6 @@ void ease(Gaze& g, Gaze target, double k) {
 
 }  // namespace
 
-double hill_y(int k, double x, double w, double h) {
-  const HillRow& r = HILLS[static_cast<size_t>(std::clamp(k, 0, 2))];
-  const double u = x / std::max(1.0, w);
-  return h * r.base -
-         r.amp * (std::sin(u * PI * r.waves + r.shift) + 0.35 * std::sin(u * PI * r.waves * 2.7));
-}
-
 const char* cat_name(Cat cat) {
   switch (cat) {
     case Cat::walker:

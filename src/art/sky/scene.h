@@ -17,24 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "art/sky/paint_hills.h"
 #include "core/play/pet.h"
 #include "core/srs/mt19937.h"
 
 namespace korvane::sky {
-
-// One row per hill, back to front.
-struct HillRow {
-  double base;  // fraction of the height
-  double amp;   // pixels
-  double waves;
-  double shift;  // radians
-};
-inline constexpr std::array<HillRow, 3> HILLS{
-    {{0.66, 14, 1.6, 0.3}, {0.76, 12, 2.3, 1.7}, {0.86, 10, 3.1, 4.1}}};
-
-// The crest of hill row k (0 back, 2 front) at abscissa x, in pixels from the top, for a sky of
-// w x h pixels.
-double hill_y(int k, double x, double w, double h);
 
 inline constexpr double SPEED = 0.5;
 inline constexpr double CAT_SCALE = 1.3;

@@ -1,0 +1,130 @@
+// The sky painting behind a 1920 × 1080 page with five cards.
+//
+//   bench_sky [--benchmark_...]
+//
+// Layers: rebuilding the two scenery layers after a resize (must stay under 40 ms). Frame: one
+// ordinary frame painted through a real widget, whole and limited to the region of what moves
+// (under 1 ms for the region), its CPU time counting the threads Qt blends large areas on. Cloud:
+// one cloud sprite laid on the page.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QRegion>
+#include <QWidget>
+
+#include "art/sky/colours.h"
+#include "art/sky/paint_frame.h"
+#include "art/sky/paint_hills.h"
+
+namespace {
+
+using namespace korvane;
+using namespace korvane::sky;
+
+constexpr int W = 1920, H = 1080;
+const char* const THEMES[] = {"clair", "sombre", "medina_clair", "medina_nuit"};
+
+SkyFrameInput page_frame() {
+  SkyFrameInput in;
+  in.w = W;
+  in.h = H;
+  in.t = 12.5;
+  for (int i = 0; i < 7; ++i) in.clouds.push_back({0.13 * i + 0.05, 0.12 + 0.07 * i, 0.6 + 0.1 * i});
+  for (int i = 0; i < 5; ++i) in.flock.push_back({0.4 - 0.035 * ((i + 1) / 2), 0.2, 5.5, 8, 0.7 * i});
+  in.walker_feet = QPointF(0.2 * W, hill_y(2, 0.2 * W, W, H) + 1);
+  in.walker.step = 1.1;
+  in.sitter_feet = QPointF(0.83 * W, hill_y(2, 0.83 * W, W, H) + 1);
+  in.leaves = {{0.3, 0.5, 30, 7, 0}, {0.7, 0.4, 80, 8, 1}};
+  std::vector<Cover> cards;
+  for (int i = 0; i < 5; ++i) cards.push_back({QRectF(260 + 290 * i, 220, 270, 560), true});
+  in.covers = cards;
+  return in;
+}
+
+// What a frame behind the page repaints: the moving things' rectangles, outside the cards.
+QRegion moving_region(const SkyFrameInput& in) {
+  QRegion r;
+  for (const auto& c : in.clouds) {
+    const double a = 110 * c.s + 2, b = 50 * c.s + 2;
+    r += QRectF(c.x * W - a, c.y * H - b, 2 * a, 2 * b).toAlignedRect();
+  }
+  for (const Bird& b : in.flock) r += QRectF(b.x * W - 9, b.y * H - 9, 18, 18).toAlignedRect();
+  for (const Leaf& lf : in.leaves) r += QRectF(lf.x * W - 12, lf.y * H - 12, 24, 24).toAlignedRect();
+  r += QRectF(in.walker_feet - QPointF(30, 45), QSizeF(60, 52)).toAlignedRect();
+  r += QRectF(in.sitter_feet - QPointF(25, 50), QSizeF(50, 56)).toAlignedRect();
+  for (const Cover& c : *in.covers) r -= c.rect.toAlignedRect();
+  return r;
+}
+
+class SkyWidget : public QWidget {
+ public:
+  SkyWidget(const char* theme) : sky(sky_colours(theme), false, 1.3), in(page_frame()) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    resize(W, H);
+  }
+  SkyPainter sky;
+  SkyFrameInput in;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    in.dpr = devicePixelRatioF();
+    sky.paint(*this, in);
+  }
+};
+
+void BM_SkyLayersAfterResize(benchmark::State& state) {
+  const SkyColours c = sky_colours(THEMES[state.range(0)]);
+  SkyLayers layers(c, false);
+  int i = 0;
+  for (auto _ : state) {
+    const auto& pair = layers.layers(W - (i++ % 2), H, 1.0);
+    benchmark::DoNotOptimize(pair.bg.cacheKey());
+  }
+  state.SetLabel(THEMES[state.range(0)]);
+}
+BENCHMARK(BM_SkyLayersAfterResize)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+void BM_SkyFrame(benchmark::State& state) {
+  SkyWidget w(THEMES[state.range(0)]);
+  w.show();
+  QApplication::processEvents();
+  const bool region = state.range(1) != 0;
+  const QRegion moving = moving_region(w.in);
+  for (auto _ : state) {
+    for (auto& c : w.in.clouds) c.x += 0.0002;
+    if (region) {
+      w.repaint(moving);
+    } else {
+      w.repaint();
+    }
+  }
+  state.SetLabel(std::string(THEMES[state.range(0)]) + (region ? ", moving region" : ", whole sky"));
+}
+BENCHMARK(BM_SkyFrame)->ArgsProduct({{0, 3}, {0, 1}})->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+
+void BM_CloudSprite(benchmark::State& state) {
+  CloudSprites clouds(QColor(255, 255, 255, 235));
+  QImage page(W, H, QImage::Format_ARGB32_Premultiplied);
+  page.fill(Qt::white);
+  QPainter p(&page);
+  const QPixmap& sprite = clouds.image(1.0, 1.0);
+  double x = 100;
+  for (auto _ : state) {
+    p.drawPixmap(QPointF(x, 200.5), sprite);
+    x = x > 1500 ? 100 : x + 0.37;
+  }
+}
+BENCHMARK(BM_CloudSprite)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

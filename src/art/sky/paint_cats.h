@@ -1,0 +1,60 @@
+#pragma once
+
+// The sky's cats as small vector figures. The painter is moved to the point under the feet and
+// scaled by the cat scale, so pen widths scale too; y points down and the parts have negative y.
+
+#include <QColor>
+#include <QPainter>
+#include <QPointF>
+
+#include "art/sky/colours.h"
+#include "core/play/pet.h"
+
+namespace korvane::sky {
+
+// What the walking cat's drawing reads of its record.
+struct WalkerPose {
+  double face = 1.0;  // 1 turned right, -1 turned left, between the two during a turn
+  double step = 0.0;  // gait phase, radians
+  double v = 1.0;     // share of full speed
+  double jump = 0.0;  // seconds left in the air
+  double sad = 0.0;   // seconds left of sadness; may end a little below 0
+};
+
+// The sad pose's strength, 0 to 1: full while more than 0.6 s of sadness remain. A countdown
+// that stopped just below 0 counts as no sadness, so the head never lifts nor the wag widens.
+double walker_sadness(double sad_seconds);
+
+// The walking cat at `feet`, turning in depth with `pose.face`, looking along `gaze` (each -1 to 1).
+// The painter's state is the same afterwards.
+void draw_walking_cat(QPainter& p, QPointF feet, const WalkerPose& pose, QPointF gaze, const QColor& fur,
+                      const QColor& eye, double scale, double t);
+
+// A sitting cat: the student's own or a visiting friend's.
+struct SittingCat {
+  QPointF feet;
+  double blink = 0.0;                  // > 0 while the eyes are shut
+  const pet::PetLook* look = nullptr;  // none: the default cat
+  QPointF gaze;                        // the own cat's eased gaze; a visitor's is fixed
+  bool visitor = false;
+  double opacity = 1.0;        // a visitor's fade in and out
+  bool visit_running = false;  // the own cat turns to its guest...
+  bool pointer_over = false;   // ...unless the pointer is over the sky
+};
+
+// What the drawing derives from the cat, its look and the theme.
+struct SittingFigure {
+  QPointF gaze;
+  QColor col;
+  double k;  // pixels per unit
+  bool fauve;
+  bool detailed;  // chest patch, flank marks, collar, muzzle and the look's own eyes
+  double eye_h;   // the eyes' vertical radius
+  QColor eye_col;
+};
+SittingFigure sitting_figure(const SittingCat& cat, const SkyColours& c, double cat_scale);
+
+// The sitting cat; its tail swishes with the sky clock t. The painter's state is the same afterwards.
+void draw_sitting_cat(QPainter& p, const SittingCat& cat, const SkyColours& c, double cat_scale, double t);
+
+}  // namespace korvane::sky

@@ -1,0 +1,99 @@
+#pragma once
+
+// One whole frame of the sky, back to front: background layer, clouds, birds, foreground layer,
+// the cards' soft shadows, the walking cat, the visiting and the student's cat, the ball, hearts,
+// leaves and, for a framed sky, the border. The frame only draws: everything that moves was
+// stepped beforehand and arrives in SkyFrameInput; the scenery comes as two cached layers and
+// each cloud as one cached sprite.
+
+#include <QPaintDevice>
+#include <QPointF>
+#include <QRectF>
+#include <optional>
+#include <vector>
+
+#include "art/sky/clouds.h"
+#include "art/sky/colours.h"
+#include "art/sky/layers.h"
+#include "art/sky/paint_cats.h"
+#include "art/sky/paint_motion.h"
+#include "art/sky/shadows.h"
+#include "core/play/pet.h"
+
+namespace korvane::sky {
+
+// What a frame reads of the sky's scene. Positions are in the sky's logical pixels unless said.
+struct SkyFrameInput {
+  int w = 1;
+  int h = 1;
+  double dpr = 1.0;  // the widget's devicePixelRatioF()
+  double t = 0.0;    // the sky's clock, seconds
+  bool eco = false;  // economy mode: no walking cat, no leaves
+
+  struct Cloud {
+    double x = 0, y = 0;  // centre, fractions of the width and height
+    double s = 1;         // size factor
+  };
+  std::vector<Cloud> clouds;  // in ascending order of size, so small clouds lie behind
+  std::vector<Bird> flock;
+
+  // The walking cat (drawn outside economy mode): its feet point, jump included, its record
+  // and its eased gaze.
+  QPointF walker_feet;
+  WalkerPose walker;
+  QPointF walker_gaze;
+
+  // The student's cat, always drawn: its seat, its blink, its eased gaze and its look (none: no cat
+  // adopted, or hidden, or the look could not be made; the default cat is drawn).
+  QPointF sitter_feet;
+  double sitter_blink = 0;
+  QPointF sitter_gaze;
+  const pet::PetLook* pet = nullptr;
+  bool pointer_over = false;  // the pointer is over the sky's open space
+
+  struct Visitor {
+    QPointF feet;
+    double blink = 0;
+    const pet::PetLook* look = nullptr;
+    double alpha = 1;  // the visit's fade in and out
+  };
+  std::optional<Visitor> visitor;
+
+  std::optional<Ball> ball;
+  std::vector<Heart> hearts;
+  std::vector<Leaf> leaves;
+
+  // The cards laid over a backdrop sky, in the page's order, mapped into the sky through global
+  // coordinates; not set when the page lays none. Never read by a framed sky.
+  std::optional<std::vector<Cover>> covers;
+};
+
+// The painting of one sky: its colours, its mode and its caches (layers, hill outlines, cloud
+// outlines and sprites), which live as long as the sky.
+class SkyPainter {
+ public:
+  SkyPainter(SkyColours colours, bool framed, double cat_scale);
+  SkyPainter(const SkyPainter&) = delete;
+  SkyPainter& operator=(const SkyPainter&) = delete;
+
+  // Paints a whole frame onto device (a widget, or an image in tests). The layers are fetched
+  // before the painter opens. The region Qt limits the painting to is the device's business.
+  void paint(QPaintDevice& device, const SkyFrameInput& in);
+
+  const SkyColours& colours() const { return c_; }
+  bool framed() const { return framed_; }
+  double cat_scale() const { return cat_scale_; }
+  SkyLayers& layers() { return layers_; }
+  CloudSprites& clouds() { return clouds_; }
+  ShadowSprites& shadows() { return shadows_; }
+
+ private:
+  SkyColours c_;
+  bool framed_;
+  double cat_scale_;
+  SkyLayers layers_;
+  CloudSprites clouds_;
+  ShadowSprites shadows_;
+};
+
+}  // namespace korvane::sky

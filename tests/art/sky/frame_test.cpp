@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <QRegion>
+#include <QWidget>
+
+#include "art/sky/colours.h"
+#include "art/sky/paint_frame.h"
+#include "art/sky/paint_hills.h"
+#include "sky_probe.h"
+
+namespace korvane::sky {
+namespace {
+
+using korvane::testing::at;
+using korvane::testing::clear_image;
+using korvane::testing::near_colour;
+
+constexpr int W = 900, H = 560;
+
+// A frame with something of every kind: clouds, a flock, both resident cats, leaves and hearts.
+SkyFrameInput scene() {
+  SkyFrameInput in;
+  in.w = W;
+  in.h = H;
+  in.t = 3.2;
+  in.clouds = {{0.15, 0.2, 0.6}, {0.5, 0.3, 0.8}, {0.8, 0.45, 1.0}, {0.35, 0.15, 1.25}};
+  in.flock = {{0.6, 0.2, 5, 8, 0}, {0.57, 0.24, 5, 8, 1}};
+  in.walker_feet = QPointF(0.2 * W, hill_y(2, 0.2 * W, W, H) + 1);
+  in.sitter_feet = QPointF(0.83 * W, hill_y(2, 0.83 * W, W, H) + 1);
+  in.leaves = {{0.3, 0.5, 30, 7, 0}, {0.7, 0.4, 80, 8, 1}};
+  in.hearts = {{0.83 * W, 0.7 * H, 1.0}};
+  return in;
+}
+
+QImage frame(SkyPainter& sky, const SkyFrameInput& in, double dpr = 1.0) {
+  QImage im = clear_image(in.w, in.h, dpr);
+  SkyFrameInput with_ratio = in;
+  with_ratio.dpr = dpr;
+  sky.paint(im, with_ratio);
+  return im;
+}
+
+TEST(SkyFrameTest, OrdinaryFramesReuseTheLayersAndOneSpritePerCloud) {
+  SkyPainter sky(sky_colours("clair"), false, 1.3);
+  SkyFrameInput in = scene();
+  for (int i = 0; i < 3; ++i) {
+    for (auto& cl : in.clouds) cl.x += 0.01;
+    frame(sky, in);
+  }
+  EXPECT_EQ(sky.layers().builds(), 1);
+  EXPECT_EQ(sky.clouds().sprites_built(), 4);
+  EXPECT_EQ(sky.clouds().outlines_built(), 4);
+  // Another screen: new layers and sprites, the same outlines.
+  frame(sky, in, 1.5);
+  EXPECT_EQ(sky.layers().builds(), 2);
+  EXPECT_EQ(sky.clouds().sprites_built(), 8);
+  EXPECT_EQ(sky.clouds().outlines_built(), 4);
+}
+
+TEST(SkyFrameTest, CloudsLieOverTheSkyAndUnderTheHills) {
+  SkyPainter sky(sky_colours("clair"), false, 1.3);
+  SkyFrameInput in = scene();
+  const QImage with = frame(sky, in);
+  in.clouds.clear();
+  const QImage without = frame(sky, in);
+  // The middle of the largest cloud is lighter than the sky behind it.
+  EXPECT_GT(at(with, 0.35 * W, 0.15 * H).lightness(), at(without, 0.35 * W, 0.15 * H).lightness());
+  // A cloud low in the sky passes behind the front hill.
+  in.clouds = {{0.5, 0.97, 1.25}};
+  EXPECT_EQ(frame(sky, in).pixelColor(W / 2, H - 3), without.pixelColor(W / 2, H - 3));
+}
+
+TEST(SkyFrameTest, SameLogicalPictureAtAnotherRatio) {
+  SkyPainter sky(sky_colours("medina_nuit"), false, 1.3 * 0.7);
+  const SkyFrameInput in = scene();
+  const QImage one = frame(sky, in);
+  const QImage more = frame(sky, in, 1.5);
+  EXPECT_EQ(more.width(), static_cast<int>(W * 1.5));
+  const QPointF sun = sun_point(W, H, false);
+  for (const QPointF pt : {sun + QPointF(-15, 8), QPointF(0.5 * W, 0.3 * H), QPointF(0.5 * W, H - 4.0)}) {
+    EXPECT_TRUE(near_colour(at(more, pt.x(), pt.y()), at(one, pt.x(), pt.y()), 4)) << pt.x() << "," << pt.y();
+  }
+}
+
+TEST(SkyFrameTest, CardsGetShadowsOnlyOverABackdrop) {
+  const std::vector<Cover> cards = {{QRectF(300, 150, 300, 200), true}};
+  const QPointF below(450, 150 + 200 + 3 + 10);  // under the card, on the hills
+
+  SkyPainter backdrop(sky_colours("clair"), false, 1.3);
+  SkyFrameInput in = scene();
+  const QImage unset = frame(backdrop, in);
+  in.covers = std::vector<Cover>{};
+  EXPECT_EQ(frame(backdrop, in), unset);
+  in.covers = cards;
+  const QImage shaded = frame(backdrop, in);
+  EXPECT_LT(at(shaded, below.x(), below.y()).lightness(), at(unset, below.x(), below.y()).lightness());
+
+  SkyPainter framed(sky_colours("clair"), true, 1.3);
+  in.covers.reset();
+  const QImage plain = frame(framed, in);
+  in.covers = cards;
+  EXPECT_EQ(frame(framed, in), plain);
+  // The outer band holds only the border: its first column is the border, the second is clear.
+  EXPECT_EQ(plain.pixelColor(1, H / 2).alpha(), 0);
+  EXPECT_TRUE(near_colour(plain.pixelColor(0, H / 2), framed.colours().border, 40));
+  EXPECT_EQ(plain.pixelColor(W / 2, 1).alpha(), 0);
+}
+
+TEST(SkyFrameTest, EconomyModeDrawsNoWalkingCatNorLeaf) {
+  SkyPainter sky(sky_colours("sombre"), false, 1.3);
+  SkyFrameInput a = scene();
+  SkyFrameInput b = scene();
+  b.walker_feet = QPointF(0.3 * W, hill_y(2, 0.3 * W, W, H) + 1);
+  b.leaves = {{0.5, 0.3, 10, 9, 2}};
+  EXPECT_NE(frame(sky, a), frame(sky, b));
+  a.eco = b.eco = true;
+  EXPECT_EQ(frame(sky, a), frame(sky, b));
+  // The student's cat, the hearts and the clouds stay.
+  SkyFrameInput bare = a;
+  bare.hearts.clear();
+  EXPECT_NE(frame(sky, bare), frame(sky, a));
+}
+
+TEST(SkyFrameTest, VisitorSitsBehindTheStudentsCat) {
+  SkyPainter sky(sky_colours("clair"), false, 1.3);
+  pet::PetLook own;
+  own.fur = QColor("#F2EDE4");
+  own.chest = QColor("#FFFFFF");
+  own.eyes = QColor("#3B82C4");
+  own.mood = "content";
+  own.stage = "adulte";
+  pet::PetLook guest = own;
+  guest.fur = QColor("#2E2E36");
+  guest.chest = QColor("#45454F");
+  SkyFrameInput in = scene();
+  in.hearts.clear();
+  in.pet = &own;
+  in.visitor = SkyFrameInput::Visitor{in.sitter_feet + QPointF(12, 0), 0, &guest, 1.0};
+  const QImage im = frame(sky, in);
+  const double k = 1.3;
+  // Where the two bodies overlap, the student's cat shows.
+  EXPECT_TRUE(near_colour(at(im, in.sitter_feet.x() + 5 * k, in.sitter_feet.y() - 4 * k), own.fur));
+  // Beyond the student's cat, the guest's own body.
+  EXPECT_TRUE(near_colour(at(im, in.sitter_feet.x() + 12 + 6 * k, in.sitter_feet.y() - 3 * k), guest.fur));
+  // A guest still fading in is not drawn yet.
+  in.visitor->alpha = 0;
+  in.visitor->feet = in.sitter_feet + QPointF(60, 0);
+  SkyFrameInput alone = in;
+  alone.visitor.reset();
+  SkyFrameInput turned = alone;
+  turned.sitter_gaze = QPointF(0.8, 0.1);  // the own cat still turns to its invisible guest
+  EXPECT_EQ(frame(sky, in), frame(sky, turned));
+}
+
+// A widget painting the sky, as the real one does in its paint handler.
+class SkyView : public QWidget {
+ public:
+  SkyView(SkyPainter& sky, SkyFrameInput in) : sky_(sky), in_(std::move(in)) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    resize(in_.w, in_.h);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override { sky_.paint(*this, in_); }
+
+ private:
+  SkyPainter& sky_;
+  SkyFrameInput in_;
+};
+
+TEST(SkyFrameTest, ARepaintRegionGetsExactlyTheWholeFramesPixels) {
+  SkyPainter sky(sky_colours("medina_clair"), false, 0.91);
+  SkyFrameInput in = scene();
+  in.covers = std::vector<Cover>{{QRectF(250, 120, 400, 300), true}, {QRectF(100, 300, 120, 80), true}};
+  SkyView view(sky, in);
+  QImage whole(W, H, QImage::Format_ARGB32_Premultiplied);
+  whole.fill(Qt::transparent);
+  view.render(&whole);
+  // Rectangles across the layers, a cloud, the shadows and a cat, as a moving frame repaints them.
+  QRegion region;
+  region += QRect(60, 40, 250, 120);
+  region += QRect(230, 400, 90, 60);
+  region += QRect(640, 300, 40, 200);
+  region += QRect(0, 500, 300, 60);
+  QImage part(W, H, QImage::Format_ARGB32_Premultiplied);
+  part.fill(Qt::transparent);
+  view.render(&part, region.boundingRect().topLeft(), region);  // the region's corner lands there
+  int inside = 0, wrong = 0;
+  for (int y = 0; y < H; ++y) {
+    for (int x = 0; x < W; ++x) {
+      if (region.contains(QPoint(x, y))) {
+        ++inside;
+        if (part.pixel(x, y) != whole.pixel(x, y)) ++wrong;
+      } else if (qAlpha(part.pixel(x, y)) != 0) {
+        ++wrong;
+      }
+    }
+  }
+  EXPECT_GT(inside, 40000);
+  EXPECT_EQ(wrong, 0);
+}
+
+}  // namespace
+}  // namespace korvane::sky
