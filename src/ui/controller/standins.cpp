@@ -1,5 +1,6 @@
 #include "ui/controller/standins.h"
 #include "ui/controller/translation_wiring.h"
+#include "ui/controller/zen_wiring.h"
 
 #include "core/play/pet.h"
 #include "ui/controller/badges_wiring.h"
@@ -13,11 +14,9 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -41,6 +40,7 @@
 #include "ui/cards/card_windows.h"
 #include "ui/cards/form_panel.h"
 #include "ui/controller/ai_wiring.h"
+#include "ui/controller/backdrop_wiring.h"
 #include "ui/controller/backup_wiring.h"
 #include "ui/controller/cards_io_wiring.h"
 #include "ui/controller/drawing_wiring.h"
@@ -75,37 +75,6 @@ void soon(KorvaneApp& app, const QString& title, QWidget* parent = nullptr) {
 // ---------------------------------------------------------------- the dashboard's neighbours
 
 namespace {
-
-// A still sky: the theme's panel colour fading into the accent, with a soft shade under each panel
-// lying over it.
-class PlainBackdrop : public PageBackground {
- public:
-  PlainBackdrop(const Theme& theme, QWidget* parent)
-      : PageBackground(parent), top_(theme.role("accent")), bottom_(theme.role("bg_panel")) {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    QLinearGradient g(0, 0, 0, height());
-    g.setColorAt(0, QColor(blend(top_, bottom_, 0.55)));
-    g.setColorAt(1, QColor(bottom_));
-    p.fillRect(rect(), g);
-    if (!covers) return;
-    p.setRenderHint(QPainter::Antialiasing);
-    for (QWidget* w : covers()) {
-      if (!w || !w->isVisible()) continue;  // a hidden panel keeps its last place: no shade there
-      QRect r(w->mapTo(window(), QPoint(0, 0)) - mapTo(window(), QPoint(0, 0)), w->size());
-      QPainterPath path;
-      path.addRoundedRect(QRectF(r.translated(0, 6)), 16, 16);
-      p.fillPath(path, QColor(0, 0, 0, 28));
-    }
-  }
-
- private:
-  QString top_, bottom_;
-};
 
 // The corner bar: home, full screen and the clock, kept in the parent's top-right corner.
 class PlainCornerBar : public QWidget {
@@ -212,9 +181,7 @@ class DrawerFormPanel : public DraftPanel {
 
 DashboardNeighbours dashboard_neighbours(KorvaneApp& app) {
   DashboardNeighbours n;
-  n.make_backdrop = [&app](QWidget* parent) -> PageBackground* {
-    return new PlainBackdrop(*app.theme, parent);
-  };
+  n.make_backdrop = [&app](QWidget* parent) { return make_backdrop(app, parent); };
   n.make_badge_strip = [&app](QWidget* parent, std::function<void()> on_click) {
     auto* strip = new BadgeStrip(badges_host(app), 30, false, parent, true);
     QObject::connect(strip, &BadgeStrip::clicked, strip, [on_click = std::move(on_click)] {
@@ -340,7 +307,7 @@ ControllerServices default_services() {
     soon(app, QStringLiteral("Configuration des Raccourcis"));
     return false;
   };
-  s.jardin_dialog = [](KorvaneApp& app, QWidget* parent) { soon(app, QStringLiteral("Jardin zen"), parent); };
+  s.jardin_dialog = [](KorvaneApp& app, QWidget* parent) { open_zen_garden(app, parent); };
   s.game_dialog = [](KorvaneApp& app, QWidget* parent) { soon(app, QStringLiteral("Jeu du chat"), parent); };
   s.profile_dialog = [](KorvaneApp& app, std::function<void()>) { soon(app, QStringLiteral("Mon profil")); };
   s.cours_dialog = [](KorvaneApp& app, QWidget* parent, std::optional<std::string>) {
