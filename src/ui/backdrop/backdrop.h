@@ -33,6 +33,8 @@ struct BackdropEnv {
 };
 
 class Backdrop : public PageBackground {
+  Q_OBJECT
+
  public:
   Backdrop(BackdropEnv env, backdrop::Look look, std::string kind, QWidget* parent);
 

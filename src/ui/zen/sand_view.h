@@ -19,6 +19,8 @@
 namespace korvane {
 
 class SandView : public QWidget {
+  Q_OBJECT
+
  public:
   // A fresh unpredictable seed for each laid item's generator.
   using Entropy = std::function<uint32_t()>;

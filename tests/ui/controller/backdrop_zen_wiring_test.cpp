@@ -43,24 +43,27 @@ TEST_F(BackdropWiring, TheChosenKeyGivesItsBackgroundAndTheSkyOtherwise) {
 }
 
 TEST_F(BackdropWiring, TheDashboardLaysTheChosenBackgroundAndEconomyStopsIt) {
-  KorvaneApp& a = make();
-  a.state->config["animations"] = true;
+  KorvaneApp& a = make();  // animations off: the page switch happens at once
   a.set_backdrop("minimal");
   settle();
+  a.window->show();
   a.show_dashboard();
   settle();
   ASSERT_TRUE(a.dashboard);
   auto* b = dynamic_cast<Backdrop*>(a.dashboard->sky);
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->kind, "minimal");
-  a.window->show();
-  settle();
+  EXPECT_TRUE(b->isVisible());
+  EXPECT_FALSE(b->timer->isActive());  // shown while the animations are off
+  a.state->config["animations"] = true;
+  a.set_sky_eco(false);
   EXPECT_TRUE(b->timer->isActive());
   a.set_sky_eco(true);
   EXPECT_FALSE(b->timer->isActive());
   a.set_sky_eco(false);
   EXPECT_TRUE(b->timer->isActive());
   a.window->hide();
+  EXPECT_FALSE(b->timer->isActive());
 }
 
 TEST_F(BackdropWiring, TheZenGardenOpensThroughTheControllerAndCloses) {
