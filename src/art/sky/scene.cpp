@@ -13,7 +13,7 @@ namespace {
 constexpr double PI = std::numbers::pi;
 constexpr double HIT_MARGIN = 4.0;
 
-double uniform_of(srs::Mt19937& rnd, double a, double b) {
+double uniform_of(Mt19937& rnd, double a, double b) {
   return a + (b - a) * rnd.real();
 }
 
@@ -166,7 +166,7 @@ Leaf SkyScene::new_leaf(bool first) {
   return l;
 }
 
-std::vector<Bird> SkyScene::new_flock(srs::Mt19937& rnd, int n) {
+std::vector<Bird> SkyScene::new_flock(Mt19937& rnd, int n) {
   if (n <= 0) n = static_cast<int>(rnd.integer(3, 6));
   const double y0 = uniform_of(rnd, 0.12, 0.38);
   const double v = uniform_of(rnd, 0.045, 0.07);

@@ -19,7 +19,7 @@
 
 #include "art/sky/paint_hills.h"
 #include "core/play/pet.h"
-#include "core/srs/mt19937.h"
+#include "core/random/mt19937.h"
 
 namespace korvane::sky {
 
@@ -140,7 +140,7 @@ class SkyScene {
   std::vector<Cloud> clouds;
   std::vector<Leaf> leaves;
   int birds = 1;
-  srs::Mt19937 rnd{7};
+  Mt19937 rnd{7};
   double t = 0.0;
   std::vector<Bird> flock;
   double flock_wait = 0.0;
@@ -160,7 +160,7 @@ class SkyScene {
   double uniform(double a, double b);
   double random();
   Leaf new_leaf(bool first = false);
-  static std::vector<Bird> new_flock(srs::Mt19937& rnd, int n = 0);
+  static std::vector<Bird> new_flock(Mt19937& rnd, int n = 0);
 
   // ---- economy, cats present, walking ground
   bool eco() const;

@@ -22,7 +22,7 @@
 #include <variant>
 #include <vector>
 
-#include "core/srs/mt19937.h"
+#include "core/random/mt19937.h"
 #include "core/storage/fiche.h"
 
 namespace korvane::srs {

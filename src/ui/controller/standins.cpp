@@ -1,5 +1,6 @@
 #include "ui/controller/standins.h"
 #include "ui/controller/translation_wiring.h"
+#include "ui/controller/zen_wiring.h"
 
 #include "core/play/companion.h"
 #include "core/play/pet.h"
@@ -14,11 +15,9 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -43,6 +42,7 @@
 #include "ui/cards/card_windows.h"
 #include "ui/cards/form_panel.h"
 #include "ui/controller/ai_wiring.h"
+#include "ui/controller/backdrop_wiring.h"
 #include "ui/controller/backup_wiring.h"
 #include "ui/controller/cards_io_wiring.h"
 #include "ui/controller/cours_wiring.h"
@@ -59,7 +59,6 @@
 #include "ui/kit/module_picker.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
-#include "ui/sky/cloud_sky.h"
 #include "ui/srs_windows/ahead.h"
 #include "ui/srs_windows/regularity.h"
 #include "ui/srs_windows/srs_settings.h"
@@ -81,52 +80,6 @@ void soon(KorvaneApp& app, const QString& title, QWidget* parent = nullptr) {
 // ---------------------------------------------------------------- the dashboard's neighbours
 
 namespace {
-
-// A still sky: the theme's panel colour fading into the accent, with a soft shade under each panel
-// lying over it.
-class PlainBackdrop : public PageBackground {
-  Q_OBJECT
-
- public:
-  PlainBackdrop(const Theme& theme, QWidget* parent)
-      : PageBackground(parent), top_(theme.role("accent")), bottom_(theme.role("bg_panel")) {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    QLinearGradient g(0, 0, 0, height());
-    g.setColorAt(0, QColor(blend(top_, bottom_, 0.55)));
-    g.setColorAt(1, QColor(bottom_));
-    p.fillRect(rect(), g);
-    if (!covers) return;
-    p.setRenderHint(QPainter::Antialiasing);
-    for (QWidget* w : covers()) {
-      if (!w || !w->isVisible()) continue;  // a hidden panel keeps its last place: no shade there
-      QRect r(w->mapTo(window(), QPoint(0, 0)) - mapTo(window(), QPoint(0, 0)), w->size());
-      QPainterPath path;
-      path.addRoundedRect(QRectF(r.translated(0, 6)), 16, 16);
-      p.fillPath(path, QColor(0, 0, 0, 28));
-    }
-  }
-
- private:
-  QString top_, bottom_;
-};
-
-// What the animated sky asks of the controller: the student's cat, the pet window and the offer
-// of economy mode, read through the run's state and clock.
-SkyHost sky_host(KorvaneApp& app) {
-  SkyHost host;
-  host.app = app.link();
-  host.pet_look = [&app] { return pet::look(*app.state); };
-  host.open_pet = [&app](QWidget* parent) { app.open_pet(parent); };
-  host.offer_sky_eco = [&app] { app.offer_sky_eco(); };
-  // The state outlives its pages and their skies: a reference to its clock, owning nothing.
-  host.clock = ClockRef(ClockRef(), &app.state->clock());
-  return host;
-}
 
 // The profile portrait: a round badge with the stethoscope, clickable.
 class PlainPortrait : public QLabel {
@@ -179,10 +132,7 @@ class DrawerFormPanel : public DraftPanel {
 
 DashboardNeighbours dashboard_neighbours(KorvaneApp& app) {
   DashboardNeighbours n;
-  n.make_backdrop = [&app](QWidget* parent) -> PageBackground* {
-    if (backdrops::current(app.state->config) == "ciel") return new CloudSky(sky_host(app), parent);
-    return new PlainBackdrop(*app.theme, parent);
-  };
+  n.make_backdrop = [&app](QWidget* parent) { return make_backdrop(app, parent); };
   n.make_badge_strip = [&app](QWidget* parent, std::function<void()> on_click) {
     auto* strip = new BadgeStrip(badges_host(app), 30, false, parent, true);
     QObject::connect(strip, &BadgeStrip::clicked, strip, [on_click = std::move(on_click)] {
@@ -293,7 +243,7 @@ ControllerServices default_services() {
          QStringLiteral("🐱  Mon chat arrive le ") + QString::fromStdString(pet::release_label(*app.state)));
   };
   s.pet_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("Mon chat")); };
-  s.jardin_dialog = [](KorvaneApp& app, QWidget* parent) { soon(app, QStringLiteral("Jardin zen"), parent); };
+  s.jardin_dialog = [](KorvaneApp& app, QWidget* parent) { open_zen_garden(app, parent); };
   s.game_dialog = [](KorvaneApp& app, QWidget* parent) { soon(app, QStringLiteral("Jeu du chat"), parent); };
   s.profile_dialog = [](KorvaneApp& app, std::function<void()>) { soon(app, QStringLiteral("Mon profil")); };
   s.cours_dialog = [](KorvaneApp& app, QWidget* parent, std::optional<std::string> open_id) {

@@ -35,8 +35,8 @@ class PageHost : public CardFormHost {
   virtual void update_window_title() = 0;
 };
 
-// The units the dashboard shows and that arrive later: a plain backdrop, a badge strip, a corner
-// bar, a simple "Nouvelle fiche" form and the legal mention.
+// The units the dashboard shows, the chosen backdrop first, and those that arrive later: a badge
+// strip, a corner bar, a simple "Nouvelle fiche" form and the legal mention.
 DashboardNeighbours dashboard_neighbours(KorvaneApp& app);
 // The same backdrop, corner bar and badge strip for the home page, with a plain portrait and the
 // badges, freezes and exams services as they stand before their units arrive: nothing earned,

@@ -102,13 +102,13 @@ TEST(SkyConstruction, FramedSkyHasItsOwnCounts) {
 }
 
 TEST(SkyConstruction, FlockOfOneDrawsSixNumbers) {
-  srs::Mt19937 a(99), b(99);
+  Mt19937 a(99), b(99);
   const std::vector<Bird> one = SkyScene::new_flock(a, 1);
   ASSERT_EQ(one.size(), 1u);
   for (int i = 0; i < 6; ++i) b.real();
   EXPECT_EQ(a.next(), b.next());
 
-  srs::Mt19937 r(5);
+  Mt19937 r(5);
   const std::vector<Bird> v = SkyScene::new_flock(r, 0);
   ASSERT_GE(v.size(), 3u);
   ASSERT_LE(v.size(), 6u);

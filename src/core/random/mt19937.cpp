@@ -1,8 +1,8 @@
-#include "core/srs/mt19937.h"
+#include "core/random/mt19937.h"
 
 #include <bit>
 
-namespace korvane::srs {
+namespace korvane {
 
 namespace {
 
@@ -80,6 +80,13 @@ uint64_t Mt19937::bits(int k) {
   return out;
 }
 
+uint32_t Mt19937::below(uint32_t bound) {
+  const int k = std::bit_width(bound);
+  uint32_t r = next() >> (32 - k);
+  while (r >= bound) r = next() >> (32 - k);
+  return r;
+}
+
 int64_t Mt19937::integer(int64_t lowest, int64_t highest) {
   const uint64_t n = static_cast<uint64_t>(highest - lowest) + 1;
   const int k = std::bit_width(n);
@@ -88,4 +95,4 @@ int64_t Mt19937::integer(int64_t lowest, int64_t highest) {
   return lowest + static_cast<int64_t>(r);
 }
 
-}  // namespace korvane::srs
+}  // namespace korvane

@@ -1,0 +1,92 @@
+// The page backgrounds on a 1920 × 1080 page with three cards over it: one animated frame of each
+// kind (its step and the repaint of the free region), which at the kind's frame rate must stay
+// under 3 % of one core (a neuron frame under 1.6 ms); the share is reported as a counter.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "ui/backdrop/backdrop.h"
+
+namespace korvane {
+namespace {
+
+struct Page {
+  explicit Page(const std::string& kind) {
+    page.resize(1920, 1080);
+    BackdropEnv env;
+    env.eco = [] { return false; };
+    env.animations = [] { return true; };
+    env.paused = [](QWidget*) { return false; };
+    env.plates_dir = plates.path().toStdString();
+    for (const std::string& stem : backdrop::PLATE_STEMS()) {
+      QImage img(900, 1300, QImage::Format_ARGB32);
+      img.fill(Qt::transparent);
+      QPainter p(&img);
+      p.setPen(QPen(Qt::black, 6));
+      for (int i = 0; i < 40; ++i)
+        p.drawEllipse(QRectF(100 + i * 5, 100 + i * 9, 600 - i * 10, 1000 - i * 18));
+      p.end();
+      img.save(plates.filePath(QString::fromStdString(stem) + ".png"));
+    }
+    back = new Backdrop(std::move(env), {false, std::nullopt, QColor("#3366CC"), QColor("#F4F4F4")}, kind,
+                        &page);
+    back->setGeometry(page.rect());
+    for (QRect r : {QRect(80, 120, 700, 820), QRect(840, 120, 1000, 380), QRect(840, 560, 1000, 380)}) {
+      auto* card = new QWidget(&page);
+      card->setGeometry(r);
+      cards.push_back(card);
+    }
+    back->covers = [this] { return cards; };
+    page.show();
+    back->timer->stop();  // the benchmark steps by itself
+  }
+  QTemporaryDir plates;
+  QWidget page;
+  Backdrop* back = nullptr;
+  std::vector<QWidget*> cards;
+};
+
+// One tick as the timer runs it, then the paint Qt would do for the requested region.
+void frame(benchmark::State& state, const std::string& kind) {
+  Page p(kind);
+  QImage target(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+  for (int i = 0; i < 3; ++i) p.back->render(&target);  // warm caches, as the first frames do
+  for (auto _ : state) {
+    p.back->_step();
+    p.back->render(&target, QPoint(), p.back->_free_region(), QWidget::DrawWindowBackground);
+    benchmark::DoNotOptimize(target.bits());
+  }
+  // Seconds per frame × frames per second × 100: the share of one core, in per cent.
+  state.counters["core_share_%"] =
+      benchmark::Counter(1.0 / (p.back->_fps() * 100.0),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_NeuronFrame(benchmark::State& state) {
+  frame(state, "neurones");
+}
+void BM_AnatomyFrame(benchmark::State& state) {
+  frame(state, "anatomie");
+}
+void BM_MinimalFrame(benchmark::State& state) {
+  frame(state, "minimal");
+}
+BENCHMARK(BM_NeuronFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnatomyFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MinimalFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace korvane
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  return 0;
+}

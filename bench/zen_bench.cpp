@@ -1,0 +1,72 @@
+// The zen garden: replaying a garden of 40,000 raked points into the sand image (under 500 ms) and
+// one repaint of the sand view with 300 items whose sprites are cached (under 4 ms).
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+
+#include "art/zen/items.h"
+#include "core/random/mt19937.h"
+#include "core/zen/garden.h"
+#include "ui/zen/sand_view.h"
+
+namespace korvane {
+namespace {
+
+// Strokes of 50 points wandering over the sand, 40,000 points in all.
+Json raked_garden(int points) {
+  Json g = zen::empty_garden();
+  Mt19937 rnd(3);
+  for (int done = 0; done < points;) {
+    Json s = Json::array({"r"});
+    double x = rnd.uniform(50, 950), y = rnd.uniform(50, 590);
+    for (int i = 0; i < 50 && done < points; ++i, ++done) {
+      x = std::clamp(x + rnd.uniform(-6, 6), 0.0, 1000.0);
+      y = std::clamp(y + rnd.uniform(-6, 6), 0.0, 640.0);
+      s.push_back(zen::round1(x));
+      s.push_back(zen::round1(y));
+    }
+    g["ops"].push_back(std::move(s));
+  }
+  return g;
+}
+
+void BM_ReplayFortyThousandPoints(benchmark::State& state) {
+  Json g = raked_garden(40000);
+  SandView view(g);
+  for (auto _ : state) view.replay();
+}
+BENCHMARK(BM_ReplayFortyThousandPoints)->Unit(benchmark::kMillisecond);
+
+void BM_PaintWithThreeHundredItems(benchmark::State& state) {
+  Json g = zen::empty_garden();
+  Mt19937 rnd(5);
+  const char* kinds[] = {"pierre", "mousse", "feuille"};
+  for (int i = 0; i < 300; ++i)
+    g["items"].push_back(Json{{"k", kinds[i % 3]},
+                              {"x", zen::round1(rnd.uniform(0, 1000))},
+                              {"y", zen::round1(rnd.uniform(0, 640))},
+                              {"r", zen::round1(rnd.uniform(12, 26))},
+                              {"seed", rnd.randint(0, 999999)}});
+  SandView view(g);
+  view.resize(1300, 832);
+  QImage target(view.size(), QImage::Format_ARGB32_Premultiplied);
+  view.render(&target);  // builds the sprites once
+  for (auto _ : state) {
+    view.render(&target);
+    benchmark::DoNotOptimize(target.bits());
+  }
+}
+BENCHMARK(BM_PaintWithThreeHundredItems)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace korvane
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  return 0;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+// What every page background paints with: its theme colours copied once, the one cache of its
+// layers, the soft shade around the cards, the cached vertical gradient and the colour helpers.
+
+#include <QColor>
+#include <QPixmap>
+#include <QRectF>
+#include <map>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+class QPainter;
+
+namespace korvane::backdrop {
+
+// The theme as a background saw it when it was built; a theme change builds a new background.
+struct Look {
+  bool dark = false;
+  std::optional<std::string> prestige;
+  QColor accent;
+  QColor panel;
+  // The dark paper and the light ink: a dark theme or the black prestige look.
+  bool night() const { return dark || prestige == "noir"; }
+};
+
+// One map for every cached layer, keyed by layer name, a plate stem (empty elsewhere) and two
+// whole numbers (the size, or the height of a plate). Emptied when the background is resized.
+using LayerKey = std::tuple<std::string, std::string, int, int>;
+using LayerCache = std::map<LayerKey, QPixmap>;
+
+// The reach in pixels of the shade around each card.
+inline constexpr int HALO = 18;
+
+// a moved towards b by the share t, opaque: each channel truncated towards zero.
+QColor blend_q(const QColor& a, const QColor& b, double t);
+// Smoothstep without clamping.
+inline double ease(double x) {
+  return x * x * (3 - 2 * x);
+}
+
+// Nine stacked rounded rings around each card rectangle (background coordinates), 3 px lower
+// than the card, fainter outwards.
+void draw_halos(QPainter& p, const std::vector<QRectF>& cards, bool dark);
+// The alpha of the ring grown by i pixels.
+int halo_alpha(int i, bool dark);
+
+// A w × h pixmap (at least 1 × 1, device pixel ratio 1) filled with a vertical gradient from top
+// to bottom, cached under (key, w, h); the cached object itself is returned.
+const QPixmap& base(LayerCache& cache, int w, int h, const QColor& top, const QColor& bottom,
+                    const std::string& key = "base");
+
+}  // namespace korvane::backdrop

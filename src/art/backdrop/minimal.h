@@ -1,0 +1,19 @@
+#pragma once
+
+// The quiet gradient: two colours from the theme's panel that breathe on long sine waves, a
+// slowly tilting direction and a fixed soft vignette.
+
+#include <QColor>
+#include <utility>
+
+#include "art/backdrop/layers.h"
+
+class QPainter;
+
+namespace korvane::backdrop {
+
+// The top and bottom colours at time t (seconds).
+std::pair<QColor, QColor> minimal_colours(double t, const Look& look);
+void paint_minimal(QPainter& p, int w, int h, double t, const Look& look, LayerCache& cache);
+
+}  // namespace korvane::backdrop

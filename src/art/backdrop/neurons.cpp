@@ -1,0 +1,200 @@
+#include "art/backdrop/neurons.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPen>
+#include <QRadialGradient>
+#include <algorithm>
+#include <cmath>
+
+namespace korvane::backdrop {
+
+NeuronNet::NeuronNet(Mt19937& rnd) : rnd_(rnd) {
+  nodes.reserve(NEURON_COUNT);
+  for (int i = 0; i < NEURON_COUNT; ++i) {
+    NeuronNode n;
+    n.x = rnd_.real();
+    n.y = rnd_.real();
+    n.vx = rnd_.uniform(-1, 1) * 0.018;
+    n.vy = rnd_.uniform(-1, 1) * 0.018;
+    n.r = rnd_.uniform(1.8, 3.2);
+    nodes.push_back(n);
+  }
+}
+
+std::optional<int> NeuronNet::neighbour(int i, int w, int h, std::optional<int> avoid, double reach) {
+  const NeuronNode& from = nodes[static_cast<size_t>(i)];
+  std::vector<int> candidates;
+  for (int j = 0; j < static_cast<int>(nodes.size()); ++j) {
+    if (j == i || (avoid && j == *avoid)) continue;
+    const NeuronNode& n = nodes[static_cast<size_t>(j)];
+    const double d = std::hypot((n.x - from.x) * w, (n.y - from.y) * h);
+    if (d < reach) candidates.push_back(j);
+  }
+  if (candidates.empty()) return std::nullopt;
+  return rnd_.choice(candidates);
+}
+
+void NeuronNet::step(double dt, int w, int h, std::optional<QPointF> mouse) {
+  const int W = std::max(1, w), H = std::max(1, h);
+  for (NeuronNode& n : nodes) {
+    if (mouse) {
+      const double dx = mouse->x() / W - n.x, dy = mouse->y() / H - n.y;
+      if (dx * dx + dy * dy < 0.02) {
+        n.vx += dx * dt * 0.25;
+        n.vy += dy * dt * 0.25;
+      }
+    }
+    const double s = std::hypot(n.vx, n.vy);
+    if (s > 0.035) {
+      n.vx = n.vx * 0.035 / s;
+      n.vy = n.vy * 0.035 / s;
+    }
+    n.x += n.vx * dt;
+    n.y += n.vy * dt;
+    if (n.x < 0 || n.x > 1) {
+      n.vx = -n.vx;
+      n.x = std::clamp(n.x, 0.0, 1.0);
+    }
+    if (n.y < 0 || n.y > 1) {
+      n.vy = -n.vy;
+      n.y = std::clamp(n.y, 0.0, 1.0);
+    }
+    n.glow = std::max(0.0, n.glow - dt * 1.6 * PULSE_SPEED);
+  }
+
+  std::vector<NeuronPulse> alive;
+  for (NeuronPulse pulse : pulses) {
+    pulse.t += dt * pulse.speed;
+    if (pulse.t < 1) {
+      alive.push_back(pulse);
+      continue;
+    }
+    nodes[static_cast<size_t>(pulse.b)].glow = 1.0;
+    if (pulse.hops > 0)
+      if (auto next = neighbour(pulse.b, W, H, pulse.a))
+        alive.push_back({pulse.b, *next, 0.0, pulse.hops - 1, pulse.speed});
+  }
+  if (!pulses.empty() && alive.empty()) spawn_wait = rnd_.uniform(0.25, 0.7);
+  pulses = std::move(alive);
+  spawn_wait -= dt;
+  if (spawn_wait <= 0 && static_cast<int>(pulses.size()) < PULSE_MAX) {
+    const int a = static_cast<int>(rnd_.below(static_cast<uint32_t>(nodes.size())));
+    if (auto b = neighbour(a, W, H)) {
+      nodes[static_cast<size_t>(a)].glow = 1.0;
+      const int hops = static_cast<int>(rnd_.randint(3, 8));
+      const double speed = rnd_.uniform(1.4, 2.4) * PULSE_SPEED;
+      pulses.push_back({a, *b, 0.0, hops, speed});
+    }
+    spawn_wait = rnd_.uniform(0.5, 1.4) / PULSE_RATE;
+  }
+}
+
+std::vector<QPointF> neuron_points(const NeuronNet& net, int w, int h) {
+  std::vector<QPointF> pts;
+  pts.reserve(net.nodes.size());
+  for (const NeuronNode& n : net.nodes) pts.emplace_back(n.x * w, n.y * h);
+  return pts;
+}
+
+std::array<std::vector<QLineF>, 4> link_levels(const std::vector<QPointF>& points) {
+  constexpr double LONGEST2 = 175.0 * 175.0;
+  std::array<std::vector<QLineF>, 4> levels;
+  for (size_t i = 0; i < points.size(); ++i)
+    for (size_t j = i + 1; j < points.size(); ++j) {
+      const double dx = points[j].x() - points[i].x(), dy = points[j].y() - points[i].y();
+      const double d2 = dx * dx + dy * dy;
+      if (d2 >= LONGEST2) continue;
+      const int level = std::min(3, static_cast<int>(d2 / LONGEST2 * 4));
+      levels[static_cast<size_t>(level)].emplace_back(points[i], points[j]);
+    }
+  return levels;
+}
+
+double link_alpha(int level, bool dark) {
+  return (dark ? 0.42 : 0.3) * (1 - (level + 0.5) / 4);
+}
+
+double cursor_alpha(double dd, bool dark) {
+  return (dark ? 0.5 : 0.38) * (1 - dd / 190);
+}
+
+QColor net_colour(const Look& look) {
+  return look.prestige && !look.prestige->empty() ? QColor("#C9A54E") : look.accent;
+}
+
+void paint_neurones(QPainter& p, int w, int h, const NeuronNet& net, const Look& look, LayerCache& cache,
+                    std::optional<QPointF> mouse) {
+  QColor top, bottom;
+  if (look.night()) {
+    top = blend_q(look.panel, QColor("#060912"), 0.55);
+    bottom = blend_q(look.panel, QColor("#020308"), 0.70);
+  } else {
+    top = blend_q(look.panel, look.accent, 0.05);
+    bottom = blend_q(look.panel, look.accent, 0.13);
+  }
+  p.drawPixmap(0, 0, base(cache, w, h, top, bottom));
+
+  const std::vector<QPointF> pts = neuron_points(net, w, h);
+  const QColor colour = net_colour(look);
+  QPen pen(colour, 1.0);
+  const auto levels = link_levels(pts);
+  for (int level = 0; level < 4; ++level) {
+    const auto& lines = levels[static_cast<size_t>(level)];
+    if (lines.empty()) continue;
+    QColor c = colour;
+    c.setAlphaF(static_cast<float>(link_alpha(level, look.dark)));
+    pen.setColor(c);
+    p.setPen(pen);
+    p.drawLines(lines.data(), static_cast<int>(lines.size()));
+  }
+  if (mouse)
+    for (const QPointF& pt : pts) {
+      const double dd = std::hypot(pt.x() - mouse->x(), pt.y() - mouse->y());
+      if (dd >= 190) continue;
+      QColor c = colour;
+      c.setAlphaF(static_cast<float>(cursor_alpha(dd, look.dark)));
+      pen.setColor(c);
+      p.setPen(pen);
+      p.drawLine(pt, *mouse);
+    }
+
+  p.setPen(Qt::NoPen);
+  QColor dot = colour;
+  dot.setAlphaF(look.dark ? 0.7f : 0.5f);
+  for (size_t i = 0; i < pts.size(); ++i) {
+    const NeuronNode& n = net.nodes[i];
+    p.setBrush(dot);
+    p.drawEllipse(pts[i], n.r, n.r);
+    if (n.glow > 0) {
+      QRadialGradient g(pts[i], 9);
+      g.setColorAt(0, QColor(255, 255, 255, static_cast<int>(230 * n.glow)));
+      g.setColorAt(1, QColor(255, 255, 255, 0));
+      p.setBrush(g);
+      p.drawEllipse(pts[i], 9.0, 9.0);
+    }
+  }
+
+  for (const NeuronPulse& pulse : net.pulses) {
+    const QPointF A = pts[static_cast<size_t>(pulse.a)], B = pts[static_cast<size_t>(pulse.b)];
+    const QPointF head = A + (B - A) * pulse.t;
+    const QPointF tail = A + (B - A) * std::max(0.0, pulse.t - 0.22);
+    QLinearGradient trail(tail, head);
+    trail.setColorAt(0, QColor(255, 255, 255, 0));
+    trail.setColorAt(1, QColor(255, 255, 255, 235));
+    QPen tp(QBrush(trail), 1.6);
+    tp.setCapStyle(Qt::RoundCap);
+    p.setPen(tp);
+    p.drawLine(tail, head);
+    p.setPen(Qt::NoPen);
+    QRadialGradient g(head, 4.5);
+    g.setColorAt(0, QColor(255, 255, 255, 255));
+    g.setColorAt(0.45, QColor(255, 255, 255, 200));
+    g.setColorAt(1, QColor(255, 255, 255, 0));
+    p.setBrush(g);
+    p.drawEllipse(head, 4.5, 4.5);
+  }
+  p.setBrush(Qt::NoBrush);
+}
+
+}  // namespace korvane::backdrop

@@ -1,0 +1,141 @@
+#include "ui/backdrop/backdrop.h"
+
+#include <QCursor>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include "art/backdrop/minimal.h"
+#include "core/theme/backdrops.h"
+#include "ui/kit/anim.h"
+
+namespace korvane {
+
+int backdrop_fps(const std::string& kind) {
+  for (const backdrops::Backdrop& b : backdrops::BACKDROPS())
+    if (b.key == kind) return b.fps.value_or(0);
+  return 0;
+}
+
+Backdrop::Backdrop(BackdropEnv env, backdrop::Look look_, std::string kind_, QWidget* parent)
+    : PageBackground(parent), kind(std::move(kind_)), look(std::move(look_)), env_(std::move(env)) {
+  if (kind == "neurones") net = std::make_unique<backdrop::NeuronNet>(_rnd);
+  if (kind == "anatomie") plates = std::make_unique<backdrop::Plates>(env_.plates_dir);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  timer = new QTimer(this);
+  connect(timer, &QTimer::timeout, this, [this] { _step(); });
+}
+
+bool Backdrop::eco() const {
+  return env_.eco && env_.eco();
+}
+
+int Backdrop::_fps() const {
+  return backdrop_fps(kind);
+}
+
+bool Backdrop::_animated() const {
+  return _fps() > 0 && !eco() && (!env_.animations || env_.animations());
+}
+
+void Backdrop::start_if_animated() {
+  if (_animated()) timer->start(1000 / _fps());
+}
+
+void Backdrop::apply_eco() {
+  timer->stop();
+  if (isVisible()) start_if_animated();
+  update();
+}
+
+void Backdrop::showEvent(QShowEvent* event) {
+  PageBackground::showEvent(event);
+  start_if_animated();
+}
+
+void Backdrop::hideEvent(QHideEvent* event) {
+  PageBackground::hideEvent(event);
+  timer->stop();
+}
+
+void Backdrop::resizeEvent(QResizeEvent* event) {
+  PageBackground::resizeEvent(event);
+  _cache.clear();
+}
+
+bool Backdrop::_covers_moved() {
+  if (!covers) return false;
+  std::vector<CoverEntry> now;
+  for (QWidget* w : covers()) {
+    if (!w) {
+      now.emplace_back();
+      continue;
+    }
+    now.emplace_back(std::tuple{w->isVisible(), w->mapTo(w->window(), QPoint(0, 0)), w->size()});
+  }
+  if (cover_geo_ && *cover_geo_ == now) return false;
+  cover_geo_ = std::move(now);
+  return true;
+}
+
+QRegion Backdrop::_free_region() const {
+  QRegion region(rect());
+  if (!covers) return region;
+  for (QWidget* w : covers()) {
+    if (!w || !w->isVisible()) continue;
+    // Through global coordinates: a card need not be a child of this background's parent.
+    const QRect r(mapFromGlobal(w->mapToGlobal(QPoint(0, 0))), w->size());
+    region -= QRegion(r.adjusted(16, 0, -16, 0));
+    region -= QRegion(r.adjusted(0, 16, 0, -16));
+  }
+  return region;
+}
+
+std::vector<QRectF> Backdrop::_halo_rects() const {
+  std::vector<QRectF> out;
+  if (!covers) return out;
+  for (QWidget* w : covers()) {
+    if (!w || !w->isVisible() || w->width() < 60) continue;
+    out.emplace_back(QPointF(mapFromGlobal(w->mapToGlobal(QPoint(0, 0)))), QSizeF(w->size()));
+  }
+  return out;
+}
+
+void Backdrop::_track_mouse() {
+  const QPoint local = mapFromGlobal(QCursor::pos());
+  _mouse = rect().contains(local) ? std::optional<QPointF>(QPointF(local)) : std::nullopt;
+}
+
+void Backdrop::_step() {
+  if (_covers_moved()) update();
+  QWidget* win = window();
+  const bool paused = env_.paused ? env_.paused(win) : (win->isMinimized() || !window_active(win));
+  if (paused) return;
+  if (eco()) {
+    timer->stop();
+    update();
+    return;
+  }
+  const double dt = timer->interval() / 1000.0;
+  _t += dt;
+  if (net) {
+    _track_mouse();
+    net->step(dt, width(), height(), _mouse);
+  }
+  update(_free_region());
+}
+
+void Backdrop::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const int w = width(), h = height();
+  if (net)
+    backdrop::paint_neurones(p, w, h, *net, look, _cache, _mouse);
+  else if (plates)
+    backdrop::paint_anatomie(p, w, h, _t, *plates, look, _cache, devicePixelRatioF());
+  else
+    backdrop::paint_minimal(p, w, h, _t, look, _cache);
+  if (covers) backdrop::draw_halos(p, _halo_rects(), look.dark);
+}
+
+}  // namespace korvane

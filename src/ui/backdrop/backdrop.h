@@ -1,0 +1,83 @@
+#pragma once
+
+// The quieter page backgrounds ("neurones", "anatomie", "minimal"): one widget laid under a page's
+// cards, painting its kind on its own timer while it is shown, animated and not in economy mode,
+// repainting only around the cards, and idle while its window is minimised or in the background.
+
+#include <QPointF>
+#include <QRegion>
+#include <QSize>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "art/backdrop/layers.h"
+#include "art/backdrop/neurons.h"
+#include "art/backdrop/plates.h"
+#include "core/random/mt19937.h"
+#include "ui/kit/page_background.h"
+
+namespace korvane {
+
+// What a background asks of the program around it, read afresh at each use.
+struct BackdropEnv {
+  std::function<bool()> eco;         // "sky_mode" is "eco"
+  std::function<bool()> animations;  // the interface animations setting
+  // True while the window should not animate (minimised or not in front); empty: the real check.
+  std::function<bool(QWidget* window)> paused;
+  std::string plates_dir;  // where the anatomy plates lie
+};
+
+class Backdrop : public PageBackground {
+  Q_OBJECT
+
+ public:
+  Backdrop(BackdropEnv env, backdrop::Look look, std::string kind, QWidget* parent);
+
+  bool has_apply_eco() const override { return true; }
+  void apply_eco() override;
+  // No friend's cat ever visits these backgrounds.
+  bool start_visit() const { return false; }
+
+  bool eco() const;
+  int _fps() const;
+  bool _animated() const;
+  bool _covers_moved();
+  QRegion _free_region() const;
+  void _track_mouse();
+  void _step();
+  // The shaded card rectangles, in this widget's coordinates.
+  std::vector<QRectF> _halo_rects() const;
+
+  const std::string kind;
+  backdrop::Look look;
+  double _t = 0.0;
+  Mt19937 _rnd{11};
+  backdrop::LayerCache _cache;
+  std::optional<QPointF> _mouse;
+  QTimer* timer = nullptr;
+  // Per kind: the network of "neurones", the plates of "anatomie".
+  std::unique_ptr<backdrop::NeuronNet> net;
+  std::unique_ptr<backdrop::Plates> plates;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  using CoverEntry = std::optional<std::tuple<bool, QPoint, QSize>>;
+  void start_if_animated();
+  BackdropEnv env_;
+  std::optional<std::vector<CoverEntry>> cover_geo_;
+};
+
+// The menu's frames per second of a key; 0 for the sky and unknown keys.
+int backdrop_fps(const std::string& kind);
+
+}  // namespace korvane

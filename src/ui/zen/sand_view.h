@@ -1,0 +1,60 @@
+#pragma once
+
+// The sand of the zen garden: the student rakes it with the left button, lays the current item
+// with a click and takes one away with a right click. The sand and every groove live in one
+// 1000 × 640 image painted once per segment; a repaint copies it scaled and draws the sprites.
+
+#include <QPixmap>
+#include <QPointF>
+#include <QRect>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <tuple>
+
+#include "core/storage/fiche.h"
+
+namespace korvane {
+
+class SandView : public QWidget {
+  Q_OBJECT
+
+ public:
+  // A fresh unpredictable seed for each laid item's generator.
+  using Entropy = std::function<uint32_t()>;
+  // garden is the very record the view changes; entropy empty: the system's random source.
+  explicit SandView(Json& garden, QWidget* parent = nullptr, Entropy entropy = {});
+
+  void replay();
+  // « Lisser le sable » : plus de traces (pierres, mousse et feuilles restent).
+  void smooth();
+  // « Tout effacer » : sable neuf, sans pierre ni mousse.
+  void clear_all();
+
+  std::tuple<double, double, double> _frame() const;
+  QPointF _to_sand(QPointF widget_point) const;
+  // The widget rectangle repainted for the sand box spanned by two points grown by pad.
+  QRect _dirty_rect(double x1, double y1, double x2, double y2, double pad) const;
+  Json* _item_at(double x, double y);
+
+  Json& garden;
+  std::string tool = "rateau";
+  QPixmap buf;
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void end_stroke();
+  std::optional<QPointF> _last;
+  // Index in "ops" of the stroke under way.
+  std::optional<size_t> _stroke;
+  Entropy entropy_;
+};
+
+}  // namespace korvane

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "ui/backdrop/backdrop.h"
+
+namespace korvane {
+namespace {
+
+// A page 800 × 500 with one card, its background built over switches the test turns.
+struct Page {
+  explicit Page(const std::string& kind) {
+    page = std::make_unique<QWidget>();
+    page->resize(800, 500);
+    BackdropEnv env;
+    env.eco = [this] { return eco; };
+    env.animations = [this] { return animations; };
+    env.paused = [this](QWidget*) { return paused; };
+    env.plates_dir = plates.path().toStdString();
+    back = new Backdrop(std::move(env), {false, std::nullopt, QColor("#3366CC"), QColor("#F4F4F4")}, kind,
+                        page.get());
+    back->resize(page->size());
+    card = new QWidget(page.get());
+    card->setGeometry(100, 50, 400, 200);
+  }
+  void use_covers() {
+    back->covers = [this] {
+      ++cover_calls;
+      return std::vector<QWidget*>{card};
+    };
+  }
+  QTemporaryDir plates;
+  std::unique_ptr<QWidget> page;
+  Backdrop* back = nullptr;
+  QWidget* card = nullptr;
+  bool eco = false, animations = true, paused = false;
+  int cover_calls = 0;
+};
+
+TEST(BackdropTimer, IntervalsFollowTheKindsFrameRates) {
+  const std::pair<const char*, int> cases[] = {{"neurones", 55}, {"anatomie", 83}, {"minimal", 200}};
+  for (const auto& [kind, ms] : cases) {
+    Page p(kind);
+    EXPECT_FALSE(p.back->timer->isActive()) << kind;  // not before it is shown
+    p.page->show();
+    EXPECT_TRUE(p.back->timer->isActive()) << kind;
+    EXPECT_EQ(p.back->timer->interval(), ms) << kind;
+    const double before = p.back->_t;
+    p.back->_step();
+    EXPECT_DOUBLE_EQ(p.back->_t - before, ms / 1000.0) << kind;
+    p.page->hide();
+    EXPECT_FALSE(p.back->timer->isActive()) << kind;
+  }
+}
+
+TEST(BackdropTimer, EconomyAndAnimationsOffKeepItStill) {
+  Page p("minimal");
+  p.eco = true;
+  p.page->show();
+  EXPECT_FALSE(p.back->timer->isActive());
+  p.eco = false;
+  p.back->apply_eco();  // economy turned off: starts at once
+  EXPECT_TRUE(p.back->timer->isActive());
+  p.eco = true;  // seen by the next tick: one full repaint, then stopped at the same picture
+  const double t = p.back->_t;
+  p.back->_step();
+  EXPECT_FALSE(p.back->timer->isActive());
+  EXPECT_EQ(p.back->_t, t);
+  p.page->hide();
+  p.eco = false;
+  p.back->apply_eco();  // hidden: stays stopped
+  EXPECT_FALSE(p.back->timer->isActive());
+  p.animations = false;
+  p.page->show();
+  EXPECT_FALSE(p.back->timer->isActive());
+}
+
+TEST(BackdropTimer, AnInactiveWindowFreezesTimeAtTheCostOfOneCoversCheck) {
+  Page p("neurones");
+  p.use_covers();
+  p.page->show();
+  p.back->_step();
+  const double t = p.back->_t;
+  const auto nodes = p.back->net->nodes;
+  p.paused = true;
+  const int calls = p.cover_calls;
+  for (int i = 0; i < 5; ++i) p.back->_step();
+  EXPECT_EQ(p.back->_t, t);
+  EXPECT_EQ(p.back->net->nodes[3].x, nodes[3].x);
+  EXPECT_EQ(p.cover_calls - calls, 5);
+  EXPECT_TRUE(p.back->timer->isActive());  // keeps ticking, idle
+  p.paused = false;
+  p.back->_step();
+  EXPECT_DOUBLE_EQ(p.back->_t, t + 0.055);
+}
+
+TEST(BackdropCovers, FirstCheckAfterCoversAreSetThenOnlyOnChanges) {
+  Page p("minimal");
+  EXPECT_FALSE(p.back->_covers_moved());  // no covers yet
+  p.back->covers = [] { return std::vector<QWidget*>{}; };
+  EXPECT_TRUE(p.back->_covers_moved());
+  EXPECT_FALSE(p.back->_covers_moved());
+  p.use_covers();
+  p.page->show();
+  EXPECT_TRUE(p.back->_covers_moved());
+  EXPECT_FALSE(p.back->_covers_moved());
+  p.card->move(110, 50);
+  EXPECT_TRUE(p.back->_covers_moved());
+  p.card->hide();
+  EXPECT_TRUE(p.back->_covers_moved());
+  EXPECT_FALSE(p.back->_covers_moved());
+}
+
+TEST(BackdropCovers, FreeRegionKeepsCardCornersAndFindsNestedCards) {
+  Page p("minimal");
+  EXPECT_EQ(p.back->_free_region(), QRegion(p.back->rect()));
+  // The card sits inside a container placed at (200, 260) on the page.
+  auto* box = new QWidget(p.page.get());
+  box->setGeometry(200, 260, 300, 200);
+  auto* nested = new QWidget(box);
+  nested->setGeometry(10, 20, 100, 80);
+  auto* thin = new QWidget(p.page.get());
+  thin->setGeometry(600, 50, 30, 200);
+  p.back->covers = [&] { return std::vector<QWidget*>{p.card, nested, thin}; };
+  p.page->show();
+  const QRegion r = p.back->_free_region();
+  EXPECT_FALSE(r.contains(QPoint(300, 150)));  // the card's inside
+  EXPECT_TRUE(r.contains(QPoint(105, 55)));    // its rounded corner
+  EXPECT_TRUE(r.contains(QPoint(90, 150)));    // beside it
+  EXPECT_FALSE(r.contains(QPoint(260, 320)));  // the nested card, at its place on the page
+  EXPECT_TRUE(r.contains(QPoint(60, 70)));     // not where its own parent would put it
+  EXPECT_FALSE(r.contains(QPoint(615, 150)));  // a thin card keeps its top-bottom strip
+  EXPECT_TRUE(r.contains(QPoint(615, 55)));
+  p.card->hide();  // a hidden card is not cut out
+  EXPECT_TRUE(p.back->_free_region().contains(QPoint(300, 150)));
+}
+
+TEST(BackdropPainting, EachKindPaintsTheWholePageAndShadesCards) {
+  for (const char* kind : {"neurones", "anatomie", "minimal"}) {
+    Page p(kind);
+    p.page->show();
+    const QImage bare = p.back->grab().toImage();
+    p.use_covers();
+    const QImage shaded = p.back->grab().toImage();
+    EXPECT_EQ(bare.size(), QSize(800, 500)) << kind;
+    // Just below the card, inside its shade.
+    EXPECT_NE(bare.pixel(300, 258), shaded.pixel(300, 258)) << kind;
+    EXPECT_EQ(bare.pixel(700, 450), shaded.pixel(700, 450)) << kind;
+  }
+}
+
+TEST(BackdropPainting, ResizeEmptiesTheCache) {
+  Page p("minimal");
+  p.page->show();
+  p.back->grab();
+  EXPECT_FALSE(p.back->_cache.empty());
+  p.back->resize(640, 400);
+  EXPECT_TRUE(p.back->_cache.empty());
+}
+
+}  // namespace
+}  // namespace korvane
