@@ -32,11 +32,13 @@ SkyFrameInput page_frame() {
   in.h = H;
   in.t = 12.5;
   for (int i = 0; i < 7; ++i) in.clouds.push_back({0.13 * i + 0.05, 0.12 + 0.07 * i, 0.6 + 0.1 * i});
-  for (int i = 0; i < 5; ++i) in.flock.push_back({0.4 - 0.035 * ((i + 1) / 2), 0.2, 5.5, 8, 0.7 * i});
+  for (int i = 0; i < 5; ++i)
+    in.flock.push_back({.x = 0.4 - 0.035 * ((i + 1) / 2), .y = 0.2, .s = 5.5, .ph = 0.7 * i, .f = 8});
   in.walker_feet = QPointF(0.2 * W, hill_y(2, 0.2 * W, W, H) + 1);
   in.walker.step = 1.1;
   in.sitter_feet = QPointF(0.83 * W, hill_y(2, 0.83 * W, W, H) + 1);
-  in.leaves = {{0.3, 0.5, 30, 7, 0}, {0.7, 0.4, 80, 8, 1}};
+  in.leaves = {{.x = 0.3, .y = 0.5, .rot = 30, .s = 7, .col = 0},
+               {.x = 0.7, .y = 0.4, .rot = 80, .s = 8, .col = 1}};
   std::vector<Cover> cards;
   for (int i = 0; i < 5; ++i) cards.push_back({QRectF(260 + 290 * i, 220, 270, 560), true});
   in.covers = cards;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "art/sky/paint_hills.h"
+#include "art/sky/shadows.h"
 #include "core/play/pet.h"
 #include "core/random/mt19937.h"
 
@@ -28,7 +29,6 @@ inline constexpr double CAT_SCALE = 1.3;
 inline constexpr double MEDINA_CAT_FRAMED = 0.55;
 inline constexpr double VISIT_X = 0.905;
 inline constexpr double VISIT_STAY = 40.0;
-inline constexpr int HALO = 18;
 inline constexpr int PERIOD_MS = 66;         // behind a page
 inline constexpr int FRAMED_PERIOD_MS = 50;  // in a frame of its own
 inline constexpr double JUMP = 0.6;          // seconds of a hop

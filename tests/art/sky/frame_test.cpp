@@ -25,11 +25,12 @@ SkyFrameInput scene() {
   in.h = H;
   in.t = 3.2;
   in.clouds = {{0.15, 0.2, 0.6}, {0.5, 0.3, 0.8}, {0.8, 0.45, 1.0}, {0.35, 0.15, 1.25}};
-  in.flock = {{0.6, 0.2, 5, 8, 0}, {0.57, 0.24, 5, 8, 1}};
+  in.flock = {{.x = 0.6, .y = 0.2, .s = 5, .ph = 0, .f = 8}, {.x = 0.57, .y = 0.24, .s = 5, .ph = 1, .f = 8}};
   in.walker_feet = QPointF(0.2 * W, hill_y(2, 0.2 * W, W, H) + 1);
   in.sitter_feet = QPointF(0.83 * W, hill_y(2, 0.83 * W, W, H) + 1);
-  in.leaves = {{0.3, 0.5, 30, 7, 0}, {0.7, 0.4, 80, 8, 1}};
-  in.hearts = {{0.83 * W, 0.7 * H, 1.0}};
+  in.leaves = {{.x = 0.3, .y = 0.5, .rot = 30, .s = 7, .col = 0},
+               {.x = 0.7, .y = 0.4, .rot = 80, .s = 8, .col = 1}};
+  in.hearts = {{.x = 0.83 * W, .y = 0.7 * H, .life = 1.0}};
   return in;
 }
 
@@ -112,7 +113,7 @@ TEST(SkyFrameTest, EconomyModeDrawsNoWalkingCatNorLeaf) {
   SkyFrameInput a = scene();
   SkyFrameInput b = scene();
   b.walker_feet = QPointF(0.3 * W, hill_y(2, 0.3 * W, W, H) + 1);
-  b.leaves = {{0.5, 0.3, 10, 9, 2}};
+  b.leaves = {{.x = 0.5, .y = 0.3, .rot = 10, .s = 9, .col = 2}};
   EXPECT_NE(frame(sky, a), frame(sky, b));
   a.eco = b.eco = true;
   EXPECT_EQ(frame(sky, a), frame(sky, b));

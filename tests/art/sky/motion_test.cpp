@@ -35,7 +35,7 @@ TEST(MotionTest, HeartFillsItsShapeAndFades) {
   QImage im = clear_image(100, 100);
   QPainter p(&im);
   p.setRenderHint(QPainter::Antialiasing);
-  draw_hearts(p, {{30, 50, 1.0}, {70, 50, 0.3}});
+  draw_hearts(p, {{.x = 30, .y = 50, .life = 1.0}, {.x = 70, .y = 50, .life = 0.3}});
   EXPECT_EQ(p.pen().style(), Qt::NoPen);
   p.end();
   EXPECT_TRUE(near_colour(im.pixelColor(30, 50), QColor("#F472B6")));
@@ -57,7 +57,7 @@ TEST(MotionTest, BirdWingTipsFollowTheFlap) {
     QPainter p(&im);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(Qt::black, 1.6, Qt::SolidLine, Qt::RoundCap));
-    Bird b{0.5, 0.5, 40, 1, c.phase};
+    Bird b{.x = 0.5, .y = 0.5, .s = 40, .ph = c.phase, .f = 1};
     draw_bird(p, b, 200, 200, 0);
     p.end();
     // The tip of the right wing, 40 px right of the body.
@@ -69,7 +69,8 @@ TEST(MotionTest, BallRestsOnItsLineWithItsThreadOut) {
   QImage im = clear_image(200, 140);
   QPainter p(&im);
   p.setRenderHint(QPainter::Antialiasing);
-  draw_ball(p, Ball{0.5, 100, 0, 1.0}, 200, 13);  // ten times the ordinary size: radius 42
+  draw_ball(p, Ball{.x = 0.5, .y = 100, .rot = 0, .life = 1.0}, 200,
+            13);  // ten times the ordinary size: radius 42
   p.end();
   EXPECT_TRUE(near_colour(im.pixelColor(100, 62), QColor("#E85D75")));
   EXPECT_TRUE(near_colour(im.pixelColor(100, 102), QColor("#E85D75")));  // its lowest point at y + 4
@@ -89,7 +90,7 @@ TEST(MotionTest, LeafFlipsAsItSpins) {
     QImage leaf = clear_image(200, 201);
     QPainter lp(&leaf);
     lp.setRenderHint(QPainter::Antialiasing);
-    draw_leaf(lp, Leaf{0.5, 0.5, c.rot, 40, 1}, 200, 201, cols);
+    draw_leaf(lp, Leaf{.x = 0.5, .y = 0.5, .rot = c.rot, .s = 40, .col = 1}, 200, 201, cols);
     lp.end();
     const double a = c.rot * std::numbers::pi / 180;
     const QPointF centre(100, 100.5), across(-std::sin(a), std::cos(a));
