@@ -93,4 +93,7 @@ extern const Setting<bool> MUSIC_REVIEW;  // the music goes on during reviews
 extern const Setting<bool> SFX;           // success sounds
 extern const Setting<std::string> MUSIC_LAST;  // the track last chosen; empty when none
 
+// ---- content packs
+extern const Setting<std::string> PACK_KEY;  // the key packs are signed with (Ed25519, Base64)
+
 }  // namespace korvane::settings
