@@ -69,6 +69,10 @@ FicheRef pack_card(const Json& source, const std::string& id, const std::string&
   return make_fiche(std::move(card));
 }
 
+Error refused(const PackError& e) {
+  return Error(std::string(INSTALL_REFUSED) + "\n" + e.what());
+}
+
 }  // namespace
 
 std::string stable_uid(std::string_view id, std::string_view module, size_t position) {
@@ -84,6 +88,16 @@ PackLibrary::~PackLibrary() = default;
 
 void PackLibrary::set_key(std::string key_b64) {
   options_.key_b64 = std::move(key_b64);
+}
+
+std::optional<Json> PackLibrary::signed_manifest(const std::string& path) const {
+  try {
+    PackReader reader(path);
+    if (!reader.has(SIGNATURE)) return std::nullopt;
+    return verified_manifest(reader, options_.key_b64);
+  } catch (const PackError& e) {
+    throw refused(e);
+  }
 }
 
 std::string PackLibrary::progress_file() const {
@@ -113,7 +127,7 @@ PendingInstall PackLibrary::install(const std::string& path,
     return {manifest["id"].get<std::string>(), temp, std::move(manifest)};
   } catch (const PackError& e) {
     fs::remove(temp, ec);
-    throw Error(std::string(INSTALL_REFUSED) + "\n" + e.what());
+    throw refused(e);
   } catch (...) {
     fs::remove(temp, ec);
     throw;

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "core/storage/fiche.h"
@@ -63,6 +64,10 @@ class PackLibrary {
   PackLibrary& operator=(const PackLibrary&) = delete;
 
   void set_key(std::string key_b64);
+
+  // The signed manifest of a pack file, before anything is installed; none for a pack without a
+  // signature (an open pack). Throws korvane::Error (INSTALL_REFUSED and the reason).
+  std::optional<Json> signed_manifest(const std::string& path) const;
 
   // On a worker: copies the file into the packs folder under a temporary name and checks that
   // copy in full. Throws korvane::Error (INSTALL_REFUSED and the reason) and leaves nothing behind.
