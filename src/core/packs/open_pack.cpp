@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -10,9 +11,13 @@
 #include <set>
 
 #include "core/ai/settings.h"
+#include "core/anki/duplicates.h"
 #include "core/error.h"
 #include "core/packs/pack_file.h"
+#include "core/review/translation.h"
+#include "core/state/module_tree.h"
 #include "core/state/state.h"
+#include "core/storage/constants.h"
 #include "core/storage/imagerefs.h"
 #include "core/storage/imagestore.h"
 #include "core/storage/occlusion.h"
@@ -28,6 +33,26 @@ bool inside(const fs::path& file, const fs::path& root) {
   for (auto r = root.begin(); r != root.end(); ++r, ++f)
     if (f == file.end() || *f != *r) return false;
   return f != file.end();
+}
+
+fs::path canonical_root(const std::string& images_dir) {
+  std::error_code ec;
+  fs::path root = fs::weakly_canonical(fs::absolute(images_dir), ec);
+  // "images/" and "images" are one folder.
+  return root.has_filename() ? root : root.parent_path();
+}
+
+// The file a card's reference brings into a pack: a regular file inside the image folder once
+// links are followed, so that no reference carries another file of the computer into a pack.
+std::optional<fs::path> bundled_file(const std::string& ref, const std::string& images_dir,
+                                     const fs::path& root) {
+  if (ref.empty() || ref.starts_with("pack://")) return std::nullopt;
+  auto found = resolve_image_path(ref, images_dir);
+  if (!found) return std::nullopt;
+  std::error_code ec;
+  fs::path file = fs::canonical(*found, ec);
+  if (ec || !fs::is_regular_file(file, ec) || !inside(file, root)) return std::nullopt;
+  return file;
 }
 
 std::string trimmed(const std::string& s) {
@@ -70,23 +95,73 @@ std::string pack_picture_name(std::string_view file_name) {
   return out;
 }
 
+std::string export_refusal(const AppState& st, const std::optional<std::string>& module) {
+  if (!module || module->empty() || !st.data.contains(*module))
+    return "Choisissez d'abord, dans la liste, le module à exporter.";
+  if (*module == FAV_KEY) return "Les favoris ne s'exportent pas : choisissez un de vos modules.";
+  if (st.is_pack_module(*module))
+    return "Ce module vient d'un pack installé : il ne peut pas être exporté de nouveau.";
+  return {};
+}
+
+ExportChoice export_choice(const AppState& st, const std::string& module) {
+  ExportChoice choice;
+  std::set<std::string> pictures;
+  for (const auto& [name, list] : st.data) {
+    if (!list || (name != module && !is_inside(name, module))) continue;
+    FicheList copies;
+    for (const FicheRef& card : *list)
+      if (is_card(card)) copies.push_back(make_fiche(Fiche(*card)));
+    for (const Json& ref : iter_image_paths(copies))
+      if (ref.is_string() && !ref.get_ref<const std::string&>().empty())
+        pictures.insert(ref.get<std::string>());
+    choice.cards += int(copies.size());
+    choice.translations += traduction::shipped_count(copies);
+    choice.modules.emplace_back(name, std::move(copies));
+  }
+  choice.pictures = int(pictures.size());
+  return choice;
+}
+
+std::vector<std::string> missing_pictures(const ModuleCards& modules, const std::string& images_dir) {
+  std::vector<std::string> out;
+  std::set<std::string> seen;
+  const fs::path root = canonical_root(images_dir);
+  for (const auto& [name, cards] : modules)
+    for (const Json& ref : iter_image_paths(cards)) {
+      if (!ref.is_string() || ref.get_ref<const std::string&>().empty()) continue;
+      const std::string path = ref.get<std::string>();
+      if (!bundled_file(path, images_dir, root) && seen.insert(path).second) out.push_back(path);
+    }
+  return out;
+}
+
+std::string safe_file_name(std::string_view title) {
+  std::string out;
+  for (char c : title)
+    out.push_back(std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos || (unsigned char)c < 0x20
+                      ? '_'
+                      : c);
+  out = trimmed(out);
+  return out.empty() ? "pack" : out;
+}
+
 OpenPackWritten write_open_pack(const std::string& dest, const ModuleCards& modules, const Json& meta,
                                 const std::string& images_dir, const ProgressFn& progress) {
   OpenPackWritten written;
   std::error_code ec;
-  const fs::path root = fs::weakly_canonical(fs::absolute(images_dir), ec);
+  const fs::path root = canonical_root(images_dir);
   std::map<std::string, std::string> entry_of;                // canonical file -> name under "images/"
   std::vector<std::pair<std::string, std::string>> pictures;  // entry, file
   PictureNames names;
   const auto bundle = [&](const Json& ref) -> Json {
     if (!ref.is_string() || ref.get_ref<const std::string&>().empty()) return ref;
-    auto found = resolve_image_path(ref.get<std::string>(), images_dir);
-    std::error_code e;
-    fs::path file = found ? fs::canonical(*found, e) : fs::path();
-    if (!found || e || !fs::is_regular_file(file, e) || !inside(file, root)) {
+    std::optional<fs::path> found = bundled_file(ref.get<std::string>(), images_dir, root);
+    if (!found) {
       ++written.missing;
       return "";
     }
+    const fs::path& file = *found;
     auto [it, fresh] = entry_of.try_emplace(file.string());
     if (fresh) {
       it->second = names.take(file.filename().string());
@@ -246,6 +321,32 @@ OpenPackRead read_open_pack(const std::string& path, const std::string& images_d
     out.modules.emplace_back(name, std::move(list));
   }
   return out;
+}
+
+OpenPackFiled file_open_pack(AppState& st, OpenPackRead& read) {
+  OpenPackFiled filed;
+  for (auto& [source, cards] : read.modules) {
+    std::string name = trimmed(source);
+    if (name.empty() || name == FAV_KEY) name = "Pack importé";
+    if (st.is_pack_module(name)) name += " (importé)";
+    for (std::string parent = parent_of(name); !parent.empty(); parent = parent_of(parent))
+      if (!st.data.contains(parent)) st.data.set(parent, make_fiche_list());
+    FicheListRef list = st.data.get(name);
+    if (!list) {
+      list = make_fiche_list();
+      st.data.set(name, list);
+    }
+    auto [fresh, duplicates] = anki::split_duplicates(cards, *list);
+    for (const FicheRef& card : fresh) {
+      (*card)["importee"] = true;
+      list->push_back(card);
+    }
+    filed.added += int(fresh.size());
+    filed.duplicates += duplicates;
+    if (std::find(filed.modules.begin(), filed.modules.end(), name) == filed.modules.end())
+      filed.modules.push_back(name);
+  }
+  return filed;
 }
 
 }  // namespace korvane::packs

@@ -6,11 +6,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/storage/fiche.h"
+
+namespace korvane {
+class AppState;
+}
 
 namespace korvane::packs {
 
@@ -46,5 +51,33 @@ struct OpenPackRead {
 // `images_dir`. Throws PackError for a pack it refuses, korvane::Error for a failed store.
 OpenPackRead read_open_pack(const std::string& path, const std::string& images_dir,
                             const ProgressFn& progress = {});
+
+// What the export window shows and writes of one module: copies, made on the GUI thread, of the
+// module's cards and of each sub-module's, and their numbers.
+struct ExportChoice {
+  ModuleCards modules;
+  int cards = 0;
+  int pictures = 0;      // distinct references
+  int translations = 0;  // cards carrying a translation
+};
+// No module, the favourites or a pack module: the French refusal; empty when it can be exported.
+std::string export_refusal(const AppState& st, const std::optional<std::string>& module);
+ExportChoice export_choice(const AppState& st, const std::string& module);
+// The references no regular file of `images_dir` answers, each once, in order.
+std::vector<std::string> missing_pictures(const ModuleCards& modules, const std::string& images_dir);
+// The title as a file name: characters a file system refuses replaced by "_".
+std::string safe_file_name(std::string_view title);
+
+struct OpenPackFiled {
+  int added = 0;
+  long long duplicates = 0;
+  std::vector<std::string> modules;  // where the cards went, in the pack's order
+};
+
+// Files the cards of an open pack among the student's own modules: an empty or favourites name
+// becomes "Pack importé", a pack module's name gets " (importé)", missing parents are created,
+// cards already there are left out, the others marked "importee" and appended. GUI thread; saves
+// nothing.
+OpenPackFiled file_open_pack(AppState& st, OpenPackRead& read);
 
 }  // namespace korvane::packs

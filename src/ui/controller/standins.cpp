@@ -278,7 +278,6 @@ std::string release_label(const std::string& date) {
 
 ControllerServices default_services() {
   ControllerServices s;
-  s.packs_load_into = [](AppState&) {};
   s.tour_maybe_show = [](KorvaneApp&) {};
   s.chibi_tick = [](KorvaneApp&) {};
   s.chibi_pause_main = [](KorvaneApp&, bool) {};
@@ -330,7 +329,7 @@ ControllerServices default_services() {
   s.open_chrono = [](KorvaneApp& app) { soon(app, QStringLiteral("Chronomètre")); };
   s.ai_assistant_dialog = [](KorvaneApp& app) { ai_assistant_dialog(ai_host(app)); };
   s.import_cards = [](KorvaneApp& app) { import_cards_of(app); };
-  s.export_pack_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("Exporter un pack")); };
+  s.export_pack_dialog = [](KorvaneApp& app) { export_pack_of(app); };
   s.pet_teaser_dialog = [](KorvaneApp& app) {
     info(app.window.get(), QStringLiteral("Mon chat"),
          QStringLiteral("🐱  Mon chat arrive le ") + QString::fromStdString(pet::release_label(*app.state)));

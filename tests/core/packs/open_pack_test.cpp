@@ -78,9 +78,9 @@ TEST_F(OpenPackTest, ExportedModulesComeBackAsNewCardsWithTheirPictures) {
   };
   const std::string dest = (root() / "partage.korvane").string();
   std::vector<std::int64_t> steps;
-  auto written =
-      packs::write_open_pack(dest, modules, {{"title", "  Anatomie  "}, {"author", 3}, {"x", "y"}},
-                             images().string(), [&](std::int64_t d, std::int64_t) { steps.push_back(d); });
+  auto written = packs::write_open_pack(dest, modules, {{"title", "  Anatomie  "}, {"author", 3}, {"x", "y"}},
+                                        images().string() + "/",
+                                        [&](std::int64_t d, std::int64_t) { steps.push_back(d); });
   EXPECT_EQ(written.cards, 2);
   EXPECT_EQ(written.pack_cards, 1);
   EXPECT_EQ(written.pictures, 2);
