@@ -5,11 +5,14 @@
 // Merging a signed pack of 20,000 cards and 5,000 pictures, with 20,000 progress records, into the
 // state (under 250 ms); writing that progress (under 80 ms); a 2 MB picture read from the pack and
 // checked (under 10 ms), then from the cache (50 µs); the full check of a 1 GiB pack set beside
-// one SHA-256 pass over the same file (within 1.3 times).
+// one SHA-256 pass over the same file (within 1.3 times). An open pack of 5,000 cards and 2,000
+// pictures (300 MB) written beside copying those pictures with cp, and read back beside storing
+// them through ImageStore (within 1.5 times each).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -17,9 +20,12 @@
 #include <string>
 
 #include "../tests/core/packs/pack_fixture.h"
+#include "core/ai/settings.h"
 #include "core/packs/library.h"
+#include "core/packs/open_pack.h"
 #include "core/packs/pack_file.h"
 #include "core/state/state.h"
+#include "core/storage/imagestore.h"
 #include "core/storage/jsonio.h"
 #include "core/storage/signature.h"
 
@@ -159,8 +165,87 @@ void BM_OneSha256PassOverThatFile(benchmark::State& s) {
   }
 }
 
+// The open pack of a shared module: 5,000 cards and 2,000 pictures of 150 KB (300 MB).
+struct SharedModule {
+  QTemporaryDir root;
+  std::string images, pack;
+  packs::ModuleCards modules;
+  SharedModule() {
+    const fs::path base = root.path().toStdString();
+    images = (base / "images_stockees").string();
+    pack = (base / "partage.korvane").string();
+    fs::create_directories(images);
+    std::vector<std::string> files;
+    for (int i = 0; i < 2000; ++i) {
+      files.push_back(images + "/planche_" + std::to_string(i) + ".png");
+      // Sizes differ, as photographed plates do, so that the store's search by size stays short.
+      std::ofstream(files.back(), std::ios::binary) << noise(140 * 1024 + size_t(i) * 10, 1000 + i);
+    }
+    FicheList cards;
+    for (int i = 0; i < 5000; ++i) {
+      Json card = pack_card("Question " + std::to_string(i));
+      if (i < 2000) card["image_path"] = files[i];
+      cards.push_back(make_fiche(std::move(card)));
+    }
+    modules = {{"Partage", std::move(cards)}};
+    packs::write_open_pack(pack, modules, {{"title", "Partage"}}, images);
+  }
+};
+
+SharedModule& shared() {
+  static SharedModule module;
+  return module;
+}
+
+void BM_ExportOpenPack(benchmark::State& s) {
+  SharedModule& m = shared();
+  const std::string dest = m.root.path().toStdString() + "/export.korvane";
+  for (auto _ : s) packs::write_open_pack(dest, m.modules, {{"title", "Partage"}}, m.images);
+}
+
+void BM_CopyThosePicturesWithCp(benchmark::State& s) {
+  SharedModule& m = shared();
+  const std::string dest = m.root.path().toStdString() + "/copie";
+  for (auto _ : s) {
+    s.PauseTiming();
+    fs::remove_all(dest);
+    s.ResumeTiming();
+    if (std::system(("cp -r '" + m.images + "' '" + dest + "'").c_str()) != 0) s.SkipWithError("cp");
+  }
+}
+
+void BM_ImportOpenPack(benchmark::State& s) {
+  SharedModule& m = shared();
+  const std::string dest = m.root.path().toStdString() + "/importees";
+  for (auto _ : s) {
+    s.PauseTiming();
+    fs::remove_all(dest);
+    s.ResumeTiming();
+    benchmark::DoNotOptimize(packs::read_open_pack(m.pack, dest));
+  }
+}
+
+void BM_StoreThosePicturesThroughImageStore(benchmark::State& s) {
+  SharedModule& m = shared();
+  const std::string dest = m.root.path().toStdString() + "/stockees";
+  for (auto _ : s) {
+    s.PauseTiming();
+    fs::remove_all(dest);
+    s.ResumeTiming();
+    ImageStore store(dest);
+    for (const auto& e : fs::directory_iterator(m.images)) store.store(e.path().string());
+  }
+}
+
 }  // namespace
 
+BENCHMARK(BM_ExportOpenPack)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_CopyThosePicturesWithCp)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ImportOpenPack)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_StoreThosePicturesThroughImageStore)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 BENCHMARK(BM_LoadInto)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SaveProgress)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ImageBytesFromThePack)->Unit(benchmark::kMillisecond);

@@ -47,15 +47,15 @@ std::vector<std::string> pack_files(const std::string& dir) {
 
 // A pack card as the state holds it: the pack's content, the student's progress, read-only.
 FicheRef pack_card(const Json& source, const std::string& id, const std::string& module, size_t position,
-                   const Json& progress) {
+                   const std::function<const Json*(const std::string&)>& progress) {
   Fiche card = source;
   reset_progress(card);
   for (const char* key : {"favori", "hors_srs", "learn"}) card.erase(key);
   auto uid = card.find("uid");
   if (uid == card.end() || !uid->is_string() || uid->get_ref<const std::string&>().empty())
     card["uid"] = stable_uid(id, module, position);
-  auto stored = progress.find(card["uid"].get_ref<const std::string&>());
-  if (stored != progress.end() && stored->is_object())
+  const Json* stored = progress(card["uid"].get_ref<const std::string&>());
+  if (stored && stored->is_object())
     for (const char* field : PROGRESS_FIELDS)
       if (auto v = stored->find(field); v != stored->end()) card[field] = *v;
   card["_pack"] = id;
@@ -67,6 +67,14 @@ FicheRef pack_card(const Json& source, const std::string& id, const std::string&
     return prefix + (name.starts_with(PACK_IMAGES) ? name : std::string(PACK_IMAGES) + name);
   });
   return make_fiche(std::move(card));
+}
+
+// The records of a JSON object as the vector they are kept in, reached by position.
+Json::object_t::Container& records_of(Json& object) {
+  return object.get_ref<Json::object_t&>();
+}
+const Json::object_t::Container& records_of(const Json& object) {
+  return object.get_ref<const Json::object_t&>();
 }
 
 Error refused(const PackError& e) {
@@ -158,6 +166,8 @@ void PackLibrary::ensure_progress() {
   auto [value, error] = load_json(progress_file(), Json::object());
   if (!error && value.is_object()) {
     progress_ = std::move(value);
+    const auto& entries = records_of(progress_);
+    for (size_t i = 0; i < entries.size(); ++i) progress_at_.emplace(entries[i].first, i);
     return;
   }
   progress_ = Json::object();
@@ -165,6 +175,20 @@ void PackLibrary::ensure_progress() {
   if (options_.journal)
     options_.journal("Progression des packs illisible : " + error.value_or("pas un objet"));
   backup_corrupt_file(progress_file());
+}
+
+const Json* PackLibrary::stored_progress(const std::string& uid) const {
+  auto at = progress_at_.find(uid);
+  return at == progress_at_.end() ? nullptr : &records_of(progress_)[at->second].second;
+}
+
+void PackLibrary::store_progress(const std::string& uid, Json record) {
+  auto& entries = records_of(progress_);
+  auto [at, fresh] = progress_at_.try_emplace(uid, entries.size());
+  if (fresh)
+    entries.emplace_back(uid, std::move(record));
+  else
+    entries[at->second].second = std::move(record);
 }
 
 void PackLibrary::forget_pictures() {
@@ -207,6 +231,7 @@ void PackLibrary::load_into(AppState& st) {
   }
 
   const std::string today = st.today();
+  const auto lookup = [this](const std::string& uid) { return stored_progress(uid); };
   for (auto& [id, pack] : found) {
     Json content;
     try {
@@ -229,7 +254,7 @@ void PackLibrary::load_into(AppState& st) {
     for (const auto& [name, cards] : modules.items()) {
       auto list = make_fiche_list();
       list->reserve(cards.size());
-      for (size_t i = 0; i < cards.size(); ++i) list->push_back(pack_card(cards[i], id, name, i, progress_));
+      for (size_t i = 0; i < cards.size(); ++i) list->push_back(pack_card(cards[i], id, name, i, lookup));
       normalize_list(*list, today);
       st.data.set(name, std::move(list));
       st.pack_modules[name] = id;
@@ -253,7 +278,7 @@ void PackLibrary::save_progress(AppState& st) {
       Json record = Json::object();
       for (const char* field : PROGRESS_FIELDS)
         if (auto v = card->find(field); v != card->end()) record[field] = *v;
-      progress_[uid->get_ref<const std::string&>()] = std::move(record);
+      store_progress(uid->get_ref<const std::string&>(), std::move(record));
     }
   }
   atomic_write_json(progress_file(), progress_);

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "core/storage/fiche.h"
 
@@ -99,7 +100,11 @@ class PackLibrary {
   PackLibraryOptions options_;
   Json status_ = Json::object();
   Json progress_ = Json::object();
+  // Where each uid's record sits in progress_: a JSON object looks its keys up one by one.
+  std::unordered_map<std::string, size_t> progress_at_;
   bool progress_read_ = false;
+  const Json* stored_progress(const std::string& uid) const;
+  void store_progress(const std::string& uid, Json record);
 
   mutable std::mutex mutex_;  // guards loaded_ and cache_
   std::map<std::string, std::unique_ptr<Loaded>, std::less<>> loaded_;

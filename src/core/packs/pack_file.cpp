@@ -78,7 +78,6 @@ PackReader::PackReader(const std::string& path) : path_(path), zip_(nullptr, &cl
   }
   zip_int64_t count = zip_get_num_entries(zip_.get(), 0);
   if (count < 0 || count > MAX_ENTRIES) refuse("trop d'entrées dans l'archive.");
-  std::set<std::string, std::less<>> seen;
   names_.reserve(size_t(count));
   for (zip_int64_t i = 0; i < count; ++i) {
     zip_stat_t st;
@@ -87,7 +86,7 @@ PackReader::PackReader(const std::string& path) : path_(path), zip_(nullptr, &cl
       refuse("entrée illisible.");
     std::string name = st.name;
     if (unsafe_name(name)) refuse("nom d'entrée refusé : " + name);
-    if (!seen.insert(name).second) refuse("entrée en double : " + name);
+    if (!index_.insert(name).second) refuse("entrée en double : " + name);
     if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
       refuse("entrée chiffrée : " + name);
     if (!(st.valid & ZIP_STAT_COMP_METHOD) ||
@@ -105,7 +104,7 @@ PackReader::PackReader(const std::string& path) : path_(path), zip_(nullptr, &cl
 PackReader::~PackReader() = default;
 
 bool PackReader::has(std::string_view name) const {
-  return std::find(names_.begin(), names_.end(), name) != names_.end();
+  return index_.find(name) != index_.end();
 }
 
 std::int64_t PackReader::stream(std::string_view name, std::int64_t cap, const Sink& sink) const {
@@ -162,8 +161,10 @@ Json verified_manifest(const PackReader& reader, const std::string& key_b64) {
       refuse("fiche d'entrée invalide : " + name);
     if (!reader.has(name)) refuse("entrée manquante : " + name);
   }
+  std::set<std::string_view> listed;
+  for (const auto& entry : files->items()) listed.insert(entry.key());
   for (const std::string& name : reader.names())
-    if (name != MANIFEST && name != SIGNATURE && !files->contains(name))
+    if (name != MANIFEST && name != SIGNATURE && !listed.contains(name))
       refuse("entrée non listée : " + name);
   if (!files->contains(PACK_JSON)) refuse("pack.json absent.");
   return manifest;

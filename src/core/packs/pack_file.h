@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,7 @@ class PackReader {
   std::string path_;
   std::unique_ptr<zip_t, void (*)(zip_t*)> zip_;
   std::vector<std::string> names_;
+  std::set<std::string, std::less<>> index_;
 };
 
 // A manifest whose signature holds under `key_b64` (the raw Ed25519 key in Base64), whose

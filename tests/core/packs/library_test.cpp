@@ -4,7 +4,9 @@
 
 #include "../state/state_fixture.h"
 #include "core/packs/library.h"
+#include "core/packs/open_pack.h"
 #include "core/packs/pack_file.h"
+#include "core/storage/constants.h"
 #include "pack_fixture.h"
 
 namespace korvane::testing {
@@ -300,6 +302,42 @@ TEST_F(PackLoadTest, PictureCacheKeepsTheLastSixtyFour) {
   EXPECT_EQ(lib->image_bytes("pack://cardio/images/p69.png"), "69");
   EXPECT_EQ(lib->image_bytes("pack://cardio/images/p6.png"), "6");
   EXPECT_EQ(lib->image_bytes("pack://cardio/images/p5.png"), "");
+}
+
+}  // namespace
+}  // namespace korvane::testing
+
+namespace korvane::testing {
+namespace {
+
+// An open pack's modules among the student's own: names that cannot be used are changed, parents
+// are created, duplicates left out.
+TEST_F(StateTest, OpenPackModulesAreFiledUnderNamesOfTheirOwn) {
+  auto st = make();
+  st->data.set("Cardio", make_fiche_list({make_fiche({{"question", "pack"}, {"_pack", "cardio"}})}));
+  st->pack_modules["Cardio"] = "cardio";
+  st->data.set("Neuro", cards(1, {{"question", "déjà là"}}));
+  const auto fiche = [](const char* q) {
+    return make_fiche({{"type", "standard"}, {"question", q}, {"reponse", "r"}});
+  };
+  packs::OpenPackRead read;
+  read.modules = {{"", {fiche("a")}},
+                  {FAV_KEY, {fiche("b")}},
+                  {"Cardio", {fiche("c")}},
+                  {"Neuro", {fiche("déjà là"), fiche("nouvelle")}},
+                  {"Anatomie > Bras > Main", {fiche("d"), fiche("d")}}};
+  packs::OpenPackFiled filed = packs::file_open_pack(*st, read);
+  EXPECT_EQ(filed.modules, (std::vector<std::string>{"Pack importé", "Cardio (importé)", "Neuro",
+                                                     "Anatomie > Bras > Main"}));
+  EXPECT_EQ(filed.added, 5);
+  EXPECT_EQ(filed.duplicates, 2);
+  EXPECT_EQ(st->data.get("Pack importé")->size(), 2u);
+  EXPECT_EQ(st->data.get("Cardio")->size(), 1u) << "the pack module is left as it is";
+  EXPECT_EQ(st->data.get("Neuro")->size(), 2u);
+  EXPECT_EQ((*st->data.get("Neuro")->back())["importee"], true);
+  EXPECT_TRUE(st->data.contains("Anatomie"));
+  EXPECT_TRUE(st->data.contains("Anatomie > Bras"));
+  EXPECT_EQ(st->data.get("Anatomie > Bras > Main")->size(), 1u);
 }
 
 }  // namespace

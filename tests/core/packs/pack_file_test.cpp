@@ -180,6 +180,11 @@ TEST_F(PackInstallTest, DamagedOrAlteredPacksAreRefusedAndNothingIsLeft) {
          s.extra = {{"images/l.png", "/etc/passwd", ZIP_CM_STORE, true}};
        },
        "lien refusé"},
+      {"encrypted entry",
+       [&](PackSpec& s) {
+         s.extra = {{"images/c.png", "chiffré", ZIP_CM_STORE, false, true}};
+       },
+       "entrée chiffrée"},
       {"other compression method",
        [&](PackSpec& s) {
          s.extra = {{"images/b.png", std::string(100, 'b'), ZIP_CM_BZIP2}};

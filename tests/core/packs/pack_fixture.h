@@ -54,6 +54,7 @@ struct ZipEntry {
   std::string bytes;
   zip_int32_t method = ZIP_CM_DEFLATE;
   bool symlink = false;
+  bool encrypted = false;
 };
 
 inline void write_zip(const std::string& path, const std::vector<ZipEntry>& entries) {
@@ -65,6 +66,7 @@ inline void write_zip(const std::string& path, const std::vector<ZipEntry>& entr
     zip_int64_t i = zip_file_add(z, e.name.c_str(), src, ZIP_FL_ENC_UTF_8);
     if (i < 0) throw std::runtime_error(std::string("zip_file_add: ") + zip_strerror(z));
     zip_set_file_compression(z, zip_uint64_t(i), e.method, 0);
+    if (e.encrypted) zip_file_set_encryption(z, zip_uint64_t(i), ZIP_EM_AES_256, "secret");
     if (e.symlink) zip_file_set_external_attributes(z, zip_uint64_t(i), 0, ZIP_OPSYS_UNIX, (0120777u) << 16);
   }
   if (zip_close(z) != 0) throw std::runtime_error(std::string("zip_close: ") + zip_strerror(z));
