@@ -66,6 +66,10 @@ QByteArray pack_image_bytes(const QString& path) {
   }
 }
 
+void clear_image_cache() {
+  cache().clear();
+}
+
 QImage load_image(const QString& path) {
   auto& entries = cache();
   auto hit = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.first == path; });

@@ -16,6 +16,8 @@ inline constexpr int IMAGE_CACHE_SIZE = 48;
 
 // Null when the picture cannot be read; cached under the path exactly as passed, null results too.
 QImage load_image(const QString& path);
+// Empties the cache, so that a pack installed or reloaded shows its pictures as they are now.
+void clear_image_cache();
 
 // Where the bytes of a "pack://" picture come from; empty bytes when the pack cannot supply it.
 using PackImageSource = std::function<QByteArray(const QString& path)>;

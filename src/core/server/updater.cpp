@@ -1,7 +1,5 @@
 #include "core/server/updater.h"
 
-#include <openssl/evp.h>
-
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QFile>
@@ -15,6 +13,7 @@
 
 #include "core/error.h"
 #include "core/server/server_link.h"
+#include "core/storage/signature.h"
 #include "platform/paths.h"
 
 namespace korvane {
@@ -146,16 +145,8 @@ bool verified(const Json& info, const std::string& public_key_b64) {
     std::string message = payload(info["version"], info["lien"], info["sha256"], info["taille"]);
     auto key = decode_base64(public_key_b64);
     auto sig = decode_base64(text_member(info["sig"]));
-    if (!key || !sig || key->size() != 32 || sig->size() != 64) return false;
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> pkey(
-        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
-                                    reinterpret_cast<const unsigned char*>(key->constData()), 32),
-        &EVP_PKEY_free);
-    if (!pkey) return false;
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, pkey.get()) != 1) return false;
-    return EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(sig->constData()), 64,
-                            reinterpret_cast<const unsigned char*>(message.data()), message.size()) == 1;
+    if (!key || !sig) return false;
+    return ed25519_verify(*key, message, *sig);
   } catch (...) {
     return false;
   }

@@ -142,4 +142,7 @@ const Setting<bool> MUSIC_REVIEW{"music_review", false, TRUTH};
 const Setting<bool> SFX{"sfx", true, TRUTH};
 const Setting<std::string> MUSIC_LAST{"music_last", "", STRING};
 
+// An empty key verifies no pack: the maker's key is given for a run by its setting.
+const Setting<std::string> PACK_KEY{"cle_packs", "", STRING};
+
 }  // namespace korvane::settings

@@ -97,4 +97,7 @@ extern const Setting<std::string> MUSIC_LAST;  // the track last chosen; empty w
 // The floating stopwatch's record (durations, tab, mode, place); always a map when read.
 extern const Setting<Json> CHRONO;
 
+// ---- content packs
+extern const Setting<std::string> PACK_KEY;  // the key packs are signed with (Ed25519, Base64)
+
 }  // namespace korvane::settings

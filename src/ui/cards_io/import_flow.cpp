@@ -11,6 +11,7 @@
 #include "core/state/module_tree.h"
 #include "core/state/state.h"
 #include "core/storage/constants.h"
+#include "ui/cards_io/pack_import.h"
 #include "ui/kit/applink.h"
 #include "ui/kit/jobs.h"
 #include "ui/kit/widgets.h"
@@ -99,9 +100,9 @@ void run_import(const ImportHost& host, const QString& path, const std::string& 
 void import_cards(const ImportHost& host) {
   QString path = host.open_file(host.window, TITLE, QString(), IMPORT_FILTER);
   if (path.isEmpty()) return;
-  if (path.toLower().endsWith(QLatin1String(".korvane"))) {
-    if (host.install_pack)
-      host.install_pack(path);
+  if (is_pack_file(path)) {
+    if (host.packs)
+      import_pack({host.window, host.link, host.state, host.packs, host.images_dir, host.refresh}, path);
     else
       info(host.window, TITLE, QStringLiteral("Les packs de contenu arrivent dans une prochaine version."));
     return;

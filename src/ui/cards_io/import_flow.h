@@ -16,6 +16,9 @@ namespace korvane {
 
 class AppLink;
 class AppState;
+namespace packs {
+class PackLibrary;
+}
 
 namespace cards_io {
 
@@ -34,8 +37,8 @@ struct ImportHost {
   std::function<std::optional<std::string>(QWidget* parent)> pick_module;
   // Pages brought up to date after cards were added.
   std::function<void()> refresh;
-  // Installs a pack file; empty while content packs are not part of the program.
-  std::function<void(const QString& path)> install_pack;
+  // The installed packs, which a pack file given to the import joins.
+  packs::PackLibrary* packs = nullptr;
 };
 
 inline const QString IMPORT_FILTER =

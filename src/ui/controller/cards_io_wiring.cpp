@@ -1,6 +1,8 @@
 #include "ui/controller/cards_io_wiring.h"
 
+#include "core/state/state.h"
 #include "core/storage/constants.h"
+#include "ui/cards_io/export_window.h"
 #include "ui/cards_io/import_flow.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
@@ -18,7 +20,19 @@ void import_cards_of(KorvaneApp& app) {
   host.pick_folder = app.services.pick_folder;
   host.pick_module = [&app](QWidget* parent) { return app.services.pick_module(app, parent); };
   host.refresh = [&app] { app.refresh_current(); };
+  host.packs = app.pack_library.get();
   cards_io::import_cards(host);
+}
+
+void export_pack_of(KorvaneApp& app) {
+  cards_io::ExportHost host;
+  host.window = app.window.get();
+  host.link = app.link();
+  host.state = app.state.get();
+  host.images_dir = QString::fromStdString(IMAGES_DIR());
+  host.module = app.state->current_module;
+  host.save_file = app.services.save_file_name;
+  cards_io::export_pack_dialog(host);
 }
 
 }  // namespace korvane

@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include "core/music/catalogue.h"
+#include "core/packs/library.h"
 #include "core/state/module_tree.h"
 #include "core/state/state.h"
 #include "core/storage/constants.h"
@@ -26,6 +27,7 @@
 #include "ui/controller/images_wiring.h"
 #include "ui/controller/mainwindow.h"
 #include "ui/controller/music.h"
+#include "ui/controller/packs_wiring.h"
 #include "ui/controller/review_wiring.h"
 #include "ui/controller/standins.h"
 #include "ui/controller/tools_wiring.h"
@@ -228,7 +230,11 @@ KorvaneApp::KorvaneApp(QApplication& qapp_ref, Mark mark, std::optional<Controll
     flush_before_quit();
     quit_flushed_ = true;
   });
-  services.packs_load_into(*state);
+  pack_library = plug_pack_library(*state);
+  if (services.packs_load_into)
+    services.packs_load_into(*state);
+  else
+    pack_library->load_into(*state);
   mark("  · données lues");
 
   theme = std::make_unique<Theme>(allowed_theme(settings::THEME.read(state->config)));
@@ -264,6 +270,7 @@ KorvaneApp::~KorvaneApp() {
   // Freeing a large collection record by record takes longer than reading it did; at quit the
   // process's end gives its memory back at once.
   if (quit_flushed_) state->leave_data_to_exit();
+  unplug_pack_library();
 }
 
 void KorvaneApp::flush_before_quit() {

@@ -32,6 +32,9 @@ class Music;
 class PageHost;
 class Theme;
 class ToolsHost;
+namespace packs {
+class PackLibrary;
+}
 
 // The application controller: owns the student's data, the theme, the music and the main window
 // with its two pages for the whole run, and is the one place through which every review, every
@@ -51,7 +54,9 @@ class KorvaneApp {
   QApplication* qapp;
   ControllerServices services;
   std::vector<QPointer<QPushButton>> _fs_buttons;
-  // Destroyed in reverse order: the window (and its pages) before the music, theme and data.
+  // Destroyed in reverse order: the window (and its pages) before the music, theme and data, the
+  // data before the packs that write their progress.
+  std::unique_ptr<packs::PackLibrary> pack_library;
   std::unique_ptr<AppState> state;
   std::unique_ptr<Theme> theme;
   std::unique_ptr<Music> music;

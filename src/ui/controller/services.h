@@ -39,6 +39,7 @@ struct ControllerServices {
   ClockRef clock;
 
   // Start-up and periodic work.
+  // Empty: the run's pack library merges the installed packs.
   std::function<void(AppState&)> packs_load_into;
   std::function<bool(KorvaneApp&)> offer_cloud_restore;
   std::function<void(KorvaneApp&)> tour_maybe_show;

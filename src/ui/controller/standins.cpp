@@ -192,7 +192,6 @@ HomeNeighbours home_neighbours(KorvaneApp& app) {
 
 ControllerServices default_services() {
   ControllerServices s;
-  s.packs_load_into = [](AppState&) {};
   s.chibi_tick = [](KorvaneApp&) {};
   s.chibi_pause_main = [](KorvaneApp&, bool) {};
   s.chibi_after_review = [](KorvaneApp&, QDialog*) {};
@@ -237,7 +236,7 @@ ControllerServices default_services() {
   s.regularity_dialog = [](KorvaneApp& app) { regularity_dialog(srs_windows_host(app)); };
   s.ai_assistant_dialog = [](KorvaneApp& app) { ai_assistant_dialog(ai_host(app)); };
   s.import_cards = [](KorvaneApp& app) { import_cards_of(app); };
-  s.export_pack_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("Exporter un pack")); };
+  s.export_pack_dialog = [](KorvaneApp& app) { export_pack_of(app); };
   s.pet_teaser_dialog = [](KorvaneApp& app) {
     info(app.window.get(), QStringLiteral("Mon chat"),
          QStringLiteral("🐱  Mon chat arrive le ") + QString::fromStdString(pet::release_label(*app.state)));

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "../../core/packs/pack_fixture.h"
+#include "core/packs/library.h"
 #include "core/storage/jsonio.h"
 #include "fixture.h"
 
@@ -104,7 +106,8 @@ TEST_F(ImportCommandTest, RefusalsAndPackFiles) {
   KorvaneApp& a = make();
   chosen_file = tmp.filePath("export/a.korvane");
   a.import_cards();
-  EXPECT_EQ(last_box_text(), "Les packs de contenu arrivent dans une prochaine version.");
+  EXPECT_TRUE(last_box_text().startsWith(packs::INSTALL_REFUSED)) << last_box_text().toStdString();
+  EXPECT_FALSE(std::filesystem::exists(data_file("packs/a.korvane")));
 
   chosen_file = tmp.filePath("export/none.txt");
   a.import_cards();
@@ -120,6 +123,84 @@ TEST_F(ImportCommandTest, RefusalsAndPackFiles) {
   a.import_cards();
   EXPECT_EQ(boxes.size(), before);
   EXPECT_FALSE(a.state->data.contains("Anatomie"));
+}
+
+// Signed packs through the import command, with a key of the test's own in the configuration.
+class PackImportTest : public ImportCommandTest {
+ protected:
+  testing::TestKey key;
+  void SetUp() override {
+    ImportCommandTest::SetUp();
+    std::ofstream(data_file("config_app.json"), std::ios::binary)
+        << Json({{"cle_packs", key.public_b64()}}).dump();
+  }
+  QString pack(const QString& name, testing::PackSpec spec, const testing::TestKey* signer = nullptr) {
+    spec.edit_manifest = [](Json& m) {
+      m["author"] = "Dr <b>Martin</b>";
+      m["description"] = "Tracés commentés";
+      m["license"] = "Usage personnel";
+    };
+    QDir().mkpath(tmp.filePath("export"));
+    testing::write_pack(tmp.filePath("export/" + name).toStdString(), spec, signer ? *signer : key);
+    return tmp.filePath("export/" + name);
+  }
+  static testing::PackSpec cardio(const std::string& version) {
+    testing::PackSpec spec;
+    spec.version = version;
+    spec.modules = {{"ECG", Json::array({testing::pack_card("Q1"), testing::pack_card("Q2")})},
+                    {"ECG > Rythmes", Json::array({testing::pack_card("Q3")})}};
+    return spec;
+  }
+};
+
+TEST_F(PackImportTest, SignedPackIsShownThenInstalledThenUpdated) {
+  KorvaneApp& a = make();
+  // Named as a text file: the content decides.
+  chosen_file = pack("cardio.txt", cardio("1.0"));
+  answer_yes = true;
+  a.import_cards();
+  ASSERT_GE(boxes.size(), 2u);
+  const BoxRequest& ask = boxes[boxes.size() - 2];
+  EXPECT_EQ(ask.kind, BoxKind::Question);
+  EXPECT_EQ(ask.text,
+            "« Pack cardio »\nAuteur : Dr <b>Martin</b>\nVersion : 1.0\n\nTracés commentés\n\n"
+            "Licence : Usage personnel\n\nInstaller ce pack ?");
+  EXPECT_EQ(last_box_text(), "✅ Pack « Pack cardio » installé : 2 module(s), 3 fiche(s).");
+  EXPECT_TRUE(std::filesystem::exists(data_file("packs/cardio.korvane")));
+  EXPECT_EQ(a.state->pack_modules.at("ECG > Rythmes"), "cardio");
+
+  testing::PackSpec v2 = cardio("2.0");
+  v2.modules["ECG"].push_back(testing::pack_card("Q4"));
+  chosen_file = pack("cardio2.korvane", v2);
+  a.import_cards();
+  EXPECT_TRUE(boxes[boxes.size() - 2].text.endsWith("Mettre à jour ce pack (1.0 → 2.0) ?"));
+  EXPECT_EQ(last_box_text(), "✅ Pack « Pack cardio » installé : 2 module(s), 4 fiche(s).");
+
+  // Declined: nothing changes.
+  answer_yes = false;
+  const size_t before = boxes.size();
+  chosen_file = pack("cardio3.korvane", cardio("3.0"));
+  a.import_cards();
+  EXPECT_EQ(boxes.size(), before + 1);
+  EXPECT_EQ(a.state->data.get("ECG")->size(), 3u);
+}
+
+TEST_F(PackImportTest, ForeignSignatureIsRefusedAndAClashIsNamed) {
+  KorvaneApp& a = make();
+  testing::TestKey stranger;
+  chosen_file = pack("autre.korvane", cardio("1.0"), &stranger);
+  answer_yes = true;
+  a.import_cards();
+  EXPECT_EQ(last_box_text(), QString(packs::INSTALL_REFUSED) + "\nsignature invalide.");
+  EXPECT_FALSE(std::filesystem::exists(data_file("packs/cardio.korvane")));
+
+  add_module("ECG > Rythmes", {{{"question", "à moi"}}}, false);
+  chosen_file = pack("cardio.korvane", cardio("1.0"));
+  a.import_cards();
+  EXPECT_TRUE(last_box_text().contains("le module « ECG > Rythmes » existe déjà"))
+      << last_box_text().toStdString();
+  EXPECT_TRUE(a.state->pack_modules.empty());
+  EXPECT_EQ(a.state->data.get("ECG > Rythmes")->size(), 1u);
 }
 
 }  // namespace

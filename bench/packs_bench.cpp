@@ -1,0 +1,263 @@
+// Content packs at the sizes a large pack reaches.
+//
+//   bench_packs [--benchmark_...]
+//
+// Merging a signed pack of 20,000 cards and 5,000 pictures, with 20,000 progress records, into the
+// state (under 250 ms); writing that progress (under 80 ms); a 2 MB picture read from the pack and
+// checked (under 10 ms), then from the cache (50 µs); the full check of a 1 GiB pack set beside
+// one SHA-256 pass over the same file (within 1.3 times). An open pack of 5,000 cards and 2,000
+// pictures (300 MB) written beside copying those pictures with cp, and read back beside storing
+// them through ImageStore (within 1.5 times each).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "../tests/core/packs/pack_fixture.h"
+#include "core/ai/settings.h"
+#include "core/packs/library.h"
+#include "core/packs/open_pack.h"
+#include "core/packs/pack_file.h"
+#include "core/state/state.h"
+#include "core/storage/imagestore.h"
+#include "core/storage/jsonio.h"
+#include "core/storage/signature.h"
+
+namespace fs = std::filesystem;
+using namespace korvane;
+using namespace korvane::testing;
+
+namespace {
+
+constexpr int CARDS = 20000;
+constexpr int PICTURES = 5000;
+
+std::string noise(size_t size, unsigned seed) {
+  std::mt19937_64 rng(seed);
+  std::string bytes(size, '\0');
+  for (size_t k = 0; k + 8 <= bytes.size(); k += 8) {
+    const auto v = rng();
+    std::memcpy(bytes.data() + k, &v, 8);
+  }
+  return bytes;
+}
+
+struct BigPack {
+  QTemporaryDir root;
+  TestKey key;
+  std::string data;
+  std::unique_ptr<AppState> state;
+  std::unique_ptr<packs::PackLibrary> library;
+
+  BigPack() {
+    data = root.path().toStdString();
+    fs::create_directories(data + "/packs");
+    PackSpec spec;
+    spec.id = "grand";
+    Json progress = Json::object();
+    for (int m = 0; m < 20; ++m) {
+      Json cards = Json::array();
+      for (int i = 0; i < CARDS / 20; ++i) {
+        const int n = m * (CARDS / 20) + i;
+        std::string uid = "u" + std::to_string(n);
+        Json card =
+            pack_card("Question " + std::to_string(n) + " sur le rythme cardiaque et ses troubles",
+                      {{"uid", uid}, {"reponse", "Une réponse de taille ordinaire, " + std::to_string(n)}});
+        if (n % 4 == 0) card["image_paths"] = Json::array({"p" + std::to_string(n / 4) + ".png"});
+        cards.push_back(card);
+        progress[uid] = {{"interval", n % 30}, {"repetition", 2}, {"ease", 2.5}, {"due_date", "2026-01-20"}};
+      }
+      spec.modules["Module " + std::to_string(m)] = cards;
+    }
+    for (int i = 0; i < PICTURES; ++i)
+      spec.images.push_back({"p" + std::to_string(i) + ".png", noise(256, i)});
+    spec.images.push_back({"grande.png", noise(2 << 20, 99)});
+    write_pack(data + "/packs/grand.korvane", spec, key);
+    atomic_write_json(data + "/" + packs::PROGRESS_FILE, progress);
+    AppStateOptions o;
+    o.data_dir = data;
+    state = std::make_unique<AppState>(std::move(o));
+    packs::PackLibraryOptions lo;
+    lo.data_dir = data;
+    lo.key_b64 = key.public_b64();
+    library = std::make_unique<packs::PackLibrary>(std::move(lo));
+    library->attach(*state);
+  }
+};
+
+BigPack& big() {
+  static BigPack pack;
+  return pack;
+}
+
+void BM_LoadInto(benchmark::State& s) {
+  BigPack& p = big();
+  for (auto _ : s) p.library->load_into(*p.state);
+  s.counters["cards"] = double(p.state->data.get("Module 0")->size() * 20);
+}
+
+void BM_SaveProgress(benchmark::State& s) {
+  BigPack& p = big();
+  p.library->load_into(*p.state);
+  for (auto _ : s) p.library->save_progress(*p.state);
+}
+
+void BM_ImageBytesFromThePack(benchmark::State& s) {
+  BigPack& p = big();
+  packs::PackReader reader(p.data + "/packs/grand.korvane");
+  Json manifest = packs::verified_manifest(reader, p.key.public_b64());
+  // What image_bytes does on a miss: the listed entry read and checked.
+  for (auto _ : s)
+    benchmark::DoNotOptimize(packs::read_listed(reader, manifest, "images/grande.png", MAX_PACK_IMAGE_BYTES));
+}
+
+void BM_ImageBytesCached(benchmark::State& s) {
+  BigPack& p = big();
+  p.library->load_into(*p.state);
+  p.library->image_bytes("pack://grand/images/grande.png");
+  for (auto _ : s) benchmark::DoNotOptimize(p.library->image_bytes("pack://grand/images/grande.png"));
+}
+
+struct GigaPack {
+  QTemporaryDir root;
+  TestKey key;
+  std::string path;
+  GigaPack() {
+    path = root.path().toStdString() + "/giga.korvane";
+    PackSpec spec;
+    spec.id = "giga";
+    spec.modules = {{"Giga", Json::array({pack_card("Q")})}};
+    for (int i = 0; i < 11; ++i)
+      spec.images.push_back({"g" + std::to_string(i) + ".png", noise(95 << 20, i)});
+    write_pack(path, spec, key);
+  }
+};
+
+GigaPack& giga() {
+  static GigaPack pack;
+  return pack;
+}
+
+void BM_InstallCheckOf1GiB(benchmark::State& s) {
+  GigaPack& g = giga();
+  for (auto _ : s) {
+    packs::PackReader reader(g.path);
+    benchmark::DoNotOptimize(packs::check_pack(reader, g.key.public_b64()));
+  }
+  s.counters["bytes"] = double(fs::file_size(g.path));
+}
+
+void BM_OneSha256PassOverThatFile(benchmark::State& s) {
+  GigaPack& g = giga();
+  std::vector<char> block(1 << 20);
+  for (auto _ : s) {
+    std::ifstream in(g.path, std::ios::binary);
+    Sha256 sha;
+    while (in.read(block.data(), std::streamsize(block.size())) || in.gcount() > 0)
+      sha.add(block.data(), size_t(in.gcount()));
+    benchmark::DoNotOptimize(sha.hex());
+  }
+}
+
+// The open pack of a shared module: 5,000 cards and 2,000 pictures of 150 KB (300 MB).
+struct SharedModule {
+  QTemporaryDir root;
+  std::string images, pack;
+  packs::ModuleCards modules;
+  SharedModule() {
+    const fs::path base = root.path().toStdString();
+    images = (base / "images_stockees").string();
+    pack = (base / "partage.korvane").string();
+    fs::create_directories(images);
+    std::vector<std::string> files;
+    for (int i = 0; i < 2000; ++i) {
+      files.push_back(images + "/planche_" + std::to_string(i) + ".png");
+      // Sizes differ, as photographed plates do, so that the store's search by size stays short.
+      std::ofstream(files.back(), std::ios::binary) << noise(140 * 1024 + size_t(i) * 10, 1000 + i);
+    }
+    FicheList cards;
+    for (int i = 0; i < 5000; ++i) {
+      Json card = pack_card("Question " + std::to_string(i));
+      if (i < 2000) card["image_path"] = files[i];
+      cards.push_back(make_fiche(std::move(card)));
+    }
+    modules = {{"Partage", std::move(cards)}};
+    packs::write_open_pack(pack, modules, {{"title", "Partage"}}, images);
+  }
+};
+
+SharedModule& shared() {
+  static SharedModule module;
+  return module;
+}
+
+void BM_ExportOpenPack(benchmark::State& s) {
+  SharedModule& m = shared();
+  const std::string dest = m.root.path().toStdString() + "/export.korvane";
+  for (auto _ : s) packs::write_open_pack(dest, m.modules, {{"title", "Partage"}}, m.images);
+}
+
+void BM_CopyThosePicturesWithCp(benchmark::State& s) {
+  SharedModule& m = shared();
+  const std::string dest = m.root.path().toStdString() + "/copie";
+  for (auto _ : s) {
+    s.PauseTiming();
+    fs::remove_all(dest);
+    s.ResumeTiming();
+    if (std::system(("cp -r '" + m.images + "' '" + dest + "'").c_str()) != 0) s.SkipWithError("cp");
+  }
+}
+
+void BM_ImportOpenPack(benchmark::State& s) {
+  SharedModule& m = shared();
+  const std::string dest = m.root.path().toStdString() + "/importees";
+  for (auto _ : s) {
+    s.PauseTiming();
+    fs::remove_all(dest);
+    s.ResumeTiming();
+    benchmark::DoNotOptimize(packs::read_open_pack(m.pack, dest));
+  }
+}
+
+void BM_StoreThosePicturesThroughImageStore(benchmark::State& s) {
+  SharedModule& m = shared();
+  const std::string dest = m.root.path().toStdString() + "/stockees";
+  for (auto _ : s) {
+    s.PauseTiming();
+    fs::remove_all(dest);
+    s.ResumeTiming();
+    ImageStore store(dest);
+    for (const auto& e : fs::directory_iterator(m.images)) store.store(e.path().string());
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_ExportOpenPack)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_CopyThosePicturesWithCp)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ImportOpenPack)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_StoreThosePicturesThroughImageStore)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK(BM_LoadInto)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SaveProgress)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ImageBytesFromThePack)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImageBytesCached)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_InstallCheckOf1GiB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_OneSha256PassOverThatFile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,352 @@
+#include "core/packs/open_pack.h"
+
+#include <zip.h>
+
+#include <QTemporaryDir>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "core/ai/settings.h"
+#include "core/anki/duplicates.h"
+#include "core/error.h"
+#include "core/packs/pack_file.h"
+#include "core/review/translation.h"
+#include "core/state/module_tree.h"
+#include "core/state/state.h"
+#include "core/storage/constants.h"
+#include "core/storage/imagerefs.h"
+#include "core/storage/imagestore.h"
+#include "core/storage/occlusion.h"
+
+namespace korvane::packs {
+namespace fs = std::filesystem;
+
+namespace {
+
+// A path inside `root` once both are canonical: a link out of the folder does not count.
+bool inside(const fs::path& file, const fs::path& root) {
+  auto f = file.begin();
+  for (auto r = root.begin(); r != root.end(); ++r, ++f)
+    if (f == file.end() || *f != *r) return false;
+  return f != file.end();
+}
+
+fs::path canonical_root(const std::string& images_dir) {
+  std::error_code ec;
+  fs::path root = fs::weakly_canonical(fs::absolute(images_dir), ec);
+  // "images/" and "images" are one folder.
+  return root.has_filename() ? root : root.parent_path();
+}
+
+// The file a card's reference brings into a pack: a regular file inside the image folder once
+// links are followed, so that no reference carries another file of the computer into a pack.
+std::optional<fs::path> bundled_file(const std::string& ref, const std::string& images_dir,
+                                     const fs::path& root) {
+  if (ref.empty() || ref.starts_with("pack://")) return std::nullopt;
+  auto found = resolve_image_path(ref, images_dir);
+  if (!found) return std::nullopt;
+  std::error_code ec;
+  fs::path file = fs::canonical(*found, ec);
+  if (ec || !fs::is_regular_file(file, ec) || !inside(file, root)) return std::nullopt;
+  return file;
+}
+
+std::string trimmed(const std::string& s) {
+  const char* space = " \t\r\n";
+  size_t b = s.find_first_not_of(space);
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(space) - b + 1);
+}
+
+// The entry names given out so far, so that two different files never share one.
+class PictureNames {
+ public:
+  std::string take(const std::string& file_name) {
+    std::string name = pack_picture_name(file_name);
+    if (used_.insert(name).second) return name;
+    const size_t dot = name.rfind('.');
+    const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+    const std::string ext = stem.size() == name.size() ? "" : name.substr(dot);
+    for (int n = 2;; ++n) {
+      std::string candidate = stem + "_" + std::to_string(n) + ext;
+      if (used_.insert(candidate).second) return candidate;
+    }
+  }
+
+ private:
+  std::set<std::string> used_;
+};
+
+}  // namespace
+
+std::string pack_picture_name(std::string_view file_name) {
+  std::string out;
+  for (unsigned char c : file_name) {
+    bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                c == '-' || c == '_';
+    out.push_back(kept ? char(c) : '_');
+  }
+  // Dots alone would name a folder.
+  if (out.find_first_not_of('.') == std::string::npos) out = "image" + out;
+  return out;
+}
+
+std::string export_refusal(const AppState& st, const std::optional<std::string>& module) {
+  if (!module || module->empty() || !st.data.contains(*module))
+    return "Choisissez d'abord, dans la liste, le module à exporter.";
+  if (*module == FAV_KEY) return "Les favoris ne s'exportent pas : choisissez un de vos modules.";
+  if (st.is_pack_module(*module))
+    return "Ce module vient d'un pack installé : il ne peut pas être exporté de nouveau.";
+  return {};
+}
+
+ExportChoice export_choice(const AppState& st, const std::string& module) {
+  ExportChoice choice;
+  std::set<std::string> pictures;
+  for (const auto& [name, list] : st.data) {
+    if (!list || (name != module && !is_inside(name, module))) continue;
+    FicheList copies;
+    for (const FicheRef& card : *list)
+      if (is_card(card)) copies.push_back(make_fiche(Fiche(*card)));
+    for (const Json& ref : iter_image_paths(copies))
+      if (ref.is_string() && !ref.get_ref<const std::string&>().empty())
+        pictures.insert(ref.get<std::string>());
+    choice.cards += int(copies.size());
+    choice.translations += traduction::shipped_count(copies);
+    choice.modules.emplace_back(name, std::move(copies));
+  }
+  choice.pictures = int(pictures.size());
+  return choice;
+}
+
+std::vector<std::string> missing_pictures(const ModuleCards& modules, const std::string& images_dir) {
+  std::vector<std::string> out;
+  std::set<std::string> seen;
+  const fs::path root = canonical_root(images_dir);
+  for (const auto& [name, cards] : modules)
+    for (const Json& ref : iter_image_paths(cards)) {
+      if (!ref.is_string() || ref.get_ref<const std::string&>().empty()) continue;
+      const std::string path = ref.get<std::string>();
+      if (!bundled_file(path, images_dir, root) && seen.insert(path).second) out.push_back(path);
+    }
+  return out;
+}
+
+std::string safe_file_name(std::string_view title) {
+  std::string out;
+  for (char c : title)
+    out.push_back(std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos || (unsigned char)c < 0x20
+                      ? '_'
+                      : c);
+  out = trimmed(out);
+  return out.empty() ? "pack" : out;
+}
+
+OpenPackWritten write_open_pack(const std::string& dest, const ModuleCards& modules, const Json& meta,
+                                const std::string& images_dir, const ProgressFn& progress) {
+  OpenPackWritten written;
+  std::error_code ec;
+  const fs::path root = canonical_root(images_dir);
+  std::map<std::string, std::string> entry_of;                // canonical file -> name under "images/"
+  std::vector<std::pair<std::string, std::string>> pictures;  // entry, file
+  PictureNames names;
+  const auto bundle = [&](const Json& ref) -> Json {
+    if (!ref.is_string() || ref.get_ref<const std::string&>().empty()) return ref;
+    std::optional<fs::path> found = bundled_file(ref.get<std::string>(), images_dir, root);
+    if (!found) {
+      ++written.missing;
+      return "";
+    }
+    const fs::path& file = *found;
+    auto [it, fresh] = entry_of.try_emplace(file.string());
+    if (fresh) {
+      it->second = names.take(file.filename().string());
+      pictures.emplace_back(std::string(PACK_IMAGES) + it->second, file.string());
+    }
+    return it->second;
+  };
+
+  Json pack_modules = Json::object();
+  for (const auto& [name, cards] : modules) {
+    Json list = Json::array();
+    for (const FicheRef& ref : cards) {
+      if (!is_card(ref)) continue;
+      if (AppState::is_pack_fiche(*ref)) {
+        ++written.pack_cards;
+        continue;
+      }
+      Fiche card = *ref;
+      reset_progress(card);
+      for (const char* key : {"favori", "hors_srs", "learn", "importee"}) card.erase(key);
+      _map_image_fields(card, bundle);
+      list.push_back(std::move(card));
+      ++written.cards;
+    }
+    pack_modules[name] = std::move(list);
+  }
+  Json clean_meta = Json::object();
+  for (std::string_view key : META_FIELDS) {
+    auto it = meta.find(std::string(key));
+    if (it != meta.end() && it->is_string()) clean_meta[std::string(key)] = trimmed(it->get<std::string>());
+  }
+  const std::string body =
+      Json({{"format", PACK_VERSION}, {"meta", clean_meta}, {"modules", pack_modules}}).dump();
+  written.pictures = int(pictures.size());
+
+  const std::string temp = dest + ".tmp";
+  int err = 0;
+  std::unique_ptr<zip_t, void (*)(zip_t*)> zip(zip_open(temp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err),
+                                               [](zip_t* z) {
+                                                 if (z) zip_discard(z);
+                                               });
+  const auto fail = [&](const std::string& why) {
+    zip.reset();
+    fs::remove(temp, ec);
+    throw Error("Le pack n'a pas pu être écrit : " + why);
+  };
+  if (!zip) fail("création impossible de " + temp);
+  zip_source_t* src = zip_source_buffer(zip.get(), body.data(), body.size(), 0);
+  zip_int64_t index =
+      src ? zip_file_add(zip.get(), std::string(PACK_JSON).c_str(), src, ZIP_FL_ENC_UTF_8) : -1;
+  if (index < 0) {
+    if (src) zip_source_free(src);
+    fail(zip_strerror(zip.get()));
+  }
+  zip_set_file_compression(zip.get(), zip_uint64_t(index), ZIP_CM_DEFLATE, 0);
+  for (const auto& [entry, file] : pictures) {
+    zip_source_t* s = zip_source_file(zip.get(), file.c_str(), 0, -1);
+    zip_int64_t i = s ? zip_file_add(zip.get(), entry.c_str(), s, ZIP_FL_ENC_UTF_8) : -1;
+    if (i < 0) {
+      if (s) zip_source_free(s);
+      fail(zip_strerror(zip.get()));
+    }
+    zip_set_file_compression(zip.get(), zip_uint64_t(i), ZIP_CM_STORE, 0);
+  }
+  std::unique_ptr<ProgressFn> hook;
+  if (progress) {
+    hook = std::make_unique<ProgressFn>(progress);
+    zip_register_progress_callback_with_state(
+        zip.get(), 0.01,
+        [](zip_t*, double share, void* ud) {
+          (*static_cast<ProgressFn*>(ud))(std::int64_t(share * 1000), 1000);
+        },
+        nullptr, hook.get());
+  }
+  if (zip_close(zip.get()) != 0) fail(zip_strerror(zip.get()));
+  zip.release();
+  fs::rename(temp, dest, ec);
+  if (ec) {
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    throw Error("Le pack n'a pas pu être écrit : " + ec.message());
+  }
+  return written;
+}
+
+OpenPackRead read_open_pack(const std::string& path, const std::string& images_dir,
+                            const ProgressFn& progress) {
+  PackReader reader(path);
+  if (!reader.has(PACK_JSON)) throw PackError("pack.json absent.");
+  const std::string bytes = reader.read(PACK_JSON, MAX_PACK_JSON_BYTES);
+  Json pack = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
+  const auto not_format = [] { throw PackError("pack.json n'a pas le format attendu."); };
+  if (!pack.is_object() || !pack.contains("modules") || !pack["modules"].is_object()) not_format();
+  for (const auto& [name, cards] : pack["modules"].items()) {
+    if (!cards.is_array()) not_format();
+    for (const Json& c : cards)
+      if (!c.is_object()) not_format();
+  }
+
+  OpenPackRead out;
+  if (pack.contains("meta") && pack["meta"].is_object()) out.meta = pack["meta"];
+  QTemporaryDir scratch;  // private, removed with everything in it
+  if (!scratch.isValid()) throw Error("Dossier temporaire indisponible.");
+  ImageStore store(images_dir);
+  std::map<std::string, std::string> stored;  // entry -> stored path
+  std::int64_t total = 0;
+  int done = 0, count = 0;
+  for (const auto& [name, cards] : pack["modules"].items()) count += int(cards.size());
+  const Json dropped = nullptr;
+  const auto bring = [&](const Json& ref) -> Json {
+    if (!ref.is_string() || ref.get_ref<const std::string&>().empty()) return ref;
+    const std::string& value = ref.get_ref<const std::string&>();
+    const std::string entry = value.starts_with(PACK_IMAGES) ? value : std::string(PACK_IMAGES) + value;
+    if (entry.size() == PACK_IMAGES.size() || !reader.has(entry)) {
+      ++out.missing;
+      return dropped;
+    }
+    auto [it, fresh] = stored.try_emplace(entry);
+    if (!fresh) return it->second;
+    // Under a folder of its own and a name of letters, digits and dots, never under the entry's.
+    const fs::path folder = fs::path(scratch.path().toStdString()) / std::to_string(stored.size());
+    fs::create_directories(folder);
+    const fs::path file = folder / pack_picture_name(fs::path(entry).filename().string());
+    {
+      std::ofstream os(file, std::ios::binary);
+      reader.stream(entry, MAX_PACK_IMAGE_BYTES, [&](const char* data, size_t n) {
+        total += std::int64_t(n);
+        if (total > MAX_OPEN_PACK_PICTURES) throw PackError("les images du pack dépassent 4 Gio.");
+        os.write(data, std::streamsize(n));
+      });
+      if (!os) throw Error("Écriture impossible dans le dossier temporaire.");
+    }
+    it->second = store.store(file.string()).first;
+    fs::remove(file);
+    return it->second;
+  };
+  for (const auto& [name, cards] : pack["modules"].items()) {
+    FicheList list;
+    for (const Json& source : cards) {
+      Fiche card = source;
+      reset_progress(card);
+      for (const char* key : {"uid", "_pack", "favori", "hors_srs", "learn"}) card.erase(key);
+      _map_image_fields(card, bring);
+      // A picture the pack does not hold leaves no trace in the card.
+      for (const char* key : IMG_SINGLE)
+        if (card.contains(key) && card[key].is_null()) card.erase(key);
+      for (const char* key : IMG_LISTS)
+        if (card.contains(key) && card[key].is_array()) {
+          Json kept = Json::array();
+          for (const Json& v : card[key])
+            if (!v.is_null()) kept.push_back(v);
+          card[key] = std::move(kept);
+        }
+      list.push_back(make_fiche(std::move(card)));
+      if (progress) progress(++done, count);
+    }
+    out.modules.emplace_back(name, std::move(list));
+  }
+  return out;
+}
+
+OpenPackFiled file_open_pack(AppState& st, OpenPackRead& read) {
+  OpenPackFiled filed;
+  for (auto& [source, cards] : read.modules) {
+    std::string name = trimmed(source);
+    if (name.empty() || name == FAV_KEY) name = "Pack importé";
+    if (st.is_pack_module(name)) name += " (importé)";
+    for (std::string parent = parent_of(name); !parent.empty(); parent = parent_of(parent))
+      if (!st.data.contains(parent)) st.data.set(parent, make_fiche_list());
+    FicheListRef list = st.data.get(name);
+    if (!list) {
+      list = make_fiche_list();
+      st.data.set(name, list);
+    }
+    auto [fresh, duplicates] = anki::split_duplicates(cards, *list);
+    for (const FicheRef& card : fresh) {
+      (*card)["importee"] = true;
+      list->push_back(card);
+    }
+    filed.added += int(fresh.size());
+    filed.duplicates += duplicates;
+    if (std::find(filed.modules.begin(), filed.modules.end(), name) == filed.modules.end())
+      filed.modules.push_back(name);
+  }
+  return filed;
+}
+
+}  // namespace korvane::packs

@@ -1,0 +1,256 @@
+#include "core/packs/pack_file.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <set>
+
+#include "core/ai/settings.h"
+#include "core/state/module_tree.h"
+#include "core/storage/constants.h"
+#include "core/storage/signature.h"
+
+namespace korvane::packs {
+namespace {
+
+constexpr size_t BLOCK = size_t(1) << 20;
+
+void close_zip(zip_t* z) {
+  if (z) zip_discard(z);
+}
+
+[[noreturn]] void refuse(const std::string& why) {
+  throw PackError(why);
+}
+
+// A name that could mean something else than one entry of this archive on some system.
+bool unsafe_name(std::string_view name) {
+  if (name.empty() || name.front() == '/') return true;
+  for (unsigned char c : name)
+    if (c < 0x20 || c == 0x7f || c == '\\' || c == ':') return true;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t slash = name.find('/', start);
+    std::string_view part =
+        name.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    if (part == "..") return true;
+    if (slash == std::string_view::npos) break;
+    start = slash + 1;
+  }
+  return false;
+}
+
+const std::string* text_at(const Json& record, const char* key) {
+  auto it = record.find(key);
+  return it != record.end() && it->is_string() ? &it->get_ref<const std::string&>() : nullptr;
+}
+
+bool is_hex64(const std::string& s) {
+  return s.size() == 64 && std::all_of(s.begin(), s.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+         });
+}
+
+Json parse_object(std::string_view bytes, const char* what) {
+  Json value = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
+  if (!value.is_object()) refuse(std::string(what) + " illisible.");
+  return value;
+}
+
+}  // namespace
+
+bool valid_pack_id(std::string_view id) {
+  if (id.empty() || id.size() > 64) return false;
+  const auto lower_digit = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); };
+  if (!lower_digit(id.front())) return false;
+  return std::all_of(id.begin(), id.end(), [&](char c) { return lower_digit(c) || c == '_' || c == '-'; });
+}
+
+PackReader::PackReader(const std::string& path) : path_(path), zip_(nullptr, &close_zip) {
+  int err = 0;
+  zip_.reset(zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err));
+  if (!zip_) {
+    zip_error_t e;
+    zip_error_init_with_code(&e, err);
+    std::string why = zip_error_strerror(&e);
+    zip_error_fini(&e);
+    refuse("archive illisible (" + why + ").");
+  }
+  zip_int64_t count = zip_get_num_entries(zip_.get(), 0);
+  if (count < 0 || count > MAX_ENTRIES) refuse("trop d'entrées dans l'archive.");
+  names_.reserve(size_t(count));
+  for (zip_int64_t i = 0; i < count; ++i) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(zip_.get(), zip_uint64_t(i), ZIP_FL_ENC_RAW, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
+      refuse("entrée illisible.");
+    std::string name = st.name;
+    if (unsafe_name(name)) refuse("nom d'entrée refusé : " + name);
+    if (!index_.insert(name).second) refuse("entrée en double : " + name);
+    if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
+      refuse("entrée chiffrée : " + name);
+    if (!(st.valid & ZIP_STAT_COMP_METHOD) ||
+        (st.comp_method != ZIP_CM_STORE && st.comp_method != ZIP_CM_DEFLATE))
+      refuse("méthode de compression refusée : " + name);
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(zip_.get(), zip_uint64_t(i), 0, &opsys, &attributes) != 0)
+      refuse("entrée illisible : " + name);
+    if (opsys == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK) refuse("lien refusé : " + name);
+    names_.push_back(std::move(name));
+  }
+}
+
+PackReader::~PackReader() = default;
+
+bool PackReader::has(std::string_view name) const {
+  return index_.find(name) != index_.end();
+}
+
+std::int64_t PackReader::stream(std::string_view name, std::int64_t cap, const Sink& sink) const {
+  zip_int64_t index = zip_name_locate(zip_.get(), std::string(name).c_str(), ZIP_FL_ENC_RAW);
+  if (index < 0) refuse("entrée absente : " + std::string(name));
+  std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zip_fopen_index(zip_.get(), zip_uint64_t(index), 0),
+                                                         &zip_fclose);
+  if (!file) refuse("entrée illisible : " + std::string(name));
+  std::vector<char> block(BLOCK);
+  std::int64_t total = 0;
+  while (true) {
+    // One byte more than the cap may hold is asked for, so that going past it is seen.
+    std::int64_t room = std::min<std::int64_t>(std::int64_t(block.size()), cap - total + 1);
+    zip_int64_t got = zip_fread(file.get(), block.data(), zip_uint64_t(room));
+    if (got < 0) refuse("entrée abîmée : " + std::string(name));
+    if (got == 0) break;
+    total += got;
+    if (total > cap) refuse("entrée trop grande : " + std::string(name));
+    sink(block.data(), size_t(got));
+  }
+  return total;
+}
+
+std::string PackReader::read(std::string_view name, std::int64_t cap) const {
+  std::string out;
+  stream(name, cap, [&](const char* data, size_t size) { out.append(data, size); });
+  return out;
+}
+
+Json verified_manifest(const PackReader& reader, const std::string& key_b64) {
+  if (!reader.has(MANIFEST) || !reader.has(SIGNATURE)) refuse("pack non signé.");
+  auto key = strict_base64(key_b64);
+  if (!key || key->size() != 32) refuse("aucune clé valide pour vérifier les packs.");
+  auto sig = strict_base64(reader.read(SIGNATURE, MAX_SIGNATURE_BYTES));
+  if (!sig || sig->size() != 64) refuse("signature illisible.");
+  std::string bytes = reader.read(MANIFEST, MAX_MANIFEST_BYTES);
+  if (!ed25519_verify(*key, bytes, *sig)) refuse("signature invalide.");
+  Json manifest = parse_object(bytes, "manifest.json");
+
+  const std::string* id = text_at(manifest, "id");
+  if (!id || !valid_pack_id(*id)) refuse("identifiant de pack invalide.");
+  auto modules = manifest.find("modules");
+  if (modules == manifest.end() || !modules->is_array()) refuse("liste des modules absente.");
+  for (const Json& m : *modules)
+    if (!m.is_string()) refuse("nom de module invalide.");
+  auto files = manifest.find("fichiers");
+  if (files == manifest.end() || !files->is_object()) refuse("liste des fichiers absente.");
+  for (const auto& [name, record] : files->items()) {
+    if (name == MANIFEST || name == SIGNATURE) refuse("entrée listée à tort : " + name);
+    const std::string* sha = record.is_object() ? text_at(record, "sha256") : nullptr;
+    auto size = record.is_object() ? record.find("taille") : record.end();
+    if (!sha || !is_hex64(*sha) || size == record.end() || !size->is_number_integer() ||
+        size->get<std::int64_t>() < 0)
+      refuse("fiche d'entrée invalide : " + name);
+    if (!reader.has(name)) refuse("entrée manquante : " + name);
+  }
+  std::set<std::string_view> listed;
+  for (const auto& entry : files->items()) listed.insert(entry.key());
+  for (const std::string& name : reader.names())
+    if (name != MANIFEST && name != SIGNATURE && !listed.contains(name))
+      refuse("entrée non listée : " + name);
+  if (!files->contains(PACK_JSON)) refuse("pack.json absent.");
+  return manifest;
+}
+
+namespace {
+
+// Streams a listed entry to `sink` and checks it against its record: size and SHA-256.
+void stream_listed(const PackReader& reader, const Json& manifest, std::string_view name, std::int64_t cap,
+                   const Sink& sink) {
+  const Json& files = manifest.at("fichiers");
+  auto record = files.find(std::string(name));
+  if (record == files.end()) refuse("entrée non listée : " + std::string(name));
+  std::int64_t size = record->at("taille").get<std::int64_t>();
+  if (size > cap) refuse("entrée trop grande : " + std::string(name));
+  Sha256 sha;
+  std::int64_t got = reader.stream(name, size, [&](const char* data, size_t n) {
+    sha.add(data, n);
+    if (sink) sink(data, n);
+  });
+  if (got != size || sha.hex() != record->at("sha256").get_ref<const std::string&>())
+    refuse("entrée modifiée : " + std::string(name));
+}
+
+}  // namespace
+
+std::string read_listed(const PackReader& reader, const Json& manifest, std::string_view name,
+                        std::int64_t cap) {
+  std::string out;
+  stream_listed(reader, manifest, name, cap, [&](const char* data, size_t n) { out.append(data, n); });
+  return out;
+}
+
+Json parse_pack_json(std::string_view bytes, const Json& manifest) {
+  Json pack = parse_object(bytes, "pack.json");
+  auto modules = pack.find("modules");
+  if (!pack.contains("format") || modules == pack.end() || !modules->is_object())
+    refuse("pack.json n'a pas le format attendu.");
+  auto meta = pack.find("meta");
+  if (meta != pack.end() && !meta->is_object()) refuse("pack.json n'a pas le format attendu.");
+
+  std::vector<std::string> listed;
+  for (const Json& m : manifest.at("modules")) listed.push_back(m.get<std::string>());
+  std::vector<std::string> named;
+  for (const auto& [name, cards] : modules->items()) named.push_back(name);
+  std::sort(listed.begin(), listed.end());
+  std::sort(named.begin(), named.end());
+  if (std::adjacent_find(listed.begin(), listed.end()) != listed.end() || listed != named)
+    refuse("les modules du manifeste ne sont pas ceux de pack.json.");
+
+  std::set<std::string, std::less<>> uids;
+  for (const auto& [name, cards] : modules->items()) {
+    std::string_view trimmed = name;
+    while (!trimmed.empty() && trimmed.front() == ' ') trimmed.remove_prefix(1);
+    if (trimmed.empty() || name == FAV_KEY) refuse("nom de module refusé : « " + name + " ».");
+    std::string parent = parent_of(name);
+    if (!parent.empty() && !modules->contains(parent)) refuse("sous-module sans son parent : " + name);
+    if (!cards.is_array()) refuse("pack.json n'a pas le format attendu.");
+    for (const Json& card : cards) {
+      if (!card.is_object()) refuse("pack.json n'a pas le format attendu.");
+      const std::string* uid = text_at(card, "uid");
+      if (uid && !uid->empty() && !uids.insert(*uid).second)
+        refuse("identifiant de fiche en double : " + *uid);
+    }
+  }
+  return pack;
+}
+
+Json check_pack(const PackReader& reader, const std::string& key_b64,
+                const std::function<void(std::int64_t, std::int64_t)>& progress) {
+  Json manifest = verified_manifest(reader, key_b64);
+  const Json& files = manifest.at("fichiers");
+  std::int64_t total = 0, done = 0;
+  for (const auto& [name, record] : files.items()) total += record.at("taille").get<std::int64_t>();
+  if (progress) progress(0, total);
+  for (const auto& [name, record] : files.items()) {
+    if (name == PACK_JSON) {
+      parse_pack_json(read_listed(reader, manifest, name, MAX_PACK_JSON_BYTES), manifest);
+    } else {
+      // Pictures and any other file are only digested, never kept whole.
+      stream_listed(reader, manifest, name, MAX_PACK_IMAGE_BYTES, {});
+    }
+    done += record.at("taille").get<std::int64_t>();
+    if (progress) progress(done, total);
+  }
+  return manifest;
+}
+
+}  // namespace korvane::packs

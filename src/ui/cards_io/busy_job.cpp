@@ -1,0 +1,40 @@
+#include "ui/cards_io/busy_job.h"
+
+#include <QLabel>
+#include <QProgressBar>
+
+#include "ui/kit/applink.h"
+#include "ui/kit/jobs.h"
+#include "ui/kit/widgets.h"
+
+namespace korvane::cards_io {
+
+std::optional<std::any> run_busy_job(const AppLink& link, QWidget* parent, const QString& title,
+                                     const QString& heading, const QString& subtitle, const QString& failed,
+                                     std::function<std::any(const StepFn&)> work) {
+  BusyDialog busy = _busy_dialog(link, heading, subtitle, true);
+  std::optional<std::any> outcome;
+  // The busy window is the job's parent: were it gone, the job's end would touch nothing.
+  run_background(
+      busy.dialog,
+      [work = std::move(work)](const Progress& p) -> std::any {
+        return work([&p](std::int64_t done, std::int64_t total) { p(done, total); });
+      },
+      [&, busy](const std::string& kind, const JobPayload& payload) {
+        busy.dialog->busy = false;
+        busy.dialog->done(0);
+        if (kind != "ok") {
+          warn(parent, title, failed + payload.message());
+          return;
+        }
+        outcome = payload.value;
+      },
+      [busy](long long done, long long total, const std::optional<QString>&) {
+        busy.bar->setValue(progress_permille(done, total));
+      });
+  busy.dialog->exec();
+  busy.dialog->deleteLater();
+  return outcome;
+}
+
+}  // namespace korvane::cards_io

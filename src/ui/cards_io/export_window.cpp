@@ -1,0 +1,150 @@
+#include "ui/cards_io/export_window.h"
+
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <any>
+
+#include "core/ai/settings.h"
+#include "core/state/module_tree.h"
+#include "core/state/state.h"
+#include "ui/cards_io/busy_job.h"
+#include "ui/kit/applink.h"
+#include "ui/kit/dialog_frame.h"
+#include "ui/kit/dialogs.h"
+#include "ui/kit/jobs.h"
+#include "ui/kit/widgets.h"
+
+namespace korvane::cards_io {
+namespace {
+
+const QString TITLE = QStringLiteral("Exporter des cartes");
+constexpr int MISSING_SHOWN = 8;
+
+QString q(const std::string& s) {
+  return QString::fromStdString(s);
+}
+
+}  // namespace
+
+ExportPackWindow::ExportPackWindow(const ExportHost& host, std::string module, QWidget* parent)
+    : QDialog(parent ? parent : host.window), host_(host), module_(std::move(module)) {
+  choice_ = packs::export_choice(*host.state, module_);
+  setWindowTitle(QStringLiteral("🎁  Exporter des cartes"));
+  setModal(true);
+  resize(560, 620);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(26, 20, 26, 18);
+  layout->setSpacing(10);
+  layout->addWidget(label(QStringLiteral("🎁 Partager un module"), {.size = 18, .weight = "bold"}));
+  module_label = label(q(module_), {.size = 13, .weight = "bold", .wrap = true});
+  layout->addWidget(module_label);
+  counts = label(QString::number(choice_.cards) + QStringLiteral(" fiche(s) · ") +
+                     QString::number(choice_.pictures) + QStringLiteral(" image(s) · ") +
+                     QString::number(choice_.translations) + QStringLiteral(" traduction(s)"),
+                 {.size = 12, .wrap = true});
+  layout->addWidget(counts);
+
+  auto* form = new QFormLayout;
+  const auto line = [&](const QString& caption, const QString& value) {
+    auto* edit = new QLineEdit(value, this);
+    form->addRow(caption, edit);
+    return edit;
+  };
+  title = line(QStringLiteral("Titre"), q(leaf_of(module_)));
+  author = line(QStringLiteral("Auteur"), {});
+  description = new QPlainTextEdit(this);
+  description->setFixedHeight(80);
+  form->addRow(QStringLiteral("Description"), description);
+  version = line(QStringLiteral("Version"), QStringLiteral("1.0"));
+  language = line(QStringLiteral("Langue"), QStringLiteral("fr"));
+  contact = line(QStringLiteral("Contact"), {});
+  license = new QPlainTextEdit(q(std::string(DEFAULT_LICENSE)), this);
+  license->setFixedHeight(70);
+  form->addRow(QStringLiteral("Licence"), license);
+  layout->addLayout(form);
+  layout->addWidget(
+      label(QStringLiteral("Les fiches partent sans votre progression, avec leurs images et leurs "
+                           "traductions."),
+            {.size = 11, .wrap = true, .italic = true}));
+  layout->addStretch();
+
+  auto* row = new QHBoxLayout;
+  row->addStretch();
+  row->addWidget(ghost_button(QStringLiteral("Annuler"), {.on_click = [this] { reject(); }, .parent = this}));
+  export_button = color_button(QStringLiteral("🎁  Exporter"), QStringLiteral("#10B981"),
+                               {.on_click = [this] { start(); }, .parent = this});
+  export_button->setEnabled(choice_.cards > 0);
+  row->addWidget(export_button);
+  layout->addLayout(row);
+}
+
+Json ExportPackWindow::meta() const {
+  return {{"title", title->text().trimmed().toStdString()},
+          {"author", author->text().trimmed().toStdString()},
+          {"description", description->toPlainText().trimmed().toStdString()},
+          {"version", version->text().trimmed().toStdString()},
+          {"language", language->text().trimmed().toStdString()},
+          {"contact", contact->text().trimmed().toStdString()},
+          {"license", license->toPlainText().trimmed().toStdString()}};
+}
+
+bool ExportPackWindow::start() {
+  const std::vector<std::string> missing =
+      packs::missing_pictures(choice_.modules, host_.images_dir.toStdString());
+  if (!missing.empty()) {
+    QStringList names;
+    for (size_t i = 0; i < missing.size() && int(i) < MISSING_SHOWN; ++i)
+      names << QStringLiteral("• ") + QFileInfo(q(missing[i])).fileName();
+    if (int(missing.size()) > MISSING_SHOWN) names << QStringLiteral("…");
+    if (!choose(this, TITLE,
+                QString::number(missing.size()) + QStringLiteral(" image(s) introuvable(s) :\n") +
+                    names.join('\n') + QStringLiteral("\n\nExporter le pack sans elles ?"),
+                QStringLiteral("Exporter sans elles"), QStringLiteral("Arrêter")))
+      return false;
+  }
+  const QString proposed =
+      q(packs::safe_file_name(title->text().trimmed().toStdString())) + q(std::string(PACK_EXT));
+  QString path = host_.save_file(this, TITLE, proposed, QStringLiteral("Pack Sollvanta (*.korvane)"));
+  if (path.isEmpty()) return false;
+  if (!path.toLower().endsWith(q(std::string(PACK_EXT)))) path += q(std::string(PACK_EXT));
+
+  const std::string dest = path.toStdString(), images = host_.images_dir.toStdString();
+  const Json details = meta();
+  packs::ModuleCards modules = choice_.modules;
+  std::optional<std::any> result =
+      run_busy_job(*host_.link, this, TITLE, QStringLiteral("🎁 Export du pack"), QFileInfo(path).fileName(),
+                   QStringLiteral("L'export a échoué :\n"),
+                   [dest, images, details, modules](const StepFn& step) -> std::any {
+                     return packs::write_open_pack(dest, modules, details, images, step);
+                   });
+  if (!result) return false;
+  const auto* written = std::any_cast<packs::OpenPackWritten>(&*result);
+  QString text = QStringLiteral("🎁 Pack exporté : ") + QString::number(written->cards) +
+                 QStringLiteral(" fiche(s), ") + QString::number(written->pictures) +
+                 QStringLiteral(" image(s)");
+  if (written->pack_cards)
+    text += QStringLiteral(", ") + QString::number(written->pack_cards) +
+            QStringLiteral(" fiche(s) de pack non incluse(s)");
+  toast(host_.window, text, 3000);
+  accept();
+  return true;
+}
+
+void export_pack_dialog(const ExportHost& host) {
+  const std::string refusal = packs::export_refusal(*host.state, host.module);
+  if (!refusal.empty()) {
+    warn(host.window, TITLE, q(refusal));
+    return;
+  }
+  ExportPackWindow window(host, *host.module);
+  run_modal(window);
+}
+
+}  // namespace korvane::cards_io

@@ -1,0 +1,166 @@
+#include "ui/cards_io/pack_import.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <any>
+#include <optional>
+
+#include "core/packs/library.h"
+#include "core/packs/open_pack.h"
+#include "core/state/state.h"
+#include "core/text/values.h"
+#include "ui/cards_io/busy_job.h"
+#include "ui/kit/applink.h"
+#include "ui/kit/jobs.h"
+#include "ui/kit/widgets.h"
+
+namespace korvane::cards_io {
+namespace {
+
+const QString TITLE = QStringLiteral("Installer un pack");
+
+QString text_of(const Json& manifest, const char* key) {
+  auto it = manifest.find(key);
+  return it != manifest.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()).trimmed()
+                                                 : QString();
+}
+
+QString title_of(const Json& manifest) {
+  QString title = text_of(manifest, "title");
+  return title.isEmpty() ? QString::fromStdString(manifest.value("id", "")) : title;
+}
+
+// After the load: the installed pack's modules, or the module that kept it from loading.
+void report(const PackImportHost& host, const Json& manifest) {
+  const std::string id = manifest.value("id", "");
+  const Json status = host.library->status();
+  const QString title = title_of(manifest);
+  if (status.contains(id) && status[id].value("etat", "") == "conflit") {
+    QString clash;
+    for (const Json& m : manifest.value("modules", Json::array())) {
+      if (!m.is_string()) continue;
+      const std::string name = m.get<std::string>();
+      auto owner = host.state->pack_modules.find(name);
+      if (host.state->data.contains(name) &&
+          (owner == host.state->pack_modules.end() || owner->second != id)) {
+        clash = QString::fromStdString(name);
+        break;
+      }
+    }
+    warn(
+        host.window, TITLE,
+        QStringLiteral("Le pack « ") + title +
+            QStringLiteral(" » est installé, mais il n'est pas chargé : le module « ") + clash +
+            QStringLiteral(" » existe déjà.\nRenommez ou supprimez ce module, puis redémarrez Sollvanta pour "
+                           "retrouver le pack."));
+    return;
+  }
+  int modules = 0;
+  long long cards = 0;
+  for (const auto& [name, pack] : host.state->pack_modules) {
+    if (pack != id) continue;
+    ++modules;
+    if (FicheListRef list = host.state->data.get(name)) cards += static_cast<long long>(list->size());
+  }
+  info(host.window, TITLE,
+       QStringLiteral("✅ Pack « ") + title + QStringLiteral(" » installé : ") + QString::number(modules) +
+           QStringLiteral(" module(s), ") + QString::number(cards) + QStringLiteral(" fiche(s)."));
+}
+
+QString quoted_list(const std::vector<std::string>& names) {
+  QStringList out;
+  for (const std::string& n : names)
+    out << QStringLiteral("« ") + QString::fromStdString(n) + QStringLiteral(" »");
+  return out.join(QStringLiteral(", "));
+}
+
+void import_open_pack(const PackImportHost& host, const QString& path) {
+  const QString title = QStringLiteral("Importer des fiches");
+  const std::string file = path.toStdString(), images = host.images_dir.toStdString();
+  std::optional<std::any> result = run_busy_job(
+      *host.link, host.window, title, QStringLiteral("📥 Import du pack"), QFileInfo(path).fileName(),
+      QStringLiteral("L'import du pack a échoué :\n"),
+      [file, images](const StepFn& step) -> std::any { return packs::read_open_pack(file, images, step); });
+  if (!result) return;
+  auto* outcome = std::any_cast<packs::OpenPackRead>(&*result);
+  packs::OpenPackFiled filed = packs::file_open_pack(*host.state, *outcome);
+  host.state->save_data(host.window);
+  if (host.refresh) host.refresh();
+  QString text = QStringLiteral("✅ ") + QString::number(filed.added) +
+                 QStringLiteral(" fiche(s) ajoutée(s) dans ") + quoted_list(filed.modules);
+  if (filed.duplicates)
+    text += QStringLiteral("\n♻️ ") + QString::number(filed.duplicates) +
+            QStringLiteral(" doublon(s) ignoré(s)");
+  if (outcome->missing)
+    text += QStringLiteral("\n🖼️ ") + QString::number(outcome->missing) +
+            QStringLiteral(" image(s) absente(s) du pack");
+  info(host.window, title, text);
+}
+
+}  // namespace
+
+bool is_pack_file(const QString& path) {
+  if (path.toLower().endsWith(QLatin1String(".korvane"))) return true;
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) && file.read(4) == QByteArray("PK\x03\x04", 4);
+}
+
+QString install_question(const Json& manifest, const std::optional<std::string>& installed_version) {
+  QString text = QStringLiteral("« ") + title_of(manifest) + QStringLiteral(" »");
+  const QString author = text_of(manifest, "author"), version = text_of(manifest, "version");
+  if (!author.isEmpty()) text += QStringLiteral("\nAuteur : ") + author;
+  if (!version.isEmpty()) text += QStringLiteral("\nVersion : ") + version;
+  const QString description = text_of(manifest, "description");
+  if (!description.isEmpty()) text += QStringLiteral("\n\n") + description;
+  const QString license = text_of(manifest, "license");
+  if (!license.isEmpty()) text += QStringLiteral("\n\nLicence : ") + license;
+  if (installed_version)
+    text += QStringLiteral("\n\nMettre à jour ce pack (") + QString::fromStdString(*installed_version) +
+            QStringLiteral(" → ") + version + QStringLiteral(") ?");
+  else
+    text += QStringLiteral("\n\nInstaller ce pack ?");
+  return text;
+}
+
+void import_pack(const PackImportHost& host, const QString& path) {
+  std::optional<Json> manifest;
+  try {
+    manifest = host.library->signed_manifest(path.toStdString());
+  } catch (const std::exception& e) {
+    warn(host.window, TITLE, QString::fromStdString(e.what()));
+    return;
+  }
+  if (!manifest) {
+    import_open_pack(host, path);
+    return;
+  }
+  const std::string id = manifest->value("id", "");
+  std::optional<std::string> installed_version;
+  const Json status = host.library->status();
+  if (status.contains(id)) installed_version = status[id]["manifest"].value("version", "?");
+  if (!choose(host.window, TITLE, install_question(*manifest, installed_version),
+              installed_version ? QStringLiteral("Mettre à jour") : QStringLiteral("Installer"),
+              QStringLiteral("Annuler")))
+    return;
+
+  const std::string file = path.toStdString();
+  packs::PackLibrary* library = host.library;
+  std::optional<std::any> result = run_busy_job(
+      *host.link, host.window, TITLE, QStringLiteral("📦 Installation du pack"), title_of(*manifest), {},
+      [library, file](const StepFn& step) -> std::any { return library->install(file, step); });
+  if (!result) return;
+  const auto* pending = std::any_cast<packs::PendingInstall>(&*result);
+  try {
+    host.library->finish_install(*pending);
+  } catch (const std::exception& e) {
+    warn(host.window, TITLE, QString::fromStdString(e.what()));
+    return;
+  }
+  host.library->load_into(*host.state);
+  if (host.refresh) host.refresh();
+  report(host, pending->manifest);
+}
+
+}  // namespace korvane::cards_io

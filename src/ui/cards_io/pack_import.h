@@ -1,0 +1,45 @@
+#pragma once
+
+// A pack file given to the import command: a signed pack is shown by its manifest, then installed
+// in the background and merged into the state as read-only modules; an open pack becomes cards of
+// the student's own.
+
+#include <QString>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/storage/fiche.h"
+
+class QWidget;
+
+namespace korvane {
+
+class AppLink;
+class AppState;
+namespace packs {
+class PackLibrary;
+}
+
+namespace cards_io {
+
+struct PackImportHost {
+  QWidget* window = nullptr;
+  const AppLink* link = nullptr;
+  AppState* state = nullptr;
+  packs::PackLibrary* library = nullptr;
+  QString images_dir;  // where the pictures of an open pack are stored
+  std::function<void()> refresh;
+};
+
+// A file that begins as a ZIP archive does, whatever its name, or one named as a pack.
+bool is_pack_file(const QString& path);
+
+// The box that asks to install (or update from `installed_version`) the pack of `manifest`: its
+// title, author, version, description and licence as they are written, never as markup.
+QString install_question(const Json& manifest, const std::optional<std::string>& installed_version);
+
+void import_pack(const PackImportHost& host, const QString& path);
+
+}  // namespace cards_io
+}  // namespace korvane

@@ -1,0 +1,344 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "../state/state_fixture.h"
+#include "core/packs/library.h"
+#include "core/packs/open_pack.h"
+#include "core/packs/pack_file.h"
+#include "core/storage/constants.h"
+#include "pack_fixture.h"
+
+namespace korvane::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using packs::PackLibrary;
+
+class PackLoadTest : public StateTest {
+ protected:
+  TestKey key;
+  std::vector<std::string> journal;
+  int pictures_changed = 0;
+
+  std::string shipped() const { return path("programme/packs"); }
+  std::string installed(const std::string& id) const { return path("packs/" + id + ".korvane"); }
+
+  std::unique_ptr<PackLibrary> library() {
+    packs::PackLibraryOptions o;
+    o.data_dir = dir.path().toStdString();
+    o.shipped_dir = shipped();
+    o.key_b64 = key.public_b64();
+    o.journal = [this](const std::string& t) { journal.push_back(t); };
+    o.pictures_changed = [this] { ++pictures_changed; };
+    return std::make_unique<PackLibrary>(std::move(o));
+  }
+
+  void put(const std::string& file, const PackSpec& spec) {
+    fs::create_directories(fs::path(file).parent_path());
+    write_pack(file, spec, key);
+  }
+
+  static Json ids(const Json& status) {
+    Json out = Json::object();
+    for (const auto& [id, rec] : status.items()) out[id] = rec["etat"];
+    return out;
+  }
+};
+
+PackSpec cardio(const std::string& version = "1.0") {
+  PackSpec spec;
+  spec.version = version;
+  spec.modules = {
+      {"Cardio",
+       Json::array(
+           {pack_card("Q1",
+                      {{"uid", "u1"}, {"interval", 30}, {"favori", true}, {"trad_fr", {{"q", "Q1 fr"}}}}),
+            pack_card("Q2"), pack_card("Q3", {{"image_paths", {"ecg.png", ""}}, {"auteur_note", "gardé"}})})},
+      {"Cardio > ECG", Json::array({pack_card("Q4", {{"uid", "u4"}})})}};
+  spec.images = {{"ecg.png", "ECG v" + version}};
+  spec.dossiers = Json::array({{{"name", "Cardiologie"}, {"modules", {"Cardio"}}}});
+  return spec;
+}
+
+TEST_F(PackLoadTest, PackCardsJoinAfterTheStudentsAsReadOnlyCopies) {
+  auto st = make();
+  st->data.set("Perso", cards(1));
+  put(installed("cardio"), cardio());
+  auto lib = library();
+  lib->attach(*st);
+  lib->load_into(*st);
+
+  EXPECT_EQ(st->data.keys(), (std::vector<std::string>{"Perso", "Cardio", "Cardio > ECG"}));
+  EXPECT_EQ(st->pack_modules.at("Cardio"), "cardio");
+  EXPECT_EQ(st->pack_modules.at("Cardio > ECG"), "cardio");
+  const Fiche& q1 = *st->data.get("Cardio")->at(0);
+  EXPECT_EQ(q1["_pack"], "cardio");
+  EXPECT_EQ(q1["uid"], "u1");
+  EXPECT_EQ(q1["interval"], 0) << "the maker's own progress is not the student's";
+  EXPECT_FALSE(q1.contains("favori"));
+  EXPECT_EQ(q1["trad_fr"], Json({{"q", "Q1 fr"}}));
+  EXPECT_TRUE(q1.contains("due_date"));
+  const Fiche& q3 = *st->data.get("Cardio")->at(2);
+  EXPECT_EQ(q3["image_paths"], Json({"pack://cardio/images/ecg.png", ""}));
+  EXPECT_EQ(q3["auteur_note"], "gardé");
+  EXPECT_TRUE(AppState::is_pack_fiche(q3));
+
+  Json status = st->pack_status();
+  EXPECT_EQ(status["cardio"]["etat"], "ok");
+  EXPECT_EQ(status["cardio"]["path"], installed("cardio"));
+  EXPECT_EQ(status["cardio"]["manifest"]["dossiers"][0]["name"], "Cardiologie");
+  auto folders = st->all_folders();
+  EXPECT_TRUE(std::any_of(folders.begin(), folders.end(), [](const FolderRecord& f) {
+    return f.name == "Cardiologie" && f.modules == std::vector<std::string>{"Cardio"};
+  }));
+
+  // Saved: the cards file holds the student's modules only, the progress file the pack cards'.
+  ASSERT_TRUE(st->save_data());
+  st->finish_writes();
+  Json cards_file = read_json("modules_fiches.json");
+  EXPECT_TRUE(cards_file.contains("Perso"));
+  EXPECT_FALSE(cards_file.contains("Cardio"));
+  EXPECT_FALSE(cards_file.contains("Cardio > ECG"));
+  Json progress = read_json(packs::PROGRESS_FILE);
+  EXPECT_EQ(progress.size(), 4u);
+  EXPECT_EQ(progress["u1"]["interval"], 0);
+  EXPECT_FALSE(progress["u1"].contains("_pack"));
+}
+
+TEST_F(PackLoadTest, InstalledCopyWinsOverTheShippedOneAndPacksLoadInIdOrder) {
+  auto st = make();
+  put(shipped() + "/cardio.korvane", cardio("1.0"));
+  put(installed("cardio"), cardio("2.0"));
+  PackSpec neuro;
+  neuro.id = "a-neuro";
+  neuro.modules = {{"Neuro", Json::array({pack_card("N")})}};
+  put(shipped() + "/zzz.korvane", neuro);
+  auto lib = library();
+  lib->load_into(*st);
+  EXPECT_EQ(st->data.keys(), (std::vector<std::string>{"Neuro", "Cardio", "Cardio > ECG"}));
+  EXPECT_EQ(lib->status()["cardio"]["manifest"]["version"], "2.0");
+  EXPECT_EQ(lib->status()["cardio"]["path"], installed("cardio"));
+  EXPECT_EQ(lib->image_bytes("pack://cardio/images/ecg.png"), "ECG v2.0");
+}
+
+TEST_F(PackLoadTest, ClashingModulesLeaveThePackUnloaded) {
+  auto st = make();
+  st->data.set("Cardio > ECG", cards(2));
+  PackSpec other;  // a second pack bringing a module the first one brought
+  other.id = "zz-autre";
+  other.modules = {{"Neuro", Json::array({pack_card("N")})}, {"Pneumo", Json::array({pack_card("P")})}};
+  PackSpec third;
+  third.id = "b-pneumo";
+  third.modules = {{"Pneumo", Json::array({pack_card("P")})}};
+  put(installed("cardio"), cardio());
+  put(installed("zz-autre"), other);
+  put(installed("b-pneumo"), third);
+  auto lib = library();
+  lib->load_into(*st);
+  EXPECT_EQ(ids(lib->status()), Json({{"b-pneumo", "ok"}, {"cardio", "conflit"}, {"zz-autre", "conflit"}}));
+  EXPECT_EQ(st->data.keys(), (std::vector<std::string>{"Cardio > ECG", "Pneumo"}));
+  EXPECT_EQ(st->data.get("Cardio > ECG")->size(), 2u) << "the student's module stays as it is";
+  EXPECT_EQ(st->data.get("Pneumo")->at(0)->value("_pack", ""), "b-pneumo");
+  EXPECT_FALSE(st->pack_modules.contains("Neuro"));
+}
+
+TEST_F(PackLoadTest, UidlessCardsKeepTheSameUidAcrossStarts) {
+  put(installed("cardio"), cardio());
+  auto first = make();
+  library()->load_into(*first);
+  auto second = make();
+  library()->load_into(*second);
+  const std::string a = (*first->data.get("Cardio")->at(1))["uid"],
+                    b = (*first->data.get("Cardio")->at(2))["uid"];
+  EXPECT_EQ(a.size(), 16u);
+  EXPECT_NE(a, b);
+  EXPECT_EQ((*second->data.get("Cardio")->at(1))["uid"], a);
+  EXPECT_EQ(a, packs::stable_uid("cardio", "Cardio", 1));
+  EXPECT_NE(packs::stable_uid("cardio", "Cardio", 1), packs::stable_uid("cardio", "Cardio > ECG", 1));
+}
+
+TEST_F(PackLoadTest, ProgressOutlivesRestartsAndAnUpdateThatAddsAndRemovesCards) {
+  put(installed("cardio"), cardio());
+  Json learned;
+  {
+    auto st = make();
+    auto lib = library();
+    lib->attach(*st);
+    lib->load_into(*st);
+    Fiche& q1 = *st->data.get("Cardio")->at(0);
+    q1["interval"] = 12;
+    q1["learn"] = {{"step", 1}};
+    q1["favori"] = true;
+    Fiche& q4 = *st->data.get("Cardio > ECG")->at(0);
+    q4["interval"] = 5;
+    learned = q1;
+    ASSERT_TRUE(st->save_data());
+    st->finish_writes();
+  }
+  // Version 2 drops Q4 (u4) and adds a card.
+  PackSpec v2 = cardio("2.0");
+  v2.modules["Cardio > ECG"] = Json::array({pack_card("Q5", {{"uid", "u5"}})});
+  auto st = make();
+  auto lib = library();
+  lib->attach(*st);
+  auto pending = lib->install([&] {
+    put(path("v2.korvane"), v2);
+    return path("v2.korvane");
+  }());
+  lib->finish_install(pending);
+  lib->load_into(*st);
+  const Fiche& q1 = *st->data.get("Cardio")->at(0);
+  for (const char* k : {"interval", "learn", "favori", "due_date", "ease", "repetition"})
+    EXPECT_EQ(q1[k], learned[k]) << k;
+  const Fiche& q5 = *st->data.get("Cardio > ECG")->at(0);
+  EXPECT_EQ(q5["interval"], 0);
+  ASSERT_TRUE(st->save_data());
+  st->finish_writes();
+  Json progress = read_json(packs::PROGRESS_FILE);
+  EXPECT_EQ(progress["u4"]["interval"], 5) << "an absent card's progress is kept";
+  EXPECT_EQ(progress["u1"]["interval"], 12);
+  EXPECT_TRUE(progress.contains("u5"));
+}
+
+TEST_F(PackLoadTest, ReloadWritesThePendingSaveFirst) {
+  put(installed("cardio"), cardio());
+  auto st = make();
+  auto lib = library();
+  lib->attach(*st);
+  lib->load_into(*st);
+  FicheRef q1 = st->data.get("Cardio")->at(0);
+  (*q1)["interval"] = 9;
+  st->save_data_soon(q1);  // the delayed save has not run yet
+  lib->load_into(*st);
+  EXPECT_EQ((*st->data.get("Cardio")->at(0))["interval"], 9);
+  EXPECT_NE(st->data.get("Cardio")->at(0), q1) << "the pack cards were rebuilt";
+}
+
+TEST_F(PackLoadTest, BadFilesAreSkippedAndNamedWhileTheOthersLoad) {
+  put(installed("cardio"), cardio());
+  write("packs/abime.korvane", "pas une archive");
+  PackSpec altered;
+  altered.id = "neuro";
+  altered.modules = {{"Neuro", Json::array({pack_card("N")})}};
+  altered.edit_entries = [](std::vector<ZipEntry>& e) { e.back().bytes += " "; };  // pack.json
+  put(installed("neuro"), altered);
+  write(packs::PROGRESS_FILE, "{illisible");
+  auto st = make();
+  library()->load_into(*st);
+  EXPECT_EQ(st->data.keys(), (std::vector<std::string>{"Cardio", "Cardio > ECG"}));
+  ASSERT_EQ(journal.size(), 3u);
+  EXPECT_NE(journal[0].find("illisible"), std::string::npos) << journal[0];
+  EXPECT_NE(journal[1].find("abime.korvane"), std::string::npos) << journal[1];
+  EXPECT_NE(journal[2].find("neuro.korvane"), std::string::npos) << journal[2];
+  EXPECT_EQ(files("packs_progression.corrompu_").size(), 1u) << "the unreadable progress was kept aside";
+}
+
+TEST_F(PackLoadTest, ProgressWriteFailureReachesTheSave) {
+  put(installed("cardio"), cardio());
+  auto st = make();
+  auto lib = library();
+  lib->attach(*st);
+  lib->load_into(*st);
+  fs::create_directories(path(std::string(packs::PROGRESS_FILE) + "/occupé"));
+  EXPECT_FALSE(st->save_data());
+  ASSERT_FALSE(notices.empty());
+  EXPECT_EQ(notices.back().title, "Erreur");
+}
+
+TEST_F(PackLoadTest, PicturesComeOnlyFromListedImageEntriesAndEmptyWithEachLoad) {
+  PackSpec spec = cardio();
+  spec.images.push_back({"altéré.png", "vrai"});
+  spec.extra = {{"notes.txt", "texte"}};
+  spec.edit_entries = [](std::vector<ZipEntry>& e) {
+    for (auto& z : e)
+      if (z.name == "images/altéré.png") z.bytes = "faux";
+  };
+  put(installed("cardio"), spec);
+  auto st = make();
+  auto lib = library();
+  const int before = pictures_changed;
+  lib->load_into(*st);
+  EXPECT_GT(pictures_changed, before) << "the card pictures' cache empties with the packs'";
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+  };
+  const std::vector<Case> cases = {
+      {"pack://cardio/images/ecg.png", "ECG v1.0"},
+      {"pack://cardio/images/altéré.png", ""},
+      {"pack://cardio/images/absent.png", ""},
+      {"pack://cardio/notes.txt", ""},
+      {"pack://cardio/pack.json", ""},
+      {"pack://cardio/images/", ""},
+      {"pack://autre/images/ecg.png", ""},
+      {"pack://cardio", ""},
+      {"images/ecg.png", ""},
+  };
+  for (int round = 0; round < 2; ++round)  // the second round comes from the cache
+    for (const Case& c : cases) EXPECT_EQ(lib->image_bytes(QString::fromUtf8(c.name)), c.bytes) << c.name;
+
+  // An update shows its own pictures at once.
+  put(path("v2.korvane"), cardio("2.0"));
+  const int at_install = pictures_changed;
+  lib->finish_install(lib->install(path("v2.korvane")));
+  EXPECT_GT(pictures_changed, at_install);
+  lib->load_into(*st);
+  EXPECT_EQ(lib->image_bytes("pack://cardio/images/ecg.png"), "ECG v2.0");
+}
+
+TEST_F(PackLoadTest, PictureCacheKeepsTheLastSixtyFour) {
+  PackSpec spec = cardio();
+  for (int i = 0; i < 70; ++i) spec.images.push_back({"p" + std::to_string(i) + ".png", std::to_string(i)});
+  put(installed("cardio"), spec);
+  auto st = make();
+  auto lib = library();
+  lib->load_into(*st);
+  for (int i = 0; i < 70; ++i)
+    EXPECT_EQ(lib->image_bytes(QString("pack://cardio/images/p%1.png").arg(i)), QByteArray::number(i));
+  // The file is emptied under the open reader: the last 64 answers still come from the cache,
+  // the older ones can no longer be read.
+  fs::resize_file(installed("cardio"), 0);
+  EXPECT_EQ(lib->image_bytes("pack://cardio/images/p69.png"), "69");
+  EXPECT_EQ(lib->image_bytes("pack://cardio/images/p6.png"), "6");
+  EXPECT_EQ(lib->image_bytes("pack://cardio/images/p5.png"), "");
+}
+
+}  // namespace
+}  // namespace korvane::testing
+
+namespace korvane::testing {
+namespace {
+
+// An open pack's modules among the student's own: names that cannot be used are changed, parents
+// are created, duplicates left out.
+TEST_F(StateTest, OpenPackModulesAreFiledUnderNamesOfTheirOwn) {
+  auto st = make();
+  st->data.set("Cardio", make_fiche_list({make_fiche({{"question", "pack"}, {"_pack", "cardio"}})}));
+  st->pack_modules["Cardio"] = "cardio";
+  st->data.set("Neuro", cards(1, {{"question", "déjà là"}}));
+  const auto fiche = [](const char* q) {
+    return make_fiche({{"type", "standard"}, {"question", q}, {"reponse", "r"}});
+  };
+  packs::OpenPackRead read;
+  read.modules = {{"", {fiche("a")}},
+                  {FAV_KEY, {fiche("b")}},
+                  {"Cardio", {fiche("c")}},
+                  {"Neuro", {fiche("déjà là"), fiche("nouvelle")}},
+                  {"Anatomie > Bras > Main", {fiche("d"), fiche("d")}}};
+  packs::OpenPackFiled filed = packs::file_open_pack(*st, read);
+  EXPECT_EQ(filed.modules, (std::vector<std::string>{"Pack importé", "Cardio (importé)", "Neuro",
+                                                     "Anatomie > Bras > Main"}));
+  EXPECT_EQ(filed.added, 5);
+  EXPECT_EQ(filed.duplicates, 2);
+  EXPECT_EQ(st->data.get("Pack importé")->size(), 2u);
+  EXPECT_EQ(st->data.get("Cardio")->size(), 1u) << "the pack module is left as it is";
+  EXPECT_EQ(st->data.get("Neuro")->size(), 2u);
+  EXPECT_EQ((*st->data.get("Neuro")->back())["importee"], true);
+  EXPECT_TRUE(st->data.contains("Anatomie"));
+  EXPECT_TRUE(st->data.contains("Anatomie > Bras"));
+  EXPECT_EQ(st->data.get("Anatomie > Bras > Main")->size(), 1u);
+}
+
+}  // namespace
+}  // namespace korvane::testing

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/packs/open_pack.h"
+#include "core/packs/pack_file.h"
+#include "pack_fixture.h"
+
+namespace korvane::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using packs::ModuleCards;
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+class OpenPackTest : public ::testing::Test {
+ protected:
+  QTemporaryDir dir;
+  fs::path root() const { return dir.path().toStdString(); }
+  fs::path images() const { return root() / "images_stockees"; }
+  std::string picture(const fs::path& where, const std::string& bytes) const {
+    fs::create_directories(where.parent_path());
+    std::ofstream(where, std::ios::binary) << bytes;
+    return where.string();
+  }
+};
+
+TEST(PackPictureName, KeepsOnlyLettersDigitsDotsDashesAndUnderscores) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"ecg.png", "ecg.png"},     {"coupe coronale.jpg", "coupe_coronale.jpg"},
+      {"été.png", "__t__.png"},   {"a:b\\c.png", "a_b_c.png"},
+      {"..", "image.."},          {".", "image."},
+      {"x-1_2.PNG", "x-1_2.PNG"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(packs::pack_picture_name(in), out) << in;
+}
+
+TEST_F(OpenPackTest, ExportedModulesComeBackAsNewCardsWithTheirPictures) {
+  const std::string ecg = picture(images() / "ecg.png", "ECG-BYTES");
+  const std::string other_ecg = picture(images() / "sous" / "ecg.png", "OTHER-ECG");
+  const std::string outside = picture(root() / "ailleurs" / "secret.txt", "SECRET");
+  fs::create_symlink(outside, images() / "lien.png");
+  fs::create_directories(images() / "dossier.png");
+  const Json styled = {{"text", "Nerf médian"},
+                       {"styles", Json::array({{{"start", 0}, {"end", 4}, {"b", true}}})}};
+  ModuleCards modules = {
+      {"Anatomie",
+       {make_fiche({{"type", "standard"},
+                    {"question", styled},
+                    {"reponse", "r"},
+                    {"uid", "abcd"},
+                    {"interval", 40},
+                    {"favori", true},
+                    {"hors_srs", true},
+                    {"learn", {{"step", 1}}},
+                    {"importee", true},
+                    {"trad_fr", {{"q", "fr"}}},
+                    {"image_paths", {ecg, other_ecg, ecg}}}),
+        make_fiche({{"type", "standard"}, {"question", "pack"}, {"_pack", "cardio"}})}},
+      {"Anatomie > Bras",
+       {make_fiche({{"type", "image_occlusion"},
+                    {"question", "q"},
+                    {"image_path", ecg},
+                    {"all_rects", Json::array({{10, 20, 30, 40}})},
+                    {"answer_image_paths",
+                     {outside, (images() / "lien.png").string(), (images() / "dossier.png").string(),
+                      "/nulle/part.png"}}})}},
+  };
+  const std::string dest = (root() / "partage.korvane").string();
+  std::vector<std::int64_t> steps;
+  auto written = packs::write_open_pack(dest, modules, {{"title", "  Anatomie  "}, {"author", 3}, {"x", "y"}},
+                                        images().string() + "/",
+                                        [&](std::int64_t d, std::int64_t) { steps.push_back(d); });
+  EXPECT_EQ(written.cards, 2);
+  EXPECT_EQ(written.pack_cards, 1);
+  EXPECT_EQ(written.pictures, 2);
+  EXPECT_EQ(written.missing, 4);
+  EXPECT_FALSE(fs::exists(dest + ".tmp"));
+  ASSERT_FALSE(steps.empty());
+
+  // Read back by another ZIP reader than ours.
+  const std::string script =
+      "import json,sys,zipfile\n"
+      "z=zipfile.ZipFile(sys.argv[1])\n"
+      "print(';'.join(i.filename+'='+str(i.compress_type) for i in z.infolist()))\n"
+      "p=json.loads(z.read('pack.json'))\n"
+      "print(p['format'], json.dumps(p['meta'], sort_keys=True))\n"
+      "c=p['modules']['Anatomie'][0]\n"
+      "print(c['uid'], c['interval'], sorted(k for k in ('favori','hors_srs','learn','importee') if k in c), "
+      "c['image_paths'])\n"
+      "print(p['modules']['Anatomie > Bras'][0]['answer_image_paths'], "
+      "z.read('images/ecg_2.png').decode())\n";
+  std::ofstream(root() / "read.py") << script;
+  FILE* pipe = popen(("python3 " + (root() / "read.py").string() + " " + dest).c_str(), "r");
+  ASSERT_TRUE(pipe);
+  std::string out;
+  char buf[512];
+  while (size_t n = fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
+  ASSERT_EQ(pclose(pipe), 0) << out;
+  EXPECT_EQ(out,
+            "pack.json=8;images/ecg.png=0;images/ecg_2.png=0\n"
+            "3.0 {\"title\": \"Anatomie\"}\n"
+            "abcd 0 [] ['ecg.png', 'ecg_2.png', 'ecg.png']\n"
+            "['', '', '', ''] OTHER-ECG\n");
+
+  // Into another student's image folder.
+  const fs::path theirs = root() / "autre_eleve";
+  std::vector<std::int64_t> read_steps;
+  auto read = packs::read_open_pack(dest, theirs.string(),
+                                    [&](std::int64_t d, std::int64_t) { read_steps.push_back(d); });
+  ASSERT_EQ(read.modules.size(), 2u);
+  EXPECT_EQ(read.modules[0].first, "Anatomie");
+  EXPECT_EQ(read.meta["title"], "Anatomie");
+  const Fiche& card = *read.modules[0].second.at(0);
+  EXPECT_FALSE(card.contains("uid"));
+  EXPECT_EQ(card["question"], styled);
+  EXPECT_EQ(card["trad_fr"], Json({{"q", "fr"}}));
+  ASSERT_EQ(card["image_paths"].size(), 3u);
+  EXPECT_EQ(slurp(card["image_paths"][0].get<std::string>()), "ECG-BYTES");
+  EXPECT_EQ(slurp(card["image_paths"][1].get<std::string>()), "OTHER-ECG");
+  EXPECT_EQ(card["image_paths"][0], card["image_paths"][2]);
+  EXPECT_TRUE(card["image_paths"][0].get<std::string>().starts_with(theirs.string()));
+  const Fiche& mask = *read.modules[1].second.at(0);
+  EXPECT_EQ(mask["all_rects"], Json::array({{10, 20, 30, 40}}));
+  EXPECT_EQ(slurp(mask["image_path"].get<std::string>()), "ECG-BYTES");
+  EXPECT_EQ(read_steps.back(), 2);
+}
+
+TEST_F(OpenPackTest, PictureNamesAreLookedUpOnlyAmongThePacksImages) {
+  const std::string local = picture(root() / "sur_le_pc.png", "LOCAL");
+  Json pack = {{"format", "3.0"},
+               {"modules",
+                {{"M", Json::array({{{"question", "q"},
+                                     {"uid", "u"},
+                                     {"_pack", "x"},
+                                     {"image_path", local},
+                                     {"image_paths",
+                                      {"../../sur_le_pc.png", "a.png", "images/a.png", "absente.png"}}}})}}}};
+  write_zip((root() / "p.korvane").string(),
+            {{"pack.json", pack.dump()}, {"images/a.png", "A", ZIP_CM_STORE}});
+  auto read = packs::read_open_pack((root() / "p.korvane").string(), images().string());
+  const Fiche& card = *read.modules.at(0).second.at(0);
+  EXPECT_EQ(read.missing, 3);
+  EXPECT_FALSE(card.contains("image_path"));
+  EXPECT_FALSE(card.contains("uid"));
+  EXPECT_FALSE(card.contains("_pack"));
+  ASSERT_EQ(card["image_paths"].size(), 2u);
+  EXPECT_EQ(slurp(card["image_paths"][0].get<std::string>()), "A");
+  EXPECT_EQ(card["image_paths"][0], card["image_paths"][1]);
+}
+
+TEST_F(OpenPackTest, PackJsonOutOfTheFormatIsRefused) {
+  for (const std::string body :
+       {"[]", "{\"modules\":[]}", "{\"modules\":{\"M\":{}}}", "{\"modules\":{\"M\":[1]}}", "{"}) {
+    SCOPED_TRACE(body);
+    write_zip((root() / "p.korvane").string(), {{"pack.json", body}});
+    EXPECT_THROW(packs::read_open_pack((root() / "p.korvane").string(), images().string()), packs::PackError);
+  }
+  write_zip((root() / "p.korvane").string(), {{"autre.json", "{}"}});
+  EXPECT_THROW(packs::read_open_pack((root() / "p.korvane").string(), images().string()), packs::PackError);
+}
+
+TEST_F(OpenPackTest, AFailedWriteLeavesNoFile) {
+  fs::create_directories(root() / "occupe.korvane.tmp" / "x");
+  ModuleCards modules = {{"M", {make_fiche({{"question", "q"}})}}};
+  EXPECT_THROW(packs::write_open_pack((root() / "occupe.korvane").string(), modules, {}, images().string()),
+               Error);
+  EXPECT_FALSE(fs::exists(root() / "occupe.korvane"));
+}
+
+}  // namespace
+}  // namespace korvane::testing

@@ -1,0 +1,293 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/packs/library.h"
+#include "core/packs/pack_file.h"
+#include "pack_fixture.h"
+
+namespace korvane::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using packs::PackLibrary;
+using packs::PackLibraryOptions;
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void spit(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Every occurrence of `from` in the file's bytes becomes `to` (same length): headers edited as a
+// hostile maker would, after libzip wrote them.
+void patch(const std::string& path, const std::string& from, const std::string& to) {
+  std::string bytes = slurp(path);
+  for (size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + to.size()))
+    bytes.replace(at, from.size(), to);
+  spit(path, bytes);
+}
+
+PackSpec basic() {
+  PackSpec spec;
+  spec.modules = {{"Cardio", Json::array({pack_card("Q1", {{"uid", "u1"}}), pack_card("Q2")})},
+                  {"Cardio > ECG", Json::array({pack_card("Q3", {{"image_path", "ecg.png"}})})}};
+  spec.images = {{"ecg.png", "not really a png"}};
+  return spec;
+}
+
+class PackInstallTest : public ::testing::Test {
+ protected:
+  QTemporaryDir dir;
+  TestKey key;
+  std::string path(const std::string& name) const {
+    return (fs::path(dir.path().toStdString()) / name).string();
+  }
+  std::unique_ptr<PackLibrary> library(const std::string& key_b64) {
+    PackLibraryOptions o;
+    o.data_dir = path("data");
+    o.key_b64 = key_b64;
+    fs::create_directories(o.data_dir);
+    return std::make_unique<PackLibrary>(std::move(o));
+  }
+  std::vector<std::string> installed() const {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(path("data/packs"), ec), end; !ec && it != end; it.increment(ec))
+      out.push_back(it->path().filename().string());
+    return out;
+  }
+};
+
+TEST_F(PackInstallTest, SoundPackIsCheckedCopiedThenNamedAfterItsId) {
+  write_pack(path("in.korvane"), basic(), key);
+  auto lib = library(key.public_b64());
+  std::vector<std::pair<std::int64_t, std::int64_t>> steps;
+  auto pending =
+      lib->install(path("in.korvane"), [&](std::int64_t d, std::int64_t t) { steps.emplace_back(d, t); });
+  EXPECT_EQ(pending.id, "cardio");
+  ASSERT_EQ(installed().size(), 1u);
+  EXPECT_TRUE(installed()[0].ends_with(".tmp"));
+  ASSERT_FALSE(steps.empty());
+  EXPECT_EQ(steps.back().first, steps.back().second);
+  EXPECT_EQ(lib->finish_install(pending), path("data/packs/cardio.korvane"));
+  EXPECT_EQ(installed(), std::vector<std::string>{"cardio.korvane"});
+  EXPECT_EQ(slurp(path("data/packs/cardio.korvane")), slurp(path("in.korvane")));
+}
+
+struct Refusal {
+  const char* label;
+  std::function<void(PackSpec&)> edit;
+  const char* reason;
+};
+
+TEST_F(PackInstallTest, DamagedOrAlteredPacksAreRefusedAndNothingIsLeft) {
+  const auto drop = [](const char* name) {
+    return [name](std::vector<ZipEntry>& e) {
+      std::erase_if(e, [&](const ZipEntry& z) { return z.name == name; });
+    };
+  };
+  const auto add = [](ZipEntry entry) { return [entry](std::vector<ZipEntry>& e) { e.push_back(entry); }; };
+  const auto card_uid = [](const char* uid) { return pack_card("Q", {{"uid", uid}}); };
+  const std::vector<Refusal> cases = {
+      {"unsigned", [](PackSpec& s) { s.sign = false; }, "non signé"},
+      {"signature not Base64",
+       [](PackSpec& s) {
+         s.edit_entries = [](std::vector<ZipEntry>& e) { e[1].bytes = "@@@@" + e[1].bytes.substr(4); };
+       },
+       "signature illisible"},
+      {"manifest changed after signing",
+       [](PackSpec& s) { s.edit_entries = [](std::vector<ZipEntry>& e) { e[0].bytes.insert(1, " "); }; },
+       "signature invalide"},
+      {"pack.json changed after signing",
+       [](PackSpec& s) {
+         s.edit_entries = [](std::vector<ZipEntry>& e) {
+           for (auto& z : e)
+             if (z.name == "pack.json") z.bytes[z.bytes.size() - 2] = ' ';
+         };
+       },
+       "entrée modifiée : pack.json"},
+      {"entry not listed",
+       [&](PackSpec& s) {
+         s.edit_entries = add({"images/more.png", "x"});
+       },
+       "entrée non listée : images/more.png"},
+      {"listed entry missing", [&](PackSpec& s) { s.edit_entries = drop("images/ecg.png"); },
+       "entrée manquante : images/ecg.png"},
+      {"size listed smaller",
+       [](PackSpec& s) { s.edit_manifest = [](Json& m) { m["fichiers"]["images/ecg.png"]["taille"] = 3; }; },
+       "entrée trop grande : images/ecg.png"},
+      {"size listed larger",
+       [](PackSpec& s) {
+         s.edit_manifest = [](Json& m) { m["fichiers"]["images/ecg.png"]["taille"] = 300; };
+       },
+       "entrée modifiée : images/ecg.png"},
+      {"digest unlike",
+       [](PackSpec& s) {
+         s.edit_manifest = [](Json& m) { m["fichiers"]["images/ecg.png"]["sha256"] = std::string(64, 'a'); };
+       },
+       "entrée modifiée : images/ecg.png"},
+      {"modules unlike pack.json",
+       [](PackSpec& s) { s.edit_manifest = [](Json& m) { m["modules"].push_back("Pneumo"); }; },
+       "modules du manifeste"},
+      {"sub-module without its parent", [](PackSpec& s) { s.modules.erase("Cardio"); },
+       "sous-module sans son parent : Cardio > ECG"},
+      {"empty module", [](PackSpec& s) { s.modules["  "] = Json::array(); }, "nom de module refusé"},
+      {"favourites module", [](PackSpec& s) { s.modules["\u2B50 Favoris"] = Json::array(); },
+       "nom de module refusé"},
+      {"id with capitals", [](PackSpec& s) { s.id = "Cardio"; }, "identifiant de pack invalide"},
+      {"id too long", [](PackSpec& s) { s.id = std::string(65, 'a'); }, "identifiant de pack invalide"},
+      {"repeated uid",
+       [&](PackSpec& s) {
+         s.modules["Cardio"] = Json::array({card_uid("same"), card_uid("same")});
+       },
+       "identifiant de fiche en double : same"},
+      {"absolute name",
+       [&](PackSpec& s) {
+         s.extra = {{"/etc/x", "x"}};
+       },
+       "nom d'entrée refusé"},
+      {"parent folder",
+       [&](PackSpec& s) {
+         s.extra = {{"images/../x", "x"}};
+       },
+       "nom d'entrée refusé"},
+      {"backslash",
+       [&](PackSpec& s) {
+         s.extra = {{"images\\x", "x"}};
+       },
+       "nom d'entrée refusé"},
+      {"colon",
+       [&](PackSpec& s) {
+         s.extra = {{"c:x", "x"}};
+       },
+       "nom d'entrée refusé"},
+      {"control character",
+       [&](PackSpec& s) {
+         s.extra = {{"images/a\tb", "x"}};
+       },
+       "nom d'entrée refusé"},
+      {"link",
+       [&](PackSpec& s) {
+         s.extra = {{"images/l.png", "/etc/passwd", ZIP_CM_STORE, true}};
+       },
+       "lien refusé"},
+      {"encrypted entry",
+       [&](PackSpec& s) {
+         s.extra = {{"images/c.png", "chiffré", ZIP_CM_STORE, false, true}};
+       },
+       "entrée chiffrée"},
+      {"other compression method",
+       [&](PackSpec& s) {
+         s.extra = {{"images/b.png", std::string(100, 'b'), ZIP_CM_BZIP2}};
+       },
+       "méthode de compression refusée"},
+      {"manifest bomb",
+       [](PackSpec& s) {
+         s.edit_entries = [](std::vector<ZipEntry>& e) { e[0].bytes = "{}" + std::string(3 << 20, ' '); };
+       },
+       "entrée trop grande : manifest.json"},
+  };
+  auto lib = library(key.public_b64());
+  for (const Refusal& c : cases) {
+    SCOPED_TRACE(c.label);
+    PackSpec spec = basic();
+    c.edit(spec);
+    write_pack(path("in.korvane"), spec, key);
+    try {
+      lib->install(path("in.korvane"));
+      ADD_FAILURE() << "installed";
+    } catch (const Error& e) {
+      std::string what = e.what();
+      EXPECT_TRUE(what.starts_with(packs::INSTALL_REFUSED)) << what;
+      EXPECT_NE(what.find(c.reason), std::string::npos) << what;
+    }
+    EXPECT_TRUE(installed().empty());
+  }
+}
+
+TEST_F(PackInstallTest, KeysThatVerifyNothingRefuseEveryPack) {
+  write_pack(path("in.korvane"), basic(), key);
+  TestKey other;
+  for (const std::string& k : {std::string(), other.public_b64(), std::string("pas-une-clé"),
+                               QByteArray(31, 'k').toBase64().toStdString()}) {
+    SCOPED_TRACE(k);
+    EXPECT_THROW(library(k)->install(path("in.korvane")), Error);
+    EXPECT_TRUE(installed().empty());
+  }
+}
+
+// Headers rewritten after libzip wrote a sound archive: what they claim is never believed.
+TEST_F(PackInstallTest, RewrittenHeadersAreRefused) {
+  struct Case {
+    const char* label;
+    std::string entry, from, to;
+  };
+  PackSpec spec = basic();
+  spec.extra = {{"images/aaaa.png", std::string(4000, 'z')}, {"images/bbbb.png", "b"}};
+  const std::vector<Case> cases = {
+      {"repeated name", "", "images/bbbb.png", "images/aaaa.png"},
+      {"NUL inside a name", "", "images/bbbb.png", std::string("images/b\0bb.png", 15)},
+  };
+  auto lib = library(key.public_b64());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    write_pack(path("in.korvane"), spec, key);
+    patch(path("in.korvane"), c.from, c.to);
+    EXPECT_THROW(lib->install(path("in.korvane")), Error);
+    EXPECT_TRUE(installed().empty());
+  }
+}
+
+// An entry whose headers claim a few bytes inflates to far more: reading stops at the listed size.
+TEST_F(PackInstallTest, LyingSizeHeaderIsRefused) {
+  PackSpec spec = basic();
+  const std::string big(200000, 'z');
+  spec.extra = {{"images/big.png", big}};
+  // The manifest lists the size the header will claim.
+  spec.edit_manifest = [](Json& m) { m["fichiers"]["images/big.png"]["taille"] = 1000; };
+  write_pack(path("in.korvane"), spec, key);
+  // Uncompressed size 200000 (0x00030D40) becomes 1000 (0x000003E8) in both headers.
+  patch(path("in.korvane"), std::string("\x40\x0d\x03\x00", 4), std::string("\xe8\x03\x00\x00", 4));
+  try {
+    library(key.public_b64())->install(path("in.korvane"));
+    ADD_FAILURE() << "installed";
+  } catch (const Error& e) {
+    EXPECT_NE(std::string(e.what()).find("images/big.png"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(installed().empty());
+}
+
+TEST_F(PackInstallTest, TooManyEntriesAreRefusedBeforeAnyIsRead) {
+  std::vector<ZipEntry> entries;
+  entries.reserve(packs::MAX_ENTRIES + 1);
+  for (std::int64_t i = 0; i <= packs::MAX_ENTRIES; ++i)
+    entries.push_back({"e" + std::to_string(i), "", ZIP_CM_STORE});
+  write_zip(path("many.korvane"), entries);
+  try {
+    packs::PackReader reader(path("many.korvane"));
+    ADD_FAILURE() << "opened";
+  } catch (const packs::PackError& e) {
+    EXPECT_NE(std::string(e.what()).find("trop d'entrées"), std::string::npos);
+  }
+}
+
+TEST(PackId, FollowsItsPattern) {
+  for (const char* good :
+       {"a", "0", "cardio-2_b", "abcdefghijabcdefghijabcdefghijabcdefghijabcdefghijabcdefghijabcd"})
+    EXPECT_TRUE(packs::valid_pack_id(good)) << good;
+  for (const char* bad : {"", "-a", "_a", "A", "a b", "a.b", "a/b", "é",
+                          "abcdefghijabcdefghijabcdefghijabcdefghijabcdefghijabcdefghijabcde"})
+    EXPECT_FALSE(packs::valid_pack_id(bad)) << bad;
+}
+
+}  // namespace
+}  // namespace korvane::testing
