@@ -280,15 +280,7 @@ std::vector<std::string> unlocked(const AppState& state) {
   return out;
 }
 
-std::optional<PetLook> look(const AppState& state, bool ignore_hidden) {
-  if (!adopted(state)) return std::nullopt;
-  const Json& p = data(state);
-  if (!ignore_hidden && text::switch_by_truth(p, "hidden")) return std::nullopt;
-  PetLook lk;
-  lk.name = text::string_or(p, "name");
-  lk.coat = text::string_or(p, "coat");
-  lk.stage = stage(state);
-  lk.mood = mood(state);
+void colour_look(PetLook& lk) {
   if (lk.stage == "fauve") {
     const Fauve& f = fauve_of(lk.coat);
     lk.fur = QColor(f.fur);
@@ -306,11 +298,23 @@ std::optional<PetLook> look(const AppState& state, bool ignore_hidden) {
     }
     lk.eyes = QColor(c.eyes);
   }
-  for (auto& a : unlocked(state)) lk.acc.insert(std::move(a));
   static constexpr std::pair<const char*, double> SCALES[] = {
       {"chaton", 0.72}, {"jeune", 0.86}, {"adulte", 1.0}, {"fauve", 1.08}};
   for (const auto& [key, k] : SCALES)
     if (lk.stage == key) lk.scale = k;
+}
+
+std::optional<PetLook> look(const AppState& state, bool ignore_hidden) {
+  if (!adopted(state)) return std::nullopt;
+  const Json& p = data(state);
+  if (!ignore_hidden && text::switch_by_truth(p, "hidden")) return std::nullopt;
+  PetLook lk;
+  lk.name = text::string_or(p, "name");
+  lk.coat = text::string_or(p, "coat");
+  lk.stage = stage(state);
+  lk.mood = mood(state);
+  colour_look(lk);
+  for (auto& a : unlocked(state)) lk.acc.insert(std::move(a));
   return lk;
 }
 
