@@ -15,6 +15,7 @@
 #include "ui/controller/friends_wiring.h"
 #include "ui/home/home.h"
 #include "ui/kit/dialogs.h"
+#include "ui/kit/jobs.h"
 #include "ui/kit/page_background.h"
 #include "ui/social/friends_ui.h"
 
@@ -98,6 +99,10 @@ class FriendsWindows : public ControllerTest {
     });
   }
   void TearDown() override {
+    // Every exchange a window started ends against the double before it and the controller go.
+    server.release();
+    EXPECT_TRUE(until([] { return background_workers().running() == 0; }));
+    settle();
     set_modal_runner(previous_runner);
     set_server_url("");
     ControllerTest::TearDown();
@@ -242,6 +247,31 @@ TEST_F(FriendsWindows, ErasingTurnsTheFeatureOffAndClosesTheWindow) {
   EXPECT_EQ(a.state->config["amis_ok"], false);
   ASSERT_TRUE(current_toast(a.window.get()));
   EXPECT_EQ(current_toast(a.window.get())->text(), "Vos données d'amis ont été effacées.");
+}
+
+// A friend made in the add-a-friend window shows in the friends window behind it, through the
+// synchronisation that the add window's callback starts.
+TEST_F(FriendsWindows, FriendAddedFromTheFriendsWindowJoinsItsList) {
+  KorvaneApp& a = ready();
+  server.on("/amis/lier", R"({"ok": true, "ami": {"id": "n", "prenom": "Noé"}})");
+  drivers["Mes amis"] = [&](QDialog& d) {
+    ASSERT_TRUE(until([&] { return text_of(d, "status").isEmpty(); }));
+    server.on("/amis/liste",
+              R"({"ok": true, "amis": [{"id": "n", "prenom": "Noé", "chat": {"nom": "Plume"}}]})");
+    button(d, "👋 Ajouter un ami")->click();
+    EXPECT_TRUE(
+        until([&] { return labels_in(d.findChild<QWidget*>("liste")).contains("🐱  Plume  ·  Noé"); }));
+  };
+  drivers["Ajouter un ami"] = [&](QDialog& d) {
+    auto* entry = d.findChild<QLineEdit*>("entry");
+    entry->setText("654 321");
+    QTest::keyClick(entry, Qt::Key_Return);
+    ASSERT_TRUE(until([&] { return current_toast(&d) != nullptr; }));
+    EXPECT_EQ(current_toast(&d)->text(), "✅ Vous êtes amis avec Noé 🐾");
+    EXPECT_TRUE(entry->text().isEmpty());
+  };
+  open_friends(a);
+  EXPECT_EQ(opened, (std::vector<QString>{"Mes amis", "Ajouter un ami"}));
 }
 
 // The window is gone before the server answers: the synchronisation still stores its list, and
