@@ -280,13 +280,7 @@ std::vector<std::string> unlocked(const AppState& state) {
   return out;
 }
 
-PetLook look_of(const std::string& coat, const std::string& stage, const std::string& mood,
-                std::set<std::string> acc, const std::string& name) {
-  PetLook lk;
-  lk.name = name;
-  lk.coat = coat;
-  lk.stage = stage;
-  lk.mood = mood;
+void colour_look(PetLook& lk) {
   if (lk.stage == "fauve") {
     const Fauve& f = fauve_of(lk.coat);
     lk.fur = QColor(f.fur);
@@ -304,11 +298,21 @@ PetLook look_of(const std::string& coat, const std::string& stage, const std::st
     }
     lk.eyes = QColor(c.eyes);
   }
-  lk.acc = std::move(acc);
   static constexpr std::pair<const char*, double> SCALES[] = {
       {"chaton", 0.72}, {"jeune", 0.86}, {"adulte", 1.0}, {"fauve", 1.08}};
   for (const auto& [key, k] : SCALES)
     if (lk.stage == key) lk.scale = k;
+}
+
+PetLook look_of(const std::string& coat, const std::string& stage, const std::string& mood,
+                std::set<std::string> acc, const std::string& name) {
+  PetLook lk;
+  lk.name = name;
+  lk.coat = coat;
+  lk.stage = stage;
+  lk.mood = mood;
+  lk.acc = std::move(acc);
+  colour_look(lk);
   return lk;
 }
 

@@ -173,6 +173,9 @@ struct PetLook {
   double scale = 1.0;
 };
 
+// Fills a look's colours, pattern and scale from its coat (one of COATS) and stage.
+void colour_look(PetLook& look);
+
 // The accessory keys the earned badges unlock, in table order.
 std::vector<std::string> unlocked(const AppState& state);
 // The look of a cat of that coat (a key of COATS) at that stage, for previews and visitors as for

@@ -84,7 +84,7 @@ void load(const Json& config) {
 std::pair<int, Json> _post(const std::string& path, const Json& body, int timeout_s) {
   const std::string base = server_url();
   if (base.empty()) return {0, failure(NO_SERVER_TEXT)};
-  const std::string text = dump_json(body, JsonStyle{.spaced = true, .ascii = true});
+  const std::string text = request_text(body);
   QNetworkAccessManager manager;
   QNetworkRequest request(QUrl(QString::fromStdString(base + path)));
   request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
@@ -116,6 +116,10 @@ std::pair<int, Json> _post(const std::string& path, const Json& body, int timeou
   }
   if (!decoded) return {status, failure("Erreur du serveur (" + std::to_string(status) + ").")};
   return {status, std::move(*decoded)};
+}
+
+std::string request_text(const Json& body) {
+  return dump_json(body, JsonStyle{.spaced = true, .ascii = true});
 }
 
 std::string machine_id_of(const std::string& guid) {
@@ -160,12 +164,16 @@ std::string account_key(const std::string& file) {
 }
 
 void http_get_stream(const std::string& url, int timeout_s, const BodySink& sink) {
+  http_get_stream_ms(url, timeout_s * 1000, sink);
+}
+
+void http_get_stream_ms(const std::string& url, int timeout_ms, const BodySink& sink) {
   // A private manager and event loop: this runs on a worker thread, away from the GUI loop.
   QNetworkAccessManager manager;
   QNetworkRequest request(QUrl(QString::fromStdString(url)));
   request.setHeader(QNetworkRequest::UserAgentHeader, QString::fromLatin1(USER_AGENT));
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-  request.setTransferTimeout(timeout_s * 1000);
+  request.setTransferTimeout(timeout_ms);
   QNetworkReply* reply = manager.get(request);
   // A bounded buffer: the network waits while the sink is behind, so a sink that refuses a body
   // stops the transfer near where it refused it, however busy this thread is.

@@ -51,5 +51,11 @@ Json latest_version(int timeout_s = 8);
 // A blocking HTTP GET that streams the body to the sink; timeout_s applies to connecting and to
 // each read. Throws korvane::Error on a transport failure or a status other than success.
 void http_get_stream(const std::string& url, int timeout_s, const BodySink& sink);
+void http_get_stream_ms(const std::string& url, int timeout_ms, const BodySink& sink);
+
+// The bytes of a request body as the maker's server reads them: one line, ", " and ": " between
+// tokens, every character beyond ASCII as a \u escape. The local-network announcement is written
+// the same way.
+std::string request_text(const Json& body);
 
 }  // namespace korvane

@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QRegularExpression>
 #include <QString>
+#include <QUrl>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -22,7 +24,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* SETUP_PREFIX = "Sollvanta-Setup-";
-constexpr int DOWNLOAD_TIMEOUT_S = 60;
 
 // One version part: a whole number written in decimal digits only.
 std::optional<std::vector<long long>> version_parts(const std::string& text) {
@@ -134,21 +135,34 @@ void set_update_public_key(const std::string& key_b64) {
 }
 
 bool verified(const Json& info) {
-  return verified(info, update_public_key());
+  return verify_announcement(info).has_value();
 }
 
 bool verified(const Json& info, const std::string& public_key_b64) {
+  return verify_announcement(info, public_key_b64).has_value();
+}
+
+std::optional<VerifiedAnnouncement> verify_announcement(const Json& info) {
+  return verify_announcement(info, update_public_key());
+}
+
+std::optional<VerifiedAnnouncement> verify_announcement(const Json& info, const std::string& public_key_b64) {
   try {
-    if (!info.is_object()) return false;
+    if (!info.is_object()) return std::nullopt;
     for (const char* key : {"version", "lien", "sha256", "taille", "sig"})
-      if (!info.contains(key)) return false;
+      if (!info.contains(key)) return std::nullopt;
     std::string message = payload(info["version"], info["lien"], info["sha256"], info["taille"]);
     auto key = decode_base64(public_key_b64);
     auto sig = decode_base64(text_member(info["sig"]));
-    if (!key || !sig) return false;
-    return ed25519_verify(*key, message, *sig);
+    if (!key || !sig || !ed25519_verify(*key, message, *sig)) return std::nullopt;
+    VerifiedAnnouncement v;
+    v.version_ = text_member(info["version"]);
+    v.url_ = text_member(info["lien"]);
+    v.sha256_ = lower(text_member(info["sha256"]));
+    v.size_ = *announced_size(info["taille"]);
+    return v;
   } catch (...) {
-    return false;
+    return std::nullopt;
   }
 }
 
@@ -185,17 +199,23 @@ void cleanup(const std::string& keep_version) {
   }
 }
 
-std::string download(const Json& info, const ProgressFn& progress, const Fetcher& fetch) {
-  fs::create_directories(updates_dir());
-  std::string version = text_member(info.at("version"));
-  std::string url = text_member(info.at("lien"));
-  auto expected_size = announced_size(info.at("taille"));
-  if (!expected_size) throw Error("Taille de mise à jour invalide.");
-  std::string expected_sha = lower(text_member(info.at("sha256")));
-  // The version names a file: it must stay a plain name inside the updates folder.
-  if (version.empty() || version.find_first_of("/\\") != std::string::npos ||
-      version.find("..") != std::string::npos)
+std::string download(const VerifiedAnnouncement& info, const ProgressFn& progress, const Fetcher& fetch,
+                     int timeout_ms) {
+  const std::string& version = info.version();
+  const std::string& url = info.url();
+  const std::optional<int64_t> expected_size = info.size();
+  const std::string& expected_sha = info.sha256();
+  // The version names a file: dot-separated digits only, so it stays a plain name inside the
+  // updates folder whatever the announcement says.
+  // (anchored to the very end: "$" alone would let a final line break through)
+  static const QRegularExpression version_form(
+      QRegularExpression::anchoredPattern(QStringLiteral("[0-9]+(\\.[0-9]+)*")));
+  if (!version_form.match(QString::fromStdString(version)).hasMatch())
     throw Error("Annonce de mise à jour invalide.");
+  const QString scheme = QUrl(QString::fromStdString(url)).scheme().toLower();
+  if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+    throw Error("Lien de mise à jour refusé : seuls les liens http et https sont suivis.");
+  fs::create_directories(updates_dir());
   std::string final_path = installer_path(version);
 
   std::error_code ec;
@@ -235,7 +255,7 @@ std::string download(const Json& info, const ProgressFn& progress, const Fetcher
     if (fetch)
       fetch(url, sink);
     else
-      http_get_stream(url, DOWNLOAD_TIMEOUT_S, sink);
+      http_get_stream_ms(url, timeout_ms, sink);
   } catch (...) {
     // Only a refused body is dropped here; a broken transfer leaves its partial file to cleanup.
     if (!too_long) throw;

@@ -34,8 +34,28 @@ std::optional<int64_t> announced_size(const Json& taille);
 std::string update_public_key();
 void set_update_public_key(const std::string& key_b64);
 
-// True when the announcement is complete and its "sig" is a valid Ed25519 signature of its
-// payload under the given public key (update_public_key() by default). Never throws.
+// The four signed members of an announcement whose signature held. Only verify_announcement makes
+// one, so a download can only ever start from an announcement the maker signed.
+class VerifiedAnnouncement {
+ public:
+  const std::string& version() const { return version_; }
+  const std::string& url() const { return url_; }
+  const std::string& sha256() const { return sha256_; }  // lower case
+  int64_t size() const { return size_; }
+
+ private:
+  VerifiedAnnouncement() = default;
+  friend std::optional<VerifiedAnnouncement> verify_announcement(const Json& info,
+                                                                 const std::string& public_key_b64);
+  std::string version_, url_, sha256_;
+  int64_t size_ = 0;
+};
+
+// The announcement's signed members when it is complete and its "sig" is a valid Ed25519
+// signature of its payload under the given public key (update_public_key() by default); none
+// otherwise. Never throws.
+std::optional<VerifiedAnnouncement> verify_announcement(const Json& info);
+std::optional<VerifiedAnnouncement> verify_announcement(const Json& info, const std::string& public_key_b64);
 bool verified(const Json& info);
 bool verified(const Json& info, const std::string& public_key_b64);
 
@@ -59,12 +79,18 @@ inline constexpr const char* DOWNLOAD_MISMATCH =
     "Le fichier téléchargé ne correspond pas à la version signée (téléchargement incomplet ou "
     "modifié). Réessayez plus tard.";
 
+// The time-out of each blocking step of the installer's transfer (connecting, each read).
+inline constexpr int DOWNLOAD_TIMEOUT_MS = 60000;
+
 // Fetches the announced installer into the updates folder and returns its path; a file already
 // there with the announced size and digest is returned without any request. The file is kept
 // only when its size and SHA-256 are the announced ones; a body that passes the announced size
-// is cut off at that block, its partial file deleted, and DOWNLOAD_MISMATCH thrown. The fetcher defaults to
-// an HTTP GET (user agent "Korvane/1.0", 60 s time-out per operation). Runs on a worker thread.
-std::string download(const Json& info, const ProgressFn& progress = {}, const Fetcher& fetch = {});
+// is cut off at that block, its partial file deleted, and DOWNLOAD_MISMATCH thrown. Only http and
+// https links are fetched, and only a version of dot-separated digits names a file. The fetcher
+// defaults to an HTTP GET (user agent "Korvane/1.0", timeout_ms per operation). Runs on a worker
+// thread.
+std::string download(const VerifiedAnnouncement& info, const ProgressFn& progress = {},
+                     const Fetcher& fetch = {}, int timeout_ms = DOWNLOAD_TIMEOUT_MS);
 
 // What the update check decides from one announcement, before the student is asked anything.
 struct UpdateDecision {

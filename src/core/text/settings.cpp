@@ -144,5 +144,7 @@ const Setting<std::string> MUSIC_LAST{"music_last", "", STRING};
 
 // An empty key verifies no pack: the maker's key is given for a run by its setting.
 const Setting<std::string> PACK_KEY{"cle_packs", "", STRING};
+// The same for update announcements; empty, the key set for the run (none by default).
+const Setting<std::string> UPDATE_KEY{"cle_mises_a_jour", "", STRING};
 
 }  // namespace korvane::settings

@@ -32,6 +32,7 @@ class Music;
 class PageHost;
 class Theme;
 class ToolsHost;
+class VerifiedAnnouncement;
 namespace packs {
 class PackLibrary;
 }
@@ -152,7 +153,7 @@ class KorvaneApp {
   // Updates and restart.
   void _check_update();
   void _on_update_reply(const Json& reply);
-  void _install_update(const Json& info);
+  void _install_update(const VerifiedAnnouncement& info);
   void restart(bool save = true);
   // False when the student chose to keep an AI job that closing would lose.
   bool confirm_ai_job_loss();

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -25,6 +26,12 @@ class KorvaneApp;
 class AppState;
 struct BrowseRequest;
 struct SrsRequest;
+class VerifiedAnnouncement;
+class PageBackground;
+class PeerFinder;
+namespace amis {
+struct FriendVisit;
+}
 
 // The background AI job in the single slot, as the close check reads it.
 struct AiJobStatus {
@@ -54,6 +61,13 @@ struct ControllerServices {
   std::function<bool(AppState&)> amis_enabled;
   std::function<QTimer*(KorvaneApp&, OnDone)> amis_sync;
   std::function<void(KorvaneApp&)> amis_try_visit;
+  // The friends window, which the pet window's friends button opens.
+  std::function<void(KorvaneApp&, QWidget* parent)> friends_dialog;
+  // Hands a friend's cat to a page's background: true when the sky took the visit. The other
+  // backgrounds take none.
+  std::function<bool(PageBackground* background, const amis::FriendVisit& visit)> sky_start_visit;
+  // A new local-network finder for one opening of the add-a-friend window.
+  std::function<std::unique_ptr<PeerFinder>()> lan_finder;
 
   // The module keyword's cards among a list (the search unit's keyword filter).
   std::function<FicheList(const FicheList&, const QString& query)> keyword_filter;
@@ -102,7 +116,8 @@ struct ControllerServices {
 
   // The update check's lookup and download (worker thread), and opening a folder for the student.
   std::function<Json()> latest_version;
-  std::function<std::string(const Json& info, std::function<void(long long, long long)> progress)>
+  std::function<std::string(const VerifiedAnnouncement& info,
+                            std::function<void(long long, long long)> progress)>
       download_update;
 
   // Starting another process: the relaunch (true when it started) and the installer.

@@ -28,6 +28,8 @@
 
 #include "core/ai/keys.h"
 #include "core/error.h"
+#include "core/server/friends.h"
+#include "core/server/lan_finder.h"
 #include "core/server/server_link.h"
 #include "core/server/updater.h"
 #include "core/state/module_tree.h"
@@ -47,6 +49,7 @@
 #include "ui/controller/cards_io_wiring.h"
 #include "ui/controller/cours_wiring.h"
 #include "ui/controller/drawing_wiring.h"
+#include "ui/controller/friends_wiring.h"
 #include "ui/controller/images_wiring.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
@@ -215,9 +218,17 @@ ControllerServices default_services() {
       pill = web->pill();
     return pill != nullptr && pill->isVisible();
   };
-  s.amis_enabled = [](AppState&) { return false; };
-  s.amis_sync = [](KorvaneApp&, OnDone) -> QTimer* { return nullptr; };
-  s.amis_try_visit = [](KorvaneApp&) {};
+  s.amis_enabled = [](AppState& state) { return amis::enabled(state); };
+  s.amis_sync = [](KorvaneApp& app, OnDone on_done) {
+    return amis::sync(friends_host(app), std::move(on_done));
+  };
+  s.amis_try_visit = [](KorvaneApp& app) { friends_try_visit(app); };
+  s.friends_dialog = [](KorvaneApp& app, QWidget* parent) {
+    amis::friends_dialog(friends_host(app), parent);
+  };
+  // The page backgrounds cannot take a visiting cat yet.
+  s.sky_start_visit = [](PageBackground*, const amis::FriendVisit&) { return false; };
+  s.lan_finder = []() -> std::unique_ptr<PeerFinder> { return std::make_unique<LanFinder>(); };
 
   s.keyword_filter = [](const FicheList& cards, const QString& query) {
     return search::keyword_filter(cards, query);
@@ -290,7 +301,8 @@ ControllerServices default_services() {
   };
 
   s.latest_version = [] { return latest_version(); };
-  s.download_update = [](const Json& info, std::function<void(long long, long long)> progress) {
+  s.download_update = [](const VerifiedAnnouncement& info,
+                         std::function<void(long long, long long)> progress) {
     return download(info, [progress](int64_t done, int64_t total) { progress(done, total); });
   };
   s.relaunch = [] {

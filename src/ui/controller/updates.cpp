@@ -12,6 +12,7 @@
 #include "core/server/updater.h"
 #include "core/state/state.h"
 #include "core/storage/constants.h"
+#include "core/text/settings.h"
 #include "platform/installer.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
@@ -19,21 +20,7 @@
 #include "ui/kit/widgets.h"
 
 namespace korvane {
-namespace {
-
-// The members download reads, each kept only when it is a plain value: copying one is then
-// a single step, whatever the rest of the announcement holds.
-Json download_members(const Json& announcement) {
-  Json out = Json::object();
-  if (!announcement.is_object()) return out;
-  for (const char* key : {"version", "lien", "sha256", "taille"}) {
-    auto it = announcement.find(key);
-    if (it != announcement.end() && it->is_primitive()) out[key] = *it;
-  }
-  return out;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::optional<QString> ai_job_close_question(const std::optional<AiJobStatus>& job) {
   if (!job) return std::nullopt;
@@ -78,7 +65,10 @@ void KorvaneApp::_on_update_reply(const Json& reply) {
   }
   if (decision.offer_version.empty()) return;
   const std::string& version = decision.offer_version;
-  bool is_verified = verified(reply);
+  const std::string key = settings::UPDATE_KEY.read(cfg);
+  std::optional<VerifiedAnnouncement> signed_announcement =
+      key.empty() ? verify_announcement(reply) : verify_announcement(reply, key);
+  bool is_verified = signed_announcement.has_value();
   UpdateOfferTexts texts = update_offer_texts(reply, version, APP_VERSION, is_verified);
 
   QMessageBox box(window.get());
@@ -101,18 +91,18 @@ void KorvaneApp::_on_update_reply(const Json& reply) {
   exec_box(box);
   QAbstractButton* clicked = box.clickedButton();
   if (install && clicked == install) {
-    _install_update(reply);
+    _install_update(*signed_announcement);
   } else if (clicked == ignore) {
     cfg["update_ignored"] = version;
     state->save_config(window.get());
   }
 }
 
-void KorvaneApp::_install_update(const Json& info) {
-  // The worker gets the few plain members a download reads, never a copy of the whole reply.
-  auto fields = std::make_shared<const Json>(download_members(info));
-  std::string version = fields->value("version", "");
-  int64_t size = fields->contains("taille") ? announced_size(fields->at("taille")).value_or(0) : 0;
+void KorvaneApp::_install_update(const VerifiedAnnouncement& info) {
+  // The worker gets the few plain members a download reads, never the server's whole reply.
+  auto fields = std::make_shared<const VerifiedAnnouncement>(info);
+  const std::string& version = info.version();
+  int64_t size = info.size();
   BusyDialog busy = _busy_dialog(
       *link_, QString::fromStdString("Mise à jour vers Sollvanta " + version),
       QString::fromStdString("Téléchargement (" + megabytes_text(static_cast<double>(size)) + " Mo)…"), true);

@@ -84,16 +84,8 @@ QString ImageManager::images_dir() const {
 
 void ImageManager::render() {
   ++renders;
-  while (QLayoutItem* item = rows_->takeAt(0)) {
-    // The click that asked for this redraw comes from a button inside an old row.
-    if (QWidget* w = item->widget()) {
-      // Out of the panel at once, deleted once the event being handled is over.
-      w->hide();
-      w->setParent(nullptr);
-      w->deleteLater();
-    }
-    delete item;
-  }
+  // The click that asked for this redraw comes from a button inside an old row.
+  clear_layout(rows_);
   if (paths.isEmpty()) {
     QLabel* empty =
         label(QStringLiteral("Aucune image pour l'instant."), {.size = 12, .color = app_.color("fg_muted")});

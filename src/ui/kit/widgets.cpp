@@ -161,6 +161,17 @@ bool choose(QWidget* parent, const QString& title, const QString& text, const QS
 void info(QWidget* parent, const QString& title, const QString& text) {
   ask({BoxKind::Information, parent, title, text, {}});
 }
+void clear_layout(QLayout* layout) {
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->setParent(nullptr);
+      w->deleteLater();
+    }
+    delete item;
+  }
+}
+
 void warn(QWidget* parent, const QString& title, const QString& text) {
   ask({BoxKind::Warning, parent, title, text, {}});
 }

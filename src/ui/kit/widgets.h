@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+class QLayout;
 class QMessageBox;
 
 namespace korvane {
@@ -64,6 +65,10 @@ class Chip : public QFrame {
   void set(long long value) { set(QString::number(value)); }
   QLabel* number = nullptr;
 };
+
+// Takes every item out of a layout: each widget leaves its window at once and is deleted once the
+// event being handled is over (the click that asked for the redraw may come from one of them).
+void clear_layout(QLayout* layout);
 
 // --- message boxes, text prompt, toast
 

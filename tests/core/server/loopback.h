@@ -19,6 +19,8 @@ struct LoopbackBody {
   char fill = ' ';
   qint64 fill_count = 0;
   QByteArray suffix;
+  // Keeps the connection open and silent once the filling is sent (a link that stalls).
+  bool stall = false;
   qint64 size() const { return prefix.size() + fill_count + suffix.size(); }
 };
 
@@ -69,6 +71,7 @@ class LoopbackServer {
       return;
     }
     done_ = true;
+    if (body_.stall) return;
     socket->write(body_.suffix);
     socket->disconnectFromHost();
   }

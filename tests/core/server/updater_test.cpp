@@ -111,6 +111,11 @@ class Download : public ::testing::Test {
                            .toStdString()},
             {"taille", static_cast<int64_t>(body.size())}};
   }
+  // The announcement as the check hands it on: signed by the maker and verified.
+  static VerifiedAnnouncement good(Json a) {
+    a["sig"] = maker().sign(payload(a["version"], a["lien"], a["sha256"], a["taille"]));
+    return *verify_announcement(a, maker().public_b64);
+  }
   Fetcher serving(std::string content) {
     return [this, content](const std::string& url, const BodySink& sink) {
       ++requests;
@@ -127,7 +132,7 @@ class Download : public ::testing::Test {
 TEST_F(Download, KeepsOnlyTheAnnouncedBytes) {
   std::vector<int64_t> reports;
   std::string path = download(
-      info,
+      good(info),
       [&](int64_t done, int64_t total) {
         reports.push_back(done);
         EXPECT_EQ(total, static_cast<int64_t>(body.size()));
@@ -140,14 +145,14 @@ TEST_F(Download, KeepsOnlyTheAnnouncedBytes) {
   EXPECT_FALSE(fs::exists(path + ".part"));
 
   // Already there with the right size and digest: no request at all.
-  download(info, {}, serving(body));
+  download(good(info), {}, serving(body));
   EXPECT_EQ(requests, 1);
 }
 
 TEST_F(Download, RefusesAnyOtherFileAndKeepsTheEarlierOne) {
   for (std::string wrong : {std::string("contenu"), body + "!", std::string(body.size(), 'x')}) {
     try {
-      download(info, {}, serving(wrong));
+      download(good(info), {}, serving(wrong));
       ADD_FAILURE() << "accepted " << wrong;
     } catch (const Error& e) {
       EXPECT_STREQ(e.what(), DOWNLOAD_MISMATCH);
@@ -157,7 +162,7 @@ TEST_F(Download, RefusesAnyOtherFileAndKeepsTheEarlierOne) {
   }
   Json escaping = info;
   escaping["version"] = "../../evil";
-  EXPECT_THROW(download(escaping, {}, serving(body)), Error);
+  EXPECT_THROW(download(good(escaping), {}, serving(body)), Error);
 }
 
 TEST_F(Download, TransportFailureLeavesPartialFileThatCleanupRemoves) {
@@ -165,7 +170,7 @@ TEST_F(Download, TransportFailureLeavesPartialFileThatCleanupRemoves) {
     sink("abc", 3);
     throw Error("connexion perdue");
   };
-  EXPECT_THROW(download(info, {}, broken), Error);
+  EXPECT_THROW(download(good(info), {}, broken), Error);
   EXPECT_TRUE(fs::exists(installer_path("1.0.28") + ".part"));
   std::ofstream(fs::path(updates_dir()) / "autre.txt") << "x";
   std::ofstream(installer_path("1.0.27")) << "x";
@@ -185,7 +190,7 @@ TEST_F(Download, StopsAsSoonAsTheBodyPassesTheAnnouncedSize) {
   int64_t most = 0;
   std::string error = run_client([&] {
     try {
-      download(info, [&](int64_t done, int64_t) { most = std::max(most, done); });
+      download(good(info), [&](int64_t done, int64_t) { most = std::max(most, done); });
     } catch (const Error& e) {
       return std::string(e.what());
     }
@@ -196,6 +201,78 @@ TEST_F(Download, StopsAsSoonAsTheBodyPassesTheAnnouncedSize) {
   EXPECT_LT(server.body_sent(), 32 * 1048576) << "the transfer went on";
   EXPECT_FALSE(fs::exists(installer_path("1.0.28")));
   EXPECT_FALSE(fs::exists(installer_path("1.0.28") + ".part"));
+}
+
+// The real transfer: the installer's exact bytes, asked with the program's user agent, reported
+// block by block; and nothing asked again once the file is there.
+TEST_F(Download, FetchesTheExactBytesFromTheLink) {
+  const std::string installer = std::string(300000, 'i') + "fin";
+  LoopbackServer server(LoopbackServer::http("200 OK", QByteArray::fromStdString(installer)));
+  info["lien"] = server.url() + "Sollvanta-Setup.exe";
+  info["taille"] = static_cast<int64_t>(installer.size());
+  info["sha256"] = QCryptographicHash::hash(QByteArray::fromStdString(installer), QCryptographicHash::Sha256)
+                       .toHex()
+                       .toStdString();
+  std::vector<int64_t> reports;
+  std::string path = run_client(
+      [&] { return download(good(info), [&](int64_t done, int64_t) { reports.push_back(done); }); });
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), installer);
+  EXPECT_TRUE(server.request().startsWith("GET /Sollvanta-Setup.exe "));
+  EXPECT_TRUE(server.request().contains("\r\nUser-Agent: Korvane/1.0\r\n")) << server.request().toStdString();
+  ASSERT_FALSE(reports.empty());
+  EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
+  EXPECT_EQ(reports.back(), static_cast<int64_t>(installer.size()));
+
+  // The server is gone; the file on disk is the answer.
+  info["lien"] = "http://127.0.0.1:9/Sollvanta-Setup.exe";
+  reports.clear();
+  EXPECT_EQ(run_client([&] {
+              return download(good(info), [&](int64_t done, int64_t) { reports.push_back(done); });
+            }),
+            path);
+  EXPECT_TRUE(reports.empty());
+}
+
+// A signed announcement still names a file and a link: only a version of digits and dots names
+// the file, and only the web's two schemes are followed.
+TEST_F(Download, RefusesVersionsAndLinksItCannotTrust) {
+  for (const char* version : {"1.0.x", "1..0", ".1", "1.", "1.0/..", "1 0", "", "1.0.28\n"}) {
+    Json odd = info;
+    odd["version"] = version;
+    EXPECT_THROW(download(good(odd), {}, serving(body)), Error) << version;
+  }
+  for (const char* link : {"file:///etc/passwd", "ftp://exemple.fr/setup.exe", "setup.exe", "data:,x"}) {
+    Json odd = info;
+    odd["lien"] = link;
+    bool fetched = false;
+    EXPECT_THROW(download(good(odd), {}, [&](const std::string&, const BodySink&) { fetched = true; }), Error)
+        << link;
+    EXPECT_FALSE(fetched) << link;
+  }
+  EXPECT_EQ(requests, 0);
+  EXPECT_FALSE(fs::exists(installer_path("1.0.28")));
+}
+
+// A link that sends a little and then falls silent ends on the per-step time-out, not never.
+TEST_F(Download, StalledTransferEndsOnTheTimeOut) {
+  LoopbackBody stalled{"debut", ' ', 0, {}};
+  stalled.stall = true;
+  LoopbackServer server(LoopbackServer::head("200 OK", 1000), stalled);
+  info["lien"] = server.url() + "Sollvanta-Setup.exe";
+  info["taille"] = 1000;
+  std::string error = run_client([&] {
+    try {
+      download(good(info), {}, {}, 300);
+    } catch (const Error& e) {
+      return std::string(e.what());
+    }
+    return std::string("accepted");
+  });
+  EXPECT_NE(error, "accepted");
+  EXPECT_NE(error, DOWNLOAD_MISMATCH);
+  EXPECT_TRUE(fs::exists(installer_path("1.0.28") + ".part")) << "a broken transfer leaves its partial file";
+  EXPECT_FALSE(fs::exists(installer_path("1.0.28")));
 }
 
 TEST(UpdateDecision, OffersOnlyANewerVersionNotIgnored) {

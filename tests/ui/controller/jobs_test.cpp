@@ -174,6 +174,10 @@ struct Signer {
   void sign(Json& a) const {
     a["sig"] = key.sign(payload(a["version"], a["lien"], a["sha256"], a["taille"]));
   }
+  VerifiedAnnouncement verified(Json a) const {
+    sign(a);
+    return *verify_announcement(a);
+  }
 };
 
 Json announcement() {
@@ -263,7 +267,8 @@ TEST_F(Updates, ReplyCarriesThePetDate) {
 TEST_F(Updates, InstallAsksAboutTheAiJobFirstAndKeepsTheFileHere) {
   Signer maker;
   std::string path = installer_path("1.0.28");
-  services.download_update = [path](const Json&, std::function<void(long long, long long)> progress) {
+  services.download_update = [path](const VerifiedAnnouncement&,
+                                    std::function<void(long long, long long)> progress) {
     progress(1048576, 3 * 1048576);
     return path;
   };
@@ -275,13 +280,13 @@ TEST_F(Updates, InstallAsksAboutTheAiJobFirstAndKeepsTheFileHere) {
   settle();
   a.exec_box = [](QMessageBox& box) { box.button(QMessageBox::No)->click(); };
   step_next_busy_dialog();
-  a._install_update(announcement());
+  a._install_update(maker.verified(announcement()));
   EXPECT_TRUE(a.window->isVisible()) << "\"Non\" keeps the program running";
   EXPECT_TRUE(boxes.empty());
 
   web_job = false;
   step_next_busy_dialog();
-  a._install_update(announcement());
+  a._install_update(maker.verified(announcement()));
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].title, "Mise à jour");
   EXPECT_TRUE(boxes[0].text.endsWith(QString::fromStdString(path)));
@@ -289,13 +294,15 @@ TEST_F(Updates, InstallAsksAboutTheAiJobFirstAndKeepsTheFileHere) {
 }
 
 TEST_F(Updates, FailedDownloadSaysSoAndRunsOn) {
-  services.download_update = [](const Json&, std::function<void(long long, long long)>) -> std::string {
+  Signer maker;
+  services.download_update = [](const VerifiedAnnouncement&,
+                                std::function<void(long long, long long)>) -> std::string {
     throw Error(DOWNLOAD_MISMATCH);
   };
   KorvaneApp& a = make();
   settle();
   step_next_busy_dialog();
-  a._install_update(announcement());
+  a._install_update(maker.verified(announcement()));
   EXPECT_EQ(last_box_text(),
             QStringLiteral("La mise à jour n'a pas pu être téléchargée :\n") + DOWNLOAD_MISMATCH +
                 "\n\nSollvanta continue normalement ; elle sera reproposée au prochain démarrage.");

@@ -1,0 +1,47 @@
+#include "ui/controller/friends_wiring.h"
+
+#include <QPointer>
+#include <QString>
+#include <vector>
+
+#include "core/server/friends.h"
+#include "core/state/state.h"
+#include "ui/controller/korvane_app.h"
+#include "ui/controller/mainwindow.h"
+#include "ui/dashboard/dashboard.h"
+#include "ui/home/home.h"
+#include "ui/kit/page_background.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
+
+namespace korvane {
+
+FriendsHost friends_host(KorvaneApp& app) {
+  FriendsHost host;
+  host.state = app.state.get();
+  host.theme = app.theme.get();
+  host.main_window = app.window.get();
+  host.make_finder = app.services.lan_finder;
+  return host;
+}
+
+bool friends_try_visit(KorvaneApp& app) {
+  std::vector<amis::SkyOffer> skies;
+  std::vector<PageBackground*> backgrounds;
+  if (app.home) backgrounds.push_back(app.home->sky);
+  if (app.dashboard) backgrounds.push_back(app.dashboard->sky);
+  auto start_visit = app.services.sky_start_visit;
+  for (PageBackground* sky : backgrounds) {
+    if (!sky) continue;
+    QPointer<PageBackground> guard = sky;
+    skies.push_back([guard, start_visit](const amis::FriendVisit& visit) {
+      return guard && guard->isVisible() && start_visit && start_visit(guard.data(), visit);
+    });
+  }
+  std::optional<amis::FriendVisit> visit = amis::try_visit(*app.state, skies, app.window.get());
+  if (!visit) return false;
+  toast(app.window.get(), QString::fromStdString(visit->text), 5000);
+  return true;
+}
+
+}  // namespace korvane

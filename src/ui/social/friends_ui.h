@@ -1,0 +1,53 @@
+#pragma once
+
+// The friends windows: the consent dialog, "Mes amis" and "Ajouter un ami", and the two ways they
+// send work to the server in the background. The rules and the server routes are
+// core/server/friends.h; the local-network finder is core/server/lan_finder.h.
+
+#include <functional>
+#include <memory>
+
+#include "core/storage/fiche.h"
+#include "ui/kit/jobs.h"
+
+class QTimer;
+class QWidget;
+
+namespace korvane {
+
+class AppState;
+class PeerFinder;
+class Theme;
+
+// What the friends windows need of the program; the controller fills it.
+struct FriendsHost {
+  AppState* state = nullptr;
+  const Theme* theme = nullptr;
+  // The owner of the windows without a parent, of background jobs and of their toasts.
+  QWidget* main_window = nullptr;
+  // A new local-network finder for one opening of the add-a-friend window.
+  std::function<std::unique_ptr<PeerFinder>()> make_finder;
+};
+
+namespace amis {
+
+// Runs work on a worker thread; done gets "ok" and its Json, or "err" and the error, on the GUI
+// thread. The job belongs to the main window, so that its outcome lands even after the window that
+// asked has closed (the caller guards its widgets); its poll timer is dropped once done.
+QTimer* _run(const FriendsHost& host, std::function<Json()> work, OnDone done);
+
+// Sends today's profile and stores the friend list, in the background; none when the feature is
+// off or no first name is known. on_done gets the outcome after it was stored.
+QTimer* sync(const FriendsHost& host, OnDone on_done = {});
+
+// The consent dialog; true once the student agreed (the configuration was updated and saved).
+bool _consent(const FriendsHost& host, QWidget* parent = nullptr);
+
+// "Mes amis", modal; runs the consent dialog first when needed.
+void friends_dialog(const FriendsHost& host, QWidget* parent = nullptr);
+
+// "Ajouter un ami", modal; on_added is called after each friendship made or discovered.
+void add_dialog(const FriendsHost& host, QWidget* parent = nullptr, std::function<void()> on_added = {});
+
+}  // namespace amis
+}  // namespace korvane
