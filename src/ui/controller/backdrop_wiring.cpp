@@ -1,6 +1,7 @@
 #include "ui/controller/backdrop_wiring.h"
 
 #include "core/play/pet.h"
+#include "core/server/friends.h"
 #include "core/state/state.h"
 #include "core/text/settings.h"
 #include "core/theme/backdrops.h"
@@ -45,6 +46,11 @@ PageBackground* make_backdrop(KorvaneApp& app, QWidget* parent) {
   env.animations = [&app] { return settings::ANIMATIONS.read(app.state->config); };
   env.plates_dir = APP_DIR() + "/fonds/anatomie";
   return new Backdrop(std::move(env), std::move(look), key, parent);
+}
+
+bool sky_start_visit(PageBackground* background, const amis::FriendVisit& visit) {
+  auto* sky = qobject_cast<CloudSky*>(background);
+  return sky && sky->start_visit(visit.look, QString::fromStdString(visit.text));
 }
 
 }  // namespace korvane

@@ -9,8 +9,15 @@ namespace korvane {
 
 class KorvaneApp;
 class PageBackground;
+namespace amis {
+struct FriendVisit;
+}
 
 // A new background, child of parent; neither shown, sized nor lowered.
 PageBackground* make_backdrop(KorvaneApp& app, QWidget* parent);
+
+// A friend's cat comes to the page's sky: true when the background is the animated sky and took
+// the visit (shown, running, no other visitor).
+bool sky_start_visit(PageBackground* background, const amis::FriendVisit& visit);
 
 }  // namespace korvane

@@ -227,7 +227,9 @@ ControllerServices default_services() {
     amis::friends_dialog(friends_host(app), parent);
   };
   // The page backgrounds cannot take a visiting cat yet.
-  s.sky_start_visit = [](PageBackground*, const amis::FriendVisit&) { return false; };
+  s.sky_start_visit = [](PageBackground* background, const amis::FriendVisit& visit) {
+    return korvane::sky_start_visit(background, visit);
+  };
   s.lan_finder = []() -> std::unique_ptr<PeerFinder> { return std::make_unique<LanFinder>(); };
 
   s.keyword_filter = [](const FicheList& cards, const QString& query) {

@@ -1,6 +1,7 @@
 #include <QTimer>
 #include <fstream>
 
+#include "core/server/friends.h"
 #include "fixture.h"
 #include "ui/dashboard/dashboard.h"
 #include "ui/home/home.h"
@@ -35,6 +36,25 @@ TEST_F(SkyWiring, BothPagesLieOnTheAnimatedSky) {
   ASSERT_TRUE(home_sky->scene.pet.has_value());
   EXPECT_EQ(home_sky->scene.pet->name, "Mistigri");
   EXPECT_TRUE(dash_sky->scene.pet.has_value());
+}
+
+// The friends unit reaches the sky only through the controller's slot: a visit lands on a shown,
+// running animated sky with the student's own cat, never on another background.
+TEST_F(SkyWiring, AFriendsCatVisitsTheShownSky) {
+  KorvaneApp& a = make();
+  auto* sky = dynamic_cast<CloudSky*>(a.home->sky);
+  ASSERT_NE(sky, nullptr);
+  amis::FriendVisit visit{"f1", pet::look_of("noir", "adulte"), "Le chat de Lina passe te voir !"};
+  a.state->config["pet"] = Json{{"name", "Mistigri"}, {"coat", "roux"}};  // the cat it visits
+  a.refresh_pet();
+  PageBackground plain;
+  EXPECT_FALSE(a.services.sky_start_visit(&plain, visit));
+  sky->timer->stop();
+  EXPECT_FALSE(a.services.sky_start_visit(sky, visit));  // a stopped sky would never move it
+  sky->timer->start();
+  EXPECT_TRUE(a.services.sky_start_visit(sky, visit));
+  ASSERT_TRUE(sky->scene.visitor.has_value());
+  EXPECT_FALSE(a.services.sky_start_visit(sky, visit));  // one visitor at a time
 }
 
 TEST_F(SkyWiring, OtherBackdropsKeepTheirStandIn) {
