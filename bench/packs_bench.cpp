@@ -58,8 +58,8 @@ struct BigPack {
   BigPack() {
     data = root.path().toStdString();
     fs::create_directories(data + "/packs");
-    PackSpec spec;
-    spec.id = "grand";
+    PackRecipe recipe;
+    recipe.id = "grand";
     Json progress = Json::object();
     for (int m = 0; m < 20; ++m) {
       Json cards = Json::array();
@@ -73,12 +73,12 @@ struct BigPack {
         cards.push_back(card);
         progress[uid] = {{"interval", n % 30}, {"repetition", 2}, {"ease", 2.5}, {"due_date", "2026-01-20"}};
       }
-      spec.modules["Module " + std::to_string(m)] = cards;
+      recipe.modules["Module " + std::to_string(m)] = cards;
     }
     for (int i = 0; i < PICTURES; ++i)
-      spec.images.push_back({"p" + std::to_string(i) + ".png", noise(256, i)});
-    spec.images.push_back({"grande.png", noise(2 << 20, 99)});
-    write_pack(data + "/packs/grand.korvane", spec, key);
+      recipe.images.push_back({"p" + std::to_string(i) + ".png", noise(256, i)});
+    recipe.images.push_back({"grande.png", noise(2 << 20, 99)});
+    write_pack(data + "/packs/grand.korvane", recipe, key);
     atomic_write_json(data + "/" + packs::PROGRESS_FILE, progress);
     AppStateOptions o;
     o.data_dir = data;
@@ -130,12 +130,12 @@ struct GigaPack {
   std::string path;
   GigaPack() {
     path = root.path().toStdString() + "/giga.korvane";
-    PackSpec spec;
-    spec.id = "giga";
-    spec.modules = {{"Giga", Json::array({pack_card("Q")})}};
+    PackRecipe recipe;
+    recipe.id = "giga";
+    recipe.modules = {{"Giga", Json::array({pack_card("Q")})}};
     for (int i = 0; i < 11; ++i)
-      spec.images.push_back({"g" + std::to_string(i) + ".png", noise(95 << 20, i)});
-    write_pack(path, spec, key);
+      recipe.images.push_back({"g" + std::to_string(i) + ".png", noise(95 << 20, i)});
+    write_pack(path, recipe, key);
   }
 };
 

@@ -34,9 +34,9 @@ class PackLoadTest : public StateTest {
     return std::make_unique<PackLibrary>(std::move(o));
   }
 
-  void put(const std::string& file, const PackSpec& spec) {
+  void put(const std::string& file, const PackRecipe& recipe) {
     fs::create_directories(fs::path(file).parent_path());
-    write_pack(file, spec, key);
+    write_pack(file, recipe, key);
   }
 
   static Json ids(const Json& status) {
@@ -46,19 +46,19 @@ class PackLoadTest : public StateTest {
   }
 };
 
-PackSpec cardio(const std::string& version = "1.0") {
-  PackSpec spec;
-  spec.version = version;
-  spec.modules = {
+PackRecipe cardio(const std::string& version = "1.0") {
+  PackRecipe recipe;
+  recipe.version = version;
+  recipe.modules = {
       {"Cardio",
        Json::array(
            {pack_card("Q1",
                       {{"uid", "u1"}, {"interval", 30}, {"favori", true}, {"trad_fr", {{"q", "Q1 fr"}}}}),
             pack_card("Q2"), pack_card("Q3", {{"image_paths", {"ecg.png", ""}}, {"auteur_note", "gardé"}})})},
       {"Cardio > ECG", Json::array({pack_card("Q4", {{"uid", "u4"}})})}};
-  spec.images = {{"ecg.png", "ECG v" + version}};
-  spec.dossiers = Json::array({{{"name", "Cardiologie"}, {"modules", {"Cardio"}}}});
-  return spec;
+  recipe.images = {{"ecg.png", "ECG v" + version}};
+  recipe.dossiers = Json::array({{{"name", "Cardiologie"}, {"modules", {"Cardio"}}}});
+  return recipe;
 }
 
 TEST_F(PackLoadTest, PackCardsJoinAfterTheStudentsAsReadOnlyCopies) {
@@ -110,7 +110,7 @@ TEST_F(PackLoadTest, InstalledCopyWinsOverTheShippedOneAndPacksLoadInIdOrder) {
   auto st = make();
   put(shipped() + "/cardio.korvane", cardio("1.0"));
   put(installed("cardio"), cardio("2.0"));
-  PackSpec neuro;
+  PackRecipe neuro;
   neuro.id = "a-neuro";
   neuro.modules = {{"Neuro", Json::array({pack_card("N")})}};
   put(shipped() + "/zzz.korvane", neuro);
@@ -125,10 +125,10 @@ TEST_F(PackLoadTest, InstalledCopyWinsOverTheShippedOneAndPacksLoadInIdOrder) {
 TEST_F(PackLoadTest, ClashingModulesLeaveThePackUnloaded) {
   auto st = make();
   st->data.set("Cardio > ECG", cards(2));
-  PackSpec other;  // a second pack bringing a module the first one brought
+  PackRecipe other;  // a second pack bringing a module the first one brought
   other.id = "zz-autre";
   other.modules = {{"Neuro", Json::array({pack_card("N")})}, {"Pneumo", Json::array({pack_card("P")})}};
-  PackSpec third;
+  PackRecipe third;
   third.id = "b-pneumo";
   third.modules = {{"Pneumo", Json::array({pack_card("P")})}};
   put(installed("cardio"), cardio());
@@ -177,7 +177,7 @@ TEST_F(PackLoadTest, ProgressOutlivesRestartsAndAnUpdateThatAddsAndRemovesCards)
     st->finish_writes();
   }
   // Version 2 drops Q4 (u4) and adds a card.
-  PackSpec v2 = cardio("2.0");
+  PackRecipe v2 = cardio("2.0");
   v2.modules["Cardio > ECG"] = Json::array({pack_card("Q5", {{"uid", "u5"}})});
   auto st = make();
   auto lib = library();
@@ -218,7 +218,7 @@ TEST_F(PackLoadTest, ReloadWritesThePendingSaveFirst) {
 TEST_F(PackLoadTest, BadFilesAreSkippedAndNamedWhileTheOthersLoad) {
   put(installed("cardio"), cardio());
   write("packs/abime.korvane", "pas une archive");
-  PackSpec altered;
+  PackRecipe altered;
   altered.id = "neuro";
   altered.modules = {{"Neuro", Json::array({pack_card("N")})}};
   altered.edit_entries = [](std::vector<ZipEntry>& e) { e.back().bytes += " "; };  // pack.json
@@ -247,14 +247,14 @@ TEST_F(PackLoadTest, ProgressWriteFailureReachesTheSave) {
 }
 
 TEST_F(PackLoadTest, PicturesComeOnlyFromListedImageEntriesAndEmptyWithEachLoad) {
-  PackSpec spec = cardio();
-  spec.images.push_back({"altéré.png", "vrai"});
-  spec.extra = {{"notes.txt", "texte"}};
-  spec.edit_entries = [](std::vector<ZipEntry>& e) {
+  PackRecipe recipe = cardio();
+  recipe.images.push_back({"altéré.png", "vrai"});
+  recipe.extra = {{"notes.txt", "texte"}};
+  recipe.edit_entries = [](std::vector<ZipEntry>& e) {
     for (auto& z : e)
       if (z.name == "images/altéré.png") z.bytes = "faux";
   };
-  put(installed("cardio"), spec);
+  put(installed("cardio"), recipe);
   auto st = make();
   auto lib = library();
   const int before = pictures_changed;
@@ -288,9 +288,9 @@ TEST_F(PackLoadTest, PicturesComeOnlyFromListedImageEntriesAndEmptyWithEachLoad)
 }
 
 TEST_F(PackLoadTest, PictureCacheKeepsTheLastSixtyFour) {
-  PackSpec spec = cardio();
-  for (int i = 0; i < 70; ++i) spec.images.push_back({"p" + std::to_string(i) + ".png", std::to_string(i)});
-  put(installed("cardio"), spec);
+  PackRecipe recipe = cardio();
+  for (int i = 0; i < 70; ++i) recipe.images.push_back({"p" + std::to_string(i) + ".png", std::to_string(i)});
+  put(installed("cardio"), recipe);
   auto st = make();
   auto lib = library();
   lib->load_into(*st);

@@ -36,12 +36,12 @@ void patch(const std::string& path, const std::string& from, const std::string& 
   spit(path, bytes);
 }
 
-PackSpec basic() {
-  PackSpec spec;
-  spec.modules = {{"Cardio", Json::array({pack_card("Q1", {{"uid", "u1"}}), pack_card("Q2")})},
-                  {"Cardio > ECG", Json::array({pack_card("Q3", {{"image_path", "ecg.png"}})})}};
-  spec.images = {{"ecg.png", "not really a png"}};
-  return spec;
+PackRecipe basic() {
+  PackRecipe recipe;
+  recipe.modules = {{"Cardio", Json::array({pack_card("Q1", {{"uid", "u1"}}), pack_card("Q2")})},
+                    {"Cardio > ECG", Json::array({pack_card("Q3", {{"image_path", "ecg.png"}})})}};
+  recipe.images = {{"ecg.png", "not really a png"}};
+  return recipe;
 }
 
 class PackInstallTest : public ::testing::Test {
@@ -85,7 +85,7 @@ TEST_F(PackInstallTest, SoundPackIsCheckedCopiedThenNamedAfterItsId) {
 
 struct Refusal {
   const char* label;
-  std::function<void(PackSpec&)> edit;
+  std::function<void(PackRecipe&)> edit;
   const char* reason;
 };
 
@@ -98,17 +98,17 @@ TEST_F(PackInstallTest, DamagedOrAlteredPacksAreRefusedAndNothingIsLeft) {
   const auto add = [](ZipEntry entry) { return [entry](std::vector<ZipEntry>& e) { e.push_back(entry); }; };
   const auto card_uid = [](const char* uid) { return pack_card("Q", {{"uid", uid}}); };
   const std::vector<Refusal> cases = {
-      {"unsigned", [](PackSpec& s) { s.sign = false; }, "non signé"},
+      {"unsigned", [](PackRecipe& s) { s.sign = false; }, "non signé"},
       {"signature not Base64",
-       [](PackSpec& s) {
+       [](PackRecipe& s) {
          s.edit_entries = [](std::vector<ZipEntry>& e) { e[1].bytes = "@@@@" + e[1].bytes.substr(4); };
        },
        "signature illisible"},
       {"manifest changed after signing",
-       [](PackSpec& s) { s.edit_entries = [](std::vector<ZipEntry>& e) { e[0].bytes.insert(1, " "); }; },
+       [](PackRecipe& s) { s.edit_entries = [](std::vector<ZipEntry>& e) { e[0].bytes.insert(1, " "); }; },
        "signature invalide"},
       {"pack.json changed after signing",
-       [](PackSpec& s) {
+       [](PackRecipe& s) {
          s.edit_entries = [](std::vector<ZipEntry>& e) {
            for (auto& z : e)
              if (z.name == "pack.json") z.bytes[z.bytes.size() - 2] = ' ';
@@ -116,82 +116,84 @@ TEST_F(PackInstallTest, DamagedOrAlteredPacksAreRefusedAndNothingIsLeft) {
        },
        "entrée modifiée : pack.json"},
       {"entry not listed",
-       [&](PackSpec& s) {
+       [&](PackRecipe& s) {
          s.edit_entries = add({"images/more.png", "x"});
        },
        "entrée non listée : images/more.png"},
-      {"listed entry missing", [&](PackSpec& s) { s.edit_entries = drop("images/ecg.png"); },
+      {"listed entry missing", [&](PackRecipe& s) { s.edit_entries = drop("images/ecg.png"); },
        "entrée manquante : images/ecg.png"},
       {"size listed smaller",
-       [](PackSpec& s) { s.edit_manifest = [](Json& m) { m["fichiers"]["images/ecg.png"]["taille"] = 3; }; },
+       [](PackRecipe& s) {
+         s.edit_manifest = [](Json& m) { m["fichiers"]["images/ecg.png"]["taille"] = 3; };
+       },
        "entrée trop grande : images/ecg.png"},
       {"size listed larger",
-       [](PackSpec& s) {
+       [](PackRecipe& s) {
          s.edit_manifest = [](Json& m) { m["fichiers"]["images/ecg.png"]["taille"] = 300; };
        },
        "entrée modifiée : images/ecg.png"},
       {"digest unlike",
-       [](PackSpec& s) {
+       [](PackRecipe& s) {
          s.edit_manifest = [](Json& m) { m["fichiers"]["images/ecg.png"]["sha256"] = std::string(64, 'a'); };
        },
        "entrée modifiée : images/ecg.png"},
       {"modules unlike pack.json",
-       [](PackSpec& s) { s.edit_manifest = [](Json& m) { m["modules"].push_back("Pneumo"); }; },
+       [](PackRecipe& s) { s.edit_manifest = [](Json& m) { m["modules"].push_back("Pneumo"); }; },
        "modules du manifeste"},
-      {"sub-module without its parent", [](PackSpec& s) { s.modules.erase("Cardio"); },
+      {"sub-module without its parent", [](PackRecipe& s) { s.modules.erase("Cardio"); },
        "sous-module sans son parent : Cardio > ECG"},
-      {"empty module", [](PackSpec& s) { s.modules["  "] = Json::array(); }, "nom de module refusé"},
-      {"favourites module", [](PackSpec& s) { s.modules["\u2B50 Favoris"] = Json::array(); },
+      {"empty module", [](PackRecipe& s) { s.modules["  "] = Json::array(); }, "nom de module refusé"},
+      {"favourites module", [](PackRecipe& s) { s.modules["\u2B50 Favoris"] = Json::array(); },
        "nom de module refusé"},
-      {"id with capitals", [](PackSpec& s) { s.id = "Cardio"; }, "identifiant de pack invalide"},
-      {"id too long", [](PackSpec& s) { s.id = std::string(65, 'a'); }, "identifiant de pack invalide"},
+      {"id with capitals", [](PackRecipe& s) { s.id = "Cardio"; }, "identifiant de pack invalide"},
+      {"id too long", [](PackRecipe& s) { s.id = std::string(65, 'a'); }, "identifiant de pack invalide"},
       {"repeated uid",
-       [&](PackSpec& s) {
+       [&](PackRecipe& s) {
          s.modules["Cardio"] = Json::array({card_uid("same"), card_uid("same")});
        },
        "identifiant de fiche en double : same"},
       {"absolute name",
-       [&](PackSpec& s) {
+       [&](PackRecipe& s) {
          s.extra = {{"/etc/x", "x"}};
        },
        "nom d'entrée refusé"},
       {"parent folder",
-       [&](PackSpec& s) {
+       [&](PackRecipe& s) {
          s.extra = {{"images/../x", "x"}};
        },
        "nom d'entrée refusé"},
       {"backslash",
-       [&](PackSpec& s) {
+       [&](PackRecipe& s) {
          s.extra = {{"images\\x", "x"}};
        },
        "nom d'entrée refusé"},
       {"colon",
-       [&](PackSpec& s) {
+       [&](PackRecipe& s) {
          s.extra = {{"c:x", "x"}};
        },
        "nom d'entrée refusé"},
       {"control character",
-       [&](PackSpec& s) {
+       [&](PackRecipe& s) {
          s.extra = {{"images/a\tb", "x"}};
        },
        "nom d'entrée refusé"},
       {"link",
-       [&](PackSpec& s) {
+       [&](PackRecipe& s) {
          s.extra = {{"images/l.png", "/etc/passwd", ZIP_CM_STORE, true}};
        },
        "lien refusé"},
       {"encrypted entry",
-       [&](PackSpec& s) {
+       [&](PackRecipe& s) {
          s.extra = {{"images/c.png", "chiffré", ZIP_CM_STORE, false, true}};
        },
        "entrée chiffrée"},
       {"other compression method",
-       [&](PackSpec& s) {
+       [&](PackRecipe& s) {
          s.extra = {{"images/b.png", std::string(100, 'b'), ZIP_CM_BZIP2}};
        },
        "méthode de compression refusée"},
       {"manifest bomb",
-       [](PackSpec& s) {
+       [](PackRecipe& s) {
          s.edit_entries = [](std::vector<ZipEntry>& e) { e[0].bytes = "{}" + std::string(3 << 20, ' '); };
        },
        "entrée trop grande : manifest.json"},
@@ -199,9 +201,9 @@ TEST_F(PackInstallTest, DamagedOrAlteredPacksAreRefusedAndNothingIsLeft) {
   auto lib = library(key.public_b64());
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.label);
-    PackSpec spec = basic();
-    c.edit(spec);
-    write_pack(path("in.korvane"), spec, key);
+    PackRecipe recipe = basic();
+    c.edit(recipe);
+    write_pack(path("in.korvane"), recipe, key);
     try {
       lib->install(path("in.korvane"));
       ADD_FAILURE() << "installed";
@@ -231,8 +233,8 @@ TEST_F(PackInstallTest, RewrittenHeadersAreRefused) {
     const char* label;
     std::string entry, from, to;
   };
-  PackSpec spec = basic();
-  spec.extra = {{"images/aaaa.png", std::string(4000, 'z')}, {"images/bbbb.png", "b"}};
+  PackRecipe recipe = basic();
+  recipe.extra = {{"images/aaaa.png", std::string(4000, 'z')}, {"images/bbbb.png", "b"}};
   const std::vector<Case> cases = {
       {"repeated name", "", "images/bbbb.png", "images/aaaa.png"},
       {"NUL inside a name", "", "images/bbbb.png", std::string("images/b\0bb.png", 15)},
@@ -240,7 +242,7 @@ TEST_F(PackInstallTest, RewrittenHeadersAreRefused) {
   auto lib = library(key.public_b64());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    write_pack(path("in.korvane"), spec, key);
+    write_pack(path("in.korvane"), recipe, key);
     patch(path("in.korvane"), c.from, c.to);
     EXPECT_THROW(lib->install(path("in.korvane")), Error);
     EXPECT_TRUE(installed().empty());
@@ -249,12 +251,12 @@ TEST_F(PackInstallTest, RewrittenHeadersAreRefused) {
 
 // An entry whose headers claim a few bytes inflates to far more: reading stops at the listed size.
 TEST_F(PackInstallTest, LyingSizeHeaderIsRefused) {
-  PackSpec spec = basic();
+  PackRecipe recipe = basic();
   const std::string big(200000, 'z');
-  spec.extra = {{"images/big.png", big}};
+  recipe.extra = {{"images/big.png", big}};
   // The manifest lists the size the header will claim.
-  spec.edit_manifest = [](Json& m) { m["fichiers"]["images/big.png"]["taille"] = 1000; };
-  write_pack(path("in.korvane"), spec, key);
+  recipe.edit_manifest = [](Json& m) { m["fichiers"]["images/big.png"]["taille"] = 1000; };
+  write_pack(path("in.korvane"), recipe, key);
   // Uncompressed size 200000 (0x00030D40) becomes 1000 (0x000003E8) in both headers.
   patch(path("in.korvane"), std::string("\x40\x0d\x03\x00", 4), std::string("\xe8\x03\x00\x00", 4));
   try {

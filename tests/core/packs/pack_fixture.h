@@ -73,7 +73,7 @@ inline void write_zip(const std::string& path, const std::vector<ZipEntry>& entr
 }
 
 // What a pack holds before it is signed; every field may be changed by a test.
-struct PackSpec {
+struct PackRecipe {
   std::string id = "cardio";
   std::string version = "1.0";
   Json modules = Json::object();                            // name -> cards
@@ -86,35 +86,36 @@ struct PackSpec {
   bool sign = true;
 };
 
-inline std::string pack_json_bytes(const PackSpec& spec) {
-  Json pack = {{"format", "3.0"}, {"meta", {{"title", "Pack " + spec.id}}}, {"modules", spec.modules}};
+inline std::string pack_json_bytes(const PackRecipe& recipe) {
+  Json pack = {{"format", "3.0"}, {"meta", {{"title", "Pack " + recipe.id}}}, {"modules", recipe.modules}};
   return pack.dump();
 }
 
-inline std::vector<ZipEntry> pack_entries(const PackSpec& spec, const TestKey& key) {
+inline std::vector<ZipEntry> pack_entries(const PackRecipe& recipe, const TestKey& key) {
   std::vector<ZipEntry> entries;
-  entries.push_back({"pack.json", pack_json_bytes(spec)});
-  for (const auto& [name, bytes] : spec.images) entries.push_back({"images/" + name, bytes, ZIP_CM_STORE});
-  for (const ZipEntry& e : spec.extra) entries.push_back(e);
-  Json manifest = {{"id", spec.id}, {"version", spec.version}, {"title", "Pack " + spec.id}};
+  entries.push_back({"pack.json", pack_json_bytes(recipe)});
+  for (const auto& [name, bytes] : recipe.images) entries.push_back({"images/" + name, bytes, ZIP_CM_STORE});
+  for (const ZipEntry& e : recipe.extra) entries.push_back(e);
+  Json manifest = {{"id", recipe.id}, {"version", recipe.version}, {"title", "Pack " + recipe.id}};
   Json names = Json::array();
-  for (const auto& [name, cards] : spec.modules.items()) names.push_back(name);
+  for (const auto& [name, cards] : recipe.modules.items()) names.push_back(name);
   manifest["modules"] = names;
-  if (!spec.dossiers.is_null()) manifest["dossiers"] = spec.dossiers;
+  if (!recipe.dossiers.is_null()) manifest["dossiers"] = recipe.dossiers;
   Json files = Json::object();
   for (const ZipEntry& e : entries)
     files[e.name] = {{"sha256", sha256_hex(e.bytes)}, {"taille", std::int64_t(e.bytes.size())}};
   manifest["fichiers"] = files;
-  if (spec.edit_manifest) spec.edit_manifest(manifest);
+  if (recipe.edit_manifest) recipe.edit_manifest(manifest);
   std::string manifest_bytes = manifest.dump();
   entries.insert(entries.begin(), ZipEntry{"manifest.json", manifest_bytes});
-  if (spec.sign) entries.insert(entries.begin() + 1, ZipEntry{"manifest.sig", key.sign_b64(manifest_bytes)});
-  if (spec.edit_entries) spec.edit_entries(entries);
+  if (recipe.sign)
+    entries.insert(entries.begin() + 1, ZipEntry{"manifest.sig", key.sign_b64(manifest_bytes)});
+  if (recipe.edit_entries) recipe.edit_entries(entries);
   return entries;
 }
 
-inline void write_pack(const std::string& path, const PackSpec& spec, const TestKey& key) {
-  write_zip(path, pack_entries(spec, key));
+inline void write_pack(const std::string& path, const PackRecipe& recipe, const TestKey& key) {
+  write_zip(path, pack_entries(recipe, key));
 }
 
 inline Json pack_card(const std::string& question, Json fields = Json::object()) {

@@ -134,22 +134,22 @@ class PackImportTest : public ImportCommandTest {
     std::ofstream(data_file("config_app.json"), std::ios::binary)
         << Json({{"cle_packs", key.public_b64()}}).dump();
   }
-  QString pack(const QString& name, testing::PackSpec spec, const testing::TestKey* signer = nullptr) {
-    spec.edit_manifest = [](Json& m) {
+  QString pack(const QString& name, testing::PackRecipe recipe, const testing::TestKey* signer = nullptr) {
+    recipe.edit_manifest = [](Json& m) {
       m["author"] = "Dr <b>Martin</b>";
       m["description"] = "Tracés commentés";
       m["license"] = "Usage personnel";
     };
     QDir().mkpath(tmp.filePath("export"));
-    testing::write_pack(tmp.filePath("export/" + name).toStdString(), spec, signer ? *signer : key);
+    testing::write_pack(tmp.filePath("export/" + name).toStdString(), recipe, signer ? *signer : key);
     return tmp.filePath("export/" + name);
   }
-  static testing::PackSpec cardio(const std::string& version) {
-    testing::PackSpec spec;
-    spec.version = version;
-    spec.modules = {{"ECG", Json::array({testing::pack_card("Q1"), testing::pack_card("Q2")})},
-                    {"ECG > Rythmes", Json::array({testing::pack_card("Q3")})}};
-    return spec;
+  static testing::PackRecipe cardio(const std::string& version) {
+    testing::PackRecipe recipe;
+    recipe.version = version;
+    recipe.modules = {{"ECG", Json::array({testing::pack_card("Q1"), testing::pack_card("Q2")})},
+                      {"ECG > Rythmes", Json::array({testing::pack_card("Q3")})}};
+    return recipe;
   }
 };
 
@@ -169,7 +169,7 @@ TEST_F(PackImportTest, SignedPackIsShownThenInstalledThenUpdated) {
   EXPECT_TRUE(std::filesystem::exists(data_file("packs/cardio.korvane")));
   EXPECT_EQ(a.state->pack_modules.at("ECG > Rythmes"), "cardio");
 
-  testing::PackSpec v2 = cardio("2.0");
+  testing::PackRecipe v2 = cardio("2.0");
   v2.modules["ECG"].push_back(testing::pack_card("Q4"));
   chosen_file = pack("cardio2.korvane", v2);
   a.import_cards();

@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::pack_card;
-using testing::PackSpec;
+using testing::PackRecipe;
 using testing::TestKey;
 
 using PackController = ControllerTest;
@@ -53,15 +53,15 @@ void save_render(QWidget& w, const char* name) {
 TEST_F(PackController, InstalledPackIsStudiedFromTheStart) {
   install_font_fallbacks();
   TestKey key;
-  PackSpec spec;
-  spec.modules = {
+  PackRecipe recipe;
+  recipe.modules = {
       {"Cardiologie ECG",
        Json::array({pack_card("Quel trouble du rythme montre ce tracé ?",
                               {{"reponse", "Une tachycardie ventriculaire"}, {"image_path", "ecg.png"}})})}};
-  spec.images = {{"ecg.png", png_of_an_ecg()}};
-  spec.dossiers = Json::array({{{"name", "Pack de cardiologie"}, {"modules", {"Cardiologie ECG"}}}});
+  recipe.images = {{"ecg.png", png_of_an_ecg()}};
+  recipe.dossiers = Json::array({{{"name", "Pack de cardiologie"}, {"modules", {"Cardiologie ECG"}}}});
   fs::create_directories(data_file("packs"));
-  testing::write_pack(data_file("packs/cardio.korvane"), spec, key);
+  testing::write_pack(data_file("packs/cardio.korvane"), recipe, key);
   std::ofstream(data_file("config_app.json"), std::ios::binary)
       << Json({{"cle_packs", key.public_b64()}}).dump();
 
