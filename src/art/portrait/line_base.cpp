@@ -54,11 +54,69 @@ void sk_line(QPainter& p, QPointF a, QPointF b, double w, int seed, const QColor
   sk(p, pts, w, seed, col, passes, overshoot);
 }
 
+namespace {
+
+// One drawn segment of a path: a straight line or a cubic curve (a line keeps its end points as
+// both controls), with its length as the path measures it.
+struct Segment {
+  QPointF a, c1, c2, b;
+  bool curve;
+  double length;
+};
+
+std::vector<Segment> segments(const QPainterPath& path) {
+  std::vector<Segment> out;
+  QPointF at;
+  for (int i = 0; i < path.elementCount(); ++i) {
+    const QPainterPath::Element e = path.elementAt(i);
+    if (e.isMoveTo()) {
+      at = e;
+    } else if (e.isLineTo()) {
+      out.push_back({at, at, e, e, false, QLineF(at, e).length()});
+      at = e;
+    } else if (e.isCurveTo() && i + 2 < path.elementCount()) {
+      const QPointF c2 = path.elementAt(i + 1), b = path.elementAt(i + 2);
+      QPainterPath one(at);
+      one.cubicTo(e, c2, b);
+      out.push_back({at, e, c2, b, true, one.length()});
+      at = b;
+      i += 2;
+    }
+  }
+  return out;
+}
+
+QPointF point_on(const Segment& s, double t) {
+  if (!s.curve) return s.a + (s.b - s.a) * t;
+  const double m = 1 - t;
+  const QPointF ab = s.a * m + s.c1 * t, bc = s.c1 * m + s.c2 * t, cd = s.c2 * m + s.b * t;
+  const QPointF abc = ab * m + bc * t, bcd = bc * m + cd * t;
+  return abc * m + bcd * t;
+}
+
+}  // namespace
+
+// The points at equal fractions of the path's length. The segments are measured once, so a long
+// outline costs one pass rather than one pass per point.
 std::vector<QPointF> _path_pts(const QPainterPath& path, double step) {
-  const int n = std::max(8, static_cast<int>(path.length() / step));
+  const std::vector<Segment> segs = segments(path);
+  double total = 0;
+  for (const Segment& s : segs) total += s.length;
+  const int n = std::max(8, static_cast<int>(total / step));
   std::vector<QPointF> out;
   out.reserve(static_cast<std::size_t>(n) + 1);
-  for (int i = 0; i <= n; ++i) out.push_back(path.pointAtPercent(static_cast<double>(i) / n));
+  if (segs.empty()) {
+    out.assign(static_cast<std::size_t>(n) + 1, path.isEmpty() ? QPointF() : QPointF(path.elementAt(0)));
+    return out;
+  }
+  std::size_t k = 0;
+  double before = 0;  // length of the segments ahead of segs[k]
+  for (int i = 0; i <= n; ++i) {
+    const double want = total * (static_cast<double>(i) / n);
+    while (k + 1 < segs.size() && before + segs[k].length < want) before += segs[k++].length;
+    const double t = segs[k].length > 0 ? (want - before) / segs[k].length : 0;
+    out.push_back(point_on(segs[k], std::clamp(t, 0.0, 1.0)));
+  }
   return out;
 }
 

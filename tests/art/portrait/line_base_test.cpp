@@ -86,6 +86,20 @@ TEST(LineShapes, PathPointsWashSkinAndFace) {
   QPainterPath short_line(QPointF(0, 0));
   short_line.lineTo(3, 0);
   EXPECT_EQ(_path_pts(short_line).size(), 9u);
+  // Along lines, curves and several subpaths alike, the points sit where the path's own
+  // measure of its length puts them.
+  QPainterPath mixed(QPointF(10, 10));
+  mixed.lineTo(40, 10);
+  mixed.cubicTo(60, 10, 60, 50, 30, 60);
+  mixed.quadTo(10, 60, 10, 30);
+  mixed.addEllipse(QPointF(100, 100), 20, 12);
+  const auto along = _path_pts(mixed, 1.6);
+  ASSERT_EQ(along.size(), static_cast<std::size_t>(mixed.length() / 1.6) + 1);
+  for (std::size_t i = 0; i < along.size(); ++i) {
+    const QPointF want = mixed.pointAtPercent(static_cast<double>(i) / static_cast<double>(along.size() - 1));
+    EXPECT_NEAR(along[i].x(), want.x(), 0.05) << i;
+    EXPECT_NEAR(along[i].y(), want.y(), 0.05) << i;
+  }
 
   EXPECT_EQ(_wash(QColor(69, 69, 69)), QColor("#CFCFCF"));
   EXPECT_EQ(_wash(QColor(70, 70, 70)), QColor("#E6E6E6"));
