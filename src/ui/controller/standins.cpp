@@ -1,9 +1,9 @@
 #include "ui/controller/standins.h"
+#include "ui/controller/pet_wiring.h"
 #include "ui/controller/translation_wiring.h"
 #include "ui/controller/zen_wiring.h"
 
 #include "core/play/companion.h"
-#include "core/play/pet.h"
 #include "ui/controller/badges_wiring.h"
 #include "ui/play/badges_ui.h"
 
@@ -250,11 +250,10 @@ ControllerServices default_services() {
   s.ai_assistant_dialog = [](KorvaneApp& app) { ai_assistant_dialog(ai_host(app)); };
   s.import_cards = [](KorvaneApp& app) { import_cards_of(app); };
   s.export_pack_dialog = [](KorvaneApp& app) { export_pack_of(app); };
-  s.pet_teaser_dialog = [](KorvaneApp& app) {
-    info(app.window.get(), QStringLiteral("Mon chat"),
-         QStringLiteral("🐱  Mon chat arrive le ") + QString::fromStdString(pet::release_label(*app.state)));
+  s.pet_teaser_dialog = [](KorvaneApp& app) { open_pet_teaser(app); };
+  s.pet_dialog = [](KorvaneApp& app) {
+    if (ensure_adopted(app)) soon(app, QStringLiteral("Mon chat"));
   };
-  s.pet_dialog = [](KorvaneApp& app) { soon(app, QStringLiteral("Mon chat")); };
   s.jardin_dialog = [](KorvaneApp& app, QWidget* parent) { open_zen_garden(app, parent); };
   s.game_dialog = [](KorvaneApp& app, QWidget* parent) { soon(app, QStringLiteral("Jeu du chat"), parent); };
   s.profile_dialog = [](KorvaneApp& app, std::function<void()>) { soon(app, QStringLiteral("Mon profil")); };

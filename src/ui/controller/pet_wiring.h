@@ -1,0 +1,14 @@
+#pragma once
+
+// The pet windows opened over the controller: the release teaser and the "Mon chat" window.
+
+namespace korvane {
+
+class KorvaneApp;
+
+void open_pet_teaser(KorvaneApp& app);
+// The adoption form while no cat is adopted; true when a cat lives here (before or now), so that
+// the care view may follow.
+bool ensure_adopted(KorvaneApp& app);
+
+}  // namespace korvane
