@@ -182,8 +182,8 @@ void KorvaneApp::_review_opened(QDialog* win) {
       // The companion never stands in the way of the page refresh.
     }
   });
-  auto* review = qobject_cast<ReviewWindow*>(win);
-  if (review && review->chibi) {
+  // The page's companion hides while the window is open.
+  if (chibi) {
     try {
       services.chibi_pause_main(*this, true);
     } catch (...) {

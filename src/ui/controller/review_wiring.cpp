@@ -9,6 +9,8 @@
 #include "core/play/pet.h"
 #include "core/state/state.h"
 #include "core/text/values.h"
+#include "ui/companion/companion.h"
+#include "ui/companion/life.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
 #include "ui/controller/music.h"
@@ -16,9 +18,9 @@
 #include "ui/controller/standins.h"
 #include "ui/kit/anim.h"
 #include "ui/kit/theme.h"
-#include "ui/play/chibi.h"
 #include "ui/play/study_cat.h"
 #include "ui/review/browse_window.h"
+#include "ui/review/cardview.h"
 #include "ui/review/srs_window.h"
 #include "ui/srs_windows/session_summary.h"
 #include "ui/translation/live.h"
@@ -73,7 +75,7 @@ ReviewServices default_review_services() {
     return new StudyCatCompanion(state, *look, window);
   };
   s.attach_review = [](ReviewHost& app, ReviewWindow& win) {
-    win.chibi = chibi::attach_review(app.state(), &win);
+    win.chibi = chibi::attach_review(app.state(), &win, win.card, win.card ? &win.card->bottom_pad : nullptr);
   };
   s.chibi_on_rating = [](ReviewWindow& win, const std::string& grade) { chibi::on_rating(win.chibi, grade); };
   ReviewTranslation& t = s.translation;

@@ -1,4 +1,5 @@
 #include "ui/controller/standins.h"
+#include "ui/controller/companion_wiring.h"
 #include "ui/controller/pet_wiring.h"
 #include "ui/controller/translation_wiring.h"
 #include "ui/controller/zen_wiring.h"
@@ -195,9 +196,9 @@ HomeNeighbours home_neighbours(KorvaneApp& app) {
 
 ControllerServices default_services() {
   ControllerServices s;
-  s.chibi_tick = [](KorvaneApp&) {};
-  s.chibi_pause_main = [](KorvaneApp&, bool) {};
-  s.chibi_after_review = [](KorvaneApp&, QDialog*) {};
+  s.chibi_tick = [](KorvaneApp& app) { chibi_tick(app); };
+  s.chibi_pause_main = [](KorvaneApp& app, bool paused) { chibi_pause_main(app, paused); };
+  s.chibi_after_review = [](KorvaneApp& app, QDialog* win) { chibi_after_review(app, win); };
   s.ia_restore = [](KorvaneApp& app) { restore(ai_host(app)); };
   // The live and module translations ask the student's saved keys, Gemini first.
   traduction::Service translation = traduction::service();

@@ -17,6 +17,7 @@
 #include "core/text/settings.h"
 #include "core/tools/about.h"
 #include "platform/paths.h"
+#include "ui/controller/companion_wiring.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
 #include "ui/controller/music.h"
@@ -24,7 +25,6 @@
 #include "ui/controller/standins.h"
 #include "ui/dashboard/dashboard.h"
 #include "ui/kit/theme.h"
-#include "ui/play/chibi.h"
 #include "ui/tools/about_window.h"
 #include "ui/tools/calendar_window.h"
 #include "ui/tools/chrono_widget.h"
@@ -97,7 +97,7 @@ class ControllerTools : public ToolsHost {
     if (app_.home) app_.home->refresh();
   }
 
-  void set_chibi(bool on) override { chibi::set_enabled(*app_.state, on, app_.window.get()); }
+  void set_chibi(bool on) override { chibi::set_enabled(chibi_home(app_), on); }
   void set_chibi_review(bool on) override { chibi::set_review_enabled(*app_.state, on, app_.window.get()); }
 
   bool music_available() const override { return music::available(); }

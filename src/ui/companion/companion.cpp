@@ -1,0 +1,313 @@
+#include "ui/companion/companion.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "art/chibi/frames.h"
+#include "core/state/state.h"
+#include "ui/kit/theme.h"
+
+namespace korvane::chibi {
+
+namespace {
+
+constexpr double PI = std::numbers::pi;
+
+// Each mark keeps its word: the space before it becomes a no-break space.
+QString keep_marks(QString text) {
+  for (const QString& mark :
+       {QStringLiteral("?"), QStringLiteral("!"), QStringLiteral(":"), QStringLiteral("…")})
+    text.replace(QStringLiteral(" ") + mark, QChar(0x00A0) + mark);
+  return text;
+}
+
+}  // namespace
+
+Companion::Companion(AppState& state_, QWidget* host_, Options options)
+    : QWidget(host_),
+      state(state_),
+      host(host_),
+      h(options.height),
+      left(options.left),
+      pos_key(std::move(options.pos_key)),
+      anchor(std::move(options.anchor)),
+      draw(options.draw ? std::move(options.draw) : default_draw()) {
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setFocusPolicy(Qt::NoFocus);
+  setCursor(Qt::PointingHandCursor);
+  _t0 = now();
+  _next_blink = _t0 + 2.0 + 3.0 * draw();
+  resize(BUBBLE_W + static_cast<int>(h * 0.55) + 30, h + 120);
+  _timer = new QTimer(this);
+  connect(_timer, &QTimer::timeout, this, [this] { _tick(); });
+  _timer->start(50);
+  host->installEventFilter(this);
+  update_mask();
+  place();
+  if (host_shown()) {
+    show();
+    raise();
+  } else {
+    hide();
+  }
+}
+
+Companion::Companion(AppState& state_, QWidget* host_) : Companion(state_, host_, Options()) {}
+
+double Companion::now() const {
+  return state.clock().monotonic();
+}
+
+bool Companion::host_shown() const {
+  return host && host->isVisible() && !(host->windowState() & Qt::WindowMinimized);
+}
+
+QPoint Companion::_local_default() const {
+  if (anchor)
+    if (std::optional<QPoint> p = anchor(*this)) return *p;
+  return {host->width() - width() - 18, host->height() - height() - 70};
+}
+
+QPoint Companion::clamp(QPoint p) const {
+  return {std::max(0, std::min(p.x(), host->width() - width())),
+          std::max(0, std::min(p.y(), host->height() - height()))};
+}
+
+void Companion::place() {
+  if (!host) return;
+  QPoint p;
+  if (const auto saved = saved_position(state.config, pos_key.c_str()))
+    p = QPoint(static_cast<int>(saved->first * std::max(1, host->width() - width())),
+               static_cast<int>(saved->second * std::max(1, host->height() - height())));
+  else
+    p = _local_default();
+  move(clamp(p));
+}
+
+bool Companion::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == host) {
+    switch (event->type()) {
+      case QEvent::Move:
+      case QEvent::Resize:
+      case QEvent::Show:
+      case QEvent::WindowStateChange:
+        QTimer::singleShot(0, this, [this] { _follow(); });
+        break;
+      case QEvent::Hide:
+        hide();
+        break;
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
+void Companion::_follow() {
+  if (host_shown() && !paused) {
+    place();
+    if (!isVisible()) show();
+    raise();
+  } else {
+    hide();
+  }
+}
+
+void Companion::say(const QString& text, double seconds, const QString& pose) {
+  _text = keep_marks(text);
+  _text_until = now() + seconds;
+  if (!pose.isEmpty()) {
+    _pose = pose;
+    _pose_until = now() + seconds;
+  }
+  update_mask();
+  update();
+}
+
+QFont Companion::_bubble_font() const {
+  QFont f(QString::fromLatin1(FONT_FAMILY));
+  f.setPixelSize(13);
+  f.setBold(true);
+  return f;
+}
+
+QRectF Companion::_bubble_rect(const QRectF& r) const {
+  const QFontMetricsF fm(_bubble_font());
+  const QRectF m = fm.boundingRect(QRectF(0, 0, BUBBLE_W - 28, 400), Qt::TextWordWrap, _text);
+  const double bw = m.width() + 28, bh = m.height() + 22;
+  const double x = left ? std::min(width() - bw - 4, r.right() - 26) : std::max(4.0, r.left() - bw + 26);
+  const double y = std::max(4.0, r.top() + 4 - bh);
+  return {x, y, bw, bh};
+}
+
+void Companion::_tick() {
+  const double t = now();
+  if (t >= _next_blink) {
+    _blink_until = t + 0.14;
+    _next_blink = t + 2.5 + 3.5 * draw();
+    if (draw() < 0.18) _next_blink = t + 0.35;
+  }
+  if (!_text.isEmpty() && t > _text_until) {
+    _text.clear();
+    update_mask();
+  }
+  if (_pose != QLatin1String("salut") && t > _pose_until) _pose = QStringLiteral("salut");
+  if (isVisible()) update();
+}
+
+QRectF Companion::_chibi_rect() const {
+  const QPixmap pix = frame(QStringLiteral("salut"), h, devicePixelRatioF());
+  const double w = pix.isNull() ? 0.0 : pix.width() / pix.devicePixelRatio();
+  return {left ? 6.0 : width() - w - 6.0, static_cast<double>(height() - h - 6), w, static_cast<double>(h)};
+}
+
+void Companion::update_mask() {
+  const QRectF r = _chibi_rect();
+  // The pixmap starts 8 px above r and floats 4 px, hops 7 px, and rocks by 2°.
+  QRegion region(r.adjusted(-10, -24, 10, 6).toAlignedRect());
+  if (!_text.isEmpty()) region += _bubble_rect(r).adjusted(-2, -2, 2, 14).toAlignedRect();
+  setMask(region);
+}
+
+void Companion::paintEvent(QPaintEvent*) {
+  // A child paints over her host's own pixels: clearing to transparent would punch black holes.
+  QPainter p(this);
+  p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+  const double t_now = now();
+  const double t = t_now - _t0;
+  const QRectF r = _chibi_rect();
+  double bob = 4.0 * std::sin(1.7 * t);
+  const double e = t_now - _hop_t;
+  if (e >= 0 && e < 0.35) bob -= 7 * std::sin(PI * e / 0.35);
+  const double sw = r.width() * (0.62 - 0.03 * std::sin(1.7 * t));
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(61, 36, 51, 34));
+  p.drawEllipse(QPointF(r.center().x(), r.bottom() - 2), sw / 2, 5);
+  const bool blink = _pose == QLatin1String("salut") && t_now < _blink_until;
+  const QPixmap pix = frame(blink ? QStringLiteral("cligne") : _pose, h, devicePixelRatioF());
+  p.save();
+  p.translate(r.center().x(), r.bottom());
+  p.rotate(2.0 * std::sin(0.9 * t));
+  p.translate(-r.center().x(), -r.bottom());
+  if (!pix.isNull()) p.drawPixmap(QPointF(r.left(), r.top() - 8 + bob), pix);
+  p.restore();
+  if (!_text.isEmpty()) _paint_bubble(p, r);
+}
+
+void Companion::_paint_bubble(QPainter& p, const QRectF& r) {
+  p.setFont(_bubble_font());
+  const QRectF rect = _bubble_rect(r);
+  QPainterPath path;
+  path.addRoundedRect(rect, 14, 14);
+  QPainterPath tail;
+  const double b = rect.bottom();
+  if (left) {
+    const double tx = std::max(rect.left() + 26, r.center().x() + 10);
+    tail.moveTo(tx + 9, b - 1);
+    tail.lineTo(tx - 9, b - 1);
+    tail.lineTo(tx - 14, b + 12);
+  } else {
+    const double tx = std::min(rect.right() - 26, r.center().x() - 10);
+    tail.moveTo(tx - 9, b - 1);
+    tail.lineTo(tx + 9, b - 1);
+    tail.lineTo(tx + 14, b + 12);
+  }
+  tail.closeSubpath();
+  path = path.united(tail);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0, 0, 0, 30));
+  p.drawPath(path.translated(0, 2));
+  p.setPen(QPen(PINK, 1.6));
+  p.setBrush(QColor(0xFF, 0xF7, 0xFA));
+  p.drawPath(path);
+  p.setPen(INK);
+  p.drawText(rect.adjusted(14, 10, -14, -10), Qt::TextWordWrap, _text);
+}
+
+bool Companion::_on_her(QPointF pt) const {
+  const QRectF r = _chibi_rect();
+  if (r.adjusted(-4, -14, 4, 4).contains(pt)) return true;
+  return !_text.isEmpty() && _bubble_rect(r).adjusted(0, 0, 0, 12).contains(pt);
+}
+
+void Companion::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !_on_her(event->position())) {
+    event->ignore();
+    return;
+  }
+  _press = std::pair{event->globalPosition().toPoint(), pos()};
+  _moved = false;
+}
+
+void Companion::mouseMoveEvent(QMouseEvent* event) {
+  if (!_press) return;
+  const QPoint d = event->globalPosition().toPoint() - _press->first;
+  if (d.manhattanLength() > 6) {
+    _moved = true;
+    move(clamp(_press->second + d));
+  }
+}
+
+void Companion::mouseReleaseEvent(QMouseEvent*) {
+  if (!_press) return;
+  _press.reset();
+  if (_moved) {
+    state.config[pos_key] = Json::array(
+        {position_fraction(x(), host->width() - width()), position_fraction(y(), host->height() - height())});
+    state.save_config(host);
+  } else {
+    poked();
+  }
+}
+
+QString Companion::pick(const Pool& pool) {
+  std::vector<QString> last;
+  if (pool.size > 1) {
+    const size_t keep = std::min<size_t>(8, pool.size - 1);
+    const size_t from = _recent.size() > keep ? _recent.size() - keep : 0;
+    last.assign(_recent.begin() + static_cast<std::ptrdiff_t>(from), _recent.end());
+  }
+  std::vector<QString> fresh;
+  for (int i = 0; i < pool.size; ++i)
+    if (std::find(last.begin(), last.end(), pool.at(i)) == last.end()) fresh.push_back(pool.at(i));
+  if (fresh.empty())
+    for (int i = 0; i < pool.size; ++i) fresh.push_back(pool.at(i));
+  const QString chosen = fresh[below(draw, static_cast<int>(fresh.size()))];
+  _recent.push_back(chosen);
+  while (_recent.size() > 8) _recent.pop_front();
+  return fmt(chosen, first_name(state.config));
+}
+
+void Companion::poked() {
+  const double t = now();
+  if (draw() < 0.3) _hop_t = t;
+  std::erase_if(_clicks, [t](double c) { return t - c >= 4.0; });
+  _clicks.push_back(t);
+  ++_silent;
+  if (_silent < _talk_at) {
+    update();
+    return;
+  }
+  _silent = 0;
+  if (quiet) {
+    _talk_at = 5 + below(draw, 4);
+    say(pick(REVIEW_HUSH), 4.0);
+    return;
+  }
+  _talk_at = 2 + below(draw, 2);
+  if (_clicks.size() >= 5)
+    say(pick(TICKLED), 5.0, QStringLiteral("coeur"));
+  else if (draw() < 0.3)
+    say(pick(CHEERS), 7.0, draw() < 0.5 ? QStringLiteral("coeur") : QString());
+  else
+    say(pick(POKES), 5.0);
+}
+
+}  // namespace korvane::chibi

@@ -1,0 +1,107 @@
+#pragma once
+
+// The floating companion: a small figure standing in a bottom corner of her host window (the main
+// window, or a review window beside its card), who floats, blinks, speaks in a bubble, answers
+// clicks and can be dragged to a place remembered relative to the host's size.
+//
+// She is a frameless child of her host, raised over its other widgets, rather than a window of her
+// own: transparent parts of a tool window are not click-through on Linux, and moves of top-level
+// tool windows are ignored under Wayland. Her mask is her figure and her bubble, so a click
+// anywhere else reaches the host's widgets underneath. GUI thread only.
+
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+#include <QWidget>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/play/chibi_talk.h"
+
+class QTimer;
+
+namespace korvane {
+class AppState;
+}
+
+namespace korvane::chibi {
+
+class Companion : public QWidget {
+  Q_OBJECT
+ public:
+  // The default top-left corner in host coordinates, or none when what it measures is gone.
+  using Anchor = std::function<std::optional<QPoint>(const Companion&)>;
+  struct Options {
+    int height = CHIBI_H;
+    bool left = false;  // she stands at the left with her bubble at her right
+    std::string pos_key = "chibi_pos";
+    Anchor anchor;
+    Draw draw;  // empty: a generator of her own
+  };
+
+  static constexpr int BUBBLE_W = 250;
+
+  Companion(AppState& state, QWidget* host, Options options);
+  Companion(AppState& state, QWidget* host);
+
+  void place();
+  QPoint _local_default() const;
+  void _follow();
+  bool host_shown() const;
+
+  // Shows a line (already formatted) for a while, with a pose when one is given.
+  void say(const QString& text, double seconds = 8.0, const QString& pose = {});
+  QFont _bubble_font() const;
+  QRectF _bubble_rect(const QRectF& r) const;
+  void _tick();
+  QRectF _chibi_rect() const;
+  bool _on_her(QPointF p) const;
+  // One line of the pool, not among the last ones said, through the first-name rule.
+  QString pick(const Pool& pool);
+  void poked();
+
+  AppState& state;
+  QPointer<QWidget> host;
+  const int h;
+  const bool left;
+  const std::string pos_key;
+  Anchor anchor;
+  Draw draw;
+
+  double _t0 = 0, _blink_until = 0, _next_blink = 0;
+  QString _pose = QStringLiteral("salut");
+  double _pose_until = 0;
+  QString _text;
+  double _text_until = 0;
+  std::optional<std::pair<QPoint, QPoint>> _press;  // pointer on screen, her place in the host
+  bool _moved = false;
+  std::deque<QString> _recent;
+  std::vector<double> _clicks;
+  int ratings = 0;
+  QTimer* _timer = nullptr;
+  double _hop_t = -10;
+  int _silent = 0;
+  int _talk_at = 2;
+  bool paused = false;
+  bool quiet = false;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  double now() const;
+  void _paint_bubble(QPainter& p, const QRectF& r);
+  QPoint clamp(QPoint local) const;
+  // The input mask: her figure with room for the float and the hop, and the bubble with its tail.
+  void update_mask();
+};
+
+}  // namespace korvane::chibi

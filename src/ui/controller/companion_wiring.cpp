@@ -1,0 +1,32 @@
+#include "ui/controller/companion_wiring.h"
+
+#include <QDialog>
+
+#include "ui/controller/korvane_app.h"
+#include "ui/controller/mainwindow.h"
+#include "ui/review/srs_window.h"
+
+namespace korvane {
+
+chibi::Home chibi_home(KorvaneApp& app) {
+  return {app.state.get(), app.window.get(), &app.chibi, &app._chibi_last, {}, {}};
+}
+
+void chibi_tick(KorvaneApp& app) {
+  chibi::tick(chibi_home(app));
+}
+
+void chibi_pause_main(KorvaneApp& app, bool paused) {
+  chibi::pause_main(chibi_home(app), paused);
+}
+
+void chibi_after_review(KorvaneApp& app, QDialog* win) {
+  int n = 0;
+  // Only a spaced-repetition window keeps grades; a browse window praises nothing.
+  if (auto* srs = qobject_cast<SrsWindow*>(win))
+    for (const auto& [grade, count] : srs->_counts.items())
+      if (count.is_number()) n += count.get<int>();
+  chibi::after_review(chibi_home(app), n);
+}
+
+}  // namespace korvane

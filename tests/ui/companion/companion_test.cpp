@@ -1,0 +1,240 @@
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QWindow>
+#include <set>
+
+#include "../../support/event_loop.h"
+#include "companion_fixture.h"
+
+namespace korvane::testing {
+namespace {
+
+using chibi::Companion;
+
+TEST_F(CompanionTest, SizeAndDefaultPlaceOfBothKinds) {
+  Companion* c = main_companion();
+  EXPECT_EQ(c->size(), QSize(379, 300));
+  EXPECT_EQ(c->pos(), QPoint(803, 430));
+  EXPECT_TRUE(c->isVisible());
+  EXPECT_FALSE(c->isWindow()) << "a child of her host";
+  Companion* r = review_companion();
+  EXPECT_EQ(r->size(), QSize(346, 240));
+  // The figure stands 6 px from the bottom and from her outer side.
+  EXPECT_EQ(r->_chibi_rect().left(), 6);
+  EXPECT_EQ(c->_chibi_rect().right(), c->width() - 6);
+  EXPECT_EQ(c->_chibi_rect().bottom(), c->height() - 6);
+}
+
+TEST_F(CompanionTest, SavedPlacesAreFractionsOfTheFreeTravelAndDamagedOnesAreIgnored) {
+  host->resize(1000, 700);
+  struct Case {
+    Json saved;
+    QPoint at;
+  };
+  const Case cases[] = {
+      {Json::array({0.5, 1.0}), {310, 400}}, {Json::array({2.0, -1.0}), {621, 0}},  // brought back inside
+      {Json::array({0.5}), {603, 330}},  // not two items: the corner
+      {Json::array({"0.5", 1}), {603, 330}}, {Json("x"), {603, 330}},
+  };
+  for (const auto& c : cases) {
+    st->config["chibi_pos"] = c.saved;
+    Companion* k = main_companion();
+    EXPECT_EQ(k->pos(), c.at) << c.saved.dump();
+    delete k;
+  }
+  // A host narrower than her puts her at its left edge.
+  st->config.erase("chibi_pos");
+  host->resize(300, 700);
+  EXPECT_EQ(main_companion()->x(), 0);
+}
+
+TEST_F(CompanionTest, DraggingNeedsMoreThanSixPixelsAndStoresTheFractions) {
+  host->resize(1000, 700);
+  Companion* c = main_companion();
+  const QPoint start = c->pos();
+  const QPoint at = centre(*c);
+  // Screen positions stay put while she moves under the pointer.
+  const QPoint g = c->mapToGlobal(at);
+  mouse_global(*c, QEvent::MouseButtonPress, g);
+  mouse_global(*c, QEvent::MouseMove, g + QPoint(4, 2));
+  EXPECT_EQ(c->pos(), start);
+  mouse_global(*c, QEvent::MouseButtonRelease, g + QPoint(4, 2));
+  EXPECT_EQ(c->_silent, 1) << "a click";
+  EXPECT_FALSE(st->config.contains("chibi_pos"));
+
+  // A drag to the place of [0.5, 1.0]: 293 px left and far enough down for the clamp.
+  mouse_global(*c, QEvent::MouseButtonPress, g);
+  mouse_global(*c, QEvent::MouseMove, g + QPoint(-293, 200));
+  EXPECT_EQ(c->pos(), QPoint(310, 400));
+  // Back within six pixels of the press: she stays where the drag left her.
+  mouse_global(*c, QEvent::MouseMove, g + QPoint(3, 3));
+  EXPECT_EQ(c->pos(), QPoint(310, 400));
+  mouse_global(*c, QEvent::MouseButtonRelease, g + QPoint(3, 3));
+  EXPECT_EQ(st->config["chibi_pos"], Json::array({0.4992, 1.0}));
+  EXPECT_EQ(c->_silent, 1) << "a drag is no click";
+}
+
+TEST_F(CompanionTest, OnlyALeftPressOnHerCounts) {
+  Companion* c = main_companion();
+  mouse(*c, QEvent::MouseButtonPress, centre(*c), Qt::RightButton);
+  mouse(*c, QEvent::MouseButtonRelease, centre(*c), Qt::RightButton);
+  mouse(*c, QEvent::MouseButtonPress, QPoint(5, 5));  // the empty room for the bubble
+  mouse(*c, QEvent::MouseButtonRelease, QPoint(5, 5));
+  EXPECT_EQ(c->_silent, 0);
+  EXPECT_FALSE(c->_press);
+}
+
+TEST_F(CompanionTest, AClickOutsideHerFigureReachesTheWidgetUnderneath) {
+  auto* button = new QPushButton(QStringLiteral("dessous"), host.get());
+  button->setGeometry(810, 440, 120, 40);  // inside her rectangle, above her head
+  button->show();
+  Companion* c = main_companion();
+  c->raise();
+  ASSERT_TRUE(c->geometry().contains(button->geometry()));
+  ASSERT_FALSE(c->_on_her(QPointF(button->geometry().center() - c->pos())));
+  int clicked = 0;
+  QObject::connect(button, &QPushButton::clicked, button, [&] { ++clicked; });
+  QTest::mouseClick(host->windowHandle(), Qt::LeftButton, {}, button->geometry().center());
+  EXPECT_EQ(clicked, 1);
+  // Her figure itself takes the click, and the bubble takes it while she speaks.
+  EXPECT_EQ(host->childAt(c->pos() + centre(*c)), c);
+  c->say(QStringLiteral("Coucou"));
+  const QRectF bubble = c->_bubble_rect(c->_chibi_rect());
+  EXPECT_EQ(host->childAt(c->pos() + bubble.center().toPoint()), c);
+  c->_text.clear();
+  c->_tick();
+}
+
+TEST_F(CompanionTest, SheFollowsHerHostAndStaysHiddenWhilePaused) {
+  Companion* c = main_companion();
+  host->hide();
+  EXPECT_FALSE(c->isVisible()) << "at once";
+  host->show();
+  c->_follow();
+  EXPECT_TRUE(c->isVisible());
+  c->paused = true;
+  c->hide();
+  host->resize(900, 700);
+  c->_follow();
+  EXPECT_FALSE(c->isVisible());
+  c->paused = false;
+  c->_follow();
+  EXPECT_TRUE(c->isVisible());
+  EXPECT_EQ(c->pos(), QPoint(900 - 379 - 18, 700 - 300 - 70));
+  // Built on a hidden host, she waits for it.
+  QWidget hidden;
+  hidden.resize(800, 600);
+  Companion late(*st, &hidden);
+  EXPECT_FALSE(late.isVisible());
+}
+
+TEST_F(CompanionTest, SayKeepsMarksWithTheirWordsAndPosesRunToTheirEnd) {
+  Companion* c = main_companion();
+  c->say(QStringLiteral("Ça va ? Oui ! Note : ok… fin?"), 8.0, QStringLiteral("coeur"));
+  EXPECT_EQ(c->_text, QStringLiteral("Ça va\u00A0? Oui\u00A0! Note\u00A0: ok… fin?"));
+  clock->advance(3);
+  c->say(QStringLiteral("Autre"), 2.0);
+  EXPECT_EQ(c->_pose, QStringLiteral("coeur"));
+  clock->advance(2.5);
+  c->_tick();
+  EXPECT_TRUE(c->_text.isEmpty()) << "gone at the first step after its end";
+  EXPECT_EQ(c->_pose, QStringLiteral("coeur"));
+  clock->advance(3);
+  c->_tick();
+  EXPECT_EQ(c->_pose, QStringLiteral("salut"));
+}
+
+TEST_F(CompanionTest, PicksAvoidTheLastLines) {
+  Companion* c = main_companion();
+  std::set<QString> seen;
+  for (int i = 0; i < 9; ++i) {
+    queue->push_back(0.0);  // always the first fresh line
+    seen.insert(c->pick(chibi::POKES));
+  }
+  EXPECT_EQ(seen.size(), 9u);
+  EXPECT_EQ(c->_recent.size(), 8u);
+  const std::array<const char*, 2> two{"un", "deux"};
+  QString prev = c->pick(two);
+  for (int i = 0; i < 5; ++i) {
+    const QString next = c->pick(two);
+    EXPECT_NE(next, prev);
+    prev = next;
+  }
+  const std::array<const char*, 1> one{"seul"};
+  EXPECT_EQ(c->pick(one), QStringLiteral("seul"));
+  EXPECT_EQ(c->pick(one), QStringLiteral("seul"));
+}
+
+TEST_F(CompanionTest, ThePagesCompanionAnswersEverySecondOrThirdClickAndTicklesOnABurst) {
+  Companion* c = main_companion();
+  click(*c);
+  EXPECT_TRUE(c->_text.isEmpty());
+  queue->assign({0.9, 0.0, 0.9, 0.0});  // no hop; next answer at 2; no cheer; first poke
+  click(*c);
+  EXPECT_EQ(c->_text, QStringLiteral("Hein\u00A0? 👀"));
+  EXPECT_EQ(c->_talk_at, 2);
+  // Four clicks within four seconds answered: no tickle yet; the fifth is.
+  click(*c);
+  queue->assign({0.9, 0.0, 0.9, 0.0});
+  click(*c);
+  EXPECT_TRUE(std::find(chibi::TICKLED.begin(), chibi::TICKLED.end(), c->_text.toStdString()) ==
+              chibi::TICKLED.end());
+  click(*c);
+  queue->assign({0.9, 0.0, 0.0});
+  click(*c);
+  EXPECT_EQ(c->_text, QStringLiteral("Hé\u00A0! Arrête, ça chatouille\u00A0! 😆"));
+  EXPECT_EQ(c->_pose, QStringLiteral("coeur"));
+  // Clicks older than four seconds no longer count.
+  clock->advance(4.5);
+  click(*c);
+  EXPECT_EQ(c->_clicks.size(), 1u);
+}
+
+TEST_F(CompanionTest, TheReviewCompanionHushesOnTheFifthClick) {
+  Companion* r = review_companion();
+  for (int i = 0; i < 4; ++i) click(*r);
+  EXPECT_TRUE(r->_text.isEmpty());
+  queue->assign({0.9, 0.99, 0.0});  // no hop; next answer at 8; the first hushing line
+  click(*r);
+  EXPECT_EQ(r->_text, QStringLiteral("Moins de bavardage, on révise\u00A0! 📚"));
+  EXPECT_EQ(r->_talk_at, 8);
+  EXPECT_EQ(r->_pose, QStringLiteral("salut"));
+}
+
+TEST_F(CompanionTest, HopsComeOnlyFromClicksAndBlinksFollowTheClock) {
+  Companion* c = main_companion();
+  EXPECT_EQ(c->_hop_t, -10);
+  queue->assign({0.1});
+  click(*c);
+  EXPECT_EQ(c->_hop_t, clock->monotonic());
+  // The first blink is due 2 to 5 s after her birth: with a draw of 0.5, at 3.5 s.
+  EXPECT_DOUBLE_EQ(c->_next_blink, c->_t0 + 3.5);
+  clock->advance(3.6);
+  queue->assign({0.0, 0.1});  // 2.5 s to the next, then a double blink
+  c->_tick();
+  EXPECT_DOUBLE_EQ(c->_blink_until, clock->monotonic() + 0.14);
+  EXPECT_DOUBLE_EQ(c->_next_blink, clock->monotonic() + 0.35);
+}
+
+TEST_F(CompanionTest, TheBubbleStaysInsideHerWindowOnHerInnerSide) {
+  for (Companion* c : {main_companion(), review_companion()}) {
+    c->say(QStringLiteral("Une ligne assez longue pour passer à la ligne dans la bulle, et encore un peu"));
+    const QRectF r = c->_chibi_rect();
+    const QRectF b = c->_bubble_rect(r);
+    EXPECT_GE(b.left(), 4);
+    EXPECT_LE(b.right(), c->width() - 4 + 0.01);
+    EXPECT_GE(b.top(), 4);
+    EXPECT_LE(b.width(), Companion::BUBBLE_W);
+    if (c->left)
+      EXPECT_GT(b.right(), r.right() - 27);
+    else
+      EXPECT_LT(b.left(), r.left());
+    // One paint draws the figure and the bubble.
+    const QImage img = c->grab().toImage();
+    EXPECT_GT(qAlpha(img.pixel(b.center().toPoint())), 200);
+  }
+}
+
+}  // namespace
+}  // namespace korvane::testing
