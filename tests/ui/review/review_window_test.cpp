@@ -232,6 +232,7 @@ TEST_F(Frame, CompactFormForPlatesAndBack) {
 TEST_F(Frame, StudyCatOnlyWithAnAdoptedCat) {
   FicheRef a = card("a"), occ = card("m", {{"type", "image_occlusion"}});
   module_of_cards(host, "Anatomie", {a, occ});
+  host.st->config["chibi_review"] = false;  // the companion makes room of her own: the cat alone here
   {
     SrsWindow win(host, "Anatomie", {a});
     EXPECT_EQ(win.study_cat, nullptr);
