@@ -123,6 +123,10 @@ void jardin_dialog(ZenHost& host, QWidget* parent) {
     tune->setChecked(truthy(host.config(), "jardin_music"));
     top->addWidget(tune);
   }
+  top->addSpacing(8);
+  QPushButton* full = fullscreen_button(dlg.get(), sheet);
+  full->setObjectName(QStringLiteral("fullscreen"));
+  top->addWidget(full);
   lay->addLayout(top);
   lay->addWidget(view, 1);
 

@@ -100,6 +100,11 @@ TEST(ZenGarden, OpensOnFreshSandWithTheRakeAndSwitchesTools) {
     cursor_at_open = view->cursor().shape();
     rake_checked = button(dlg, "🪮  Râteau")->isChecked();
     EXPECT_TRUE(view->garden["ops"].empty());
+    // The full-screen button closes the top row, styled like the tools.
+    auto* full = dlg.findChild<QPushButton*>("fullscreen");
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(full->text(), "⛶  Plein écran");
+    EXPECT_EQ(full->styleSheet(), button(dlg, "🪮  Râteau")->styleSheet());
     button(dlg, "🪨  Pierre")->click();
     button(dlg, "🪨  Pierre")->click();  // already checked: stays so
     stone_checked = button(dlg, "🪨  Pierre")->isChecked() && !button(dlg, "🪮  Râteau")->isChecked();
