@@ -331,7 +331,9 @@ void CloudSky::paintEvent(QPaintEvent* e) {
   const double dpr = devicePixelRatioF();
   const QSize size(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
   if (picture_.size() != size || picture_.devicePixelRatio() != dpr) {
-    picture_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    // Behind a page the picture is opaque: without an alpha channel it is copied onto the widget
+    // rather than blended.
+    picture_ = QImage(size, framed_ ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     picture_.setDevicePixelRatio(dpr);
     picture_.fill(Qt::transparent);
   }
