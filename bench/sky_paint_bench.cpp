@@ -5,18 +5,27 @@
 // Layers: rebuilding the two scenery layers after a resize (must stay under 40 ms). Frame: one
 // ordinary frame painted through a real widget, whole and limited to the region of what moves
 // (under 1 ms for the region), its CPU time counting the threads Qt blends large areas on. Cloud:
-// one cloud sprite laid on the page.
+// one cloud sprite laid on the page. Shown sky: the page's own sky widget over a window with five
+// cards: one ordinary frame (its step and the paint of what it asks to repaint, under 1 ms), and
+// ten seconds of wall time at the timer's real rate, its process CPU in percent of one core (under
+// 2 %).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QFrame>
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
+#include <QTimer>
 #include <QWidget>
+#include <ctime>
+#include <memory>
 
 #include "art/sky/colours.h"
 #include "art/sky/paint_frame.h"
 #include "art/sky/paint_hills.h"
+#include "ui/sky/cloud_sky.h"
 
 namespace {
 
@@ -119,6 +128,70 @@ void BM_CloudSprite(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CloudSprite)->Unit(benchmark::kMicrosecond);
+
+// A 1920 x 1080 window whose page lies over the sky, with five cards as its covers; the window
+// counts as in front and the pointer lies outside it.
+struct ShownSky {
+  ShownSky() {
+    win.resize(W, H);
+    SkyHost host;
+    host.window_active = [](const QWidget*) { return true; };
+    host.cursor_pos = [] { return QPoint(-500, -500); };
+    sky = new CloudSky(host, &win);
+    sky->setGeometry(0, 0, W, H);
+    for (int i = 0; i < 5; ++i) {
+      auto* card = new QFrame(&win);
+      card->setGeometry(260 + 290 * i, 220, 270, 560);
+      cards.push_back(card);
+    }
+    sky->covers = [this] { return cards; };
+    win.show();
+    // Past the first frames, which repaint the whole sky.
+    for (int i = 0; i < 3; ++i) {
+      sky->step();
+      QApplication::processEvents();
+    }
+  }
+  QWidget win;
+  CloudSky* sky = nullptr;
+  std::vector<QWidget*> cards;
+};
+
+double process_cpu_seconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return ts.tv_sec + ts.tv_nsec * 1e-9;
+}
+
+void BM_ShownSkyFrame(benchmark::State& state) {
+  ShownSky shown;
+  const int full = shown.sky->full_repaints;
+  for (auto _ : state) {
+    shown.sky->step();
+    shown.sky->repaint(shown.sky->last_region);
+  }
+  state.counters["whole_repaints"] = shown.sky->full_repaints - full;
+  state.counters["region_px"] = [&] {
+    double px = 0;
+    for (const QRect& r : shown.sky->last_region) px += double(r.width()) * r.height();
+    return px;
+  }();
+}
+BENCHMARK(BM_ShownSkyFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+
+void BM_ShownSkyTenSeconds(benchmark::State& state) {
+  ShownSky shown;
+  for (auto _ : state) {
+    const int painted = shown.sky->frames_painted;
+    const double cpu = process_cpu_seconds();
+    QEventLoop loop;
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    state.counters["cpu_pct_of_core"] = (process_cpu_seconds() - cpu) / 10.0 * 100.0;
+    state.counters["frames_painted"] = shown.sky->frames_painted - painted;
+  }
+}
+BENCHMARK(BM_ShownSkyTenSeconds)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

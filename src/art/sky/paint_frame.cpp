@@ -15,13 +15,26 @@ SkyPainter::SkyPainter(SkyColours colours, bool framed, double cat_scale)
       clouds_(c_.cloud) {}
 
 void SkyPainter::paint(QPaintDevice& device, const SkyFrameInput& in) {
+  layers_.layers(in.w, in.h, in.dpr);
+  QPainter p(&device);
+  draw(p, in, repaint_rects(p), nullptr);
+  p.end();
+}
+
+void SkyPainter::paint(QPainter& p, const SkyFrameInput& in, const QRegion& region) {
+  std::vector<QRectF> pieces;
+  if (region.rectCount() > 1)
+    for (const QRect& r : region) pieces.emplace_back(r);
+  draw(p, in, pieces, &region);
+}
+
+void SkyPainter::draw(QPainter& p, const SkyFrameInput& in, const std::vector<QRectF>& pieces,
+                      const QRegion* region) {
   const int w = in.w, h = in.h;
   const SkyLayers::Pair& layers = layers_.layers(w, h, in.dpr);
 
-  QPainter p(&device);
   p.setRenderHint(QPainter::Antialiasing);
-  if (framed_) p.setClipRect(QRect(2, 2, w - 4, h - 4));
-  const std::vector<QRectF> pieces = repaint_rects(p);
+  if (framed_) p.setClipRect(QRect(2, 2, w - 4, h - 4), region ? Qt::IntersectClip : Qt::ReplaceClip);
   draw_within(p, QPointF(0, 0), layers.bg, pieces);
 
   for (const SkyFrameInput::Cloud& cl : in.clouds) {
@@ -59,12 +72,14 @@ void SkyPainter::paint(QPaintDevice& device, const SkyFrameInput& in) {
     for (const Leaf& lf : in.leaves) draw_leaf(p, lf, w, h, c_.leaf_cols);
   }
   if (framed_) {
-    p.setClipping(false);
+    if (region)
+      p.setClipRegion(*region);
+    else
+      p.setClipping(false);
     p.setPen(QPen(c_.border, 1));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), 16, 16);
   }
-  p.end();
 }
 
 }  // namespace korvane::sky

@@ -7,8 +7,10 @@
 // each cloud as one cached sprite.
 
 #include <QPaintDevice>
+#include <QPainter>
 #include <QPointF>
 #include <QRectF>
+#include <QRegion>
 #include <optional>
 #include <vector>
 
@@ -79,6 +81,9 @@ class SkyPainter {
   // Paints a whole frame onto device (a widget, or an image in tests). The layers are fetched
   // before the painter opens. The region Qt limits the painting to is the device's business.
   void paint(QPaintDevice& device, const SkyFrameInput& in);
+  // Paints the frame with a painter already open on a kept picture at in.dpr and clipped to
+  // region (logical coordinates): the picture is changed only inside region.
+  void paint(QPainter& p, const SkyFrameInput& in, const QRegion& region);
 
   const SkyColours& colours() const { return c_; }
   bool framed() const { return framed_; }
@@ -88,6 +93,10 @@ class SkyPainter {
   ShadowSprites& shadows() { return shadows_; }
 
  private:
+  // The frame onto an open painter; the layers laid only inside pieces (all of them when empty);
+  // region: the clip the caller set, none for a device's own.
+  void draw(QPainter& p, const SkyFrameInput& in, const std::vector<QRectF>& pieces, const QRegion* region);
+
   SkyColours c_;
   bool framed_;
   double cat_scale_;

@@ -3,11 +3,15 @@
 #include <QImage>
 #include <QSemaphore>
 #include <QThreadPool>
+#include <algorithm>
 #include <cmath>
 
 namespace korvane {
 
 namespace {
+
+// Device rows of one copy of blit_region.
+constexpr int BLIT_BAND = 64;
 
 // Runs `draw` on an idle thread of the global pool and waits for it; here when none is idle.
 void on_pool_thread(const std::function<void()>& draw) {
@@ -48,9 +52,15 @@ void paint_into(QImage& target, const QRegion& region, const std::function<void(
 void blit_region(QWidget* w, const QImage& picture, const QRegion& region) {
   QPainter p(w);
   const double dpr = picture.devicePixelRatio();
+  // In bands short enough for the engine to copy inline: a taller copy is handed to the pool and
+  // waited for, which costs more than the copy itself.
+  const int band = std::max(1, int(BLIT_BAND / dpr));
   for (const QRect& r : region) {
-    const QRectF source(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr);
-    p.drawImage(QRectF(r), picture, source);
+    for (int y = r.top(); y <= r.bottom(); y += band) {
+      const QRect piece(r.left(), y, r.width(), std::min(band, r.bottom() + 1 - y));
+      const QRectF source(QPointF(piece.topLeft()) * dpr, QSizeF(piece.size()) * dpr);
+      p.drawImage(QRectF(piece), picture, source);
+    }
   }
 }
 

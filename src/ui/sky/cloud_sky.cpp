@@ -3,14 +3,17 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFrame>
-#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 
+#include "art/sky/colours.h"
 #include "core/text/settings.h"
 #include "ui/kit/anim.h"
 #include "ui/kit/applink.h"
+#include "ui/kit/layer_paint.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
 
@@ -48,10 +51,16 @@ CloudSky::CloudSky(SkyHost host, QWidget* parent, bool framed)
       QTimer::singleShot(0, this, [this] { host_.offer_sky_eco(); });
     };
   setMouseTracking(true);
+  // Behind a page the sky covers all of itself; in a frame its rounded corners show the parent.
+  if (!framed_) setAttribute(Qt::WA_OpaquePaintEvent);
   timer = new QTimer(this);
   timer->setInterval(framed_ ? sky::FRAMED_PERIOD_MS : sky::PERIOD_MS);
   connect(timer, &QTimer::timeout, this, &CloudSky::step);
   setMinimumHeight(120);
+  sky::SkyColours colours = sky::sky_colours(theme_name(host_.app));
+  colours.caption_font = font();
+  colours.caption_font.setPixelSize(12);
+  painter_ = std::make_unique<sky::SkyPainter>(std::move(colours), framed_, scene.cat_scale);
   refresh_pet();
 }
 
@@ -149,10 +158,18 @@ std::vector<QWidget*> CloudSky::live_covers() const {
   return out;
 }
 
+std::vector<sky::Cover> CloudSky::cover_records() const {
+  std::vector<sky::Cover> out;
+  for (QWidget* w : live_covers())
+    if (w)
+      out.push_back({QRectF(QRect(mapFromGlobal(w->mapToGlobal(QPoint(0, 0))), w->size())), w->isVisible()});
+  return out;
+}
+
 std::vector<QRect> CloudSky::cover_rects() const {
   std::vector<QRect> out;
-  for (QWidget* w : live_covers())
-    if (w && w->isVisible()) out.emplace_back(mapFromGlobal(w->mapToGlobal(QPoint(0, 0))), w->size());
+  for (const sky::Cover& c : cover_records())
+    if (c.visible) out.push_back(c.rect.toRect());
   return out;
 }
 
@@ -275,12 +292,65 @@ void CloudSky::resizeEvent(QResizeEvent* e) {
   scene.set_size(width(), height());
 }
 
-void CloudSky::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  QLinearGradient g(0, 0, 0, height());
-  g.setColorAt(0, scene.colors.top);
-  g.setColorAt(1, scene.colors.bottom);
-  p.fillRect(rect(), g);
+sky::SkyFrameInput CloudSky::frame_input() const {
+  using sky::Cat;
+  sky::SkyFrameInput in;
+  in.w = std::max(1, width());
+  in.h = std::max(1, height());
+  in.dpr = devicePixelRatioF();
+  in.t = scene.t;
+  in.eco = scene.eco();
+  in.clouds.reserve(scene.clouds.size());
+  for (const sky::Cloud& c : scene.clouds) in.clouds.push_back({c.x, c.y, c.s});
+  in.flock = scene.flock;
+
+  const sky::Walker& wk = scene.walker;
+  in.walker_feet = scene.cat_pos(Cat::walker, in.w, in.h);
+  in.walker = {wk.face, wk.step, wk.v, wk.jump, wk.sad};
+  in.walker_gaze = QPointF(scene.gaze_walker.x, scene.gaze_walker.y);
+
+  in.sitter_feet = scene.cat_pos(Cat::sitter, in.w, in.h);
+  in.sitter_blink = scene.sitter.blink;
+  in.sitter_gaze = QPointF(scene.gaze_sitter.x, scene.gaze_sitter.y);
+  in.pet = scene.pet ? &*scene.pet : nullptr;
+  in.pointer_over = scene.mouse.has_value();
+  if (scene.visitor)
+    in.visitor = sky::SkyFrameInput::Visitor{scene.cat_pos(Cat::visitor, in.w, in.h), scene.visitor->blink,
+                                             &scene.visitor->look, scene.visit_alpha()};
+
+  in.ball = scene.ball;
+  in.hearts = scene.hearts;
+  in.leaves = scene.leaves;
+  if (covers && !framed_) in.covers = cover_records();
+  return in;
+}
+
+void CloudSky::paintEvent(QPaintEvent* e) {
+  const QRegion region = e->region() & rect();
+  if (region.isEmpty()) return;
+  const double dpr = devicePixelRatioF();
+  const QSize size(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
+  if (picture_.size() != size || picture_.devicePixelRatio() != dpr) {
+    // Behind a page the picture is opaque: without an alpha channel it is copied onto the widget
+    // rather than blended.
+    picture_ = QImage(size, framed_ ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    picture_.setDevicePixelRatio(dpr);
+    picture_.fill(Qt::transparent);
+  }
+  // Read on this thread: the covers are widgets. The painting itself touches no widget.
+  const sky::SkyFrameInput in = frame_input();
+  const QRect all = rect();
+  paint_into(picture_, region, [&](QPainter& p) {
+    if (framed_) {
+      // The framed sky's corners are see-through: what was there must not show through again.
+      p.setCompositionMode(QPainter::CompositionMode_Source);
+      p.fillRect(all, Qt::transparent);
+      p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+    painter_->paint(p, in, region);
+  });
+  blit_region(this, picture_, region);
+  ++frames_painted;
 }
 
 }  // namespace korvane

@@ -4,17 +4,20 @@
 // page-wide watch of presses on bare page space, the pointer and the page's hand cursor, and the
 // repaint of only what moved. The timer runs only while the sky is shown and animations are on.
 
+#include <QImage>
 #include <QPoint>
 #include <QPointer>
 #include <QRegion>
 #include <QSize>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "art/sky/paint_frame.h"
 #include "art/sky/scene.h"
 #include "core/clock/clock.h"
 #include "core/play/pet.h"
@@ -69,6 +72,8 @@ class CloudSky : public PageBackground {
 
   bool framed() const { return framed_; }
   bool page_hand() const { return hand_; }
+  // What the next frame paints, read from the scene and the covers now.
+  sky::SkyFrameInput frame_input() const;
 
   sky::SkyScene scene;
   QTimer* timer = nullptr;
@@ -77,6 +82,8 @@ class CloudSky : public PageBackground {
   int full_repaints = 0;
   int region_repaints = 0;
   QRegion last_region;
+  // Frames painted, whole or in part.
+  int frames_painted = 0;
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -92,6 +99,9 @@ class CloudSky : public PageBackground {
   using CoverEntry = std::optional<std::tuple<bool, QPoint, QSize>>;
   // The covers of the page now; a destroyed one is null.
   std::vector<QWidget*> live_covers() const;
+  // Every live cover's rectangle in the sky's coordinates, through global coordinates, so that a
+  // card in any widget of the window lands where it is seen.
+  std::vector<sky::Cover> cover_records() const;
   // The visible covers' rectangles in the sky's coordinates.
   std::vector<QRect> cover_rects() const;
   QWidget* widget_at(QPoint g) const;
@@ -99,6 +109,10 @@ class CloudSky : public PageBackground {
 
   SkyHost host_;
   bool framed_ = false;
+  std::unique_ptr<sky::SkyPainter> painter_;
+  // The picture of the sky at the widget's size and ratio, kept between frames: each frame paints
+  // only its repaint region into it and copies that region onto the widget.
+  QImage picture_;
   bool hand_ = false;
   bool filtering_ = false;
   std::optional<std::vector<CoverEntry>> cover_geo_;

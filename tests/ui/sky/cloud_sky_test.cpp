@@ -12,7 +12,10 @@
 #include <memory>
 #include <stdexcept>
 
+#include "art/sky/colours.h"
+#include "art/sky/paint_frame.h"
 #include "ui/kit/applink.h"
+#include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
 
 namespace korvane {
@@ -330,6 +333,126 @@ TEST_F(SkyTest, VisitsAndTheirRefusals) {
   build();
   EXPECT_FALSE(sky->scene.pet.has_value()) << "a look that cannot be made: the default cat";
   EXPECT_FALSE(sky->start_visit(a_cat(), {}));
+}
+
+// ---------------------------------------------------------------- painting
+
+// The widget's picture as plain opaque pixels, to compare with another.
+QImage picture_of(QWidget* w) {
+  return w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Pixels that differ, outside `hidden` (what a card covers).
+int differing_pixels(const QImage& a, const QImage& b, const QRect& hidden = {}) {
+  int n = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) n += !hidden.contains(x, y) && a.pixel(x, y) != b.pixel(x, y);
+  return n;
+}
+
+TEST_F(SkyTest, PaintsItsSceneWithCardsMappedThroughTheWindow) {
+  // The sky lies 30 px right and 40 px down in its page: the card spans (370, 110)-(670, 310) in
+  // the sky's coordinates.
+  sky->setGeometry(30, 40, 970, 560);
+  sky->scene.set_size(970, 560);
+  ASSERT_TRUE(sky->start_visit(a_cat(), QStringLiteral("Coucou")));
+  sky->press_at(QPointF(100, 300));
+  ASSERT_TRUE(sky->scene.ball.has_value());
+  sky->scene.hearts = {{500, 420, 0, 5}};
+
+  const sky::SkyFrameInput in = sky->frame_input();
+  EXPECT_EQ(in.w, 970);
+  EXPECT_EQ(in.walker_feet, sky->scene.cat_pos(sky::Cat::walker));
+  EXPECT_EQ(in.sitter_feet, sky->scene.cat_pos(sky::Cat::sitter));
+  ASSERT_TRUE(in.visitor.has_value());
+  EXPECT_EQ(in.visitor->feet, sky->scene.cat_pos(sky::Cat::visitor));
+  ASSERT_NE(in.pet, nullptr);
+  EXPECT_EQ(in.pet->name, "Mistigri");
+  EXPECT_EQ(in.clouds.size(), sky->scene.clouds.size());
+  ASSERT_TRUE(in.ball.has_value());
+  EXPECT_EQ(in.ball->x, sky->scene.ball->x);
+  ASSERT_EQ(in.hearts.size(), 1u);
+  ASSERT_TRUE(in.covers.has_value());
+  ASSERT_EQ(in.covers->size(), 2u);
+  EXPECT_EQ((*in.covers)[0].rect, QRectF(370, 110, 300, 200));
+  EXPECT_TRUE((*in.covers)[0].visible);
+  EXPECT_FALSE((*in.covers)[1].visible) << "the hidden card casts no shadow";
+
+  // The widget shows exactly what the sky's painting makes of that frame.
+  const QImage shown = picture_of(sky);
+  sky::SkyPainter painter(sky::sky_colours(DEFAULT_THEME), false, sky->scene.cat_scale);
+  QImage ref(970, 560, QImage::Format_ARGB32_Premultiplied);
+  ref.fill(Qt::transparent);
+  painter.paint(ref, in);
+  EXPECT_EQ(differing_pixels(shown, ref.convertToFormat(QImage::Format_RGB32)), 0);
+
+  // The card's shadow lies just below it where it is seen, not where its page coordinates
+  // would put it in the sky (44 px lower).
+  auto covers = sky->covers;
+  sky->covers = nullptr;
+  const QImage bare = picture_of(sky);
+  sky->covers = covers;
+  EXPECT_LT(qGray(shown.pixel(520, 314)), qGray(bare.pixel(520, 314)));
+  EXPECT_EQ(shown.pixel(520, 354), bare.pixel(520, 354));
+}
+
+TEST_F(SkyTest, RepaintingOnlyTheAskedRegionGivesTheWholeFrame) {
+  sky->press_at(QPointF(100, 300));  // a ball in flight
+  sky->scene.hearts = {{300, 420, 10, 5}, {820, 380, -8, 5}};
+  sky->covers_moved();
+  sky->step();
+  const int full = sky->full_repaints;
+  QImage kept(sky->size(), QImage::Format_ARGB32_Premultiplied);
+  kept.fill(Qt::transparent);
+  sky->render(&kept);
+  for (int i = 0; i < 6; ++i) {
+    sky->step();
+    const QRegion r = sky->last_region;
+    ASSERT_FALSE(r.isEmpty());
+    sky->render(&kept, r.boundingRect().topLeft(), r);
+  }
+  EXPECT_EQ(sky->full_repaints, full) << "every frame above was a region";
+  QImage whole(sky->size(), QImage::Format_ARGB32_Premultiplied);
+  whole.fill(Qt::transparent);
+  sky->render(&whole);
+  // The card's interior is never repainted: it hides whatever moves there.
+  EXPECT_EQ(differing_pixels(kept, whole, card->geometry()), 0);
+  EXPECT_GT(differing_pixels(kept, whole), 0) << "something moved under the card";
+}
+
+TEST_F(SkyTest, MinimisedOrInactiveWindowCostsNoStepNorPaint) {
+  const auto settle = [] {
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+  };
+  sky->covers_moved();
+  sky->step();
+  settle();
+  int painted = sky->frames_painted;
+  sky->step();
+  for (int i = 0; i < 50 && sky->frames_painted == painted; ++i) QCoreApplication::processEvents();
+  ASSERT_GT(sky->frames_painted, painted) << "a frame in front is painted";
+
+  struct Case {
+    const char* what;
+    std::function<void()> away;
+  };
+  const Case cases[] = {{"inactive", [this] { active = false; }},
+                        {"minimised", [this] { win->showMinimized(); }}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    active = true;
+    build();
+    sky->covers_moved();
+    sky->step();
+    c.away();
+    settle();
+    painted = sky->frames_painted;
+    const double t = sky->scene.t;
+    for (int i = 0; i < 5; ++i) sky->step();
+    settle();
+    EXPECT_EQ(sky->scene.t, t);
+    EXPECT_EQ(sky->frames_painted, painted);
+  }
 }
 
 }  // namespace
