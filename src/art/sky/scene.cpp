@@ -13,10 +13,6 @@ namespace {
 constexpr double PI = std::numbers::pi;
 constexpr double HIT_MARGIN = 4.0;
 
-double uniform_of(Mt19937& rnd, double a, double b) {
-  return a + (b - a) * rnd.real();
-}
-
 std::optional<std::string> text_of(const Json& palette, const char* key) {
   if (!palette.contains(key) || !palette.at(key).is_string()) return std::nullopt;
   return palette.at(key).get<std::string>();
@@ -145,7 +141,7 @@ void SkyScene::set_size(double w, double h) {
 // ---------------------------------------------------------------- draws
 
 double SkyScene::uniform(double a, double b) {
-  return uniform_of(rnd, a, b);
+  return rnd.uniform(a, b);
 }
 
 double SkyScene::random() {
@@ -168,8 +164,8 @@ Leaf SkyScene::new_leaf(bool first) {
 
 std::vector<Bird> SkyScene::new_flock(Mt19937& rnd, int n) {
   if (n <= 0) n = static_cast<int>(rnd.integer(3, 6));
-  const double y0 = uniform_of(rnd, 0.12, 0.38);
-  const double v = uniform_of(rnd, 0.045, 0.07);
+  const double y0 = rnd.uniform(0.12, 0.38);
+  const double v = rnd.uniform(0.045, 0.07);
   std::vector<Bird> out;
   out.reserve(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) {
@@ -178,10 +174,10 @@ std::vector<Bird> SkyScene::new_flock(Mt19937& rnd, int n) {
     Bird b{};
     b.x = -0.04 - rank * 0.035;
     b.y = y0 + side * rank * 0.045;
-    b.v = v * uniform_of(rnd, 0.97, 1.03);
-    b.s = uniform_of(rnd, 4.5, 6.5);
-    b.ph = uniform_of(rnd, 0, 6.28);
-    b.f = uniform_of(rnd, 7, 9.5);
+    b.v = v * rnd.uniform(0.97, 1.03);
+    b.s = rnd.uniform(4.5, 6.5);
+    b.ph = rnd.uniform(0, 6.28);
+    b.f = rnd.uniform(7, 9.5);
     out.push_back(b);
   }
   return out;
