@@ -9,7 +9,9 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <random>
+#include <tuple>
 
 namespace korvane {
 
@@ -142,26 +144,52 @@ void Party::paint_frame(QPainter& p, const QRegion& region) {
   p.setRenderHint(QPainter::Antialiasing);
   const double w = width(), h = height();
   const QRect exposed = region.boundingRect();
-  for (const auto& b : balloons) {
+  for (size_t i = 0; i < balloons.size(); ++i) {
+    const Balloon& b = balloons[i];
     if (!balloon_rect(b).intersects(exposed)) continue;
     const double r = 17 * b.s;
     const double X = b.x * w + 6 * std::sin(1.3 * t + b.ph), Y = b.y * h;
-    p.setPen(QPen(QColor(120, 90, 100, 120), 1));
-    p.setBrush(Qt::NoBrush);
-    QPainterPath string(QPointF(X, Y + 1.15 * r));
-    string.cubicTo(QPointF(X - 4, Y + 1.6 * r), QPointF(X + 4, Y + 2.1 * r), QPointF(X, Y + 2.7 * r));
-    p.drawPath(string);
-    p.setPen(Qt::NoPen);
-    QColor body = b.c;
-    body.setAlpha(170);
-    p.setBrush(body);
-    p.drawEllipse(QPointF(X, Y), 0.86 * r, 1.05 * r);
-    const QPointF knot[3] = {{X - 3, Y + 1.18 * r}, {X + 3, Y + 1.18 * r}, {X, Y + 1.02 * r}};
-    p.drawPolygon(knot, 3);
-    p.setBrush(QColor(255, 255, 255, 120));
-    p.drawEllipse(QPointF(X - 0.3 * r, Y - 0.4 * r), 0.16 * r, 0.26 * r);
+    // Each balloon is drawn once per half-pixel place into a sprite and copied: its shape never
+    // changes, only where it floats.
+    const int left = int(std::ceil(std::max(0.86 * r, 4.5) + 3)), top = int(std::ceil(1.05 * r + 3));
+    const double fx = std::floor(X), fy = std::floor(Y);
+    const int qx = int(std::lround((X - fx) * 2)), qy = int(std::lround((Y - fy) * 2));
+    const double dpr = p.device()->devicePixelRatioF();
+    const auto key = std::tuple(i, qx, qy, int(std::lround(dpr * 100)));
+    auto it = balloon_sprites_.find(key);
+    if (it == balloon_sprites_.end()) {
+      const QSizeF size(2 * left + 2, top + 2.7 * r + 6);
+      QImage sprite((size * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+      sprite.setDevicePixelRatio(dpr);
+      sprite.fill(Qt::transparent);
+      QPainter sp(&sprite);
+      sp.setRenderHint(QPainter::Antialiasing);
+      paint_balloon(sp, b, QPointF(left + qx / 2.0, top + qy / 2.0));
+      sp.end();
+      it = balloon_sprites_.emplace(key, std::move(sprite)).first;
+    }
+    p.drawImage(QPointF(fx - left, fy - top), it->second);
   }
   if (style == QLatin1String("anniversaire")) cake(p, w / 2, CAKE_BASE, QColor(c.accent));
+}
+
+void Party::paint_balloon(QPainter& p, const Balloon& b, QPointF centre) {
+  const double r = 17 * b.s;
+  const double X = centre.x(), Y = centre.y();
+  p.setPen(QPen(QColor(120, 90, 100, 120), 1));
+  p.setBrush(Qt::NoBrush);
+  QPainterPath string(QPointF(X, Y + 1.15 * r));
+  string.cubicTo(QPointF(X - 4, Y + 1.6 * r), QPointF(X + 4, Y + 2.1 * r), QPointF(X, Y + 2.7 * r));
+  p.drawPath(string);
+  p.setPen(Qt::NoPen);
+  QColor body = b.c;
+  body.setAlpha(170);
+  p.setBrush(body);
+  p.drawEllipse(QPointF(X, Y), 0.86 * r, 1.05 * r);
+  const QPointF knot[3] = {{X - 3, Y + 1.18 * r}, {X + 3, Y + 1.18 * r}, {X, Y + 1.02 * r}};
+  p.drawPolygon(knot, 3);
+  p.setBrush(QColor(255, 255, 255, 120));
+  p.drawEllipse(QPointF(X - 0.3 * r, Y - 0.4 * r), 0.16 * r, 0.26 * r);
 }
 
 void Party::cake(QPainter& p, double cx, double base, const QColor& accent) {

@@ -5,6 +5,8 @@
 #include <QRegion>
 #include <QString>
 #include <QWidget>
+#include <map>
+#include <tuple>
 #include <vector>
 
 class QPainter;
@@ -56,6 +58,8 @@ class Party : public QWidget {
   QRect balloon_rect(const Balloon& b) const;
   QRect flames_rect() const;
   void paint_frame(QPainter& p, const QRegion& region);
+  void paint_balloon(QPainter& p, const Balloon& b, QPointF centre);
+  std::map<std::tuple<size_t, int, int, int>, QImage> balloon_sprites_;
   // The card as last painted, kept so that a step repaints only its region, and its gradient.
   QImage frame_, backdrop_;
 };
