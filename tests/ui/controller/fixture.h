@@ -35,6 +35,8 @@ class ControllerTest : public ::testing::Test {
     for (const auto& entry : fs::directory_iterator(DATA_DIR()))
       if (entry.path().filename() != ".config" && entry.path().filename() != ".cache")
         fs::remove_all(entry.path());
+    // The image folder is made once per run, when first asked for: each test starts with it again.
+    fs::create_directories(IMAGES_DIR());
     previous_ = set_notifier([this](const BoxRequest& r) {
       boxes.push_back(r);
       BoxAnswer a;
