@@ -347,29 +347,17 @@ class ArchiveWriter {
     std::optional<std::string> bytes;
     if (method == ZIP_CM_DEFLATE && !ec && size >= PARALLEL_DEFLATE_FROM) bytes = read_small(path);
     if (bytes) {  // unreadable: the streamed way below reports it
-      auto* state = new DeflatedSource{
-          deflate_parallel(*bytes), bytes->size(), mtime_of(path), 0, std::move(on_done), {}};
-      zip_error_init(&state->error);
-      zip_error_t err;
-      zip_error_init(&err);
-      zip_source_t* src = zip_source_function_create(deflated_source_cb, state, &err);
-      if (!src) {
-        delete state;
-        throw Error(std::string("Archive : ") + zip_error_strerror(&err));
-      }
-      finish_add(name, src, method, state->mtime);
+      const time_t mtime = mtime_of(path);
+      finish_add(
+          name,
+          function_source(
+              deflated_source_cb,
+              new DeflatedSource{deflate_parallel(*bytes), bytes->size(), mtime, 0, std::move(on_done), {}}),
+          method, mtime);
       return;
     }
-    auto* state = new FileSource{path, -1, std::move(on_done), {}};
-    zip_error_init(&state->error);
-    zip_error_t err;
-    zip_error_init(&err);
-    zip_source_t* src = zip_source_function_create(file_source_cb, state, &err);
-    if (!src) {
-      delete state;
-      throw Error(std::string("Archive : ") + zip_error_strerror(&err));
-    }
-    finish_add(name, src, method, mtime_of(path));
+    finish_add(name, function_source(file_source_cb, new FileSource{path, -1, std::move(on_done), {}}),
+               method, mtime_of(path));
   }
 
   void close() {
@@ -378,6 +366,20 @@ class ArchiveWriter {
   }
 
  private:
+  // A libzip source over `state`, which it owns from here on (freed by its ZIP_SOURCE_FREE).
+  template <class State>
+  static zip_source_t* function_source(zip_source_callback cb, State* state) {
+    zip_error_init(&state->error);
+    zip_error_t err;
+    zip_error_init(&err);
+    zip_source_t* src = zip_source_function_create(cb, state, &err);
+    if (!src) {
+      delete state;
+      throw Error(std::string("Archive : ") + zip_error_strerror(&err));
+    }
+    return src;
+  }
+
   void finish_add(const std::string& name, zip_source_t* src, zip_int32_t method, time_t mtime) {
     zip_int64_t i = zip_file_add(zip_.get(), name.c_str(), src, ZIP_FL_ENC_UTF_8);
     if (i < 0) {
