@@ -16,10 +16,10 @@
 #include <optional>
 #include <system_error>
 
-#include "core/backup/deflate.h"
 #include "core/clock/clock.h"
 #include "core/storage/constants.h"
 #include "core/storage/json_format.h"
+#include "core/storage/zip_writer.h"
 
 namespace korvane {
 
@@ -198,201 +198,46 @@ using ZipPtr = std::unique_ptr<zip_t, ZipCloser>;
   throw Error(what + " : " + zip_strerror(z));
 }
 
-// A file streamed into the archive while it is written, so that progress follows the writing.
-struct FileSource {
-  fs::path path;
-  int fd = -1;
-  std::function<void()> on_done;
-  zip_error_t error{};
-};
-
-zip_int64_t file_source_cb(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
-  auto* s = static_cast<FileSource*>(state);
-  switch (cmd) {
-    case ZIP_SOURCE_OPEN:
-      s->fd = ::open(s->path.c_str(), O_RDONLY | O_CLOEXEC);
-      if (s->fd < 0) {
-        zip_error_set(&s->error, ZIP_ER_OPEN, errno);
-        return -1;
-      }
-      return 0;
-    case ZIP_SOURCE_READ: {
-      for (;;) {
-        ssize_t n = ::read(s->fd, data, len);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-          zip_error_set(&s->error, ZIP_ER_READ, errno);
-          return -1;
-        }
-        return n;
-      }
-    }
-    case ZIP_SOURCE_CLOSE:
-      if (s->fd >= 0) ::close(s->fd);
-      s->fd = -1;
-      if (s->on_done) s->on_done();
-      return 0;
-    case ZIP_SOURCE_STAT: {
-      auto* st = static_cast<zip_stat_t*>(data);
-      zip_stat_init(st);
-      struct stat fst {};
-      if (::stat(s->path.c_str(), &fst) != 0) {
-        zip_error_set(&s->error, ZIP_ER_READ, errno);
-        return -1;
-      }
-      st->size = zip_uint64_t(fst.st_size);
-      st->mtime = fst.st_mtime;
-      st->valid = ZIP_STAT_SIZE | ZIP_STAT_MTIME;
-      return sizeof(*st);
-    }
-    case ZIP_SOURCE_ERROR:
-      return zip_error_to_data(&s->error, data, len);
-    case ZIP_SOURCE_FREE:
-      if (s->fd >= 0) ::close(s->fd);
-      delete s;
-      return 0;
-    case ZIP_SOURCE_SUPPORTS:
-      return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
-                                            ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-    default:
-      zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0);
-      return -1;
-  }
-}
-
-// A file deflated before the archive is written (on several threads, see deflate.h): the archive
-// takes its bytes as they are, with the size and CRC they stand for.
-struct DeflatedSource {
-  Deflated data;
-  zip_uint64_t size = 0;
-  time_t mtime = 0;
-  size_t pos = 0;
-  std::function<void()> on_done;
-  zip_error_t error{};
-};
-
-zip_int64_t deflated_source_cb(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
-  auto* s = static_cast<DeflatedSource*>(state);
-  switch (cmd) {
-    case ZIP_SOURCE_OPEN:
-      s->pos = 0;
-      return 0;
-    case ZIP_SOURCE_READ: {
-      const size_t n = std::min<size_t>(size_t(len), s->data.bytes.size() - s->pos);
-      std::memcpy(data, s->data.bytes.data() + s->pos, n);
-      s->pos += n;
-      return zip_int64_t(n);
-    }
-    case ZIP_SOURCE_CLOSE:
-      if (s->on_done) s->on_done();
-      return 0;
-    case ZIP_SOURCE_STAT: {
-      auto* st = static_cast<zip_stat_t*>(data);
-      zip_stat_init(st);
-      st->size = s->size;
-      st->comp_size = s->data.bytes.size();
-      st->comp_method = ZIP_CM_DEFLATE;
-      st->crc = s->data.crc;
-      st->mtime = s->mtime;
-      st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC | ZIP_STAT_MTIME;
-      return sizeof(*st);
-    }
-    case ZIP_SOURCE_ERROR:
-      return zip_error_to_data(&s->error, data, len);
-    case ZIP_SOURCE_FREE:
-      delete s;
-      return 0;
-    case ZIP_SOURCE_SUPPORTS:
-      return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
-                                            ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-    default:
-      zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0);
-      return -1;
-  }
-}
-
-// Files from this size on are deflated on several threads: the cards file of a large collection.
-constexpr zip_uint64_t PARALLEL_DEFLATE_FROM = 4 << 20;
-
+// The archive of a backup: data files deflated, pictures stored (they are compressed already) and
+// copied by the kernel, as the writer does.
 class ArchiveWriter {
  public:
-  explicit ArchiveWriter(const std::string& tmp) : tmp_(tmp) {
-    int err = 0;
-    zip_.reset(zip_open(tmp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err));
-    if (!zip_) {
-      zip_error_t e;
-      zip_error_init_with_code(&e, err);
-      std::string msg = zip_error_strerror(&e);
-      zip_error_fini(&e);
-      throw Error("Création de l'archive impossible " + tmp + " : " + msg);
-    }
+  explicit ArchiveWriter(const std::string& tmp) : tmp_(tmp), zip_(tmp) {}
+  ArchiveWriter(const ArchiveWriter&) = delete;
+  ArchiveWriter& operator=(const ArchiveWriter&) = delete;
+  ~ArchiveWriter() {
+    if (closed_) return;
+    std::error_code ignored;  // a half-written archive is of no use to anyone
+    fs::remove(tmp_, ignored);
   }
 
   void add_bytes(const char* name, const std::string& bytes, time_t mtime) {
-    // The archive keeps its own copy of the bytes until it is written.
-    auto* copy = static_cast<char*>(std::malloc(bytes.size() ? bytes.size() : 1));
-    std::memcpy(copy, bytes.data(), bytes.size());
-    zip_source_t* src = zip_source_buffer(zip_.get(), copy, bytes.size(), 1);
-    if (!src) {
-      std::free(copy);
-      fail_zip(zip_.get(), "Archive");
-    }
-    finish_add(name, src, ZIP_CM_DEFLATE, mtime);
+    zip_.add_bytes(name, bytes, mtime);
   }
 
   void add_file(const std::string& name, const fs::path& path, zip_int32_t method,
                 std::function<void()> on_done) {
-    std::error_code ec;
-    const auto size = fs::file_size(path, ec);
-    std::optional<std::string> bytes;
-    if (method == ZIP_CM_DEFLATE && !ec && size >= PARALLEL_DEFLATE_FROM) bytes = read_small(path);
-    if (bytes) {  // unreadable: the streamed way below reports it
-      const time_t mtime = mtime_of(path);
-      finish_add(
-          name,
-          function_source(
-              deflated_source_cb,
-              new DeflatedSource{deflate_parallel(*bytes), bytes->size(), mtime, 0, std::move(on_done), {}}),
-          method, mtime);
+    if (method == ZIP_CM_STORE) {
+      zip_.add_stored_file(name, path, on_done);
       return;
     }
-    finish_add(name, function_source(file_source_cb, new FileSource{path, -1, std::move(on_done), {}}),
-               method, mtime_of(path));
+    std::optional<std::string> bytes = read_small(path);
+    if (!bytes)
+      throw Error("Écriture de l'archive impossible " + tmp_ + " : " + path.string() + " : " +
+                  std::strerror(errno));
+    zip_.add_bytes(name, *bytes, mtime_of(path));
+    if (on_done) on_done();
   }
 
   void close() {
-    if (zip_close(zip_.get()) != 0) fail_zip(zip_.get(), "Écriture de l'archive impossible " + tmp_);
-    zip_.release();
+    zip_.close();
+    closed_ = true;
   }
 
  private:
-  // A libzip source over `state`, which it owns from here on (freed by its ZIP_SOURCE_FREE).
-  template <class State>
-  static zip_source_t* function_source(zip_source_callback cb, State* state) {
-    zip_error_init(&state->error);
-    zip_error_t err;
-    zip_error_init(&err);
-    zip_source_t* src = zip_source_function_create(cb, state, &err);
-    if (!src) {
-      delete state;
-      throw Error(std::string("Archive : ") + zip_error_strerror(&err));
-    }
-    return src;
-  }
-
-  void finish_add(const std::string& name, zip_source_t* src, zip_int32_t method, time_t mtime) {
-    zip_int64_t i = zip_file_add(zip_.get(), name.c_str(), src, ZIP_FL_ENC_UTF_8);
-    if (i < 0) {
-      zip_source_free(src);
-      fail_zip(zip_.get(), "Archive");
-    }
-    if (zip_set_file_compression(zip_.get(), zip_uint64_t(i), method, 0) != 0 ||
-        zip_file_set_mtime(zip_.get(), zip_uint64_t(i), mtime, 0) != 0)
-      fail_zip(zip_.get(), "Archive");
-  }
-
   std::string tmp_;
-  ZipPtr zip_;
+  ZipWriter zip_;
+  bool closed_ = false;
 };
 
 std::string manifest_text(const Json& manifest) {

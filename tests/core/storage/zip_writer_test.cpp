@@ -1,0 +1,143 @@
+#include "core/storage/zip_writer.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+
+#include "core/error.h"
+
+namespace korvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+void write(const fs::path& p, const std::string& bytes) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+std::string noise(size_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::string s(n, '\0');
+  for (auto& c : s) c = char(rng());
+  return s;
+}
+
+// Every entry as libzip reads it back, whole: libzip checks each CRC as it reaches the end.
+std::map<std::string, std::string> read_back(const std::string& path) {
+  int err = 0;
+  zip_t* z = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+  EXPECT_NE(z, nullptr) << "libzip error " << err;
+  std::map<std::string, std::string> out;
+  if (!z) return out;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+    zip_stat_t st;
+    zip_stat_index(z, zip_uint64_t(i), 0, &st);
+    zip_file_t* f = zip_fopen_index(z, zip_uint64_t(i), 0);
+    std::string bytes(st.size, '\0');
+    zip_int64_t n = f ? zip_fread(f, bytes.data(), st.size) : -1;
+    char extra;
+    EXPECT_EQ(f ? zip_fread(f, &extra, 1) : -1, 0) << st.name << ": " << (f ? zip_file_strerror(f) : "");
+    EXPECT_EQ(n, zip_int64_t(st.size)) << st.name;
+    if (f) zip_fclose(f);
+    out[st.name] = bytes;
+  }
+  zip_close(z);
+  return out;
+}
+
+class ZipWriterTest : public ::testing::Test {
+ protected:
+  QTemporaryDir dir;
+  fs::path root{dir.path().toStdString()};
+  std::string archive = (root / "a.zip").string();
+};
+
+// The same entries in ordinary and in ZIP64 form: libzip reads them back byte for byte with their
+// CRCs checked, and Python's reader (another implementation) tests every CRC and lists the methods.
+TEST_F(ZipWriterTest, EntriesReadBackInBothForms) {
+  const std::string small_picture = noise(5000, 1), big_picture = noise(3 << 20, 2);
+  std::string cards;
+  for (int i = 0; cards.size() < (5u << 20); ++i)
+    cards += "{\"question\":\"Carte " + std::to_string(i) + "\"},";
+  write(root / "in" / "petite.png", small_picture);
+  write(root / "in" / "grande.png", big_picture);
+  write(root / "in" / "vide.png", "");
+  for (std::uint64_t zip64_from : {std::uint64_t(0xFFFFFFFFu), std::uint64_t(0)}) {
+    SCOPED_TRACE(zip64_from);
+    int written = 0;
+    {
+      ZipWriter w(archive);
+      w.zip64_from = zip64_from;
+      w.add_bytes("manifeste.json", "{\"v\": 1}", 1700000000);
+      w.add_bytes("modules_fiches.json", cards, 1700000000);  // large: deflated on several threads
+      w.add_stored_file("images/petite.png", root / "in" / "petite.png", [&] { ++written; });
+      w.add_stored_file("images/écho/grande.png", root / "in" / "grande.png", [&] { ++written; });
+      w.add_stored_file("images/vide.png", root / "in" / "vide.png");
+      w.close();
+    }
+    EXPECT_EQ(written, 2);
+    auto entries = read_back(archive);
+    EXPECT_EQ(entries.size(), 5u);
+    EXPECT_EQ(entries["manifeste.json"], "{\"v\": 1}");
+    EXPECT_EQ(entries["modules_fiches.json"], cards);
+    EXPECT_EQ(entries["images/petite.png"], small_picture);
+    EXPECT_EQ(entries["images/écho/grande.png"], big_picture);
+    EXPECT_EQ(entries["images/vide.png"], "");
+
+    const char* script = R"(
+import sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+print(z.testzip())
+for i in z.infolist():
+    print(i.filename, i.compress_type, i.flag_bits & 0x800 != 0, i.file_size)
+)";
+    QProcess py;
+    py.start("python3", {"-c", script, QString::fromStdString(archive)});
+    ASSERT_TRUE(py.waitForFinished(30000));
+    EXPECT_EQ(py.readAllStandardOutput().toStdString(),
+              "None\n"
+              "manifeste.json 8 False 8\n"
+              "modules_fiches.json 8 False " +
+                  std::to_string(cards.size()) +
+                  "\n"
+                  "images/petite.png 0 False 5000\n"
+                  "images/écho/grande.png 0 True " +
+                  std::to_string(big_picture.size()) +
+                  "\n"
+                  "images/vide.png 0 False 0\n");
+  }
+}
+
+// A picture that cannot be read stops the archive with its name; the caller is told, not handed a
+// partial archive as a success.
+TEST_F(ZipWriterTest, AnUnreadableFileStopsTheArchiveNamingIt) {
+  fs::create_directories(root / "in" / "dossier.png");
+  write(root / "in" / "verrou.png", "x");
+  ::chmod((root / "in" / "verrou.png").c_str(), 0);
+  const bool root_user = ::geteuid() == 0;  // root reads a file of mode 0 all the same
+  for (const char* name : {"absente.png", "dossier.png", "verrou.png"}) {
+    if (root_user && std::string(name) == "verrou.png") continue;
+    SCOPED_TRACE(name);
+    ZipWriter w(archive);
+    try {
+      w.add_stored_file("images/x.png", root / "in" / name);
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("Écriture de l'archive impossible"), std::string::npos)
+          << e.what();
+    }
+  }
+  EXPECT_THROW(ZipWriter((root / "nulle_part" / "a.zip").string()), Error);
+}
+
+}  // namespace
+}  // namespace korvane
