@@ -107,24 +107,53 @@ bool PackReader::has(std::string_view name) const {
   return index_.find(name) != index_.end();
 }
 
-std::int64_t PackReader::stream(std::string_view name, std::int64_t cap, const Sink& sink) const {
+std::int64_t PackReader::stream(std::string_view name, std::int64_t cap, const Sink& sink,
+                                bool digested) const {
   zip_int64_t index = zip_name_locate(zip_.get(), std::string(name).c_str(), ZIP_FL_ENC_RAW);
   if (index < 0) refuse("entrée absente : " + std::string(name));
+  std::vector<char> block(BLOCK);
+  std::int64_t total = 0;
+  // Reads until `read` gives nothing more; one byte more than the cap may hold is asked for, so
+  // that going past it is seen.
+  const auto drain = [&](auto&& read) {
+    while (true) {
+      std::int64_t room = std::min<std::int64_t>(std::int64_t(block.size()), cap - total + 1);
+      zip_int64_t got = read(block.data(), zip_uint64_t(room));
+      if (got < 0) refuse("entrée abîmée : " + std::string(name));
+      if (got == 0) break;
+      total += got;
+      if (total > cap) refuse("entrée trop grande : " + std::string(name));
+      sink(block.data(), size_t(got));
+    }
+  };
+
+  zip_stat_t st;
+  zip_stat_init(&st);
+  const bool stored = zip_stat_index(zip_.get(), zip_uint64_t(index), 0, &st) == 0 &&
+                      (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_STORE &&
+                      (st.valid & ZIP_STAT_SIZE) && st.size >= 2;
+  if (digested && stored) {
+    // libzip runs a CRC over any stored entry read whole, and only then; read as two ranges the
+    // bytes go straight from the file to the digest.
+    const std::pair<zip_uint64_t, zip_int64_t> ranges[] = {{0, zip_int64_t(st.size - 1)}, {st.size - 1, 1}};
+    for (const auto& [start, length] : ranges) {
+      std::unique_ptr<zip_source_t, void (*)(zip_source_t*)> part(
+          zip_source_zip(zip_.get(), zip_.get(), zip_uint64_t(index), 0, start, length), &zip_source_free);
+      if (!part || zip_source_open(part.get()) != 0) refuse("entrée illisible : " + std::string(name));
+      try {
+        drain([&](void* data, zip_uint64_t n) { return zip_source_read(part.get(), data, n); });
+      } catch (...) {
+        zip_source_close(part.get());
+        throw;
+      }
+      zip_source_close(part.get());
+    }
+    return total;
+  }
   std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zip_fopen_index(zip_.get(), zip_uint64_t(index), 0),
                                                          &zip_fclose);
   if (!file) refuse("entrée illisible : " + std::string(name));
-  std::vector<char> block(BLOCK);
-  std::int64_t total = 0;
-  while (true) {
-    // One byte more than the cap may hold is asked for, so that going past it is seen.
-    std::int64_t room = std::min<std::int64_t>(std::int64_t(block.size()), cap - total + 1);
-    zip_int64_t got = zip_fread(file.get(), block.data(), zip_uint64_t(room));
-    if (got < 0) refuse("entrée abîmée : " + std::string(name));
-    if (got == 0) break;
-    total += got;
-    if (total > cap) refuse("entrée trop grande : " + std::string(name));
-    sink(block.data(), size_t(got));
-  }
+  drain([&](void* data, zip_uint64_t n) { return zip_fread(file.get(), data, n); });
   return total;
 }
 
@@ -181,10 +210,13 @@ void stream_listed(const PackReader& reader, const Json& manifest, std::string_v
   std::int64_t size = record->at("taille").get<std::int64_t>();
   if (size > cap) refuse("entrée trop grande : " + std::string(name));
   Sha256 sha;
-  std::int64_t got = reader.stream(name, size, [&](const char* data, size_t n) {
-    sha.add(data, n);
-    if (sink) sink(data, n);
-  });
+  std::int64_t got = reader.stream(
+      name, size,
+      [&](const char* data, size_t n) {
+        sha.add(data, n);
+        if (sink) sink(data, n);
+      },
+      true);
   if (got != size || sha.hex() != record->at("sha256").get_ref<const std::string&>())
     refuse("entrée modifiée : " + std::string(name));
 }
