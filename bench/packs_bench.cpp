@@ -241,7 +241,11 @@ void BM_StoreThosePicturesThroughImageStore(benchmark::State& s) {
 
 BENCHMARK(BM_ExportOpenPack)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_CopyThosePicturesWithCp)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_ImportOpenPack)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ImportOpenPack)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 BENCHMARK(BM_StoreThosePicturesThroughImageStore)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)

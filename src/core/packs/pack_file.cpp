@@ -14,6 +14,7 @@ namespace korvane::packs {
 namespace {
 
 constexpr size_t BLOCK = size_t(1) << 20;
+constexpr size_t SMALL_BLOCK = size_t(64) << 10;
 
 void close_zip(zip_t* z) {
   if (z) zip_discard(z);
@@ -111,26 +112,32 @@ std::int64_t PackReader::stream(std::string_view name, std::int64_t cap, const S
                                 bool digested) const {
   zip_int64_t index = zip_name_locate(zip_.get(), std::string(name).c_str(), ZIP_FL_ENC_RAW);
   if (index < 0) refuse("entrée absente : " + std::string(name));
-  std::vector<char> block(BLOCK);
+  zip_stat_t st;
+  zip_stat_init(&st);
+  const bool known = zip_stat_index(zip_.get(), zip_uint64_t(index), 0, &st) == 0;
+  // Left uninitialised and sized to what the entry says it holds (one byte more, to see its end),
+  // within bounds a lying header cannot move far: a thousand small pictures must not each clear
+  // a full block.
+  const size_t size = known && (st.valid & ZIP_STAT_SIZE)
+                          ? size_t(std::clamp<zip_uint64_t>(st.size + 1, SMALL_BLOCK, BLOCK))
+                          : BLOCK;
+  std::unique_ptr<char[]> block(new char[size]);
   std::int64_t total = 0;
   // Reads until `read` gives nothing more; one byte more than the cap may hold is asked for, so
   // that going past it is seen.
   const auto drain = [&](auto&& read) {
     while (true) {
-      std::int64_t room = std::min<std::int64_t>(std::int64_t(block.size()), cap - total + 1);
-      zip_int64_t got = read(block.data(), zip_uint64_t(room));
+      std::int64_t room = std::min<std::int64_t>(std::int64_t(size), cap - total + 1);
+      zip_int64_t got = read(block.get(), zip_uint64_t(room));
       if (got < 0) refuse("entrée abîmée : " + std::string(name));
       if (got == 0) break;
       total += got;
       if (total > cap) refuse("entrée trop grande : " + std::string(name));
-      sink(block.data(), size_t(got));
+      sink(block.get(), size_t(got));
     }
   };
 
-  zip_stat_t st;
-  zip_stat_init(&st);
-  const bool stored = zip_stat_index(zip_.get(), zip_uint64_t(index), 0, &st) == 0 &&
-                      (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_STORE &&
+  const bool stored = known && (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_STORE &&
                       (st.valid & ZIP_STAT_SIZE) && st.size >= 2;
   if (digested && stored) {
     // libzip runs a CRC over any stored entry read whole, and only then; read as two ranges the
