@@ -18,6 +18,7 @@
 #include "core/ai/settings.h"
 #include "core/anki/duplicates.h"
 #include "core/error.h"
+#include "core/packs/archive_io.h"
 #include "core/packs/pack_file.h"
 #include "core/review/translation.h"
 #include "core/state/module_tree.h"
@@ -203,11 +204,15 @@ OpenPackWritten write_open_pack(const std::string& dest, const ModuleCards& modu
   written.pictures = int(pictures.size());
 
   const std::string temp = dest + ".tmp";
-  int err = 0;
-  std::unique_ptr<zip_t, void (*)(zip_t*)> zip(zip_open(temp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err),
-                                               [](zip_t* z) {
-                                                 if (z) zip_discard(z);
-                                               });
+  zip_error_t err;
+  zip_error_init(&err);
+  zip_source_t* out = output_source(temp, &err);
+  zip_t* opened = out ? zip_open_from_source(out, ZIP_CREATE | ZIP_TRUNCATE, &err) : nullptr;
+  if (out && !opened) zip_source_free(out);
+  zip_error_fini(&err);
+  std::unique_ptr<zip_t, void (*)(zip_t*)> zip(opened, [](zip_t* z) {
+    if (z) zip_discard(z);
+  });
   const auto fail = [&](const std::string& why) {
     zip.reset();
     fs::remove(temp, ec);

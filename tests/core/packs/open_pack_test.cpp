@@ -218,6 +218,29 @@ TEST_F(OpenPackTest, ADamagedPictureStopsTheImportAndLeavesNoTemporaryFile) {
   EXPECT_TRUE(leftovers(root()).empty());
 }
 
+TEST_F(OpenPackTest, PicturesLargerThanTheWriteBlocksComeBackByteForByte) {
+  // Sizes around and past the blocks the archive is gathered in, so that entries and the headers
+  // finished after them fall across block boundaries.
+  ModuleCards modules = {{"Grand", {}}};
+  std::vector<std::string> contents;
+  for (size_t size : {size_t(1), size_t(200) << 10, size_t(256) << 10, (size_t(256) << 10) + 1,
+                      size_t(700) << 10, size_t(3) << 20}) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = char((i * 131 + size) % 251);
+    const std::string file = picture(images() / ("p" + std::to_string(contents.size()) + ".png"), bytes);
+    modules[0].second.push_back(make_fiche({{"question", "q"}, {"image_path", file}}));
+    contents.push_back(bytes);
+  }
+  const std::string dest = (root() / "grand.korvane").string();
+  EXPECT_EQ(packs::write_open_pack(dest, modules, {}, images().string()).pictures, 6);
+
+  auto read = packs::read_open_pack(dest, (root() / "autre_eleve").string());
+  const FicheList& cards = read.modules.at(0).second;
+  ASSERT_EQ(cards.size(), contents.size());
+  for (size_t i = 0; i < cards.size(); ++i)
+    EXPECT_TRUE(slurp((*cards[i])["image_path"].get<std::string>()) == contents[i]) << i;
+}
+
 TEST_F(OpenPackTest, PackJsonOutOfTheFormatIsRefused) {
   for (const std::string body :
        {"[]", "{\"modules\":[]}", "{\"modules\":{\"M\":{}}}", "{\"modules\":{\"M\":[1]}}", "{"}) {
