@@ -26,6 +26,7 @@
 #include "core/storage/constants.h"
 #include "core/storage/imagerefs.h"
 #include "core/storage/imagestore.h"
+#include "core/storage/jsonio.h"
 #include "core/storage/occlusion.h"
 
 namespace korvane::packs {
@@ -177,6 +178,7 @@ OpenPackWritten write_open_pack(const std::string& dest, const ModuleCards& modu
   };
 
   Json pack_modules = Json::object();
+  const std::string today = today_str();
   for (const auto& [name, cards] : modules) {
     Json list = Json::array();
     for (const FicheRef& ref : cards) {
@@ -186,7 +188,7 @@ OpenPackWritten write_open_pack(const std::string& dest, const ModuleCards& modu
         continue;
       }
       Fiche card = *ref;
-      reset_progress(card);
+      reset_progress(card, today);
       for (const char* key : {"favori", "hors_srs", "learn", "importee"}) card.erase(key);
       _map_image_fields(card, bundle);
       list.push_back(std::move(card));
@@ -434,11 +436,12 @@ OpenPackRead read_open_pack(const std::string& path, const std::string& images_d
     fs::remove(file, gone);
     return at;
   };
+  const std::string today = today_str();
   for (const auto& [name, cards] : pack["modules"].items()) {
     FicheList list;
     for (const Json& source : cards) {
       Fiche card = source;
-      reset_progress(card);
+      reset_progress(card, today);
       for (const char* key : {"uid", "_pack", "favori", "hors_srs", "learn"}) card.erase(key);
       _map_image_fields(card, bring);
       // A picture the pack does not hold leaves no trace in the card.
