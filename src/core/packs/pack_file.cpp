@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_map>
 
 #include "core/ai/settings.h"
 #include "core/state/module_tree.h"
@@ -52,10 +53,83 @@ bool is_hex64(const std::string& s) {
          });
 }
 
+// Builds the same record as Json::parse, keys in the order they come and a repeated key's last
+// value in its first place, but finds a key of a large object through an index: an ordered
+// object looks each new key up one by one, which for the manifest's thousands of files is
+// millions of comparisons.
+class RecordBuilder : public nlohmann::json_sax<Json> {
+ public:
+  Json root;
+
+  bool null() override { return put(nullptr); }
+  bool boolean(bool v) override { return put(v); }
+  bool number_integer(number_integer_t v) override { return put(v); }
+  bool number_unsigned(number_unsigned_t v) override { return put(v); }
+  bool number_float(number_float_t v, const string_t&) override { return put(v); }
+  bool string(string_t& v) override { return put(std::move(v)); }
+  bool binary(binary_t& v) override { return put(Json::binary(std::move(v))); }
+  bool start_object(std::size_t) override { return open(Json::object()); }
+  bool key(string_t& k) override {
+    key_ = std::move(k);
+    return true;
+  }
+  bool end_object() override { return close(); }
+  bool start_array(std::size_t) override { return open(Json::array()); }
+  bool end_array() override { return close(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    return false;
+  }
+
+ private:
+  static constexpr size_t INDEX_FROM = 16;
+  struct Level {
+    Json* value;
+    std::unordered_map<std::string, size_t> index;  // key -> place, once the object is large
+  };
+
+  // Where the next value goes: the root, the end of an array, or the object's slot for key_.
+  Json& slot() {
+    if (levels_.empty()) return root;
+    Level& top = levels_.back();
+    if (top.value->is_array()) return top.value->emplace_back();
+    // The object's records as the vector they are kept in, reached by position.
+    auto& entries = static_cast<Json::object_t::Container&>(top.value->get_ref<Json::object_t&>());
+    if (entries.size() < INDEX_FROM) {
+      for (auto& [k, v] : entries)
+        if (k == key_) return v;
+    } else {
+      if (top.index.empty())
+        for (size_t i = 0; i < entries.size(); ++i) top.index.emplace(entries[i].first, i);
+      auto [at, fresh] = top.index.try_emplace(key_, entries.size());
+      if (!fresh) return entries[at->second].second;
+    }
+    entries.emplace_back(std::move(key_), nullptr);
+    return entries.back().second;
+  }
+  bool put(Json v) {
+    slot() = std::move(v);
+    return true;
+  }
+  bool open(Json v) {
+    Json& at = slot();
+    at = std::move(v);
+    levels_.push_back({&at, {}});
+    return true;
+  }
+  bool close() {
+    levels_.pop_back();
+    return true;
+  }
+
+  std::string key_;
+  std::vector<Level> levels_;
+};
+
 Json parse_object(std::string_view bytes, const char* what) {
-  Json value = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
-  if (!value.is_object()) refuse(std::string(what) + " illisible.");
-  return value;
+  RecordBuilder builder;
+  if (!Json::sax_parse(bytes.begin(), bytes.end(), &builder) || !builder.root.is_object())
+    refuse(std::string(what) + " illisible.");
+  return std::move(builder.root);
 }
 
 }  // namespace
