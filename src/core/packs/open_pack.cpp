@@ -261,9 +261,9 @@ OpenPackWritten write_open_pack(const std::string& dest, const ModuleCards& modu
 
 namespace {
 
-// Unpacks the named entries of a pack, each under its picture name in a folder of its own inside
-// `scratch`, on a few threads with a reader each, counting the bytes against the cap on all
-// pictures. take(k) waits for the k-th and hands its file over, or throws what unpacking it threw.
+// Unpacks the named entries of a pack into `scratch`, each under its picture name, on a few
+// threads with a reader each, counting the bytes against the cap on all pictures. take(k) waits
+// for the k-th and hands its file over, or throws what unpacking it threw.
 class Unpacker {
  public:
   Unpacker(const std::string& path, const PackReader& reader, fs::path scratch,
