@@ -200,7 +200,14 @@ SharedModule& shared() {
 void BM_ExportOpenPack(benchmark::State& s) {
   SharedModule& m = shared();
   const std::string dest = m.root.path().toStdString() + "/export.korvane";
-  for (auto _ : s) packs::write_open_pack(dest, m.modules, {{"title", "Partage"}}, m.images);
+  for (auto _ : s) {
+    // As for cp below, the last run's file goes outside the timing: replacing it would time the
+    // file system dropping 300 MB and flushing the new file, which a first export never pays.
+    s.PauseTiming();
+    fs::remove(dest);
+    s.ResumeTiming();
+    packs::write_open_pack(dest, m.modules, {{"title", "Partage"}}, m.images);
+  }
 }
 
 void BM_CopyThosePicturesWithCp(benchmark::State& s) {
@@ -239,9 +246,17 @@ void BM_StoreThosePicturesThroughImageStore(benchmark::State& s) {
 
 }  // namespace
 
-BENCHMARK(BM_ExportOpenPack)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ExportOpenPack)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 BENCHMARK(BM_CopyThosePicturesWithCp)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_ImportOpenPack)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ImportOpenPack)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 BENCHMARK(BM_StoreThosePicturesThroughImageStore)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)

@@ -47,9 +47,9 @@ std::vector<std::string> pack_files(const std::string& dir) {
 
 // A pack card as the state holds it: the pack's content, the student's progress, read-only.
 FicheRef pack_card(const Json& source, const std::string& id, const std::string& module, size_t position,
-                   const std::function<const Json*(const std::string&)>& progress) {
+                   const std::string& today, const std::function<const Json*(const std::string&)>& progress) {
   Fiche card = source;
-  reset_progress(card);
+  reset_progress(card, today);
   for (const char* key : {"favori", "hors_srs", "learn"}) card.erase(key);
   auto uid = card.find("uid");
   if (uid == card.end() || !uid->is_string() || uid->get_ref<const std::string&>().empty())
@@ -231,6 +231,8 @@ void PackLibrary::load_into(AppState& st) {
   }
 
   const std::string today = st.today();
+  // Shipped progress is reset to a card due on the clock's day, read once for all the cards.
+  const std::string reset_day = today_str();
   const auto lookup = [this](const std::string& uid) { return stored_progress(uid); };
   for (auto& [id, pack] : found) {
     Json content;
@@ -254,7 +256,8 @@ void PackLibrary::load_into(AppState& st) {
     for (const auto& [name, cards] : modules.items()) {
       auto list = make_fiche_list();
       list->reserve(cards.size());
-      for (size_t i = 0; i < cards.size(); ++i) list->push_back(pack_card(cards[i], id, name, i, lookup));
+      for (size_t i = 0; i < cards.size(); ++i)
+        list->push_back(pack_card(cards[i], id, name, i, reset_day, lookup));
       normalize_list(*list, today);
       st.data.set(name, std::move(list));
       st.pack_modules[name] = id;

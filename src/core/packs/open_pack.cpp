@@ -4,15 +4,21 @@
 
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include "core/ai/settings.h"
 #include "core/anki/duplicates.h"
 #include "core/error.h"
+#include "core/packs/archive_io.h"
 #include "core/packs/pack_file.h"
 #include "core/review/translation.h"
 #include "core/state/module_tree.h"
@@ -20,6 +26,7 @@
 #include "core/storage/constants.h"
 #include "core/storage/imagerefs.h"
 #include "core/storage/imagestore.h"
+#include "core/storage/jsonio.h"
 #include "core/storage/occlusion.h"
 
 namespace korvane::packs {
@@ -171,6 +178,7 @@ OpenPackWritten write_open_pack(const std::string& dest, const ModuleCards& modu
   };
 
   Json pack_modules = Json::object();
+  const std::string today = today_str();
   for (const auto& [name, cards] : modules) {
     Json list = Json::array();
     for (const FicheRef& ref : cards) {
@@ -180,7 +188,7 @@ OpenPackWritten write_open_pack(const std::string& dest, const ModuleCards& modu
         continue;
       }
       Fiche card = *ref;
-      reset_progress(card);
+      reset_progress(card, today);
       for (const char* key : {"favori", "hors_srs", "learn", "importee"}) card.erase(key);
       _map_image_fields(card, bundle);
       list.push_back(std::move(card));
@@ -198,11 +206,15 @@ OpenPackWritten write_open_pack(const std::string& dest, const ModuleCards& modu
   written.pictures = int(pictures.size());
 
   const std::string temp = dest + ".tmp";
-  int err = 0;
-  std::unique_ptr<zip_t, void (*)(zip_t*)> zip(zip_open(temp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err),
-                                               [](zip_t* z) {
-                                                 if (z) zip_discard(z);
-                                               });
+  zip_error_t err;
+  zip_error_init(&err);
+  zip_source_t* out = output_source(temp, &err);
+  zip_t* opened = out ? zip_open_from_source(out, ZIP_CREATE | ZIP_TRUNCATE, &err) : nullptr;
+  if (out && !opened) zip_source_free(out);
+  zip_error_fini(&err);
+  std::unique_ptr<zip_t, void (*)(zip_t*)> zip(opened, [](zip_t* z) {
+    if (z) zip_discard(z);
+  });
   const auto fail = [&](const std::string& why) {
     zip.reset();
     fs::remove(temp, ec);
@@ -247,6 +259,112 @@ OpenPackWritten write_open_pack(const std::string& dest, const ModuleCards& modu
   return written;
 }
 
+namespace {
+
+// Unpacks the named entries of a pack into `scratch`, each under its picture name, on a few
+// threads with a reader each, counting the bytes against the cap on all pictures. take(k) waits
+// for the k-th and hands its file over, or throws what unpacking it threw.
+class Unpacker {
+ public:
+  Unpacker(const std::string& path, const PackReader& reader, fs::path scratch,
+           std::vector<std::string> entries)
+      : entries_(std::move(entries)), slots_(entries_.size()) {
+    // Under a name of letters, digits and dots, never under the entry's; in a folder of its own
+    // when an earlier picture has that name.
+    std::set<std::string> taken;
+    for (size_t k = 0; k < entries_.size(); ++k) {
+      const std::string name = pack_picture_name(fs::path(entries_[k]).filename().string());
+      slots_[k].own_folder = !taken.insert(name).second;
+      slots_[k].file = slots_[k].own_folder ? scratch / std::to_string(k) / name : scratch / name;
+    }
+    const size_t threads = std::min<size_t>(
+        {UNPACK_THREADS, entries_.size(), std::max(1u, std::thread::hardware_concurrency())});
+    try {
+      for (size_t t = 0; t < threads; ++t)
+        workers_.emplace_back([this, path, &reader, t] { work(t == 0 ? &reader : nullptr, path); });
+    } catch (...) {
+      stop();
+      throw;
+    }
+  }
+  Unpacker(const Unpacker&) = delete;
+  Unpacker& operator=(const Unpacker&) = delete;
+  ~Unpacker() { stop(); }
+
+  fs::path take(size_t k) {
+    Slot& slot = slots_.at(k);
+    std::unique_lock lock(mutex_);
+    ready_.wait(lock, [&] { return slot.done; });
+    if (slot.error) std::rethrow_exception(slot.error);
+    return slot.file;
+  }
+
+ private:
+  static constexpr size_t UNPACK_THREADS = 4;
+  void stop() {
+    stop_ = true;
+    for (std::thread& w : workers_) w.join();
+  }
+  struct Slot {
+    bool done = false;
+    fs::path file;  // fixed before the threads start
+    bool own_folder = false;
+    std::exception_ptr error;
+  };
+
+  // The caller's reader serves one thread; the others open the file again (libzip's archives are
+  // not shared between threads).
+  void work(const PackReader* shared, const std::string& path) {
+    std::unique_ptr<PackReader> own;
+    std::exception_ptr open_error;
+    if (!shared) {
+      try {
+        own = std::make_unique<PackReader>(path);
+      } catch (...) {
+        open_error = std::current_exception();
+      }
+    }
+    const PackReader* reader = shared ? shared : own.get();
+    for (size_t k; !stop_ && (k = next_++) < entries_.size();) {
+      std::exception_ptr error = open_error;
+      if (!error) {
+        try {
+          unpack(*reader, k);
+        } catch (...) {
+          error = std::current_exception();
+        }
+      }
+      std::lock_guard lock(mutex_);
+      slots_[k].done = true;
+      slots_[k].error = error;
+      ready_.notify_all();
+    }
+  }
+
+  void unpack(const PackReader& reader, size_t k) {
+    const Slot& slot = slots_[k];
+    if (slot.own_folder) fs::create_directories(slot.file.parent_path());
+    std::ofstream os(slot.file, std::ios::binary);
+    reader.stream(entries_[k], MAX_PACK_IMAGE_BYTES, [&](const char* data, size_t n) {
+      if ((total_ += std::int64_t(n)) > MAX_OPEN_PACK_PICTURES)
+        throw PackError("les images du pack dépassent 4 Gio.");
+      os.write(data, std::streamsize(n));
+    });
+    if (!os.flush()) throw Error("Écriture impossible dans le dossier temporaire.");
+  }
+
+  const std::vector<std::string> entries_;
+  std::vector<Slot> slots_;
+  std::atomic<size_t> next_ = 0;
+  std::atomic<std::int64_t> total_ = 0;
+  std::atomic<bool> stop_ = false;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::vector<std::thread> workers_;
+};
+
+}  // namespace
+
 OpenPackRead read_open_pack(const std::string& path, const std::string& images_dir,
                             const ProgressFn& progress) {
   PackReader reader(path);
@@ -263,46 +381,67 @@ OpenPackRead read_open_pack(const std::string& path, const std::string& images_d
 
   OpenPackRead out;
   if (pack.contains("meta") && pack["meta"].is_object()) out.meta = pack["meta"];
-  QTemporaryDir scratch;  // private, removed with everything in it
-  if (!scratch.isValid()) throw Error("Dossier temporaire indisponible.");
   ImageStore store(images_dir);
+  // Private, removed with everything in it; beside the image folder, so that a picture goes in
+  // by a rename instead of a second copy.
+  std::optional<QTemporaryDir> scratch;
+  scratch.emplace(
+      QString::fromStdString((fs::path(store.dir).parent_path() / ".importation-XXXXXX").string()));
+  if (!scratch->isValid()) scratch.emplace();
+  if (!scratch->isValid()) throw Error("Dossier temporaire indisponible.");
+  // The "images/" entry a card's reference names, when the pack holds it.
+  const auto entry_of = [&](const Json& ref) -> std::optional<std::string> {
+    const std::string& value = ref.get_ref<const std::string&>();
+    std::string entry = value.starts_with(PACK_IMAGES) ? value : std::string(PACK_IMAGES) + value;
+    if (entry.size() == PACK_IMAGES.size() || !reader.has(entry)) return std::nullopt;
+    return entry;
+  };
+  const auto named = [](const Json& ref) {
+    return ref.is_string() && !ref.get_ref<const std::string&>().empty();
+  };
+
+  // The pictures the cards name, each once, in the order the cards first name them; unpacked
+  // ahead on a few threads while the cards are read, and stored in that order.
   std::map<std::string, std::string> stored;  // entry -> stored path
-  std::int64_t total = 0;
+  std::vector<std::string> wanted;
+  for (const auto& [name, cards] : pack["modules"].items())
+    for (const Json& source : cards) {
+      Fiche probe = source;
+      _map_image_fields(probe, [&](const Json& ref) -> Json {
+        if (named(ref))
+          if (auto entry = entry_of(ref); entry && stored.try_emplace(*entry).second)
+            wanted.push_back(*entry);
+        return ref;
+      });
+    }
+  Unpacker unpacker(path, reader, fs::path(scratch->path().toStdString()), wanted);
+
   int done = 0, count = 0;
+  size_t next = 0;
   for (const auto& [name, cards] : pack["modules"].items()) count += int(cards.size());
   const Json dropped = nullptr;
   const auto bring = [&](const Json& ref) -> Json {
-    if (!ref.is_string() || ref.get_ref<const std::string&>().empty()) return ref;
-    const std::string& value = ref.get_ref<const std::string&>();
-    const std::string entry = value.starts_with(PACK_IMAGES) ? value : std::string(PACK_IMAGES) + value;
-    if (entry.size() == PACK_IMAGES.size() || !reader.has(entry)) {
+    if (!named(ref)) return ref;
+    const std::optional<std::string> entry = entry_of(ref);
+    if (!entry) {
       ++out.missing;
       return dropped;
     }
-    auto [it, fresh] = stored.try_emplace(entry);
-    if (!fresh) return it->second;
-    // Under a folder of its own and a name of letters, digits and dots, never under the entry's.
-    const fs::path folder = fs::path(scratch.path().toStdString()) / std::to_string(stored.size());
-    fs::create_directories(folder);
-    const fs::path file = folder / pack_picture_name(fs::path(entry).filename().string());
-    {
-      std::ofstream os(file, std::ios::binary);
-      reader.stream(entry, MAX_PACK_IMAGE_BYTES, [&](const char* data, size_t n) {
-        total += std::int64_t(n);
-        if (total > MAX_OPEN_PACK_PICTURES) throw PackError("les images du pack dépassent 4 Gio.");
-        os.write(data, std::streamsize(n));
-      });
-      if (!os) throw Error("Écriture impossible dans le dossier temporaire.");
-    }
-    it->second = store.store(file.string()).first;
-    fs::remove(file);
-    return it->second;
+    std::string& at = stored.at(*entry);
+    if (!at.empty()) return at;
+    // Entries come in the order they were wanted.
+    const fs::path file = unpacker.take(next++);
+    at = store.adopt(file.string()).first;
+    std::error_code gone;
+    fs::remove(file, gone);
+    return at;
   };
+  const std::string today = today_str();
   for (const auto& [name, cards] : pack["modules"].items()) {
     FicheList list;
     for (const Json& source : cards) {
       Fiche card = source;
-      reset_progress(card);
+      reset_progress(card, today);
       for (const char* key : {"uid", "_pack", "favori", "hors_srs", "learn"}) card.erase(key);
       _map_image_fields(card, bring);
       // A picture the pack does not hold leaves no trace in the card.

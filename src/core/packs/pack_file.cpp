@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_map>
 
 #include "core/ai/settings.h"
 #include "core/state/module_tree.h"
@@ -14,6 +15,7 @@ namespace korvane::packs {
 namespace {
 
 constexpr size_t BLOCK = size_t(1) << 20;
+constexpr size_t SMALL_BLOCK = size_t(64) << 10;
 
 void close_zip(zip_t* z) {
   if (z) zip_discard(z);
@@ -51,10 +53,83 @@ bool is_hex64(const std::string& s) {
          });
 }
 
+// Builds the same record as Json::parse, keys in the order they come and a repeated key's last
+// value in its first place, but finds a key of a large object through an index: an ordered
+// object looks each new key up one by one, which for the manifest's thousands of files is
+// millions of comparisons.
+class RecordBuilder : public nlohmann::json_sax<Json> {
+ public:
+  Json root;
+
+  bool null() override { return put(nullptr); }
+  bool boolean(bool v) override { return put(v); }
+  bool number_integer(number_integer_t v) override { return put(v); }
+  bool number_unsigned(number_unsigned_t v) override { return put(v); }
+  bool number_float(number_float_t v, const string_t&) override { return put(v); }
+  bool string(string_t& v) override { return put(std::move(v)); }
+  bool binary(binary_t& v) override { return put(Json::binary(std::move(v))); }
+  bool start_object(std::size_t) override { return open(Json::object()); }
+  bool key(string_t& k) override {
+    key_ = std::move(k);
+    return true;
+  }
+  bool end_object() override { return close(); }
+  bool start_array(std::size_t) override { return open(Json::array()); }
+  bool end_array() override { return close(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    return false;
+  }
+
+ private:
+  static constexpr size_t INDEX_FROM = 16;
+  struct Level {
+    Json* value;
+    std::unordered_map<std::string, size_t> index;  // key -> place, once the object is large
+  };
+
+  // Where the next value goes: the root, the end of an array, or the object's slot for key_.
+  Json& slot() {
+    if (levels_.empty()) return root;
+    Level& top = levels_.back();
+    if (top.value->is_array()) return top.value->emplace_back();
+    // The object's records as the vector they are kept in, reached by position.
+    auto& entries = static_cast<Json::object_t::Container&>(top.value->get_ref<Json::object_t&>());
+    if (entries.size() < INDEX_FROM) {
+      for (auto& [k, v] : entries)
+        if (k == key_) return v;
+    } else {
+      if (top.index.empty())
+        for (size_t i = 0; i < entries.size(); ++i) top.index.emplace(entries[i].first, i);
+      auto [at, fresh] = top.index.try_emplace(key_, entries.size());
+      if (!fresh) return entries[at->second].second;
+    }
+    entries.emplace_back(std::move(key_), nullptr);
+    return entries.back().second;
+  }
+  bool put(Json v) {
+    slot() = std::move(v);
+    return true;
+  }
+  bool open(Json v) {
+    Json& at = slot();
+    at = std::move(v);
+    levels_.push_back({&at, {}});
+    return true;
+  }
+  bool close() {
+    levels_.pop_back();
+    return true;
+  }
+
+  std::string key_;
+  std::vector<Level> levels_;
+};
+
 Json parse_object(std::string_view bytes, const char* what) {
-  Json value = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
-  if (!value.is_object()) refuse(std::string(what) + " illisible.");
-  return value;
+  RecordBuilder builder;
+  if (!Json::sax_parse(bytes.begin(), bytes.end(), &builder) || !builder.root.is_object())
+    refuse(std::string(what) + " illisible.");
+  return std::move(builder.root);
 }
 
 }  // namespace
@@ -107,24 +182,59 @@ bool PackReader::has(std::string_view name) const {
   return index_.find(name) != index_.end();
 }
 
-std::int64_t PackReader::stream(std::string_view name, std::int64_t cap, const Sink& sink) const {
+std::int64_t PackReader::stream(std::string_view name, std::int64_t cap, const Sink& sink,
+                                bool digested) const {
   zip_int64_t index = zip_name_locate(zip_.get(), std::string(name).c_str(), ZIP_FL_ENC_RAW);
   if (index < 0) refuse("entrée absente : " + std::string(name));
+  zip_stat_t st;
+  zip_stat_init(&st);
+  const bool known = zip_stat_index(zip_.get(), zip_uint64_t(index), 0, &st) == 0;
+  // Left uninitialised and sized to what the entry says it holds (one byte more, to see its end),
+  // within bounds a lying header cannot move far: a thousand small pictures must not each clear
+  // a full block.
+  const size_t size = known && (st.valid & ZIP_STAT_SIZE)
+                          ? size_t(std::clamp<zip_uint64_t>(st.size + 1, SMALL_BLOCK, BLOCK))
+                          : BLOCK;
+  std::unique_ptr<char[]> block(new char[size]);
+  std::int64_t total = 0;
+  // Reads until `read` gives nothing more; one byte more than the cap may hold is asked for, so
+  // that going past it is seen.
+  const auto drain = [&](auto&& read) {
+    while (true) {
+      std::int64_t room = std::min<std::int64_t>(std::int64_t(size), cap - total + 1);
+      zip_int64_t got = read(block.get(), zip_uint64_t(room));
+      if (got < 0) refuse("entrée abîmée : " + std::string(name));
+      if (got == 0) break;
+      total += got;
+      if (total > cap) refuse("entrée trop grande : " + std::string(name));
+      sink(block.get(), size_t(got));
+    }
+  };
+
+  const bool stored = known && (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_STORE &&
+                      (st.valid & ZIP_STAT_SIZE) && st.size >= 2;
+  if (digested && stored) {
+    // libzip runs a CRC over any stored entry read whole, and only then; read as two ranges the
+    // bytes go straight from the file to the digest.
+    const std::pair<zip_uint64_t, zip_int64_t> ranges[] = {{0, zip_int64_t(st.size - 1)}, {st.size - 1, 1}};
+    for (const auto& [start, length] : ranges) {
+      std::unique_ptr<zip_source_t, void (*)(zip_source_t*)> part(
+          zip_source_zip(zip_.get(), zip_.get(), zip_uint64_t(index), 0, start, length), &zip_source_free);
+      if (!part || zip_source_open(part.get()) != 0) refuse("entrée illisible : " + std::string(name));
+      try {
+        drain([&](void* data, zip_uint64_t n) { return zip_source_read(part.get(), data, n); });
+      } catch (...) {
+        zip_source_close(part.get());
+        throw;
+      }
+      zip_source_close(part.get());
+    }
+    return total;
+  }
   std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zip_fopen_index(zip_.get(), zip_uint64_t(index), 0),
                                                          &zip_fclose);
   if (!file) refuse("entrée illisible : " + std::string(name));
-  std::vector<char> block(BLOCK);
-  std::int64_t total = 0;
-  while (true) {
-    // One byte more than the cap may hold is asked for, so that going past it is seen.
-    std::int64_t room = std::min<std::int64_t>(std::int64_t(block.size()), cap - total + 1);
-    zip_int64_t got = zip_fread(file.get(), block.data(), zip_uint64_t(room));
-    if (got < 0) refuse("entrée abîmée : " + std::string(name));
-    if (got == 0) break;
-    total += got;
-    if (total > cap) refuse("entrée trop grande : " + std::string(name));
-    sink(block.data(), size_t(got));
-  }
+  drain([&](void* data, zip_uint64_t n) { return zip_fread(file.get(), data, n); });
   return total;
 }
 
@@ -181,10 +291,13 @@ void stream_listed(const PackReader& reader, const Json& manifest, std::string_v
   std::int64_t size = record->at("taille").get<std::int64_t>();
   if (size > cap) refuse("entrée trop grande : " + std::string(name));
   Sha256 sha;
-  std::int64_t got = reader.stream(name, size, [&](const char* data, size_t n) {
-    sha.add(data, n);
-    if (sink) sink(data, n);
-  });
+  std::int64_t got = reader.stream(
+      name, size,
+      [&](const char* data, size_t n) {
+        sha.add(data, n);
+        if (sink) sink(data, n);
+      },
+      true);
   if (got != size || sha.hex() != record->at("sha256").get_ref<const std::string&>())
     refuse("entrée modifiée : " + std::string(name));
 }

@@ -49,8 +49,10 @@ class PackReader {
   bool has(std::string_view name) const;
 
   // Streams the entry's inflated bytes to `sink`; more than `cap` bytes, or a damaged entry,
-  // throws PackError. Returns the number of bytes read.
-  std::int64_t stream(std::string_view name, std::int64_t cap, const Sink& sink) const;
+  // throws PackError. Returns the number of bytes read. `digested`: the caller checks the bytes
+  // against a SHA-256 of its own, so a stored entry is read as it lies in the file, without the
+  // CRC pass that would only repeat that check.
+  std::int64_t stream(std::string_view name, std::int64_t cap, const Sink& sink, bool digested = false) const;
   std::string read(std::string_view name, std::int64_t cap) const;
 
  private:

@@ -1,5 +1,8 @@
 #include "core/storage/imagestore.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -51,6 +54,40 @@ bool same_content(const std::string& a, const std::string& b, std::uintmax_t siz
   }
 }
 
+// `src_path` brought into `images_dir` by `put` under its own file name, or stem_1.ext,
+// stem_2.ext ... when that name is taken by anything; `put` fails with file_exists for a taken
+// name and never overwrites.
+template <typename Put>
+std::string place_in_store(const std::string& src_path, const std::string& images_dir, Put&& put) {
+  create_folder(images_dir);
+  const std::string_view filename = last_path_component(src_path);
+  const auto [stem, ext] = split_extension(filename);
+  std::string dest = join(images_dir, filename);
+  for (int counter = 1;; ++counter) {
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(fs::path(dest), ec))) {
+      if (put(dest, ec)) return dest;
+      if (ec != std::errc::file_exists) throw_file_error("Copie de l'image impossible :", src_path, ec);
+    }
+    dest = join(images_dir, std::string(stem) + "_" + std::to_string(counter) + std::string(ext));
+  }
+}
+
+// Moves the file in under a free name: a new link, taken exclusively, then the old name removed.
+std::string move_image_to_store(const std::string& src_path, const std::string& images_dir) {
+  std::string dest = place_in_store(src_path, images_dir, [&](const std::string& dest, std::error_code& ec) {
+    if (::link(src_path.c_str(), dest.c_str()) == 0) return true;
+    ec = std::error_code(errno, std::generic_category());
+    if (ec == std::errc::file_exists) return false;
+    // Another file system, or one without links: an exclusive copy instead.
+    ec.clear();
+    return fs::copy_file(fs::path(src_path), fs::path(dest), fs::copy_options::none, ec);
+  });
+  std::error_code ec;
+  fs::remove(fs::path(src_path), ec);
+  return dest;
+}
+
 }  // namespace
 
 ImageStore::ImageStore(const std::string& images_dir) : dir(absolute_path(images_dir)) {
@@ -71,8 +108,17 @@ void ImageStore::_scan() {
 }
 
 std::pair<std::string, bool> ImageStore::store(const std::string& src_path) {
+  return _bring(src_path, false);
+}
+
+std::pair<std::string, bool> ImageStore::adopt(const std::string& src_path) {
+  return _bring(src_path, true);
+}
+
+std::pair<std::string, bool> ImageStore::_bring(const std::string& src_path, bool move) {
   const std::string src = absolute_path(src_path);
-  if (auto it = _cache.find(src); it != _cache.end()) return {it->second.first, false};
+  // A file handed over to be moved is not remembered: its name may come back with other bytes.
+  if (auto it = _cache.find(src); !move && it != _cache.end()) return {it->second.first, false};
   if (!_by_size) _scan();
   std::error_code ec;
   const auto size = fs::file_size(fs::path(src), ec);
@@ -80,31 +126,22 @@ std::pair<std::string, bool> ImageStore::store(const std::string& src_path) {
   if (auto same_size = _by_size->find(size); same_size != _by_size->end()) {
     for (const auto& candidate : same_size->second) {
       if (same_content(src, candidate, size)) {
-        _cache[src] = {candidate, false};
+        if (!move) _cache[src] = {candidate, false};
         return {candidate, false};
       }
     }
   }
-  std::string dest = copy_image_to_store(src, dir);
+  std::string dest = move ? move_image_to_store(src, dir) : copy_image_to_store(src, dir);
   (*_by_size)[size].push_back(dest);
-  _cache[src] = {dest, true};
+  if (!move) _cache[src] = {dest, true};
   return {dest, true};
 }
 
 std::string copy_image_to_store(const std::string& src_path, const std::string& images_dir) {
-  create_folder(images_dir);
-  const std::string_view filename = last_path_component(src_path);
-  const auto [stem, ext] = split_extension(filename);
-  std::string dest = join(images_dir, filename);
-  for (int counter = 1;; ++counter) {
-    std::error_code ec;
-    if (!fs::exists(fs::symlink_status(fs::path(dest), ec))) {
-      // The copy creates the destination exclusively: a name taken in between moves on to the next.
-      if (fs::copy_file(fs::path(src_path), fs::path(dest), fs::copy_options::none, ec)) return dest;
-      if (ec != std::errc::file_exists) throw_file_error("Copie de l'image impossible :", src_path, ec);
-    }
-    dest = join(images_dir, std::string(stem) + "_" + std::to_string(counter) + std::string(ext));
-  }
+  return place_in_store(src_path, images_dir, [&](const std::string& dest, std::error_code& ec) {
+    // The copy creates the destination exclusively: a name taken in between moves on to the next.
+    return fs::copy_file(fs::path(src_path), fs::path(dest), fs::copy_options::none, ec);
+  });
 }
 
 std::optional<std::string> resolve_image_path(const std::optional<std::string>& path,

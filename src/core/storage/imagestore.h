@@ -22,11 +22,16 @@ class ImageStore {
   // this call copied it there (false when an existing file was reused or the source was already
   // stored by this store).
   std::pair<std::string, bool> store(const std::string& src_path);
+  // The same for a file made only to be stored (a picture just unpacked): when it has to go into
+  // the folder it is moved there rather than copied, so `src_path` is gone when the answer says
+  // "copied". Moving needs one file system; across two the file is copied, then removed.
+  std::pair<std::string, bool> adopt(const std::string& src_path);
 
   std::string dir;
 
  private:
   void _scan();
+  std::pair<std::string, bool> _bring(const std::string& src_path, bool move);
 
   std::optional<std::map<std::uintmax_t, std::vector<std::string>>> _by_size;
   std::map<std::string, std::pair<std::string, bool>> _cache;

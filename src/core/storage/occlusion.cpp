@@ -146,10 +146,14 @@ OcclusionUpdate update_occlusion_set(FicheList& fiches, const FicheList& old_car
 }
 
 Fiche& reset_progress(Fiche& fiche) {
+  return reset_progress(fiche, today_str());
+}
+
+Fiche& reset_progress(Fiche& fiche, const std::string& today) {
   fiche["interval"] = 0;
   fiche["repetition"] = 0;
   fiche["ease"] = 2.5;
-  fiche["due_date"] = today_str();
+  fiche["due_date"] = today;
   for (const char* key : {"fsrs", "lapses", "leech", "revlog"}) fiche.erase(key);
   return fiche;
 }

@@ -38,5 +38,7 @@ OcclusionUpdate update_occlusion_set(FicheList& fiches, const FicheList& old_car
 // Puts a card back to a new card due today: the four legacy fields reset, the scheduler's own
 // state and log removed; everything else kept. Returns the same record.
 Fiche& reset_progress(Fiche& fiche);
+// The same with today's date given, for the many cards of one pass.
+Fiche& reset_progress(Fiche& fiche, const std::string& today);
 
 }  // namespace korvane

@@ -159,6 +159,88 @@ TEST_F(OpenPackTest, PictureNamesAreLookedUpOnlyAmongThePacksImages) {
   EXPECT_EQ(card["image_paths"][0], card["image_paths"][1]);
 }
 
+// Temporary folders beside the image folder, left behind.
+std::vector<std::string> leftovers(const fs::path& root) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(root))
+    if (e.path().filename().string().starts_with(".importation")) out.push_back(e.path().string());
+  return out;
+}
+
+TEST_F(OpenPackTest, ManyPicturesComeInTheCardsOrderEvenWhenTheirNamesMeet) {
+  // "a b.png" and "a_b.png" both become "a_b.png" on the way in; a dozen more keep the threads busy.
+  Json cards = Json::array();
+  std::vector<ZipEntry> entries;
+  for (int i = 0; i < 12; ++i) {
+    const std::string name = "p" + std::to_string(i) + ".png";
+    cards.push_back({{"question", "q" + std::to_string(i)}, {"image_path", name}});
+    entries.push_back({"images/" + name, "PICTURE-" + std::to_string(i), ZIP_CM_STORE});
+  }
+  cards.push_back({{"question", "deux"}, {"image_paths", {"a b.png", "images/a_b.png", "a b.png"}}});
+  entries.push_back({"images/a b.png", "FIRST", ZIP_CM_STORE});
+  entries.push_back({"images/a_b.png", "SECOND", ZIP_CM_DEFLATE});
+  entries.push_back({"pack.json", Json({{"format", "3.0"}, {"modules", {{"M", cards}}}}).dump()});
+  write_zip((root() / "p.korvane").string(), entries);
+
+  auto read = packs::read_open_pack((root() / "p.korvane").string(), images().string());
+  const FicheList& list = read.modules.at(0).second;
+  ASSERT_EQ(list.size(), 13u);
+  for (int i = 0; i < 12; ++i) {
+    const std::string stored = (*list[size_t(i)])["image_path"].get<std::string>();
+    EXPECT_EQ(stored, (images() / ("p" + std::to_string(i) + ".png")).string());
+    EXPECT_EQ(slurp(stored), "PICTURE-" + std::to_string(i));
+  }
+  const Json& both = (*list[12])["image_paths"];
+  EXPECT_EQ(both, Json::array({(images() / "a_b.png").string(), (images() / "a_b_1.png").string(),
+                               (images() / "a_b.png").string()}));
+  EXPECT_EQ(slurp(images() / "a_b.png"), "FIRST");
+  EXPECT_EQ(slurp(images() / "a_b_1.png"), "SECOND");
+  EXPECT_TRUE(leftovers(root()).empty());
+}
+
+TEST_F(OpenPackTest, ADamagedPictureStopsTheImportAndLeavesNoTemporaryFile) {
+  Json cards = Json::array();
+  std::vector<ZipEntry> entries;
+  for (int i = 0; i < 6; ++i) {
+    const std::string name = "p" + std::to_string(i) + ".png";
+    cards.push_back({{"question", "q"}, {"image_path", name}});
+    entries.push_back({"images/" + name, "INTACT-PICTURE-" + std::to_string(i), ZIP_CM_STORE});
+  }
+  entries.push_back({"pack.json", Json({{"format", "3.0"}, {"modules", {{"M", cards}}}}).dump()});
+  const std::string path = (root() / "p.korvane").string();
+  write_zip(path, entries);
+  // One stored picture's bytes changed in place: only its CRC tells.
+  std::string bytes = slurp(path);
+  bytes.replace(bytes.find("INTACT-PICTURE-3"), 6, "BROKEN");
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+
+  EXPECT_THROW(packs::read_open_pack(path, images().string()), packs::PackError);
+  EXPECT_TRUE(leftovers(root()).empty());
+}
+
+TEST_F(OpenPackTest, PicturesLargerThanTheWriteBlocksComeBackByteForByte) {
+  // Sizes around and past the blocks the archive is gathered in, so that entries and the headers
+  // finished after them fall across block boundaries.
+  ModuleCards modules = {{"Grand", {}}};
+  std::vector<std::string> contents;
+  for (size_t size : {size_t(1), size_t(200) << 10, size_t(256) << 10, (size_t(256) << 10) + 1,
+                      size_t(700) << 10, size_t(3) << 20}) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = char((i * 131 + size) % 251);
+    const std::string file = picture(images() / ("p" + std::to_string(contents.size()) + ".png"), bytes);
+    modules[0].second.push_back(make_fiche({{"question", "q"}, {"image_path", file}}));
+    contents.push_back(bytes);
+  }
+  const std::string dest = (root() / "grand.korvane").string();
+  EXPECT_EQ(packs::write_open_pack(dest, modules, {}, images().string()).pictures, 6);
+
+  auto read = packs::read_open_pack(dest, (root() / "autre_eleve").string());
+  const FicheList& cards = read.modules.at(0).second;
+  ASSERT_EQ(cards.size(), contents.size());
+  for (size_t i = 0; i < cards.size(); ++i)
+    EXPECT_TRUE(slurp((*cards[i])["image_path"].get<std::string>()) == contents[i]) << i;
+}
+
 TEST_F(OpenPackTest, PackJsonOutOfTheFormatIsRefused) {
   for (const std::string body :
        {"[]", "{\"modules\":[]}", "{\"modules\":{\"M\":{}}}", "{\"modules\":{\"M\":[1]}}", "{"}) {

@@ -216,6 +216,35 @@ TEST_F(PackInstallTest, DamagedOrAlteredPacksAreRefusedAndNothingIsLeft) {
   }
 }
 
+TEST_F(PackInstallTest, ManifestReadsAsTheJsonParserReadsItRepeatedKeysIncluded) {
+  PackRecipe recipe = basic();
+  for (int i = 0; i < 30; ++i)
+    recipe.images.push_back({"p" + std::to_string(i) + ".png", "image " + std::to_string(i)});
+  std::vector<ZipEntry> entries = pack_entries(recipe, key);
+  const Json written = Json::parse(entries[0].bytes);
+  const Json& pack_json = written["fichiers"]["pack.json"];
+  // A key given twice in a small object (the manifest) and in a large one (its files), the later
+  // value with its fields in another order: the parser keeps the first place and the last value.
+  std::string text = written.dump();
+  ASSERT_TRUE(text.ends_with("}}"));
+  text.insert(text.size() - 2, ",\"pack.json\":{\"taille\":" + pack_json["taille"].dump() +
+                                   ",\"sha256\":" + pack_json["sha256"].dump() + "}");
+  text.insert(1, "\"version\":\"0.9\",\"notes\":{\"a\":[1,2.0,-3,true,null,\"é\"]},");
+  entries[0].bytes = text;
+  entries[1].bytes = key.sign_b64(text);
+  write_zip(path("in.korvane"), entries);
+
+  packs::PackReader reader(path("in.korvane"));
+  const Json read = packs::verified_manifest(reader, key.public_b64());
+  const Json expected = Json::parse(text);
+  EXPECT_EQ(read.dump(), expected.dump());
+  EXPECT_EQ(read["version"], "1.0");
+  EXPECT_EQ(read["notes"]["a"].dump(), "[1,2.0,-3,true,null,\"é\"]");
+  EXPECT_EQ(read["fichiers"].size(), 32u);
+  EXPECT_EQ(read["fichiers"]["pack.json"].begin().key(), "taille");
+  EXPECT_EQ(packs::check_pack(reader, key.public_b64()).dump(), expected.dump());
+}
+
 TEST_F(PackInstallTest, KeysThatVerifyNothingRefuseEveryPack) {
   write_pack(path("in.korvane"), basic(), key);
   TestKey other;

@@ -117,6 +117,26 @@ TEST_F(ImageStoreTest, NamesCopiesWithTheFirstFreeNumber) {
             (images / "coeur_1.png").string());
 }
 
+TEST_F(ImageStoreTest, AdoptedFilesMoveInOrStayWhenTheirBytesAreThere) {
+  fs::create_directories(images);
+  put(images / "coeur.png", "old heart");
+  ImageStore store(images.string());
+  // Taken name: moved in under the next free one, the source gone.
+  const std::string fresh = source("coeur.png", "new heart");
+  EXPECT_EQ(store.adopt(fresh), std::make_pair((images / "coeur_1.png").string(), true));
+  EXPECT_FALSE(fs::exists(fresh));
+  EXPECT_EQ(slurp(images / "coeur_1.png"), "new heart");
+  // Bytes already in the folder: that file is the answer and the source stays for its owner.
+  const std::string same = source("copie.png", "old heart");
+  EXPECT_EQ(store.adopt(same), std::make_pair((images / "coeur.png").string(), false));
+  EXPECT_TRUE(fs::exists(same));
+  // The same path again with other bytes is another picture, not the one adopted before.
+  const std::string again = source("coeur.png", "third heart");
+  EXPECT_EQ(store.adopt(again), std::make_pair((images / "coeur_2.png").string(), true));
+  EXPECT_EQ(slurp(images / "coeur_2.png"), "third heart");
+  EXPECT_EQ(count_files(images), 3u);
+}
+
 TEST_F(ImageStoreTest, MissingSourceFailsAndIsTriedAgain) {
   ImageStore store(images.string());
   const std::string path = (outside / "absent.png").string();
