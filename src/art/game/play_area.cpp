@@ -1,16 +1,22 @@
 #include "art/game/play_area.h"
 
 #include <QFont>
+#include <QImage>
 #include <QLinearGradient>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QRectF>
 #include <QString>
+#include <QTransform>
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <string>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 #include "art/cat/cat.h"
 
@@ -74,6 +80,53 @@ struct Kit {
 const Kit& kit() {
   static const Kit k;
   return k;
+}
+
+// A cloud of size factor k as the device shows it at scale d: its three ellipses, drawn once and
+// copied. Blending a translucent fill costs many times a copy; the clouds are most of the sky.
+constexpr double SPRITE_PAD = 2;
+
+QImage cloud_sprite(double k, double d, qreal dpr) {
+  QImage im(int(std::ceil(98 * k * d + 2 * SPRITE_PAD)), int(std::ceil(48 * k * d + 2 * SPRITE_PAD)),
+            QImage::Format_ARGB32_Premultiplied);
+  im.fill(Qt::transparent);
+  QPainter q(&im);
+  q.setRenderHint(QPainter::Antialiasing, true);
+  q.setPen(Qt::NoPen);
+  q.setBrush(kit().cloud);
+  q.translate(SPRITE_PAD, SPRITE_PAD);
+  q.scale(d, d);
+  q.translate(26 * k, 30 * k);  // the cloud's anchor, its extent starting at (−26k, −30k)
+  q.drawEllipse(QPointF(0, 0), 26 * k, 18 * k);
+  q.drawEllipse(QPointF(24 * k, -8 * k), 28 * k, 22 * k);
+  q.drawEllipse(QPointF(50 * k, 0), 22 * k, 16 * k);
+  q.end();
+  im.setDevicePixelRatio(dpr);
+  return im;
+}
+
+// The sprites of the clouds in view, by size factor and device scale; a game shows five clouds, so
+// the cache only fills up when the window is resized again and again, and then starts afresh.
+const QImage& cloud_sprite_for(double k, double d, qreal dpr) {
+  static std::map<std::tuple<long, long, long>, QImage> cache;
+  const auto key = std::make_tuple(std::lround(k * 1e4), std::lround(d * 1e4), std::lround(dpr * 1e4));
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  if (cache.size() >= 64) cache.clear();
+  return cache.emplace(key, cloud_sprite(k, d, dpr)).first->second;
+}
+
+void draw_clouds(QPainter& p, const std::vector<CloudRecord>& clouds) {
+  const QTransform dev = p.deviceTransform();
+  const double d = dev.m11();
+  const qreal dpr = p.device() ? p.device()->devicePixelRatio() : 1.0;
+  p.save();
+  p.resetTransform();
+  for (const CloudRecord& c : clouds) {
+    const QPointF at = dev.map(QPointF(c.x - 26 * c.s, c.y - 30 * c.s)) - QPointF(SPRITE_PAD, SPRITE_PAD);
+    p.drawImage(QPointF(std::round(at.x()), std::round(at.y())) / dpr, cloud_sprite_for(c.s, d, dpr));
+  }
+  p.restore();
 }
 
 QColor with_alpha(const QColor& c, double a) {
@@ -164,13 +217,7 @@ void paint_play_area(QPainter& p, const Game& g, const QSizeF& size) {
   p.fillRect(k.area, sky);
 
   p.setPen(Qt::NoPen);
-  p.setBrush(k.cloud);
-  for (const CloudRecord& c : g.clouds) {
-    const double s = c.s;
-    p.drawEllipse(QPointF(c.x, c.y), 26 * s, 18 * s);
-    p.drawEllipse(QPointF(c.x + 24 * s, c.y - 8 * s), 28 * s, 22 * s);
-    p.drawEllipse(QPointF(c.x + 50 * s, c.y), 22 * s, 16 * s);
-  }
+  draw_clouds(p, g.clouds);
 
   p.setBrush(k.hill_back);
   p.drawEllipse(QPointF(W * 0.25, H + 60), W * 0.55, 120);

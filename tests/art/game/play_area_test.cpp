@@ -74,6 +74,31 @@ TEST(PlayArea, TheSceneIsScaledAndCentredWithNothingBesideIt) {
   EXPECT_TRUE(near(wide.pixelColor(380 + 720, 410), QColor("#6DBA62"), 4));
 }
 
+TEST(PlayArea, ACloudShowsItsThreeEllipsesAtEveryScale) {
+  for (const double scale : {1.0, 2.0, 0.5}) {
+    Game g = scene();
+    g.running = true;
+    g.clouds = {{100, 80, 1.0, 10}};  // its corner falls on whole pixels: no rounding of its place
+    const int w = int(W * scale), h = int(H * scale);
+    const QImage got = render(g, w, h);
+    g.clouds.clear();
+    QImage want = render(g, w, h);
+    QPainter p(&want);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(scale, scale);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, 235));
+    const double k = 1.0;
+    p.drawEllipse(QPointF(100, 80), 26 * k, 18 * k);
+    p.drawEllipse(QPointF(100 + 24 * k, 80 - 8 * k), 28 * k, 22 * k);
+    p.drawEllipse(QPointF(100 + 50 * k, 80), 22 * k, 16 * k);
+    p.end();
+    const QRect around(0, 0, int(200 * scale), int(140 * scale));
+    EXPECT_LT(differing(got, want, around), 10) << scale;
+    EXPECT_GT(differing(got, render(g, w, h), around), int(2000 * scale * scale)) << scale;
+  }
+}
+
 TEST(PlayArea, ThePanelSaysWhatTheGameIsAt) {
   Game g = scene();
   g.message_sub = "ignoré avant la fin";
