@@ -1,5 +1,6 @@
 #include "ui/controller/standins.h"
 #include "ui/controller/companion_wiring.h"
+#include "ui/controller/game_wiring.h"
 #include "ui/controller/pet_wiring.h"
 #include "ui/controller/translation_wiring.h"
 #include "ui/controller/zen_wiring.h"
@@ -256,7 +257,7 @@ ControllerServices default_services() {
     if (ensure_adopted(app)) soon(app, QStringLiteral("Mon chat"));
   };
   s.jardin_dialog = [](KorvaneApp& app, QWidget* parent) { open_zen_garden(app, parent); };
-  s.game_dialog = [](KorvaneApp& app, QWidget* parent) { soon(app, QStringLiteral("Jeu du chat"), parent); };
+  s.game_dialog = [](KorvaneApp& app, QWidget* parent) { open_game(app, parent); };
   s.profile_dialog = [](KorvaneApp& app, std::function<void()>) { soon(app, QStringLiteral("Mon profil")); };
   s.cours_dialog = [](KorvaneApp& app, QWidget* parent, std::optional<std::string> open_id) {
     open_cours_window(app, parent, std::move(open_id));
