@@ -338,8 +338,10 @@ class Versions {
 };
 
 // The child: saves a collection that grows by one card of `all` at each save, waiting for some
-// saves and handing others to the writer, until it is killed.
-[[noreturn]] void save_until_killed(const std::string& folder, const FicheList& all, int start) {
+// saves and handing others to the writer, until it is killed. Once its first save is on disk it
+// writes a byte to `ready`: on a loaded machine a child can take longer to start than the pause
+// before the kill, and a round whose child never saved tells nothing.
+[[noreturn]] void save_until_killed(const std::string& folder, const FicheList& all, int start, int ready) {
   try {
     AppStateOptions o;
     o.data_dir = folder;
@@ -355,6 +357,10 @@ class Versions {
       } else {
         state.save_data_soon();
         timer->fire();
+      }
+      if (i == size_t(start) + 1) {
+        state.flush_data(nullptr, false);
+        if (::write(ready, "s", 1) != 1) ::_exit(3);
       }
     }
   } catch (...) {
@@ -381,9 +387,20 @@ TEST_F(StateTest, ACardsFileKilledAtAnyMomentIsAWholeVersion) {
     // A folder per child, so that each starts from nothing to read.
     const std::string folder = path("r" + std::to_string(round));
     fs::create_directory(folder);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
-    if (child == 0) save_until_killed(folder, all, START);
+    if (child == 0) {
+      ::close(ready[0]);
+      save_until_killed(folder, all, START, ready[1]);
+    }
+    ::close(ready[1]);
+    char started = 0;
+    const bool saved_once = ::read(ready[0], &started, 1) == 1;
+    ::close(ready[0]);
+    if (!saved_once) ::kill(child, SIGKILL);
+    ASSERT_TRUE(saved_once) << "round " << round << ": the child never saved";
     ::usleep(static_cast<useconds_t>(pause_us(rng)));
     ::kill(child, SIGKILL);
     int status = 0;
