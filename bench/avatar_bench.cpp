@@ -15,12 +15,14 @@
 
 namespace {
 
-void BM_AvatarViewFadingFrame(benchmark::State& bs) {
+// Arguments: ticks run before measuring (70: into the fade, both poses drawn), whether the cat shows.
+void BM_AvatarViewFrame(benchmark::State& bs) {
   const korvane::Json av{{"sexe", "f"}, {"style", "hijab"}, {"bloc", "violet"}};
-  korvane::AvatarView view(av, korvane::pet::look_of("roux", "adulte"));
+  korvane::AvatarView view(
+      av, bs.range(1) ? std::optional(korvane::pet::look_of("roux", "adulte")) : std::nullopt);
   view.timer->stop();
-  // Into the fade: both poses are drawn.
-  for (int i = 0; i < 70; ++i) QMetaObject::invokeMethod(view.timer, "timeout", Qt::DirectConnection);
+  for (int i = 0; i < bs.range(0); ++i)
+    QMetaObject::invokeMethod(view.timer, "timeout", Qt::DirectConnection);
   QImage target(view.size(), QImage::Format_ARGB32_Premultiplied);
   view.render(&target);  // the pictures are decoded and recoloured once, at the first paint
   for (auto _ : bs) {
@@ -28,7 +30,12 @@ void BM_AvatarViewFadingFrame(benchmark::State& bs) {
     benchmark::DoNotOptimize(target.constBits());
   }
 }
-BENCHMARK(BM_AvatarViewFadingFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AvatarViewFrame)
+    ->Args({70, 1})
+    ->Args({70, 0})
+    ->Args({10, 0})
+    ->Args({10, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_CompanionSpeaking(benchmark::State& bs) {
   QTemporaryDir dir;

@@ -322,6 +322,7 @@ void front_hair(Canvas& c, const Look& lk) {
   if (lk.style == "boucle") {
     // Curls: the cap's outline made of small rounds.
     QPainterPath curls = cap;
+    curls.setFillRule(Qt::WindingFill);
     for (int k = 0; k <= 12; ++k) {
       const double a = M_PI * k / 12;
       curls.addEllipse(QPointF(200 - 104 * std::cos(a), 122 - 100 * std::sin(a) + 4), 22, 22);

@@ -4,7 +4,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <cmath>
 #include <map>
+#include <tuple>
 #include <utility>
 
 #include "core/play/avatar_looks.h"
@@ -36,6 +38,15 @@ std::string pose_of(const Json& av, const std::string& pose) {
   if (std::find(poses.begin(), poses.end(), pose) != poses.end()) return pose;
   if (std::find(poses.begin(), poses.end(), "salut") != poses.end()) return "salut";
   return poses.empty() ? std::string("salut") : poses.front();
+}
+
+int g_scalings = 0;
+
+// Where draw_full puts a picture: fitted into rect, centred, on its bottom edge.
+QRectF fitted(const QImage& img, const QRectF& rect) {
+  const double k = std::min(rect.width() / img.width(), rect.height() / img.height());
+  const double w = img.width() * k, h = img.height() * k;
+  return QRectF(rect.center().x() - w / 2, rect.bottom() - h, w, h);
 }
 
 }  // namespace
@@ -117,12 +128,38 @@ void draw_portrait(QPainter& p, const Json& av, const QRectF& rect, const QBrush
 
 void draw_picture_full(QPainter& p, const QImage& img, const QRectF& rect) {
   if (img.isNull()) return;
-  const double k = std::min(rect.width() / img.width(), rect.height() / img.height());
-  const double w = img.width() * k, h = img.height() * k;
   p.save();
   p.setRenderHint(QPainter::SmoothPixmapTransform);
-  p.drawImage(QRectF(rect.center().x() - w / 2, rect.bottom() - h, w, h), img);
+  p.drawImage(fitted(img, rect), img);
   p.restore();
+}
+
+void draw_full_cached(QPainter& p, const Json& av, const QRectF& rect, const std::string& pose) {
+  const QImage img = image(av, pose);
+  if (img.isNull()) return;
+  if (p.worldTransform().type() > QTransform::TxTranslate) return draw_picture_full(p, img, rect);
+  const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+  const QRectF at = fitted(img, rect);
+  const QSize size(static_cast<int>(std::lround(at.width() * dpr)),
+                   static_cast<int>(std::lround(at.height() * dpr)));
+  if (size.isEmpty()) return;
+  static std::map<std::tuple<qint64, int, int>, QImage> copies;
+  const auto key = std::tuple{img.cacheKey(), size.width(), size.height()};
+  auto it = copies.find(key);
+  if (it == copies.end()) {
+    ++g_scalings;
+    QImage scaled = img.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    scaled.setDevicePixelRatio(dpr);
+    it = copies.emplace(key, std::move(scaled)).first;
+  }
+  // On whole device pixels the copy is blended, not resampled.
+  const QPointF origin = p.worldTransform().map(at.topLeft());
+  const QPointF snapped(std::round(origin.x() * dpr) / dpr, std::round(origin.y() * dpr) / dpr);
+  p.drawImage(snapped - (origin - at.topLeft()), it->second);
+}
+
+int scalings() {
+  return g_scalings;
 }
 
 void draw_full(QPainter& p, const Json& av, const QRectF& rect, const std::string& pose) {

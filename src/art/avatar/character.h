@@ -36,6 +36,12 @@ void draw_portrait(QPainter& p, const Json& av, const QRectF& rect, const QBrush
 void draw_full(QPainter& p, const Json& av, const QRectF& rect, const std::string& pose = {});
 // The same for a given picture; a null picture draws nothing.
 void draw_picture_full(QPainter& p, const QImage& img, const QRectF& rect);
+// draw_full from a copy scaled once per (picture, size in device pixels) and kept, laid on whole
+// device pixels: the full view repaints 25 times a second while it fades. Under a painter that
+// scales or turns, it draws as draw_full does.
+void draw_full_cached(QPainter& p, const Json& av, const QRectF& rect, const std::string& pose = {});
+// How many scaled copies draw_full_cached made since the program started.
+int scalings();
 // The character `height` logical pixels high on a screen of ratio dpr (not cached).
 QPixmap pixmap(const Json& av, double height, const std::string& pose = {}, double dpr = 1.0);
 

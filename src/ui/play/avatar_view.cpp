@@ -58,10 +58,10 @@ void AvatarView::paintEvent(QPaintEvent*) {
     const QRectF box(14, 10, w - 28, h - 16);
     const double f = fade();
     p.setOpacity(1.0 - f);
-    avatar::draw_full(p, av_, box, poses[k_ % n]);
+    avatar::draw_full_cached(p, av_, box, poses[k_ % n]);
     if (f > 0) {
       p.setOpacity(f);
-      avatar::draw_full(p, av_, box, poses[(k_ + 1) % n]);
+      avatar::draw_full_cached(p, av_, box, poses[(k_ + 1) % n]);
     }
     p.setOpacity(1.0);
   }

@@ -144,6 +144,50 @@ TEST(AvatarCharacter, TheWholeFigureStandsCentredOnTheBottomEdge) {
   EXPECT_EQ(out, canvas(50, 50));
 }
 
+// The box of the pixels more than half opaque, and the mean difference of alpha between two images.
+QRect solid_box(const QImage& img) {
+  QRect box;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (qAlpha(img.pixel(x, y)) > 128) box |= QRect(x, y, 1, 1);
+  return box;
+}
+
+double mean_alpha_difference(const QImage& a, const QImage& b) {
+  double sum = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) sum += std::abs(qAlpha(a.pixel(x, y)) - qAlpha(b.pixel(x, y)));
+  return sum / (a.width() * a.height());
+}
+
+TEST(AvatarCharacter, TheKeptScaledCopyLandsWhereTheScaledDrawingDoes) {
+  const Json av = look("f", "hijab", "rose");
+  for (const QRectF rect : {QRectF(14, 10, 222, 284), QRectF(0, 0, 200, 400), QRectF(3.5, 7.25, 120, 180)}) {
+    QImage scaled = canvas(250, 420), kept = canvas(250, 420);
+    {
+      QPainter p(&scaled);
+      draw_full(p, av, rect, "coeur");
+    }
+    {
+      QPainter p(&kept);
+      draw_full_cached(p, av, rect, "coeur");
+    }
+    const QRect a = solid_box(scaled), b = solid_box(kept);
+    EXPECT_LE(std::abs(a.left() - b.left()) + std::abs(a.top() - b.top()), 2) << a.x() << "," << a.y();
+    EXPECT_LE(std::abs(a.right() - b.right()) + std::abs(a.bottom() - b.bottom()), 2) << a.right();
+    EXPECT_LT(mean_alpha_difference(scaled, kept), 2.0);
+  }
+  // Scaled once per size: the view's repaints only blend.
+  QImage out = canvas(250, 300);
+  QPainter p(&out);
+  draw_full_cached(p, av, QRectF(14, 10, 222, 284), "salut");
+  const int before = scalings();
+  for (int i = 0; i < 3; ++i) draw_full_cached(p, av, QRectF(14, 10, 222, 284), "salut");
+  EXPECT_EQ(scalings(), before);
+  draw_full_cached(p, av, QRectF(14, 10, 111, 142), "salut");
+  EXPECT_EQ(scalings(), before + 1);
+}
+
 TEST(AvatarCharacter, ThePortraitIsTheBustOnADisc) {
   QImage out = canvas(100, 100);
   {

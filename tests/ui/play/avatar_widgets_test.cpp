@@ -56,7 +56,25 @@ TEST(AvatarView, DrawsTheCardAndTheCharacterInItsBox) {
       p.drawRoundedRect(QRectF(0, 0, c.w, c.h), 18, 18);
       avatar::draw_full(p, LONG, QRectF(14, 10, c.w - 28, c.h - 16), "salut");
     }
-    EXPECT_EQ(shot(v), expected) << c.w << "x" << c.h;
+    // The view blends a copy scaled once: outlines may differ a little, the figure's place not.
+    const QImage got = shot(v);
+    const QRgb card = QColor("#DCEBF7").rgba();
+    QRect drawn, wanted;
+    double diff = 0;
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x) {
+        const QColor a(got.pixel(x, y)), b(expected.pixel(x, y));
+        diff += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+        if (qAlpha(got.pixel(x, y)) == 255 && got.pixel(x, y) != card) drawn |= QRect(x, y, 1, 1);
+        if (qAlpha(expected.pixel(x, y)) == 255 && expected.pixel(x, y) != card) wanted |= QRect(x, y, 1, 1);
+      }
+    EXPECT_LT(diff / (c.w * c.h), 8.0) << c.w << "x" << c.h;
+    EXPECT_NEAR(drawn.left(), wanted.left(), 2) << c.w;
+    EXPECT_NEAR(drawn.right(), wanted.right(), 2) << c.w;
+    EXPECT_NEAR(drawn.top(), wanted.top(), 2) << c.w;
+    EXPECT_NEAR(drawn.bottom(), wanted.bottom(), 2) << c.w;
+    EXPECT_EQ(got.pixel(c.w / 2, 3), expected.pixel(c.w / 2, 3)) << "the card above the head";
+    EXPECT_EQ(qAlpha(got.pixel(0, 0)), 0) << "the rounded corner";
   }
 }
 
