@@ -6,14 +6,19 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "../../support/event_loop.h"
 #include "core/state/state.h"
 #include "core/storage/constants.h"
 #include "platform/paths.h"
@@ -117,6 +122,18 @@ class ControllerTest : public ::testing::Test {
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+  }
+
+  // Runs the event loop, stepping the automatic backup's polling timer, until done holds. The
+  // start-up's daily backup lands on a worker's schedule: a test that counts writes lets it land.
+  static bool until_backup_ends(KorvaneApp& a, const std::function<bool()>& done) {
+    for (int i = 0; i < 200000; ++i) {
+      if (done()) return true;
+      korvane::testing::process_events(1);
+      if (QPointer<QTimer> timer = a._backup_timer) korvane::testing::fire_timers(*timer);
+      std::this_thread::yield();
+    }
+    return done();
   }
 
   // A module of cards, made current.

@@ -27,17 +27,6 @@ void step_next_busy_dialog() {
   });
 }
 
-// Runs the event loop, stepping the automatic backup's polling timer, until done holds.
-bool until_backup_ends(KorvaneApp& a, const std::function<bool()>& done) {
-  for (int i = 0; i < 200000; ++i) {
-    if (done()) return true;
-    korvane::testing::process_events(1);
-    if (QPointer<QTimer> timer = a._backup_timer) korvane::testing::fire_timers(*timer);
-    std::this_thread::yield();
-  }
-  return done();
-}
-
 using Backups = ControllerTest;
 
 TEST_F(Backups, FullBackupReportsAndRemembersTheDay) {

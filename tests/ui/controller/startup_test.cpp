@@ -217,6 +217,9 @@ TEST_F(Pages, ThemeChangeOnHomeLeavesTheDashboardForLater) {
 TEST_F(Pages, SameRemovedOrUnknownThemeChangesNothing) {
   KorvaneApp& a = make();
   settle();
+  // The daily backup writes its day once it lands; then nothing else may write.
+  ASSERT_TRUE(until_backup_ends(a, [&] { return a.state->config.contains("last_auto_backup"); }));
+  std::filesystem::remove(CONFIG_FILE());
   QPointer<HomePage> home = a.home;
   for (const char* name : {"clair", "prestige_noir", "inconnu"}) {
     a.change_theme(name);
@@ -303,6 +306,8 @@ TEST_F(Display, AnimationsToggleAndSet) {
 TEST_F(Display, BackdropRebuildsOnlyOnARealChange) {
   KorvaneApp& a = make();
   settle();
+  ASSERT_TRUE(until_backup_ends(a, [&] { return a.state->config.contains("last_auto_backup"); }));
+  std::filesystem::remove(CONFIG_FILE());
   QPointer<HomePage> home = a.home;
   a.set_backdrop("aquarium");
   a.set_backdrop("ciel");
