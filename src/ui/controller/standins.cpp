@@ -7,6 +7,7 @@
 
 #include "core/play/companion.h"
 #include "ui/controller/badges_wiring.h"
+#include "ui/play/avatar_portrait.h"
 #include "ui/play/badges_ui.h"
 
 #include <QApplication>
@@ -86,31 +87,6 @@ void soon(KorvaneApp& app, const QString& title, QWidget* parent = nullptr) {
 
 namespace {
 
-// The profile portrait: a round badge with the stethoscope, clickable.
-class PlainPortrait : public QLabel {
- public:
-  PlainPortrait(const Theme& theme, int size, QWidget* parent, std::function<void()> on_click)
-      : QLabel(QStringLiteral("🩺"), parent), on_click_(std::move(on_click)) {
-    setFixedSize(size, size);
-    setAlignment(Qt::AlignCenter);
-    setFont(korvane::font(size * 0.42));
-    setCursor(Qt::PointingHandCursor);
-    setToolTip(QStringLiteral("Mon profil : personnaliser mon avatar"));
-    setStyleSheet(QStringLiteral("QLabel { background: ") + theme.tint(theme.role("accent"), 0.18) +
-                  QStringLiteral("; border: 2px solid ") + theme.role("accent") +
-                  QStringLiteral("; border-radius: ") + QString::number(size / 2) + QStringLiteral("px; }"));
-  }
-
- protected:
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && on_click_)
-      on_click_();
-  }
-
- private:
-  std::function<void()> on_click_;
-};
-
 // The drawer's "Nouvelle fiche" panel as the dashboard holds it: the real card form, owned
 // through the page's panel handle so that it goes with the page.
 class DrawerFormPanel : public DraftPanel {
@@ -177,7 +153,11 @@ HomeNeighbours home_neighbours(KorvaneApp& app) {
   n.badges_dialog = d.badges_dialog;
   n.legal = d.legal;
   n.make_portrait = [&app](QWidget* parent, int size, std::function<void()> on_click) {
-    return PortraitParts{new PlainPortrait(*app.theme, size, parent, std::move(on_click)), {}};
+    auto* portrait = new AvatarPortrait(*app.state, *app.theme, size, parent);
+    QObject::connect(portrait, &AvatarPortrait::clicked, portrait, [on_click = std::move(on_click)] {
+      if (on_click) on_click();
+    });
+    return PortraitParts{portrait, [portrait] { portrait->refresh(); }};
   };
   n.display_name = [](AppState&) { return QStringLiteral("Docteur"); };
   n.message_for = [](AppState& state, int due_left) {

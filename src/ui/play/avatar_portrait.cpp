@@ -1,0 +1,72 @@
+#include "ui/play/avatar_portrait.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+
+#include "art/avatar/character.h"
+#include "core/play/avatar.h"
+#include "core/play/avatar_looks.h"
+#include "core/state/state.h"
+#include "ui/kit/theme.h"
+
+namespace korvane {
+
+namespace {
+
+// The look's poses with "salut" moved to the front.
+std::vector<std::string> portrait_order(const Json& av) {
+  std::vector<std::string> poses = avatar::poses_for(av);
+  if (const auto it = std::find(poses.begin(), poses.end(), "salut"); it != poses.end())
+    std::rotate(poses.begin(), it, it + 1);
+  return poses;
+}
+
+}  // namespace
+
+AvatarPortrait::AvatarPortrait(AppState& state, const Theme& theme, int size, QWidget* parent)
+    : QWidget(parent), state_(state), theme_(theme) {
+  setFixedSize(size, size);
+  setCursor(Qt::PointingHandCursor);
+  setToolTip(QStringLiteral("Mon profil : personnaliser mon avatar"));
+  poses_ = new QTimer(this);
+  connect(poses_, &QTimer::timeout, this, &AvatarPortrait::next_pose);
+  poses_->start(3000);
+  refresh();
+}
+
+void AvatarPortrait::refresh() {
+  av_ = avatar::data(state_.config);
+  update();
+}
+
+std::string AvatarPortrait::current_pose() const {
+  const std::vector<std::string> poses = portrait_order(av_);
+  return poses.empty() ? std::string() : poses[k_ % poses.size()];
+}
+
+void AvatarPortrait::next_pose() {
+  if (!isVisible()) return;
+  if (avatar::poses_for(av_).size() > 1) {
+    ++k_;
+    update();
+  }
+}
+
+void AvatarPortrait::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) emit clicked();
+}
+
+void AvatarPortrait::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const double s = width();
+  const QRectF disc(1, 1, s - 2, s - 2);
+  const QString accent = theme_.role("accent");
+  avatar::draw_portrait(p, av_, disc, QColor(theme_.tint(accent, 0.18)), current_pose());
+  p.setPen(QPen(QColor(accent), 2));
+  p.setBrush(Qt::NoBrush);
+  p.drawEllipse(disc);
+}
+
+}  // namespace korvane
