@@ -5,6 +5,7 @@
 #include "ui/controller/translation_wiring.h"
 #include "ui/controller/zen_wiring.h"
 
+#include "core/play/avatar.h"
 #include "core/play/companion.h"
 #include "ui/controller/badges_wiring.h"
 #include "ui/play/avatar_portrait.h"
@@ -159,7 +160,7 @@ HomeNeighbours home_neighbours(KorvaneApp& app) {
     });
     return PortraitParts{portrait, [portrait] { portrait->refresh(); }};
   };
-  n.display_name = [](AppState&) { return QStringLiteral("Docteur"); };
+  n.display_name = [](AppState& st) { return QString::fromStdString(avatar::display_name(st.config)); };
   n.message_for = [](AppState& state, int due_left) {
     return companion::message_for(state, std::nullopt, due_left);
   };

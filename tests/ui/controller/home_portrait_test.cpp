@@ -38,5 +38,21 @@ TEST_F(HomePortrait, TheHomePageShowsTheCharacterAndOpensTheProfileFromIt) {
   settle();
 }
 
+// The greeting says the name the student chose, once the page refreshes after the profile's save.
+TEST_F(HomePortrait, TheGreetingUsesTheSavedName) {
+  KorvaneApp& a = make();
+  a.show_home();
+  settle();
+  EXPECT_TRUE(a.home->hello_label->text().contains(QStringLiteral("Docteur")));
+  a.state->config["avatar"] = Json{{"nom", "  Léa <b>  "}};
+  a.home->refresh();
+  settle();
+  EXPECT_TRUE(a.home->hello_label->text().contains(QStringLiteral("Léa <b>")))
+      << a.home->hello_label->text().toStdString();
+  EXPECT_EQ(a.home->hello_label->textFormat(), Qt::PlainText);
+  a.window->close();
+  settle();
+}
+
 }  // namespace
 }  // namespace korvane
