@@ -1,6 +1,7 @@
 #include "ui/controller/standins.h"
 #include "ui/controller/companion_wiring.h"
 #include "ui/controller/pet_wiring.h"
+#include "ui/controller/profile_wiring.h"
 #include "ui/controller/translation_wiring.h"
 #include "ui/controller/zen_wiring.h"
 
@@ -25,10 +26,13 @@
 #include <QTime>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <map>
 #include <memory>
+#include <set>
 
 #include "core/ai/keys.h"
 #include "core/error.h"
+#include "core/play/avatar.h"
 #include "core/server/friends.h"
 #include "core/server/lan_finder.h"
 #include "core/server/server_link.h"
@@ -37,6 +41,7 @@
 #include "core/state/state.h"
 #include "core/storage/constants.h"
 #include "core/text/search.h"
+#include "core/text/values.h"
 #include "core/theme/backdrops.h"
 #include "platform/relaunch.h"
 #include "ui/ai/assistant.h"
@@ -63,6 +68,7 @@
 #include "ui/kit/module_picker.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
+#include "ui/play/profile_dialog.h"
 #include "ui/srs_windows/ahead.h"
 #include "ui/srs_windows/regularity.h"
 #include "ui/srs_windows/srs_settings.h"
@@ -192,6 +198,37 @@ HomeNeighbours home_neighbours(KorvaneApp& app) {
   return n;
 }
 
+ProfileCatalogue plain_profile_catalogue() {
+  static const std::map<std::string, std::set<std::string>> pictured = {
+      {"f", {"long", "chignon", "boucle", "hijab"}}, {"h", {"boucle", "court", "barbe", "lunettes"}}};
+  ProfileCatalogue c;
+  c.styles = [](const std::string& sexe) {
+    OptionItems out;
+    for (const avatar::AvatarOption& o : avatar::all_styles(sexe))
+      if (pictured.at(sexe == "h" ? "h" : "f").count(std::string(o.value)))
+        out.emplace_back(std::string(o.value), QString::fromUtf8(o.text.data(), qsizetype(o.text.size())));
+    return out;
+  };
+  c.teints_for = [](const std::string& sexe, const std::string& style) {
+    const auto& styles = pictured.at(sexe == "h" ? "h" : "f");
+    return styles.count(style) ? std::set<std::string>{"clair"} : std::set<std::string>{};
+  };
+  c.all_teints = [] { return std::set<std::string>{"clair"}; };
+  c.choose = [styles = c.styles](const Json& av) {
+    AvatarChoice out;
+    out.sexe = text::member(av, "sexe") == "h" ? "h" : "f";
+    const std::string style = text::string_or(av, "style");
+    out.style = pictured.at(out.sexe).count(style) ? style : styles(out.sexe).front().first;
+    out.teint = "clair";
+    const std::string bloc = text::string_or(av, "bloc");
+    out.bloc = "bleu";
+    for (const avatar::AvatarOption& b : avatar::BLOCS)
+      if (b.value == bloc) out.bloc = bloc;
+    return out;
+  };
+  return c;
+}
+
 // ---------------------------------------------------------------- the services table
 
 ControllerServices default_services() {
@@ -257,7 +294,9 @@ ControllerServices default_services() {
   };
   s.jardin_dialog = [](KorvaneApp& app, QWidget* parent) { open_zen_garden(app, parent); };
   s.game_dialog = [](KorvaneApp& app, QWidget* parent) { soon(app, QStringLiteral("Jeu du chat"), parent); };
-  s.profile_dialog = [](KorvaneApp& app, std::function<void()>) { soon(app, QStringLiteral("Mon profil")); };
+  s.profile_dialog = [](KorvaneApp& app, std::function<void()> on_saved) {
+    open_profile_dialog(app, std::move(on_saved));
+  };
   s.cours_dialog = [](KorvaneApp& app, QWidget* parent, std::optional<std::string> open_id) {
     open_cours_window(app, parent, std::move(open_id));
   };

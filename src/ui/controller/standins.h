@@ -24,6 +24,7 @@ namespace korvane {
 class AppState;
 class KorvaneApp;
 class Theme;
+struct ProfileCatalogue;
 
 // What the pages need of the controller: the data, the theme and the flows they start. The
 // controller answers it through an adapter; a page never holds the whole controller.
@@ -42,6 +43,11 @@ DashboardNeighbours dashboard_neighbours(KorvaneApp& app);
 // badges, freezes and exams services as they stand before their units arrive: nothing earned,
 // nothing used, no exam, the name "Docteur" and a cat that says nothing.
 HomeNeighbours home_neighbours(KorvaneApp& app);
+
+// The character pictures as they stand before their catalogue arrives: the women's styles long,
+// chignon, boucle and hijab, the men's boucle, court, barbe and lunettes, each in the light tone
+// only; a record keeps what exists and takes the first style of its sex otherwise.
+ProfileCatalogue plain_profile_catalogue();
 
 // What the controller hands to the review windows (review_wiring.h builds them).
 struct BrowseRequest {
