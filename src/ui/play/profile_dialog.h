@@ -81,6 +81,7 @@ struct OptionRowContext {
 // A row of checkable buttons over one key of the working copy. The row keeps the buttons checked
 // whose value is the stored one; its own pick does that, never an exclusive group.
 class OptionRow : public QWidget {
+  Q_OBJECT
  public:
   OptionRow(const OptionRowContext& ctx, std::string key, std::function<void(const std::string&)> on_pick);
   // Stores v under the key, checks the buttons carrying v and unchecks the others, tells on_pick
