@@ -4,7 +4,9 @@
 // the program addresses the student. Every reader goes through here; nothing is cached.
 
 #include <QObject>
+#include <array>
 #include <string>
+#include <string_view>
 
 #include "core/storage/fiche.h"
 

@@ -2,6 +2,7 @@
 #include "ui/controller/companion_wiring.h"
 #include "ui/controller/game_wiring.h"
 #include "ui/controller/pet_wiring.h"
+#include "ui/controller/profile_wiring.h"
 #include "ui/controller/translation_wiring.h"
 #include "ui/controller/zen_wiring.h"
 
@@ -28,10 +29,13 @@
 #include <QTime>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <map>
 #include <memory>
+#include <set>
 
 #include "core/ai/keys.h"
 #include "core/error.h"
+#include "core/play/avatar.h"
 #include "core/server/friends.h"
 #include "core/server/lan_finder.h"
 #include "core/server/server_link.h"
@@ -40,6 +44,7 @@
 #include "core/state/state.h"
 #include "core/storage/constants.h"
 #include "core/text/search.h"
+#include "core/text/values.h"
 #include "core/theme/backdrops.h"
 #include "platform/relaunch.h"
 #include "ui/ai/assistant.h"
@@ -66,6 +71,7 @@
 #include "ui/kit/module_picker.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
+#include "ui/play/profile_dialog.h"
 #include "ui/srs_windows/ahead.h"
 #include "ui/srs_windows/regularity.h"
 #include "ui/srs_windows/srs_settings.h"
@@ -239,7 +245,9 @@ ControllerServices default_services() {
   };
   s.jardin_dialog = [](KorvaneApp& app, QWidget* parent) { open_zen_garden(app, parent); };
   s.game_dialog = [](KorvaneApp& app, QWidget* parent) { open_game(app, parent); };
-  s.profile_dialog = [](KorvaneApp& app, std::function<void()>) { soon(app, QStringLiteral("Mon profil")); };
+  s.profile_dialog = [](KorvaneApp& app, std::function<void()> on_saved) {
+    open_profile_dialog(app, std::move(on_saved));
+  };
   s.cours_dialog = [](KorvaneApp& app, QWidget* parent, std::optional<std::string> open_id) {
     open_cours_window(app, parent, std::move(open_id));
   };
@@ -299,4 +307,3 @@ ControllerServices default_services() {
 
 }  // namespace korvane
 
-#include "ui/controller/standins.moc"

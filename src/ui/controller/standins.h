@@ -38,9 +38,8 @@ class PageHost : public CardFormHost {
 // The units the dashboard shows, the chosen backdrop first, and those that arrive later: a badge
 // strip, a corner bar, a simple "Nouvelle fiche" form and the legal mention.
 DashboardNeighbours dashboard_neighbours(KorvaneApp& app);
-// The same backdrop, corner bar and badge strip for the home page, with a plain portrait and the
-// badges, freezes and exams services as they stand before their units arrive: nothing earned,
-// nothing used, no exam, the name "Docteur" and a cat that says nothing.
+// The same backdrop, corner bar and badge strip for the home page, with the character's round
+// portrait, the student's display name and the play units' services.
 HomeNeighbours home_neighbours(KorvaneApp& app);
 
 // What the controller hands to the review windows (review_wiring.h builds them).

@@ -1,0 +1,16 @@
+#pragma once
+
+// The profile window opened over the controller: its state, theme, main window, the character
+// pictures on offer and the preview.
+
+#include <functional>
+
+namespace korvane {
+
+class KorvaneApp;
+struct ProfileHost;
+
+ProfileHost profile_host(KorvaneApp& app);
+void open_profile_dialog(KorvaneApp& app, std::function<void()> on_saved);
+
+}  // namespace korvane
