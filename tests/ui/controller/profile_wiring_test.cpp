@@ -4,6 +4,7 @@
 
 #include "fixture.h"
 #include "ui/kit/dialogs.h"
+#include "ui/play/avatar_view.h"
 
 namespace korvane {
 namespace {
@@ -26,6 +27,7 @@ TEST_F(ProfileWiring, TheLauncherAndThePortraitOpenTheRealWindow) {
   const auto previous = set_modal_runner([&](QDialog& d) {
     d.show();
     titles.push_back(d.windowTitle());
+    EXPECT_TRUE(d.findChild<AvatarView*>()) << "the live preview is the whole character";
     if (save) {
       d.findChild<QLineEdit*>()->setText(QStringLiteral("Dr Zoé"));
       button_named(d, QStringLiteral("Homme"))->click();
