@@ -15,4 +15,101 @@ std::string teaser_croq_line(int n, bool full) {
   return line;
 }
 
+namespace {
+
+QString num(int n) {
+  return QString::number(n);
+}
+const char* plural(int n) {
+  return n > 1 ? "s" : "";
+}
+
+}  // namespace
+
+QString mood_line(const Mood& mood, const QString& colour) {
+  return QStringLiteral("<span style='color:") + colour + "'>" + QString::fromUtf8(mood.label) +
+         QStringLiteral("</span> · ") + QString::fromUtf8(mood.action);
+}
+
+QString growth_line(const std::string& stage_label, int fed_days,
+                    const std::optional<std::pair<int, std::string>>& next) {
+  const QString label = QString::fromStdString(stage_label);
+  QString line = label.left(1).toUpper() + label.mid(1).toLower() + QStringLiteral(" · nourri ") +
+                 num(fed_days) + " jour" + plural(fed_days);
+  if (next)
+    line += QStringLiteral(" · ") + QString::fromStdString(next->second) + " dans " + num(next->first) +
+            " jour" + plural(next->first) + " nourri";
+  return line;
+}
+
+QString croq_line(int n, bool full) {
+  QString line = QStringLiteral("🍖  ") + num(n) + " / " + num(CAP) + " croquette" + plural(n);
+  if (full) line += QStringLiteral("  ·  🥣 gamelle pleine");
+  return line;
+}
+
+QString croq_tooltip() {
+  return QStringLiteral("Sa gamelle garde ") + num(CAP) +
+         QStringLiteral(
+             " croquettes au plus (3 jours de repas) : au-delà, les croquettes gagnées sont perdues. "
+             "Servez-lui ses repas !");
+}
+
+QString feed_button_text(bool fed_today, int meals_today) {
+  if (fed_today) return QStringLiteral("✓  Ses ") + num(MEALS) + " repas du jour sont servis";
+  return QStringLiteral("🍽  Repas ") + num(meals_today + 1) + "/" + num(MEALS) + " (" + num(MEAL) +
+         " croquettes)";
+}
+
+QString rules_line() {
+  return QStringLiteral("1 croquette = ") + num(PER_CROQ) +
+         QStringLiteral(" fiches notées en révision  ·  toutes les fiches du jour faites = +") +
+         num(DAILY_BONUS) + QStringLiteral("  ·  un repas = ") + num(MEAL) + " croquettes, " + num(MEALS) +
+         QStringLiteral(" repas par jour pour qu'il grandisse  ·  sa gamelle garde ") + num(CAP) +
+         " croquettes au plus";
+}
+
+QString accessory_cell(const Accessory& a, bool owned, const QString& muted) {
+  return (owned ? QStringLiteral("✅ ") : QStringLiteral("🔒 ")) + QString::fromUtf8(a.label) +
+         QStringLiteral("<br><span style='color:") + muted + ";font-size:10px'>" + QString::fromUtf8(a.how) +
+         "</span>";
+}
+
+QString sky_switch_text(const QString& name) {
+  return QStringLiteral("Afficher ") + (name.isEmpty() ? QStringLiteral("mon chat") : name) +
+         QStringLiteral(" dans le ciel (accueil et tableau de bord)");
+}
+
+QString study_switch_text(const QString& name) {
+  return (name.isEmpty() ? QStringLiteral("Mon chat") : name) +
+         QStringLiteral(" révise avec moi (assis dans un coin de la fenêtre de révision)");
+}
+
+QString friends_button_text(int friends) {
+  if (friends > 0) return QStringLiteral("👥 Mes amis (") + num(friends) + ")";
+  return QStringLiteral("👥 Mes amis : leurs chats passent vous voir");
+}
+
+QString already_fed_toast(const QString& name) {
+  return name + QStringLiteral(" a eu ses ") + num(MEALS) +
+         QStringLiteral(" repas aujourd'hui : revenez demain !");
+}
+
+QString missing_toast(int missing, int fiches, bool bonus_open) {
+  QString text = QStringLiteral("Il manque ") + num(missing) + " croquette" + plural(missing) +
+                 QStringLiteral(" : révisez encore ") + num(fiches) + " fiches";
+  if (bonus_open)
+    text += QStringLiteral(", ou finissez toutes les fiches du jour (+") + num(DAILY_BONUS) + ")";
+  return text + QStringLiteral(" !");
+}
+
+int fiches_for(int missing, int fiches_to_next) {
+  return (missing - 1) * PER_CROQ + fiches_to_next;
+}
+
+QString fauve_toast(const QString& name, const std::string& stage_label) {
+  return QStringLiteral("✨  ") + name + QStringLiteral(" est devenu un ") +
+         QString::fromStdString(stage_label) + QStringLiteral(" !");
+}
+
 }  // namespace korvane::pet

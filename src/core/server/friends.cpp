@@ -70,10 +70,13 @@ bool available(const AppState& state) {
   return companion_active(state) && !server_url().empty();
 }
 
-bool enabled(const AppState& state) {
-  if (!available(state)) return false;
+bool agreed(const AppState& state) {
   const Json& ok = text::member(state.config, "amis_ok");
   return ok.is_boolean() && ok.get<bool>();
+}
+
+bool enabled(const AppState& state) {
+  return available(state) && agreed(state);
 }
 
 const Json& data(const AppState& state) {

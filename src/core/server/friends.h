@@ -36,7 +36,9 @@ std::string shown_name(const Json& value);
 bool companion_active(const AppState& state);
 // The feature can be offered: the companion is active and a server address is set.
 bool available(const AppState& state);
-// The feature runs: available, and the student agreed ("amis_ok" true).
+// The student accepted the feature ("amis_ok" true).
+bool agreed(const AppState& state);
+// The feature runs: available, and the student agreed.
 bool enabled(const AppState& state);
 // The stored "amis" record, or an empty one (not stored) when it is no map.
 const Json& data(const AppState& state);

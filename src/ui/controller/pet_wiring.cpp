@@ -1,10 +1,12 @@
 #include "ui/controller/pet_wiring.h"
 
 #include "core/play/pet.h"
+#include "core/server/friends.h"
 #include "core/state/state.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
 #include "ui/pet/adoption.h"
+#include "ui/pet/care.h"
 #include "ui/pet/teaser.h"
 
 namespace korvane {
@@ -12,7 +14,12 @@ namespace korvane {
 namespace {
 
 PetHost pet_host(KorvaneApp& app) {
-  return {*app.state, *app.theme, app.window.get(), [&app] { app.refresh_pet(); }};
+  return {*app.state,
+          *app.theme,
+          app.window.get(),
+          [&app] { app.refresh_pet(); },
+          [&app] { return amis::available(*app.state); },
+          [&app](QWidget* parent) { app.services.friends_dialog(app, parent); }};
 }
 
 }  // namespace
@@ -24,6 +31,10 @@ void open_pet_teaser(KorvaneApp& app) {
 bool ensure_adopted(KorvaneApp& app) {
   const PetHost host = pet_host(app);
   return pet::adopted(host.state) || adoption_dialog(host);
+}
+
+void open_pet_window(KorvaneApp& app) {
+  if (ensure_adopted(app)) care_dialog(pet_host(app));
 }
 
 }  // namespace korvane

@@ -240,9 +240,7 @@ ControllerServices default_services() {
   s.import_cards = [](KorvaneApp& app) { import_cards_of(app); };
   s.export_pack_dialog = [](KorvaneApp& app) { export_pack_of(app); };
   s.pet_teaser_dialog = [](KorvaneApp& app) { open_pet_teaser(app); };
-  s.pet_dialog = [](KorvaneApp& app) {
-    if (ensure_adopted(app)) soon(app, QStringLiteral("Mon chat"));
-  };
+  s.pet_dialog = [](KorvaneApp& app) { open_pet_window(app); };
   s.jardin_dialog = [](KorvaneApp& app, QWidget* parent) { open_zen_garden(app, parent); };
   s.game_dialog = [](KorvaneApp& app, QWidget* parent) { open_game(app, parent); };
   s.profile_dialog = [](KorvaneApp& app, std::function<void()> on_saved) {
