@@ -57,12 +57,12 @@ QPainterPath _cap(double hairline_y, double top, double left, double right) {
 
 Mass _mass(const QPainterPath& cap, std::span<const Lock> locks) {
   Mass out;
-  QPainterPath path = cap;
+  std::vector<QPainterPath> pieces;
   for (const Lock& l : locks) {
-    path = path.united(ink::lock(l.a, l.b, l.tip, l.bend).path);
+    pieces.push_back(ink::lock(l.a, l.b, l.tip, l.bend).path);
     out.tips.push_back(l);
   }
-  out.path = path.simplified();
+  out.path = ink::_united(cap, pieces);
   return out;
 }
 
