@@ -65,6 +65,7 @@ void Coverage::capsule(QPointF a, QPointF b, double half) {
   const bool banded = std::abs(nx) > 1e-3;
   const double mid_step = banded ? -ny / nx : 0, spread = banded ? reach / std::abs(nx) : 0;
   const auto mid_at = [&](double yc) { return ax + (yc - ay) * mid_step; };
+  const bool over = mix_ == Mix::over;
   if (banded && std::abs(mid_step) > 1e-9) {
     // The rows where the band meets the columns bx0..bx1 at all.
     const double lo = bx0 - spread, hi = bx1 + 1 + spread;  // band middles that reach the columns
@@ -87,7 +88,6 @@ void Coverage::capsule(QPointF a, QPointF b, double half) {
     const double xs = x0 + 0.5;
     double t = len2 > 0 ? ((xs - ax) * dx + (yc - ay) * dy) / len2 : 0;
     double side = (xs - ax) * nx + (yc - ay) * ny;
-    int first = w_, last = -1;
     for (int x = x0; x <= x1; ++x, t += t_step, side += nx) {
       double d;
       if (t > 0 && t < 1) {
@@ -100,12 +100,11 @@ void Coverage::capsule(QPointF a, QPointF b, double half) {
       const double c = smooth_ ? std::min(d + 0.5, half) - std::max(d - 0.5, -half) : 1.0;
       if (c <= 0) continue;
       const float v = static_cast<float>(std::min(c, 1.0));
-      row[x] = mix_ == Mix::over ? row[x] + v * (1.0f - row[x]) : std::max(row[x], v);
-      first = std::min(first, x);
-      last = x;
+      row[x] = over ? row[x] + v * (1.0f - row[x]) : std::max(row[x], v);
     }
-    used_lo_[row_at] = std::min(used_lo_[row_at], first);
-    used_hi_[row_at] = std::max(used_hi_[row_at], last);
+    // The whole span is kept as touched: the image skips what stayed clear.
+    used_lo_[row_at] = std::min(used_lo_[row_at], x0);
+    used_hi_[row_at] = std::max(used_hi_[row_at], x1);
   }
 }
 
@@ -192,6 +191,7 @@ QImage Coverage::image(const QColor& col, const QImage& clip) const {
     const QRgb* mask = clip.isNull() ? nullptr : reinterpret_cast<const QRgb*>(clip.constScanLine(y));
     QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
     for (int x = used_lo_[row_at]; x <= used_hi_[row_at]; ++x) {
+      if (cov[x] == 0.0f) continue;
       const float m = mask ? static_cast<float>(qAlpha(mask[x])) : 255.0f;
       line[x] = shade[static_cast<std::size_t>(cov[x] * alpha * m + 0.5f)];
     }
