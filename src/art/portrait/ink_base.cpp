@@ -6,6 +6,7 @@
 #include <numbers>
 #include <stdexcept>
 
+#include "art/portrait/coverage.h"
 #include "core/random/mt19937.h"
 
 namespace korvane::ink {
@@ -232,10 +233,27 @@ std::vector<HatchLine> hatch_lines(const QPainterPath& clip, const HatchOptions&
 
 void hatch(QPainter& p, const QPainterPath& clip, const HatchOptions& o) {
   if (!(o.gap > 0)) return;
+  const std::vector<HatchLine> lines = hatch_lines(clip, o);
+  if (const auto d = device_box(p, clip.boundingRect())) {
+    if (d->box.isEmpty()) return;
+    const QImage mask = clip_mask(p, *d, clip);
+    Coverage cov(d->box.size(), p.testRenderHint(QPainter::Antialiasing));
+    cov.limit_to(mask);
+    for (const HatchLine& l : lines) {
+      const QPointF a = d->to_box.map(l.line.p1()), b = d->to_box.map(l.line.p2());
+      const double w = l.width * d->scale;
+      if (w <= 1)
+        cov.thin_line(a, b, w);
+      else
+        cov.capsule(a, b, w / 2);
+    }
+    draw_layer(p, *d, cov.image(o.col, mask));
+    return;
+  }
   p.save();
   p.setClipPath(clip, Qt::IntersectClip);
   QPen pen(o.col, o.w, Qt::SolidLine, Qt::RoundCap);
-  for (const HatchLine& l : hatch_lines(clip, o)) {
+  for (const HatchLine& l : lines) {
     pen.setWidthF(l.width);
     p.setPen(pen);
     p.drawLine(l.line);
@@ -255,11 +273,21 @@ std::vector<QPointF> dot_centres(const QRectF& rect, double gap) {
 
 void dots(QPainter& p, const QPainterPath& clip, const DotOptions& o) {
   if (!(o.gap > 0)) return;
+  const std::vector<QPointF> centres = dot_centres(clip.boundingRect(), o.gap);
+  if (const auto d = device_box(p, clip.boundingRect())) {
+    if (d->box.isEmpty()) return;
+    const QImage mask = clip_mask(p, *d, clip);
+    Coverage cov(d->box.size(), p.testRenderHint(QPainter::Antialiasing));
+    cov.limit_to(mask);
+    for (const QPointF& c : centres) cov.disc(d->to_box.map(c), o.r * d->scale);
+    draw_layer(p, *d, cov.image(o.col, mask));
+    return;
+  }
   p.save();
   p.setClipPath(clip, Qt::IntersectClip);
   p.setPen(Qt::NoPen);
   p.setBrush(o.col);
-  for (const QPointF& c : dot_centres(clip.boundingRect(), o.gap)) p.drawEllipse(c, o.r, o.r);
+  for (const QPointF& c : centres) p.drawEllipse(c, o.r, o.r);
   p.restore();
 }
 
@@ -276,9 +304,13 @@ QPainterPath _poly(std::initializer_list<QPointF> pts) {
 }
 
 void _outline(QPainter& p, const QPainterPath& path, double w, const QColor& col) {
-  p.setPen(QPen(col, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  const QPen pen(col, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
   p.setBrush(Qt::NoBrush);
-  p.drawPath(path);
+  if (!paint_round_stroke(p, path, pen)) {
+    p.setPen(pen);
+    p.drawPath(path);
+  }
+  p.setPen(pen);
 }
 
 }  // namespace korvane::ink

@@ -57,15 +57,40 @@ LockShape lock(QPointF a, QPointF b, QPointF tip, double bend) {
   return out;
 }
 
+namespace {
+
+// The shape turned, if need be, so that it runs counter-clockwise on screen (positive area).
+QPainterPath counter_clockwise(const QPainterPath& shape) {
+  const QPolygonF poly = shape.toFillPolygon();
+  double area = 0;
+  for (qsizetype i = 0; i < poly.size(); ++i) {
+    const QPointF u = poly[i], v = poly[(i + 1) % poly.size()];
+    area += u.x() * v.y() - v.x() * u.y();
+  }
+  return area < 0 ? shape.toReversed() : shape;
+}
+
+}  // namespace
+
+QPainterPath _united(const QPainterPath& cap, std::span<const QPainterPath> pieces) {
+  // One simplification of all the pieces, each turned the same way and filled by winding, costs
+  // a fraction of uniting them one after another (which measures the growing outline anew each
+  // time) and gives the same region.
+  QPainterPath all = counter_clockwise(cap);
+  all.setFillRule(Qt::WindingFill);
+  for (const QPainterPath& piece : pieces) all.addPath(counter_clockwise(piece));
+  return all.simplified();
+}
+
 HairMass _hair_mass(const QPainterPath& cap, std::span<const Lock> locks) {
   HairMass out;
-  QPainterPath path = cap;
+  std::vector<QPainterPath> pieces;
   for (const Lock& l : locks) {
     LockShape s = lock(l.a, l.b, l.tip, l.bend);
-    path = path.united(s.path);
+    pieces.push_back(std::move(s.path));
     out.lines.push_back(s.line);
   }
-  out.path = path.simplified();
+  out.path = _united(cap, pieces);
   return out;
 }
 

@@ -41,6 +41,8 @@ struct HairMass {
   QPainterPath path;
   std::vector<LockLine> lines;
 };
+// The region of the cap and the pieces together, as one simplified outline.
+QPainterPath _united(const QPainterPath& cap, std::span<const QPainterPath> pieces);
 HairMass _hair_mass(const QPainterPath& cap, std::span<const Lock> locks);
 void _draw_hair(QPainter& p, const QPainterPath& path, std::span<const LockLine> lines,
                 const std::string& tone, unsigned seed);

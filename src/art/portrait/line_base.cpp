@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "art/portrait/coverage.h"
 #include "art/portrait/ink_base.h"
 #include "core/random/mt19937.h"
 
@@ -42,9 +43,12 @@ std::vector<SketchPass> sketch(std::span<const QPointF> pts, double w, int seed,
 void sk(QPainter& p, std::span<const QPointF> pts, double w, int seed, const QColor& col, int passes,
         double overshoot) {
   for (const SketchPass& pass : sketch(pts, w, seed, col, passes, overshoot)) {
-    p.setPen(pass.pen);
     p.setBrush(Qt::NoBrush);
-    p.drawPath(pass.path);
+    if (!ink::paint_round_stroke(p, pass.path, pass.pen)) {
+      p.setPen(pass.pen);
+      p.drawPath(pass.path);
+    }
+    p.setPen(pass.pen);
   }
 }
 

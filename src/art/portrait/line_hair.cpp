@@ -57,12 +57,12 @@ QPainterPath _cap(double hairline_y, double top, double left, double right) {
 
 Mass _mass(const QPainterPath& cap, std::span<const Lock> locks) {
   Mass out;
-  QPainterPath path = cap;
+  std::vector<QPainterPath> pieces;
   for (const Lock& l : locks) {
-    path = path.united(ink::lock(l.a, l.b, l.tip, l.bend).path);
+    pieces.push_back(ink::lock(l.a, l.b, l.tip, l.bend).path);
     out.tips.push_back(l);
   }
-  out.path = path.simplified();
+  out.path = ink::_united(cap, pieces);
   return out;
 }
 
@@ -94,7 +94,26 @@ std::vector<QPointF> shine_points(std::optional<double> crown) {
 void _draw_hair(QPainter& p, const flat::AvatarLook& lk, const QPainterPath& path, std::span<const Lock> tips,
                 int seed, bool shine, std::optional<double> crown) {
   _fill(p, path, _wash(lk.hair));
-  sk(p, _path_pts(path, 1.4), 1.15, seed);
+  // Each outline of the mass (locks standing apart, a gap between curls) is sketched on its own:
+  // sampled as one, the pencil would cross the hair from the end of one outline to the next.
+  QPainterPath outline;
+  const auto sketch_outline = [&] {
+    if (outline.elementCount() > 1) sk(p, _path_pts(outline, 1.4), 1.15, seed);
+    outline = QPainterPath();
+  };
+  for (int i = 0; i < path.elementCount(); ++i) {
+    const QPainterPath::Element e = path.elementAt(i);
+    if (e.isMoveTo()) {
+      sketch_outline();
+      outline.moveTo(e);
+    } else if (e.isLineTo()) {
+      outline.lineTo(e);
+    } else if (e.isCurveTo() && i + 2 < path.elementCount()) {
+      outline.cubicTo(e, path.elementAt(i + 1), path.elementAt(i + 2));
+      i += 2;
+    }
+  }
+  sketch_outline();
   const auto curves = tip_curves(tips, seed);
   for (std::size_t i = 0; i < curves.size(); ++i) {
     const auto& [a, b, c] = curves[i];

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <span>
+#include <vector>
 
 #include "portrait_probe.h"
 
@@ -139,6 +141,40 @@ TEST(InkSkin, DotScreenByLuminanceAndTheNeck) {
         EXPECT_TRUE(x >= 76 && x <= 81 && y >= 107 && y <= 114) << x << "," << y;  // the Adam's apple
       }
   EXPECT_GT(differ, 0);
+}
+
+TEST(InkHair, OneUnionOfAllLocksCoversWhatUnitingThemInTurnCovers) {
+  const auto curls = _curls();
+  struct Case {
+    const char* name;
+    QPainterPath cap;
+    std::span<const Lock> locks;
+  };
+  const Case cases[] = {{"spiky", _cap(48, 26, 54, 106), LOCKS_SPIKY},
+                        {"bob", _cap(47, 25, 52, 108), LOCKS_BOB},
+                        {"curls", _cap(50, 28, 55, 105), curls},
+                        {"bun", _cap(48, 28, 54, 106), LOCKS_BUN}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QPainterPath in_turn = c.cap;
+    std::vector<QPainterPath> pieces;
+    for (const Lock& l : c.locks) {
+      pieces.push_back(lock(l.a, l.b, l.tip, l.bend).path);
+      // Every other lock turned the other way round: the union must not depend on it.
+      if (pieces.size() % 2 == 0) pieces.back() = pieces.back().toReversed();
+      in_turn = in_turn.united(pieces.back());
+    }
+    const QPainterPath once = _united(c.cap, pieces);
+    int inside = 0, differ = 0;
+    for (double y = 0; y < 160; y += 0.5)
+      for (double x = 0; x < 160; x += 0.5) {
+        const bool want = in_turn.contains(QPointF(x, y));
+        inside += want;
+        differ += want != once.contains(QPointF(x, y));
+      }
+    EXPECT_GT(inside, 3000);
+    EXPECT_LE(differ, 4);  // a few sample points on shared edges
+  }
 }
 
 }  // namespace

@@ -125,5 +125,25 @@ TEST(LinePortrait, EveryCombinationDraws) {
             }
 }
 
+TEST(LineHair, EachOutlineOfTheMassIsSketchedOnItsOwn) {
+  // Two locks standing apart: the pencil goes round each, never across the gap between them.
+  QPainterPath apart;
+  apart.addRect(20, 40, 30, 60);
+  apart.addRect(110, 40, 30, 60);
+  flat::AvatarLook lk;
+  lk.hair = QColor("#D9C3A5");  // a white wash, so that only the pencil shows
+  const QImage img =
+      render_portrait([&](QPainter& p) { _draw_hair(p, lk, apart, {}, 84, false); }, Qt::transparent, true);
+  for (int y = 30; y < 110; ++y)
+    for (int x = 55; x < 105; ++x) ASSERT_EQ(qAlpha(img.pixel(x, y)), 0) << x << "," << y;
+  int left = 0, right = 0;
+  for (int y = 36; y < 104; ++y) {
+    left += qAlpha(img.pixel(20, y)) > 0;
+    right += qAlpha(img.pixel(140, y)) > 0;
+  }
+  EXPECT_GT(left, 40);
+  EXPECT_GT(right, 40);
+}
+
 }  // namespace
 }  // namespace korvane::line
