@@ -212,13 +212,12 @@ const QPixmap& neuron_ground(LayerCache& cache, int w, int h, const Look& look) 
 
 void paint_neurones(QPainter& p, int w, int h, const NeuronNet& net, const Look& look, LayerCache& cache,
                     std::optional<QPointF> mouse) {
-  draw_neurones(p, w, h, net, look, neuron_ground(cache, w, h, look), mouse);
+  p.drawPixmap(0, 0, neuron_ground(cache, w, h, look));
+  draw_network(p, w, h, net, look, mouse);
 }
 
-void draw_neurones(QPainter& p, int w, int h, const NeuronNet& net, const Look& look, const QPixmap& ground,
-                   std::optional<QPointF> mouse) {
-  p.drawPixmap(0, 0, ground);
-
+void draw_network(QPainter& p, int w, int h, const NeuronNet& net, const Look& look,
+                  std::optional<QPointF> mouse) {
   const std::vector<QPointF> pts = neuron_points(net, w, h);
   const QColor colour = net_colour(look);
   QPen pen(colour, 1.0);

@@ -65,7 +65,7 @@ std::array<std::vector<QLineF>, 4> link_levels(const std::vector<QPointF>& point
 double link_alpha(int level, bool dark);
 double cursor_alpha(double dd, bool dark);
 
-// Every pixel that draw_neurones may change beyond its ground on a w × h page, in cells of a few
+// Every pixel that draw_network may change beyond its ground on a w × h page, in cells of a few
 // pixels: what a frame must repaint when the network moves from one state to another.
 QRegion neuron_footprint(const NeuronNet& net, int w, int h, std::optional<QPointF> mouse);
 
@@ -73,11 +73,11 @@ QRegion neuron_footprint(const NeuronNet& net, int w, int h, std::optional<QPoin
 QColor net_colour(const Look& look);
 // The cached gradient the network lies on.
 const QPixmap& neuron_ground(LayerCache& cache, int w, int h, const Look& look);
-// The whole page over a ground made beforehand: lines, cursor lines, dots and halos, the impulse.
-// Makes no pixmap, so it may run away from the GUI thread.
-void draw_neurones(QPainter& p, int w, int h, const NeuronNet& net, const Look& look, const QPixmap& ground,
-                   std::optional<QPointF> mouse);
-// The whole page: cached gradient, then draw_neurones.
+// The network alone: lines, cursor lines, dots and halos, the impulse. Makes no pixmap, so it may
+// run away from the GUI thread.
+void draw_network(QPainter& p, int w, int h, const NeuronNet& net, const Look& look,
+                  std::optional<QPointF> mouse);
+// The whole page: cached gradient, then draw_network.
 void paint_neurones(QPainter& p, int w, int h, const NeuronNet& net, const Look& look, LayerCache& cache,
                     std::optional<QPointF> mouse);
 

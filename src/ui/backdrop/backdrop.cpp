@@ -158,9 +158,15 @@ void Backdrop::paintEvent(QPaintEvent* event) {
     ground = &backdrop::vignette(_cache, w, h, look);
   paint_into(frame_, region, [&](QPainter& p) {
     p.setRenderHint(QPainter::Antialiasing);
-    if (net)
-      backdrop::draw_neurones(p, w, h, *net, look, *ground, _mouse);
-    else if (plates)
+    if (net) {
+      p.drawPixmap(0, 0, *ground);
+      // The network's shapes are small: drawn unclipped they cost less than cut to the region's
+      // many cells, and nothing they leave beyond the region is ever shown, since every paint
+      // lays the opaque ground over its own region first.
+      p.setClipping(false);
+      backdrop::draw_network(p, w, h, *net, look, _mouse);
+      p.setClipRegion(region);
+    } else if (plates)
       backdrop::draw_anatomie(p, w, h, _t, layers, look);
     else
       backdrop::draw_minimal(p, w, h, _t, look, *ground);
