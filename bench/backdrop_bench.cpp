@@ -51,16 +51,21 @@ struct Page {
   std::vector<QWidget*> cards;
 };
 
-// One tick as the timer runs it, then the paint Qt would do for the requested region.
+// One tick as the timer runs it, then the paint Qt would do for the region it asked for. The
+// painting runs on a pool thread: the process's CPU time is what counts.
 void frame(benchmark::State& state, const std::string& kind) {
   Page p(kind);
   QImage target(1920, 1080, QImage::Format_ARGB32_Premultiplied);
   for (int i = 0; i < 3; ++i) p.back->render(&target);  // warm caches, as the first frames do
   for (auto _ : state) {
     p.back->_step();
-    p.back->render(&target, QPoint(), p.back->_free_region(), QWidget::DrawWindowBackground);
+    p.back->render(&target, QPoint(), p.back->_asked, QWidget::DrawWindowBackground);
     benchmark::DoNotOptimize(target.bits());
   }
+  // The share of the page that the last frame asked to repaint.
+  long long area = 0;
+  for (const QRect& r : p.back->_asked) area += static_cast<long long>(r.width()) * r.height();
+  state.counters["repainted_%"] = 100.0 * static_cast<double>(area) / (1920.0 * 1080.0);
   // Seconds per frame × frames per second × 100: the share of one core, in per cent.
   state.counters["core_share_%"] =
       benchmark::Counter(1.0 / (p.back->_fps() * 100.0),
@@ -76,9 +81,9 @@ void BM_AnatomyFrame(benchmark::State& state) {
 void BM_MinimalFrame(benchmark::State& state) {
   frame(state, "minimal");
 }
-BENCHMARK(BM_NeuronFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AnatomyFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MinimalFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NeuronFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_AnatomyFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_MinimalFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace
 }  // namespace korvane

@@ -1,5 +1,6 @@
 // The zen garden: replaying a garden of 40,000 raked points into the sand image (under 500 ms) and
-// one repaint of the sand view with 300 items whose sprites are cached (under 4 ms).
+// one repaint of the sand view with 300 items whose sprites are cached (under 4 ms), as it comes
+// again and after a change of the record.
 
 #include <benchmark/benchmark.h>
 
@@ -37,9 +38,10 @@ void BM_ReplayFortyThousandPoints(benchmark::State& state) {
   SandView view(g);
   for (auto _ : state) view.replay();
 }
-BENCHMARK(BM_ReplayFortyThousandPoints)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplayFortyThousandPoints)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
-void BM_PaintWithThreeHundredItems(benchmark::State& state) {
+// 300 items, their sprites cached: the same garden on every draw.
+Json garden_with_items() {
   Json g = zen::empty_garden();
   Mt19937 rnd(5);
   const char* kinds[] = {"pierre", "mousse", "feuille"};
@@ -49,6 +51,11 @@ void BM_PaintWithThreeHundredItems(benchmark::State& state) {
                               {"y", zen::round1(rnd.uniform(0, 640))},
                               {"r", zen::round1(rnd.uniform(12, 26))},
                               {"seed", rnd.randint(0, 999999)}});
+  return g;
+}
+
+void BM_PaintWithThreeHundredItems(benchmark::State& state) {
+  Json g = garden_with_items();
   SandView view(g);
   view.resize(1300, 832);
   QImage target(view.size(), QImage::Format_ARGB32_Premultiplied);
@@ -58,7 +65,27 @@ void BM_PaintWithThreeHundredItems(benchmark::State& state) {
     benchmark::DoNotOptimize(target.bits());
   }
 }
-BENCHMARK(BM_PaintWithThreeHundredItems)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintWithThreeHundredItems)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// The same paint when the record changed before it (an item moved back and forth), so that the
+// whole view is composed again from the sand and the cached sprites.
+void BM_PaintAfterAChangeWithThreeHundredItems(benchmark::State& state) {
+  Json g = garden_with_items();
+  SandView view(g);
+  view.resize(1300, 832);
+  QImage target(view.size(), QImage::Format_ARGB32_Premultiplied);
+  view.render(&target);
+  Json& moved = g["items"][0]["x"];
+  const double x = moved.get<double>();
+  bool away = false;
+  for (auto _ : state) {
+    away = !away;
+    moved = away ? x + 1 : x;
+    view.render(&target);
+    benchmark::DoNotOptimize(target.bits());
+  }
+}
+BENCHMARK(BM_PaintAfterAChangeWithThreeHundredItems)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace
 }  // namespace korvane

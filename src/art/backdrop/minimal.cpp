@@ -17,27 +17,33 @@ std::pair<QColor, QColor> minimal_colours(double t, const Look& look) {
           blend_q(look.panel, look.accent, 0.09 + 0.04 * (1 + std::sin(0.15 * t + 1)) / 2)};
 }
 
-void paint_minimal(QPainter& p, int w, int h, double t, const Look& look, LayerCache& cache) {
+const QPixmap& vignette(LayerCache& cache, int w, int h, const Look& look) {
+  const LayerKey k{"vign", {}, w, h};
+  auto it = cache.find(k);
+  if (it != cache.end()) return it->second;
+  QImage img(std::max(1, w), std::max(1, h), QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  {
+    QPainter ip(&img);
+    QRadialGradient v(QPointF(w / 2.0, h / 2.0), 0.75 * std::max(w, h));
+    v.setColorAt(0.45, QColor(0, 0, 0, 0));
+    v.setColorAt(1, look.dark ? QColor(0, 0, 0, 70) : QColor(30, 50, 90, 22));
+    ip.fillRect(img.rect(), v);
+  }
+  return cache.emplace(k, QPixmap::fromImage(img)).first->second;
+}
+
+void draw_minimal(QPainter& p, int w, int h, double t, const Look& look, const QPixmap& vign) {
   const auto [top, bot] = minimal_colours(t, look);
   QLinearGradient g(QPointF(0, 0), QPointF(0.3 * w * std::sin(0.05 * t), h));
   g.setColorAt(0, top);
   g.setColorAt(1, bot);
   p.fillRect(QRectF(0, 0, w, h), g);
-  const LayerKey k{"vign", {}, w, h};
-  auto it = cache.find(k);
-  if (it == cache.end()) {
-    QImage img(std::max(1, w), std::max(1, h), QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    {
-      QPainter ip(&img);
-      QRadialGradient v(QPointF(w / 2.0, h / 2.0), 0.75 * std::max(w, h));
-      v.setColorAt(0.45, QColor(0, 0, 0, 0));
-      v.setColorAt(1, look.dark ? QColor(0, 0, 0, 70) : QColor(30, 50, 90, 22));
-      ip.fillRect(img.rect(), v);
-    }
-    it = cache.emplace(k, QPixmap::fromImage(img)).first;
-  }
-  p.drawPixmap(0, 0, it->second);
+  p.drawPixmap(0, 0, vign);
+}
+
+void paint_minimal(QPainter& p, int w, int h, double t, const Look& look, LayerCache& cache) {
+  draw_minimal(p, w, h, t, look, vignette(cache, w, h, look));
 }
 
 }  // namespace korvane::backdrop

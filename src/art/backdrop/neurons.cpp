@@ -119,12 +119,86 @@ double cursor_alpha(double dd, bool dark) {
   return (dark ? 0.5 : 0.38) * (1 - dd / 190);
 }
 
+namespace {
+
+// The side of the cells the footprint is made of: small enough to follow a line closely, large
+// enough to keep the region to a few hundred rectangles.
+constexpr int CELL = 16;
+
+// Marks the cells that a w × h page's shapes reach, and gives them as one region.
+class CellGrid {
+ public:
+  CellGrid(int w, int h) : cols_((w + CELL - 1) / CELL), rows_((h + CELL - 1) / CELL) {
+    cells_.assign(static_cast<size_t>(std::max(0, cols_ * rows_)), 0);
+  }
+  // Every cell meeting the box of a around b, each grown by pad pixels.
+  void box(QPointF a, QPointF b, double pad) {
+    const int c0 = std::max(0, static_cast<int>(std::floor((std::min(a.x(), b.x()) - pad) / CELL)));
+    const int c1 = std::min(cols_ - 1, static_cast<int>(std::floor((std::max(a.x(), b.x()) + pad) / CELL)));
+    const int r0 = std::max(0, static_cast<int>(std::floor((std::min(a.y(), b.y()) - pad) / CELL)));
+    const int r1 = std::min(rows_ - 1, static_cast<int>(std::floor((std::max(a.y(), b.y()) + pad) / CELL)));
+    for (int r = r0; r <= r1; ++r)
+      for (int c = c0; c <= c1; ++c) cells_[static_cast<size_t>(r * cols_ + c)] = 1;
+  }
+  // A line cut into pieces no longer than a cell, each piece's box grown by pad.
+  void line(QPointF a, QPointF b, double pad) {
+    const int pieces = std::max(1, static_cast<int>(std::ceil(QLineF(a, b).length() / CELL)));
+    QPointF from = a;
+    for (int i = 1; i <= pieces; ++i) {
+      const QPointF to = a + (b - a) * (static_cast<double>(i) / pieces);
+      box(from, to, pad);
+      from = to;
+    }
+  }
+  QRegion region() const {
+    std::vector<QRect> runs;
+    for (int r = 0; r < rows_; ++r)
+      for (int c = 0; c < cols_;) {
+        if (!cells_[static_cast<size_t>(r * cols_ + c)]) {
+          ++c;
+          continue;
+        }
+        const int start = c;
+        while (c < cols_ && cells_[static_cast<size_t>(r * cols_ + c)]) ++c;
+        runs.emplace_back(start * CELL, r * CELL, (c - start) * CELL, CELL);
+      }
+    QRegion out;
+    out.setRects(runs.data(), static_cast<int>(runs.size()));
+    return out;
+  }
+
+ private:
+  int cols_, rows_;
+  std::vector<char> cells_;
+};
+
+}  // namespace
+
+QRegion neuron_footprint(const NeuronNet& net, int w, int h, std::optional<QPointF> mouse) {
+  // The reach of each shape past its geometry: half a pen and a pixel of antialiasing.
+  constexpr double LINE_PAD = 2.0;
+  CellGrid grid(w, h);
+  const std::vector<QPointF> pts = neuron_points(net, w, h);
+  for (const auto& level : link_levels(pts))
+    for (const QLineF& l : level) grid.line(l.p1(), l.p2(), LINE_PAD);
+  for (size_t i = 0; i < pts.size(); ++i) {
+    if (mouse && std::hypot(pts[i].x() - mouse->x(), pts[i].y() - mouse->y()) < 190)
+      grid.line(pts[i], *mouse, LINE_PAD);
+    const NeuronNode& n = net.nodes[i];
+    grid.box(pts[i], pts[i], (n.glow > 0 ? 9.0 : n.r) + LINE_PAD);
+  }
+  for (const NeuronPulse& pulse : net.pulses) {
+    const QPointF A = pts[static_cast<size_t>(pulse.a)], B = pts[static_cast<size_t>(pulse.b)];
+    grid.line(A + (B - A) * std::max(0.0, pulse.t - 0.22), A + (B - A) * pulse.t, 4.5 + LINE_PAD);
+  }
+  return grid.region();
+}
+
 QColor net_colour(const Look& look) {
   return look.prestige && !look.prestige->empty() ? QColor("#C9A54E") : look.accent;
 }
 
-void paint_neurones(QPainter& p, int w, int h, const NeuronNet& net, const Look& look, LayerCache& cache,
-                    std::optional<QPointF> mouse) {
+const QPixmap& neuron_ground(LayerCache& cache, int w, int h, const Look& look) {
   QColor top, bottom;
   if (look.night()) {
     top = blend_q(look.panel, QColor("#060912"), 0.55);
@@ -133,8 +207,17 @@ void paint_neurones(QPainter& p, int w, int h, const NeuronNet& net, const Look&
     top = blend_q(look.panel, look.accent, 0.05);
     bottom = blend_q(look.panel, look.accent, 0.13);
   }
-  p.drawPixmap(0, 0, base(cache, w, h, top, bottom));
+  return base(cache, w, h, top, bottom);
+}
 
+void paint_neurones(QPainter& p, int w, int h, const NeuronNet& net, const Look& look, LayerCache& cache,
+                    std::optional<QPointF> mouse) {
+  p.drawPixmap(0, 0, neuron_ground(cache, w, h, look));
+  draw_network(p, w, h, net, look, mouse);
+}
+
+void draw_network(QPainter& p, int w, int h, const NeuronNet& net, const Look& look,
+                  std::optional<QPointF> mouse) {
   const std::vector<QPointF> pts = neuron_points(net, w, h);
   const QColor colour = net_colour(look);
   QPen pen(colour, 1.0);

@@ -6,6 +6,7 @@
 
 #include <QLineF>
 #include <QPointF>
+#include <QRegion>
 #include <array>
 #include <optional>
 #include <vector>
@@ -64,9 +65,19 @@ std::array<std::vector<QLineF>, 4> link_levels(const std::vector<QPointF>& point
 double link_alpha(int level, bool dark);
 double cursor_alpha(double dd, bool dark);
 
+// Every pixel that draw_network may change beyond its ground on a w × h page, in cells of a few
+// pixels: what a frame must repaint when the network moves from one state to another.
+QRegion neuron_footprint(const NeuronNet& net, int w, int h, std::optional<QPointF> mouse);
+
 // The network's colour: gold under a prestige look, else the accent.
 QColor net_colour(const Look& look);
-// The whole page: cached gradient, lines, cursor lines, dots and halos, the impulse.
+// The cached gradient the network lies on.
+const QPixmap& neuron_ground(LayerCache& cache, int w, int h, const Look& look);
+// The network alone: lines, cursor lines, dots and halos, the impulse. Makes no pixmap, so it may
+// run away from the GUI thread.
+void draw_network(QPainter& p, int w, int h, const NeuronNet& net, const Look& look,
+                  std::optional<QPointF> mouse);
+// The whole page: cached gradient, then draw_network.
 void paint_neurones(QPainter& p, int w, int h, const NeuronNet& net, const Look& look, LayerCache& cache,
                     std::optional<QPointF> mouse);
 

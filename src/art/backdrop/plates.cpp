@@ -94,25 +94,33 @@ const QPixmap& paper(LayerCache& cache, int w, int h, const Look& look) {
   return cache.emplace(k, std::move(pm)).first->second;
 }
 
-void paint_anatomie(QPainter& p, int w, int h, double t, Plates& plates, const Look& look, LayerCache& cache,
-                    double dpr) {
-  p.drawPixmap(0, 0, paper(cache, w, h, look));
+AnatomieLayers anatomie_layers(int w, int h, double t, Plates& plates, const Look& look, LayerCache& cache,
+                               double dpr) {
+  AnatomieLayers layers{paper(cache, w, h, look), {}};
   const auto& stems = plates.stems();
-  if (stems.empty()) return;
+  if (stems.empty()) return layers;
+  layers.band = true;
+  const QColor ink = plate_ink(look);
+  for (const PlateDraw& d : plate_schedule(t, static_cast<int>(stems.size())))
+    if (auto pm = plates.plate(cache, stems[static_cast<size_t>(d.plate)], h * 1.05, dpr, ink))
+      layers.plates.emplace_back(d, std::move(*pm));
+  return layers;
+}
+
+void draw_anatomie(QPainter& p, int w, int h, double t, const AnatomieLayers& layers, const Look& look) {
+  p.drawPixmap(0, 0, layers.paper);
+  if (!layers.band) return;
   p.setRenderHint(QPainter::SmoothPixmapTransform);
   const double base_op = look.dark ? 0.5 : 0.58;
-  const QColor ink = plate_ink(look);
-  for (const PlateDraw& d : plate_schedule(t, static_cast<int>(stems.size()))) {
-    auto pm = plates.plate(cache, stems[static_cast<size_t>(d.plate)], h * 1.05, dpr, ink);
-    if (!pm) continue;
+  for (const auto& [d, pm] : layers.plates) {
     const double zoom = 1 + 0.1 * d.u;
-    const double pw = pm->width() / pm->devicePixelRatio(), ph = pm->height() / pm->devicePixelRatio();
+    const double pw = pm.width() / pm.devicePixelRatio(), ph = pm.height() / pm.devicePixelRatio();
     const double cx = d.slot == 0 ? 0.2 : 0.8;
     const double drift = (d.slot == 0 ? 1 : -1) * 40 * d.u;
     const double x = cx * w - pw * zoom / 2 + drift;
     const double y = (h - ph * zoom) / 2 - 18 * d.u;
     p.setOpacity(base_op * d.opacity);
-    p.drawPixmap(QRectF(x, y, pw * zoom, ph * zoom), *pm, QRectF(0, 0, pm->width(), pm->height()));
+    p.drawPixmap(QRectF(x, y, pw * zoom, ph * zoom), pm, QRectF(0, 0, pm.width(), pm.height()));
   }
   p.setOpacity(1.0);
   const double sweep = std::fmod(t * ANAT_SPEED * 0.05, 1.6) - 0.3;
@@ -122,6 +130,11 @@ void paint_anatomie(QPainter& p, int w, int h, double t, Plates& plates, const L
   band.setColorAt(0.5, QColor(255, 240, 210, peak));
   band.setColorAt(1, QColor(255, 240, 210, 0));
   p.fillRect(QRectF(0, 0, w, h), band);
+}
+
+void paint_anatomie(QPainter& p, int w, int h, double t, Plates& plates, const Look& look, LayerCache& cache,
+                    double dpr) {
+  draw_anatomie(p, w, h, t, anatomie_layers(w, h, t, plates, look, cache, dpr), look);
 }
 
 }  // namespace korvane::backdrop

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "art/backdrop/layers.h"
@@ -58,6 +59,18 @@ class Plates {
 // The paper with its vignette, cached under ("paper", w, h) over its base ("paperbase", w, h).
 const QPixmap& paper(LayerCache& cache, int w, int h, const Look& look);
 QColor plate_ink(const Look& look);
+
+// The pictures one frame draws: the paper and each plate of the schedule that could be had.
+struct AnatomieLayers {
+  QPixmap paper;
+  std::vector<std::pair<PlateDraw, QPixmap>> plates;
+  bool band = false;  // the sweeping light, over any plate stem present
+};
+// Made on the GUI thread: reads the plate files and makes the cached pixmaps it lacks.
+AnatomieLayers anatomie_layers(int w, int h, double t, Plates& plates, const Look& look, LayerCache& cache,
+                               double dpr);
+// The page from those pictures; makes no pixmap, so it may run away from the GUI thread.
+void draw_anatomie(QPainter& p, int w, int h, double t, const AnatomieLayers& layers, const Look& look);
 void paint_anatomie(QPainter& p, int w, int h, double t, Plates& plates, const Look& look, LayerCache& cache,
                     double dpr);
 

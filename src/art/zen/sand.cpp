@@ -60,14 +60,18 @@ void paint_rake(QPainter& p, double x1, double y1, double x2, double y2) {
   const Line lines[] = {{make(QColor(222, 209, 181), 4.6, Qt::FlatCap), 0.6},
                         {make(QColor(197, 183, 154), 2.4, Qt::RoundCap), 0.0},
                         {make(QColor(244, 237, 223), 1.2, Qt::RoundCap), -2.0}};
+  // The three lines of a tine lie within 2.9 units of it and the tines are 7 apart, so two tines
+  // never reach the same pixel: one pen's five lines drawn at once leave the pixels that tine
+  // after tine would, at a fifth of the pen changes and strokes.
   const double half = (TINES - 1) / 2.0;
-  for (int k = 0; k < TINES; ++k) {
-    const double o = (k - half) * TINE_GAP;
-    for (const Line& l : lines) {
-      p.setPen(l.pen);
-      const double s = o + l.d;
-      p.drawLine(QPointF(x1 + nx * s, y1 + ny * s), QPointF(x2 + nx * s, y2 + ny * s));
+  for (const Line& l : lines) {
+    QLineF tines[TINES];
+    for (int k = 0; k < TINES; ++k) {
+      const double s = (k - half) * TINE_GAP + l.d;
+      tines[k] = QLineF(QPointF(x1 + nx * s, y1 + ny * s), QPointF(x2 + nx * s, y2 + ny * s));
     }
+    p.setPen(l.pen);
+    p.drawLines(tines, TINES);
   }
 }
 

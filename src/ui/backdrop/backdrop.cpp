@@ -3,10 +3,12 @@
 #include <QCursor>
 #include <QPaintEvent>
 #include <QPainter>
+#include <cmath>
 
 #include "art/backdrop/minimal.h"
 #include "core/theme/backdrops.h"
 #include "ui/kit/anim.h"
+#include "ui/kit/layer_paint.h"
 
 namespace korvane {
 
@@ -119,23 +121,58 @@ void Backdrop::_step() {
   const double dt = timer->interval() / 1000.0;
   _t += dt;
   if (net) {
+    // Over a still ground only the network moves: what it covered and what it covers now.
+    QRegion moved = backdrop::neuron_footprint(*net, width(), height(), _mouse);
     _track_mouse();
     net->step(dt, width(), height(), _mouse);
+    moved += backdrop::neuron_footprint(*net, width(), height(), _mouse);
+    _asked = moved & _free_region();
+  } else {
+    _asked = _free_region();
   }
-  update(_free_region());
+  update(_asked);
 }
 
-void Backdrop::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
+void Backdrop::paintEvent(QPaintEvent* event) {
+  const QRegion region = event->region() & rect();
+  if (region.isEmpty()) return;
+  const double dpr = devicePixelRatioF();
+  const QSize device(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
+  if (frame_.size() != device || frame_.devicePixelRatio() != dpr) {
+    // Every kind covers the page with opaque paint: without an alpha channel the picture is
+    // copied onto the widget rather than blended.
+    frame_ = QImage(device, QImage::Format_RGB32);
+    frame_.setDevicePixelRatio(dpr);
+  }
+  // On this thread: the cached pixmaps and the cards' places. The painting itself, on one pool
+  // thread where the raster engine fills every shape at once, touches no widget and makes no pixmap.
   const int w = width(), h = height();
+  const std::vector<QRectF> halos = _halo_rects();
+  const QPixmap* ground = nullptr;
+  backdrop::AnatomieLayers layers;
   if (net)
-    backdrop::paint_neurones(p, w, h, *net, look, _cache, _mouse);
+    ground = &backdrop::neuron_ground(_cache, w, h, look);
   else if (plates)
-    backdrop::paint_anatomie(p, w, h, _t, *plates, look, _cache, devicePixelRatioF());
+    layers = backdrop::anatomie_layers(w, h, _t, *plates, look, _cache, dpr);
   else
-    backdrop::paint_minimal(p, w, h, _t, look, _cache);
-  if (covers) backdrop::draw_halos(p, _halo_rects(), look.dark);
+    ground = &backdrop::vignette(_cache, w, h, look);
+  paint_into(frame_, region, [&](QPainter& p) {
+    p.setRenderHint(QPainter::Antialiasing);
+    if (net) {
+      p.drawPixmap(0, 0, *ground);
+      // The network's shapes are small: drawn unclipped they cost less than cut to the region's
+      // many cells, and nothing they leave beyond the region is ever shown, since every paint
+      // lays the opaque ground over its own region first.
+      p.setClipping(false);
+      backdrop::draw_network(p, w, h, *net, look, _mouse);
+      p.setClipRegion(region);
+    } else if (plates)
+      backdrop::draw_anatomie(p, w, h, _t, layers, look);
+    else
+      backdrop::draw_minimal(p, w, h, _t, look, *ground);
+    if (covers) backdrop::draw_halos(p, halos, look.dark);
+  });
+  blit_region(this, frame_, region);
 }
 
 }  // namespace korvane

@@ -4,6 +4,7 @@
 // cards, painting its kind on its own timer while it is shown, animated and not in economy mode,
 // repainting only around the cards, and idle while its window is minimised or in the background.
 
+#include <QImage>
 #include <QPointF>
 #include <QRegion>
 #include <QSize>
@@ -60,6 +61,8 @@ class Backdrop : public PageBackground {
   backdrop::LayerCache _cache;
   std::optional<QPointF> _mouse;
   QTimer* timer = nullptr;
+  // What the last animated frame asked Qt to repaint.
+  QRegion _asked;
   // Per kind: the network of "neurones", the plates of "anatomie".
   std::unique_ptr<backdrop::NeuronNet> net;
   std::unique_ptr<backdrop::Plates> plates;
@@ -75,6 +78,8 @@ class Backdrop : public PageBackground {
   void start_if_animated();
   BackdropEnv env_;
   std::optional<std::vector<CoverEntry>> cover_geo_;
+  // The page as last painted, at the screen's resolution; each paint redraws its region here.
+  QImage frame_;
 };
 
 // The menu's frames per second of a key; 0 for the sky and unknown keys.

@@ -3,14 +3,18 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 
 #include "art/zen/items.h"
 #include "art/zen/sand.h"
 #include "core/random/mt19937.h"
 #include "core/zen/garden.h"
+#include "ui/kit/layer_paint.h"
 
 namespace korvane {
 
@@ -22,6 +26,67 @@ constexpr size_t SHORTEST = 5;    // "r" and two points
 struct SizeRange {
   double lo, hi;
 };
+// How far a rake step's paint reaches beyond the line between its points: the outer tines'
+// shadow bands, a round cap and a pixel of antialiasing.
+constexpr double RAKE_REACH = 2 * zen::TINE_GAP + 2.9 + 2.5;
+// Below this many steps a replay is not worth sharing out.
+constexpr size_t SHARED_STEPS = 400;
+constexpr int TILE_COLS = 4, TILE_ROWS = 2;
+
+// Paints the steps over the sand in their order. A pixel only sees the steps that reach it, so
+// each tile of the sand can take the steps reaching it, in order, on its own thread: the pixels
+// are those of one painter going through every step.
+void rake_in_tiles(QImage& sand, const std::vector<QLineF>& steps) {
+  if (steps.empty()) return;
+  if (steps.size() < SHARED_STEPS) {
+    paint_into(sand, QRegion(sand.rect()), [&](QPainter& p) {
+      p.setRenderHint(QPainter::Antialiasing);
+      for (const QLineF& l : steps) zen::paint_rake(p, l.x1(), l.y1(), l.x2(), l.y2());
+    });
+    return;
+  }
+  struct Tile {
+    QRect rect;
+    std::vector<const QLineF*> steps;
+  };
+  std::vector<Tile> tiles;
+  for (int r = 0; r < TILE_ROWS; ++r)
+    for (int c = 0; c < TILE_COLS; ++c) {
+      const int x0 = sand.width() * c / TILE_COLS, x1 = sand.width() * (c + 1) / TILE_COLS;
+      const int y0 = sand.height() * r / TILE_ROWS, y1 = sand.height() * (r + 1) / TILE_ROWS;
+      tiles.push_back({QRect(x0, y0, x1 - x0, y1 - y0), {}});
+    }
+  for (const QLineF& l : steps) {
+    const QRectF reach =
+        QRectF(l.p1(), l.p2()).normalized().adjusted(-RAKE_REACH, -RAKE_REACH, RAKE_REACH, RAKE_REACH);
+    for (Tile& t : tiles)
+      if (reach.intersects(QRectF(t.rect))) t.steps.push_back(&l);
+  }
+  // Each tile paints on its own copy of the sand and hands back its own rectangle.
+  const QImage fresh = sand;
+  uchar* out = sand.bits();
+  const qsizetype line = sand.bytesPerLine();
+  QSemaphore done;
+  auto paint_tile = [&](const Tile& t) {
+    QImage own = fresh;
+    {
+      QPainter p(&own);
+      // Unclipped: a clip would change the antialiasing of the steps crossing its edge. What they
+      // paint beyond the tile is thrown away with the copy.
+      p.setRenderHint(QPainter::Antialiasing);
+      for (const QLineF* l : t.steps) zen::paint_rake(p, l->x1(), l->y1(), l->x2(), l->y2());
+    }
+    for (int y = t.rect.top(); y <= t.rect.bottom(); ++y)
+      std::memcpy(out + y * line + t.rect.left() * 4, own.constScanLine(y) + t.rect.left() * 4,
+                  static_cast<size_t>(t.rect.width()) * 4);
+    done.release();
+  };
+  QThreadPool* pool = QThreadPool::globalInstance();
+  for (const Tile& t : tiles)
+    if (!pool->tryStart([&paint_tile, &t] { paint_tile(t); })) paint_tile(t);
+  done.acquire(static_cast<int>(tiles.size()));
+}
+
 SizeRange item_sizes(const std::string& tool) {
   if (tool == "pierre") return {14, 26};
   if (tool == "mousse") return {18, 28};
@@ -31,7 +96,10 @@ SizeRange item_sizes(const std::string& tool) {
 }  // namespace
 
 SandView::SandView(Json& garden_, QWidget* parent, Entropy entropy)
-    : QWidget(parent), garden(garden_), buf(zen::W, zen::H), entropy_(std::move(entropy)) {
+    : QWidget(parent),
+      garden(garden_),
+      buf(zen::W, zen::H, QImage::Format_RGB32),
+      entropy_(std::move(entropy)) {
   if (!entropy_) entropy_ = [] { return static_cast<uint32_t>(std::random_device()()); };
   setMinimumSize(500, 320);
   setCursor(Qt::CrossCursor);
@@ -39,18 +107,22 @@ SandView::SandView(Json& garden_, QWidget* parent, Entropy entropy)
 }
 
 void SandView::replay() {
-  {
-    QPainter p(&buf);
+  ++sand_version_;
+  std::vector<QLineF> steps;
+  for (const Json& op : garden["ops"]) {
+    if (!op.is_array() || op.empty() || op[0] != "r") continue;
+    const size_t n = op.size() - 1;  // coordinates after the tag
+    for (size_t i = 0; i + 3 < n; i += 2)
+      steps.emplace_back(op[i + 1].get<double>(), op[i + 2].get<double>(), op[i + 3].get<double>(),
+                         op[i + 4].get<double>());
+  }
+  // On pool threads, where the raster engine fills the sand's large shapes at once instead of
+  // handing their lines to other threads; the painting reads only the steps.
+  paint_into(buf, QRegion(buf.rect()), [](QPainter& p) {
     p.setRenderHint(QPainter::Antialiasing);
     zen::paint_sand(p);
-    for (const Json& op : garden["ops"]) {
-      if (!op.is_array() || op.empty() || op[0] != "r") continue;
-      const size_t n = op.size() - 1;  // coordinates after the tag
-      for (size_t i = 0; i + 3 < n; i += 2)
-        zen::paint_rake(p, op[i + 1].get<double>(), op[i + 2].get<double>(), op[i + 3].get<double>(),
-                        op[i + 4].get<double>());
-    }
-  }
+  });
+  rake_in_tiles(buf, steps);
   update();
 }
 
@@ -155,6 +227,7 @@ void SandView::mouseMoveEvent(QMouseEvent* event) {
     p.setRenderHint(QPainter::Antialiasing);
     zen::paint_rake(p, lx, ly, x, y);
   }
+  ++sand_version_;
   Json& stroke = garden["ops"][*_stroke];
   stroke.push_back(zen::round1(x));
   stroke.push_back(zen::round1(y));
@@ -166,16 +239,69 @@ void SandView::mouseReleaseEvent(QMouseEvent*) {
   end_stroke();
 }
 
-void SandView::paintEvent(QPaintEvent* event) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setRenderHint(QPainter::SmoothPixmapTransform);
+size_t SandView::picture_key() const {
+  size_t key = std::hash<uint64_t>()(sand_version_);
+  auto mix = [&key](size_t h) { key ^= h + 0x9e3779b97f4a7c15ULL + (key << 6) + (key >> 2); };
+  mix(std::hash<int>()(width()));
+  mix(std::hash<int>()(height()));
+  mix(std::hash<double>()(devicePixelRatioF()));
+  const Json& items = garden["items"];
+  mix(items.size());
+  for (const Json& it : items) {
+    mix(std::hash<std::string>()(it.value("k", std::string())));
+    for (const char* field : {"x", "y", "r"}) mix(std::hash<double>()(it.value(field, 0.0)));
+    mix(std::hash<std::string>()(it.contains("seed") ? it["seed"].dump() : std::string()));
+  }
+  return key;
+}
+
+void SandView::compose(const QRegion& region) {
   const auto [s, ox, oy] = _frame();
-  p.setClipRect(event->rect());
-  p.translate(ox, oy);
-  p.scale(s, s);
-  p.drawPixmap(0, 0, buf);
-  for (const Json& it : garden["items"]) zen::paint_item(p, it);
+  // The sprites that reach the region, made here: pixmaps belong to the GUI thread.
+  std::vector<std::pair<QRectF, zen::Sprite>> sprites;
+  const QRect bounds = region.boundingRect();
+  for (const Json& it : garden["items"]) {
+    zen::Sprite sp = zen::sprite(it);
+    const QRectF place(it.value("x", 0.0) - sp.half, it.value("y", 0.0) - sp.half, 2 * sp.half, 2 * sp.half);
+    const QRectF on_widget(ox + place.x() * s, oy + place.y() * s, place.width() * s, place.height() * s);
+    if (on_widget.adjusted(-2, -2, 2, 2).intersects(bounds)) sprites.emplace_back(place, std::move(sp));
+  }
+  const QRect all = rect();
+  paint_into(picture_, region, [&](QPainter& p) {
+    // Beside the sand the picture is see-through, as the widget is.
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(all, Qt::transparent);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.translate(ox, oy);
+    p.scale(s, s);
+    p.drawImage(0, 0, buf);
+    for (const auto& [place, sp] : sprites) p.drawPixmap(place, sp.pm, QRectF(sp.pm.rect()));
+  });
+}
+
+void SandView::paintEvent(QPaintEvent* event) {
+  const QRegion region = event->region() & rect();
+  if (region.isEmpty()) return;
+  const double dpr = devicePixelRatioF();
+  const QSize device(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
+  if (picture_.size() != device || picture_.devicePixelRatio() != dpr) {
+    picture_ = QImage(device, QImage::Format_ARGB32_Premultiplied);
+    picture_.setDevicePixelRatio(dpr);
+    stale_ = rect();
+  }
+  const size_t key = picture_key();
+  if (key != picture_key_) {
+    stale_ = rect();
+    picture_key_ = key;
+  }
+  const QRegion todo = stale_ & region;
+  if (!todo.isEmpty()) {
+    compose(todo);
+    stale_ -= todo;
+  }
+  blit_region(this, picture_, region);
 }
 
 }  // namespace korvane

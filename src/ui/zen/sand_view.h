@@ -2,11 +2,13 @@
 
 // The sand of the zen garden: the student rakes it with the left button, lays the current item
 // with a click and takes one away with a right click. The sand and every groove live in one
-// 1000 × 640 image painted once per segment; a repaint copies it scaled and draws the sprites.
+// 1000 × 640 image painted once per segment; the view's picture (that image scaled, the sprites
+// over it) is kept at screen resolution and made again only where the record changed it.
 
-#include <QPixmap>
+#include <QImage>
 #include <QPointF>
 #include <QRect>
+#include <QRegion>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -41,7 +43,7 @@ class SandView : public QWidget {
 
   Json& garden;
   std::string tool = "rateau";
-  QPixmap buf;
+  QImage buf;
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -51,10 +53,19 @@ class SandView : public QWidget {
 
  private:
   void end_stroke();
+  // What the picture shows: the sand's version, the items and the screen resolution.
+  size_t picture_key() const;
+  void compose(const QRegion& region);
   std::optional<QPointF> _last;
   // Index in "ops" of the stroke under way.
   std::optional<size_t> _stroke;
   Entropy entropy_;
+  // Bumped whenever buf is painted on.
+  uint64_t sand_version_ = 0;
+  QImage picture_;
+  // The part of picture_ that no longer shows the record, and the key it was composed for.
+  QRegion stale_;
+  size_t picture_key_ = 0;
 };
 
 }  // namespace korvane

@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QPainter>
 #include <cmath>
+#include <tuple>
+#include <vector>
 
 #include "art/zen/items.h"
 #include "art/zen/sand.h"
@@ -51,6 +53,41 @@ TEST(Sand, RakeGroovesSitAtTheTinesWhateverTheDirection) {
   EXPECT_GT(light(left, 88), light(right, 88));
   EXPECT_EQ(right.pixel(150, 60), bare.pixel(150, 60));             // outside the rake's reach
   render_sand([](QPainter& p) { paint_rake(p, 50, 50, 50, 50); });  // a still step draws nothing harmful
+}
+
+// One rake step the plain way: tine after tine, within a tine shadow, groove, ridge.
+void rake_tine_by_tine(QPainter& p, double x1, double y1, double x2, double y2) {
+  const double n = std::hypot(x2 - x1, y2 - y1) == 0 ? 1.0 : std::hypot(x2 - x1, y2 - y1);
+  const double nx = -(y2 - y1) / n, ny = (x2 - x1) / n;
+  const std::tuple<QColor, double, Qt::PenCapStyle, double> pens[] = {
+      {QColor(222, 209, 181), 4.6, Qt::FlatCap, 0.6},
+      {QColor(197, 183, 154), 2.4, Qt::RoundCap, 0.0},
+      {QColor(244, 237, 223), 1.2, Qt::RoundCap, -2.0}};
+  for (int k = 0; k < TINES; ++k)
+    for (const auto& [colour, width, cap, d] : pens) {
+      QPen pen(colour, width);
+      pen.setCapStyle(cap);
+      p.setPen(pen);
+      const double s = (k - 2.0) * TINE_GAP + d;
+      p.drawLine(QPointF(x1 + nx * s, y1 + ny * s), QPointF(x2 + nx * s, y2 + ny * s));
+    }
+}
+
+TEST(Sand, RakeStepsLeaveThePixelsOfTineByTineLines) {
+  // Strokes in every direction, short and long steps, sharp bends, a still step and a stroke
+  // crossing another.
+  const std::vector<std::vector<QPointF>> strokes = {
+      {{100, 100}, {200, 100}, {203.5, 104.1}, {180, 160}, {100, 100}},
+      {{500, 300}, {500, 340}, {461.3, 377.7}, {461.3, 377.7}, {520.2, 311.9}},
+      {{0, 0}, {4.1, 2.2}, {8.3, 0.4}, {12.0, 4.9}, {995.5, 639.9}},
+      {{150, 80}, {150, 180}, {820.4, 90.6}}};
+  auto replay = [&](auto step) {
+    return render_sand([&](QPainter& p) {
+      for (const auto& s : strokes)
+        for (size_t i = 0; i + 1 < s.size(); ++i) step(p, s[i].x(), s[i].y(), s[i + 1].x(), s[i + 1].y());
+    });
+  };
+  EXPECT_EQ(replay(paint_rake), replay(rake_tine_by_tine));
 }
 
 TEST(Sand, OutlineWithoutWavesIsTheInscribedPolygonAndStillDrawsEight) {

@@ -151,6 +151,33 @@ TEST(BackdropPainting, EachKindPaintsTheWholePageAndShadesCards) {
   }
 }
 
+TEST(BackdropPainting, NeuronFramesRepaintOnlyAroundTheNetworkYetShowItsWholePicture) {
+  Page p("neurones");
+  p.use_covers();
+  p.page->show();
+  QImage shown(p.back->size(), QImage::Format_ARGB32_Premultiplied);
+  p.back->render(&shown);
+  for (int i = 0; i < 60; ++i) {  // three seconds: the neurons drift, impulses run and light them
+    p.back->_step();
+    EXPECT_TRUE((p.back->_asked - p.back->_free_region()).isEmpty());
+    p.back->render(&shown, QPoint(), p.back->_asked, QWidget::DrawWindowBackground);
+  }
+  EXPECT_FALSE(p.back->_asked.isEmpty());
+  EXPECT_FALSE((p.back->_free_region() - p.back->_asked).isEmpty());
+  // The whole free region painted afresh: nothing of an earlier frame is left anywhere in it.
+  const QRegion free = p.back->_free_region();
+  QImage whole(p.back->size(), QImage::Format_ARGB32_Premultiplied);
+  p.back->render(&whole, QPoint(), free, QWidget::DrawWindowBackground);
+  int compared = 0;
+  for (int y = 0; y < whole.height(); ++y)
+    for (int x = 0; x < whole.width(); ++x)
+      if (free.contains(QPoint(x, y))) {
+        ASSERT_EQ(shown.pixel(x, y), whole.pixel(x, y)) << x << "," << y;
+        ++compared;
+      }
+  EXPECT_GT(compared, 300000);
+}
+
 TEST(BackdropPainting, ResizeEmptiesTheCache) {
   Page p("minimal");
   p.page->show();

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
+#include "art/zen/sand.h"
 #include "core/random/mt19937.h"
 #include "core/zen/garden.h"
 #include "ui/zen/sand_view.h"
@@ -160,6 +163,38 @@ TEST(SandView, MarginsIgnorePressesWhateverTheButton) {
   EXPECT_TRUE(sand.garden["ops"].empty());
   sand.press(sand.at(0, 0));  // the very edge is sand
   EXPECT_EQ(sand.garden["items"].size(), 2U);
+}
+
+TEST(SandView, ReplayOfALargeGardenPaintsEveryStepInOrder) {
+  // Long wandering strokes crossing each other and every part of the sand, some to its edges.
+  Sand sand;
+  Mt19937 rnd(7);
+  std::vector<std::vector<QPointF>> strokes;
+  for (int s = 0; s < 60; ++s) {
+    Json op = Json::array({"r"});
+    std::vector<QPointF> pts;
+    double x = rnd.uniform(0, zen::W), y = rnd.uniform(0, zen::H);
+    for (int i = 0; i < 40; ++i) {
+      x = std::clamp(x + rnd.uniform(-30, 30), 0.0, double(zen::W));
+      y = std::clamp(y + rnd.uniform(-30, 30), 0.0, double(zen::H));
+      op.push_back(zen::round1(x));
+      op.push_back(zen::round1(y));
+      pts.emplace_back(op[op.size() - 2].get<double>(), op.back().get<double>());
+    }
+    sand.garden["ops"].push_back(op);
+    strokes.push_back(pts);
+  }
+  sand.view->replay();
+  QImage plain(zen::W, zen::H, QImage::Format_RGB32);
+  {
+    QPainter p(&plain);
+    p.setRenderHint(QPainter::Antialiasing);
+    zen::paint_sand(p);
+    for (const auto& pts : strokes)
+      for (size_t i = 0; i + 1 < pts.size(); ++i)
+        zen::paint_rake(p, pts[i].x(), pts[i].y(), pts[i + 1].x(), pts[i + 1].y());
+  }
+  EXPECT_EQ(sand.view->buf, plain);
 }
 
 TEST(SandView, ReplaySkipsWhatItCannotPaintAndSmoothKeepsItems) {
