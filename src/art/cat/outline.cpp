@@ -160,10 +160,7 @@ QPainterPath stroke_area(const QPainterPath& path, double w, double tol) {
   const double h = w / 2;
   if (h <= 0) return out;
   for (const Run& r : runs_of(path, tol)) {
-    if (r.pts.size() == 1) {
-      out.addEllipse(r.pts.front(), h, h);
-      continue;
-    }
+    if (r.pts.size() == 1) continue;  // as Qt's pen, a line of no length paints nothing
     if (!r.closed) {
       out.addPolygon(offset_loop(there_and_back(r.pts), h, tol));
       out.closeSubpath();

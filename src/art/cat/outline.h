@@ -30,7 +30,7 @@ QPainterPath offset_outline(const QPainterPath& path, double d, Qt::PenJoinStyle
                             double tol = FINE);
 
 // The area a solid pen of width w with round caps and joins covers when it strokes `path`: an open
-// subpath becomes a band with round ends, a closed one a ring.
+// subpath becomes a band with round ends, a closed one a ring, one of no length nothing.
 QPainterPath stroke_area(const QPainterPath& path, double w, double tol = FINE);
 
 // The painting helpers follow curves to the painter's own tolerance.
