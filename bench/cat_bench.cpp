@@ -1,15 +1,19 @@
 // The cat drawing: the heaviest cat (wild stage, mane, cape, crown, bell, mouse) at 260 px (under
 // 0.6 ms), and one frame of the study cat beside the review card at scale 2 (under 0.8 ms, under 2 %
-// of one core at its 25 frames a second).
+// of one core at its 25 frames a second), painted straight into an image on this thread and as the
+// widget paints it, through its kept frame on one pool thread (process CPU time, all threads).
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include "art/cat/cat.h"
 #include "art/cat/study_paint.h"
+#include "core/state/state.h"
+#include "ui/play/study_cat.h"
 
 namespace korvane {
 namespace {
@@ -58,12 +62,38 @@ void BM_StudyCatFrameAtScale2(benchmark::State& state) {
 }
 BENCHMARK(BM_StudyCatFrameAtScale2)->Unit(benchmark::kMicrosecond);
 
+void BM_StudyCatWidgetFrameAtScale2(benchmark::State& state) {
+  QTemporaryDir dir;
+  AppStateOptions o;
+  o.data_dir = dir.path().toStdString();
+  o.notifier = [](const Notice&) {};
+  AppState st(o);
+  pet::PetLook lk = lion();
+  lk.mood = "content";
+  lk.acc = {};
+  StudyCat cat(st, lk);
+  cat.set_scale(2.0);
+  const study::Uniform rnd = [](double lo, double hi) { return (lo + hi) / 2; };
+  cat._rnd = rnd;
+  cat.motion.react("easy", rnd);
+  cat.motion.flip = 0.3;
+  QImage target(cat.size(), QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    target.fill(Qt::transparent);
+    cat.render(&target);
+    cat.motion.step(rnd);
+    if (cat.motion.hearts.empty()) cat.motion.react("easy", rnd);
+    benchmark::DoNotOptimize(target.constBits());
+  }
+}
+BENCHMARK(BM_StudyCatWidgetFrameAtScale2)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
 }  // namespace
 }  // namespace korvane
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
+  QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   return 0;

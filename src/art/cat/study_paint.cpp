@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "art/cat/cat.h"
+#include "art/cat/outline.h"
 
 namespace korvane::study {
 namespace {
@@ -38,17 +39,14 @@ void _cushion(QPainter& p, double ground, double s, const pet::PetLook& lk) {
   body.setColorAt(0, QColor("#DDD6FE"));
   body.setColorAt(0.55, QColor("#A78BFA"));
   body.setColorAt(1, QColor("#7C3AED"));
-  p.setPen(plain("#6D28D9", 1.1));
-  p.setBrush(body);
-  p.drawRoundedRect(r, 8, 8);
-  p.setPen(Qt::NoPen);
+  pet::rounded_outlined(p, r, 8, QColor("#6D28D9"), 1.1, body);
   p.setBrush(QColor(255, 255, 255, 110));
   p.drawRoundedRect(QRectF(r.left() + 9, r.top() + 2.5, r.width() - 18, 3), 1.5, 1.5);
   p.setBrush(QColor("#5B21B6"));
   for (int sx : {-1, 1}) p.drawEllipse(QPointF(cx + sx * 0.62 * half, ground + 3.5), 1.6, 1.2);
-  p.setPen(plain("#FBBF24", 1.4));
-  p.setBrush(QColor("#FCD34D"));
-  for (int sx : {-1, 1}) p.drawEllipse(QPointF(cx + sx * (half - 1), ground + 7), 2.4, 2.4);
+  for (int sx : {-1, 1})
+    pet::ellipse_outlined(p, QPointF(cx + sx * (half - 1), ground + 7), 2.4, 2.4, QColor("#FBBF24"), 1.4,
+                          QColor("#FCD34D"));
 }
 
 void _book(QPainter& p, const pet::PetLook& lk, double up, const Motion& m) {
@@ -69,9 +67,7 @@ void _book(QPainter& p, const pet::PetLook& lk, double up, const Motion& m) {
   cover.quadTo(0.5 * half, 0.7 * tall, 0, 1.18 * tall);
   cover.quadTo(-0.5 * half, 0.7 * tall, -half - 2.5, 0.8 * tall);
   cover.closeSubpath();
-  p.setPen(plain("#1E3A8A", 1.6));
-  p.setBrush(QColor("#2563EB"));
-  p.drawPath(cover);
+  pet::fill_outlined(p, cover, QColor("#1E3A8A"), 1.6, QColor("#2563EB"), Qt::BevelJoin);
 
   for (int sx : {-1, 1}) {
     QPainterPath page;
@@ -84,9 +80,7 @@ void _book(QPainter& p, const pet::PetLook& lk, double up, const Motion& m) {
     paper.setColorAt(0, QColor("#E7DFC9"));
     paper.setColorAt(0.25, QColor("#FFFBF0"));
     paper.setColorAt(1, QColor("#FFF8E6"));
-    p.setPen(plain("#B9A985", 1.0));
-    p.setBrush(paper);
-    p.drawPath(page);
+    pet::fill_outlined(p, page, QColor("#B9A985"), 1.0, paper, Qt::BevelJoin);
     p.setPen(plain("#9CA3AF", 1.1));
     for (int k = 0; k < 3; ++k) {
       const double y0 = tall * (0.12 + 0.2 * k);
@@ -106,18 +100,16 @@ void _book(QPainter& p, const pet::PetLook& lk, double up, const Motion& m) {
     sheet.lineTo(x, 0.72 * tall - lift);
     sheet.quadTo(0.5 * x, 0.6 * tall - lift, 0, 1.06 * tall);
     sheet.closeSubpath();
-    p.setPen(plain("#B9A985", 1.0));
-    p.setBrush(QColor("#FFFDF6"));
-    p.drawPath(sheet);
+    pet::fill_outlined(p, sheet, QColor("#B9A985"), 1.0, QColor("#FFFDF6"), Qt::BevelJoin);
   }
 
   p.setPen(plain("#B9A985", 1.0));
   p.drawLine(QPointF(0, 0.55 * tall), QPointF(0, 1.06 * tall));
 
   if (sleep == 0) {
-    p.setPen(QPen(QBrush(pet::_outline(lk)), 1.8));
-    p.setBrush(lk.fur);
-    for (int sx : {-1, 1}) p.drawEllipse(QPointF(0.86 * sx * half, 0.42 * tall), 0.2 * bw, 5.2);
+    for (int sx : {-1, 1})
+      pet::ellipse_outlined(p, QPointF(0.86 * sx * half, 0.42 * tall), 0.2 * bw, 5.2, pet::_outline(lk), 1.8,
+                            lk.fur);
   }
   p.restore();
 }

@@ -10,6 +10,7 @@
 #include "art/cat/study_paint.h"
 #include "core/play/companion.h"
 #include "core/state/state.h"
+#include "ui/kit/layer_paint.h"
 #include "ui/kit/widgets.h"
 
 namespace korvane {
@@ -93,10 +94,24 @@ void StudyCat::hideEvent(QHideEvent* event) {
   timer->stop();
 }
 
-void StudyCat::paintEvent(QPaintEvent*) {
+void StudyCat::paintEvent(QPaintEvent* event) {
   if (!look || look->stage.empty()) return;
-  QPainter p(this);
-  study::paint_study_cat(p, look, motion, k, font());
+  const double dpr = devicePixelRatioF();
+  const QSize size(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
+  if (frame_.size() != size || frame_.devicePixelRatio() != dpr) {
+    frame_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    frame_.setDevicePixelRatio(dpr);
+  }
+  const QRegion region = event->region() & rect();
+  const QRect all = rect();
+  const QFont f = font();
+  paint_into(frame_, region, [&](QPainter& p) {
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(all, Qt::transparent);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    study::paint_study_cat(p, look, motion, k, f);
+  });
+  blit_region(this, frame_, region);
 }
 
 }  // namespace korvane

@@ -5,6 +5,7 @@
 // on a miss and falls asleep when nothing happens. A left click strokes it; a right click offers to
 // hide it for reviews. Its 40 ms timer runs only while it is shown.
 
+#include <QImage>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -54,6 +55,10 @@ class StudyCat : public QWidget {
 
  private:
   AppState& state_;
+  // The frame is painted here on one thread and copied onto the widget: Qt's raster engine would
+  // otherwise hand most of the frame's fills to its thread pool one by one. Kept to spare an
+  // allocation per frame; every frame is painted whole.
+  QImage frame_;
 };
 
 }  // namespace korvane

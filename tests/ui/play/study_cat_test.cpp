@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTimer>
 
+#include "art/cat/study_paint.h"
 #include "badges_fixture.h"
 #include "core/play/companion.h"
 #include "ui/play/study_cat.h"
@@ -131,6 +134,42 @@ TEST_F(StudyCatTest, ReactionsAndWakeReachTheAnimation) {
   cat.set_look(other);
   EXPECT_EQ(cat.look->stage, "fauve");
   EXPECT_EQ(cat.motion.tilt, 1.6);
+}
+
+TEST_F(StudyCatTest, EachFrameShowsTheDrawingAndNothingOfTheFrameBefore) {
+  StudyCat cat(*st, look());
+  cat.set_scale(2.0);
+  cat._rnd = [](double lo, double hi) { return (lo + hi) / 2; };
+  const auto blank = [&] {
+    QImage img(cat.size(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    return img;
+  };
+  const auto drawing = [&] {
+    QImage img = blank();
+    QPainter p(&img);
+    study::paint_study_cat(p, cat.look, cat.motion, cat.k, cat.font());
+    return img;
+  };
+  const auto frame = [&] {
+    QImage img = blank();
+    cat.render(&img);
+    return img;
+  };
+  cat.react("good");
+  for (int i = 0; i < 5; ++i) cat._step();
+  ASSERT_FALSE(cat.motion.hearts.empty());
+  const QImage hearts = frame();
+  EXPECT_EQ(hearts, drawing());
+  // The hearts fly off: the next frame does not keep them.
+  cat.motion.hearts.clear();
+  const QImage after = frame();
+  EXPECT_EQ(after, drawing());
+  EXPECT_NE(after, hearts);
+  // Asleep, with its letters.
+  cat.motion.sleep = 1.0;
+  cat.motion.zs.push_back({99, 42, 2.0});
+  EXPECT_EQ(frame(), drawing());
 }
 
 }  // namespace
