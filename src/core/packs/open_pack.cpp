@@ -17,8 +17,8 @@
 
 #include "core/ai/settings.h"
 #include "core/anki/duplicates.h"
+#include "core/clock/clock.h"
 #include "core/error.h"
-#include "core/packs/archive_io.h"
 #include "core/packs/pack_file.h"
 #include "core/review/translation.h"
 #include "core/state/module_tree.h"
@@ -28,6 +28,7 @@
 #include "core/storage/imagestore.h"
 #include "core/storage/jsonio.h"
 #include "core/storage/occlusion.h"
+#include "core/storage/zip_writer.h"
 
 namespace korvane::packs {
 namespace fs = std::filesystem;
@@ -206,50 +207,23 @@ OpenPackWritten write_open_pack(const std::string& dest, const ModuleCards& modu
   written.pictures = int(pictures.size());
 
   const std::string temp = dest + ".tmp";
-  zip_error_t err;
-  zip_error_init(&err);
-  zip_source_t* out = output_source(temp, &err);
-  zip_t* opened = out ? zip_open_from_source(out, ZIP_CREATE | ZIP_TRUNCATE, &err) : nullptr;
-  if (out && !opened) zip_source_free(out);
-  zip_error_fini(&err);
-  std::unique_ptr<zip_t, void (*)(zip_t*)> zip(opened, [](zip_t* z) {
-    if (z) zip_discard(z);
-  });
-  const auto fail = [&](const std::string& why) {
-    zip.reset();
+  try {
+    ZipWriter zip(temp);
+    zip.add_bytes(std::string(PACK_JSON), body, std::time_t(default_clock().now().toSecsSinceEpoch()));
+    // The pictures are most of the bytes: progress follows them.
+    const auto total = std::int64_t(pictures.size());
+    std::int64_t done = 0;
+    for (const auto& [entry, file] : pictures)
+      zip.add_stored_file(entry, file, [&] {
+        ++done;
+        if (progress) progress(done * 1000 / total, 1000);
+      });
+    zip.close();
+  } catch (const Error& e) {
     fs::remove(temp, ec);
-    throw Error("Le pack n'a pas pu être écrit : " + why);
-  };
-  if (!zip) fail("création impossible de " + temp);
-  zip_source_t* src = zip_source_buffer(zip.get(), body.data(), body.size(), 0);
-  zip_int64_t index =
-      src ? zip_file_add(zip.get(), std::string(PACK_JSON).c_str(), src, ZIP_FL_ENC_UTF_8) : -1;
-  if (index < 0) {
-    if (src) zip_source_free(src);
-    fail(zip_strerror(zip.get()));
+    throw Error(std::string("Le pack n'a pas pu être écrit : ") + e.what());
   }
-  zip_set_file_compression(zip.get(), zip_uint64_t(index), ZIP_CM_DEFLATE, 0);
-  for (const auto& [entry, file] : pictures) {
-    zip_source_t* s = zip_source_file(zip.get(), file.c_str(), 0, -1);
-    zip_int64_t i = s ? zip_file_add(zip.get(), entry.c_str(), s, ZIP_FL_ENC_UTF_8) : -1;
-    if (i < 0) {
-      if (s) zip_source_free(s);
-      fail(zip_strerror(zip.get()));
-    }
-    zip_set_file_compression(zip.get(), zip_uint64_t(i), ZIP_CM_STORE, 0);
-  }
-  std::unique_ptr<ProgressFn> hook;
-  if (progress) {
-    hook = std::make_unique<ProgressFn>(progress);
-    zip_register_progress_callback_with_state(
-        zip.get(), 0.01,
-        [](zip_t*, double share, void* ud) {
-          (*static_cast<ProgressFn*>(ud))(std::int64_t(share * 1000), 1000);
-        },
-        nullptr, hook.get());
-  }
-  if (zip_close(zip.get()) != 0) fail(zip_strerror(zip.get()));
-  zip.release();
+  if (progress && pictures.empty()) progress(1000, 1000);
   fs::rename(temp, dest, ec);
   if (ec) {
     std::error_code ignored;
