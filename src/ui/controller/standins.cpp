@@ -304,4 +304,3 @@ ControllerServices default_services() {
 }
 
 }  // namespace korvane
-
