@@ -1,16 +1,13 @@
-// The profile character's two most frequent paints: one frame of the full view in the middle of a
-// cross-fade (two scaled pictures, the card and the cat), and one paint of the floating companion
-// while her speech bubble shows.
+// The profile character's most frequent paint: one frame of the full view in the middle of a
+// cross-fade (two scaled pictures, the card and the cat). The companion speaking is measured by
+// bench_companion.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QImage>
-#include <QTemporaryDir>
 
 #include "core/play/pet.h"
-#include "core/state/state.h"
-#include "ui/companion/companion.h"
 #include "ui/play/avatar_view.h"
 
 namespace {
@@ -36,25 +33,6 @@ BENCHMARK(BM_AvatarViewFrame)
     ->Args({10, 0})
     ->Args({10, 1})
     ->Unit(benchmark::kMicrosecond);
-
-void BM_CompanionSpeaking(benchmark::State& bs) {
-  QTemporaryDir dir;
-  korvane::AppStateOptions o;
-  o.data_dir = dir.path().toStdString();
-  o.notifier = [](const korvane::Notice&) {};
-  korvane::AppState st(o);
-  QWidget host;
-  host.resize(1280, 820);
-  korvane::chibi::Companion c(st, &host);
-  c.say(QStringLiteral("Encore 12 fiches et la journée est bouclée : tu tiens le bon bout !"), 1e9);
-  QImage target(c.size(), QImage::Format_ARGB32_Premultiplied);
-  c.render(&target);
-  for (auto _ : bs) {
-    c.render(&target);
-    benchmark::DoNotOptimize(target.constBits());
-  }
-}
-BENCHMARK(BM_CompanionSpeaking)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
