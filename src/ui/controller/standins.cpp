@@ -7,9 +7,11 @@
 #include "ui/controller/zen_wiring.h"
 
 #include "core/play/avatar.h"
+#include "core/play/badges.h"
 #include "core/play/companion.h"
 #include "ui/controller/badges_wiring.h"
 #include "ui/play/avatar_portrait.h"
+#include "ui/play/badges.h"
 #include "ui/play/badges_ui.h"
 
 #include <QApplication>
@@ -36,6 +38,7 @@
 #include "core/ai/keys.h"
 #include "core/error.h"
 #include "core/play/avatar.h"
+#include "core/play/badges.h"
 #include "core/server/friends.h"
 #include "core/server/lan_finder.h"
 #include "core/server/server_link.h"
@@ -79,16 +82,6 @@
 #include "ui/translation/live.h"
 
 namespace korvane {
-
-namespace {
-
-// A window that a later version brings: the launcher's gate has run, the window says it is coming.
-void soon(KorvaneApp& app, const QString& title, QWidget* parent = nullptr) {
-  info(parent ? parent : app.window.get(), title,
-       QStringLiteral("Cette fenêtre arrive dans une prochaine version."));
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------- the dashboard's neighbours
 
@@ -170,13 +163,30 @@ HomeNeighbours home_neighbours(KorvaneApp& app) {
   n.message_for = [](AppState& state, int due_left) {
     return companion::message_for(state, std::nullopt, due_left);
   };
-  n.update_gels = [](AppState&, QWidget*) { return 0; };
-  n.sync_badges = [](AppState&, QWidget*) { return std::vector<std::string>{}; };
-  n.gels = [](AppState&) { return 0; };
-  n.announce = [](const std::vector<std::string>&, QWidget*) {};
-  n.exams = [](AppState&) { return std::vector<home::Exam>{}; };
-  n.readiness = [](AppState&, const home::Exam&) { return home::Readiness{}; };
-  n.exams_dialog = [&app](std::function<void()>) { soon(app, QStringLiteral("Mes examens")); };
+  n.update_gels = [](AppState& st, QWidget* parent) { return badges::update_gels(st, parent); };
+  n.sync_badges = [](AppState& st, QWidget* parent) { return badges::sync(st, parent); };
+  n.gels = [](AppState& st) { return badges::gels(st); };
+  n.announce = [&app](const std::vector<std::string>& ids, QWidget* parent) {
+    badges::announce(badges_host(app), ids, parent);
+  };
+  n.exams = [](AppState& st) {
+    std::vector<home::Exam> out;
+    for (const Json& e : badges::exams(st)) {
+      home::Exam exam{e.value("nom", ""), e.value("date", ""), {}};
+      for (const Json& m : e.value("modules", Json::array()))
+        if (m.is_string()) exam.modules.push_back(m.get<std::string>());
+      out.push_back(std::move(exam));
+    }
+    return out;
+  };
+  n.readiness = [](AppState& st, const home::Exam& exam) {
+    const badges::Readiness r =
+        badges::readiness(st, Json{{"nom", exam.nom}, {"date", exam.date}, {"modules", exam.modules}});
+    return home::Readiness{r.jours, r.fiches, r.pret, r.par_jour};
+  };
+  n.exams_dialog = [&app](std::function<void()> on_change) {
+    exams_dialog(badges_host(app), std::move(on_change));
+  };
   return n;
 }
 

@@ -1,3 +1,5 @@
+#include <QDate>
+#include <QDialog>
 #include <QGridLayout>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -8,6 +10,7 @@
 #include "ui/controller/music.h"
 #include "ui/dashboard/dashboard.h"
 #include "ui/home/home.h"
+#include "ui/kit/dialogs.h"
 
 namespace korvane {
 namespace {
@@ -140,6 +143,38 @@ TEST_F(HomeController, BackdropShadesOnlyUnderPanelsShown) {
   EXPECT_NE(shaded.pixel(100, 110), bare.pixel(100, 110)) << "the shade lies under the panel shown";
   sky->covers = {};
   EXPECT_EQ(picture(), bare) << "a hidden panel leaves no shade";
+}
+
+// The home page's freezes, badges and exams are the real units: a stored exam shows its card with
+// its days and readiness, and the pencil opens the exams window.
+TEST_F(HomeController, TheExamCardAndItsWindowAreTheRealOnes) {
+  KorvaneApp& a = make();
+  add_module("Anatomie", {Json{{"type", "standard"}, {"question", "a"}, {"reponse", "b"}}});
+  const QDate today = QDate::fromString(QString::fromStdString(a.state->today()), Qt::ISODate);
+  a.state->config["exams"] =
+      Json::array({Json{{"nom", "Partiel <b>"},
+                        {"date", today.addDays(10).toString(Qt::ISODate).toStdString()},
+                        {"modules", Json::array({"Anatomie"})}}});
+  a.show_home();
+  a.home->refresh();
+  settle();
+  ASSERT_TRUE(a.home->exam_card->isVisibleTo(a.home));
+  EXPECT_TRUE(a.home->exam_title->text().contains(QStringLiteral("10")))
+      << a.home->exam_title->text().toStdString();
+  EXPECT_TRUE(a.home->exam_title->text().startsWith(QStringLiteral("Partiel <b>")));
+  EXPECT_EQ(a.home->exam_title->textFormat(), Qt::PlainText);
+
+  std::vector<QString> titles;
+  const auto previous = set_modal_runner([&](QDialog& d) {
+    titles.push_back(d.windowTitle());
+    return int(QDialog::Rejected);
+  });
+  a.home->_exams();
+  set_modal_runner(previous);
+  settle();
+  EXPECT_EQ(titles, std::vector<QString>{QStringLiteral("Mes examens")});
+  a.window->close();
+  settle();
 }
 
 }  // namespace
