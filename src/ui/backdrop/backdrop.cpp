@@ -136,14 +136,10 @@ void Backdrop::_step() {
 void Backdrop::paintEvent(QPaintEvent* event) {
   const QRegion region = event->region() & rect();
   if (region.isEmpty()) return;
-  const double dpr = devicePixelRatioF();
-  const QSize device(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
-  if (frame_.size() != device || frame_.devicePixelRatio() != dpr) {
-    // Every kind covers the page with opaque paint: without an alpha channel the picture is
-    // copied onto the widget rather than blended.
-    frame_ = QImage(device, QImage::Format_RGB32);
-    frame_.setDevicePixelRatio(dpr);
-  }
+  // Every kind covers the page with opaque paint: without an alpha channel the picture is copied
+  // onto the widget rather than blended.
+  fit_picture(frame_, *this, QImage::Format_RGB32);
+  const double dpr = frame_.devicePixelRatio();
   // On this thread: the cached pixmaps and the cards' places. The painting itself, on one pool
   // thread where the raster engine fills every shape at once, touches no widget and makes no pixmap.
   const int w = width(), h = height();

@@ -27,6 +27,16 @@ void on_pool_thread(const std::function<void()>& draw) {
 
 }  // namespace
 
+bool fit_picture(QImage& picture, const QWidget& w, QImage::Format format) {
+  const double dpr = w.devicePixelRatioF();
+  const QSize device(int(std::ceil(w.width() * dpr)), int(std::ceil(w.height() * dpr)));
+  if (picture.size() == device && picture.devicePixelRatio() == dpr && picture.format() == format)
+    return false;
+  picture = QImage(device, format);
+  picture.setDevicePixelRatio(dpr);
+  return true;
+}
+
 QImage paint_layer(const QRect& area, double dpr, const std::function<void(QPainter&, const QRect&)>& paint) {
   QImage layer(int(std::ceil(area.width() * dpr)), int(std::ceil(area.height() * dpr)),
                QImage::Format_ARGB32_Premultiplied);

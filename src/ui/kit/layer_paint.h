@@ -23,6 +23,9 @@ QImage paint_layer(const QRect& area, double dpr, const std::function<void(QPain
 // Paints `region` (logical coordinates) of `target`, clipped to it, the same way: a picture kept
 // between frames where each frame redraws only what moved.
 void paint_into(QImage& target, const QRegion& region, const std::function<void(QPainter&)>& paint);
+// Makes `picture` cover `w` in device pixels at its pixel ratio, in `format`, when it does not
+// already; true when it was made anew (its pixels are then undefined and must all be painted).
+bool fit_picture(QImage& picture, const QWidget& w, QImage::Format format);
 // Copies `region` of `picture` (at its device pixel ratio) onto `w`, rectangle by rectangle.
 void blit_region(QWidget* w, const QImage& picture, const QRegion& region);
 

@@ -112,13 +112,10 @@ void Party::step() {
 void Party::paintEvent(QPaintEvent* e) {
   const double dpr = devicePixelRatioF();
   QRegion region = e->region() & rect();
-  const QSize device = (QSizeF(size()) * dpr).toSize();
-  if (frame_.size() != device || frame_.devicePixelRatio() != dpr) {
-    frame_ = QImage(device, QImage::Format_ARGB32_Premultiplied);
-    frame_.setDevicePixelRatio(dpr);
+  if (fit_picture(frame_, *this, QImage::Format_ARGB32_Premultiplied)) {
     region = rect();  // a new picture is painted whole
     const CardStyle& c = card_style(style);
-    backdrop_ = QImage(device, QImage::Format_ARGB32_Premultiplied);
+    backdrop_ = QImage(frame_.size(), QImage::Format_ARGB32_Premultiplied);
     backdrop_.setDevicePixelRatio(dpr);
     QPainter bp(&backdrop_);
     QLinearGradient g(0, 0, 0, height());

@@ -96,12 +96,7 @@ void StudyCat::hideEvent(QHideEvent* event) {
 
 void StudyCat::paintEvent(QPaintEvent* event) {
   if (!look || look->stage.empty()) return;
-  const double dpr = devicePixelRatioF();
-  const QSize size(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
-  if (frame_.size() != size || frame_.devicePixelRatio() != dpr) {
-    frame_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
-    frame_.setDevicePixelRatio(dpr);
-  }
+  fit_picture(frame_, *this, QImage::Format_ARGB32_Premultiplied);
   const QRegion region = event->region() & rect();
   const QRect all = rect();
   const QFont f = font();

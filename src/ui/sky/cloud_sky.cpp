@@ -328,15 +328,10 @@ sky::SkyFrameInput CloudSky::frame_input() const {
 void CloudSky::paintEvent(QPaintEvent* e) {
   const QRegion region = e->region() & rect();
   if (region.isEmpty()) return;
-  const double dpr = devicePixelRatioF();
-  const QSize size(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
-  if (picture_.size() != size || picture_.devicePixelRatio() != dpr) {
-    // Behind a page the picture is opaque: without an alpha channel it is copied onto the widget
-    // rather than blended.
-    picture_ = QImage(size, framed_ ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    picture_.setDevicePixelRatio(dpr);
+  // Behind a page the picture is opaque: without an alpha channel it is copied onto the widget
+  // rather than blended.
+  if (fit_picture(picture_, *this, framed_ ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32))
     picture_.fill(Qt::transparent);
-  }
   // Read on this thread: the covers are widgets. The painting itself touches no widget.
   const sky::SkyFrameInput in = frame_input();
   const QRect all = rect();

@@ -284,13 +284,7 @@ void SandView::compose(const QRegion& region) {
 void SandView::paintEvent(QPaintEvent* event) {
   const QRegion region = event->region() & rect();
   if (region.isEmpty()) return;
-  const double dpr = devicePixelRatioF();
-  const QSize device(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
-  if (picture_.size() != device || picture_.devicePixelRatio() != dpr) {
-    picture_ = QImage(device, QImage::Format_ARGB32_Premultiplied);
-    picture_.setDevicePixelRatio(dpr);
-    stale_ = rect();
-  }
+  if (fit_picture(picture_, *this, QImage::Format_ARGB32_Premultiplied)) stale_ = rect();
   const size_t key = picture_key();
   if (key != picture_key_) {
     stale_ = rect();
