@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../../support/event_loop.h"
+#include "../../support/window_host_fixture.h"
 #include "core/clock/clock.h"
 #include "core/play/minijeu.h"
 #include "core/play/pet.h"
@@ -20,29 +21,17 @@
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
 
-inline void PrintTo(const QString& s, std::ostream* os) {
-  *os << '"' << s.toStdString() << '"';
-}
-
 namespace korvane::testing {
 
 // The game window's host over a real state on 20 December 2026 with the cat "Minou" adopted, a
 // large screen, and every borrowing, sound, badge message and sky refresh recorded.
-class GameWindowTest : public ::testing::Test {
+class GameWindowTest : public WindowHostTest {
  protected:
+  GameWindowTest()
+      : WindowHostTest(std::make_shared<ManualClock>(QDateTime(QDate(2026, 12, 20), QTime(10, 30)))) {}
+
   void SetUp() override {
-    previous_area_ = set_screen_area([](const QWidget*) { return QRect(0, 0, 1920, 1040); });
-    previous_notifier_ = set_notifier([this](const BoxRequest& r) {
-      boxes.push_back(r);
-      return BoxAnswer{};
-    });
-    AppStateOptions o;
-    o.data_dir = dir.path().toStdString();
-    o.clock = clock;
-    o.notifier = [this](const Notice& n) { notices.push_back(n); };
-    st = std::make_unique<AppState>(o);
-    th = std::make_unique<Theme>("clair");
-    main_win = std::make_unique<QWidget>();
+    WindowHostTest::SetUp();
     main_win->resize(900, 700);
     ASSERT_TRUE(pet::adopt(*st, "Minou", "roux"));
     host.state = st.get();
@@ -57,12 +46,6 @@ class GameWindowTest : public ::testing::Test {
     host.refresh_pet = [this] { ++refreshed; };
     host.clock = frames;
     host.seed = 11;
-  }
-  void TearDown() override {
-    main_win.reset();
-    process_events();
-    set_notifier(previous_notifier_);
-    set_screen_area(previous_area_);
   }
 
   void set_tokens(int n) {
@@ -85,25 +68,13 @@ class GameWindowTest : public ::testing::Test {
     view._step();
   }
 
-  QTemporaryDir dir;
-  std::shared_ptr<ManualClock> clock =
-      std::make_shared<ManualClock>(QDateTime(QDate(2026, 12, 20), QTime(10, 30)));
   std::shared_ptr<ManualClock> frames = std::make_shared<ManualClock>();
-  std::unique_ptr<AppState> st;
-  std::unique_ptr<Theme> th;
-  std::unique_ptr<QWidget> main_win;
   GameHost host;
   bool music_on = true;
   std::vector<std::string> borrowed;
   std::vector<QString> sounds;
   std::vector<std::vector<std::string>> announced;
   int refreshed = 0;
-  std::vector<BoxRequest> boxes;
-  std::vector<Notice> notices;
-
- private:
-  ScreenArea previous_area_;
-  Notifier previous_notifier_;
 };
 
 }  // namespace korvane::testing

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../../support/event_loop.h"
+#include "../../support/window_host_fixture.h"
 #include "core/clock/clock.h"
 #include "core/state/state.h"
 #include "core/text/richtext.h"
@@ -22,29 +23,17 @@
 #include "ui/kit/widgets.h"
 #include "ui/srs_windows/srs_host.h"
 
-inline void PrintTo(const QString& s, std::ostream* os) {
-  *os << '"' << s.toStdString() << '"';
-}
-
 namespace korvane::testing {
 
 // The windows' host over a real state in a folder of its own, on a fixed day (Tuesday 4 March
 // 2025), a 1920 x 1040 screen, and doubles that record what the windows ask for.
-class SrsWindowsTest : public ::testing::Test {
+class SrsWindowsTest : public WindowHostTest {
  protected:
+  SrsWindowsTest()
+      : WindowHostTest(std::make_shared<ManualClock>(QDateTime(QDate(2025, 3, 4), QTime(10, 0)), 1000.0)) {}
+
   void SetUp() override {
-    previous_area_ = set_screen_area([](const QWidget*) { return QRect(0, 0, 1920, 1040); });
-    previous_notifier_ = set_notifier([this](const BoxRequest& r) {
-      boxes.push_back(r);
-      return BoxAnswer{};
-    });
-    AppStateOptions o;
-    o.data_dir = dir.path().toStdString();
-    o.clock = clock;
-    o.notifier = [this](const Notice& n) { notices.push_back(n); };
-    st = std::make_unique<AppState>(o);
-    th = std::make_unique<Theme>("clair");
-    main_win = std::make_unique<QWidget>();
+    WindowHostTest::SetUp();
     host.state = st.get();
     host.theme = th.get();
     host.main_window = main_win.get();
@@ -59,11 +48,8 @@ class SrsWindowsTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    main_win.reset();
-    process_events();
+    WindowHostTest::TearDown();
     richtext::set_cloze_color(nullptr);
-    set_notifier(previous_notifier_);
-    set_screen_area(previous_area_);
   }
 
   // The configuration file as written on disk (empty when never written).
@@ -79,21 +65,9 @@ class SrsWindowsTest : public ::testing::Test {
     return out;
   }
 
-  QTemporaryDir dir;
-  std::shared_ptr<ManualClock> clock =
-      std::make_shared<ManualClock>(QDateTime(QDate(2025, 3, 4), QTime(10, 0)), 1000.0);
-  std::unique_ptr<AppState> st;
-  std::unique_ptr<Theme> th;
-  std::unique_ptr<QWidget> main_win;
   SrsWindowsHost host;
   std::vector<std::string> calls;
-  std::vector<BoxRequest> boxes;
-  std::vector<Notice> notices;
   bool playable = false;
-
- private:
-  ScreenArea previous_area_;
-  Notifier previous_notifier_;
 };
 
 }  // namespace korvane::testing
