@@ -1,6 +1,7 @@
 #include "art/cat/cat.h"
 
 #include "art/cat/outline.h"
+#include "art/raster/fill_engine.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -367,7 +368,9 @@ void _face(QPainter& p, const PetLook& lk, double hr, const std::string& md, boo
 
 // ---------------------------------------------------------------- the whole cat
 
-void draw_pet(QPainter& p, const PetLook& lk, double t, bool blink, double purr, double gaze) {
+namespace {
+
+void paint_cat(QPainter& p, const PetLook& lk, double t, bool blink, double purr, double gaze) {
   const std::string& md = lk.mood;
   const bool fauve = lk.stage == "fauve";
   const QColor line = _outline(lk);
@@ -494,6 +497,14 @@ void draw_pet(QPainter& p, const PetLook& lk, double t, bool blink, double purr,
     p.drawEllipse(QPointF(mx - 8, -7), 1.2, 1.2);
   }
   p.setPen(Qt::NoPen);
+}
+
+}  // namespace
+
+void draw_pet(QPainter& p, const PetLook& lk, double t, bool blink, double purr, double gaze) {
+  // The box holds every stage with every accessory; the margin takes the breathing and the tail.
+  raster::paint_filled(p, cat_box().adjusted(-8, -8, 8, 8),
+                       [&](QPainter& q) { paint_cat(q, lk, t, blink, purr, gaze); });
 }
 
 // ---------------------------------------------------------------- fitting a cat into a rectangle

@@ -10,6 +10,7 @@
 
 #include "art/cat/cat.h"
 #include "art/cat/outline.h"
+#include "art/raster/fill_engine.h"
 
 namespace korvane::study {
 namespace {
@@ -140,12 +141,9 @@ void _particles(QPainter& p, const Motion& m, const QFont& font) {
   }
 }
 
-void paint_study_cat(QPainter& p, const std::optional<pet::PetLook>& look, const Motion& m, double k,
-                     const QFont& font) {
-  if (!look || look->stage.empty()) return;
-  const pet::PetLook& lk = *look;
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setRenderHint(QPainter::SmoothPixmapTransform);
+namespace {
+
+void paint_frame(QPainter& p, const pet::PetLook& lk, const Motion& m, double k, const QFont& font) {
   p.scale(k, k);
   const double ground = GROUND;
   const double s = lk.scale;
@@ -175,6 +173,17 @@ void paint_study_cat(QPainter& p, const std::optional<pet::PetLook>& look, const
   _book(p, lk, up, m);
   p.restore();
   _particles(p, m, font);
+}
+
+}  // namespace
+
+void paint_study_cat(QPainter& p, const std::optional<pet::PetLook>& look, const Motion& m, double k,
+                     const QFont& font) {
+  if (!look || look->stage.empty()) return;
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  raster::paint_filled(p, QRectF(0, 0, W * k, H * k),
+                       [&](QPainter& q) { paint_frame(q, *look, m, k, font); });
 }
 
 }  // namespace korvane::study

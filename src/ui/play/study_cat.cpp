@@ -98,14 +98,14 @@ void StudyCat::paintEvent(QPaintEvent* event) {
   if (!look || look->stage.empty()) return;
   fit_picture(frame_, *this, QImage::Format_ARGB32_Premultiplied);
   const QRegion region = event->region() & rect();
-  const QRect all = rect();
-  const QFont f = font();
-  paint_into(frame_, region, [&](QPainter& p) {
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.fillRect(all, Qt::transparent);
-    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    study::paint_study_cat(p, look, motion, k, f);
-  });
+  if (region.isEmpty()) return;
+  // The whole frame is drawn afresh, unclipped, so that its fills go straight into the picture;
+  // only the exposed part is copied onto the widget.
+  frame_.fill(Qt::transparent);
+  {
+    QPainter p(&frame_);
+    study::paint_study_cat(p, look, motion, k, font());
+  }
   blit_region(this, frame_, region);
 }
 

@@ -55,9 +55,8 @@ class StudyCat : public QWidget {
 
  private:
   AppState& state_;
-  // The frame is painted here on one thread and copied onto the widget: Qt's raster engine would
-  // otherwise hand most of the frame's fills to its thread pool one by one. Kept to spare an
-  // allocation per frame; every frame is painted whole.
+  // Every frame is painted whole into this picture, unclipped, so that its fills go straight into
+  // its pixels, then copied onto the widget. Kept to spare an allocation per frame.
   QImage frame_;
 };
 

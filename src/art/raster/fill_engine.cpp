@@ -1,0 +1,815 @@
+#include "art/raster/fill_engine.h"
+
+#include <QGradient>
+#include <QImage>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainterPath>
+#include <QRgba64>
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <optional>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace korvane::raster {
+namespace {
+
+// How far, in device pixels, a flattened curve may lie inside the true one: well below what an
+// antialiased edge shows.
+constexpr double TOLERANCE = 0.1;
+
+// Premultiplied ARGB32 pixels we write into.
+struct Pixels {
+  uchar* bits = nullptr;
+  qsizetype stride = 0;
+  int w = 0, h = 0;
+};
+
+// x * a / 255 for each byte of x, rounded as Qt's raster engine rounds it.
+inline uint32_t byte_mul(uint32_t x, uint32_t a) {
+  uint32_t t = (x & 0xff00ff) * a;
+  t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
+  t &= 0xff00ff;
+  x = ((x >> 8) & 0xff00ff) * a;
+  x = x + ((x >> 8) & 0xff00ff) + 0x800080;
+  x &= 0xff00ff00;
+  return x | t;
+}
+
+// The flattened outline of one fill in device pixels: every subpath is closed back to its start.
+struct Outline {
+  std::vector<QPointF> pts;
+  std::vector<int> starts;  // where each subpath begins in pts
+  void clear() {
+    pts.clear();
+    starts.clear();
+  }
+  void move_to(const QPointF& at) {
+    starts.push_back(static_cast<int>(pts.size()));
+    pts.push_back(at);
+  }
+  void line_to(const QPointF& at) { pts.push_back(at); }
+  // A cubic of control-polygon length L is cut into about 0.4√(L / tol) pieces: enough for any
+  // circular arc to stay within tol of its chords, whatever its radius.
+  void cubic_to(const QPointF& c1, const QPointF& c2, const QPointF& to) {
+    const QPointF p0 = pts.back();
+    const auto len = [](const QPointF& v) { return std::sqrt(v.x() * v.x() + v.y() * v.y()); };
+    const double l = len(c1 - p0) + len(c2 - c1) + len(to - c2);
+    const int n = std::clamp(static_cast<int>(std::ceil(0.4 * std::sqrt(l / TOLERANCE))), 1, 256);
+    for (int i = 1; i < n; ++i) {
+      const double t = static_cast<double>(i) / n, s = 1 - t;
+      pts.push_back(s * s * s * p0 + 3 * s * s * t * c1 + 3 * s * t * t * c2 + t * t * t * to);
+    }
+    pts.push_back(to);
+  }
+};
+
+// What a fill lays down: one premultiplied colour, or a gradient read from a table of 256
+// premultiplied colours at t = 0 … 1 (padded beyond), t being linear in the pixel's centre, or its
+// distance from a centre, in the gradient's own frame.
+struct Source {
+  uint32_t col = 0;
+  const uint32_t* table = nullptr;
+  bool radial = false;
+  // Gradient frame coordinates (u, v) of a device point (x, y): u = ux·x + uy·y + u0, the same for
+  // v. Linear: t = u. Radial: t = √(u² + v²).
+  double ux = 0, uy = 0, u0 = 0, vx = 0, vy = 0, v0 = 0;
+};
+
+// The scanline fill: each edge adds its signed share of every pixel's area to an accumulation row;
+// the running sum along the row is then the pixel's winding coverage.
+class Scan {
+ public:
+  // Fills `o` with the premultiplied colour `col` into px, even-odd or non-zero; widens dirty by
+  // the pixels it touched.
+  void fill(const Outline& o, uint32_t col, bool even_odd, const Pixels& px, QRect& dirty) {
+    Source s;
+    s.col = col;
+    fill(o, s, even_odd, px, dirty);
+  }
+  void fill(const Outline& o, const Source& src, bool even_odd, const Pixels& px, QRect& dirty) {
+    if (o.pts.empty()) return;
+    double minx = o.pts[0].x(), maxx = minx, miny = o.pts[0].y(), maxy = miny;
+    for (const QPointF& q : o.pts) {
+      minx = std::min(minx, q.x());
+      maxx = std::max(maxx, q.x());
+      miny = std::min(miny, q.y());
+      maxy = std::max(maxy, q.y());
+    }
+    if (!(minx < maxx) || !(miny < maxy)) return;  // no area, or not finite
+    x0_ = std::max(0, static_cast<int>(std::floor(std::max(minx, -1.0))));
+    y0_ = std::max(0, static_cast<int>(std::floor(std::max(miny, -1.0))));
+    const int x1 = std::min(px.w, static_cast<int>(std::ceil(std::min(maxx, double(px.w)))));
+    const int y1 = std::min(px.h, static_cast<int>(std::ceil(std::min(maxy, double(px.h)))));
+    if (x1 <= x0_ || y1 <= y0_) return;
+    bw_ = x1 - x0_;
+    bh_ = y1 - y0_;
+    stride_ = static_cast<size_t>(bw_) + 2;
+    const size_t cells = stride_ * static_cast<size_t>(bh_);
+    if (acc_.size() < cells) acc_.resize(cells, 0.0f);
+    lo_.assign(static_cast<size_t>(bh_), INT_MAX);
+    hi_.assign(static_cast<size_t>(bh_), -1);
+
+    const size_t n = o.pts.size();
+    for (size_t s = 0; s < o.starts.size(); ++s) {
+      const size_t from = static_cast<size_t>(o.starts[s]);
+      const size_t to = s + 1 < o.starts.size() ? static_cast<size_t>(o.starts[s + 1]) : n;
+      for (size_t i = from; i < to; ++i) {
+        const QPointF& a = o.pts[i];
+        const QPointF& b = o.pts[i + 1 < to ? i + 1 : from];
+        edge(a.x() - x0_, a.y() - y0_, b.x() - x0_, b.y() - y0_);
+      }
+    }
+    sweep(src, even_odd, px, dirty);
+  }
+
+ private:
+  void edge(double xa, double ya, double xb, double yb) {
+    if (ya == yb) return;
+    double dir = 1;
+    if (ya > yb) {
+      std::swap(xa, xb);
+      std::swap(ya, yb);
+      dir = -1;
+    }
+    const double top = std::max(ya, 0.0), bottom = std::min(yb, double(bh_));
+    if (!(top < bottom)) return;
+    const double dxdy = (xb - xa) / (yb - ya);
+    const int r0 = static_cast<int>(std::floor(top));
+    const int r1 = std::min(bh_, static_cast<int>(std::ceil(bottom)));
+    for (int r = r0; r < r1; ++r) {
+      const double t = std::max(top, double(r)), b = std::min(bottom, double(r + 1));
+      if (!(t < b)) continue;
+      piece(r, xa + (t - ya) * dxdy, xa + (b - ya) * dxdy, dir * (b - t));
+    }
+  }
+
+  // The part of an edge inside row r, from x = u to x = v over a height of |d|. What lies left of
+  // the box covers its first column fully, as it covers every pixel to its right; what lies right
+  // of it reaches no pixel of the box.
+  void piece(int r, double u, double v, double d) {
+    if ((u < 0) != (v < 0) && u != v) {
+      const double k = -u / (v - u);  // where the piece crosses x = 0
+      piece(r, std::max(u, 0.0), 0.0, d * (u < 0 ? k : 1 - k));
+      piece(r, 0.0, std::max(v, 0.0), d * (u < 0 ? 1 - k : k));
+      return;
+    }
+    u = std::clamp(u, 0.0, double(bw_));
+    v = std::clamp(v, 0.0, double(bw_));
+    const double xl = std::min(u, v), xr = std::max(u, v);
+    const int cl = static_cast<int>(xl), cr = static_cast<int>(xr);
+    float* row = acc_.data() + static_cast<size_t>(r) * stride_;
+    if (cl == cr || xr - xl < 1e-9) {
+      const double f = (xl + xr) / 2 - cl;
+      row[cl] += static_cast<float>(d * (1 - f));
+      row[cl + 1] += static_cast<float>(d * f);
+      note(r, cl, cl + 1);
+      return;
+    }
+    // The share of column c is the area right of the piece within it: F(c) − F(c − 1), with F(c)
+    // the piece's height times ∫ clamp(c + 1 − x, 0, 1) dx over its span, divided by the span.
+    const double s = d / (xr - xl);
+    double prev = 0;
+    for (int c = cl; c <= cr; ++c) {
+      double g = std::max(0.0, std::min(xr, double(c)) - xl);
+      const double a = std::max(xl, double(c)), b = std::min(xr, double(c + 1));
+      if (b > a) g += ((c + 1 - a) * (c + 1 - a) - (c + 1 - b) * (c + 1 - b)) / 2;
+      const double f = s * g;
+      row[c] += static_cast<float>(f - prev);
+      prev = f;
+    }
+    row[cr + 1] += static_cast<float>(d - prev);
+    note(r, cl, cr + 1);
+  }
+
+  void note(int r, int lo, int hi) {
+    int& l = lo_[static_cast<size_t>(r)];
+    int& h = hi_[static_cast<size_t>(r)];
+    l = std::min(l, lo);
+    h = std::max(h, hi);
+  }
+
+  void sweep(const Source& src, bool even_odd, const Pixels& px, QRect& dirty) {
+    // Locals: the pixel stores below could otherwise alias the members and reload them.
+    const int x0 = x0_, y0 = y0_, bw = bw_, bh = bh_;
+    const uint32_t col = src.col;
+    const bool solid = src.table == nullptr;
+    const uint32_t opaque = solid && (col >> 24) == 255;
+    int left = INT_MAX, right = -1, top = INT_MAX, bottom = -1;
+    for (int r = 0; r < bh; ++r) {
+      const int lo = lo_[static_cast<size_t>(r)], hi = hi_[static_cast<size_t>(r)];
+      if (hi < 0) continue;
+      float* row = acc_.data() + static_cast<size_t>(r) * stride_;
+      auto* dst = reinterpret_cast<uint32_t*>(px.bits + (y0 + r) * px.stride) + x0;
+      const int end = std::min(hi, bw - 1);
+      float sum = 0;
+      int first = INT_MAX, last = -1;
+      for (int c = lo; c <= end;) {
+        sum += row[c];
+        row[c] = 0;
+        float cov = std::abs(sum);
+        if (even_odd) {
+          cov = std::fmod(cov, 2.0f);
+          if (cov > 1) cov = 2 - cov;
+        } else if (cov > 1) {
+          cov = 1;
+        }
+        // Between the cells an edge touched, the sum and so the coverage stay as they are: the
+        // whole run is painted at once.
+        const int e = next_touched(row, c + 1, end);
+        const auto a = static_cast<uint32_t>(cov * 255 + 0.5f);
+        if (a != 0) {
+          first = std::min(first, c);
+          last = e - 1;
+          if (a == 255 && opaque) {
+            std::fill(dst + c, dst + e, col);
+          } else if (!solid) {
+            gradient_run(src, dst, c, e, x0, y0 + r, a);
+          } else {
+            const uint32_t s = a == 255 ? col : byte_mul(col, a);
+            const uint32_t keep = 255 - (s >> 24);
+            for (int x = c; x < e; ++x) dst[x] = s + byte_mul(dst[x], keep);
+          }
+        }
+        c = e;
+      }
+      for (int c = std::max(lo, end + 1); c <= hi; ++c) row[c] = 0;
+      if (last >= 0) {
+        left = std::min(left, first);
+        right = std::max(right, last);
+        top = std::min(top, r);
+        bottom = r;
+      }
+    }
+    if (right >= 0) dirty |= QRect(x0 + left, y0 + top, right - left + 1, bottom - top + 1);
+  }
+
+  // Pixels [c, e) of a row at device row y, coverage a, of a gradient: t moves by a fixed step
+  // from one pixel centre to the next.
+  static void gradient_run(const Source& src, uint32_t* dst, int c, int e, int x0, int y, uint32_t a) {
+    const double cx = x0 + c + 0.5, cy = y + 0.5;
+    double u = src.ux * cx + src.uy * cy + src.u0;
+    double v = src.vx * cx + src.vy * cy + src.v0;
+    const uint32_t* table = src.table;
+    for (int x = c; x < e; ++x, u += src.ux, v += src.vx) {
+      const double t = src.radial ? std::sqrt(u * u + v * v) : u;
+      const uint32_t g = table[std::clamp(static_cast<int>(t * 255 + 0.5), 0, 255)];
+      const uint32_t s = a == 255 ? g : byte_mul(g, a);
+      const uint32_t keep = 255 - (s >> 24);
+      dst[x] = keep == 0 ? s : s + byte_mul(dst[x], keep);
+    }
+  }
+
+  // The first cell from `from` to `end` that an edge touched, or end + 1. Untouched cells hold +0.
+  static int next_touched(const float* row, int from, int end) {
+    int e = from;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    while (e + 3 <= end) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + e));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(v, zero)) != 0xffff) break;
+      e += 4;
+    }
+#endif
+    while (e <= end && row[e] == 0) ++e;
+    return e;
+  }
+
+  int x0_ = 0, y0_ = 0, bw_ = 0, bh_ = 0;
+  size_t stride_ = 0;
+  std::vector<float> acc_;
+  std::vector<int> lo_, hi_;
+};
+
+// Scratch memory of one thread: fills run on the interface thread and on pool threads.
+Scan& scan() {
+  thread_local Scan s;
+  return s;
+}
+Outline& outline() {
+  thread_local Outline o;
+  return o;
+}
+
+constexpr auto FILL_ENGINE = static_cast<QPaintEngine::Type>(QPaintEngine::User + 0x4b56);
+
+// Our engine: solid fills itself, the rest on `qt`, a raster painter on the same pixels.
+class FillEngine : public QPaintEngine {
+ public:
+  // to_qt maps device pixels to qt's own coordinates.
+  FillEngine(const Pixels& px, QPainter* qt, const QTransform& to_qt)
+      : QPaintEngine(AllFeatures), px_(px), qt_(qt), to_qt_(to_qt) {}
+
+  bool begin(QPaintDevice*) override { return true; }
+  bool end() override { return true; }
+  Type type() const override { return FILL_ENGINE; }
+  const QRect& dirty() const { return dirty_; }
+
+  void updateState(const QPaintEngineState& st) override {
+    DirtyFlags f = st.state();
+    if (f & DirtyTransform) tr_ = st.transform();
+    if (f & DirtyBrush) brush_ = st.brush();
+    if (f & DirtyPen) pen_ = st.pen();
+    if (f & DirtyHints) hints_ = st.renderHints();
+    if (f & DirtyOpacity) opacity_ = st.opacity();
+    if (f & DirtyCompositionMode) mode_ = st.compositionMode();
+    if (f & DirtyFont) font_ = st.font();
+    if (f & DirtyBrushOrigin) origin_ = st.brushOrigin();
+    if (f & DirtyBackground) background_ = st.backgroundBrush();
+    if (f & DirtyBackgroundMode) bg_mode_ = st.backgroundMode();
+    if (f & DirtyClipEnabled) clip_on_ = st.isClipEnabled();
+    // Clips come in the transform of their moment; they are kept in device pixels.
+    if (f & DirtyClipPath) clip_to(st.clipOperation(), tr_.map(st.clipPath()));
+    if (f & DirtyClipRegion) {
+      QPainterPath region;
+      region.addRegion(st.clipRegion());
+      clip_to(st.clipOperation(), tr_.map(region));
+    }
+    if (f & (DirtyClipPath | DirtyClipRegion)) f |= DirtyClipEnabled;
+    stale_ |= f;
+  }
+
+  void drawPath(const QPainterPath& path) override {
+    if (!ours()) return on_qt([&](QPainter& q) { q.drawPath(path); });
+    Outline& o = outline();
+    o.clear();
+    const int n = path.elementCount();
+    for (int i = 0; i < n; ++i) {
+      const QPainterPath::Element& e = path.elementAt(i);
+      const QPointF at = tr_.map(QPointF(e.x, e.y));
+      if (e.isMoveTo() || o.pts.empty()) {
+        o.move_to(at);
+      } else if (e.isLineTo()) {
+        o.line_to(at);
+      } else if (e.isCurveTo() && i + 2 < n) {
+        const QPainterPath::Element& c2 = path.elementAt(i + 1);
+        const QPainterPath::Element& to = path.elementAt(i + 2);
+        o.cubic_to(at, tr_.map(QPointF(c2.x, c2.y)), tr_.map(QPointF(to.x, to.y)));
+        i += 2;
+      }
+    }
+    fill(o, path.fillRule() == Qt::OddEvenFill);
+  }
+
+  void drawPolygon(const QPointF* points, int count, PolygonDrawMode mode) override {
+    if (mode == PolylineMode || !ours())
+      return on_qt([&](QPainter& q) {
+        if (mode == PolylineMode)
+          q.drawPolyline(points, count);
+        else
+          q.drawPolygon(points, count, mode == WindingMode ? Qt::WindingFill : Qt::OddEvenFill);
+      });
+    Outline& o = outline();
+    o.clear();
+    for (int i = 0; i < count; ++i) {
+      if (i == 0)
+        o.move_to(tr_.map(points[i]));
+      else
+        o.line_to(tr_.map(points[i]));
+    }
+    fill(o, mode == OddEvenMode);
+  }
+  void drawPolygon(const QPoint* points, int count, PolygonDrawMode mode) override {
+    QPolygonF f;
+    f.reserve(count);
+    for (int i = 0; i < count; ++i) f << QPointF(points[i]);
+    drawPolygon(f.constData(), count, mode);
+  }
+
+  void drawRects(const QRectF* rects, int count) override {
+    for (int i = 0; i < count; ++i) {
+      const QRectF& r = rects[i];
+      const QPointF corners[4] = {r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()};
+      drawPolygon(corners, 4, WindingMode);
+    }
+  }
+  void drawRects(const QRect* rects, int count) override {
+    for (int i = 0; i < count; ++i) {
+      const QRectF r(rects[i]);
+      drawRects(&r, 1);
+    }
+  }
+
+  void drawEllipse(const QRectF& r) override {
+    if (!ours()) return on_qt([&](QPainter& q) { q.drawEllipse(r); });
+    const QPointF c = tr_.map(r.center());
+    // The images of the half-axes; the chords of a circle of their larger length stay within the
+    // tolerance for a step of 2·acos(1 − tol / radius).
+    const QPointF ax(tr_.m11() * r.width() / 2, tr_.m12() * r.width() / 2);
+    const QPointF ay(tr_.m21() * r.height() / 2, tr_.m22() * r.height() / 2);
+    const double radius = std::max(std::hypot(ax.x(), ax.y()), std::hypot(ay.x(), ay.y()));
+    if (!(radius > 0)) return;
+    const double step = 2 * std::acos(std::max(-1.0, 1 - TOLERANCE / radius));
+    const int n = std::clamp(static_cast<int>(std::ceil(2 * std::numbers::pi / step)), 8, 1024);
+    Outline& o = outline();
+    o.clear();
+    const double dc = std::cos(2 * std::numbers::pi / n), ds = std::sin(2 * std::numbers::pi / n);
+    double cs = 1, sn = 0;
+    for (int i = 0; i < n; ++i) {
+      const QPointF at = c + cs * ax + sn * ay;
+      if (i == 0)
+        o.move_to(at);
+      else
+        o.line_to(at);
+      const double next = cs * dc - sn * ds;
+      sn = sn * dc + cs * ds;
+      cs = next;
+    }
+    fill(o, false);
+  }
+  void drawEllipse(const QRect& r) override { drawEllipse(QRectF(r)); }
+
+  void drawLines(const QLineF* lines, int count) override {
+    if (!pen_ours()) return on_qt([&](QPainter& q) { q.drawLines(lines, count); });
+    const QColor& c = pen_.color();
+    if (c.alpha() == 0) return;
+    const auto col = static_cast<uint32_t>(c.rgba64().premultiplied().toArgb32());
+    Outline& o = outline();
+    if (pen_.capStyle() != Qt::RoundCap) {
+      // Qt lays each straight-ended line on its own: where two cross, their pixels are painted twice.
+      for (int i = 0; i < count; ++i) {
+        o.clear();
+        add_line(o, lines[i]);
+        scan().fill(o, col, false, px_, dirty_);
+      }
+      return;
+    }
+    // Round-ended lines Qt strokes sixteen at a time as one outline: one fill of their union.
+    for (int i = 0; i < count; i += 16) {
+      o.clear();
+      for (int k = i; k < std::min(count, i + 16); ++k) add_line(o, lines[k]);
+      scan().fill(o, col, false, px_, dirty_);
+    }
+  }
+
+  void drawLines(const QLine* lines, int count) override {
+    std::vector<QLineF> f(lines, lines + count);
+    drawLines(f.data(), count);
+  }
+  void drawPoints(const QPointF* points, int count) override {
+    on_qt([&](QPainter& q) { q.drawPoints(points, count); });
+  }
+  void drawPoints(const QPoint* points, int count) override {
+    on_qt([&](QPainter& q) { q.drawPoints(points, count); });
+  }
+  void drawPixmap(const QRectF& r, const QPixmap& pm, const QRectF& sr) override {
+    on_qt([&](QPainter& q) { q.drawPixmap(r, pm, sr); });
+  }
+  void drawTiledPixmap(const QRectF& r, const QPixmap& pm, const QPointF& s) override {
+    on_qt([&](QPainter& q) { q.drawTiledPixmap(r, pm, s); });
+  }
+  void drawImage(const QRectF& r, const QImage& img, const QRectF& sr,
+                 Qt::ImageConversionFlags flags) override {
+    on_qt([&](QPainter& q) { q.drawImage(r, img, sr, flags); });
+  }
+  void drawTextItem(const QPointF& at, const QTextItem& item) override {
+    on_qt([&](QPainter& q) { q.drawTextItem(at, item); });
+  }
+
+ private:
+  // A fill of one colour or a plain gradient with no pen, antialiased, opaque painter, source-over,
+  // no clip: ours.
+  bool ours() const {
+    return pen_.style() == Qt::NoPen && (hints_ & QPainter::Antialiasing) && opacity_ == 1.0 &&
+           mode_ == QPainter::CompositionMode_SourceOver && !clipped() && tr_.isAffine() && source();
+  }
+
+  // The brush as a fill source, when it is one we paint: a colour, or a linear or centred radial
+  // gradient in the painter's coordinates, padded, with no brush transform or origin.
+  std::optional<Source> source() const {
+    Source s;
+    if (brush_.style() == Qt::SolidPattern) {
+      s.col = static_cast<uint32_t>(brush_.color().rgba64().premultiplied().toArgb32());
+      return s;
+    }
+    const QGradient* g = brush_.gradient();
+    if (!g || g->coordinateMode() != QGradient::LogicalMode || g->spread() != QGradient::PadSpread ||
+        g->interpolationMode() != QGradient::ColorInterpolation || !brush_.transform().isIdentity() ||
+        !origin_.isNull() || g->stops().isEmpty())
+      return std::nullopt;
+    // From device pixels back to the painter's coordinates, where the gradient is given.
+    bool invertible = false;
+    const QTransform back = tr_.inverted(&invertible);
+    if (!invertible) return std::nullopt;
+    if (g->type() == QGradient::LinearGradient) {
+      const auto* lin = static_cast<const QLinearGradient*>(g);
+      const QPointF a = lin->start(), d = lin->finalStop() - a;
+      const double len2 = d.x() * d.x() + d.y() * d.y();
+      if (!(len2 > 0)) return std::nullopt;
+      // t = ((back·p) − a)·d / |d|²
+      s.ux = (back.m11() * d.x() + back.m12() * d.y()) / len2;
+      s.uy = (back.m21() * d.x() + back.m22() * d.y()) / len2;
+      s.u0 = ((back.dx() - a.x()) * d.x() + (back.dy() - a.y()) * d.y()) / len2;
+    } else if (g->type() == QGradient::RadialGradient) {
+      const auto* rad = static_cast<const QRadialGradient*>(g);
+      const double r = rad->radius();
+      if (rad->focalPoint() != rad->center() || rad->focalRadius() != 0 || !(r > 0)) return std::nullopt;
+      const QPointF c = rad->center();
+      s.radial = true;
+      s.ux = back.m11() / r, s.uy = back.m21() / r, s.u0 = (back.dx() - c.x()) / r;
+      s.vx = back.m12() / r, s.vy = back.m22() / r, s.v0 = (back.dy() - c.y()) / r;
+    } else {
+      return std::nullopt;
+    }
+    s.table = table_for(*g);
+    return s;
+  }
+
+  // The gradient's colours at t = i / 255, premultiplied, interpolated between its stops.
+  const uint32_t* table_for(const QGradient& g) const {
+    if (table_key_ != g.stops()) {
+      table_key_ = g.stops();
+      const QGradientStops& stops = table_key_;
+      for (int i = 0; i < 256; ++i) {
+        const double t = i / 255.0;
+        size_t k = 0;
+        while (k + 1 < static_cast<size_t>(stops.size()) && stops[static_cast<qsizetype>(k + 1)].first < t)
+          ++k;
+        const auto& lo = stops[static_cast<qsizetype>(k)];
+        const auto& hi =
+            stops[static_cast<qsizetype>(std::min<size_t>(k + 1, static_cast<size_t>(stops.size()) - 1))];
+        double f = 0;
+        if (t <= lo.first)
+          f = 0;
+        else if (hi.first > lo.first)
+          f = std::min(1.0, (t - lo.first) / (hi.first - lo.first));
+        else
+          f = 1;
+        const QRgba64 a = lo.second.rgba64().premultiplied(), b = hi.second.rgba64().premultiplied();
+        const auto mix = [f](quint16 x, quint16 y) {
+          return static_cast<quint16>(std::lround(x + (y - x) * f));
+        };
+        table_[static_cast<size_t>(i)] =
+            static_cast<uint32_t>(QRgba64::fromRgba64(mix(a.red(), b.red()), mix(a.green(), b.green()),
+                                                      mix(a.blue(), b.blue()), mix(a.alpha(), b.alpha()))
+                                      .toArgb32());
+      }
+    }
+    return table_.data();
+  }
+  bool clipped() const { return clip_on_ && clip_.has_value(); }
+  // A plain solid pen that is not cosmetic, under the same conditions: its lines are ours.
+  bool pen_ours() const {
+    return pen_.style() == Qt::SolidLine && pen_.brush().style() == Qt::SolidPattern && !pen_.isCosmetic() &&
+           pen_.widthF() > 0 && (hints_ & QPainter::Antialiasing) && opacity_ == 1.0 &&
+           mode_ == QPainter::CompositionMode_SourceOver && !clipped() && tr_.isAffine();
+  }
+
+  // The band the pen covers along one line, with its caps, as a subpath turning the same way as
+  // every other (a non-zero fill of several then takes their union).
+  void add_line(Outline& o, const QLineF& l) const {
+    const double h = pen_.widthF() / 2;
+    const double len = l.length();
+    const Qt::PenCapStyle cap = pen_.capStyle();
+    if (len == 0 && cap == Qt::FlatCap) return;
+    const QPointF d = len > 0 ? (l.p2() - l.p1()) / len : QPointF(1, 0);
+    const QPointF n(-d.y() * h, d.x() * h);
+    const QPointF a = l.p1(), b = l.p2();
+    const size_t from = o.pts.size();
+    if (cap == Qt::RoundCap) {
+      // Each end a half circle, cut into chords within the tolerance of its image.
+      const double radius = h * std::max(std::hypot(tr_.m11(), tr_.m12()), std::hypot(tr_.m21(), tr_.m22()));
+      const double step = 2 * std::acos(std::max(-1.0, 1 - TOLERANCE / std::max(radius, TOLERANCE)));
+      const int k = std::clamp(static_cast<int>(std::ceil(std::numbers::pi / step)), 2, 256);
+      const auto half = [&](const QPointF& c, const QPointF& r0) {
+        for (int i = 0; i <= k; ++i) {
+          const double t = std::numbers::pi * i / k;
+          const QPointF r = std::cos(t) * r0 + std::sin(t) * QPointF(-r0.y(), r0.x());
+          o.pts.push_back(tr_.map(c + r));
+        }
+      };
+      o.starts.push_back(static_cast<int>(from));
+      half(b, -n);
+      half(a, n);
+    } else {
+      const QPointF e = cap == Qt::SquareCap ? d * h : QPointF();
+      o.move_to(tr_.map(a - e + n));
+      o.line_to(tr_.map(b + e + n));
+      o.line_to(tr_.map(b + e - n));
+      o.line_to(tr_.map(a - e - n));
+    }
+    double area = 0;
+    for (size_t i = from, m = o.pts.size(); i < m; ++i) {
+      const QPointF &p = o.pts[i], &q = o.pts[i + 1 < m ? i + 1 : from];
+      area += p.x() * q.y() - q.x() * p.y();
+    }
+    if (area < 0) std::reverse(o.pts.begin() + static_cast<std::ptrdiff_t>(from), o.pts.end());
+  }
+
+  void fill(const Outline& o, bool even_odd) {
+    const std::optional<Source> s = source();
+    if (s->table == nullptr && (s->col >> 24) == 0) return;
+    scan().fill(o, *s, even_odd, px_, dirty_);
+  }
+
+  void clip_to(Qt::ClipOperation op, const QPainterPath& device) {
+    if (op == Qt::NoClip)
+      clip_.reset();
+    else if (op == Qt::IntersectClip && clip_)
+      clip_ = clip_->intersected(device);
+    else
+      clip_ = device;
+  }
+
+  template <typename Draw>
+  void on_qt(const Draw& draw) {
+    // Only what changed since Qt last painted is handed on: each setting makes Qt work again.
+    const DirtyFlags f = stale_;
+    stale_ = {};
+    if (f & (DirtyClipEnabled | DirtyTransform)) {
+      if (f & DirtyClipEnabled) {
+        qt_->setClipping(false);
+        if (clipped()) {
+          qt_->setTransform(to_qt_);
+          qt_->setClipPath(*clip_);
+        }
+      }
+      qt_->setTransform(tr_ * to_qt_);
+    }
+    if (f & DirtyBrush) qt_->setBrush(brush_);
+    if (f & DirtyPen) qt_->setPen(pen_);
+    if (f & DirtyHints) {
+      qt_->setRenderHints(hints_);
+      qt_->setRenderHints(~hints_, false);
+    }
+    if (f & DirtyOpacity) qt_->setOpacity(opacity_);
+    if (f & DirtyCompositionMode) qt_->setCompositionMode(mode_);
+    if (f & DirtyFont) qt_->setFont(font_);
+    if (f & DirtyBrushOrigin) qt_->setBrushOrigin(origin_);
+    if (f & DirtyBackground) qt_->setBackground(background_);
+    if (f & DirtyBackgroundMode) qt_->setBackgroundMode(bg_mode_);
+    draw(*qt_);
+    // Qt may have painted anywhere on the pixels.
+    dirty_ = QRect(0, 0, px_.w, px_.h);
+  }
+
+  Pixels px_;
+  QPainter* qt_;
+  QTransform to_qt_;
+  QRect dirty_;
+  DirtyFlags stale_ = AllDirty;
+  QTransform tr_;
+  QBrush brush_;
+  QPen pen_;
+  QPainter::RenderHints hints_;
+  qreal opacity_ = 1.0;
+  QPainter::CompositionMode mode_ = QPainter::CompositionMode_SourceOver;
+  QFont font_;
+  QPointF origin_;
+  QBrush background_;
+  Qt::BGMode bg_mode_ = Qt::TransparentMode;
+  bool clip_on_ = false;
+  std::optional<QPainterPath> clip_;
+  mutable QGradientStops table_key_;
+  mutable std::array<uint32_t, 256> table_{};
+};
+
+// The device our painter opens: pixels in device units, measured like the device they stand for.
+class FillDevice : public QPaintDevice {
+ public:
+  FillDevice(const Pixels& px, QPainter* qt, const QTransform& to_qt, const QPaintDevice& like)
+      : engine_(px, qt, to_qt), px_(px), like_(like) {}
+  ~FillDevice() override = default;
+  QPaintEngine* paintEngine() const override { return &engine_; }
+  const FillEngine& engine() const { return engine_; }
+
+ protected:
+  int metric(PaintDeviceMetric m) const override {
+    switch (m) {
+      case PdmWidth:
+        return px_.w;
+      case PdmHeight:
+        return px_.h;
+      case PdmDevicePixelRatio:
+        return 1;
+      case PdmDevicePixelRatioScaled:
+        return static_cast<int>(devicePixelRatioFScale());
+      case PdmDepth:
+        return 32;
+      case PdmNumColors:
+        return INT_MAX;
+      case PdmWidthMM:
+        return qRound(px_.w * 25.4 / like_.logicalDpiX());
+      case PdmHeightMM:
+        return qRound(px_.h * 25.4 / like_.logicalDpiY());
+      case PdmDpiX:
+        return like_.logicalDpiX();
+      case PdmDpiY:
+        return like_.logicalDpiY();
+      case PdmPhysicalDpiX:
+        return like_.physicalDpiX();
+      case PdmPhysicalDpiY:
+        return like_.physicalDpiY();
+    }
+    return 0;
+  }
+
+ private:
+  mutable FillEngine engine_;
+  Pixels px_;
+  const QPaintDevice& like_;
+};
+
+// What a drawing leaves of the painter's state for its caller.
+struct Left {
+  QPen pen;
+  QBrush brush;
+  QFont font;
+};
+
+// Runs paint on a painter over dev that starts from p's state and maps to dev's pixels.
+Left run_on(FillDevice& dev, const QPainter& p, const QTransform& to_pixels,
+            const std::function<void(QPainter&)>& paint) {
+  QPainter inner(&dev);
+  inner.setRenderHints(p.renderHints());
+  inner.setTransform(to_pixels);
+  inner.setPen(p.pen());
+  inner.setBrush(p.brush());
+  inner.setFont(p.font());
+  inner.setBrushOrigin(p.brushOrigin());
+  paint(inner);
+  return {inner.pen(), inner.brush(), inner.font()};
+}
+
+void hand_back(QPainter& p, const Left& left) {
+  p.setPen(left.pen);
+  p.setBrush(left.brush);
+  p.setFont(left.font);
+}
+
+}  // namespace
+
+bool is_filled(const QPainter& p) {
+  const QPaintEngine* e = p.paintEngine();
+  return e && e->type() == FILL_ENGINE;
+}
+
+void paint_filled(QPainter& p, const QRectF& bounds, const std::function<void(QPainter&)>& paint) {
+  QPaintDevice* dev = p.device();
+  const QPaintEngine* engine = p.paintEngine();
+  const QTransform to_device = p.deviceTransform();
+  if (!dev || !engine || engine->type() != QPaintEngine::Raster ||
+      !p.testRenderHint(QPainter::Antialiasing) || p.opacity() != 1.0 ||
+      p.compositionMode() != QPainter::CompositionMode_SourceOver || !to_device.isAffine()) {
+    paint(p);
+    return;
+  }
+  const double dpr = dev->devicePixelRatio();
+  // An image painted with no clip and no view transform takes our fills straight into its pixels.
+  if (dev->devType() == QInternal::Image && !p.hasClipping() && p.combinedTransform() == p.worldTransform()) {
+    auto* image = static_cast<QImage*>(dev);
+    if (image->format() == QImage::Format_ARGB32_Premultiplied) {
+      // The painter already holds these pixels; reading them through the const accessor keeps the
+      // image from detaching under it.
+      const Pixels px{const_cast<uchar*>(image->constBits()), image->bytesPerLine(), image->width(),
+                      image->height()};
+      // Whatever we cannot fill ourselves is painted by p itself, in the state it is given.
+      p.save();
+      FillDevice fd(px, &p, QTransform::fromScale(1 / dpr, 1 / dpr), *dev);
+      const Left left = run_on(fd, p, to_device, paint);
+      p.restore();
+      hand_back(p, left);
+      return;
+    }
+  }
+  const QRect device_rect =
+      dev->devType() == QInternal::Image
+          ? QRect(0, 0, static_cast<QImage*>(dev)->width(), static_cast<QImage*>(dev)->height())
+          : QRect(0, 0, static_cast<int>(std::ceil(dev->width() * dpr)),
+                  static_cast<int>(std::ceil(dev->height() * dpr)));
+  const QRect box = to_device.mapRect(bounds).toAlignedRect() & device_rect;
+  if (box.isEmpty()) {  // nothing of it shows, yet the painter is left as the drawing leaves it
+    paint(p);
+    return;
+  }
+  QImage layer(box.size(), QImage::Format_ARGB32_Premultiplied);
+  layer.fill(Qt::transparent);
+  layer.setDotsPerMeterX(qRound(dev->logicalDpiX() / 0.0254));
+  layer.setDotsPerMeterY(qRound(dev->logicalDpiY() / 0.0254));
+  const Pixels px{layer.bits(), layer.bytesPerLine(), layer.width(), layer.height()};
+  QRect dirty;
+  Left left;
+  {
+    QPainter qt(&layer);
+    FillDevice fd(px, &qt, QTransform(), *dev);
+    left = run_on(fd, p, to_device * QTransform::fromTranslate(-box.x(), -box.y()), paint);
+    dirty = fd.engine().dirty();
+  }
+  hand_back(p, left);
+  if (dirty.isEmpty()) return;
+  layer.setDevicePixelRatio(dpr);
+  p.save();
+  p.resetTransform();
+  p.drawImage(QPointF((box.x() + dirty.x()) / dpr, (box.y() + dirty.y()) / dpr), layer, QRectF(dirty));
+  p.restore();
+}
+
+}  // namespace korvane::raster

@@ -1,0 +1,301 @@
+#include "art/raster/fill_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <QFont>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <functional>
+#include <string>
+
+namespace korvane::testing {
+namespace {
+
+using Paint = std::function<void(QPainter&)>;
+
+constexpr int SIDE = 120;
+
+QImage blank(QColor ground = QColor(40, 90, 160)) {
+  QImage img(SIDE, SIDE, QImage::Format_ARGB32_Premultiplied);
+  img.fill(ground);
+  return img;
+}
+
+// What Qt alone paints.
+QImage by_qt(const Paint& paint, QImage img = blank()) {
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  paint(p);
+  return img;
+}
+
+// The same through our fill, straight into the image.
+QImage by_fill(const Paint& paint, QImage img = blank()) {
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  raster::paint_filled(p, QRectF(0, 0, SIDE, SIDE), paint);
+  return img;
+}
+
+struct Gap {
+  int worst = 0;         // largest channel difference
+  double mean = 0;       // mean channel difference over every pixel
+  int interior_off = 0;  // pixels off by more than 2 whose 3 × 3 neighbourhood is uniform in Qt's
+};
+
+int channel_gap(QRgb a, QRgb b) {
+  return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                   std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+}
+
+Gap compare(const QImage& want, const QImage& got) {
+  Gap g;
+  long total = 0;
+  for (int y = 0; y < want.height(); ++y)
+    for (int x = 0; x < want.width(); ++x) {
+      const int d = channel_gap(want.pixel(x, y), got.pixel(x, y));
+      g.worst = std::max(g.worst, d);
+      total += d;
+      bool uniform = true;
+      for (int dy = -1; dy <= 1 && uniform; ++dy)
+        for (int dx = -1; dx <= 1 && uniform; ++dx) {
+          const int u = std::clamp(x + dx, 0, want.width() - 1), v = std::clamp(y + dy, 0, want.height() - 1);
+          uniform = want.pixel(u, v) == want.pixel(x, y);
+        }
+      if (uniform && d > 2) ++g.interior_off;
+    }
+  g.mean = double(total) / (want.width() * want.height());
+  return g;
+}
+
+QPainterPath star(bool winding) {
+  QPainterPath s;
+  s.setFillRule(winding ? Qt::WindingFill : Qt::OddEvenFill);
+  const QPointF c(60, 60);
+  for (int k = 0; k < 5; ++k) {
+    const double a = -M_PI / 2 + k * 4 * M_PI / 5;
+    const QPointF at = c + 50 * QPointF(std::cos(a), std::sin(a));
+    if (k == 0)
+      s.moveTo(at);
+    else
+      s.lineTo(at);
+  }
+  s.closeSubpath();
+  return s;
+}
+
+QPainterPath ring(bool same_way) {
+  QPainterPath r;
+  r.addEllipse(QPointF(60, 60), 45, 35);
+  QPainterPath inner;
+  inner.addEllipse(QPointF(62, 58), 25, 18);
+  r.addPath(same_way ? inner : inner.toReversed());
+  return r;
+}
+
+TEST(FillEngine, SolidFillsLookAsQtPaintsThem) {
+  struct Case {
+    std::string name;
+    Paint paint;
+  };
+  const std::vector<Case> cases = {
+      {"ellipse",
+       [](QPainter& p) {
+         p.setPen(Qt::NoPen), p.setBrush(QColor(230, 120, 20)), p.drawEllipse(QPointF(60, 60), 40.3, 22.7);
+       }},
+      {"translucent ellipses over each other",
+       [](QPainter& p) {
+         p.setPen(Qt::NoPen);
+         p.setBrush(QColor(255, 255, 255, 90));
+         p.drawEllipse(QPointF(50, 60), 30, 30);
+         p.drawEllipse(QPointF(72, 55), 30, 20);
+       }},
+      {"rounded rectangle",
+       [](QPainter& p) {
+         p.setPen(Qt::NoPen), p.setBrush(Qt::black), p.drawRoundedRect(QRectF(10.5, 20.25, 90, 60), 12, 12);
+       }},
+      {"rectangles",
+       [](QPainter& p) {
+         p.setPen(Qt::NoPen), p.setBrush(Qt::yellow), p.drawRect(QRectF(3.3, 4.6, 50.2, 7.1)),
+             p.fillRect(QRectF(70, 70, 10, 30), Qt::red);
+       }},
+      {"odd-even star leaves its middle open",
+       [](QPainter& p) { p.setPen(Qt::NoPen), p.setBrush(Qt::white), p.drawPath(star(false)); }},
+      {"winding star fills its middle",
+       [](QPainter& p) { p.setPen(Qt::NoPen), p.setBrush(Qt::white), p.drawPath(star(true)); }},
+      {"ring run the other way round",
+       [](QPainter& p) {
+         QPainterPath r = ring(false);
+         r.setFillRule(Qt::WindingFill);
+         p.setPen(Qt::NoPen), p.setBrush(Qt::green), p.drawPath(r);
+       }},
+      {"ring the same way, odd-even",
+       [](QPainter& p) { p.setPen(Qt::NoPen), p.setBrush(Qt::green), p.drawPath(ring(true)); }},
+      {"sliver thinner than a pixel",
+       [](QPainter& p) {
+         const QPointF pts[] = {{5, 10}, {115, 14}, {115, 14.4}, {5, 10.3}};
+         p.setPen(Qt::NoPen), p.setBrush(Qt::white), p.drawPolygon(pts, 4);
+       }},
+      {"shapes over every edge of the picture",
+       [](QPainter& p) {
+         p.setPen(Qt::NoPen);
+         p.setBrush(QColor(200, 30, 90));
+         p.drawEllipse(QPointF(-5.5, 60), 30, 50);
+         p.drawEllipse(QPointF(125.2, 40), 30, 20);
+         p.drawEllipse(QPointF(60, -8.7), 20, 30);
+         p.drawEllipse(QPointF(70, 128), 40, 20);
+       }},
+      // Qt fills straight-ended lines one by one, round-ended ones as one outline.
+      {"lines of each cap, crossing",
+       [](QPainter& p) {
+         p.scale(1.3, 1.3);
+         for (const Qt::PenCapStyle cap : {Qt::FlatCap, Qt::SquareCap, Qt::RoundCap}) {
+           p.setPen(QPen(QColor(255, 255, 255, 150), 6.5, Qt::SolidLine, cap));
+           const QLineF lines[] = {{10, 10 + 25.0 * static_cast<int>(cap) / 16, 80, 30}, {20, 60, 40, 5}};
+           p.drawLines(lines, 2);
+           p.translate(2, 20);
+         }
+       }},
+      {"linear gradient, turned",
+       [](QPainter& p) {
+         p.translate(60, 60);
+         p.rotate(-20);
+         QLinearGradient g(QPointF(-40, -30), QPointF(30, 40));
+         g.setColorAt(0, QColor("#DDD6FE"));
+         g.setColorAt(0.55, QColor("#A78BFA"));
+         g.setColorAt(1, QColor(124, 58, 237, 120));
+         p.setPen(Qt::NoPen), p.setBrush(g), p.drawRoundedRect(QRectF(-45, -35, 90, 70), 10, 10);
+       }},
+      {"radial gradient fading out, on a squeezed painter",
+       [](QPainter& p) {
+         p.scale(1, 0.6);
+         QRadialGradient g(QPointF(60, 90), 50);
+         g.setColorAt(0, QColor(0, 0, 0, 200));
+         g.setColorAt(1, QColor(0, 0, 0, 0));
+         p.setPen(Qt::NoPen), p.setBrush(g), p.drawEllipse(QPointF(60, 90), 55, 45);
+       }},
+      {"rotated and scaled",
+       [](QPainter& p) {
+         p.translate(60, 60);
+         p.rotate(33);
+         p.scale(1.7, 0.8);
+         p.setPen(Qt::NoPen), p.setBrush(QColor(10, 200, 180, 200)),
+             p.drawRoundedRect(QRectF(-30, -25, 60, 50), 9, 9);
+       }},
+  };
+  for (const Case& c : cases) {
+    const Gap g = compare(by_qt(c.paint), by_fill(c.paint));
+    EXPECT_EQ(g.interior_off, 0) << c.name;
+    EXPECT_LE(g.worst, 48) << c.name;  // an antialiased edge pixel, never a wrong area
+    EXPECT_LT(g.mean, 0.4) << c.name;
+  }
+}
+
+// Pictures, text and clipped fills go to Qt on the same pixels, in order with our own fills.
+TEST(FillEngine, PicturesTextAndClippedFillsArePaintedByQtInOrder) {
+  QImage dot(9, 9, QImage::Format_ARGB32_Premultiplied);
+  dot.fill(QColor(250, 0, 250));
+  const Paint paint = [&](QPainter& p) {
+    QLinearGradient g(QPointF(0, 0), QPointF(120, 0));
+    g.setColorAt(0, Qt::red);
+    g.setColorAt(1, Qt::blue);
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    p.drawEllipse(QPointF(60, 60), 50, 40);
+    p.setBrush(QColor(255, 255, 255, 160));
+    p.drawEllipse(QPointF(50, 50), 20, 20);
+    p.setPen(QPen(Qt::black, 3));
+    p.drawLine(QPointF(10, 100), QPointF(110, 20));
+    p.setPen(Qt::NoPen);
+    p.drawImage(QPointF(80, 80), dot);
+    QFont f;
+    f.setPixelSize(14);
+    p.setFont(f);
+    p.setPen(Qt::yellow);
+    p.drawText(QPointF(20, 30), QStringLiteral("z"));
+    p.setClipRect(QRectF(0, 0, 60, 120));
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(60, 95), 20, 12);  // clipped: Qt's
+  };
+  const QImage want = by_qt(paint);
+  const Gap direct = compare(want, by_fill(paint));
+  EXPECT_EQ(direct.interior_off, 0);
+  EXPECT_LE(direct.worst, 48);
+  EXPECT_EQ(want.pixel(70, 95), by_fill(paint).pixel(70, 95));  // the clip held
+
+  // Through a layer: onto a pixmap, which is not an image we can write into.
+  QPixmap pm(SIDE, SIDE);
+  pm.fill(QColor(40, 90, 160));
+  {
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    raster::paint_filled(p, QRectF(0, 0, SIDE, SIDE), paint);
+  }
+  const Gap layered = compare(want, pm.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied));
+  EXPECT_EQ(layered.interior_off, 0);
+  EXPECT_LE(layered.worst, 48);
+
+  // Straight into an image of twice as many pixels as its size says.
+  QImage sharp(2 * SIDE, 2 * SIDE, QImage::Format_ARGB32_Premultiplied);
+  sharp.setDevicePixelRatio(2);
+  sharp.fill(QColor(40, 90, 160));
+  QImage sharp_qt = sharp;
+  sharp_qt.detach();
+  const Gap doubled = compare(by_qt(paint, sharp_qt), by_fill(paint, sharp));
+  EXPECT_EQ(doubled.interior_off, 0);
+  EXPECT_LE(doubled.worst, 48);
+}
+
+TEST(FillEngine, ALayerKeepsToTheCallersClipAndBounds) {
+  const Paint paint = [](QPainter& p) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(0, 0, SIDE, SIDE));
+  };
+  QImage img = blank();
+  {
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setClipRect(QRect(20, 20, 30, 30));
+    raster::paint_filled(p, QRectF(0, 0, SIDE, SIDE), paint);
+  }
+  EXPECT_EQ(img.pixel(30, 30), qRgb(255, 255, 255));
+  EXPECT_EQ(img.pixel(10, 10), blank().pixel(10, 10));
+  EXPECT_EQ(img.pixel(60, 60), blank().pixel(60, 60));
+}
+
+TEST(FillEngine, ThePainterComesBackAsTheDrawingLeftIt) {
+  QImage img = blank();
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.translate(5, 7);
+  p.setPen(QPen(Qt::red, 2));
+  const QTransform before = p.transform();
+  bool nested = false;
+  raster::paint_filled(p, QRectF(0, 0, SIDE, SIDE), [&](QPainter& q) {
+    EXPECT_EQ(q.pen().color(), QColor(Qt::red));  // it starts from the caller's state
+    q.scale(2, 2);
+    q.setBrush(Qt::blue);
+    q.setPen(Qt::NoPen);
+    q.drawEllipse(QPointF(10, 10), 5, 5);
+    raster::paint_filled(q, QRectF(0, 0, 10, 10), [&](QPainter& r) { nested = raster::is_filled(r); });
+  });
+  EXPECT_TRUE(nested);
+  EXPECT_EQ(p.transform(), before);
+  EXPECT_EQ(p.pen().style(), Qt::NoPen);
+  EXPECT_EQ(p.brush().color(), QColor(Qt::blue));
+  EXPECT_FALSE(p.hasClipping());
+
+  // Without antialiasing the drawing gets the painter itself.
+  p.setRenderHint(QPainter::Antialiasing, false);
+  bool direct = false;
+  raster::paint_filled(p, QRectF(0, 0, SIDE, SIDE), [&](QPainter& q) { direct = &q == &p; });
+  EXPECT_TRUE(direct);
+}
+
+}  // namespace
+}  // namespace korvane::testing
