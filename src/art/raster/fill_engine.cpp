@@ -8,16 +8,13 @@
 #include <QRgba64>
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
 #include <optional>
 #include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace korvane::raster {
 namespace {
@@ -115,8 +112,9 @@ class Scan {
     stride_ = static_cast<size_t>(bw_) + 2;
     const size_t cells = stride_ * static_cast<size_t>(bh_);
     if (acc_.size() < cells) acc_.resize(cells, 0.0f);
-    lo_.assign(static_cast<size_t>(bh_), INT_MAX);
-    hi_.assign(static_cast<size_t>(bh_), -1);
+    words_ = (stride_ + 63) / 64;
+    if (touched_.size() < words_ * static_cast<size_t>(bh_))
+      touched_.resize(words_ * static_cast<size_t>(bh_), 0);
 
     const size_t n = o.pts.size();
     for (size_t s = 0; s < o.starts.size(); ++s) {
@@ -175,73 +173,85 @@ class Scan {
       return;
     }
     // The share of column c is the area right of the piece within it: F(c) − F(c − 1), with F(c)
-    // the piece's height times ∫ clamp(c + 1 − x, 0, 1) dx over its span, divided by the span.
+    // the piece's height times ∫ clamp(c + 1 − x, 0, 1) dx over its span, divided by the span. The
+    // first and last columns hold triangles, each column between them s.
     const double s = d / (xr - xl);
-    double prev = 0;
-    for (int c = cl; c <= cr; ++c) {
-      double g = std::max(0.0, std::min(xr, double(c)) - xl);
-      const double a = std::max(xl, double(c)), b = std::min(xr, double(c + 1));
-      if (b > a) g += ((c + 1 - a) * (c + 1 - a) - (c + 1 - b) * (c + 1 - b)) / 2;
-      const double f = s * g;
-      row[c] += static_cast<float>(f - prev);
-      prev = f;
+    const double fl = s * (cl + 1 - xl) * (cl + 1 - xl) / 2;
+    row[cl] += static_cast<float>(fl);
+    double prev = fl;
+    if (cr > cl + 1) {
+      row[cl + 1] += static_cast<float>(s * (cl + 1.5 - xl) - fl);
+      const auto step = static_cast<float>(s);
+      for (int c = cl + 2; c < cr; ++c) row[c] += step;
+      prev = s * (cr - 0.5 - xl);
     }
-    row[cr + 1] += static_cast<float>(d - prev);
+    const double tail = cr + 1 - xr;
+    const double fr = s * ((cr - xl) + (1 - tail * tail) / 2);
+    row[cr] += static_cast<float>(fr - prev);
+    row[cr + 1] += static_cast<float>(d - fr);
     note(r, cl, cr + 1);
   }
 
+  // Cells lo … hi of row r now hold a share of an edge.
   void note(int r, int lo, int hi) {
-    int& l = lo_[static_cast<size_t>(r)];
-    int& h = hi_[static_cast<size_t>(r)];
-    l = std::min(l, lo);
-    h = std::max(h, hi);
+    uint64_t* w = touched_.data() + static_cast<size_t>(r) * words_;
+    for (int c = lo; c <= hi; ++c) w[c >> 6] |= uint64_t{1} << (c & 63);
   }
 
   void sweep(const Source& src, bool even_odd, const Pixels& px, QRect& dirty) {
     // Locals: the pixel stores below could otherwise alias the members and reload them.
     const int x0 = x0_, y0 = y0_, bw = bw_, bh = bh_;
+    const size_t words = words_;
     const uint32_t col = src.col;
     const bool solid = src.table == nullptr;
-    const uint32_t opaque = solid && (col >> 24) == 255;
+    const bool opaque = solid && (col >> 24) == 255;
     int left = INT_MAX, right = -1, top = INT_MAX, bottom = -1;
     for (int r = 0; r < bh; ++r) {
-      const int lo = lo_[static_cast<size_t>(r)], hi = hi_[static_cast<size_t>(r)];
-      if (hi < 0) continue;
       float* row = acc_.data() + static_cast<size_t>(r) * stride_;
+      uint64_t* w = touched_.data() + static_cast<size_t>(r) * words;
       auto* dst = reinterpret_cast<uint32_t*>(px.bits + (y0 + r) * px.stride) + x0;
-      const int end = std::min(hi, bw - 1);
-      float sum = 0;
       int first = INT_MAX, last = -1;
-      for (int c = lo; c <= end;) {
-        sum += row[c];
-        row[c] = 0;
-        float cov = std::abs(sum);
-        if (even_odd) {
-          cov = std::fmod(cov, 2.0f);
-          if (cov > 1) cov = 2 - cov;
-        } else if (cov > 1) {
-          cov = 1;
+      // From one touched cell to the next the running sum, and so the coverage, stay as they
+      // are: each such run is painted at once.
+      const auto paint = [&](int c, int e, uint32_t a) {
+        e = std::min(e, bw);
+        if (a == 0 || c >= e) return;
+        first = std::min(first, c);
+        last = e - 1;
+        if (a == 255 && opaque) {
+          std::fill(dst + c, dst + e, col);
+        } else if (!solid) {
+          gradient_run(src, dst, c, e, x0, y0 + r, a);
+        } else {
+          const uint32_t s = a == 255 ? col : byte_mul(col, a);
+          const uint32_t keep = 255 - (s >> 24);
+          for (int x = c; x < e; ++x) dst[x] = s + byte_mul(dst[x], keep);
         }
-        // Between the cells an edge touched, the sum and so the coverage stay as they are: the
-        // whole run is painted at once.
-        const int e = next_touched(row, c + 1, end);
-        const auto a = static_cast<uint32_t>(cov * 255 + 0.5f);
-        if (a != 0) {
-          first = std::min(first, c);
-          last = e - 1;
-          if (a == 255 && opaque) {
-            std::fill(dst + c, dst + e, col);
-          } else if (!solid) {
-            gradient_run(src, dst, c, e, x0, y0 + r, a);
-          } else {
-            const uint32_t s = a == 255 ? col : byte_mul(col, a);
-            const uint32_t keep = 255 - (s >> 24);
-            for (int x = c; x < e; ++x) dst[x] = s + byte_mul(dst[x], keep);
+      };
+      float sum = 0;
+      int from = -1;
+      uint32_t alpha = 0;
+      for (size_t k = 0; k < words; ++k) {
+        uint64_t bits = w[k];
+        w[k] = 0;
+        while (bits) {
+          const int c = static_cast<int>(k * 64) + std::countr_zero(bits);
+          bits &= bits - 1;
+          if (from >= 0) paint(from, c, alpha);
+          sum += row[c];
+          row[c] = 0;
+          float cov = std::abs(sum);
+          if (even_odd) {
+            cov = std::fmod(cov, 2.0f);
+            if (cov > 1) cov = 2 - cov;
+          } else if (cov > 1) {
+            cov = 1;
           }
+          alpha = static_cast<uint32_t>(cov * 255 + 0.5f);
+          from = c;
         }
-        c = e;
       }
-      for (int c = std::max(lo, end + 1); c <= hi; ++c) row[c] = 0;
+      if (from >= 0) paint(from, bw, alpha);
       if (last >= 0) {
         left = std::min(left, first);
         right = std::max(right, last);
@@ -256,37 +266,32 @@ class Scan {
   // from one pixel centre to the next.
   static void gradient_run(const Source& src, uint32_t* dst, int c, int e, int x0, int y, uint32_t a) {
     const double cx = x0 + c + 0.5, cy = y + 0.5;
-    double u = src.ux * cx + src.uy * cy + src.u0;
-    double v = src.vx * cx + src.vy * cy + src.v0;
+    const double u = src.ux * cx + src.uy * cy + src.u0;
     const uint32_t* table = src.table;
-    for (int x = c; x < e; ++x, u += src.ux, v += src.vx) {
-      const double t = src.radial ? std::sqrt(u * u + v * v) : u;
-      const uint32_t g = table[std::clamp(static_cast<int>(t * 255 + 0.5), 0, 255)];
+    const auto put = [&](int x, uint32_t g) {
       const uint32_t s = a == 255 ? g : byte_mul(g, a);
       const uint32_t keep = 255 - (s >> 24);
       dst[x] = keep == 0 ? s : s + byte_mul(dst[x], keep);
+    };
+    if (!src.radial) {
+      // The table index itself moves by a fixed step.
+      auto i = static_cast<float>(u * 255 + 0.5);
+      const auto di = static_cast<float>(src.ux * 255);
+      for (int x = c; x < e; ++x, i += di) put(x, table[std::clamp(static_cast<int>(i), 0, 255)]);
+      return;
     }
-  }
-
-  // The first cell from `from` to `end` that an edge touched, or end + 1. Untouched cells hold +0.
-  static int next_touched(const float* row, int from, int end) {
-    int e = from;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    while (e + 3 <= end) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + e));
-      if (_mm_movemask_epi8(_mm_cmpeq_epi32(v, zero)) != 0xffff) break;
-      e += 4;
-    }
-#endif
-    while (e <= end && row[e] == 0) ++e;
-    return e;
+    auto fu = static_cast<float>(u), fv = static_cast<float>(src.vx * cx + src.vy * cy + src.v0);
+    const auto du = static_cast<float>(src.ux), dv = static_cast<float>(src.vx);
+    for (int x = c; x < e; ++x, fu += du, fv += dv)
+      put(x, table[std::clamp(static_cast<int>(std::sqrt(fu * fu + fv * fv) * 255 + 0.5f), 0, 255)]);
   }
 
   int x0_ = 0, y0_ = 0, bw_ = 0, bh_ = 0;
   size_t stride_ = 0;
   std::vector<float> acc_;
-  std::vector<int> lo_, hi_;
+  // One bit per cell of each row: set where an edge left a share, cleared as the row is swept.
+  size_t words_ = 0;
+  std::vector<uint64_t> touched_;
 };
 
 // Scratch memory of one thread: fills run on the interface thread and on pool threads.
