@@ -5,6 +5,7 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainterPath>
+#include <QRegion>
 #include <QRgba64>
 #include <algorithm>
 #include <array>
@@ -24,10 +25,32 @@ namespace {
 constexpr double TOLERANCE = 0.1;
 
 // Premultiplied ARGB32 pixels we write into.
+// Where the pixels may be painted, row by row: the spans [x, y) of device row r are
+// spans[first[r]] … spans[first[r + 1] − 1], left to right.
+struct RowClip {
+  std::vector<int> first;
+  std::vector<std::pair<int, int>> spans;
+
+  explicit RowClip(const QRegion& region, int height) : first(static_cast<size_t>(height) + 1, 0) {
+    // Count the spans of each row, then lay them out; a region's rectangles of one band come left
+    // to right.
+    for (const QRect& r : region)
+      for (int y = std::max(0, r.top()); y <= std::min(height - 1, r.bottom()); ++y)
+        ++first[static_cast<size_t>(y) + 1];
+    for (size_t y = 1; y < first.size(); ++y) first[y] += first[y - 1];
+    spans.resize(static_cast<size_t>(first.back()));
+    std::vector<int> at(first.begin(), first.end() - 1);
+    for (const QRect& r : region)
+      for (int y = std::max(0, r.top()); y <= std::min(height - 1, r.bottom()); ++y)
+        spans[static_cast<size_t>(at[static_cast<size_t>(y)]++)] = {r.left(), r.right() + 1};
+  }
+};
+
 struct Pixels {
   uchar* bits = nullptr;
   qsizetype stride = 0;
   int w = 0, h = 0;
+  const RowClip* clip = nullptr;  // none: all of them
 };
 
 // x * a / 255 for each byte of x, rounded as Qt's raster engine rounds it.
@@ -213,9 +236,7 @@ class Scan {
       int first = INT_MAX, last = -1;
       // From one touched cell to the next the running sum, and so the coverage, stay as they
       // are: each such run is painted at once.
-      const auto paint = [&](int c, int e, uint32_t a) {
-        e = std::min(e, bw);
-        if (a == 0 || c >= e) return;
+      const auto run = [&](int c, int e, uint32_t a) {
         first = std::min(first, c);
         last = e - 1;
         if (a == 255 && opaque) {
@@ -226,6 +247,17 @@ class Scan {
           const uint32_t s = a == 255 ? col : byte_mul(col, a);
           const uint32_t keep = 255 - (s >> 24);
           for (int x = c; x < e; ++x) dst[x] = s + byte_mul(dst[x], keep);
+        }
+      };
+      const auto paint = [&](int c, int e, uint32_t a) {
+        e = std::min(e, bw);
+        if (a == 0 || c >= e) return;
+        if (!px.clip) return run(c, e, a);
+        const auto y = static_cast<size_t>(y0 + r);
+        for (int i = px.clip->first[y]; i < px.clip->first[y + 1]; ++i) {
+          const auto [from, to] = px.clip->spans[static_cast<size_t>(i)];
+          const int a0 = std::max(c, from - x0), a1 = std::min(e, to - x0);
+          if (a0 < a1) run(a0, a1, a);
         }
       };
       float sum = 0;
@@ -310,8 +342,9 @@ constexpr auto FILL_ENGINE = static_cast<QPaintEngine::Type>(QPaintEngine::User 
 class FillEngine : public QPaintEngine {
  public:
   // to_qt maps device pixels to qt's own coordinates.
-  FillEngine(const Pixels& px, QPainter* qt, const QTransform& to_qt)
-      : QPaintEngine(AllFeatures), px_(px), qt_(qt), to_qt_(to_qt) {}
+  // outer is the caller's clip in device pixels when px has one.
+  FillEngine(const Pixels& px, QPainter* qt, const QTransform& to_qt, const QRegion& outer)
+      : QPaintEngine(AllFeatures), px_(px), qt_(qt), to_qt_(to_qt), outer_(outer) {}
 
   bool begin(QPaintDevice*) override { return true; }
   bool end() override { return true; }
@@ -631,11 +664,13 @@ class FillEngine : public QPaintEngine {
     stale_ = {};
     if (f & (DirtyClipEnabled | DirtyTransform)) {
       if (f & DirtyClipEnabled) {
-        qt_->setClipping(false);
-        if (clipped()) {
-          qt_->setTransform(to_qt_);
-          qt_->setClipPath(*clip_);
-        }
+        // The caller's own clip, then the drawing's within it.
+        qt_->setTransform(to_qt_);
+        if (px_.clip)
+          qt_->setClipRegion(outer_);
+        else
+          qt_->setClipping(false);
+        if (clipped()) qt_->setClipPath(*clip_, px_.clip ? Qt::IntersectClip : Qt::ReplaceClip);
       }
       qt_->setTransform(tr_ * to_qt_);
     }
@@ -659,6 +694,7 @@ class FillEngine : public QPaintEngine {
   Pixels px_;
   QPainter* qt_;
   QTransform to_qt_;
+  QRegion outer_;
   QRect dirty_;
   DirtyFlags stale_ = AllDirty;
   QTransform tr_;
@@ -680,8 +716,9 @@ class FillEngine : public QPaintEngine {
 // The device our painter opens: pixels in device units, measured like the device they stand for.
 class FillDevice : public QPaintDevice {
  public:
-  FillDevice(const Pixels& px, QPainter* qt, const QTransform& to_qt, const QPaintDevice& like)
-      : engine_(px, qt, to_qt), px_(px), like_(like) {}
+  FillDevice(const Pixels& px, QPainter* qt, const QTransform& to_qt, const QPaintDevice& like,
+             const QRegion& outer = {})
+      : engine_(px, qt, to_qt, outer), px_(px), like_(like) {}
   ~FillDevice() override = default;
   QPaintEngine* paintEngine() const override { return &engine_; }
   const FillEngine& engine() const { return engine_; }
@@ -750,6 +787,24 @@ void hand_back(QPainter& p, const Left& left) {
   p.setFont(left.font);
 }
 
+// The painter's clip in device pixels, when it is none (an empty region then) or a region of
+// whole pixels we can keep to ourselves: set as a region, under a whole-pixel translation.
+std::optional<QRegion> device_clip(const QPainter& p) {
+  if (!p.hasClipping()) return QRegion();
+  const QTransform t = p.deviceTransform();
+  if (t.type() > QTransform::TxTranslate || t.dx() != std::round(t.dx()) || t.dy() != std::round(t.dy()))
+    return std::nullopt;
+  // Only straight edges along the pixel grid: anything else has antialiased edges.
+  const QPainterPath path = p.clipPath();
+  for (int i = 0, n = path.elementCount(); i < n; ++i) {
+    const QPainterPath::Element& e = path.elementAt(i);
+    if (e.isCurveTo() || e.x != std::round(e.x) || e.y != std::round(e.y)) return std::nullopt;
+    if (e.isLineTo() && i > 0 && e.x != path.elementAt(i - 1).x && e.y != path.elementAt(i - 1).y)
+      return std::nullopt;
+  }
+  return p.clipRegion().translated(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
+}
+
 }  // namespace
 
 bool is_filled(const QPainter& p) {
@@ -768,17 +823,22 @@ void paint_filled(QPainter& p, const QRectF& bounds, const std::function<void(QP
     return;
   }
   const double dpr = dev->devicePixelRatio();
-  // An image painted with no clip and no view transform takes our fills straight into its pixels.
-  if (dev->devType() == QInternal::Image && !p.hasClipping() && p.combinedTransform() == p.worldTransform()) {
+  // An image painted with no view transform, and no clip or one of whole pixels, takes our fills
+  // straight into its pixels.
+  if (dev->devType() == QInternal::Image && p.combinedTransform() == p.worldTransform() &&
+      static_cast<QImage*>(dev)->format() == QImage::Format_ARGB32_Premultiplied) {
     auto* image = static_cast<QImage*>(dev);
-    if (image->format() == QImage::Format_ARGB32_Premultiplied) {
+    std::optional<QRegion> outer = device_clip(p);
+    if (outer) {
       // The painter already holds these pixels; reading them through the const accessor keeps the
       // image from detaching under it.
+      const std::optional<RowClip> rows =
+          p.hasClipping() ? std::optional<RowClip>(std::in_place, *outer, image->height()) : std::nullopt;
       const Pixels px{const_cast<uchar*>(image->constBits()), image->bytesPerLine(), image->width(),
-                      image->height()};
+                      image->height(), rows ? &*rows : nullptr};
       // Whatever we cannot fill ourselves is painted by p itself, in the state it is given.
       p.save();
-      FillDevice fd(px, &p, QTransform::fromScale(1 / dpr, 1 / dpr), *dev);
+      FillDevice fd(px, &p, QTransform::fromScale(1 / dpr, 1 / dpr), *dev, *outer);
       const Left left = run_on(fd, p, to_device, paint);
       p.restore();
       hand_back(p, left);

@@ -250,22 +250,51 @@ TEST(FillEngine, PicturesTextAndClippedFillsArePaintedByQtInOrder) {
   EXPECT_LE(doubled.worst, 48);
 }
 
-TEST(FillEngine, ALayerKeepsToTheCallersClipAndBounds) {
-  const Paint paint = [](QPainter& p) {
+// The caller's clip holds for our fills and Qt's alike: a region of whole pixels, also moved by the
+// painter's translation, and a clip path with its antialiased edge.
+TEST(FillEngine, TheCallersClipHolds) {
+  QImage dot(SIDE, SIDE, QImage::Format_ARGB32_Premultiplied);
+  dot.fill(QColor(250, 0, 250));
+  const Paint paint = [&](QPainter& p) {
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::white);
-    p.drawRect(QRectF(0, 0, SIDE, SIDE));
+    p.drawRect(QRectF(0, 0, SIDE, 60));
+    p.drawImage(QPointF(0, 60), dot);
   };
-  QImage img = blank();
-  {
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setClipRect(QRect(20, 20, 30, 30));
-    raster::paint_filled(p, QRectF(0, 0, SIDE, SIDE), paint);
+  const QRegion region = QRegion(20, 20, 30, 60) + QRegion(70, 40, 20, 60);
+  QPainterPath round;
+  round.addEllipse(QPointF(60, 60), 35.5, 30.3);
+  struct Case {
+    std::string name;
+    std::function<void(QPainter&)> clip;
+  };
+  const std::vector<Case> cases = {
+      {"region", [&](QPainter& p) { p.setClipRegion(region); }},
+      {"region, translated painter",
+       [&](QPainter& p) {
+         p.translate(3, -2);
+         p.setClipRegion(region.translated(-3, 2));
+       }},
+      {"path", [&](QPainter& p) { p.setClipPath(round); }},
+  };
+  for (const Case& c : cases) {
+    QImage want = blank(), got = blank();
+    {
+      QPainter p(&want);
+      p.setRenderHint(QPainter::Antialiasing);
+      c.clip(p);
+      paint(p);
+    }
+    {
+      QPainter p(&got);
+      p.setRenderHint(QPainter::Antialiasing);
+      c.clip(p);
+      raster::paint_filled(p, QRectF(-10, -10, SIDE + 20, SIDE + 20), paint);
+    }
+    const Gap g = compare(want, got);
+    EXPECT_EQ(g.interior_off, 0) << c.name;
+    EXPECT_LE(g.worst, 48) << c.name;
   }
-  EXPECT_EQ(img.pixel(30, 30), qRgb(255, 255, 255));
-  EXPECT_EQ(img.pixel(10, 10), blank().pixel(10, 10));
-  EXPECT_EQ(img.pixel(60, 60), blank().pixel(60, 60));
 }
 
 TEST(FillEngine, ThePainterComesBackAsTheDrawingLeftIt) {
