@@ -24,6 +24,12 @@ namespace {
 // antialiased edge shows.
 constexpr double TOLERANCE = 0.1;
 
+// How many straight pieces a curve is cut into: n rounded up, within [lo, hi] even when n is
+// not a number or infinite.
+int pieces(double n, int lo, int hi) {
+  return n >= lo ? (n < hi ? static_cast<int>(std::ceil(n)) : hi) : lo;
+}
+
 // Premultiplied ARGB32 pixels we write into.
 // Where the pixels may be painted, row by row: the spans [x, y) of device row r are
 // spans[first[r]] … spans[first[r + 1] − 1], left to right.
@@ -83,7 +89,7 @@ struct Outline {
     const QPointF p0 = pts.back();
     const auto len = [](const QPointF& v) { return std::sqrt(v.x() * v.x() + v.y() * v.y()); };
     const double l = len(c1 - p0) + len(c2 - c1) + len(to - c2);
-    const int n = std::clamp(static_cast<int>(std::ceil(0.4 * std::sqrt(l / TOLERANCE))), 1, 256);
+    const int n = pieces(0.4 * std::sqrt(l / TOLERANCE), 1, 256);
     for (int i = 1; i < n; ++i) {
       const double t = static_cast<double>(i) / n, s = 1 - t;
       pts.push_back(s * s * s * p0 + 3 * s * s * t * c1 + 3 * s * t * t * c2 + t * t * t * to);
@@ -118,17 +124,21 @@ class Scan {
   void fill(const Outline& o, const Source& src, bool even_odd, const Pixels& px, QRect& dirty) {
     if (o.pts.empty()) return;
     double minx = o.pts[0].x(), maxx = minx, miny = o.pts[0].y(), maxy = miny;
+    bool finite = true;
     for (const QPointF& q : o.pts) {
+      finite = finite && std::isfinite(q.x()) && std::isfinite(q.y());
       minx = std::min(minx, q.x());
       maxx = std::max(maxx, q.x());
       miny = std::min(miny, q.y());
       maxy = std::max(maxy, q.y());
     }
-    if (!(minx < maxx) || !(miny < maxy)) return;  // no area, or not finite
-    x0_ = std::max(0, static_cast<int>(std::floor(std::max(minx, -1.0))));
-    y0_ = std::max(0, static_cast<int>(std::floor(std::max(miny, -1.0))));
-    const int x1 = std::min(px.w, static_cast<int>(std::ceil(std::min(maxx, double(px.w)))));
-    const int y1 = std::min(px.h, static_cast<int>(std::ceil(std::min(maxy, double(px.h)))));
+    // A shape with a point at infinity or not a number has no area Qt would paint either.
+    if (!finite || !(minx < maxx) || !(miny < maxy)) return;
+    const auto cell = [](double v, int limit) { return std::clamp(v, -1.0, double(limit)); };
+    x0_ = std::max(0, static_cast<int>(std::floor(cell(minx, px.w))));
+    y0_ = std::max(0, static_cast<int>(std::floor(cell(miny, px.h))));
+    const int x1 = std::min(px.w, static_cast<int>(std::ceil(cell(maxx, px.w))));
+    const int y1 = std::min(px.h, static_cast<int>(std::ceil(cell(maxy, px.h))));
     if (x1 <= x0_ || y1 <= y0_) return;
     bw_ = x1 - x0_;
     bh_ = y1 - y0_;
@@ -446,7 +456,7 @@ class FillEngine : public QPaintEngine {
     const double radius = std::max(std::hypot(ax.x(), ax.y()), std::hypot(ay.x(), ay.y()));
     if (!(radius > 0)) return;
     const double step = 2 * std::acos(std::max(-1.0, 1 - TOLERANCE / radius));
-    const int n = std::clamp(static_cast<int>(std::ceil(2 * std::numbers::pi / step)), 8, 1024);
+    const int n = pieces(2 * std::numbers::pi / step, 8, 1024);
     Outline& o = outline();
     o.clear();
     const double dc = std::cos(2 * std::numbers::pi / n), ds = std::sin(2 * std::numbers::pi / n);
@@ -616,7 +626,7 @@ class FillEngine : public QPaintEngine {
       // Each end a half circle, cut into chords within the tolerance of its image.
       const double radius = h * std::max(std::hypot(tr_.m11(), tr_.m12()), std::hypot(tr_.m21(), tr_.m22()));
       const double step = 2 * std::acos(std::max(-1.0, 1 - TOLERANCE / std::max(radius, TOLERANCE)));
-      const int k = std::clamp(static_cast<int>(std::ceil(std::numbers::pi / step)), 2, 256);
+      const int k = pieces(std::numbers::pi / step, 2, 256);
       const auto half = [&](const QPointF& c, const QPointF& r0) {
         for (int i = 0; i <= k; ++i) {
           const double t = std::numbers::pi * i / k;

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -295,6 +296,37 @@ TEST(FillEngine, TheCallersClipHolds) {
     EXPECT_EQ(g.interior_off, 0) << c.name;
     EXPECT_LE(g.worst, 48) << c.name;
   }
+}
+
+// Points at infinity, not numbers or far away paint nothing, and a shape of huge coordinates
+// stays inside the picture's memory (the sanitizers watch it).
+TEST(FillEngine, WildCoordinatesPaintNothingAmiss) {
+  const double nan = std::nan(""), inf = INFINITY;
+  const Paint wild = [&](QPainter& p) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    const QPointF tris[][3] = {{{nan, 10}, {50, 50}, {10, 80}},
+                               {{-inf, 10}, {50, 50}, {10, inf}},
+                               {{5e9, 5e9}, {6e9, 5e9}, {6e9, 6e9}}};
+    for (const auto& tri : tris) p.drawPolygon(tri, 3);
+    p.drawEllipse(QPointF(nan, 50), 10, 10);
+    p.drawEllipse(QPointF(50, 50), inf, 10);
+    QPainterPath curve(QPointF(10, 10));
+    curve.cubicTo(QPointF(inf, 0), QPointF(50, nan), QPointF(90, 90));
+    p.drawPath(curve);
+    p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(nan, 0), QPointF(40, 40));
+    p.setPen(QPen(Qt::white, inf, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(20, 20), QPointF(40, 40));
+  };
+  EXPECT_EQ(by_fill(wild), blank());
+  const QImage huge = by_fill([](QPainter& p) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    const QPointF tri[] = {{-1e300, -1e300}, {1e300, -1e300}, {0, 1e300}};
+    p.drawPolygon(tri, 3);
+  });
+  EXPECT_EQ(huge.pixel(60, 60), qRgb(255, 255, 255));
 }
 
 TEST(FillEngine, ThePainterComesBackAsTheDrawingLeftIt) {
