@@ -49,7 +49,7 @@ void BM_GameFrameAt1520x840(benchmark::State& state) {
     benchmark::DoNotOptimize(img.constBits());
   }
 }
-BENCHMARK(BM_GameFrameAt1520x840)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameFrameAt1520x840)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 void BM_GameStep(benchmark::State& state) {
   auto clock = std::make_shared<ManualClock>();

@@ -29,7 +29,7 @@ void BM_PetViewFrameAt260pxWithEveryAccessory(benchmark::State& state) {
     benchmark::DoNotOptimize(img.constBits());
   }
 }
-BENCHMARK(BM_PetViewFrameAt260pxWithEveryAccessory)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PetViewFrameAt260pxWithEveryAccessory)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 }  // namespace
 }  // namespace korvane

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "art/cat/cat.h"
+#include "art/raster/fill_engine.h"
 
 namespace korvane::game {
 
@@ -202,7 +203,9 @@ void _draw_obj(QPainter& p, const FallingObject& o) {
   p.restore();
 }
 
-void paint_play_area(QPainter& p, const Game& g, const QSizeF& size) {
+namespace {
+
+void paint_frame(QPainter& p, const Game& g, const QSizeF& size) {
   const Kit& k = kit();
   p.save();
   p.setRenderHint(QPainter::Antialiasing, true);
@@ -273,6 +276,15 @@ void paint_play_area(QPainter& p, const Game& g, const QSizeF& size) {
       p.drawText(k.lock, Qt::AlignCenter | Qt::TextWordWrap, QString::fromStdString(g.lock_text));
     }
   }
+  p.restore();
+}
+
+}  // namespace
+
+void paint_play_area(QPainter& p, const Game& g, const QSizeF& size) {
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, true);
+  raster::paint_filled(p, QRectF(QPointF(), size), [&](QPainter& q) { paint_frame(q, g, size); });
   p.restore();
 }
 

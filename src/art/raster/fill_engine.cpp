@@ -23,6 +23,8 @@ namespace {
 // How far, in device pixels, a flattened curve may lie inside the true one: well below what an
 // antialiased edge shows.
 constexpr double TOLERANCE = 0.1;
+// The most pixels a layer may have.
+constexpr qint64 MAX_LAYER = 1 << 19;
 
 // How many straight pieces a curve is cut into: n rounded up, within [lo, hi] even when n is
 // not a number or infinite.
@@ -57,6 +59,8 @@ struct Pixels {
   qsizetype stride = 0;
   int w = 0, h = 0;
   const RowClip* clip = nullptr;  // none: all of them
+  // A clip rectangle of the drawing itself, in whole device pixels.
+  std::optional<QRectF> box;
 };
 
 // x * a / 255 for each byte of x, rounded as Qt's raster engine rounds it.
@@ -135,6 +139,13 @@ class Scan {
     // A shape with a point at infinity or not a number has no area Qt would paint either.
     if (!finite || !(minx < maxx) || !(miny < maxy)) return;
     const auto cell = [](double v, int limit) { return std::clamp(v, -1.0, double(limit)); };
+    if (px.box) {
+      minx = std::max(minx, px.box->left());
+      maxx = std::min(maxx, px.box->right());
+      miny = std::max(miny, px.box->top());
+      maxy = std::min(maxy, px.box->bottom());
+      if (!(minx < maxx) || !(miny < maxy)) return;
+    }
     x0_ = std::max(0, static_cast<int>(std::floor(cell(minx, px.w))));
     y0_ = std::max(0, static_cast<int>(std::floor(cell(miny, px.h))));
     const int x1 = std::min(px.w, static_cast<int>(std::ceil(cell(maxx, px.w))));
@@ -259,8 +270,7 @@ class Scan {
           for (int x = c; x < e; ++x) dst[x] = s + byte_mul(dst[x], keep);
         }
       };
-      const auto paint = [&](int c, int e, uint32_t a) {
-        e = std::min(e, bw);
+      const auto spans = [&](int c, int e, uint32_t a) {
         if (a == 0 || c >= e) return;
         if (!px.clip) return run(c, e, a);
         const auto y = static_cast<size_t>(y0 + r);
@@ -270,6 +280,7 @@ class Scan {
           if (a0 < a1) run(a0, a1, a);
         }
       };
+      const auto paint = [&](int c, int e, uint32_t a) { spans(c, std::min(e, bw), a); };
       float sum = 0;
       int from = -1;
       uint32_t alpha = 0;
@@ -315,6 +326,17 @@ class Scan {
       const uint32_t keep = 255 - (s >> 24);
       dst[x] = keep == 0 ? s : s + byte_mul(dst[x], keep);
     };
+    if (!src.radial && src.ux == 0) {
+      // One colour along the whole run, as for a gradient running down the page.
+      const uint32_t g = table[std::clamp(static_cast<int>(u * 255 + 0.5), 0, 255)];
+      const uint32_t s = a == 255 ? g : byte_mul(g, a);
+      const uint32_t keep = 255 - (s >> 24);
+      if (keep == 0)
+        std::fill(dst + c, dst + e, s);
+      else
+        for (int x = c; x < e; ++x) dst[x] = s + byte_mul(dst[x], keep);
+      return;
+    }
     if (!src.radial) {
       // The table index itself moves by a fixed step.
       auto i = static_cast<float>(u * 255 + 0.5);
@@ -486,7 +508,7 @@ class FillEngine : public QPaintEngine {
       for (int i = 0; i < count; ++i) {
         o.clear();
         add_line(o, lines[i]);
-        scan().fill(o, col, false, px_, dirty_);
+        scan().fill(o, col, false, target(), dirty_);
       }
       return;
     }
@@ -494,7 +516,7 @@ class FillEngine : public QPaintEngine {
     for (int i = 0; i < count; i += 16) {
       o.clear();
       for (int k = i; k < std::min(count, i + 16); ++k) add_line(o, lines[k]);
-      scan().fill(o, col, false, px_, dirty_);
+      scan().fill(o, col, false, target(), dirty_);
     }
   }
 
@@ -527,7 +549,7 @@ class FillEngine : public QPaintEngine {
   // no clip: ours.
   bool ours() const {
     return pen_.style() == Qt::NoPen && (hints_ & QPainter::Antialiasing) && opacity_ == 1.0 &&
-           mode_ == QPainter::CompositionMode_SourceOver && !clipped() && tr_.isAffine() && source();
+           mode_ == QPainter::CompositionMode_SourceOver && clip_ours() && tr_.isAffine() && source();
   }
 
   // The brush as a fill source, when it is one we paint: a colour, or a linear or centred radial
@@ -604,11 +626,19 @@ class FillEngine : public QPaintEngine {
     return table_.data();
   }
   bool clipped() const { return clip_on_ && clip_.has_value(); }
+  // A clip we keep to ourselves: none, or one rectangle along the device axes.
+  bool clip_ours() const { return !clipped() || clip_box_.has_value(); }
+  // The pixels a fill goes to, with the drawing's clip rectangle.
+  Pixels target() const {
+    Pixels px = px_;
+    if (clipped()) px.box = clip_box_;
+    return px;
+  }
   // A plain solid pen that is not cosmetic, under the same conditions: its lines are ours.
   bool pen_ours() const {
     return pen_.style() == Qt::SolidLine && pen_.brush().style() == Qt::SolidPattern && !pen_.isCosmetic() &&
            pen_.widthF() > 0 && (hints_ & QPainter::Antialiasing) && opacity_ == 1.0 &&
-           mode_ == QPainter::CompositionMode_SourceOver && !clipped() && tr_.isAffine();
+           mode_ == QPainter::CompositionMode_SourceOver && clip_ours() && tr_.isAffine();
   }
 
   // The band the pen covers along one line, with its caps, as a subpath turning the same way as
@@ -655,7 +685,7 @@ class FillEngine : public QPaintEngine {
   void fill(const Outline& o, bool even_odd) {
     const std::optional<Source> s = source();
     if (s->table == nullptr && (s->col >> 24) == 0) return;
-    scan().fill(o, *s, even_odd, px_, dirty_);
+    scan().fill(o, *s, even_odd, target(), dirty_);
   }
 
   void clip_to(Qt::ClipOperation op, const QPainterPath& device) {
@@ -665,6 +695,22 @@ class FillEngine : public QPaintEngine {
       clip_ = clip_->intersected(device);
     else
       clip_ = device;
+    clip_box_ = clip_ ? as_box(*clip_) : std::nullopt;
+  }
+
+  // The rectangle along the device axes that the path outlines, if it is one, its edges rounded to
+  // whole pixels as Qt's raster engine rounds a clip rectangle.
+  static std::optional<QRectF> as_box(const QPainterPath& path) {
+    const int n = path.elementCount();
+    if (n < 4 || n > 5) return std::nullopt;
+    const QRectF b = path.controlPointRect();
+    for (int i = 0; i < n; ++i) {
+      const QPainterPath::Element& e = path.elementAt(i);
+      if (e.isCurveTo() || (e.x != b.left() && e.x != b.right()) || (e.y != b.top() && e.y != b.bottom()))
+        return std::nullopt;
+      if (i > 0 && e.x != path.elementAt(i - 1).x && e.y != path.elementAt(i - 1).y) return std::nullopt;
+    }
+    return QRectF(QPointF(qRound(b.left()), qRound(b.top())), QPointF(qRound(b.right()), qRound(b.bottom())));
   }
 
   template <typename Draw>
@@ -719,6 +765,7 @@ class FillEngine : public QPaintEngine {
   Qt::BGMode bg_mode_ = Qt::TransparentMode;
   bool clip_on_ = false;
   std::optional<QPainterPath> clip_;
+  std::optional<QRectF> clip_box_;
   mutable QGradientStops table_key_;
   mutable std::array<uint32_t, 256> table_{};
 };
@@ -836,7 +883,8 @@ void paint_filled(QPainter& p, const QRectF& bounds, const std::function<void(QP
   // An image painted with no view transform, and no clip or one of whole pixels, takes our fills
   // straight into its pixels.
   if (dev->devType() == QInternal::Image && p.combinedTransform() == p.worldTransform() &&
-      static_cast<QImage*>(dev)->format() == QImage::Format_ARGB32_Premultiplied) {
+      (static_cast<QImage*>(dev)->format() == QImage::Format_ARGB32_Premultiplied ||
+       static_cast<QImage*>(dev)->format() == QImage::Format_RGB32)) {
     auto* image = static_cast<QImage*>(dev);
     std::optional<QRegion> outer = device_clip(p);
     if (outer) {
@@ -861,7 +909,9 @@ void paint_filled(QPainter& p, const QRectF& bounds, const std::function<void(QP
           : QRect(0, 0, static_cast<int>(std::ceil(dev->width() * dpr)),
                   static_cast<int>(std::ceil(dev->height() * dpr)));
   const QRect box = to_device.mapRect(bounds).toAlignedRect() & device_rect;
-  if (box.isEmpty()) {  // nothing of it shows, yet the painter is left as the drawing leaves it
+  // Nothing of it shows, yet the painter must be left as the drawing leaves it; or a layer so large
+  // that clearing and laying it would cost more than the fills gain.
+  if (box.isEmpty() || qint64(box.width()) * box.height() > MAX_LAYER) {
     paint(p);
     return;
   }

@@ -14,13 +14,14 @@
 
 namespace korvane::raster {
 
-// Runs `paint` with a painter in p's coordinates whose solid fills go through our own scanline
-// fill, and whose result lands on p's device as p itself would have drawn it. On a premultiplied
-// image painted without clipping the fills go straight into its pixels; elsewhere (a widget, a
-// clip, another format) into a layer over `bounds` (p's coordinates: everything `paint` draws must
-// lie inside), drawn onto p at the end. Where the painter cannot take it (no antialiasing, an
-// opacity, another composition mode, a device that is not a raster), `paint` simply gets p. The
-// painter's state is as before on return.
+// Runs `paint` with a painter in p's coordinates whose fills go through our own scanline fill,
+// and whose result lands on p's device as p itself would have drawn it. On an RGB32 or
+// premultiplied image, unclipped or clipped to whole pixels, the fills go straight into its
+// pixels; elsewhere (a widget, a clip path, another format) into a layer over `bounds` (p's
+// coordinates: everything `paint` draws must lie inside), drawn onto p at the end. Where the
+// painter cannot take it (no antialiasing, an opacity, another composition mode, a device that
+// is not a raster, a layer too large to pay off), `paint` simply gets p. The painter's state is
+// as before on return, but for its pen, brush and font, which are as `paint` left them.
 void paint_filled(QPainter& p, const QRectF& bounds, const std::function<void(QPainter&)>& paint);
 
 // True when p already paints through our fill (nested drawings then draw on it directly).

@@ -7,6 +7,7 @@
 
 #include "art/game/play_area.h"
 #include "core/play/minijeu.h"
+#include "ui/kit/layer_paint.h"
 
 namespace korvane {
 
@@ -65,9 +66,17 @@ bool GameView::_in_button(const QPointF& pos) const {
   return model._in_button((pos.x() - f.ox) / f.s, (pos.y() - f.oy) / f.s);
 }
 
-void GameView::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  game::paint_play_area(p, model, size());
+void GameView::paintEvent(QPaintEvent* e) {
+  // Drawn into a kept picture, where the fills go straight into its pixels, then copied on. The
+  // play area is redrawn whole (its sky covers it); the strips beside it stay clear.
+  if (fit_picture(frame_, *this, QImage::Format_ARGB32_Premultiplied)) frame_.fill(Qt::transparent);
+  {
+    QPainter p(&frame_);
+    game::paint_play_area(p, model, size());
+  }
+  const game::Frame f = _frame();
+  const QRect area = QRectF(f.ox, f.oy, game::W * f.s, game::H * f.s).toAlignedRect();
+  blit_region(this, frame_, e->region() & area & rect());
 }
 
 void GameView::mouseMoveEvent(QMouseEvent* e) {

@@ -5,6 +5,7 @@
 // centred. It starts no game by itself: a click on the start button, or Space/Enter while one is
 // shown, asks the window through play_clicked, and the window calls play.
 
+#include <QImage>
 #include <QPointF>
 #include <QTimer>
 #include <QWidget>
@@ -49,6 +50,10 @@ class GameView : public QWidget {
   void mousePressEvent(QMouseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void keyReleaseEvent(QKeyEvent* e) override;
+
+ private:
+  // The last frame, at the widget's device size; kept to spare an allocation per frame.
+  QImage frame_;
 };
 
 }  // namespace korvane

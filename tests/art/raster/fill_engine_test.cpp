@@ -178,6 +178,16 @@ TEST(FillEngine, SolidFillsLookAsQtPaintsThem) {
          g.setColorAt(1, QColor(0, 0, 0, 0));
          p.setPen(Qt::NoPen), p.setBrush(g), p.drawEllipse(QPointF(60, 90), 55, 45);
        }},
+      {"inside a clip rectangle that cuts pixels",
+       [](QPainter& p) {
+         p.translate(0.3, 0.6);
+         p.scale(1.37, 1.37);
+         p.setClipRect(QRectF(10.25, 12.5, 50.4, 40.7));
+         p.setPen(Qt::NoPen), p.setBrush(QColor(250, 200, 0, 180)), p.drawEllipse(QPointF(40, 40), 45, 35);
+         QLinearGradient g(QPointF(0, 0), QPointF(0, 80));
+         g.setColorAt(0, Qt::white), g.setColorAt(1, Qt::black);
+         p.fillRect(QRectF(5, 30, 80, 10), g);
+       }},
       {"rotated and scaled",
        [](QPainter& p) {
          p.translate(60, 60);
