@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "art/cat/cat.h"
+#include "art/raster/fill_engine.h"
 
 namespace korvane::pet_view {
 
@@ -81,15 +82,17 @@ void paint_scene(QPainter& p, const std::optional<pet::PetLook>& look, const Mot
                  double zoom) {
   if (!look) return;
   p.setRenderHint(QPainter::Antialiasing);
-  p.save();
-  p.translate(cat_origin(w, h));
-  const double s = draw_scale(look->scale, w, zoom);
-  p.scale(s, s);
-  pet::draw_pet(p, *look, m.t, m.blink > 0, std::min(1.0, m.purr));
-  if (m.eat > 0) paint_bowl(p, m.eat);
-  p.restore();
-  if (m.sparkle > 0) paint_sparkles(p, m, w, h);
-  paint_hearts(p, m.hearts);
+  raster::paint_filled(p, QRectF(0, 0, w, h), [&](QPainter& q) {
+    q.save();
+    q.translate(cat_origin(w, h));
+    const double s = draw_scale(look->scale, w, zoom);
+    q.scale(s, s);
+    pet::draw_pet(q, *look, m.t, m.blink > 0, std::min(1.0, m.purr));
+    if (m.eat > 0) paint_bowl(q, m.eat);
+    q.restore();
+    if (m.sparkle > 0) paint_sparkles(q, m, w, h);
+    paint_hearts(q, m.hearts);
+  });
 }
 
 }  // namespace korvane::pet_view
