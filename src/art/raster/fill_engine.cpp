@@ -198,7 +198,7 @@ class Scan {
   // the box covers its first column fully, as it covers every pixel to its right; what lies right
   // of it reaches no pixel of the box.
   void piece(int r, double u, double v, double d) {
-    if ((u < 0) != (v < 0) && u != v) {
+    if ((u < 0 || v < 0) && (u < 0) != (v < 0) && u != v) {
       const double k = -u / (v - u);  // where the piece crosses x = 0
       piece(r, std::max(u, 0.0), 0.0, d * (u < 0 ? k : 1 - k));
       piece(r, 0.0, std::max(v, 0.0), d * (u < 0 ? 1 - k : k));
@@ -239,7 +239,15 @@ class Scan {
   // Cells lo … hi of row r now hold a share of an edge.
   void note(int r, int lo, int hi) {
     uint64_t* w = touched_.data() + static_cast<size_t>(r) * words_;
-    for (int c = lo; c <= hi; ++c) w[c >> 6] |= uint64_t{1} << (c & 63);
+    const int a = lo >> 6, b = hi >> 6;
+    const uint64_t from = ~uint64_t{0} << (lo & 63), to = ~uint64_t{0} >> (63 - (hi & 63));
+    if (a == b) {
+      w[a] |= from & to;
+      return;
+    }
+    w[a] |= from;
+    for (int k = a + 1; k < b; ++k) w[k] = ~uint64_t{0};
+    w[b] |= to;
   }
 
   void sweep(const Source& src, bool even_odd, const Pixels& px, QRect& dirty) {
