@@ -20,19 +20,70 @@ int halo_alpha(int i, bool dark) {
   return static_cast<int>(k * std::pow(1.0 - static_cast<double>(i) / (HALO + 2), 0.6)) + 1;
 }
 
-void draw_halos(QPainter& p, const std::vector<QRectF>& cards, bool dark) {
+namespace {
+
+// The nine rings around one card (already lowered), outermost first.
+void draw_rings(QPainter& p, const QRectF& r, bool dark) {
   QColor shade = dark ? QColor(24, 40, 70) : QColor(0, 0, 0);
+  for (int i = HALO; i > 0; i -= 2) {
+    shade.setAlpha(halo_alpha(i, dark));
+    p.setBrush(shade);
+    p.drawRoundedRect(r.adjusted(-i, -i, i, i), 16 + i, 16 + i, Qt::AbsoluteSize);
+  }
+}
+
+bool whole(double v) {
+  return v == std::floor(v);
+}
+
+}  // namespace
+
+void draw_halos(QPainter& p, const std::vector<QRectF>& cards, bool dark) {
   p.save();
   p.setPen(Qt::NoPen);
-  for (QRectF r : cards) {
-    r.translate(0, 3);
-    for (int i = HALO; i > 0; i -= 2) {
-      shade.setAlpha(halo_alpha(i, dark));
-      p.setBrush(shade);
-      p.drawRoundedRect(r.adjusted(-i, -i, i, i), 16 + i, 16 + i, Qt::AbsoluteSize);
+  for (const QRectF& r : cards) draw_rings(p, r.translated(0, 3), dark);
+  p.restore();
+}
+
+void HaloShade::draw(QPainter& p, const std::vector<QRectF>& cards) {
+  // The rings' reach beyond the card, with a pixel for the antialiased edge.
+  constexpr int MARGIN = HALO + 2;
+  const QTransform device = p.deviceTransform();
+  const bool translating = device.type() <= QTransform::TxTranslate;
+  const bool smooth = p.testRenderHint(QPainter::Antialiasing);
+  std::map<std::tuple<int, int, bool>, QImage> used;
+  p.save();
+  p.setPen(Qt::NoPen);
+  for (const QRectF& card : cards) {
+    const QRectF lowered = card.translated(0, 3);
+    const QRectF at = device.mapRect(lowered);
+    if (!translating || !whole(at.x()) || !whole(at.y()) || !whole(at.width()) || !whole(at.height())) {
+      draw_rings(p, lowered, dark_);
+      continue;
     }
+    const std::tuple key{int(at.width()), int(at.height()), smooth};
+    auto it = used.find(key);
+    if (it == used.end()) {
+      auto kept = sprites_.find(key);
+      if (kept != sprites_.end()) {
+        it = used.emplace(key, std::move(kept->second)).first;
+      } else {
+        QImage sprite(int(at.width()) + 2 * MARGIN, int(at.height()) + 2 * MARGIN,
+                      QImage::Format_ARGB32_Premultiplied);
+        sprite.fill(Qt::transparent);
+        QPainter sp(&sprite);
+        sp.setRenderHint(QPainter::Antialiasing, smooth);
+        sp.setPen(Qt::NoPen);
+        draw_rings(sp, QRectF(MARGIN, MARGIN, at.width(), at.height()), dark_);
+        sp.end();
+        it = used.emplace(key, std::move(sprite)).first;
+      }
+    }
+    // Device pixel for device pixel: the rings land where draw_halos would fill them.
+    p.drawImage(lowered.topLeft() - QPointF(MARGIN, MARGIN), it->second);
   }
   p.restore();
+  sprites_ = std::move(used);
 }
 
 const QPixmap& base(LayerCache& cache, int w, int h, const QColor& top, const QColor& bottom,

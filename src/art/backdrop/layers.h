@@ -4,6 +4,7 @@
 // layers, the soft shade around the cards, the cached vertical gradient and the colour helpers.
 
 #include <QColor>
+#include <QImage>
 #include <QPixmap>
 #include <QRectF>
 #include <map>
@@ -46,6 +47,22 @@ inline double ease(double x) {
 void draw_halos(QPainter& p, const std::vector<QRectF>& cards, bool dark);
 // The alpha of the ring grown by i pixels.
 int halo_alpha(int i, bool dark);
+
+// The same shade, each card's rings drawn once per card size into a kept transparent picture and
+// laid over the page with one image draw: nine large antialiased fills, each walking the page's
+// clip, cost far more than blending one picture. Kept only for the sizes of the last draw. A card
+// off the pixel grid, or a painter that scales, gets the rings drawn as draw_halos does.
+class HaloShade {
+ public:
+  explicit HaloShade(bool dark) : dark_(dark) {}
+  void draw(QPainter& p, const std::vector<QRectF>& cards);
+  size_t kept() const { return sprites_.size(); }
+
+ private:
+  bool dark_;
+  // Keyed by the card's size and whether the rings are antialiased.
+  std::map<std::tuple<int, int, bool>, QImage> sprites_;
+};
 
 // A w × h pixmap (at least 1 × 1, device pixel ratio 1) filled with a vertical gradient from top
 // to bottom, cached under (key, w, h); the cached object itself is returned.
