@@ -86,6 +86,22 @@ void HaloShade::draw(QPainter& p, const std::vector<QRectF>& cards) {
   sprites_ = std::move(used);
 }
 
+std::optional<Pixels> Pixels::of(QPainter& p) {
+  QPaintDevice* device = p.device();
+  if (!device || device->devType() != QInternal::Image || !p.isActive()) return std::nullopt;
+  auto* image = static_cast<QImage*>(device);
+  if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied)
+    return std::nullopt;
+  // Writing through bits() would part a shared image from the buffer the painter writes to.
+  if (!image->isDetached()) return std::nullopt;
+  if (p.compositionMode() != QPainter::CompositionMode_SourceOver || p.opacity() != 1.0) return std::nullopt;
+  const QTransform t = p.deviceTransform();
+  if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()))
+    return std::nullopt;
+  return Pixels(reinterpret_cast<uint32_t*>(image->bits()), image->bytesPerLine() / 4, image->width(),
+                image->height(), QPoint(int(t.dx()), int(t.dy())));
+}
+
 const QPixmap& base(LayerCache& cache, int w, int h, const QColor& top, const QColor& bottom,
                     const std::string& key) {
   const LayerKey k{key, {}, w, h};
