@@ -86,6 +86,19 @@ void HaloShade::draw(QPainter& p, const std::vector<QRectF>& cards) {
   sprites_ = std::move(used);
 }
 
+void lay_ground(QPainter& p, const QPixmap& ground) {
+  if (!p.hasClipping()) {
+    p.drawPixmap(0, 0, ground);
+    return;
+  }
+  const QRegion clip = p.clipRegion();
+  for (const QRect& r : clip) {
+    p.setClipRect(r);
+    p.drawPixmap(0, 0, ground);
+  }
+  p.setClipRegion(clip);
+}
+
 std::optional<Pixels> Pixels::of(QPainter& p) {
   QPaintDevice* device = p.device();
   if (!device || device->devType() != QInternal::Image || !p.isActive()) return std::nullopt;

@@ -108,7 +108,7 @@ AnatomieLayers anatomie_layers(int w, int h, double t, Plates& plates, const Loo
 }
 
 void draw_anatomie(QPainter& p, int w, int h, double t, const AnatomieLayers& layers, const Look& look) {
-  p.drawPixmap(0, 0, layers.paper);
+  lay_ground(p, layers.paper);
   if (!layers.band) return;
   p.setRenderHint(QPainter::SmoothPixmapTransform);
   const double base_op = look.dark ? 0.5 : 0.58;
