@@ -86,15 +86,17 @@ void HaloShade::draw(QPainter& p, const std::vector<QRectF>& cards) {
   sprites_ = std::move(used);
 }
 
-void lay_ground(QPainter& p, const QPixmap& ground) {
+void lay_ground(QPainter& p, const QPixmap& ground, QPoint at) {
   if (!p.hasClipping()) {
-    p.drawPixmap(0, 0, ground);
+    p.drawPixmap(at, ground);
     return;
   }
   const QRegion clip = p.clipRegion();
+  const QRectF covered(QPointF(at), ground.deviceIndependentSize());
   for (const QRect& r : clip) {
+    if (!covered.intersects(r)) continue;
     p.setClipRect(r);
-    p.drawPixmap(0, 0, ground);
+    p.drawPixmap(at, ground);
   }
   p.setClipRegion(clip);
 }

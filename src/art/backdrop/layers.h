@@ -106,10 +106,10 @@ class Pixels {
   QPoint origin_;
 };
 
-// Draws the opaque ground at the origin under the painter's clip, one clip rectangle at a time:
-// under a single rectangle the raster engine copies whole rows, under a clip of many rectangles
-// it walks the clip span by span, at twice the cost.
-void lay_ground(QPainter& p, const QPixmap& ground);
+// Draws a pixmap at `at` under the painter's clip, one clip rectangle at a time: under a single
+// rectangle the raster engine blends whole rows, under a clip of many rectangles it walks the
+// clip span by span, at twice the cost.
+void lay_ground(QPainter& p, const QPixmap& ground, QPoint at = {});
 
 // A w × h pixmap (at least 1 × 1, device pixel ratio 1) filled with a vertical gradient from top
 // to bottom, cached under (key, w, h); the cached object itself is returned.
