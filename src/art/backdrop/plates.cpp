@@ -160,6 +160,8 @@ void draw_anatomie(QPainter& p, int w, int h, double t, const AnatomieLayers& la
   // To the nearest pixel: the band's light changes by far less than a level over a pixel.
   const int start = static_cast<int>(std::lround((sweep - 0.2) * w));
   if (!layers.light.picture.isNull()) {
+    // Pixel for pixel: without the smoothing hint the engine copies rows instead of sampling.
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     lay_ground(p, layers.light.picture, QPoint(start - layers.light.left, 0));
     return;
   }
