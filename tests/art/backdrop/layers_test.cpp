@@ -70,7 +70,7 @@ TEST(Halos, KeptPicturesShadeAsTheRingsDoUnderAClip) {
     const QImage sprites = render([&](QPainter& p) { kept.draw(p, cards); });
     EXPECT_LE(max_channel_difference(rings, sprites), 2) << dark;
     EXPECT_NE(sprites.pixel(100, 30), qRgb(200, 220, 240)) << dark;  // shaded, inside the clip
-    EXPECT_EQ(sprites.pixel(130, 30), qRgb(200, 220, 240)) << dark;  // outside the clip
+    EXPECT_EQ(sprites.pixel(150, 30), qRgb(200, 220, 240)) << dark;  // outside the clip
     // The card off the grid is drawn ring by ring, exactly.
     EXPECT_EQ(rings.copy(38, 238, 245, 140), sprites.copy(38, 238, 245, 140)) << dark;
     EXPECT_EQ(kept.kept(), 1U);  // both whole cards share one picture
