@@ -15,14 +15,10 @@
 namespace korvane {
 namespace {
 
-struct Page {
-  explicit Page(const std::string& kind) {
-    page.resize(1920, 1080);
-    BackdropEnv env;
-    env.eco = [] { return false; };
-    env.animations = [] { return true; };
-    env.paused = [](QWidget*) { return false; };
-    env.plates_dir = plates.path().toStdString();
+// The 13 synthetic plates, written once for the whole program.
+const QString& plates_dir() {
+  static QTemporaryDir dir;
+  static const bool written = [] {
     for (const std::string& stem : backdrop::PLATE_STEMS()) {
       QImage img(900, 1300, QImage::Format_ARGB32);
       img.fill(Qt::transparent);
@@ -31,8 +27,23 @@ struct Page {
       for (int i = 0; i < 40; ++i)
         p.drawEllipse(QRectF(100 + i * 5, 100 + i * 9, 600 - i * 10, 1000 - i * 18));
       p.end();
-      img.save(plates.filePath(QString::fromStdString(stem) + ".png"));
+      img.save(dir.filePath(QString::fromStdString(stem) + ".png"));
     }
+    return true;
+  }();
+  (void)written;
+  static const QString path = dir.path();
+  return path;
+}
+
+struct Page {
+  explicit Page(const std::string& kind) {
+    page.resize(1920, 1080);
+    BackdropEnv env;
+    env.eco = [] { return false; };
+    env.animations = [] { return true; };
+    env.paused = [](QWidget*) { return false; };
+    env.plates_dir = plates_dir().toStdString();
     back = new Backdrop(std::move(env), {false, std::nullopt, QColor("#3366CC"), QColor("#F4F4F4")}, kind,
                         &page);
     back->setGeometry(page.rect());
@@ -45,7 +56,6 @@ struct Page {
     page.show();
     back->timer->stop();  // the benchmark steps by itself
   }
-  QTemporaryDir plates;
   QWidget page;
   Backdrop* back = nullptr;
   std::vector<QWidget*> cards;

@@ -20,19 +20,101 @@ int halo_alpha(int i, bool dark) {
   return static_cast<int>(k * std::pow(1.0 - static_cast<double>(i) / (HALO + 2), 0.6)) + 1;
 }
 
-void draw_halos(QPainter& p, const std::vector<QRectF>& cards, bool dark) {
+namespace {
+
+// The nine rings around one card (already lowered), outermost first.
+void draw_rings(QPainter& p, const QRectF& r, bool dark) {
   QColor shade = dark ? QColor(24, 40, 70) : QColor(0, 0, 0);
+  for (int i = HALO; i > 0; i -= 2) {
+    shade.setAlpha(halo_alpha(i, dark));
+    p.setBrush(shade);
+    p.drawRoundedRect(r.adjusted(-i, -i, i, i), 16 + i, 16 + i, Qt::AbsoluteSize);
+  }
+}
+
+bool whole(double v) {
+  return v == std::floor(v);
+}
+
+}  // namespace
+
+void draw_halos(QPainter& p, const std::vector<QRectF>& cards, bool dark) {
   p.save();
   p.setPen(Qt::NoPen);
-  for (QRectF r : cards) {
-    r.translate(0, 3);
-    for (int i = HALO; i > 0; i -= 2) {
-      shade.setAlpha(halo_alpha(i, dark));
-      p.setBrush(shade);
-      p.drawRoundedRect(r.adjusted(-i, -i, i, i), 16 + i, 16 + i, Qt::AbsoluteSize);
+  for (const QRectF& r : cards) draw_rings(p, r.translated(0, 3), dark);
+  p.restore();
+}
+
+void HaloShade::draw(QPainter& p, const std::vector<QRectF>& cards) {
+  // The rings' reach beyond the card, with a pixel for the antialiased edge.
+  constexpr int MARGIN = HALO + 2;
+  const QTransform device = p.deviceTransform();
+  const bool translating = device.type() <= QTransform::TxTranslate;
+  const bool smooth = p.testRenderHint(QPainter::Antialiasing);
+  std::map<std::tuple<int, int, bool>, QImage> used;
+  p.save();
+  p.setPen(Qt::NoPen);
+  for (const QRectF& card : cards) {
+    const QRectF lowered = card.translated(0, 3);
+    const QRectF at = device.mapRect(lowered);
+    if (!translating || !whole(at.x()) || !whole(at.y()) || !whole(at.width()) || !whole(at.height())) {
+      draw_rings(p, lowered, dark_);
+      continue;
     }
+    const std::tuple key{int(at.width()), int(at.height()), smooth};
+    auto it = used.find(key);
+    if (it == used.end()) {
+      auto kept = sprites_.find(key);
+      if (kept != sprites_.end()) {
+        it = used.emplace(key, std::move(kept->second)).first;
+      } else {
+        QImage sprite(int(at.width()) + 2 * MARGIN, int(at.height()) + 2 * MARGIN,
+                      QImage::Format_ARGB32_Premultiplied);
+        sprite.fill(Qt::transparent);
+        QPainter sp(&sprite);
+        sp.setRenderHint(QPainter::Antialiasing, smooth);
+        sp.setPen(Qt::NoPen);
+        draw_rings(sp, QRectF(MARGIN, MARGIN, at.width(), at.height()), dark_);
+        sp.end();
+        it = used.emplace(key, std::move(sprite)).first;
+      }
+    }
+    // Device pixel for device pixel: the rings land where draw_halos would fill them.
+    p.drawImage(lowered.topLeft() - QPointF(MARGIN, MARGIN), it->second);
   }
   p.restore();
+  sprites_ = std::move(used);
+}
+
+void lay_ground(QPainter& p, const QPixmap& ground, QPoint at) {
+  if (!p.hasClipping()) {
+    p.drawPixmap(at, ground);
+    return;
+  }
+  const QRegion clip = p.clipRegion();
+  const QRectF covered(QPointF(at), ground.deviceIndependentSize());
+  for (const QRect& r : clip) {
+    if (!covered.intersects(r)) continue;
+    p.setClipRect(r);
+    p.drawPixmap(at, ground);
+  }
+  p.setClipRegion(clip);
+}
+
+std::optional<Pixels> Pixels::of(QPainter& p) {
+  QPaintDevice* device = p.device();
+  if (!device || device->devType() != QInternal::Image || !p.isActive()) return std::nullopt;
+  auto* image = static_cast<QImage*>(device);
+  if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied)
+    return std::nullopt;
+  // Writing through bits() would part a shared image from the buffer the painter writes to.
+  if (!image->isDetached()) return std::nullopt;
+  if (p.compositionMode() != QPainter::CompositionMode_SourceOver || p.opacity() != 1.0) return std::nullopt;
+  const QTransform t = p.deviceTransform();
+  if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()))
+    return std::nullopt;
+  return Pixels(reinterpret_cast<uint32_t*>(image->bits()), image->bytesPerLine() / 4, image->width(),
+                image->height(), QPoint(int(t.dx()), int(t.dy())));
 }
 
 const QPixmap& base(LayerCache& cache, int w, int h, const QColor& top, const QColor& bottom,

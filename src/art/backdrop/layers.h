@@ -4,8 +4,11 @@
 // layers, the soft shade around the cards, the cached vertical gradient and the colour helpers.
 
 #include <QColor>
+#include <QImage>
 #include <QPixmap>
 #include <QRectF>
+#include <QRgb>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -46,6 +49,67 @@ inline double ease(double x) {
 void draw_halos(QPainter& p, const std::vector<QRectF>& cards, bool dark);
 // The alpha of the ring grown by i pixels.
 int halo_alpha(int i, bool dark);
+
+// The same shade, each card's rings drawn once per card size into a kept transparent picture and
+// laid over the page with one image draw: nine large antialiased fills, each walking the page's
+// clip, cost far more than blending one picture. Kept only for the sizes of the last draw. A card
+// off the pixel grid, or a painter that scales, gets the rings drawn as draw_halos does.
+class HaloShade {
+ public:
+  explicit HaloShade(bool dark) : dark_(dark) {}
+  void draw(QPainter& p, const std::vector<QRectF>& cards);
+  size_t kept() const { return sprites_.size(); }
+
+ private:
+  bool dark_;
+  // Keyed by the card's size and whether the rings are antialiased.
+  std::map<std::tuple<int, int, bool>, QImage> sprites_;
+};
+
+// The pixels under a painter that lays plain source-over on a 32-bit premultiplied (or opaque)
+// image without scaling or fading: where a frame draws a great many tiny shapes or one smooth
+// wash, blending them here by hand skips the raster engine's setup per shape and its generic
+// fetch per pixel. Coordinates are the painter's; the painter's clip is the caller's to honour.
+class Pixels {
+ public:
+  // None when p paints anything else, anyhow else, or the image is shared.
+  static std::optional<Pixels> of(QPainter& p);
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // The painter's point (0, 0) in image pixels.
+  QPoint origin() const { return origin_; }
+  // Source-over of a premultiplied colour, scaled by coverage (0 to 255), onto the image pixel
+  // (x, y); nothing outside the image.
+  void blend(int x, int y, QRgb premultiplied, int coverage) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_ || coverage <= 0) return;
+    uint32_t& d = bits_[y * stride_ + x];
+    const uint32_t s = coverage >= 255 ? premultiplied : byte_mul(premultiplied, coverage);
+    d = s + byte_mul(d, 255 - qAlpha(s));
+  }
+  uint32_t* row(int y) { return bits_ + y * stride_; }
+  // Each channel of x times a / 255, rounded as the raster engine rounds it.
+  static uint32_t byte_mul(uint32_t x, uint32_t a) {
+    uint32_t t = (x & 0xff00ffU) * a;
+    t = ((t + ((t >> 8) & 0xff00ffU) + 0x800080U) >> 8) & 0xff00ffU;
+    x = ((x >> 8) & 0xff00ffU) * a;
+    x = (x + ((x >> 8) & 0xff00ffU) + 0x800080U) & 0xff00ff00U;
+    return x | t;
+  }
+
+ private:
+  Pixels(uint32_t* bits, qsizetype stride, int width, int height, QPoint origin)
+      : bits_(bits), stride_(stride), width_(width), height_(height), origin_(origin) {}
+  uint32_t* bits_;
+  qsizetype stride_;
+  int width_, height_;
+  QPoint origin_;
+};
+
+// Draws a pixmap at `at` under the painter's clip, one clip rectangle at a time: under a single
+// rectangle the raster engine blends whole rows, under a clip of many rectangles it walks the
+// clip span by span, at twice the cost.
+void lay_ground(QPainter& p, const QPixmap& ground, QPoint at = {});
 
 // A w × h pixmap (at least 1 × 1, device pixel ratio 1) filled with a vertical gradient from top
 // to bottom, cached under (key, w, h); the cached object itself is returned.

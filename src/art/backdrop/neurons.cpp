@@ -216,10 +216,82 @@ void paint_neurones(QPainter& p, int w, int h, const NeuronNet& net, const Look&
   draw_network(p, w, h, net, look, mouse);
 }
 
+namespace {
+
+// An antialiased line one pixel wide, as the raster engine's thin pen draws it: along the longer
+// axis each pixel column (or row) shares its ink between the two pixels nearest the line, the end
+// columns in proportion to the length they hold.
+void blend_line(Pixels& px, QPointF a, QPointF b, QRgb colour) {
+  double x0 = a.x() + px.origin().x() - 0.5, y0 = a.y() + px.origin().y() - 0.5;
+  double x1 = b.x() + px.origin().x() - 0.5, y1 = b.y() + px.origin().y() - 0.5;
+  const bool steep = std::abs(y1 - y0) > std::abs(x1 - x0);
+  if (steep) {
+    std::swap(x0, y0);
+    std::swap(x1, y1);
+  }
+  if (x0 > x1) {
+    std::swap(x0, x1);
+    std::swap(y0, y1);
+  }
+  const double slope = x1 > x0 ? (y1 - y0) / (x1 - x0) : 0.0;
+  const int first = static_cast<int>(std::floor(x0 + 0.5)), last = static_cast<int>(std::floor(x1 + 0.5));
+  for (int i = first; i <= last; ++i) {
+    const double held = std::min(x1, i + 0.5) - std::max(x0, i - 0.5);
+    if (held <= 0) continue;
+    const double y = y0 + slope * (std::clamp(static_cast<double>(i), x0, x1) - x0);
+    const int j = static_cast<int>(std::floor(y));
+    const double below = y - j;
+    const int lower = static_cast<int>(255 * std::min(1.0, held) * (1 - below) + 0.5);
+    const int upper = static_cast<int>(255 * std::min(1.0, held) * below + 0.5);
+    if (steep) {
+      px.blend(j, i, colour, lower);
+      px.blend(j + 1, i, colour, upper);
+    } else {
+      px.blend(i, j, colour, lower);
+      px.blend(i, j + 1, colour, upper);
+    }
+  }
+}
+
+// A round shape of radius `reach` around c, each pixel given the premultiplied colour that
+// `shade` returns for its centre's distance from c (none at 0 alpha).
+template <typename Shade>
+void blend_round(Pixels& px, QPointF c, double reach, Shade&& shade) {
+  const double cx = c.x() + px.origin().x(), cy = c.y() + px.origin().y();
+  const int x0 = static_cast<int>(std::floor(cx - reach)), x1 = static_cast<int>(std::ceil(cx + reach));
+  const int y0 = static_cast<int>(std::floor(cy - reach)), y1 = static_cast<int>(std::ceil(cy + reach));
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) {
+      const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
+      if (d >= reach + 0.5) continue;
+      px.blend(x, y, shade(d), 255);
+    }
+}
+
+// White at alpha a (0 to 255), premultiplied.
+QRgb white(double a) {
+  const int v = std::clamp(static_cast<int>(a + 0.5), 0, 255);
+  return qRgba(v, v, v, v);
+}
+
+// A disc of radius r in a premultiplied colour, its rim antialiased by the pixel's share inside.
+void blend_dot(Pixels& px, QPointF c, double r, QRgb colour) {
+  blend_round(px, c, r, [&](double d) {
+    const double inside = std::clamp(r + 0.5 - d, 0.0, 1.0);
+    return Pixels::byte_mul(colour, static_cast<uint32_t>(255 * inside + 0.5));
+  });
+}
+
+}  // namespace
+
 void draw_network(QPainter& p, int w, int h, const NeuronNet& net, const Look& look,
                   std::optional<QPointF> mouse) {
   const std::vector<QPointF> pts = neuron_points(net, w, h);
   const QColor colour = net_colour(look);
+  // By hand where the painter allows it: a frame's hundred thin lines and seventy dots cost the
+  // raster engine far more in setup and span handling than in ink.
+  std::optional<Pixels> px;
+  if (!p.hasClipping() && p.testRenderHint(QPainter::Antialiasing)) px = Pixels::of(p);
   QPen pen(colour, 1.0);
   const auto levels = link_levels(pts);
   for (int level = 0; level < 4; ++level) {
@@ -227,6 +299,10 @@ void draw_network(QPainter& p, int w, int h, const NeuronNet& net, const Look& l
     if (lines.empty()) continue;
     QColor c = colour;
     c.setAlphaF(static_cast<float>(link_alpha(level, look.dark)));
+    if (px) {
+      for (const QLineF& l : lines) blend_line(*px, l.p1(), l.p2(), qPremultiply(c.rgba()));
+      continue;
+    }
     pen.setColor(c);
     p.setPen(pen);
     p.drawLines(lines.data(), static_cast<int>(lines.size()));
@@ -237,6 +313,10 @@ void draw_network(QPainter& p, int w, int h, const NeuronNet& net, const Look& l
       if (dd >= 190) continue;
       QColor c = colour;
       c.setAlphaF(static_cast<float>(cursor_alpha(dd, look.dark)));
+      if (px) {
+        blend_line(*px, pt, *mouse, qPremultiply(c.rgba()));
+        continue;
+      }
       pen.setColor(c);
       p.setPen(pen);
       p.drawLine(pt, *mouse);
@@ -247,11 +327,18 @@ void draw_network(QPainter& p, int w, int h, const NeuronNet& net, const Look& l
   dot.setAlphaF(look.dark ? 0.7f : 0.5f);
   for (size_t i = 0; i < pts.size(); ++i) {
     const NeuronNode& n = net.nodes[i];
+    const int centre = static_cast<int>(230 * n.glow);
+    if (px) {
+      blend_dot(*px, pts[i], n.r, qPremultiply(dot.rgba()));
+      if (n.glow > 0)
+        blend_round(*px, pts[i], 9.0, [&](double d) { return white(centre * std::max(0.0, 1 - d / 9)); });
+      continue;
+    }
     p.setBrush(dot);
     p.drawEllipse(pts[i], n.r, n.r);
     if (n.glow > 0) {
       QRadialGradient g(pts[i], 9);
-      g.setColorAt(0, QColor(255, 255, 255, static_cast<int>(230 * n.glow)));
+      g.setColorAt(0, QColor(255, 255, 255, centre));
       g.setColorAt(1, QColor(255, 255, 255, 0));
       p.setBrush(g);
       p.drawEllipse(pts[i], 9.0, 9.0);
@@ -270,6 +357,13 @@ void draw_network(QPainter& p, int w, int h, const NeuronNet& net, const Look& l
     p.setPen(tp);
     p.drawLine(tail, head);
     p.setPen(Qt::NoPen);
+    if (px) {
+      blend_round(*px, head, 4.5, [](double d) {
+        const double t = d / 4.5;
+        return white(t < 0.45 ? 255 - 55 * t / 0.45 : std::max(0.0, 200 * (1 - t) / 0.55));
+      });
+      continue;
+    }
     QRadialGradient g(head, 4.5);
     g.setColorAt(0, QColor(255, 255, 255, 255));
     g.setColorAt(0.45, QColor(255, 255, 255, 200));

@@ -94,12 +94,45 @@ const QPixmap& paper(LayerCache& cache, int w, int h, const Look& look) {
   return cache.emplace(k, std::move(pm)).first->second;
 }
 
+namespace {
+
+// The band's gradient starting at `from` on a w × h page: clear, then warm at its middle, then
+// clear again, reaching 0.4 w to the right over the page's height.
+QLinearGradient band_gradient(QPointF from, int w, int h, const Look& look) {
+  QLinearGradient band(from, from + QPointF(0.4 * w, h));
+  const int peak = look.dark ? 26 : 40;
+  band.setColorAt(0, QColor(255, 240, 210, 0));
+  band.setColorAt(0.5, QColor(255, 240, 210, peak));
+  band.setColorAt(1, QColor(255, 240, 210, 0));
+  return band;
+}
+
+}  // namespace
+
+BandLight band_light(LayerCache& cache, int w, int h, const Look& look) {
+  // The gradient's start runs from -0.5 w to 1.1 w as the band sweeps: the picture holds every
+  // pixel of the page it can light, and no more of the band's own lit width.
+  const double W = std::max(1, w), H = std::max(1, h), run = 0.4 * W;
+  const int left = static_cast<int>(std::ceil(std::min(H * H / run + 1, 1.1 * W)));
+  const LayerKey k{"band", {}, w, h};
+  if (auto it = cache.find(k); it != cache.end()) return {it->second, left};
+  const int right = static_cast<int>(std::ceil(std::min(run + H * H / run + 1, 1.5 * W))) + 1;
+  QImage img(left + right, std::max(1, h), QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  {
+    QPainter p(&img);
+    p.fillRect(img.rect(), band_gradient(QPointF(left, 0), w, h, look));
+  }
+  return {cache.emplace(k, QPixmap::fromImage(img)).first->second, left};
+}
+
 AnatomieLayers anatomie_layers(int w, int h, double t, Plates& plates, const Look& look, LayerCache& cache,
                                double dpr) {
   AnatomieLayers layers{paper(cache, w, h, look), {}};
   const auto& stems = plates.stems();
   if (stems.empty()) return layers;
   layers.band = true;
+  layers.light = band_light(cache, w, h, look);
   const QColor ink = plate_ink(look);
   for (const PlateDraw& d : plate_schedule(t, static_cast<int>(stems.size())))
     if (auto pm = plates.plate(cache, stems[static_cast<size_t>(d.plate)], h * 1.05, dpr, ink))
@@ -108,7 +141,7 @@ AnatomieLayers anatomie_layers(int w, int h, double t, Plates& plates, const Loo
 }
 
 void draw_anatomie(QPainter& p, int w, int h, double t, const AnatomieLayers& layers, const Look& look) {
-  p.drawPixmap(0, 0, layers.paper);
+  lay_ground(p, layers.paper);
   if (!layers.band) return;
   p.setRenderHint(QPainter::SmoothPixmapTransform);
   const double base_op = look.dark ? 0.5 : 0.58;
@@ -124,12 +157,15 @@ void draw_anatomie(QPainter& p, int w, int h, double t, const AnatomieLayers& la
   }
   p.setOpacity(1.0);
   const double sweep = std::fmod(t * ANAT_SPEED * 0.05, 1.6) - 0.3;
-  QLinearGradient band(QPointF((sweep - 0.2) * w, 0), QPointF((sweep + 0.2) * w, h));
-  const int peak = look.dark ? 26 : 40;
-  band.setColorAt(0, QColor(255, 240, 210, 0));
-  band.setColorAt(0.5, QColor(255, 240, 210, peak));
-  band.setColorAt(1, QColor(255, 240, 210, 0));
-  p.fillRect(QRectF(0, 0, w, h), band);
+  // To the nearest pixel: the band's light changes by far less than a level over a pixel.
+  const int start = static_cast<int>(std::lround((sweep - 0.2) * w));
+  if (!layers.light.picture.isNull()) {
+    // Pixel for pixel: without the smoothing hint the engine copies rows instead of sampling.
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    lay_ground(p, layers.light.picture, QPoint(start - layers.light.left, 0));
+    return;
+  }
+  p.fillRect(QRectF(0, 0, w, h), band_gradient(QPointF(start, 0), w, h, look));
 }
 
 void paint_anatomie(QPainter& p, int w, int h, double t, Plates& plates, const Look& look, LayerCache& cache,

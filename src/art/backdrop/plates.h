@@ -60,11 +60,21 @@ class Plates {
 const QPixmap& paper(LayerCache& cache, int w, int h, const Look& look);
 QColor plate_ink(const Look& look);
 
+// The band of light at every sweep, drawn once per page size: the band's gradient starts `left`
+// pixels from the picture's left edge. Moving the band is moving this picture, which the raster
+// engine blends at a fraction of the cost of filling the gradient afresh.
+struct BandLight {
+  QPixmap picture;
+  int left = 0;
+};
+BandLight band_light(LayerCache& cache, int w, int h, const Look& look);
+
 // The pictures one frame draws: the paper and each plate of the schedule that could be had.
 struct AnatomieLayers {
   QPixmap paper;
   std::vector<std::pair<PlateDraw, QPixmap>> plates;
   bool band = false;  // the sweeping light, over any plate stem present
+  BandLight light;    // its picture, when band
 };
 // Made on the GUI thread: reads the plate files and makes the cached pixmaps it lacks.
 AnatomieLayers anatomie_layers(int w, int h, double t, Plates& plates, const Look& look, LayerCache& cache,

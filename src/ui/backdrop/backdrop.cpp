@@ -166,7 +166,7 @@ void Backdrop::paintEvent(QPaintEvent* event) {
       backdrop::draw_anatomie(p, w, h, _t, layers, look);
     else
       backdrop::draw_minimal(p, w, h, _t, look, *ground);
-    if (covers) backdrop::draw_halos(p, halos, look.dark);
+    if (covers) shade_.draw(p, halos);
   });
   blit_region(this, frame_, region);
 }

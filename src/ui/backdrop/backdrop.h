@@ -77,6 +77,7 @@ class Backdrop : public PageBackground {
   using CoverEntry = std::optional<std::tuple<bool, QPoint, QSize>>;
   void start_if_animated();
   BackdropEnv env_;
+  backdrop::HaloShade shade_{look.dark};
   std::optional<std::vector<CoverEntry>> cover_geo_;
   // The page as last painted, at the screen's resolution; each paint redraws its region here.
   QImage frame_;

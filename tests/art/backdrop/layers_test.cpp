@@ -2,6 +2,8 @@
 
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
+#include <cstdlib>
 
 #include "art/backdrop/layers.h"
 #include "art/backdrop/minimal.h"
@@ -33,6 +35,50 @@ TEST(Halos, ShadeReachesEighteenPixelsAroundTheLoweredCard) {
   EXPECT_EQ(img.pixel(300, 274), qRgb(255, 255, 255));
   EXPECT_EQ(img.pixel(78, 150), qRgb(255, 255, 255));
   EXPECT_NE(img.pixel(85, 150), qRgb(255, 255, 255));
+}
+
+// The largest difference of any channel between two pictures of one size.
+int max_channel_difference(const QImage& a, const QImage& b) {
+  int most = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                       std::abs(qBlue(p) - qBlue(q))});
+    }
+  return most;
+}
+
+TEST(Halos, KeptPicturesShadeAsTheRingsDoUnderAClip) {
+  const std::vector<QRectF> cards = {QRectF(60, 40, 300, 150), QRectF(420, 40, 300, 150),
+                                     QRectF(60.5, 260, 200, 90)};  // the last one off the pixel grid
+  // A clip of many pieces, as a frame's repaint has.
+  QRegion clip;
+  for (int x = 0; x < 800; x += 40) clip += QRect(x, 0, 24, 400);
+  for (const bool dark : {false, true}) {
+    auto render = [&](auto&& shade) {
+      QImage img(800, 400, QImage::Format_RGB32);
+      img.fill(QColor(200, 220, 240));
+      QPainter p(&img);
+      p.setRenderHint(QPainter::Antialiasing);
+      p.setClipRegion(clip);
+      shade(p);
+      return img;
+    };
+    HaloShade kept(dark);
+    const QImage rings = render([&](QPainter& p) { draw_halos(p, cards, dark); });
+    const QImage sprites = render([&](QPainter& p) { kept.draw(p, cards); });
+    EXPECT_LE(max_channel_difference(rings, sprites), 2) << dark;
+    EXPECT_NE(sprites.pixel(100, 30), qRgb(200, 220, 240)) << dark;  // shaded, inside the clip
+    EXPECT_EQ(sprites.pixel(150, 30), qRgb(200, 220, 240)) << dark;  // outside the clip
+    // The card off the grid is drawn ring by ring, exactly.
+    EXPECT_EQ(rings.copy(38, 238, 245, 140), sprites.copy(38, 238, 245, 140)) << dark;
+    EXPECT_EQ(kept.kept(), 1U);  // both whole cards share one picture
+    QImage other(800, 400, QImage::Format_RGB32);
+    QPainter p(&other);
+    kept.draw(p, {QRectF(10, 10, 100, 100)});
+    EXPECT_EQ(kept.kept(), 1U);  // the sizes no longer shown are let go
+  }
 }
 
 TEST(BaseGradient, CachedPerKeyAndSize) {

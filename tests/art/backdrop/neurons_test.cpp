@@ -121,5 +121,47 @@ TEST(NeuronNetwork, CursorLinesAppearOnlyWithACursor) {
   EXPECT_EQ(with.pixel(250, 150), without.pixel(250, 150));
 }
 
+TEST(NeuronNetwork, HandBlendedShapesMatchThePaintersOwn) {
+  const Look look{true, std::nullopt, QColor("#2050D0"), QColor("#303030")};
+  Mt19937 rnd(11);
+  NeuronNet net(rnd);
+  for (int i = 0; i < 30; ++i) net.step(0.055, 400, 300, std::nullopt);
+  net.nodes[5].glow = 0.8;
+  net.pulses = {{0, 1, 0.6, 2, 2.0}};
+  const QPointF mouse(200, 150);
+  // Shapes blended by hand where the painter is unclipped; the raster engine's own under a clip
+  // that lets everything through. origin moves the painter, as a repaint of part of a page does.
+  auto render = [&](bool clipped, QPoint origin) {
+    QImage img(440, 330, QImage::Format_RGB32);
+    img.fill(QColor(20, 24, 30));
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(origin);
+    if (clipped) p.setClipRect(QRect(-origin, img.size()));
+    draw_network(p, 400, 300, net, look, mouse);
+    p.end();
+    return img.copy(QRect(origin, QSize(400, 300)));
+  };
+  const QImage painter = render(true, {0, 0}), by_hand = render(false, {0, 0});
+  ASSERT_NE(painter, by_hand);  // the two ways really differ
+  EXPECT_EQ(render(false, {30, 20}), by_hand);
+  // The same ink in the same places: the total light added, and nowhere far off.
+  const int ground = qGray(qRgb(20, 24, 30));
+  double ink_painter = 0, ink_hand = 0, off = 0;
+  int far = 0;
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 400; ++x) {
+      const int a = qGray(painter.pixel(x, y)) - ground, b = qGray(by_hand.pixel(x, y)) - ground;
+      ink_painter += a;
+      ink_hand += b;
+      off += std::abs(a - b);
+      if (std::abs(a - b) > 40) ++far;
+    }
+  EXPECT_GT(ink_painter, 5000);
+  EXPECT_NEAR(ink_hand / ink_painter, 1.0, 0.05);
+  EXPECT_LT(off / ink_painter, 0.3);
+  EXPECT_EQ(far, 0);
+}
+
 }  // namespace
 }  // namespace korvane::backdrop

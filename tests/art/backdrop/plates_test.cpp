@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cstdlib>
 
 #include "art/backdrop/plates.h"
 
@@ -103,6 +105,40 @@ TEST(AnatomyPlates, AMissingFileIsTriedAgainAndWithoutPlatesOnlyPaperShows) {
     q.drawPixmap(0, 0, paper(cb, 200, 100, look));
   }
   EXPECT_EQ(a, b);
+}
+
+TEST(AnatomyPlates, TheBandsKeptPictureLightsAsItsGradientDoes) {
+  QTemporaryDir dir;
+  write_plate(dir.path(), "vessaro_main");
+  Plates plates(dir.path().toStdString());
+  for (const bool dark : {false, true}) {
+    const Look look{dark, std::nullopt, QColor("#3366CC"), QColor("#FFFFFF")};
+    LayerCache cache;
+    for (const double t : {0.0, 17.3, 29.0}) {  // the band entering, mid-page, leaving
+      const AnatomieLayers layers = anatomie_layers(320, 200, t, plates, look, cache, 1.0);
+      ASSERT_FALSE(layers.light.picture.isNull());
+      AnatomieLayers filled = layers;
+      filled.light = {};
+      auto render = [&](const AnatomieLayers& l) {
+        QImage img(320, 200, QImage::Format_RGB32);
+        img.fill(Qt::black);
+        QPainter p(&img);
+        p.setClipRegion(QRegion(0, 0, 320, 90) + QRegion(40, 90, 200, 110));
+        draw_anatomie(p, 320, 200, t, l, look);
+        return img;
+      };
+      const QImage kept = render(layers), gradient = render(filled);
+      int most = 0;
+      for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+          const QRgb a = kept.pixel(x, y), b = gradient.pixel(x, y);
+          most = std::max({most, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                           std::abs(qBlue(a) - qBlue(b))});
+        }
+      EXPECT_LE(most, 1) << dark << " " << t;
+    }
+    EXPECT_EQ(cache.count({"band", {}, 320, 200}), 1U);  // made once per size
+  }
 }
 
 }  // namespace
