@@ -20,7 +20,7 @@ namespace korvane::pet {
 // default well under a tenth of a unit; painted, PIXEL_TOLERANCE of a device pixel (never coarser
 // than FINE), which no eye tells from the curve itself.
 inline constexpr double FINE = 0.025;
-inline constexpr double PIXEL_TOLERANCE = 0.08;
+inline constexpr double PIXEL_TOLERANCE = 0.15;
 double tolerance(const QPainter& p);
 
 // `path` (every subpath closed) grown outward by d, or shrunk when d is negative. Convex corners of

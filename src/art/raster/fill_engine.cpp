@@ -22,7 +22,7 @@ namespace {
 
 // How far, in device pixels, a flattened curve may lie inside the true one: well below what an
 // antialiased edge shows.
-constexpr double TOLERANCE = 0.1;
+constexpr double TOLERANCE = 0.15;
 // The most pixels a layer may have.
 constexpr qint64 MAX_LAYER = 1 << 19;
 
