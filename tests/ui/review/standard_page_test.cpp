@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QPointer>
 #include <QScrollBar>
 
 #include "review_fixtures.h"
@@ -59,6 +60,31 @@ TEST(StandardPage, AnswerFaceFillsInPlace) {
   EXPECT_TRUE(view._r_card->styleSheet().contains("border: 2px solid " + host.color("success")));
   EXPECT_TRUE(label_with(page, "🖼️ Imagerie clinique"));
   EXPECT_FALSE(view._legend_box);  // no legend in the answer: the pictures take the whole width
+}
+
+TEST(StandardPage, TurningChangesTheSameLabelsOfTheAnswerPanel) {
+  BasicCardHost host;
+  CardView view(host, "#0EA5E9");
+  view.set_card(make_fiche(Json{{"question", "Q"}, {"reponse", "La réponse"}}));
+  show_view(view);
+  const QPointer<QLabel> masked = view._masked, answer = view._answer_text;
+  const QString masked_text = "[Réponse masquée — Appuyez sur Espace]";
+  struct Step {
+    int toggles;  // turns in one go, before the event loop runs
+    bool answer;
+  } steps[] = {{1, true}, {1, false}, {2, false}, {3, true}, {2, true}};
+  for (const Step& step : steps) {
+    for (int i = 0; i < step.toggles; ++i) view.toggle();
+    settle();
+    ASSERT_TRUE(masked && answer);
+    EXPECT_EQ(view._masked, masked);
+    EXPECT_EQ(view._answer_text, answer);
+    EXPECT_EQ(answer->isVisible(), step.answer);
+    EXPECT_EQ(masked->isVisible(), !step.answer);
+    EXPECT_EQ(answer->text().isEmpty(), !step.answer);
+    EXPECT_EQ(masked->text(), step.answer ? QString() : masked_text);
+    EXPECT_EQ(label_with(view._r_card, "La réponse") != nullptr, step.answer);
+  }
 }
 
 TEST(StandardPage, LegendSitsBesideThePictures) {
