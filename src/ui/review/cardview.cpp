@@ -52,6 +52,9 @@ CardView::CardView(CardHost& app_, const QString& accent_, QWidget* parent)
     : QWidget(parent), app(app_), accent(accent_) {
   _lay = new QVBoxLayout(this);
   _lay->setContentsMargins(0, 0, 0, 0);
+  // Painted by its page alone, which fills it from the top: a change of height (the grade row
+  // taking the place of the answer button) repaints what the page changes, not the whole card.
+  setAttribute(Qt::WA_StaticContents);
   _resize_timer = new QTimer(this);
   _resize_timer->setSingleShot(true);
   _resize_timer->setInterval(40);
@@ -334,6 +337,10 @@ QWidget* CardView::_build_standard() {
   if (bottom_pad != 0) lay->addSpacing(bottom_pad);
 
   _scroll->setWidget(content_widget);
+  // The panels stack from the top over a transparent background: when the page gets shorter or
+  // taller, what stays in place keeps its pixels and only the panels that change are painted.
+  for (QWidget* w : {static_cast<QWidget*>(_scroll), _scroll->viewport(), content_widget})
+    w->setAttribute(Qt::WA_StaticContents);
   _fill_answer();
   return _scroll;
 }
