@@ -113,9 +113,14 @@ struct Fixture {
     win->show();
     settle();
   }
+  // Two rounds: what the first one posts (the layouts and the repaint of widgets it showed) belongs
+  // to the step measured, and nothing of a step is left to land in the next one, as on screen,
+  // where the student reads a card for seconds before turning it.
   static void settle() {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
+    for (int round = 0; round < 2; ++round) {
+      QCoreApplication::sendPostedEvents();
+      QCoreApplication::processEvents();
+    }
   }
   // The answer back to its question, the card as it was: the next reveal is a first one again.
   void hide_answer() {

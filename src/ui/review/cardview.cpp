@@ -52,6 +52,9 @@ CardView::CardView(CardHost& app_, const QString& accent_, QWidget* parent)
     : QWidget(parent), app(app_), accent(accent_) {
   _lay = new QVBoxLayout(this);
   _lay->setContentsMargins(0, 0, 0, 0);
+  // Painted by its page alone, which fills it from the top: a change of height (the grade row
+  // taking the place of the answer button) repaints what the page changes, not the whole card.
+  setAttribute(Qt::WA_StaticContents);
   _resize_timer = new QTimer(this);
   _resize_timer->setSingleShot(true);
   _resize_timer->setInterval(40);
@@ -318,6 +321,14 @@ QWidget* CardView::_build_standard() {
   _r_card->setObjectName(QStringLiteral("Answer"));
   QVBoxLayout* rl = titled_panel(_r_card, _is_cloze ? "💡 Infos en plus" : "💡 Réponse / Diagnostic",
                                  app.color("success"), 8);
+  // The masked line and the answer's text live as long as the page, one of them shown: turning the
+  // card changes their text and visibility instead of making labels again. The translation and the
+  // pictures of the answer come and go in the slot below them, with the same spacing.
+  _masked = label(QString(), {.size = 16, .color = app.color("fg_muted")});
+  rl->addWidget(_masked);
+  _answer_text = rich_label(Json(""), 16, _is_cloze ? content::cloze_fg() : QString());
+  _answer_text->hide();
+  rl->addWidget(_answer_text);
   _answer_slot = new QVBoxLayout();
   _answer_slot->setSpacing(8);
   rl->addLayout(_answer_slot);
@@ -326,6 +337,10 @@ QWidget* CardView::_build_standard() {
   if (bottom_pad != 0) lay->addSpacing(bottom_pad);
 
   _scroll->setWidget(content_widget);
+  // The panels stack from the top over a transparent background: when the page gets shorter or
+  // taller, what stays in place keeps its pixels and only the panels that change are painted.
+  for (QWidget* w : {static_cast<QWidget*>(_scroll), _scroll->viewport(), content_widget})
+    w->setAttribute(Qt::WA_StaticContents);
   _fill_answer();
   return _scroll;
 }
@@ -355,13 +370,22 @@ void CardView::_fill_answer() {
         !content::plain(_answer_data).trimmed().isEmpty() || !aimgs.empty() || has_text(_legend);
     if (_r_card) _r_card->setVisible(extra);
     if (!extra) {
+      if (_masked) _masked->clear();
+      if (_answer_text) _answer_text->clear();
       _refit();
       return;
     }
   }
-  if (!_answer_slot || !_r_card) return;
+  if (!_answer_slot || !_r_card || !_masked || !_answer_text) return;
+  // The panel's sheet first: setting it polishes the panel's shown labels again, and the label about
+  // to appear is polished once, as it appears.
+  _r_card->setStyleSheet("QFrame#Answer { background: " + app.color("bg_panel") + "; border: 2px solid " +
+                         app.color(show_answer ? "success" : "border") + "; border-radius: 16px; }");
   if (show_answer) {
-    _answer_slot->addWidget(rich_label(_answer_data, 16, _is_cloze ? content::cloze_fg() : QString()));
+    _masked->hide();
+    _masked->clear();
+    _answer_text->setText(content::to_html(_answer_data));
+    show_face_text(_answer_text);
     if (_trad_answer) _answer_slot->addWidget(trad_label(app, content::plain(*_trad_answer)));
     for (const QString& path : aimgs) {
       auto* image = new ScaledImage(path);
@@ -369,13 +393,30 @@ void CardView::_fill_answer() {
       _images.emplace_back(image, 'a');
     }
   } else {
-    _answer_slot->addWidget(label("[Réponse masquée — Appuyez sur " + reveal_key() + "]",
-                                  {.size = 16, .color = app.color("fg_muted")}));
+    _answer_text->hide();
+    _answer_text->clear();
+    _masked->setText("[Réponse masquée — Appuyez sur " + reveal_key() + "]");
+    show_face_text(_masked);
   }
-  _r_card->setStyleSheet("QFrame#Answer { background: " + app.color("bg_panel") + "; border: 2px solid " +
-                         app.color(show_answer ? "success" : "border") + "; border-radius: 16px; }");
   _refit();
   if (show_answer && !has_text(_legend)) _answer_timer->start();
+}
+
+void CardView::show_face_text(QLabel* text) {
+  if (!text->isHidden()) return;
+  if (!_r_card || !_r_card->isVisible()) {
+    text->show();
+    return;
+  }
+  // On a panel on screen the label appears in the next event round, as a label just added to a
+  // layout does: one layout pass then takes it with whatever else this round changed (the grade
+  // row), where showing it now would lay the whole window out at once and again afterwards.
+  QMetaObject::invokeMethod(
+      text,
+      [this, text] {
+        if (text == (show_answer ? _answer_text : _masked)) text->show();
+      },
+      Qt::QueuedConnection);
 }
 
 void CardView::_show_answer_area() {

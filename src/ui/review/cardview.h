@@ -89,6 +89,8 @@ class CardView : public QWidget {
   QPointer<QLabel> _q_text;
   QPointer<QLabel> _q_trad;
   QPointer<QFrame> _r_card;
+  QPointer<QLabel> _masked;       // "[Réponse masquée …]", on the question face
+  QPointer<QLabel> _answer_text;  // the answer's own text, on the answer face
   QPointer<QVBoxLayout> _answer_slot;
 
   // Occlusion page.
@@ -127,6 +129,8 @@ class CardView : public QWidget {
   };
   PlatePage plate_page(const FicheRef& f);
   QLabel* reveal_hint(const QString& key) const;
+  // Shows the masked line or the answer's text, whichever the face calls for.
+  void show_face_text(QLabel* text);
   void add_position(QVBoxLayout* sl, std::optional<std::pair<int, int>> pos, const QString& word);
 };
 

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QPointer>
+#include <QScreen>
 #include <QScrollBar>
+#include <QVBoxLayout>
+#include <functional>
 
 #include "review_fixtures.h"
 #include "ui/review/cardview.h"
@@ -59,6 +65,72 @@ TEST(StandardPage, AnswerFaceFillsInPlace) {
   EXPECT_TRUE(view._r_card->styleSheet().contains("border: 2px solid " + host.color("success")));
   EXPECT_TRUE(label_with(page, "🖼️ Imagerie clinique"));
   EXPECT_FALSE(view._legend_box);  // no legend in the answer: the pictures take the whole width
+}
+
+TEST(StandardPage, TurningChangesTheSameLabelsOfTheAnswerPanel) {
+  BasicCardHost host;
+  CardView view(host, "#0EA5E9");
+  view.set_card(make_fiche(Json{{"question", "Q"}, {"reponse", "La réponse"}}));
+  show_view(view);
+  const QPointer<QLabel> masked = view._masked, answer = view._answer_text;
+  const QString masked_text = "[Réponse masquée — Appuyez sur Espace]";
+  struct Step {
+    int toggles;  // turns in one go, before the event loop runs
+    bool answer;
+  } steps[] = {{1, true}, {1, false}, {2, false}, {3, true}, {2, true}};
+  for (const Step& step : steps) {
+    for (int i = 0; i < step.toggles; ++i) view.toggle();
+    settle();
+    ASSERT_TRUE(masked && answer);
+    EXPECT_EQ(view._masked, masked);
+    EXPECT_EQ(view._answer_text, answer);
+    EXPECT_EQ(answer->isVisible(), step.answer);
+    EXPECT_EQ(masked->isVisible(), !step.answer);
+    EXPECT_EQ(answer->text().isEmpty(), !step.answer);
+    EXPECT_EQ(masked->text(), step.answer ? QString() : masked_text);
+    EXPECT_EQ(label_with(view._r_card, "La réponse") != nullptr, step.answer);
+  }
+}
+
+// What the window shows after the card turns while the space under it changes (the grade row taking
+// the place of the answer button), and after the window is resized, is what painting it afresh gives.
+TEST(StandardPage, ScreenMatchesAFreshPaintAfterTurningAndResizing) {
+  BasicCardHost host;
+  QWidget window;
+  auto* lay = new QVBoxLayout(&window);
+  auto* view = new CardView(host, "#0EA5E9");
+  view->setStyleSheet("QFrame#Card { background: #FFFFFF; border: 1px solid #E2E8F0; border-radius: 16px; }");
+  lay->addWidget(view, 1);
+  auto* row = new QWidget();
+  row->setAutoFillBackground(true);
+  row->setPalette(QPalette(QColor("#F59E0B")));
+  row->setFixedHeight(48);
+  lay->addWidget(row);
+  view->set_card(make_fiche(Json{{"question", "Quel nerf innerve le deltoïde ?"},
+                                 {"reponse", "Le nerf axillaire (C5-C6), branche du faisceau postérieur."}}));
+  show_view(window, {700, 520});
+  const auto on_screen = [&] {
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(window.winId())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+  };
+  const auto fresh = [&] { return window.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+  const std::function<void()> changes[] = {
+      [&] { row->setFixedHeight(104), view->toggle(); },
+      [&] { row->setFixedHeight(48), view->toggle(); },
+      [&] { view->toggle(); },
+      [&] { window.resize(820, 640); },
+      [&] { window.resize(640, 480); },
+      [&] { row->setFixedHeight(20), view->toggle(); },
+  };
+  int step = 0;
+  for (const auto& change : changes) {
+    change();
+    settle();
+    EXPECT_EQ(on_screen(), fresh()) << "après l'étape " << step;
+    ++step;
+  }
 }
 
 TEST(StandardPage, LegendSitsBesideThePictures) {
