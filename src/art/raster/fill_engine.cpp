@@ -292,13 +292,24 @@ class Scan {
       float sum = 0;
       int from = -1;
       uint32_t alpha = 0;
+      // Most runs are the single pixel an edge crosses: a solid colour lays it here at once.
+      const bool single = solid && !px.clip;
       for (size_t k = 0; k < words; ++k) {
         uint64_t bits = w[k];
         w[k] = 0;
         while (bits) {
           const int c = static_cast<int>(k * 64) + std::countr_zero(bits);
           bits &= bits - 1;
-          if (from >= 0) paint(from, c, alpha);
+          if (single && c == from + 1 && from < bw) {
+            if (alpha != 0) {
+              const uint32_t s = alpha == 255 ? col : byte_mul(col, alpha);
+              dst[from] = s + byte_mul(dst[from], 255 - (s >> 24));
+              first = std::min(first, from);
+              last = from;
+            }
+          } else if (from >= 0) {
+            paint(from, c, alpha);
+          }
           sum += row[c];
           row[c] = 0;
           float cov = std::abs(sum);
