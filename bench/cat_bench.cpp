@@ -1,7 +1,7 @@
 // The cat drawing: the heaviest cat (wild stage, mane, cape, crown, bell, mouse) at 260 px (under
 // 0.6 ms), and one frame of the study cat beside the review card at scale 2 (under 0.8 ms, under 2 %
-// of one core at its 25 frames a second), painted straight into an image on this thread and as the
-// widget paints it, through its kept frame on one pool thread (process CPU time, all threads).
+// of one core at its 25 frames a second), painted straight into an image and as the widget paints
+// it, into its kept frame and onto the widget (process CPU time, all threads).
 
 #include <benchmark/benchmark.h>
 

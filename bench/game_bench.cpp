@@ -1,6 +1,7 @@
 // One frame of the cat game in the middle of a busy game, painted at 1520 × 840 (the area at
 // twice its logical size): goal under 2 ms, so that the 33 ms frame timer keeps well ahead. The
-// frame step itself is measured beside it.
+// frame step itself is measured beside it. CPU time of the whole process, so that fills Qt hands
+// to its thread pool count too.
 
 #include <benchmark/benchmark.h>
 

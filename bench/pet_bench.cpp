@@ -1,5 +1,6 @@
 // The pet window's cat: one frame of its view at 260 px wearing every accessory, while it eats,
-// sparkles and sends hearts (under 1 ms: under 3 % of one core at 30 frames a second).
+// sparkles and sends hearts (under 1 ms: under 3 % of one core at 30 frames a second), in CPU
+// time of the whole process.
 
 #include <benchmark/benchmark.h>
 
