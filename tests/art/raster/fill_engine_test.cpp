@@ -250,6 +250,24 @@ TEST(FillEngine, PicturesTextAndClippedFillsArePaintedByQtInOrder) {
   EXPECT_EQ(layered.interior_off, 0);
   EXPECT_LE(layered.worst, 48);
 
+  // Through a layer onto a pixmap of twice as many pixels as its size says.
+  const auto on_sharp_pixmap = [&](bool ours) {
+    QPixmap sharp(2 * SIDE, 2 * SIDE);
+    sharp.setDevicePixelRatio(2);
+    sharp.fill(QColor(40, 90, 160));
+    QPainter p(&sharp);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (ours)
+      raster::paint_filled(p, QRectF(0, 0, SIDE, SIDE), paint);
+    else
+      paint(p);
+    p.end();
+    return sharp.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  };
+  const Gap sharp_layer = compare(on_sharp_pixmap(false), on_sharp_pixmap(true));
+  EXPECT_EQ(sharp_layer.interior_off, 0);
+  EXPECT_LE(sharp_layer.worst, 48);
+
   // Straight into an image of twice as many pixels as its size says.
   QImage sharp(2 * SIDE, 2 * SIDE, QImage::Format_ARGB32_Premultiplied);
   sharp.setDevicePixelRatio(2);
