@@ -889,6 +889,10 @@ bool is_filled(const QPainter& p) {
 }
 
 void paint_filled(QPainter& p, const QRectF& bounds, const std::function<void(QPainter&)>& paint) {
+  if (is_filled(p)) {  // a drawing within a drawing: already ours
+    paint(p);
+    return;
+  }
   QPaintDevice* dev = p.device();
   const QPaintEngine* engine = p.paintEngine();
   const QTransform to_device = p.deviceTransform();
