@@ -15,6 +15,8 @@
 #include <tuple>
 #include <vector>
 
+#include "art/raster/blend.h"
+
 class QPainter;
 
 namespace korvane::backdrop {
@@ -84,18 +86,10 @@ class Pixels {
   void blend(int x, int y, QRgb premultiplied, int coverage) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_ || coverage <= 0) return;
     uint32_t& d = bits_[y * stride_ + x];
-    const uint32_t s = coverage >= 255 ? premultiplied : byte_mul(premultiplied, coverage);
-    d = s + byte_mul(d, 255 - qAlpha(s));
+    const uint32_t s = coverage >= 255 ? premultiplied : raster::byte_mul(premultiplied, coverage);
+    d = raster::over(d, s);
   }
   uint32_t* row(int y) { return bits_ + y * stride_; }
-  // Each channel of x times a / 255, rounded as the raster engine rounds it.
-  static uint32_t byte_mul(uint32_t x, uint32_t a) {
-    uint32_t t = (x & 0xff00ffU) * a;
-    t = ((t + ((t >> 8) & 0xff00ffU) + 0x800080U) >> 8) & 0xff00ffU;
-    x = ((x >> 8) & 0xff00ffU) * a;
-    x = (x + ((x >> 8) & 0xff00ffU) + 0x800080U) & 0xff00ff00U;
-    return x | t;
-  }
 
  private:
   Pixels(uint32_t* bits, qsizetype stride, int width, int height, QPoint origin)

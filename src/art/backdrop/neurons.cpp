@@ -278,7 +278,7 @@ QRgb white(double a) {
 void blend_dot(Pixels& px, QPointF c, double r, QRgb colour) {
   blend_round(px, c, r, [&](double d) {
     const double inside = std::clamp(r + 0.5 - d, 0.0, 1.0);
-    return Pixels::byte_mul(colour, static_cast<uint32_t>(255 * inside + 0.5));
+    return raster::byte_mul(colour, static_cast<uint32_t>(255 * inside + 0.5));
   });
 }
 

@@ -1,5 +1,7 @@
 #include "art/raster/fill_engine.h"
 
+#include "art/raster/blend.h"
+
 #include <QGradient>
 #include <QImage>
 #include <QPaintDevice>
@@ -62,17 +64,6 @@ struct Pixels {
   // A clip rectangle of the drawing itself, in whole device pixels.
   std::optional<QRectF> box;
 };
-
-// x * a / 255 for each byte of x, rounded as Qt's raster engine rounds it.
-inline uint32_t byte_mul(uint32_t x, uint32_t a) {
-  uint32_t t = (x & 0xff00ff) * a;
-  t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
-  t &= 0xff00ff;
-  x = ((x >> 8) & 0xff00ff) * a;
-  x = x + ((x >> 8) & 0xff00ff) + 0x800080;
-  x &= 0xff00ff00;
-  return x | t;
-}
 
 // The flattened outline of one fill in device pixels: every subpath is closed back to its start.
 struct Outline {
@@ -303,7 +294,7 @@ class Scan {
           if (single && c == from + 1 && from < bw) {
             if (alpha != 0) {
               const uint32_t s = alpha == 255 ? col : byte_mul(col, alpha);
-              dst[from] = s + byte_mul(dst[from], 255 - (s >> 24));
+              dst[from] = over(dst[from], s);
               first = std::min(first, from);
               last = from;
             }
