@@ -418,7 +418,8 @@ class FillEngine : public QPaintEngine {
   }
 
   void drawPath(const QPainterPath& path) override {
-    if (!ours()) return on_qt([&](QPainter& q) { q.drawPath(path); });
+    const std::optional<Source> src = ours();
+    if (!src) return on_qt([&](QPainter& q) { q.drawPath(path); });
     Outline& o = outline();
     o.clear();
     const int n = path.elementCount();
@@ -436,11 +437,12 @@ class FillEngine : public QPaintEngine {
         i += 2;
       }
     }
-    fill(o, path.fillRule() == Qt::OddEvenFill);
+    fill(o, *src, path.fillRule() == Qt::OddEvenFill);
   }
 
   void drawPolygon(const QPointF* points, int count, PolygonDrawMode mode) override {
-    if (mode == PolylineMode || !ours())
+    const std::optional<Source> src = mode == PolylineMode ? std::nullopt : ours();
+    if (!src)
       return on_qt([&](QPainter& q) {
         if (mode == PolylineMode)
           q.drawPolyline(points, count);
@@ -455,7 +457,7 @@ class FillEngine : public QPaintEngine {
       else
         o.line_to(tr_.map(points[i]));
     }
-    fill(o, mode == OddEvenMode);
+    fill(o, *src, mode == OddEvenMode);
   }
   void drawPolygon(const QPoint* points, int count, PolygonDrawMode mode) override {
     QPolygonF f;
@@ -479,7 +481,8 @@ class FillEngine : public QPaintEngine {
   }
 
   void drawEllipse(const QRectF& r) override {
-    if (!ours()) return on_qt([&](QPainter& q) { q.drawEllipse(r); });
+    const std::optional<Source> src = ours();
+    if (!src) return on_qt([&](QPainter& q) { q.drawEllipse(r); });
     const QPointF c = tr_.map(r.center());
     // The images of the half-axes; the chords of a circle of their larger length stay within the
     // tolerance for a step of 2·acos(1 − tol / radius).
@@ -503,7 +506,7 @@ class FillEngine : public QPaintEngine {
       sn = sn * dc + cs * ds;
       cs = next;
     }
-    fill(o, false);
+    fill(o, *src, false);
   }
   void drawEllipse(const QRect& r) override { drawEllipse(QRectF(r)); }
 
@@ -556,10 +559,12 @@ class FillEngine : public QPaintEngine {
 
  private:
   // A fill of one colour or a plain gradient with no pen, antialiased, opaque painter, source-over,
-  // no clip: ours.
-  bool ours() const {
-    return pen_.style() == Qt::NoPen && (hints_ & QPainter::Antialiasing) && opacity_ == 1.0 &&
-           mode_ == QPainter::CompositionMode_SourceOver && clip_ours() && tr_.isAffine() && source();
+  // no clip but a rectangle: ours, from this source.
+  std::optional<Source> ours() const {
+    if (pen_.style() != Qt::NoPen || !(hints_ & QPainter::Antialiasing) || opacity_ != 1.0 ||
+        mode_ != QPainter::CompositionMode_SourceOver || !clip_ours() || !tr_.isAffine())
+      return std::nullopt;
+    return source();
   }
 
   // The brush as a fill source, when it is one we paint: a colour, or a linear or centred radial
@@ -692,10 +697,9 @@ class FillEngine : public QPaintEngine {
     if (area < 0) std::reverse(o.pts.begin() + static_cast<std::ptrdiff_t>(from), o.pts.end());
   }
 
-  void fill(const Outline& o, bool even_odd) {
-    const std::optional<Source> s = source();
-    if (s->table == nullptr && (s->col >> 24) == 0) return;
-    scan().fill(o, *s, even_odd, target(), dirty_);
+  void fill(const Outline& o, const Source& s, bool even_odd) {
+    if (s.table == nullptr && (s.col >> 24) == 0) return;
+    scan().fill(o, s, even_odd, target(), dirty_);
   }
 
   void clip_to(Qt::ClipOperation op, const QPainterPath& device) {
