@@ -12,6 +12,8 @@ namespace {
 
 // Device rows of one copy of blit_region.
 constexpr int BLIT_BAND = 64;
+// Logical pixels from which a copy of blit_region is worth a clip of its own.
+constexpr int BLIT_ROWS_AREA = 16384;
 
 // Runs `draw` on an idle thread of the global pool and waits for it; here when none is idle.
 void on_pool_thread(const std::function<void()>& draw) {
@@ -63,13 +65,18 @@ void blit_region(QWidget* w, const QImage& picture, const QRegion& region) {
   QPainter p(w);
   const double dpr = picture.devicePixelRatio();
   // In bands short enough for the engine to copy inline: a taller copy is handed to the pool and
-  // waited for, which costs more than the copy itself.
+  // waited for, which costs more than the copy itself. A large band under its own rectangle of
+  // clip: under the paint event's clip of many rectangles the engine would not copy its rows but
+  // fetch and store it span by span, while for a small one the clip's setting costs more.
   const int band = std::max(1, int(BLIT_BAND / dpr));
   for (const QRect& r : region) {
     for (int y = r.top(); y <= r.bottom(); y += band) {
       const QRect piece(r.left(), y, r.width(), std::min(band, r.bottom() + 1 - y));
       const QRectF source(QPointF(piece.topLeft()) * dpr, QSizeF(piece.size()) * dpr);
+      const bool large = piece.width() * piece.height() >= BLIT_ROWS_AREA;
+      if (large) p.setClipRect(piece);
       p.drawImage(QRectF(piece), picture, source);
+      if (large) p.setClipping(false);
     }
   }
 }
