@@ -100,6 +100,10 @@ class Pixels {
   QPoint origin_;
 };
 
+// Source-over of n premultiplied pixels `s` onto `d`, as raster::over does each (and as the raster
+// engine blends a picture): a kept picture laid by hand in whole rows.
+void over_row(uint32_t* d, const uint32_t* s, int n);
+
 // Draws a pixmap at `at` under the painter's clip, one clip rectangle at a time: under a single
 // rectangle the raster engine blends whole rows, under a clip of many rectangles it walks the
 // clip span by span, at twice the cost.
