@@ -39,6 +39,10 @@ bool whole(double v) {
   return v == std::floor(v);
 }
 
+QPoint at_device(QPointF p) {
+  return QPoint(static_cast<int>(p.x()), static_cast<int>(p.y()));
+}
+
 }  // namespace
 
 void draw_halos(QPainter& p, const std::vector<QRectF>& cards, bool dark) {
@@ -55,6 +59,11 @@ void HaloShade::draw(QPainter& p, const std::vector<QRectF>& cards) {
   const bool translating = device.type() <= QTransform::TxTranslate;
   const bool smooth = p.testRenderHint(QPainter::Antialiasing);
   std::map<std::tuple<int, int, bool>, QImage> used;
+  // By hand on a plain image: the engine walks a clip of many rectangles span by span.
+  std::optional<Pixels> px = Pixels::of(p);
+  const QRegion clip = px ? (p.hasClipping() ? p.clipRegion().translated(px->origin())
+                                             : QRegion(0, 0, px->width(), px->height()))
+                          : QRegion();
   p.save();
   p.setPen(Qt::NoPen);
   for (const QRectF& card : cards) {
@@ -83,13 +92,39 @@ void HaloShade::draw(QPainter& p, const std::vector<QRectF>& cards) {
       }
     }
     // Device pixel for device pixel: the rings land where draw_halos would fill them.
-    p.drawImage(lowered.topLeft() - QPointF(MARGIN, MARGIN), it->second);
+    const QImage& sprite = it->second;
+    if (px) {
+      lay_picture(*px, clip, sprite, at_device(at.topLeft()) - QPoint(MARGIN, MARGIN));
+      continue;
+    }
+    p.drawImage(lowered.topLeft() - QPointF(MARGIN, MARGIN), sprite);
   }
   p.restore();
   sprites_ = std::move(used);
 }
 
 void lay_ground(QPainter& p, const QPixmap& ground, QPoint at) {
+  if (std::optional<Pixels> px = Pixels::of(p); px && ground.devicePixelRatio() == 1.0) {
+    const QImage image = ground.toImage();  // the raster pixmap's own pixels, not a copy
+    const bool opaque = image.format() == QImage::Format_RGB32;
+    if (opaque || image.format() == QImage::Format_ARGB32_Premultiplied) {
+      const QPoint corner = at + px->origin();
+      const QRect covered = QRect(corner, image.size()) & QRect(0, 0, px->width(), px->height());
+      QRegion clip(covered);
+      if (p.hasClipping()) clip &= p.clipRegion().translated(px->origin());
+      if (!opaque) {
+        lay_picture(*px, clip, image, corner);
+        return;
+      }
+      for (const QRect& r : clip)
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+          const auto* from = reinterpret_cast<const uint32_t*>(image.constScanLine(y - corner.y())) +
+                             (r.left() - corner.x());
+          std::copy(from, from + r.width(), px->row(y) + r.left());
+        }
+      return;
+    }
+  }
   if (!p.hasClipping()) {
     p.drawPixmap(at, ground);
     return;
@@ -123,6 +158,15 @@ void over_row(uint32_t* d, const uint32_t* s, int n) {
   }
 #endif
   for (; i < n; ++i) d[i] = raster::over(d[i], s[i]);
+}
+
+void lay_picture(Pixels& px, const QRegion& clip, const QImage& picture, QPoint at) {
+  const QRect covered = QRect(at, picture.size()) & QRect(0, 0, px.width(), px.height());
+  for (const QRect& r : clip& covered)
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      over_row(px.row(y) + r.left(),
+               reinterpret_cast<const uint32_t*>(picture.constScanLine(y - at.y())) + (r.left() - at.x()),
+               r.width());
 }
 
 std::optional<Pixels> Pixels::of(QPainter& p) {

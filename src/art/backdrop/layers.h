@@ -104,9 +104,14 @@ class Pixels {
 // engine blends a picture): a kept picture laid by hand in whole rows.
 void over_row(uint32_t* d, const uint32_t* s, int n);
 
+// Source-over of a premultiplied picture with its top left corner on the image pixel `at`, within
+// `clip` (image pixels), as the raster engine blends it.
+void lay_picture(Pixels& px, const QRegion& clip, const QImage& picture, QPoint at);
+
 // Draws a pixmap at `at` under the painter's clip, one clip rectangle at a time: under a single
 // rectangle the raster engine blends whole rows, under a clip of many rectangles it walks the
-// clip span by span, at twice the cost.
+// clip span by span, at twice the cost. Where Pixels can be had, a plain 32-bit pixmap at pixel
+// ratio 1 is laid by hand, row by row: no hand-off of a tall copy to the engine's thread pool.
 void lay_ground(QPainter& p, const QPixmap& ground, QPoint at = {});
 
 // A w × h pixmap (at least 1 × 1, device pixel ratio 1) filled with a vertical gradient from top

@@ -140,8 +140,8 @@ void Backdrop::paintEvent(QPaintEvent* event) {
   // onto the widget rather than blended.
   fit_picture(frame_, *this, QImage::Format_RGB32);
   const double dpr = frame_.devicePixelRatio();
-  // On this thread: the cached pixmaps and the cards' places. The painting itself, on one pool
-  // thread where the raster engine fills every shape at once, touches no widget and makes no pixmap.
+  // On this thread: the cached pixmaps and the cards' places. The painting itself touches no
+  // widget and makes no pixmap.
   const int w = width(), h = height();
   const std::vector<QRectF> halos = _halo_rects();
   const QPixmap* ground = nullptr;
@@ -152,10 +152,10 @@ void Backdrop::paintEvent(QPaintEvent* event) {
     layers = backdrop::anatomie_layers(w, h, _t, *plates, look, _cache, dpr);
   else
     ground = &backdrop::vignette(_cache, w, h, look);
-  paint_into(frame_, region, [&](QPainter& p) {
+  auto paint = [&](QPainter& p) {
     p.setRenderHint(QPainter::Antialiasing);
     if (net) {
-      p.drawPixmap(0, 0, *ground);
+      backdrop::lay_ground(p, *ground);
       // The network's shapes are small: drawn unclipped they cost less than cut to the region's
       // many cells, and nothing they leave beyond the region is ever shown, since every paint
       // lays the opaque ground over its own region first.
@@ -167,7 +167,19 @@ void Backdrop::paintEvent(QPaintEvent* event) {
     else
       backdrop::draw_minimal(p, w, h, _t, look, *ground);
     if (covers) shade_.draw(p, halos);
-  });
+  };
+  if ((plates || net) && dpr == 1.0) {
+    // At pixel ratio 1 the network, the plates' page, their grounds and the shade are laid by
+    // hand, row by row and pixel by pixel; what the engine still draws (the impulses' trails) is
+    // too small for it to share out. A pool thread would only add its hand-off.
+    QPainter p(&frame_);
+    p.setClipRegion(region);
+    paint(p);
+  } else {
+    // On one pool thread, where the raster engine fills every shape at once instead of handing
+    // each large fill to the pool and waiting for it.
+    paint_into(frame_, region, paint);
+  }
   blit_region(this, frame_, region);
 }
 

@@ -81,6 +81,44 @@ TEST(Halos, KeptPicturesShadeAsTheRingsDoUnderAClip) {
   }
 }
 
+TEST(Grounds, LaidByHandAsTheEngineLaysThem) {
+  // An opaque ground and a translucent picture with every alpha, laid under a clip of many pieces,
+  // by a moved painter, partly off the image: by hand on a plain image, by the engine on a
+  // non-premultiplied one, which blends opaque pixels with the same arithmetic.
+  QImage opaque(150, 90, QImage::Format_RGB32), translucent(150, 90, QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < 90; ++y)
+    for (int x = 0; x < 150; ++x) {
+      opaque.setPixel(x, y, qRgb(x, y * 2, (x * y) % 256));
+      const int a = (x * 7 + y * 3) % 256;
+      translucent.setPixel(x, y, qPremultiply(qRgba((x * 5) % 256, 255 - y, 90, a)));
+    }
+  QRegion clip;
+  for (int x = 0; x < 200; x += 30) clip += QRect(x, 0, 21, 120);
+  clip += QRect(0, 100, 200, 20);
+  struct Case {
+    const QImage* ground;
+    QPoint at, moved;
+    bool clipped;
+  };
+  const Case cases[] = {{&opaque, {0, 0}, {0, 0}, false},       {&opaque, {30, 25}, {0, 0}, true},
+                        {&opaque, {-20, 50}, {7, -3}, true},    {&translucent, {0, 0}, {0, 0}, false},
+                        {&translucent, {40, 35}, {0, 0}, true}, {&translucent, {-15, -10}, {5, 4}, true}};
+  for (const Case& c : cases) {
+    const QPixmap ground = QPixmap::fromImage(*c.ground);
+    auto render = [&](QImage::Format format) {
+      QImage img(200, 120, format);
+      img.fill(QColor(30, 140, 200));
+      QPainter p(&img);
+      p.translate(c.moved);
+      if (c.clipped) p.setClipRegion(clip.translated(-c.moved));
+      lay_ground(p, ground, c.at);
+      p.end();
+      return img.convertToFormat(QImage::Format_RGB32);
+    };
+    EXPECT_EQ(render(QImage::Format_RGB32), render(QImage::Format_ARGB32)) << c.at.x() << "," << c.at.y();
+  }
+}
+
 TEST(BaseGradient, CachedPerKeyAndSize) {
   LayerCache cache;
   const QPixmap& a = base(cache, 40, 30, Qt::black, Qt::white);
