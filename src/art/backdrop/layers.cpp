@@ -61,9 +61,7 @@ void HaloShade::draw(QPainter& p, const std::vector<QRectF>& cards) {
   std::map<std::tuple<int, int, bool>, QImage> used;
   // By hand on a plain image: the engine walks a clip of many rectangles span by span.
   std::optional<Pixels> px = Pixels::of(p);
-  const QRegion clip = px ? (p.hasClipping() ? p.clipRegion().translated(px->origin())
-                                             : QRegion(0, 0, px->width(), px->height()))
-                          : QRegion();
+  const QRegion clip = px ? px->clip(p) : QRegion();
   p.save();
   p.setPen(Qt::NoPen);
   for (const QRectF& card : cards) {
@@ -110,8 +108,7 @@ void lay_ground(QPainter& p, const QPixmap& ground, QPoint at) {
     if (opaque || image.format() == QImage::Format_ARGB32_Premultiplied) {
       const QPoint corner = at + px->origin();
       const QRect covered = QRect(corner, image.size()) & QRect(0, 0, px->width(), px->height());
-      QRegion clip(covered);
-      if (p.hasClipping()) clip &= p.clipRegion().translated(px->origin());
+      const QRegion clip = px->clip(p) & covered;
       if (!opaque) {
         lay_picture(*px, clip, image, corner);
         return;
@@ -167,6 +164,11 @@ void lay_picture(Pixels& px, const QRegion& clip, const QImage& picture, QPoint 
       over_row(px.row(y) + r.left(),
                reinterpret_cast<const uint32_t*>(picture.constScanLine(y - at.y())) + (r.left() - at.x()),
                r.width());
+}
+
+QRegion Pixels::clip(const QPainter& p) const {
+  const QRect image(0, 0, width_, height_);
+  return p.hasClipping() ? p.clipRegion().translated(origin_) & image : QRegion(image);
 }
 
 std::optional<Pixels> Pixels::of(QPainter& p) {

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QRectF>
+#include <QRegion>
 #include <QRgb>
 #include <cstdint>
 #include <map>
@@ -90,6 +91,8 @@ class Pixels {
     d = raster::over(d, s);
   }
   uint32_t* row(int y) { return bits_ + y * stride_; }
+  // The painter's clip in image pixels (the whole image when it has none).
+  QRegion clip(const QPainter& p) const;
 
  private:
   Pixels(uint32_t* bits, qsizetype stride, int width, int height, QPoint origin)

@@ -223,13 +223,6 @@ class PlateRows {
   std::vector<uint32_t> between_;
 };
 
-// The painter's clip in device pixels, within `bounds`.
-QRegion device_clip(QPainter& p, const Pixels& px, const QRect& bounds) {
-  QRegion clip(bounds);
-  if (p.hasClipping()) clip &= p.clipRegion().translated(px.origin());
-  return clip;
-}
-
 // The ink blended through the mask straight into the painter's image; false when the painter's
 // device or state asks for the engine.
 bool blend_plate(QPainter& p, const PlateMask& mask, const QRectF& target, const QColor& ink,
@@ -239,7 +232,7 @@ bool blend_plate(QPainter& p, const PlateMask& mask, const QRectF& target, const
   if (!px) return false;
   PlateRows rows(mask, target.translated(px->origin()), ink, opacity,
                  p.testRenderHint(QPainter::Antialiasing), px->width(), px->height());
-  for (const QRect& r : device_clip(p, *px, rows.bounds()))
+  for (const QRect& r : px->clip(p) & rows.bounds())
     for (int y = r.top(); y <= r.bottom(); ++y) rows.blend(y, r.left(), r.right() + 1, px->row(y));
   return true;
 }
@@ -391,7 +384,7 @@ bool compose_by_hand(QPainter& p, int w, int h, const std::vector<PlacedPlate>& 
   }
   const QRect image(0, 0, px->width(), px->height());
   const QRect paper_at = QRect(QPoint(), paper->size()).translated(px->origin()) & image;
-  const QRegion clip = device_clip(p, *px, image);
+  const QRegion clip = px->clip(p);
   // Beyond the paper the engine would lay plates and band on what was there: left to it.
   if (!(clip - paper_at).isEmpty()) return false;
   const bool aa = p.testRenderHint(QPainter::Antialiasing);
