@@ -155,13 +155,15 @@ TEST(LanFinderRun, ListsNeighboursSortedAndForgetsThem) {
 
   QUdpSocket sender;
   auto send = [&](const QByteArray& bytes) { sender.writeDatagram(bytes, QHostAddress::LocalHost, port); };
-  send(datagram("big", std::string(2100, 'g')));
-  send(datagram("e", "Élodie"));
-  send(datagram("z", "zoé"));
-  send(datagram("a", "Anne"));
+  // The worker binds its socket on its own thread, maybe after these are sent: they are sent
+  // again until heard, as a neighbour announces itself again and again.
   std::vector<LanPeer> peers;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
+        send(datagram("big", std::string(2100, 'g')));
+        send(datagram("e", "Élodie"));
+        send(datagram("z", "zoé"));
+        send(datagram("a", "Anne"));
         peers = finder.peers();
         return peers.size() >= 3;
       },
