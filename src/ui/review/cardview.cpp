@@ -3,6 +3,7 @@
 #include <QProgressBar>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <algorithm>
 #include <cmath>
 
@@ -319,6 +320,14 @@ QWidget* CardView::_build_standard() {
 
   _r_card = new QFrame();
   _r_card->setObjectName(QStringLiteral("Answer"));
+  // One sheet for both faces, the border chosen by the panel's face: turning the card then restyles
+  // the panel alone, where a new sheet would be parsed and every label inside restyled and measured
+  // again.
+  const QString panel_rule = "QFrame#Answer[face=\"%1\"] { background: " + app.color("bg_panel") +
+                             "; border: 2px solid %2; border-radius: 16px; }";
+  _r_card->setStyleSheet(panel_rule.arg(QStringLiteral("question"), app.color("border")) +
+                         panel_rule.arg(QStringLiteral("answer"), app.color("success")));
+  _r_card->setProperty("face", QStringLiteral("question"));
   QVBoxLayout* rl = titled_panel(_r_card, _is_cloze ? "💡 Infos en plus" : "💡 Réponse / Diagnostic",
                                  app.color("success"), 8);
   // The masked line and the answer's text live as long as the page, one of them shown: turning the
@@ -377,10 +386,16 @@ void CardView::_fill_answer() {
     }
   }
   if (!_answer_slot || !_r_card || !_masked || !_answer_text) return;
-  // The panel's sheet first: setting it polishes the panel's shown labels again, and the label about
-  // to appear is polished once, as it appears.
-  _r_card->setStyleSheet("QFrame#Answer { background: " + app.color("bg_panel") + "; border: 2px solid " +
-                         app.color(show_answer ? "success" : "border") + "; border-radius: 16px; }");
+  const QString face = show_answer ? QStringLiteral("answer") : QStringLiteral("question");
+  if (_r_card->property("face").toString() != face) {
+    _r_card->setProperty("face", face);
+    // A panel already styled takes its other border now; one not yet polished takes it when shown.
+    if (_r_card->testAttribute(Qt::WA_WState_Polished)) {
+      _r_card->style()->unpolish(_r_card);
+      _r_card->style()->polish(_r_card);
+      _r_card->update();
+    }
+  }
   if (show_answer) {
     _masked->hide();
     _masked->clear();
@@ -394,7 +409,8 @@ void CardView::_fill_answer() {
     }
   } else {
     _answer_text->hide();
-    _answer_text->clear();
+    // Emptied rather than cleared: the label keeps its rich-text control for the next turn.
+    _answer_text->setText(QString());
     _masked->setText("[Réponse masquée — Appuyez sur " + reveal_key() + "]");
     show_face_text(_masked);
   }

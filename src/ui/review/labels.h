@@ -5,11 +5,38 @@
 #include <QString>
 #include <QVBoxLayout>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "core/storage/fiche.h"
 #include "ui/review/card_host.h"
 
 namespace korvane {
+
+// A label of card text that measures its height for a width once for as long as its text, font and
+// margins stay: the layouts around a card ask for the same heights pass after pass, and each answer
+// of QLabel lays the whole rich text out twice.
+class RichLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+  int heightForWidth(int width) const override;
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  // What the height depends on besides the width; a change forgets the heights measured.
+  struct Measure {
+    QString text;
+    QSize minimum;
+    QMargins margins;
+    int margin = 0, indent = 0, align = 0, format = 0;
+    bool operator==(const Measure&) const = default;
+  };
+  Measure measure() const;
+  mutable Measure measured_;
+  mutable std::vector<std::pair<int, int>> heights_;
+};
 
 // Stored card text as a wrapping, mouse-selectable rich label; the text only ever reaches the label
 // as the escaped HTML of the card formats.

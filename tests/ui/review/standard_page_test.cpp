@@ -8,6 +8,8 @@
 #include <functional>
 
 #include "review_fixtures.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
 #include "ui/review/cardview.h"
 #include "ui/review/labels.h"
 
@@ -251,6 +253,40 @@ TEST(Labels, RichAndTranslationLabels) {
   QLabel* empty = trad_label(host, "");
   EXPECT_EQ(empty->text(), "🇫🇷 ");
   delete empty;
+}
+
+// The card labels keep the heights they measured; each is still what a plain label of the same text,
+// font and margins gives, through changes of each of them.
+TEST(Labels, RichLabelHeightsStayThoseOfAPlainLabel) {
+  QLabel* rich = rich_label(Json("Le nerf axillaire"), 16);
+  QLabel* plain = label(QString(), {.size = 16, .wrap = true, .format = Qt::RichText});
+  plain->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  plain->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+  plain->setText(rich->text());
+  const std::function<void(QLabel*)> changes[] = {
+      [](QLabel*) {},
+      [](QLabel* l) {
+        l->setText("Le nerf axillaire (C5-C6), branche terminale du <b>faisceau postérieur</b>.");
+      },
+      [](QLabel* l) { l->setFont(korvane::font(22)); },
+      [](QLabel* l) { l->setStyleSheet("QLabel { padding: 6px 30px; }"); },
+      [](QLabel* l) { l->setMargin(9); },
+      [](QLabel* l) { l->setWordWrap(false); },
+      [](QLabel* l) { l->setMinimumWidth(500); },
+      [](QLabel* l) { l->setText(QString()); },
+  };
+  int step = 0;
+  for (const auto& change : changes) {
+    change(rich);
+    change(plain);
+    for (int round = 0; round < 2; ++round)
+      for (const int width : {60, 171, 400, 878, 1400})
+        EXPECT_EQ(rich->heightForWidth(width), plain->heightForWidth(width))
+            << "étape " << step << ", largeur " << width;
+    ++step;
+  }
+  delete rich;
+  delete plain;
 }
 
 }  // namespace
