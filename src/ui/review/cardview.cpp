@@ -335,8 +335,22 @@ QWidget* CardView::_build_standard() {
   // pictures of the answer come and go in the slot below them, with the same spacing.
   _masked = label(QString(), {.size = 16, .color = app.color("fg_muted")});
   rl->addWidget(_masked);
+  // The widths the last answer was laid out at, before its label goes with its page.
+  const auto* last_answer = dynamic_cast<const RichLabel*>(_answer_text.data());
+  const std::vector<int> answer_widths = last_answer ? last_answer->widths_asked() : std::vector<int>();
   _answer_text = rich_label(Json(""), 16, _is_cloze ? content::cloze_fg() : QString());
   _answer_text->hide();
+  if (!show_answer) {
+    // While the question is read, the answer is measured for those widths and for the masked line's:
+    // turning the card then lays it out without measuring it again.
+    QTimer::singleShot(0, _answer_text, [this, widths = answer_widths] {
+      auto* answer = dynamic_cast<RichLabel*>(_answer_text.data());
+      if (!answer || show_answer || !_masked) return;
+      std::vector<int> at = widths;
+      if (std::find(at.begin(), at.end(), _masked->width()) == at.end()) at.push_back(_masked->width());
+      answer->measure_ahead(content::to_html(_answer_data), at);
+    });
+  }
   rl->addWidget(_answer_text);
   _answer_slot = new QVBoxLayout();
   _answer_slot->setSpacing(8);
