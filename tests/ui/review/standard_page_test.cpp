@@ -275,15 +275,34 @@ TEST(Labels, RichLabelHeightsStayThoseOfAPlainLabel) {
       [](QLabel* l) { l->setMinimumWidth(500); },
       [](QLabel* l) { l->setText(QString()); },
   };
+  const auto same_sizes = [&](const std::string& step) {
+    for (int round = 0; round < 2; ++round) {
+      EXPECT_EQ(rich->sizeHint(), plain->sizeHint()) << step;
+      EXPECT_EQ(rich->minimumSizeHint(), plain->minimumSizeHint()) << step;
+      for (const int width : {60, 171, 400, 878, 1400})
+        EXPECT_EQ(rich->heightForWidth(width), plain->heightForWidth(width)) << step << ", largeur " << width;
+    }
+  };
   int step = 0;
   for (const auto& change : changes) {
     change(rich);
     change(plain);
-    for (int round = 0; round < 2; ++round)
-      for (const int width : {60, 171, 400, 878, 1400})
-        EXPECT_EQ(rich->heightForWidth(width), plain->heightForWidth(width))
-            << "étape " << step << ", largeur " << width;
-    ++step;
+    same_sizes("étape " + std::to_string(step++));
+  }
+  // A text measured ahead, at some of the widths, while the label shows another.
+  auto* ahead = dynamic_cast<RichLabel*>(rich);
+  ASSERT_TRUE(ahead);
+  const QString next = "Une <i>autre</i> réponse, plus longue que la première, sur deux lignes au moins.";
+  for (const std::vector<int>& widths : {std::vector<int>{171, 878}, std::vector<int>{}}) {
+    const QString shown = rich->text();
+    ahead->measure_ahead(next, widths);
+    EXPECT_EQ(rich->text(), shown);
+    same_sizes("texte d'avant");
+    rich->setText(next);
+    plain->setText(next);
+    same_sizes("texte mesuré d'avance");
+    rich->setText(shown);
+    plain->setText(shown);
   }
   delete rich;
   delete plain;
