@@ -1,5 +1,6 @@
 #include "ui/review/cardview.h"
 
+#include <QCoreApplication>
 #include <QProgressBar>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -444,7 +445,12 @@ void CardView::show_face_text(QLabel* text) {
   QMetaObject::invokeMethod(
       text,
       [this, text] {
-        if (text == (show_answer ? _answer_text : _masked)) text->show();
+        if (text != (show_answer ? _answer_text : _masked)) return;
+        text->show();
+        // A widget shown asks to be painted in the round after the next repaint, which then paints
+        // the label a second time with the same pixels: it is asked for in the next repaint instead.
+        QCoreApplication::removePostedEvents(text, QEvent::UpdateLater);
+        text->update();
       },
       Qt::QueuedConnection);
 }

@@ -1,6 +1,8 @@
 #include "ui/review/labels.h"
 
 #include <QEvent>
+#include <QPaintEvent>
+#include <QSignalBlocker>
 #include <algorithm>
 
 #include "core/review/content.h"
@@ -77,6 +79,18 @@ void RichLabel::changeEvent(QEvent* event) {
   if (type == QEvent::FontChange || type == QEvent::StyleChange || type == QEvent::LayoutDirectionChange)
     known_.clear();
   QLabel::changeEvent(event);
+}
+
+void RichLabel::paintEvent(QPaintEvent* event) {
+  // A label given a new text or width lays its text out as it paints, and its text control then
+  // asks for the label to be painted again: a second pass with the same pixels when this one paints
+  // the whole label. A partial paint keeps the request, which brings the rest of the label up to date.
+  QObject* control = nullptr;
+  if ((QRegion(rect()) - event->region()).isEmpty())
+    for (QObject* child : children())
+      if (qstrcmp(child->metaObject()->className(), "QWidgetTextControl") == 0) control = child;
+  const QSignalBlocker quiet(control);
+  QLabel::paintEvent(event);
 }
 
 QLabel* rich_label(const Json& data, int size, const QString& color) {

@@ -32,6 +32,7 @@ class RichLabel : public QLabel {
 
  protected:
   void changeEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   // What the sizes depend on besides the width.
