@@ -135,6 +135,50 @@ TEST(StandardPage, ScreenMatchesAFreshPaintAfterTurningAndResizing) {
   }
 }
 
+// The answer panel's border is drawn in the colour of the face shown, turn after turn.
+TEST(StandardPage, TheAnswerPanelsBorderFollowsTheFace) {
+  BasicCardHost host;
+  CardView view(host, "#0EA5E9");
+  view.set_card(make_fiche(Json{{"question", "Q"}, {"reponse", "La réponse"}}));
+  show_view(view);
+  for (const bool answer : {false, true, false, true}) {
+    if (answer != view.show_answer) view.toggle();
+    settle();
+    const QImage panel = view._r_card->grab().toImage();
+    EXPECT_EQ(panel.pixelColor(1, panel.height() / 2), QColor(host.color(answer ? "success" : "border")))
+        << (answer ? "réponse" : "question");
+  }
+}
+
+// Turning the card paints its answer's text once, with the rest of the window: showing the label and
+// laying its text out at its width no longer bring a second paint of the same pixels. (The first
+// turn also lays the panel out for the first time, and is left out.)
+TEST(StandardPage, TurningPaintsTheAnswerOnce) {
+  struct PaintCount : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) ++paints;
+      return false;
+    }
+  } count;
+  BasicCardHost host;
+  CardView view(host, "#0EA5E9");
+  view.set_card(
+      make_fiche(Json{{"question", "Q"}, {"reponse", "Le nerf axillaire, branche du faisceau postérieur."}}));
+  show_view(view);
+  for (int warm = 0; warm < 2; ++warm) {
+    view.toggle();
+    settle();
+  }
+  view._answer_text->installEventFilter(&count);
+  for (int turn = 0; turn < 4; ++turn) {
+    view.toggle();
+    settle();
+    EXPECT_EQ(count.paints, turn % 2 == 0 ? 1 : 0) << "tour " << turn;
+    count.paints = 0;
+  }
+}
+
 TEST(StandardPage, LegendSitsBesideThePictures) {
   QTemporaryDir dir;
   const QString wide = testing::write_plate(dir, "wide.png", {4000, 200}, Qt::gray);
