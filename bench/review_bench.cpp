@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -140,6 +141,20 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The interface thread's own processor time: on a machine shared with builds it varies far less
+// than the wall time the step is timed by.
+double thread_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return 1e3 * double(t.tv_sec) + 1e-6 * double(t.tv_nsec);
+}
+
+// The processor time of the steps timed, per step, beside Google Benchmark's CPU column (which
+// also counts what happens between the steps).
+void report_step_cpu(benchmark::State& state, double total_ms) {
+  state.counters["step_cpu_ms"] = benchmark::Counter(total_ms, benchmark::Counter::kAvgIterations);
+}
+
 // The settings made effective again, as every reveal (once for the minutes, once per preview) and
 // every grade (the grade, its minutes) did before the session kept them.
 void convert_settings(Fixture& f, int times) {
@@ -148,9 +163,11 @@ void convert_settings(Fixture& f, int times) {
 
 void reveal(benchmark::State& state, bool reference) {
   Fixture& f = fixture();
+  double cpu_ms = 0;
   for (auto _ : state) {
     f.hide_answer();
     const auto start = std::chrono::steady_clock::now();
+    const double cpu_start = thread_cpu_ms();
     if (reference) {
       // The count over the whole module that every reveal made before the load was kept.
       f.win->session.cards_changed();
@@ -159,24 +176,30 @@ void reveal(benchmark::State& state, bool reference) {
     f.win->show_answer();
     Fixture::settle();
     state.SetIterationTime(seconds_since(start));
+    cpu_ms += thread_cpu_ms() - cpu_start;
   }
+  report_step_cpu(state, cpu_ms);
   f.hide_answer();
   f.host.st->drop_pending_save();
 }
 
 void grade(benchmark::State& state, bool reference) {
   Fixture& f = fixture();
+  double cpu_ms = 0;
   for (auto _ : state) {
     f.win->show_answer();
     Fixture::settle();
     const auto start = std::chrono::steady_clock::now();
+    const double cpu_start = thread_cpu_ms();
     // The grade always used the load counted at the reveal: only the settings were made again.
     if (reference) convert_settings(f, 2);
     f.win->rate("good");
     Fixture::settle();
     state.SetIterationTime(seconds_since(start));
+    cpu_ms += thread_cpu_ms() - cpu_start;
     if (!f.win->current_fiche()) state.SkipWithError("la séance est finie");
   }
+  report_step_cpu(state, cpu_ms);
   f.host.st->drop_pending_save();
 }
 

@@ -96,8 +96,9 @@ srs::DueLoad* ReviewSession::load_of(const FicheRef& fiche, bool count) {
       loads.clear();
       load = nullptr;
       loads_day = today;
+      forget_places();
     }
-    const std::optional<std::string> holder = state.module_of(fiche);
+    const std::optional<std::string> holder = holder_of(fiche);
     if (!holder) return nullptr;
     auto it = loads.find(*holder);
     if (it == loads.end()) {
@@ -121,9 +122,48 @@ void ReviewSession::moving_due(const Fiche& fiche, srs::DueLoad* kept,
   srs::count_due(*kept, due_of(fiche), loads_day, 1);
 }
 
+std::optional<std::string> ReviewSession::holder_of(const FicheRef& fiche) const {
+  if (!places_gathered) {
+    places_gathered = true;
+    std::unordered_map<const Fiche*, bool> wanted;
+    for (const FicheRef& f : due) wanted.emplace(f.get(), false);
+    for (const auto& p : pending) wanted.emplace(p.second.get(), false);
+    size_t left = wanted.size();
+    for (const auto& [name, list] : state.data) {
+      if (left == 0) break;
+      bool holds = false;
+      for (size_t i = 0; i < list->size() && left > 0; ++i) {
+        auto it = wanted.find((*list)[i].get());
+        // The first module that holds a card is its module, as for module_of.
+        if (it == wanted.end() || it->second) continue;
+        it->second = true;
+        --left;
+        places.emplace(it->first, Place{place_modules.size(), i});
+        holds = true;
+      }
+      if (holds) place_modules.push_back(name);
+    }
+  }
+  const auto it = places.find(fiche.get());
+  if (it != places.end()) {
+    const std::string& name = place_modules[it->second.module];
+    const FicheListRef list = state.data.get(name);
+    if (list && it->second.position < list->size() && (*list)[it->second.position].get() == fiche.get())
+      return name;
+  }
+  return state.module_of(fiche);
+}
+
+void ReviewSession::forget_places() {
+  places.clear();
+  place_modules.clear();
+  places_gathered = false;
+}
+
 void ReviewSession::cards_changed() {
   loads.clear();
   load = nullptr;
+  forget_places();
   if (answered && current()) load = load_of(current());
 }
 
@@ -139,7 +179,7 @@ std::optional<srs::DueLoad> ReviewSession::module_load(const FicheRef& fiche) co
 }
 
 std::optional<std::string> ReviewSession::review_module(const FicheRef& fiche) const {
-  if (module == FAV_KEY) return state.module_of(fiche);
+  if (module == FAV_KEY) return holder_of(fiche);
   return module;
 }
 

@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -129,10 +130,24 @@ class ReviewSession {
   // Runs `change` on the card and moves the card's due day in `kept`, its module's load, if any.
   void moving_due(const Fiche& fiche, srs::DueLoad* kept, const std::function<void()>& change) const;
 
+  // The module holding the card, as AppState::module_of finds it, from the places gathered over the
+  // collection in one pass at the first need; a card gathered nowhere or moved since is looked up.
+  std::optional<std::string> holder_of(const FicheRef& fiche) const;
+  void forget_places();
+
   // Each module's load of today, counted once and then kept equal to a new count as the session's
   // grades and undos move its cards; `loads_day` is the day they count for.
   std::map<std::string, srs::DueLoad, std::less<>> loads;
   std::string loads_day;
+  // Where each card of the session stands: its module (in `place_modules`) and its position there.
+  // Forgotten with the loads, whenever cards change.
+  struct Place {
+    size_t module;
+    size_t position;
+  };
+  mutable std::unordered_map<const Fiche*, Place> places;
+  mutable std::vector<std::string> place_modules;
+  mutable bool places_gathered = false;
 };
 
 // Whether a session label is the one of studying ahead ("⏩ …") rather than a keyword.

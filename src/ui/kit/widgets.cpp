@@ -101,7 +101,7 @@ Card::Card(QWidget* parent) : QFrame(parent) {
 }
 
 QLabel* label(const QString& text, const LabelOptions& opt) {
-  auto* l = new QLabel(opt.parent);
+  QLabel* l = opt.into ? opt.into : new QLabel(opt.parent);
   l->setTextFormat(opt.format);
   l->setText(text);
   l->setFont(font(opt.size, opt.weight, opt.italic));

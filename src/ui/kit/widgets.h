@@ -33,6 +33,8 @@ struct LabelOptions {
   // Texts from outside (card content, server messages, file names) must never be read as markup;
   // a caller that builds rich text on purpose asks for Qt::RichText.
   Qt::TextFormat format = Qt::PlainText;
+  // A label of a subclass to set up instead of a new QLabel.
+  QLabel* into = nullptr;
 };
 QLabel* label(const QString& text, const LabelOptions& opt = {});
 

@@ -1,8 +1,10 @@
 #include "ui/review/cardview.h"
 
+#include <QCoreApplication>
 #include <QProgressBar>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <algorithm>
 #include <cmath>
 
@@ -319,6 +321,14 @@ QWidget* CardView::_build_standard() {
 
   _r_card = new QFrame();
   _r_card->setObjectName(QStringLiteral("Answer"));
+  // One sheet for both faces, the border chosen by the panel's face: turning the card then restyles
+  // the panel alone, where a new sheet would be parsed and every label inside restyled and measured
+  // again.
+  const QString panel_rule = "QFrame#Answer[face=\"%1\"] { background: " + app.color("bg_panel") +
+                             "; border: 2px solid %2; border-radius: 16px; }";
+  _r_card->setStyleSheet(panel_rule.arg(QStringLiteral("question"), app.color("border")) +
+                         panel_rule.arg(QStringLiteral("answer"), app.color("success")));
+  _r_card->setProperty("face", QStringLiteral("question"));
   QVBoxLayout* rl = titled_panel(_r_card, _is_cloze ? "💡 Infos en plus" : "💡 Réponse / Diagnostic",
                                  app.color("success"), 8);
   // The masked line and the answer's text live as long as the page, one of them shown: turning the
@@ -326,8 +336,22 @@ QWidget* CardView::_build_standard() {
   // pictures of the answer come and go in the slot below them, with the same spacing.
   _masked = label(QString(), {.size = 16, .color = app.color("fg_muted")});
   rl->addWidget(_masked);
+  // The widths the last answer was laid out at, before its label goes with its page.
+  const auto* last_answer = dynamic_cast<const RichLabel*>(_answer_text.data());
+  const std::vector<int> answer_widths = last_answer ? last_answer->widths_asked() : std::vector<int>();
   _answer_text = rich_label(Json(""), 16, _is_cloze ? content::cloze_fg() : QString());
   _answer_text->hide();
+  if (!show_answer) {
+    // While the question is read, the answer is measured for those widths and for the masked line's:
+    // turning the card then lays it out without measuring it again.
+    QTimer::singleShot(0, _answer_text, [this, widths = answer_widths] {
+      auto* answer = dynamic_cast<RichLabel*>(_answer_text.data());
+      if (!answer || show_answer || !_masked) return;
+      std::vector<int> at = widths;
+      if (std::find(at.begin(), at.end(), _masked->width()) == at.end()) at.push_back(_masked->width());
+      answer->measure_ahead(content::to_html(_answer_data), at);
+    });
+  }
   rl->addWidget(_answer_text);
   _answer_slot = new QVBoxLayout();
   _answer_slot->setSpacing(8);
@@ -377,10 +401,16 @@ void CardView::_fill_answer() {
     }
   }
   if (!_answer_slot || !_r_card || !_masked || !_answer_text) return;
-  // The panel's sheet first: setting it polishes the panel's shown labels again, and the label about
-  // to appear is polished once, as it appears.
-  _r_card->setStyleSheet("QFrame#Answer { background: " + app.color("bg_panel") + "; border: 2px solid " +
-                         app.color(show_answer ? "success" : "border") + "; border-radius: 16px; }");
+  const QString face = show_answer ? QStringLiteral("answer") : QStringLiteral("question");
+  if (_r_card->property("face").toString() != face) {
+    _r_card->setProperty("face", face);
+    // A panel already styled takes its other border now; one not yet polished takes it when shown.
+    if (_r_card->testAttribute(Qt::WA_WState_Polished)) {
+      _r_card->style()->unpolish(_r_card);
+      _r_card->style()->polish(_r_card);
+      _r_card->update();
+    }
+  }
   if (show_answer) {
     _masked->hide();
     _masked->clear();
@@ -394,7 +424,8 @@ void CardView::_fill_answer() {
     }
   } else {
     _answer_text->hide();
-    _answer_text->clear();
+    // Emptied rather than cleared: the label keeps its rich-text control for the next turn.
+    _answer_text->setText(QString());
     _masked->setText("[Réponse masquée — Appuyez sur " + reveal_key() + "]");
     show_face_text(_masked);
   }
@@ -414,7 +445,12 @@ void CardView::show_face_text(QLabel* text) {
   QMetaObject::invokeMethod(
       text,
       [this, text] {
-        if (text == (show_answer ? _answer_text : _masked)) text->show();
+        if (text != (show_answer ? _answer_text : _masked)) return;
+        text->show();
+        // A widget shown asks to be painted in the round after the next repaint, which then paints
+        // the label a second time with the same pixels: it is asked for in the next repaint instead.
+        QCoreApplication::removePostedEvents(text, QEvent::UpdateLater);
+        text->update();
       },
       Qt::QueuedConnection);
 }

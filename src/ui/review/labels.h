@@ -5,11 +5,54 @@
 #include <QString>
 #include <QVBoxLayout>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "core/storage/fiche.h"
 #include "ui/review/card_host.h"
 
 namespace korvane {
+
+// A label of card text that measures its sizes once for as long as its text, font and margins stay:
+// the layouts around a card ask for the same hints and heights pass after pass, and QLabel lays the
+// whole rich text out again (twice for a height) at each question. It can also measure a text it is
+// about to show while it is hidden, such as the answer while the question is read.
+class RichLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+  int heightForWidth(int width) const override;
+
+  // While the label is hidden: measures `text` as the label would show it, its hints and its
+  // heights for `widths`, then gives the label its own text back.
+  void measure_ahead(const QString& text, const std::vector<int>& widths);
+  // The widths heights were asked for, for the texts it knows.
+  std::vector<int> widths_asked() const;
+
+ protected:
+  void changeEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  // What the sizes depend on besides the width.
+  struct Measure {
+    QString text;
+    QSize minimum;
+    QMargins margins;
+    int margin = 0, indent = 0, align = 0, format = 0;
+    bool operator==(const Measure&) const = default;
+  };
+  struct Sizes {
+    Measure measure;
+    std::optional<QSize> hint, minimum_hint;
+    std::vector<std::pair<int, int>> heights;
+  };
+  // The sizes for the label as it stands, found among the texts it knows or new.
+  Sizes& sizes() const;
+  // The text shown and one measured ahead, the latest first.
+  mutable std::vector<Sizes> known_;
+};
 
 // Stored card text as a wrapping, mouse-selectable rich label; the text only ever reaches the label
 // as the escaped HTML of the card formats.

@@ -282,6 +282,57 @@ TEST_F(Session, FavouritesAreCountedForTheirOwnModule) {
   EXPECT_EQ(st->last_module(), "Anatomie > Cœur");
 }
 
+// The module a starred card is graded under, and the load its previews use, follow the card when it
+// moves to another module or leaves them all, whether the session was told of the change (as the
+// window tells it after an edit) or not.
+TEST_F(Session, TheModuleOfACardFollowsItWhenItMovesOrGoes) {
+  using Lists = std::pair<FicheListRef, FicheListRef>;
+  struct Case {
+    const char* change;
+    std::function<void(const Lists&, const FicheRef&)> act;
+    std::optional<std::string> module;
+  } cases[] = {
+      {"moved to the next module",
+       [](const Lists& l, const FicheRef& x) {
+         std::erase(*l.first, x);
+         l.second->push_back(x);
+       },
+       "Rein"},
+      {"put in place of another card of the next module",
+       [](const Lists& l, const FicheRef& x) {
+         std::swap((*l.first)[1], (*l.second)[1]);
+         (void)x;
+       },
+       "Rein"},
+      {"an earlier card of its module deleted",
+       [](const Lists& l, const FicheRef&) { l.first->erase(l.first->begin()); }, "Anatomie"},
+      {"deleted", [](const Lists& l, const FicheRef& x) { std::erase(*l.first, x); }, std::nullopt},
+  };
+  for (const Case& c : cases)
+    for (const bool told : {true, false}) {
+      const std::string what = std::string(c.change) + (told ? ", told" : ", untold");
+      FicheRef x = named("x", {{"favori", true}}), y = named("y", {{"favori", true}});
+      const Lists lists{module("Anatomie", {named("a0"), x, y}), module("Rein", {named("r0"), named("r1")})};
+      ReviewSession s(*st, steady, FAV_KEY, {x, y});
+      ASSERT_EQ(s.current(), x) << what;
+      s.reveal();
+      ASSERT_TRUE(s.load) << what;
+      c.act(lists, x);
+      if (told) {
+        s.cards_changed();
+        const std::optional<srs::DueLoad> count = s.module_load(x);
+        if (c.module)
+          EXPECT_EQ(s.load ? *s.load : srs::DueLoad{}, *count) << what;
+        else
+          EXPECT_EQ(s.load, nullptr) << what;
+      }
+      const auto graded = s.rate("good");
+      ASSERT_TRUE(graded) << what;
+      EXPECT_EQ(graded->module, c.module) << what;
+      EXPECT_EQ(st->module_of(x), c.module) << what;
+    }
+}
+
 TEST_F(Session, CardsGoneFromTheCollectionLeaveTheQueue) {
   FicheRef a = named("a"), b = named("b"), c = named("c");
   FicheListRef list = module("Anatomie", {a, b, c});

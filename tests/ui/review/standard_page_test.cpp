@@ -8,6 +8,8 @@
 #include <functional>
 
 #include "review_fixtures.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
 #include "ui/review/cardview.h"
 #include "ui/review/labels.h"
 
@@ -133,6 +135,50 @@ TEST(StandardPage, ScreenMatchesAFreshPaintAfterTurningAndResizing) {
   }
 }
 
+// The answer panel's border is drawn in the colour of the face shown, turn after turn.
+TEST(StandardPage, TheAnswerPanelsBorderFollowsTheFace) {
+  BasicCardHost host;
+  CardView view(host, "#0EA5E9");
+  view.set_card(make_fiche(Json{{"question", "Q"}, {"reponse", "La réponse"}}));
+  show_view(view);
+  for (const bool answer : {false, true, false, true}) {
+    if (answer != view.show_answer) view.toggle();
+    settle();
+    const QImage panel = view._r_card->grab().toImage();
+    EXPECT_EQ(panel.pixelColor(1, panel.height() / 2), QColor(host.color(answer ? "success" : "border")))
+        << (answer ? "réponse" : "question");
+  }
+}
+
+// Turning the card paints its answer's text once, with the rest of the window: showing the label and
+// laying its text out at its width no longer bring a second paint of the same pixels. (The first
+// turn also lays the panel out for the first time, and is left out.)
+TEST(StandardPage, TurningPaintsTheAnswerOnce) {
+  struct PaintCount : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) ++paints;
+      return false;
+    }
+  } count;
+  BasicCardHost host;
+  CardView view(host, "#0EA5E9");
+  view.set_card(
+      make_fiche(Json{{"question", "Q"}, {"reponse", "Le nerf axillaire, branche du faisceau postérieur."}}));
+  show_view(view);
+  for (int warm = 0; warm < 2; ++warm) {
+    view.toggle();
+    settle();
+  }
+  view._answer_text->installEventFilter(&count);
+  for (int turn = 0; turn < 4; ++turn) {
+    view.toggle();
+    settle();
+    EXPECT_EQ(count.paints, turn % 2 == 0 ? 1 : 0) << "tour " << turn;
+    count.paints = 0;
+  }
+}
+
 TEST(StandardPage, LegendSitsBesideThePictures) {
   QTemporaryDir dir;
   const QString wide = testing::write_plate(dir, "wide.png", {4000, 200}, Qt::gray);
@@ -251,6 +297,59 @@ TEST(Labels, RichAndTranslationLabels) {
   QLabel* empty = trad_label(host, "");
   EXPECT_EQ(empty->text(), "🇫🇷 ");
   delete empty;
+}
+
+// The card labels keep the heights they measured; each is still what a plain label of the same text,
+// font and margins gives, through changes of each of them.
+TEST(Labels, RichLabelHeightsStayThoseOfAPlainLabel) {
+  QLabel* rich = rich_label(Json("Le nerf axillaire"), 16);
+  QLabel* plain = label(QString(), {.size = 16, .wrap = true, .format = Qt::RichText});
+  plain->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  plain->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+  plain->setText(rich->text());
+  const std::function<void(QLabel*)> changes[] = {
+      [](QLabel*) {},
+      [](QLabel* l) {
+        l->setText("Le nerf axillaire (C5-C6), branche terminale du <b>faisceau postérieur</b>.");
+      },
+      [](QLabel* l) { l->setFont(korvane::font(22)); },
+      [](QLabel* l) { l->setStyleSheet("QLabel { padding: 6px 30px; }"); },
+      [](QLabel* l) { l->setMargin(9); },
+      [](QLabel* l) { l->setWordWrap(false); },
+      [](QLabel* l) { l->setMinimumWidth(500); },
+      [](QLabel* l) { l->setText(QString()); },
+  };
+  const auto same_sizes = [&](const std::string& step) {
+    for (int round = 0; round < 2; ++round) {
+      EXPECT_EQ(rich->sizeHint(), plain->sizeHint()) << step;
+      EXPECT_EQ(rich->minimumSizeHint(), plain->minimumSizeHint()) << step;
+      for (const int width : {60, 171, 400, 878, 1400})
+        EXPECT_EQ(rich->heightForWidth(width), plain->heightForWidth(width)) << step << ", largeur " << width;
+    }
+  };
+  int step = 0;
+  for (const auto& change : changes) {
+    change(rich);
+    change(plain);
+    same_sizes("étape " + std::to_string(step++));
+  }
+  // A text measured ahead, at some of the widths, while the label shows another.
+  auto* ahead = dynamic_cast<RichLabel*>(rich);
+  ASSERT_TRUE(ahead);
+  const QString next = "Une <i>autre</i> réponse, plus longue que la première, sur deux lignes au moins.";
+  for (const std::vector<int>& widths : {std::vector<int>{171, 878}, std::vector<int>{}}) {
+    const QString shown = rich->text();
+    ahead->measure_ahead(next, widths);
+    EXPECT_EQ(rich->text(), shown);
+    same_sizes("texte d'avant");
+    rich->setText(next);
+    plain->setText(next);
+    same_sizes("texte mesuré d'avance");
+    rich->setText(shown);
+    plain->setText(shown);
+  }
+  delete rich;
+  delete plain;
 }
 
 }  // namespace
