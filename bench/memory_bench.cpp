@@ -8,6 +8,9 @@
 //   rss_mb, ratio   growth of the resident memory over the first read, and that growth over the
 //                   file's size (the collection must stay within 4 times the file)
 //   heap_mb         bytes handed out by malloc for it (glibc's own figure; 0 elsewhere)
+//   payload_mb      the bytes its records themselves take, counted by walking them: what no
+//                   allocator can do without (the rest of rss_mb is the allocator's and the
+//                   program's own)
 //   read_ms         the read (best of 5)
 //   free_ms         freeing the collection, as a quit that walks it would (mean of 5)
 //   keep_ms         handing it to a holder that is never destroyed, as the program's quit does
@@ -55,6 +58,44 @@ size_t malloc_in_use() {
   return m.uordblks + m.hblkhd;
 }
 
+// The bytes a text's record takes beyond its inline form (a short one lives in the object).
+size_t text_bytes(const std::string& s) {
+  return s.capacity() > std::string().capacity() ? s.capacity() + 1 : 0;
+}
+
+// The heap bytes a value's own records take: its text, list or map, and all it holds.
+size_t record_bytes(const korvane::Json& v) {
+  using korvane::Json;
+  if (const auto* s = v.get_ptr<const Json::string_t*>()) return sizeof(*s) + text_bytes(*s);
+  if (const auto* b = v.get_ptr<const Json::binary_t*>()) return sizeof(*b) + b->capacity();
+  size_t bytes = 0;
+  if (const auto* a = v.get_ptr<const Json::array_t*>()) {
+    bytes = sizeof(*a) + a->capacity() * sizeof(Json);
+    for (const Json& item : *a) bytes += record_bytes(item);
+  } else if (const auto* o = v.get_ptr<const Json::object_t*>()) {
+    bytes = sizeof(*o) + o->capacity() * sizeof(Json::object_t::value_type);
+    for (const auto& [key, item] : *o)
+      bytes += (key.interned() ? 0 : sizeof(std::string) + text_bytes(key)) + record_bytes(item);
+  }
+  return bytes;
+}
+
+// A shared record's control block and value, as make_shared lays them out.
+template <typename T>
+constexpr size_t SHARED_BYTES = sizeof(T) + 2 * sizeof(int) + sizeof(void*);
+
+size_t collection_bytes(const korvane::ModuleCollection& data) {
+  size_t bytes = data.entries().capacity() * sizeof(korvane::ModuleCollection::Entry);
+  for (const auto& [name, list] : data) {
+    bytes += text_bytes(name);
+    if (!list) continue;
+    bytes += SHARED_BYTES<korvane::FicheList> + list->capacity() * sizeof(korvane::FicheRef);
+    for (const auto& card : *list)
+      if (card) bytes += SHARED_BYTES<korvane::Fiche> + record_bytes(*card);
+  }
+  return bytes;
+}
+
 korvane::ModuleCollection read_or_die(const std::string& path) {
   auto [data, error] = korvane::load_collection(path);
   if (error || data.size() != size_t(MODULES)) {
@@ -64,12 +105,12 @@ korvane::ModuleCollection read_or_die(const std::string& path) {
   return std::move(data);
 }
 
-// The child: prints "rss heap read free keep" (bytes, bytes, ms, ms, ms) on one line.
+// The child: prints "rss heap read free keep payload" (bytes, bytes, ms, ms, ms, bytes) on one line.
 int child(const std::string& path) {
   const size_t rss0 = resident_bytes();
   const size_t heap0 = malloc_in_use();
   double best_read = 1e9, total_free = 0, keep = 0;
-  size_t rss = 0, heap = 0;
+  size_t rss = 0, heap = 0, payload = 0;
   for (int i = 0; i < READS; ++i) {
     auto t0 = clock_type::now();
     auto data = read_or_die(path);
@@ -77,6 +118,7 @@ int child(const std::string& path) {
     if (i == 0) {
       rss = resident_bytes() - rss0;
       heap = malloc_in_use() - heap0;
+      payload = collection_bytes(data);
     }
     t0 = clock_type::now();
     if (i + 1 < READS) {
@@ -88,7 +130,7 @@ int child(const std::string& path) {
       keep = ms_since(t0);
     }
   }
-  std::printf("%zu %zu %f %f %f\n", rss, heap, best_read, total_free / (READS - 1), keep);
+  std::printf("%zu %zu %f %f %f %zu\n", rss, heap, best_read, total_free / (READS - 1), keep, payload);
   std::fflush(stdout);
   return 0;
 }
@@ -110,13 +152,14 @@ void BM_LoadedCollection(benchmark::State& state, const char* preload) {
     state.SkipWithError((std::string(preload) + " is not installed").c_str());
     return;
   }
-  size_t rss = 0, heap = 0;
+  size_t rss = 0, heap = 0, payload = 0;
   double read = 0, freeing = 0, keep = 0;
   for (auto _ : state) {
     const std::string command = std::string(*preload ? "LD_PRELOAD='" + std::string(preload) + "' " : "") +
                                 "'" + f.self + "' --child '" + f.path + "'";
     FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe || std::fscanf(pipe, "%zu %zu %lf %lf %lf", &rss, &heap, &read, &freeing, &keep) != 5) {
+    if (!pipe ||
+        std::fscanf(pipe, "%zu %zu %lf %lf %lf %zu", &rss, &heap, &read, &freeing, &keep, &payload) != 6) {
       if (pipe) pclose(pipe);
       state.SkipWithError("the child gave no figures");
       return;
@@ -128,6 +171,7 @@ void BM_LoadedCollection(benchmark::State& state, const char* preload) {
   state.counters["rss_mb"] = double(rss) / 1e6;
   state.counters["ratio"] = double(rss) / double(f.bytes);
   state.counters["heap_mb"] = double(heap) / 1e6;
+  state.counters["payload_mb"] = double(payload) / 1e6;
   state.counters["read_ms"] = read;
   state.counters["free_ms"] = freeing;
   state.counters["keep_ms"] = keep;

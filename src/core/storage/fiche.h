@@ -11,11 +11,14 @@
 #include <utility>
 #include <vector>
 
+#include "core/storage/json_key.h"
+
 namespace korvane {
 
 // Every record of the program (cards, configuration, history, packs) is an order-preserving JSON
-// object: key order survives a load and a save.
-using Json = nlohmann::ordered_json;
+// object: key order survives a load and a save. Keys are JsonKey (one pointer to a shared text);
+// everything else is as in the library's ordered type.
+using Json = nlohmann::basic_json<JsonMap>;
 
 // A card is a shared record: whoever holds a FicheRef holds the collection's own card, and two
 // references are the same card exactly when the pointers are equal.

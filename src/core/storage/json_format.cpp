@@ -416,7 +416,7 @@ using ObjectBase = Json::object_t::Container;
 
 // A quick key hash for the duplicate filter of objects under construction: a key whose bit is not
 // set yet is certainly new and is pushed without any look-up.
-inline std::uint64_t key_bit(const std::string& k) {
+inline std::uint64_t key_bit(std::string_view k) {
   const size_t n = k.size();
   std::uint32_t h = std::uint32_t(n) * 0x9E3779B1u;
   if (n) {
@@ -643,9 +643,25 @@ class Parser {
   }
 
   void key_then_colon(std::string& key) {
+    open_key();
+    string(key);
+    colon();
+  }
+
+  // A member's key, made straight from the bytes of the text when it holds no escape.
+  JsonKey key_then_colon() {
+    open_key();
+    JsonKey key(string_bytes(scratch_));
+    colon();
+    return key;
+  }
+
+  void open_key() {
     if (peek() != '"') fail("nom de clé entre guillemets attendu");
     ++p_;
-    string(key);
+  }
+
+  void colon() {
     skip_ws();
     if (peek() != ':') fail("« : » attendu");
     ++p_;
@@ -659,8 +675,7 @@ class Parser {
     std::uint64_t seen = 0;
     std::unordered_map<std::string, size_t> big;  // used only past 64 keys, when the filter is full
     elements('}', [&] {
-      std::string key;
-      key_then_colon(key);
+      JsonKey key = key_then_colon();
       add_member(base, seen, big, std::move(key), value(depth));
     });
     Json out(Json::value_t::object);
@@ -673,10 +688,10 @@ class Parser {
   }
 
   void add_member(size_t base, std::uint64_t& seen, std::unordered_map<std::string, size_t>& big,
-                  std::string&& key, Json&& item) {
+                  JsonKey&& key, Json&& item) {
     const size_t count = members_.size() - base;
     if (count < 64) {
-      const std::uint64_t bit = key_bit(key);
+      const std::uint64_t bit = key_bit(key.view());
       if (seen & bit) {
         for (size_t i = base; i < members_.size(); ++i)
           if (members_[i].first == key) {
@@ -712,8 +727,16 @@ class Parser {
 
   // After the opening quote; leaves p_ after the closing one.
   void string(std::string& out) {
+    const std::string_view bytes = string_bytes(out);
+    if (bytes.data() != out.data()) out.assign(bytes);
+  }
+
+  // The same, giving the text's bytes: a view of the input when the text holds no escape, else of
+  // `scratch`, which receives it decoded.
+  std::string_view string_bytes(std::string& scratch) {
     const char* start = p_;
     std::uint64_t high = 0;
+    std::string_view out;
     for (;;) {
       while (end_ - p_ >= 8) {
         const std::uint64_t w = load8(p_);
@@ -724,13 +747,14 @@ class Parser {
       if (p_ >= end_) fail("texte non terminé");
       const unsigned char c = static_cast<unsigned char>(*p_);
       if (c == '"') {
-        out.assign(start, p_);
+        out = std::string_view(start, size_t(p_ - start));
         ++p_;
         break;
       }
       if (c == '\\') {
-        out.assign(start, p_);
-        escaped_rest(out, high);
+        scratch.assign(start, p_);
+        escaped_rest(scratch, high);
+        out = scratch;
         break;
       }
       if (c < 0x20) fail("caractère de contrôle dans un texte");
@@ -741,6 +765,7 @@ class Parser {
       p_ = start;
       fail("texte qui n'est pas de l'UTF-8 valide");
     }
+    return out;
   }
 
   // The rest of a string from its first backslash.
@@ -915,8 +940,9 @@ class Parser {
   const char* begin_;
   const char* p_;
   const char* end_;
-  std::vector<Json> items_;                            // elements of the arrays being read
-  std::vector<std::pair<std::string, Json>> members_;  // members of the objects being read
+  std::vector<Json> items_;                        // elements of the arrays being read
+  std::vector<std::pair<JsonKey, Json>> members_;  // members of the objects being read
+  std::string scratch_;                            // a key with escapes, decoded
 };
 
 // A large cards file is read by several threads, each taking whole modules: this thread delimits
@@ -1160,7 +1186,7 @@ void styled(std::string& out, const Json& v, const JsonStyle& style, int depth) 
       if (!first) out += comma;
       first = false;
       if (lines) line_break(depth + 1);
-      scalar(Json(key));
+      scalar(Json(key.str()));
       out += colon;
       styled(out, item, style, depth + 1);
     }
