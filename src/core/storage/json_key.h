@@ -17,7 +17,7 @@ namespace korvane {
 // The key of a member of a record, in one pointer.
 //
 // A loaded collection holds over a million members, written with a few hundred distinct keys
-// ("due", "fsrs", "front"...). A short key therefore points to the one copy of its text kept in a
+// ("question", "fsrs", "revlog"...). A short key therefore points to the one copy of its text kept in a
 // process-wide table that is never emptied, so that a member is a pointer and a value. The table
 // is bounded: a key longer than INTERNED_KEY_LENGTH, or a new key once the table holds
 // INTERNED_KEY_COUNT texts, owns a text of its own, copied with the key. Both kinds behave alike
