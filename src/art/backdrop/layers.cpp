@@ -101,26 +101,31 @@ void HaloShade::draw(QPainter& p, const std::vector<QRectF>& cards) {
   sprites_ = std::move(used);
 }
 
+std::optional<QImage> plain_pixels(const QPixmap& pm) {
+  if (pm.isNull() || pm.devicePixelRatio() != 1.0) return std::nullopt;
+  QImage image = pm.toImage();  // shares the raster pixmap's own pixels
+  if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32_Premultiplied)
+    return std::nullopt;
+  return image;
+}
+
 void lay_ground(QPainter& p, const QPixmap& ground, QPoint at) {
-  if (std::optional<Pixels> px = Pixels::of(p); px && ground.devicePixelRatio() == 1.0) {
-    const QImage image = ground.toImage();  // the raster pixmap's own pixels, not a copy
-    const bool opaque = image.format() == QImage::Format_RGB32;
-    if (opaque || image.format() == QImage::Format_ARGB32_Premultiplied) {
-      const QPoint corner = at + px->origin();
-      const QRect covered = QRect(corner, image.size()) & QRect(0, 0, px->width(), px->height());
-      const QRegion clip = px->clip(p) & covered;
-      if (!opaque) {
-        lay_picture(*px, clip, image, corner);
-        return;
-      }
-      for (const QRect& r : clip)
-        for (int y = r.top(); y <= r.bottom(); ++y) {
-          const auto* from = reinterpret_cast<const uint32_t*>(image.constScanLine(y - corner.y())) +
-                             (r.left() - corner.x());
-          std::copy(from, from + r.width(), px->row(y) + r.left());
-        }
+  std::optional<Pixels> px = Pixels::of(p);
+  if (const std::optional<QImage> image = px ? plain_pixels(ground) : std::nullopt) {
+    const QPoint corner = at + px->origin();
+    const QRect covered = QRect(corner, image->size()) & QRect(0, 0, px->width(), px->height());
+    const QRegion clip = px->clip(p) & covered;
+    if (image->format() != QImage::Format_RGB32) {
+      lay_picture(*px, clip, *image, corner);
       return;
     }
+    for (const QRect& r : clip)
+      for (int y = r.top(); y <= r.bottom(); ++y) {
+        const auto* from =
+            reinterpret_cast<const uint32_t*>(image->constScanLine(y - corner.y())) + (r.left() - corner.x());
+        std::copy(from, from + r.width(), px->row(y) + r.left());
+      }
+    return;
   }
   if (!p.hasClipping()) {
     p.drawPixmap(at, ground);

@@ -111,6 +111,10 @@ void over_row(uint32_t* d, const uint32_t* s, int n);
 // `clip` (image pixels), as the raster engine blends it.
 void lay_picture(Pixels& px, const QRegion& clip, const QImage& picture, QPoint at);
 
+// A kept picture's pixels as plain 32-bit rows (RGB32 or premultiplied), when it is one at pixel
+// ratio 1; they are the pixmap's own, not a copy.
+std::optional<QImage> plain_pixels(const QPixmap& pm);
+
 // Draws a pixmap at `at` under the painter's clip, one clip rectangle at a time: under a single
 // rectangle the raster engine blends whole rows, under a clip of many rectangles it walks the
 // clip span by span, at twice the cost. Where Pixels can be had, a plain 32-bit pixmap at pixel

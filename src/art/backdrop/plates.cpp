@@ -356,15 +356,6 @@ std::vector<PlacedPlate> place_plates(int w, int h, const AnatomieLayers& layers
   return out;
 }
 
-// A kept picture's pixels as plain 32-bit rows, when it is one at pixel ratio 1.
-std::optional<QImage> plain_pixels(const QPixmap& pm) {
-  if (pm.isNull() || pm.devicePixelRatio() != 1.0) return std::nullopt;
-  QImage image = pm.toImage();  // shares the raster pixmap's own pixels
-  if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32_Premultiplied)
-    return std::nullopt;
-  return image;
-}
-
 // The whole page laid row by row straight into the painter's image: each row of the clip gets the
 // paper, the plates and the band while it is in the processor's cache, where the engine would walk
 // the whole region three times. The engine's paper, lay_plate's plates and the band's picture to
