@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "core/state/in_parallel.h"
 #include "core/state/module_tree.h"
 #include "core/storage/constants.h"
 #include "core/text/values.h"
@@ -24,12 +25,61 @@ QString count_of(long long n, const char* word) {
   return QString::number(n) + ' ' + QString::fromUtf8(word) + QString::fromUtf8(plural(n));
 }
 
-std::string due_date_of(const Fiche& f, const std::string& today) {
+std::string_view due_date_of(const Fiche& f, std::string_view today) {
   const Json& due = text::member(f, "due_date");
-  return due.is_string() ? due.get<std::string>() : today;
+  return due.is_string() ? std::string_view(due.get_ref<const std::string&>()) : today;
 }
 
 }  // namespace
+
+Figures figures(const AppState& st, const std::string& today, const QDate& today_date,
+                const NameSet& excluded, bool dues, bool ahead) {
+  const std::string day = today_date.toString(Qt::ISODate).toStdString();
+  const std::string tomorrow = today_date.addDays(1).toString(Qt::ISODate).toStdString();
+  const std::string week = today_date.addDays(7).toString(Qt::ISODate).toStdString();
+  const ModuleCollection& data = st.data;
+  std::vector<const ModuleCollection::Entry*> entries;
+  entries.reserve(data.size());
+  size_t cards = 0;
+  for (const auto& entry : data) {
+    entries.push_back(&entry);
+    if (entry.second) cards += entry.second->size();
+  }
+  struct Tally {
+    int due = 0;
+    Forecast ahead;
+  };
+  std::vector<Tally> tallies(entries.size());
+  in_parallel(entries.size(), cards, [&](size_t i) {
+    const auto& [name, list] = *entries[i];
+    if (!list || excluded.contains(name)) return;
+    Tally& t = tallies[i];
+    // A name met twice counts its first list only, as every look-up by name does.
+    if (dues && data.find(name) == data.begin() + static_cast<std::ptrdiff_t>(i))
+      t.due = st.due_count(name, today, &excluded);
+    if (!ahead) return;
+    for (const FicheRef& card : *list) {
+      if (!card || !card->is_object() || !text::is_falsy(text::member(*card, "hors_srs"))) continue;
+      const std::string_view due = due_date_of(*card, day);
+      if (due <= day) continue;
+      if (due == tomorrow) ++t.ahead.tomorrow;
+      if (due <= week) ++t.ahead.week;
+    }
+  });
+  Figures out;
+  for (const Tally& t : tallies) {
+    out.ahead.tomorrow += t.ahead.tomorrow;
+    out.ahead.week += t.ahead.week;
+  }
+  if (dues) {
+    for (const std::string& name : st.module_names()) {
+      const auto it = data.find(name);
+      const int n = it == data.end() ? 0 : tallies[static_cast<size_t>(it - data.begin())].due;
+      if (n != 0) out.dues.emplace_back(name, n);
+    }
+  }
+  return out;
+}
 
 QString french_date(const QDate& d) {
   return day_month(d) + ' ' + QString::number(d.year());
@@ -62,21 +112,7 @@ QString freeze_toast(int used) {
 }
 
 Forecast forecast(const AppState& st, const QDate& today_date, const NameSet& excluded) {
-  const std::string today = today_date.toString(Qt::ISODate).toStdString();
-  const std::string tomorrow = today_date.addDays(1).toString(Qt::ISODate).toStdString();
-  const std::string week = today_date.addDays(7).toString(Qt::ISODate).toStdString();
-  Forecast f;
-  for (const auto& [name, list] : st.data) {
-    if (!list || excluded.contains(name)) continue;
-    for (const FicheRef& card : *list) {
-      if (!card || !card->is_object() || !text::is_falsy(text::member(*card, "hors_srs"))) continue;
-      const std::string due = due_date_of(*card, today);
-      if (due <= today) continue;
-      if (due == tomorrow) ++f.tomorrow;
-      if (due <= week) ++f.week;
-    }
-  }
-  return f;
+  return figures(st, today_date.toString(Qt::ISODate).toStdString(), today_date, excluded, false).ahead;
 }
 
 QString forecast_text(const Forecast& f) {
@@ -85,12 +121,9 @@ QString forecast_text(const Forecast& f) {
 }
 
 Dues due_modules(const AppState& st, const std::string& today, const NameSet& excluded) {
-  Dues dues;
-  for (const std::string& name : st.module_names()) {
-    const int n = st.due_count(name, today, &excluded);
-    if (n != 0) dues.emplace_back(name, n);
-  }
-  return dues;
+  return figures(st, today, QDate::fromString(QString::fromStdString(today), Qt::ISODate), excluded, true,
+                 false)
+      .dues;
 }
 
 Dues ordered_dues(Dues dues) {

@@ -48,6 +48,15 @@ QString forecast_text(const Forecast& f);
 // Modules with cards due today, in the tree's display order, with their own counts.
 using Dues = std::vector<std::pair<std::string, int>>;
 Dues due_modules(const AppState& st, const std::string& today, const NameSet& excluded);
+
+// Both of the above from one walk of the collection, shared out over threads: the today list
+// counted on `today` and, unless `ahead` is false, the forecast from `today_date`.
+struct Figures {
+  Dues dues;
+  Forecast ahead;
+};
+Figures figures(const AppState& st, const std::string& today, const QDate& today_date,
+                const NameSet& excluded, bool dues = true, bool ahead = true);
 // Most due first; equal counts keep the tree's order.
 Dues ordered_dues(Dues dues);
 QString today_title(long long total_due);

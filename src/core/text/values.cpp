@@ -219,8 +219,12 @@ const Json& member(const Json& record, std::string_view key) {
 
 const Json* find_member(const Json& record, std::string_view key) {
   if (!record.is_object()) return nullptr;
-  auto it = record.find(key);
-  return it == record.end() ? nullptr : &*it;
+  // The key made first, then compared as keys: the members' shared keys then compare by pointer,
+  // where looking up the text itself compares it with every member's text in turn.
+  const JsonKey wanted(key);
+  for (const auto& [name, value] : record.get_ref<const Json::object_t&>())
+    if (name == wanted) return &value;
+  return nullptr;
 }
 
 bool switch_on_unless_false(const Json& record, std::string_view key) {

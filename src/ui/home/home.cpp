@@ -520,7 +520,8 @@ void HomePage::refresh() {
   if (music_btn) sync_music_button();
   const QDate d0 = QDate::fromString(qs(today), Qt::ISODate);
   const NameSet excluded = st.srs_excluded_modules();
-  const home::Dues dues = home::due_modules(st, today, excluded);
+  const home::Figures figures = home::figures(st, today, d0, excluded);
+  const home::Dues& dues = figures.dues;
   long long total_due = 0;
   for (const auto& [name, n] : dues) total_due += n;
   const int done = st.reviewed_today();
@@ -558,7 +559,7 @@ void HomePage::refresh() {
   if (_refresh_badges) _refresh_badges();
   _refresh_exam();
 
-  forecast->setText(home::forecast_text(home::forecast(st, d0, excluded)));
+  forecast->setText(home::forecast_text(figures.ahead));
   _animate_flame(streak > 0);
 
   const bool sky_on = settings::SHOW_SKY.read(st.config);
@@ -572,23 +573,10 @@ void HomePage::refresh() {
   cont_card->setVisible(has_modules);
 
   today_title->setText(home::today_title(total_due));
-  const home::Dues ordered = home::ordered_dues(dues);
-  fill_rows(ordered);
-
-  int row_h = 32;
-  for (int i = 0; i < rows->count(); ++i)
-    if (QWidget* w = rows->itemAt(i)->widget(); w && !w->isHidden())
-      row_h = std::max(row_h, w->sizeHint().height());
-  const int n = static_cast<int>(ordered.size());
-  _rows_metrics = home::rows_metrics(n, row_h, rows->verticalSpacing());
-  const int h_max = home::rows_max(std::max(1, n), *_rows_metrics);
-  rows_area->setMinimumHeight(_rows_min());
-  rows_area->setMaximumHeight(h_max);
-  rows_area->want_h = h_max;
-  rows_area->updateGeometry();
+  fill_rows(home::ordered_dues(dues));
+  _n_due_modules = static_cast<int>(_ordered.size());
+  _fit_rows();
   rows_area->verticalScrollBar()->setValue(0);
-  _n_due_modules = n;
-  _update_more_hint();
 
   st.ensure_current_module();
   const std::optional<std::string> last = st.last_module();
@@ -600,35 +588,10 @@ void HomePage::refresh() {
 // hundreds of modules due would otherwise cost hundreds of new widgets at every refresh.
 void HomePage::fill_rows(const home::Dues& ordered) {
   const Theme& th = app.theme();
-  AppState& st = app.state();
-  for (size_t r = 0; r < ordered.size(); ++r) {
-    const auto& [module, count] = ordered[r];
-    if (r == _today_rows.size()) {
-      TodayRow row;
-      row.name = label({}, {.size = 14});
-      row.count = label({}, {.size = 14, .weight = "bold"});
-      row.count->setObjectName(QStringLiteral("RowCount"));
-      row.review = new QPushButton(QStringLiteral("🧠  Réviser"));
-      row.review->setObjectName(QStringLiteral("RowReview"));
-      row.review->setMinimumHeight(32);
-      row.review->setCursor(Qt::PointingHandCursor);
-      connect(row.review, &QPushButton::clicked, this, [this, r] { _review(_today_rows[r].module); });
-      const int at = static_cast<int>(r);
-      rows->addWidget(row.name, at, 0);
-      rows->addWidget(row.count, at, 1, Qt::AlignRight);
-      rows->addWidget(row.review, at, 2);
-      _today_rows.push_back(row);
-    }
-    TodayRow& row = _today_rows[r];
-    row.module = module;
-    const QString icon = st.is_pack_module(module) ? QStringLiteral("📦  ") : QStringLiteral("📚  ");
-    row.name->setText(icon + qs(leaf_of(module)));
-    row.name->setToolTip(home::path_tip(module));
-    row.count->setText(QString::number(count));
-    for (QWidget* w : {static_cast<QWidget*>(row.name), static_cast<QWidget*>(row.count),
-                       static_cast<QWidget*>(row.review)})
-      w->setVisible(true);
-  }
+  _ordered = ordered;
+  const size_t now = std::max(_today_rows.size(), std::min(ordered.size(), FIRST_ROWS));
+  for (size_t r = 0; r < std::min(ordered.size(), now); ++r) _fill_row(r);
+  _start_growing();
   for (size_t r = ordered.size(); r < _today_rows.size(); ++r) {
     _today_rows[r].name->hide();
     _today_rows[r].count->hide();
@@ -646,6 +609,73 @@ void HomePage::fill_rows(const home::Dues& ordered) {
     _all_done->setVisible(ordered.empty());
     _ahead_btn->setVisible(ordered.empty());
   }
+}
+
+// Row r of the today list shows the r-th module of _ordered; it is made when first needed.
+void HomePage::_fill_row(size_t r) {
+  AppState& st = app.state();
+  if (r == _today_rows.size()) {
+    TodayRow row;
+    row.name = label({}, {.size = 14});
+    row.count = label({}, {.size = 14, .weight = "bold"});
+    row.count->setObjectName(QStringLiteral("RowCount"));
+    row.review = new QPushButton(QStringLiteral("🧠  Réviser"));
+    row.review->setObjectName(QStringLiteral("RowReview"));
+    row.review->setMinimumHeight(32);
+    row.review->setCursor(Qt::PointingHandCursor);
+    connect(row.review, &QPushButton::clicked, this, [this, r] { _review(_today_rows[r].module); });
+    const int at = static_cast<int>(r);
+    rows->addWidget(row.name, at, 0);
+    rows->addWidget(row.count, at, 1, Qt::AlignRight);
+    rows->addWidget(row.review, at, 2);
+    _today_rows.push_back(row);
+  }
+  TodayRow& row = _today_rows[r];
+  const auto& [module, count] = _ordered[r];
+  row.module = module;
+  const QString icon = st.is_pack_module(module) ? QStringLiteral("📦  ") : QStringLiteral("📚  ");
+  row.name->setText(icon + qs(leaf_of(module)));
+  row.name->setToolTip(home::path_tip(module));
+  row.count->setText(QString::number(count));
+  for (QWidget* w :
+       {static_cast<QWidget*>(row.name), static_cast<QWidget*>(row.count), static_cast<QWidget*>(row.review)})
+    w->setVisible(true);
+}
+
+// The rows past the first ones are made once the page is on screen, a few at each turn of the
+// event loop.
+void HomePage::_start_growing() {
+  if (_growing || _today_rows.size() >= _ordered.size() || !isVisible()) return;
+  _growing = true;
+  later(this, 0, QStringLiteral("rows"), [this] { _grow_rows(); });
+}
+
+// Makes the next rows of a long list, then comes back for more until every module has its row.
+void HomePage::_grow_rows() {
+  const size_t until = std::min(_ordered.size(), _today_rows.size() + ROWS_PER_TURN);
+  for (size_t r = _today_rows.size(); r < until; ++r) _fill_row(r);
+  if (_today_rows.size() < _ordered.size()) {
+    later(this, 0, QStringLiteral("rows"), [this] { _grow_rows(); });
+    return;
+  }
+  _growing = false;
+  _fit_rows();
+}
+
+// The list's height follows its tallest row; past five rows it scrolls.
+void HomePage::_fit_rows() {
+  int row_h = 32;
+  for (int i = 0; i < rows->count(); ++i)
+    if (QWidget* w = rows->itemAt(i)->widget(); w && !w->isHidden())
+      row_h = std::max(row_h, w->sizeHint().height());
+  const int n = static_cast<int>(_ordered.size());
+  _rows_metrics = home::rows_metrics(n, row_h, rows->verticalSpacing());
+  const int h_max = home::rows_max(std::max(1, n), *_rows_metrics);
+  rows_area->setMinimumHeight(_rows_min());
+  rows_area->setMaximumHeight(h_max);
+  rows_area->want_h = h_max;
+  rows_area->updateGeometry();
+  _update_more_hint();
 }
 
 // ---------------------------------------------------------------- exam card
@@ -858,6 +888,7 @@ void HomePage::_fit_hello() {
 void HomePage::showEvent(QShowEvent* event) {
   QFrame::showEvent(event);
   _animate_flame(app.state().streak() > 0);
+  _start_growing();
 }
 
 void HomePage::hideEvent(QHideEvent* event) {

@@ -139,10 +139,18 @@ class HomePage : public QFrame {
     std::string module;
   };
   std::vector<TodayRow> _today_rows;
+  // The today list as last counted, of which the rows past _today_rows are still to be made.
+  home::Dues _ordered;
+  bool _growing = false;
   QLabel* _all_done = nullptr;
   QPushButton* _ahead_btn = nullptr;
 
   std::optional<home::RowsMetrics> _rows_metrics;
+  // The rows shown at once: those in view and a few more. The rest of a long list is made just
+  // after, a few rows at a time, so that a start with hundreds of modules due is not held up by
+  // rows nobody sees yet.
+  static constexpr size_t FIRST_ROWS = 8;
+  static constexpr size_t ROWS_PER_TURN = 8;
   // How many times the page was refreshed (the controller's tests count them).
   int refreshes = 0;
 
@@ -163,6 +171,10 @@ class HomePage : public QFrame {
   void build_cards(const Theme& th);
   void build_continue(const Theme& th);
   void fill_rows(const home::Dues& ordered);
+  void _fill_row(size_t r);
+  void _start_growing();
+  void _grow_rows();
+  void _fit_rows();
 };
 
 }  // namespace korvane

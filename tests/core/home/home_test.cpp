@@ -145,6 +145,56 @@ TEST_F(HomeState, TodayListOrderKeepsTheTreeOrderAmongEquals) {
   EXPECT_EQ(path_tip("A > Cœur"), QStringLiteral("A › Cœur"));
 }
 
+// A collection large enough to be counted on several threads gives, module by module and in the
+// tree's order, what counting each module on its own gives; so does the forecast.
+TEST_F(HomeState, FiguresOfALargeCollectionMatchEachModuleCountedAlone) {
+  const char* dates[] = {"2026-01-10", "2026-01-15", "2026-01-16", "2026-01-20", "2026-01-22", "2026-01-23"};
+  std::vector<std::string> names;
+  for (int m = 0; m < 60; ++m) {
+    const std::string name =
+        m % 3 == 0 ? "M" + std::to_string(m) : "M" + std::to_string(m - m % 3) + " > S" + std::to_string(m);
+    FicheList list;
+    for (int i = 0; i < 40 + 7 * m; ++i) {
+      Json fields = {{"due_date", dates[(i + m) % 6]}};
+      if (i % 11 == 0) fields["hors_srs"] = true;
+      if (i % 5 == 0) fields["importee"] = true;  // new imported cards: the daily quota applies
+      if (i % 13 == 0) fields.erase("due_date");
+      list.push_back(card(fields));
+    }
+    list.push_back(make_fiche(Json("note")));  // not a card
+    add(name, make_fiche_list(list));
+    names.push_back(name);
+  }
+  st->config["new_import_per_day"] = 7;
+  st->config["srs_off"] = {{"modules", {"M9"}}};
+  const NameSet excluded = st->srs_excluded_modules();
+  size_t total = 0;
+  for (const auto& [name, list] : st->data) total += list->size();
+  ASSERT_GT(total, 4096u) << "the collection must be shared out";
+
+  Dues want;
+  Forecast ahead;
+  for (const std::string& name : st->module_names()) {
+    if (const int n = st->due_count(name, "2026-01-15", &excluded)) want.emplace_back(name, n);
+    if (excluded.contains(name)) continue;
+    for (const FicheRef& c : *st->data.get(name)) {
+      if (!c->is_object() || c->contains("hors_srs")) continue;
+      const std::string due = c->contains("due_date") ? (*c)["due_date"].get<std::string>() : "2026-01-15";
+      if (due == "2026-01-16") ++ahead.tomorrow;
+      if (due > "2026-01-15" && due <= "2026-01-22") ++ahead.week;
+    }
+  }
+  const Figures got = figures(*st, "2026-01-15", QDate(2026, 1, 15), excluded);
+  EXPECT_EQ(got.dues, want);
+  EXPECT_EQ(got.ahead.tomorrow, ahead.tomorrow);
+  EXPECT_EQ(got.ahead.week, ahead.week);
+  EXPECT_GT(ahead.week, ahead.tomorrow);
+  EXPECT_EQ(due_modules(*st, "2026-01-15", excluded), want);
+  const Forecast f = forecast(*st, QDate(2026, 1, 15), excluded);
+  EXPECT_EQ(f.tomorrow, ahead.tomorrow);
+  EXPECT_EQ(f.week, ahead.week);
+}
+
 TEST_F(HomeState, ExamModuleIsTheCandidateWithMostDue) {
   add("Anatomie", cards(2, {{"due_date", "2026-03-01"}}));
   add("Anatomie > Cœur", cards(5));

@@ -115,6 +115,53 @@ TEST_F(HomeTest, TodayRowsAreOrderedAndReviewThroughTheCurrentModule) {
   EXPECT_EQ(changed.count(), 1);
 }
 
+// Hundreds of modules due must not hold up the page: the first rows are made at once, the others
+// only once the page is on screen, a few at each turn of the event loop, and in the end the list is
+// the whole list, in its order, with its height fitted to it.
+TEST_F(HomeTest, ALongTodayListIsCompletedOnceThePageIsShown) {
+  const int n = 30;
+  auto name = [](int i) { return QStringLiteral("Module %1").arg(i, 2, 10, QLatin1Char('0')); };
+  for (int i = 0; i < n; ++i) host.add(name(i).toStdString(), n - i);
+  auto page = make();
+  auto built = [&page] { return static_cast<int>(page->_today_rows.size()); };
+  auto grow = [&page] {
+    for (int turn = 0; turn < 50 && page->findChild<QTimer*>(QStringLiteral("rows")); ++turn)
+      run_later(page.get(), QStringLiteral("rows"));
+  };
+  EXPECT_EQ(built(), static_cast<int>(HomePage::FIRST_ROWS));
+  EXPECT_EQ(page->_n_due_modules, n);
+  EXPECT_EQ(page->findChild<QTimer*>(QStringLiteral("rows")), nullptr) << "nothing is made for a hidden page";
+
+  page->resize(1200, 900);
+  page->show();
+  grow();
+  ASSERT_EQ(built(), n);
+  for (int r = 0; r < n; ++r) {
+    EXPECT_EQ(row_text(*page, r, 0), QStringLiteral("📚  ") + name(r)) << r;
+    EXPECT_EQ(row_text(*page, r, 1), QString::number(n - r)) << r;
+  }
+  const home::RowsMetrics m = *page->_rows_metrics;
+  EXPECT_EQ(m.total, n * m.row_h + (n - 1) * m.sp);
+  EXPECT_EQ(page->rows_area->maximumHeight(), home::rows_max(n, m));
+  qobject_cast<QPushButton*>(cell(*page, n - 1, 2))->click();
+  EXPECT_EQ(host.st->current_module, std::optional<std::string>(name(n - 1).toStdString()));
+
+  // A refresh while rows are still being made: the list ends as the newer count says.
+  page->hide();
+  auto again = make();
+  again->show();
+  run_later(again.get(), QStringLiteral("rows"));
+  ASSERT_GT(static_cast<int>(again->_today_rows.size()), static_cast<int>(HomePage::FIRST_ROWS));
+  ASSERT_LT(static_cast<int>(again->_today_rows.size()), n);
+  for (int i = 12; i < n; ++i) host.st->data.erase(name(i).toStdString());
+  again->refresh();
+  page.swap(again);
+  grow();
+  EXPECT_EQ(row_text(*page, 11, 0), QStringLiteral("📚  ") + name(11));
+  EXPECT_EQ(row_text(*page, 12, 0), QString());
+  EXPECT_EQ(page->_n_due_modules, 12);
+}
+
 TEST_F(HomeTest, TodayListFollowsTheCollectionFromRefreshToRefresh) {
   host.add("A", 3);
   host.add("B", 2);

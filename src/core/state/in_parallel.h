@@ -1,0 +1,58 @@
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace korvane {
+
+// A walk over every card of a large collection waits on memory far more than it computes, so it
+// shares out well over a few threads. The items (modules, usually) are handed out one at a time
+// to whichever thread is free, and each is done wholly by one thread: what is found for an item
+// never depends on the sharing. Below `MIN_CARDS_TO_SHARE` cards the calling thread does it all,
+// threads costing more than they save.
+//
+// `work(i)` must only read what the other items read, and write only its own item's result.
+// The first exception thrown by any item is thrown again here once every thread has stopped.
+inline constexpr size_t MIN_CARDS_TO_SHARE = 4096;
+inline constexpr unsigned MAX_SHARING_THREADS = 8;
+
+template <class Work>
+void in_parallel(size_t items, size_t cards, Work&& work) {
+  const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
+  const size_t wanted = cards < MIN_CARDS_TO_SHARE ? 1 : std::min<size_t>({hw, MAX_SHARING_THREADS, items});
+  if (wanted <= 1) {
+    for (size_t i = 0; i < items; ++i) work(i);
+    return;
+  }
+  std::atomic<size_t> next{0};
+  std::atomic<bool> failed{false};
+  std::exception_ptr failure;
+  std::mutex failure_lock;
+  auto run = [&] {
+    try {
+      for (size_t i = next++; i < items && !failed; i = next++) work(i);
+    } catch (...) {
+      std::lock_guard<std::mutex> hold(failure_lock);
+      if (!failure) failure = std::current_exception();
+      failed = true;
+    }
+  };
+  std::vector<std::thread> threads;
+  threads.reserve(wanted - 1);
+  try {
+    for (size_t t = 1; t < wanted; ++t) threads.emplace_back(run);
+  } catch (const std::system_error&) {
+    // No more threads to be had: those that started and this one do every item.
+  }
+  run();
+  for (auto& t : threads) t.join();
+  if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace korvane
