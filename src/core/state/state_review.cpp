@@ -115,8 +115,10 @@ int AppState::new_per_day() const {
 }
 
 bool AppState::is_limited_new(const Fiche& fiche) {
-  if (text::is_falsy(text::member(fiche, "importee")) && !is_pack_fiche(fiche)) return false;
-  return srs::is_new(fiche);
+  // Whether the card is new is asked first: most cards are not, and it is one look-up where
+  // whether it came from an import or a pack is five.
+  if (!srs::is_new(fiche)) return false;
+  return !text::is_falsy(text::member(fiche, "importee")) || is_pack_fiche(fiche);
 }
 
 int AppState::introduced_today(std::string_view module, std::string_view today) const {

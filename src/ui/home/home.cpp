@@ -528,7 +528,8 @@ void HomePage::refresh() {
 
   const QString name = neighbours.display_name ? neighbours.display_name(st) : QStringLiteral("Docteur");
   hello_label->setText(home::greeting(st.clock().now().time().hour(), name));
-  _fit_hello();
+  // A hidden page has no width of its own to fit to yet: it is fitted when it is shown.
+  if (isVisible()) _fit_hello();
   if (_refresh_portrait) _refresh_portrait();
 
   date_label->setText(home::date_line(d0, done));
@@ -889,6 +890,7 @@ void HomePage::showEvent(QShowEvent* event) {
   QFrame::showEvent(event);
   _animate_flame(app.state().streak() > 0);
   _start_growing();
+  QTimer::singleShot(0, this, [this] { _fit_hello(); });
 }
 
 void HomePage::hideEvent(QHideEvent* event) {

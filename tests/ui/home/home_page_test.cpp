@@ -350,6 +350,32 @@ TEST_F(HomeTest, ExamCardShowsTheNearestExamWithModules) {
   EXPECT_EQ(lost->_exam_module, std::nullopt);
 }
 
+// The greeting is fitted to the page it is shown on: a name given while the page was hidden is
+// fitted once the page shows again, and a short one takes the full size back.
+TEST_F(HomeTest, GreetingFitsThePageItIsShownOn) {
+  QString name = QStringLiteral("Léa");
+  neighbours.display_name = [&name](AppState&) { return name; };
+  auto page = make();
+  page->resize(1100, 900);
+  page->show();
+  auto settled = [] {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  };
+  settled();
+  EXPECT_EQ(page->hello_label->font().pixelSize(), HomePage::HELLO_PT);
+
+  page->hide();
+  name = QStringLiteral("Marie-Charlotte-Apolline de la Tour d'Auvergne-Lauraguais");
+  page->refresh();
+  page->show();
+  settled();
+  EXPECT_LT(page->hello_label->font().pixelSize(), HomePage::HELLO_PT);
+
+  name = QStringLiteral("Léa");
+  page->refresh();
+  EXPECT_EQ(page->hello_label->font().pixelSize(), HomePage::HELLO_PT);
+}
+
 TEST_F(HomeTest, TextsFromDataStayPlain) {
   host.add("<i>Mod</i>", 1);
   neighbours.display_name = [](AppState&) { return QStringLiteral("<b>Zoé</b>"); };
