@@ -129,7 +129,7 @@ void BM_FlameIdle(benchmark::State& state) {
   page.show();
   // The rows of a long list are made once the page is shown; the page is idle once they all are.
   for (int turn = 0; turn < 100000 && page._today_rows.size() < page._ordered.size(); ++turn)
-    QApplication::processEvents();
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents);
   QApplication::processEvents();
   const bool shown = state.range(0) == 1;
   if (!shown) page.hide();

@@ -247,7 +247,9 @@ KorvaneApp::KorvaneApp(QApplication& qapp_ref, Mark mark, std::optional<Controll
   mark("  · fenêtre + thème");
 
   build_pages(mark);
-  show_home();
+  // The home page has just been filled by its own construction: refreshing it again would count
+  // every due card of the collection a second time for the same figures.
+  _switch_to(home);
   mark("  · accueil rempli");
   ensure_dashboard();
   mark("  · tableau de bord construit");

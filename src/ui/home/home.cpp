@@ -643,12 +643,12 @@ void HomePage::_fill_row(size_t r) {
     w->setVisible(true);
 }
 
-// The rows past the first ones are made once the page is on screen, a few at each turn of the
-// event loop.
+// The rows past the first ones are made once the page is on screen, a few at a time and a frame
+// apart, so that the window paints and answers in between.
 void HomePage::_start_growing() {
   if (_growing || _today_rows.size() >= _ordered.size() || !isVisible()) return;
   _growing = true;
-  later(this, 0, QStringLiteral("rows"), [this] { _grow_rows(); });
+  later(this, ROWS_EVERY_MS, QStringLiteral("rows"), [this] { _grow_rows(); });
 }
 
 // Makes the next rows of a long list, then comes back for more until every module has its row.
@@ -656,7 +656,7 @@ void HomePage::_grow_rows() {
   const size_t until = std::min(_ordered.size(), _today_rows.size() + ROWS_PER_TURN);
   for (size_t r = _today_rows.size(); r < until; ++r) _fill_row(r);
   if (_today_rows.size() < _ordered.size()) {
-    later(this, 0, QStringLiteral("rows"), [this] { _grow_rows(); });
+    later(this, ROWS_EVERY_MS, QStringLiteral("rows"), [this] { _grow_rows(); });
     return;
   }
   _growing = false;

@@ -147,10 +147,11 @@ class HomePage : public QFrame {
 
   std::optional<home::RowsMetrics> _rows_metrics;
   // The rows shown at once: those in view and a few more. The rest of a long list is made just
-  // after, a few rows at a time, so that a start with hundreds of modules due is not held up by
+  // after, a few rows every frame, so that a start with hundreds of modules due is not held up by
   // rows nobody sees yet.
   static constexpr size_t FIRST_ROWS = 8;
   static constexpr size_t ROWS_PER_TURN = 8;
+  static constexpr int ROWS_EVERY_MS = 16;
   // How many times the page was refreshed (the controller's tests count them).
   int refreshes = 0;
 
