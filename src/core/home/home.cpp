@@ -1,6 +1,7 @@
 #include "core/home/home.h"
 
 #include <algorithm>
+#include <functional>
 #include <unordered_set>
 
 #include "core/state/in_parallel.h"
@@ -54,16 +55,23 @@ Figures figures(const AppState& st, const std::string& today, const QDate& today
     const auto& [name, list] = *entries[i];
     if (!list || excluded.contains(name)) return;
     Tally& t = tallies[i];
+    const std::function<void(std::string_view)> count_ahead = [&](std::string_view due) {
+      if (due == tomorrow) ++t.ahead.tomorrow;
+      if (due <= week) ++t.ahead.week;
+    };
     // A name met twice counts its first list only, as every look-up by name does.
-    if (dues && data.find(name) == data.begin() + static_cast<std::ptrdiff_t>(i))
-      t.due = st.due_count(name, today, &excluded);
+    const bool counted = dues && data.find(name) == data.begin() + static_cast<std::ptrdiff_t>(i);
+    if (counted && (!ahead || today == day)) {
+      // The cards due later, which the forecast counts, are met on the same walk.
+      t.due = st.due_count_of(*list, name, today, ahead ? count_ahead : nullptr);
+      return;
+    }
+    if (counted) t.due = st.due_count(name, today, &excluded);
     if (!ahead) return;
     for (const FicheRef& card : *list) {
       if (!card || !card->is_object() || !text::is_falsy(text::member(*card, "hors_srs"))) continue;
       const std::string_view due = due_date_of(*card, day);
-      if (due <= day) continue;
-      if (due == tomorrow) ++t.ahead.tomorrow;
-      if (due <= week) ++t.ahead.week;
+      if (due > day) count_ahead(due);
     }
   });
   Figures out;

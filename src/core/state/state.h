@@ -254,6 +254,10 @@ class AppState : public QObject {
   std::vector<ModuleCard> _new_quota(const std::vector<ModuleCard>& pairs, std::string_view today) const;
   int due_count(std::string_view module, std::string_view today = {},
                 const NameSet* excluded = nullptr) const;
+  // The due count of `module`'s list (which must be the module's own, for its quota) on `today`,
+  // handing every card of review due later to `later` with its due date: both from one walk.
+  int due_count_of(const FicheList& list, std::string_view module, std::string_view today,
+                   const std::function<void(std::string_view)>& later) const;
   FicheList due_fiches(const std::vector<ModuleCard>& pairs, std::string_view today = {}) const;
   // The due judgement of each pair, made once for a list a window filters again and again (a live
   // count): not due, due, or due as a new card under the daily intake.

@@ -181,21 +181,28 @@ int AppState::due_count(std::string_view module, std::string_view today, const N
   if (excluded->contains(module)) return 0;
   FicheListRef list = data.get(module);
   if (!list) return 0;
+  return due_count_of(*list, module, day, nullptr);
+}
+
+int AppState::due_count_of(const FicheList& list, std::string_view module, std::string_view today,
+                           const std::function<void(std::string_view)>& later) const {
   // The daily quota taken over one module's due cards in their order: every due card that is not a
   // limited new one, and as many limited new ones as the module may still take in today.
   int due = 0, limited = 0;
-  for (const auto& card : *list) {
+  for (const auto& card : list) {
     if (!is_card(card) || !text::is_falsy(text::member(*card, "hors_srs"))) continue;
     const Json& date = text::member(*card, "due_date");
     const std::string_view when =
-        date.is_string() ? std::string_view(date.get_ref<const std::string&>()) : day;
-    if (when > day) continue;
-    if (is_limited_new(*card))
+        date.is_string() ? std::string_view(date.get_ref<const std::string&>()) : today;
+    if (when > today) {
+      if (later) later(when);
+    } else if (is_limited_new(*card)) {
       ++limited;
-    else
+    } else {
       ++due;
+    }
   }
-  if (limited > 0) due += std::min(limited, std::max(0, new_per_day() - introduced_today(module, day)));
+  if (limited > 0) due += std::min(limited, std::max(0, new_per_day() - introduced_today(module, today)));
   return due;
 }
 
