@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
@@ -18,6 +19,10 @@
 #include <vector>
 
 #include "core/error.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace korvane {
 
@@ -410,6 +415,109 @@ class Writer {
 // ---------------------------------------------------------------------------------------------
 // Reading
 
+// Delimiting a container quickly. Sixty-four bytes at a time are sorted into bit masks (quotes,
+// backslashes, opening and closing brackets); the escaped characters follow from the backslashes,
+// the extent of the texts from the parity of the quotes left, and only the brackets outside texts
+// are counted, whatever their kind. This only delimits: what lies between is read strictly
+// afterwards, which rejects anything this let through.
+struct BlockMasks {
+  std::uint64_t quote = 0, backslash = 0, open = 0, close = 0;
+};
+
+inline BlockMasks classify(const char* p) {
+  BlockMasks m;
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
+  // With the 0x20 bit set, '[' reads as '{' and ']' as '}', and no other byte does.
+  const __m128i fold = _mm_set1_epi8(0x20), open = _mm_set1_epi8('{'), close = _mm_set1_epi8('}');
+  for (int i = 0; i < 4; ++i) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    const __m128i folded = _mm_or_si128(v, fold);
+    const auto bits = [](__m128i eq) { return std::uint64_t(std::uint32_t(_mm_movemask_epi8(eq))); };
+    m.quote |= bits(_mm_cmpeq_epi8(v, quote)) << (16 * i);
+    m.backslash |= bits(_mm_cmpeq_epi8(v, backslash)) << (16 * i);
+    m.open |= bits(_mm_cmpeq_epi8(folded, open)) << (16 * i);
+    m.close |= bits(_mm_cmpeq_epi8(folded, close)) << (16 * i);
+  }
+#else
+  for (int i = 0; i < 64; ++i) {
+    const unsigned char c = static_cast<unsigned char>(p[i]) | 0x20;
+    const std::uint64_t bit = std::uint64_t(1) << i;
+    if (p[i] == '"') m.quote |= bit;
+    if (p[i] == '\\') m.backslash |= bit;
+    if (c == '{') m.open |= bit;
+    if (c == '}') m.close |= bit;
+  }
+#endif
+  return m;
+}
+
+// How many bits are set (without the processor's own instruction, which the build does not assume).
+inline int bit_count(std::uint64_t x) {
+  x -= (x >> 1) & 0x5555555555555555ULL;
+  x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+  return int((x * ONES) >> 56);
+}
+
+// Bit i of the result is the parity of bits 0 to i of x.
+inline std::uint64_t prefix_xor(std::uint64_t x) {
+  for (int shift = 1; shift < 64; shift *= 2) x ^= x << shift;
+  return x;
+}
+
+// Just after the bracket that closes the one at `p`, or null when the text ends before it.
+const char* container_end(const char* p, const char* end) {
+  std::uint64_t in_text = 0;   // all ones when the block before ended inside a text
+  bool escaped_first = false;  // the block before ended with a backslash that escapes
+  long depth = 0;
+  char tail[64];
+  for (const char* block = p; block < end; block += 64) {
+    const char* bytes = block;
+    if (end - block < 64) {  // the last bytes, padded with zeros, which are none of those sought
+      std::memset(tail, 0, sizeof tail);
+      std::memcpy(tail, block, size_t(end - block));
+      bytes = tail;
+    }
+    const BlockMasks m = classify(bytes);
+    std::uint64_t escaped = 0;
+    if (m.backslash || escaped_first) {
+      std::uint64_t escapes = m.backslash;
+      if (escaped_first) {
+        escaped = 1;
+        escapes &= ~std::uint64_t(1);
+      }
+      escaped_first = false;
+      while (escapes) {
+        const int i = std::countr_zero(escapes);
+        escapes &= escapes - 1;
+        if (i == 63) {
+          escaped_first = true;
+          break;
+        }
+        escaped |= std::uint64_t(2) << i;
+        escapes &= ~(std::uint64_t(2) << i);  // an escaped backslash escapes nothing
+      }
+    }
+    const std::uint64_t inside = prefix_xor(m.quote & ~escaped) ^ in_text;
+    in_text = std::uint64_t(std::int64_t(inside) >> 63);
+    const std::uint64_t open = m.open & ~inside, close = m.close & ~inside;
+    const int closes = bit_count(close);
+    if (depth > closes) {  // the container cannot end in this block
+      depth += bit_count(open) - closes;
+      continue;
+    }
+    for (std::uint64_t brackets = open | close; brackets; brackets &= brackets - 1) {
+      const int i = std::countr_zero(brackets);
+      if (open >> i & 1)
+        ++depth;
+      else if (--depth == 0)
+        return block + i + 1;
+    }
+  }
+  return nullptr;
+}
+
 constexpr int MAX_DEPTH = 1000;
 
 using ObjectBase = Json::object_t::Container;
@@ -524,32 +632,12 @@ class Parser {
  private:
   // From an opening bracket to just after the matching one, stepping over texts.
   void skip_container() {
-    int depth = 0;
-    while (p_ < end_) {
-      const char c = *p_++;
-      if (c == '"') {
-        skip_string_body();
-      } else if (c == '[' || c == '{') {
-        ++depth;
-      } else if ((c == ']' || c == '}') && --depth == 0) {
-        return;
-      }
+    const char* after = container_end(p_, end_);
+    if (!after) {
+      p_ = end_;
+      fail("liste non terminée");
     }
-    fail("liste non terminée");
-  }
-
-  void skip_string_body() {
-    for (;;) {
-      while (end_ - p_ >= 8) {
-        const std::uint64_t w = load8(p_);
-        if (has_zero_byte(w ^ (ONES * '"')) | has_zero_byte(w ^ (ONES * '\\'))) break;
-        p_ += 8;
-      }
-      if (p_ >= end_) fail("texte non terminé");
-      const char c = *p_++;
-      if (c == '"') return;
-      if (c == '\\') ++p_;
-    }
+    p_ = after;
   }
 
   [[noreturn]] void fail(const char* what) const {
@@ -949,9 +1037,10 @@ class Parser {
 // the lists one after the other by a quick skip and hands each over at once, the others read the
 // lists handed over meanwhile, strictly, and they are put together in file order. Any fault gives
 // no value, and the caller reads the text again in one thread, so that the result and the error
-// messages are exactly those of the one-thread reading.
+// messages are exactly those of the one-thread reading. Reading is most of a start's work: every
+// core the machine has takes part, up to sixteen.
 constexpr size_t PARALLEL_READ_BYTES = size_t(1) << 20;
-constexpr unsigned MAX_READ_THREADS = 8;
+constexpr unsigned MAX_READ_THREADS = 16;
 
 std::optional<ModuleCollection> parse_collection_in_parallel(
     std::string_view text, unsigned threads, const std::function<void(FicheList&)>& each_list) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "core/error.h"
 
@@ -237,6 +239,49 @@ TEST(JsonFormat, LargeCollectionReadsTheSameOnSeveralThreads) {
     EXPECT_NE(expected, "no error");
     EXPECT_EQ(error_of(*bad, 4), expected);
   }
+}
+
+// The threads share the lists out by delimiting them first, quickly; a list it delimits wrongly is
+// read again on one thread, with the same result but without the threads. Texts that hold
+// brackets, quotes and backslashes, in every position of the blocks the delimiting reads, are
+// delimited exactly: each list is read once.
+TEST(JsonFormat, ListsAreDelimitedExactlyWhateverTheirTextsHold) {
+  const std::vector<std::string> tricky = {
+      R"(] } ]] [ {)", R"(\"])",        R"(\\)",        R"(\\\"]\\)",
+      R"(a\\\\\"b)",   R"(\u005d\"}{)", R"(\n\t\\[\\)", R"(\\\\\\\\\\\\\\\\\\\\)"};
+  std::string text = "{";
+  int lists = 0;
+  for (int m = 0; m < 70; ++m) {
+    if (m) text += ",";
+    text += "\"M\\\"]" + std::to_string(m) + "\":[";
+    for (int c = 0; c < 140; ++c) {
+      // The padding moves each text by one more byte, so that its characters meet every place of a
+      // 64-byte block, the last one included.
+      const std::string padding(size_t(m + c) % 67, 'x');
+      text += (c ? "," : "") + std::string(R"({"a":[1,{"b":")") + padding +
+              tricky[size_t(c) % tricky.size()] + R"("}],"k\"]":")" + tricky[size_t(m) % tricky.size()] +
+              R"(",")" + padding + R"(":[[]]})";
+    }
+    text += "]";
+    ++lists;
+  }
+  text += ",\"vide\":[]}";
+  ++lists;
+  ASSERT_GT(text.size(), size_t(1) << 20);
+  // A list read again is read on the calling thread: with each list read once, and some of them on
+  // the other threads, none was.
+  std::atomic<int> read{0}, elsewhere{0};
+  const auto caller = std::this_thread::get_id();
+  const auto one = parse_collection(text, 1);
+  const auto several = parse_collection(text, 4, [&](FicheList&) {
+    ++read;
+    if (std::this_thread::get_id() != caller) ++elsewhere;
+  });
+  ASSERT_TRUE(one && several);
+  EXPECT_EQ(read.load(), lists);
+  EXPECT_GT(elsewhere.load(), 0);
+  EXPECT_EQ(several->keys(), one->keys());
+  EXPECT_EQ(dump_json(*several), dump_json(*one));
 }
 
 }  // namespace
