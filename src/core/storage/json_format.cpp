@@ -11,6 +11,7 @@
 #include <cstring>
 #include <deque>
 #include <exception>
+#include <iterator>
 #include <limits>
 #include <mutex>
 #include <system_error>
@@ -535,11 +536,18 @@ inline std::uint64_t key_bit(std::string_view k) {
   return std::uint64_t(1) << ((h >> 13) & 63);
 }
 
-struct ModuleSpan {
+// A part of a module's list in a cards file: consecutive entries with the commas between them,
+// none around them (no entry at all for an empty list). A module's list is one part or more; its
+// first part carries the module's name.
+struct ListPart {
   std::string name;
-  const char* begin = nullptr;  // the list's '['
-  const char* end = nullptr;    // just after its ']'
+  bool first = false;
+  const char* begin = nullptr;
+  const char* end = nullptr;
 };
+
+// A long list is cut into parts of about this many bytes, so that the threads share it too.
+constexpr std::ptrdiff_t LIST_PART_BYTES = 128 * 1024;
 
 class Parser {
  public:
@@ -602,34 +610,84 @@ class Parser {
     return list;
   }
 
-  // Where each module's list of a cards file lies, found by a quick skip over the lists: the top
-  // level is read strictly, the lists only delimited (they are read by card_list afterwards).
-  // Throws at anything else than a map of lists.
+  // The parts of the modules' lists of a cards file, found by a quick skip over their entries: the
+  // top level and the commas between entries are read strictly, the entries only delimited (the
+  // parts are read by list_part afterwards). Throws at anything else than a map of lists.
   template <typename Each>
-  void module_spans(Each each) {
+  void list_parts(Each each) {
     skip_ws();
     if (peek() != '{') fail("« { » attendu");
     ++p_;
     elements('}', [&] {
-      ModuleSpan span;
-      key_then_colon(span.name);
+      ListPart part;
+      key_then_colon(part.name);
       if (peek() != '[') fail("« [ » attendu");
-      span.begin = p_;
-      skip_container();
-      span.end = p_;
-      each(std::move(span));
+      ++p_;
+      skip_ws();
+      part.first = true;
+      part.begin = p_;
+      if (peek() == ']') {
+        part.end = p_++;
+        each(std::move(part));
+        return;
+      }
+      for (;;) {
+        skip_entry();
+        const char* entry_end = p_;
+        skip_ws();
+        const int c = peek();
+        if (c != ',' && c != ']') fail("« , » ou « ] » attendu");
+        ++p_;
+        if (c == ',' && entry_end - part.begin < LIST_PART_BYTES) {
+          skip_ws();
+          continue;
+        }
+        part.end = entry_end;
+        each(std::move(part));
+        if (c == ']') return;
+        skip_ws();
+        part = ListPart{{}, false, p_, nullptr};
+      }
     });
     finish();
   }
 
-  // Reads one module's list, which must fill the part exactly.
-  FicheListRef whole_card_list() {
-    auto list = card_list();
-    if (p_ != end_) fail("données en trop après la liste");
+  // Reads the entries of one part of a list, which must fill it exactly.
+  FicheListRef list_part() {
+    auto list = make_fiche_list();
+    skip_ws();
+    while (p_ != end_) {
+      list->push_back(std::make_shared<Fiche>(value(2)));
+      skip_ws();
+      if (p_ == end_) break;
+      if (peek() != ',') fail("« , » ou « ] » attendu");
+      ++p_;
+      skip_ws();
+      if (p_ == end_) fail("valeur attendue");
+    }
+    list->shrink_to_fit();
     return list;
   }
 
  private:
+  // Steps over one entry of a list without reading it: a container up to its closing bracket, a
+  // text up to its closing quote, anything else up to what may follow an entry.
+  void skip_entry() {
+    if (peek() == '[' || peek() == '{') return skip_container();
+    if (peek() == '"') {
+      ++p_;
+      while (p_ < end_ && *p_ != '"') {
+        if (*p_ == '\\' && end_ - p_ > 1) ++p_;
+        ++p_;
+      }
+      if (p_ >= end_) fail("texte non terminé");
+      ++p_;
+      return;
+    }
+    while (p_ < end_ && *p_ != ',' && *p_ != ']' && *p_ != ' ' && *p_ != '\n' && *p_ != '\r' && *p_ != '\t')
+      ++p_;
+  }
+
   // From an opening bracket to just after the matching one, stepping over texts.
   void skip_container() {
     const char* after = container_end(p_, end_);
@@ -1033,9 +1091,10 @@ class Parser {
   std::string scratch_;                            // a key with escapes, decoded
 };
 
-// A large cards file is read by several threads, each taking whole modules: this thread delimits
-// the lists one after the other by a quick skip and hands each over at once, the others read the
-// lists handed over meanwhile, strictly, and they are put together in file order. Any fault gives
+// A large cards file is read by several threads, each taking parts of the modules' lists (a whole
+// list unless it is long): this thread delimits the parts one after the other by a quick skip and
+// hands each over at once, the others read the parts handed over meanwhile, strictly, and they are
+// put together in file order. Any fault gives
 // no value, and the caller reads the text again in one thread, so that the result and the error
 // messages are exactly those of the one-thread reading. Reading is most of a start's work: every
 // core the machine has takes part, up to sixteen.
@@ -1044,31 +1103,31 @@ constexpr unsigned MAX_READ_THREADS = 16;
 
 std::optional<ModuleCollection> parse_collection_in_parallel(
     std::string_view text, unsigned threads, const std::function<void(FicheList&)>& each_list) {
-  struct Module {
-    ModuleSpan span;
+  struct Part {
+    ListPart span;
     FicheListRef list;
   };
-  std::deque<Module> modules;  // grows at its end only: the modules handed over stay in place
+  std::deque<Part> parts;  // grows at its end only: the parts handed over stay in place
   std::mutex mutex;
   std::condition_variable handed_over;
   size_t next = 0;
   bool delimited = false;
   std::atomic<bool> failed{false};
 
-  // Reads handed-over lists until every list is read (or, for the thread that delimits, until none
-  // is waiting); gives whether it should go on.
-  const auto read_lists = [&](bool wait) {
+  // Reads handed-over parts until every part is read (or, for the thread that delimits, until none
+  // is waiting).
+  const auto read_parts = [&](bool wait) {
     for (;;) {
-      Module* module;
+      Part* part;
       {
         std::unique_lock lock(mutex);
-        if (wait) handed_over.wait(lock, [&] { return next < modules.size() || delimited; });
-        if (next == modules.size() || failed.load(std::memory_order_relaxed)) return;
-        module = &modules[next++];
+        if (wait) handed_over.wait(lock, [&] { return next < parts.size() || delimited; });
+        if (next == parts.size() || failed.load(std::memory_order_relaxed)) return;
+        part = &parts[next++];
       }
       try {
-        module->list = Parser(text, module->span.begin, module->span.end).whole_card_list();
-        if (each_list) each_list(*module->list);
+        part->list = Parser(text, part->span.begin, part->span.end).list_part();
+        if (each_list) each_list(*part->list);
       } catch (const std::exception&) {
         failed.store(true, std::memory_order_relaxed);
       }
@@ -1084,15 +1143,15 @@ std::optional<ModuleCollection> parse_collection_in_parallel(
 
   std::vector<std::thread> workers;
   try {
-    for (unsigned t = 1; t < threads; ++t) workers.emplace_back(read_lists, true);
+    for (unsigned t = 1; t < threads; ++t) workers.emplace_back(read_parts, true);
   } catch (const std::system_error&) {
-    // No more threads to be had: those that started and this one read every list.
+    // No more threads to be had: those that started and this one read every part.
   }
   try {
-    Parser(text).module_spans([&](ModuleSpan&& span) {
+    Parser(text).list_parts([&](ListPart&& span) {
       {
         std::lock_guard lock(mutex);
-        modules.push_back({std::move(span), nullptr});
+        parts.push_back({std::move(span), nullptr});
       }
       handed_over.notify_one();
     });
@@ -1100,19 +1159,32 @@ std::optional<ModuleCollection> parse_collection_in_parallel(
     failed.store(true, std::memory_order_relaxed);
   }
   finish_delimiting();
-  read_lists(false);
+  read_parts(false);
   for (auto& w : workers) w.join();
   if (failed.load()) return std::nullopt;
 
   ModuleCollection data;
   auto& entries = data.entries();
   std::unordered_map<std::string, size_t> index;
-  for (Module& module : modules) {
-    auto [it, inserted] = index.try_emplace(module.span.name, entries.size());
+  for (size_t k = 0; k < parts.size();) {
+    // A module's parts, put together in their order.
+    Part& first = parts[k];
+    FicheListRef list = std::move(first.list);
+    size_t end = k + 1;
+    while (end < parts.size() && !parts[end].span.first) ++end;
+    if (end > k + 1) {
+      size_t count = list->size();
+      for (size_t j = k + 1; j < end; ++j) count += parts[j].list->size();
+      list->reserve(count);
+      for (size_t j = k + 1; j < end; ++j)
+        std::move(parts[j].list->begin(), parts[j].list->end(), std::back_inserter(*list));
+    }
+    auto [it, inserted] = index.try_emplace(first.span.name, entries.size());
     if (inserted)
-      entries.emplace_back(std::move(module.span.name), std::move(module.list));
+      entries.emplace_back(std::move(first.span.name), std::move(list));
     else
-      entries[it->second].second = std::move(module.list);  // a repeated module keeps its last list
+      entries[it->second].second = std::move(list);  // a repeated module keeps its last list
+    k = end;
   }
   return data;
 }

@@ -77,7 +77,8 @@ Json parse_json(std::string_view text);
 // and the same errors as one thread.
 std::optional<ModuleCollection> parse_collection(std::string_view text);
 // `each_list`, when given, runs on every module's list as soon as it is read, on the thread that
-// read it (several at once); it must not throw.
+// read it (several at once); it must not throw. Several threads share a long list out by parts of
+// consecutive entries: it then runs on each part, before the parts are put together.
 std::optional<ModuleCollection> parse_collection(std::string_view text, unsigned threads,
                                                  const std::function<void(FicheList&)>& each_list = {});
 

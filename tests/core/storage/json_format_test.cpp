@@ -209,6 +209,16 @@ std::string large_cards_text(int modules, int cards_per_module) {
   return text + "}";
 }
 
+// The message a cards file's reading on `threads` threads fails with.
+std::string error_of(const std::string& bad, unsigned threads) {
+  try {
+    parse_collection(bad, threads);
+  } catch (const Error& e) {
+    return std::string(e.what());
+  }
+  return std::string("no error");
+}
+
 TEST(JsonFormat, LargeCollectionReadsTheSameOnSeveralThreads) {
   const std::string text = large_cards_text(41, 130);
   ASSERT_GT(text.size(), size_t(1) << 20);
@@ -223,14 +233,6 @@ TEST(JsonFormat, LargeCollectionReadsTheSameOnSeveralThreads) {
   EXPECT_EQ(dump_json(*parse_collection(written, 4)), written);
 
   // Faults late in the file are reported exactly as one thread reports them.
-  const auto error_of = [](const std::string& bad, unsigned threads) {
-    try {
-      parse_collection(bad, threads);
-    } catch (const Error& e) {
-      return std::string(e.what());
-    }
-    return std::string("no error");
-  };
   std::string control = text;
   control.insert(control.size() - 100, "\x01");
   std::string not_list = text.substr(0, text.size() - 1) + ",\"Dernier\":{\"a\":1}}";
@@ -282,6 +284,50 @@ TEST(JsonFormat, ListsAreDelimitedExactlyWhateverTheirTextsHold) {
   EXPECT_GT(elsewhere.load(), 0);
   EXPECT_EQ(several->keys(), one->keys());
   EXPECT_EQ(dump_json(*several), dump_json(*one));
+}
+
+// A long list is shared out by parts: it is read as one thread reads it, entries that are no card
+// and repeated modules included, and a fault inside it is the one a single thread reports.
+TEST(JsonFormat, LongListsAreSharedOutByParts) {
+  std::string big = "[";
+  for (int c = 0; c < 9000; ++c) {
+    if (c) big += c % 7 ? "," : " ,\n ";
+    if (c % 500 == 3)
+      big += c % 1000 == 3 ? "null" : R"("texte \"]\\",)" + std::to_string(c) + R"(,[1,{"a":"]"}])";
+    else
+      big += R"({"type":"cloze","question":"Le {{facteur}} [)" + std::to_string(c) +
+             R"(] 🧠","revlog":[["2026-01-05",3,-1]],"ease":2.5})";
+  }
+  big += "]";
+  const std::string text =
+      R"({"Petit":[{"a":1}],"Long":)" + big + R"(,"Vide":[ ],"Petit":[],"Fin":)" + big + "}";
+  ASSERT_GT(text.size(), size_t(1) << 20);
+  std::atomic<int> calls{0};
+  std::atomic<size_t> entries{0};
+  const auto one = parse_collection(text, 1);
+  const auto several = parse_collection(text, 4, [&](FicheList& part) {
+    ++calls;
+    entries += part.size();
+  });
+  ASSERT_TRUE(one && several);
+  EXPECT_EQ(several->keys(), (std::vector<std::string>{"Petit", "Long", "Vide", "Fin"}));
+  EXPECT_EQ(dump_json(*several), dump_json(*one));
+  EXPECT_GT(calls.load(), 5);  // read in parts, and only once
+  EXPECT_EQ(entries.load(), one->get("Long")->size() * 2 + 1);
+
+  const size_t middle = text.find(",", text.size() / 3);
+  std::vector<std::string> faults = {
+      text.substr(0, middle) + "," + text.substr(middle),   // two commas
+      text.substr(0, middle) + text.substr(middle + 1),     // none
+      text.substr(0, middle) + ",]" + text.substr(middle),  // a list ended after a comma
+      text.substr(0, text.size() - 2) + ",}",               // the last list ended after a comma
+      text.substr(0, text.size() - 2) + "}",                // and without its bracket
+  };
+  for (const std::string& bad : faults) {
+    const std::string expected = error_of(bad, 1);
+    EXPECT_NE(expected, "no error");
+    EXPECT_EQ(error_of(bad, 4), expected);
+  }
 }
 
 }  // namespace
