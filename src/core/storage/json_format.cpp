@@ -473,11 +473,13 @@ const char* container_end(const char* p, const char* end) {
   bool escaped_first = false;  // the block before ended with a backslash that escapes
   long depth = 0;
   char tail[64];
-  for (const char* block = p; block < end; block += 64) {
+  const size_t size = size_t(end - p);
+  for (size_t at = 0; at < size; at += 64) {
+    const char* block = p + at;
     const char* bytes = block;
-    if (end - block < 64) {  // the last bytes, padded with zeros, which are none of those sought
+    if (size - at < 64) {  // the last bytes, padded with zeros, which are none of those sought
       std::memset(tail, 0, sizeof tail);
-      std::memcpy(tail, block, size_t(end - block));
+      std::memcpy(tail, block, size - at);
       bytes = tail;
     }
     const BlockMasks m = classify(bytes);
