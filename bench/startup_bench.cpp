@@ -5,6 +5,8 @@
 // Fills a temporary data folder with 100,000 cards (those of bench_json, in 250 modules), then
 //   BM_StateFromFolder     the state's construction from that folder: reading the cards and
 //                          every load-time pass over them (best and mean of the runs)
+//   BM_CardsFileRead       its part that reads the cards file into records, alone (the CPU
+//                          column counts every thread of the process)
 //   BM_LaunchToWindowShown the real program (build folder's sollvanta, offscreen, smoke-test mode:
 //                          it quits once its window is shown) started on that folder; shown_ms is
 //                          the "fenêtre affichée" step of its start-up trace, against the goal of
@@ -21,6 +23,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "bench_cards.h"
 #include "core/startup/journal.h"
@@ -58,6 +61,26 @@ void BM_StateFromFolder(benchmark::State& state) {
     app.leave_data_to_exit();  // as the program's quit does: the runs are not timed freeing
   }
   if (cards != size_t(CARDS)) state.SkipWithError("the state did not read every card");
+  state.counters["best_ms"] = best * 1e3;
+  state.counters["mean_ms"] = total / double(state.iterations()) * 1e3;
+}
+
+void BM_CardsFileRead(benchmark::State& state) {
+  double best = 1e9, total = 0;
+  size_t cards = 0;
+  static auto* const kept = new std::vector<korvane::ModuleCollection>;  // not timed freeing either
+  for (auto _ : state) {
+    const auto t0 = clock_type::now();
+    auto [data, error] = korvane::load_collection(data_dir() + "/modules_fiches.json");
+    const double seconds = std::chrono::duration<double>(clock_type::now() - t0).count();
+    state.SetIterationTime(seconds);
+    best = std::min(best, seconds);
+    total += seconds;
+    cards = 0;
+    for (const auto& [name, list] : data) cards += list->size();
+    kept->push_back(std::move(data));
+  }
+  if (cards != size_t(CARDS)) state.SkipWithError("the reader did not read every card");
   state.counters["best_ms"] = best * 1e3;
   state.counters["mean_ms"] = total / double(state.iterations()) * 1e3;
 }
@@ -115,6 +138,11 @@ void BM_LaunchToWindowShown(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_StateFromFolder)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
+BENCHMARK(BM_CardsFileRead)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(8);
 BENCHMARK(BM_LaunchToWindowShown)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
 
 int main(int argc, char** argv) {

@@ -47,15 +47,21 @@ AppState::AppState(AppStateOptions options) : options_(std::move(options)) {
   _save_timer = options_.save_timer ? options_.save_timer : make_qt_one_shot_timer();
   _save_timer->on_timeout([this] { _save_cards(nullptr, true, false); });
   writer_ = std::make_unique<SaveWriter>(options_.write_file);
-  if (!options_.count_convertible) options_.count_convertible = cloze::count_convertible;
+  const bool own_cloze_test = !options_.count_convertible;
+  if (own_cloze_test) options_.count_convertible = cloze::count_convertible;
   if (!options_.migrate_all) options_.migrate_all = cloze::migrate_all;
   if (!options_.set_cloze_color) options_.set_cloze_color = richtext::set_cloze_color;
   data_dir_ = options_.data_dir.empty() ? BASE_DIR() : options_.data_dir;
   config = _load_config();
   if (options_.set_cloze_color) options_.set_cloze_color(text::member(config, "cloze_color"));
-  data = normalize(_load_data());
-  _migrate_cloze();
-  if (_ensure_uids(true) > 0) save_data();
+  // The cards are looked at for their repairs while they are read (see LoadFindings); the repairs
+  // themselves, and every write, are made here, in this order.
+  state_internal::LoadFindings findings;
+  findings.cloze = own_cloze_test;
+  data = normalize(_load_data(findings));
+  const bool converted = _migrate_cloze(own_cloze_test ? &findings.maybe_old_cloze : nullptr);
+  // A conversion may have changed any card: its uids are looked for in all of them again.
+  if (_ensure_uids(true, converted ? nullptr : &findings.lacking_uid) > 0) save_data();
   tasks = _load_tasks();
   history = _load_history();
 }

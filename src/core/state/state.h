@@ -20,6 +20,9 @@
 #include "core/storage/fiche.h"
 
 namespace korvane {
+namespace state_internal {
+struct LoadFindings;
+}
 
 namespace cards {
 struct FormDraft;
@@ -133,9 +136,12 @@ class AppState : public QObject {
   QDateTime now() const;
   std::string today() const;
 
-  // Load-time repairs and pack marks.
-  void _migrate_cloze();
-  int _ensure_uids(bool backup = false);
+  // Load-time repairs and pack marks. `candidates`, when given, holds every card of `data` that the
+  // repair may concern (and maybe others, even cards no longer in `data`): only those are looked at.
+  // For the older cloze cards it is given with the cloze unit's own test only. _migrate_cloze gives
+  // whether it converted cards.
+  bool _migrate_cloze(const FicheList* candidates = nullptr);
+  int _ensure_uids(bool backup = false, const FicheList* candidates = nullptr);
   bool is_pack_module(std::string_view module) const;
   static bool is_pack_fiche(const Json& f);
 
@@ -285,7 +291,7 @@ class AppState : public QObject {
 
  private:
   AppConfig _load_config();
-  ModuleCollection _load_data();
+  ModuleCollection _load_data(state_internal::LoadFindings& findings);
   Json _load_tasks();
   Json _load_history();
   // Copies an unreadable file aside before its defaults can ever replace it on disk.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <unordered_set>
 #include <vector>
 
 #include "core/error.h"
@@ -12,6 +13,7 @@
 #include "core/storage/files.h"
 #include "core/storage/jsonio.h"
 #include "core/storage/record.h"
+#include "core/text/cloze.h"
 #include "core/text/values.h"
 
 namespace korvane {
@@ -31,7 +33,38 @@ void give_uid(const FicheRef& entry) {
   if (lacks_uid(entry)) (*entry)["uid"] = new_uid();
 }
 
+// Calls `each` on the entries of `data`, in their order, that are among `only` (all when null).
+template <typename Each>
+void for_each_entry(const ModuleCollection& data, const FicheList* only, Each each) {
+  if (only && only->empty()) return;
+  std::unordered_set<const Fiche*> wanted;
+  if (only)
+    for (const FicheRef& card : *only) wanted.insert(card.get());
+  for (const auto& [name, list] : data) {
+    if (!list) continue;
+    for (const FicheRef& entry : *list)
+      if (!only || wanted.contains(entry.get())) each(entry);
+  }
+}
+
 }  // namespace
+
+namespace state_internal {
+
+void LoadFindings::look_at(const FicheList& list) {
+  FicheList uid, cloze_cards;
+  for (const FicheRef& entry : list) {
+    if (!is_card(entry)) continue;
+    if (lacks_uid(entry)) uid.push_back(entry);
+    if (cloze && cloze::may_be_convertible(*entry)) cloze_cards.push_back(entry);
+  }
+  if (uid.empty() && cloze_cards.empty()) return;
+  std::lock_guard lock(mutex);
+  lacking_uid.insert(lacking_uid.end(), uid.begin(), uid.end());
+  maybe_old_cloze.insert(maybe_old_cloze.end(), cloze_cards.begin(), cloze_cards.end());
+}
+
+}  // namespace state_internal
 
 std::string AppState::data_file() const {
   return (fs::path(data_dir_) / "modules_fiches.json").string();
@@ -62,12 +95,15 @@ AppConfig AppState::_load_config() {
   return out;
 }
 
-ModuleCollection AppState::_load_data() {
+ModuleCollection AppState::_load_data(state_internal::LoadFindings& findings) {
   const std::string path = data_file();
-  // Each module's cards are completed on the thread that read them, while they are still in its
-  // cache, rather than in one more pass over the whole collection.
+  // Each module's cards are completed and looked at on the thread that read them, while they are
+  // still in its cache, rather than in more passes over the whole collection.
   const std::string day = today();
-  auto [cards, problem] = load_collection(path, 0, [&day](FicheList& list) { normalize_list(list, day); });
+  auto [cards, problem] = load_collection(path, 0, [&day, &findings](FicheList& list) {
+    normalize_list(list, day);
+    findings.look_at(list);
+  });
   if (!problem && cards.empty()) {
     // The collection reader takes JSON that is not an object for an empty collection; such a file
     // is no collection of ours and must not be overwritten unseen.
@@ -121,20 +157,26 @@ bool AppState::_safety_copy(const std::string& prefix) const {
   return true;
 }
 
-void AppState::_migrate_cloze() {
-  if (!options_.count_convertible || !options_.migrate_all) return;
-  if (options_.count_convertible(data) == 0) return;
-  if (!_safety_copy("modules_fiches_avant_trous_")) return;
+bool AppState::_migrate_cloze(const FicheList* candidates) {
+  if (!options_.count_convertible || !options_.migrate_all) return false;
+  int count = 0;
+  if (candidates)
+    for_each_entry(data, candidates, [&count](const FicheRef& entry) {
+      if (is_card(entry) && cloze::convertible(*entry)) ++count;
+    });
+  else
+    count = options_.count_convertible(data);
+  if (count == 0) return false;
+  if (!_safety_copy("modules_fiches_avant_trous_")) return false;
   if (options_.migrate_all(data) > 0) save_data();
+  return true;
 }
 
-int AppState::_ensure_uids(bool backup) {
+int AppState::_ensure_uids(bool backup, const FicheList* candidates) {
   std::vector<Fiche*> missing;
-  for (const auto& [name, list] : data) {
-    if (!list) continue;
-    for (const auto& card : *list)
-      if (lacks_uid(card)) missing.push_back(card.get());
-  }
+  for_each_entry(data, candidates, [&missing](const FicheRef& entry) {
+    if (lacks_uid(entry)) missing.push_back(entry.get());
+  });
   if (missing.empty()) return 0;
   std::error_code ec;
   if (backup && fs::exists(data_file(), ec) && !_safety_copy("modules_fiches_avant_uid_")) return 0;

@@ -3,6 +3,7 @@
 // Helpers shared by the parts of AppState (state*.cpp); nothing outside them includes this.
 
 #include <algorithm>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,5 +28,19 @@ inline std::string renamed_inside(const std::string& name, std::string_view old,
   if (!is_inside(name, old)) return name;
   return std::string(new_name) + name.substr(old.size());
 }
+
+// What the reader's threads find in the cards while each module's list is read, for the repairs
+// made at load: the cards without a uid and those that may be older cloze cards. Cards of every
+// list read are kept, a list later dropped included; the repairs look at the collection's own
+// cards among them, and at nothing else when there are none.
+struct LoadFindings {
+  bool cloze = true;  // whether older cloze cards are looked for
+  std::mutex mutex;
+  FicheList lacking_uid;
+  FicheList maybe_old_cloze;
+
+  // Looks at one list just read; any number of threads at once.
+  void look_at(const FicheList& list);
+};
 
 }  // namespace korvane::state_internal

@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <deque>
 #include <exception>
+#include <iterator>
 #include <limits>
 #include <mutex>
 #include <system_error>
@@ -18,6 +20,10 @@
 #include <vector>
 
 #include "core/error.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace korvane {
 
@@ -410,6 +416,111 @@ class Writer {
 // ---------------------------------------------------------------------------------------------
 // Reading
 
+// Delimiting a container quickly. Sixty-four bytes at a time are sorted into bit masks (quotes,
+// backslashes, opening and closing brackets); the escaped characters follow from the backslashes,
+// the extent of the texts from the parity of the quotes left, and only the brackets outside texts
+// are counted, whatever their kind. This only delimits: what lies between is read strictly
+// afterwards, which rejects anything this let through.
+struct BlockMasks {
+  std::uint64_t quote = 0, backslash = 0, open = 0, close = 0;
+};
+
+inline BlockMasks classify(const char* p) {
+  BlockMasks m;
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
+  // With the 0x20 bit set, '[' reads as '{' and ']' as '}', and no other byte does.
+  const __m128i fold = _mm_set1_epi8(0x20), open = _mm_set1_epi8('{'), close = _mm_set1_epi8('}');
+  for (int i = 0; i < 4; ++i) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    const __m128i folded = _mm_or_si128(v, fold);
+    const auto bits = [](__m128i eq) { return std::uint64_t(std::uint32_t(_mm_movemask_epi8(eq))); };
+    m.quote |= bits(_mm_cmpeq_epi8(v, quote)) << (16 * i);
+    m.backslash |= bits(_mm_cmpeq_epi8(v, backslash)) << (16 * i);
+    m.open |= bits(_mm_cmpeq_epi8(folded, open)) << (16 * i);
+    m.close |= bits(_mm_cmpeq_epi8(folded, close)) << (16 * i);
+  }
+#else
+  for (int i = 0; i < 64; ++i) {
+    const unsigned char c = static_cast<unsigned char>(p[i]) | 0x20;
+    const std::uint64_t bit = std::uint64_t(1) << i;
+    if (p[i] == '"') m.quote |= bit;
+    if (p[i] == '\\') m.backslash |= bit;
+    if (c == '{') m.open |= bit;
+    if (c == '}') m.close |= bit;
+  }
+#endif
+  return m;
+}
+
+// How many bits are set (without the processor's own instruction, which the build does not assume).
+inline int bit_count(std::uint64_t x) {
+  x -= (x >> 1) & 0x5555555555555555ULL;
+  x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+  return int((x * ONES) >> 56);
+}
+
+// Bit i of the result is the parity of bits 0 to i of x.
+inline std::uint64_t prefix_xor(std::uint64_t x) {
+  for (int shift = 1; shift < 64; shift *= 2) x ^= x << shift;
+  return x;
+}
+
+// Just after the bracket that closes the one at `p`, or null when the text ends before it.
+const char* container_end(const char* p, const char* end) {
+  std::uint64_t in_text = 0;   // all ones when the block before ended inside a text
+  bool escaped_first = false;  // the block before ended with a backslash that escapes
+  long depth = 0;
+  char tail[64];
+  const size_t size = size_t(end - p);
+  for (size_t at = 0; at < size; at += 64) {
+    const char* block = p + at;
+    const char* bytes = block;
+    if (size - at < 64) {  // the last bytes, padded with zeros, which are none of those sought
+      std::memset(tail, 0, sizeof tail);
+      std::memcpy(tail, block, size - at);
+      bytes = tail;
+    }
+    const BlockMasks m = classify(bytes);
+    std::uint64_t escaped = 0;
+    if (m.backslash || escaped_first) {
+      std::uint64_t escapes = m.backslash;
+      if (escaped_first) {
+        escaped = 1;
+        escapes &= ~std::uint64_t(1);
+      }
+      escaped_first = false;
+      while (escapes) {
+        const int i = std::countr_zero(escapes);
+        escapes &= escapes - 1;
+        if (i == 63) {
+          escaped_first = true;
+          break;
+        }
+        escaped |= std::uint64_t(2) << i;
+        escapes &= ~(std::uint64_t(2) << i);  // an escaped backslash escapes nothing
+      }
+    }
+    const std::uint64_t inside = prefix_xor(m.quote & ~escaped) ^ in_text;
+    in_text = std::uint64_t(std::int64_t(inside) >> 63);
+    const std::uint64_t open = m.open & ~inside, close = m.close & ~inside;
+    const int closes = bit_count(close);
+    if (depth > closes) {  // the container cannot end in this block
+      depth += bit_count(open) - closes;
+      continue;
+    }
+    for (std::uint64_t brackets = open | close; brackets; brackets &= brackets - 1) {
+      const int i = std::countr_zero(brackets);
+      if (open >> i & 1)
+        ++depth;
+      else if (--depth == 0)
+        return block + i + 1;
+    }
+  }
+  return nullptr;
+}
+
 constexpr int MAX_DEPTH = 1000;
 
 using ObjectBase = Json::object_t::Container;
@@ -427,11 +538,18 @@ inline std::uint64_t key_bit(std::string_view k) {
   return std::uint64_t(1) << ((h >> 13) & 63);
 }
 
-struct ModuleSpan {
+// A part of a module's list in a cards file: consecutive entries with the commas between them,
+// none around them (no entry at all for an empty list). A module's list is one part or more; its
+// first part carries the module's name.
+struct ListPart {
   std::string name;
-  const char* begin = nullptr;  // the list's '['
-  const char* end = nullptr;    // just after its ']'
+  bool first = false;
+  const char* begin = nullptr;
+  const char* end = nullptr;
 };
+
+// A long list is cut into parts of about this many bytes, so that the threads share it too.
+constexpr std::ptrdiff_t LIST_PART_BYTES = 128 * 1024;
 
 class Parser {
  public:
@@ -494,62 +612,92 @@ class Parser {
     return list;
   }
 
-  // Where each module's list of a cards file lies, found by a quick skip over the lists: the top
-  // level is read strictly, the lists only delimited (they are read by card_list afterwards).
-  // Throws at anything else than a map of lists.
+  // The parts of the modules' lists of a cards file, found by a quick skip over their entries: the
+  // top level and the commas between entries are read strictly, the entries only delimited (the
+  // parts are read by list_part afterwards). Throws at anything else than a map of lists.
   template <typename Each>
-  void module_spans(Each each) {
+  void list_parts(Each each) {
     skip_ws();
     if (peek() != '{') fail("« { » attendu");
     ++p_;
     elements('}', [&] {
-      ModuleSpan span;
-      key_then_colon(span.name);
+      ListPart part;
+      key_then_colon(part.name);
       if (peek() != '[') fail("« [ » attendu");
-      span.begin = p_;
-      skip_container();
-      span.end = p_;
-      each(std::move(span));
+      ++p_;
+      skip_ws();
+      part.first = true;
+      part.begin = p_;
+      if (peek() == ']') {
+        part.end = p_++;
+        each(std::move(part));
+        return;
+      }
+      for (;;) {
+        skip_entry();
+        const char* entry_end = p_;
+        skip_ws();
+        const int c = peek();
+        if (c != ',' && c != ']') fail("« , » ou « ] » attendu");
+        ++p_;
+        if (c == ',' && entry_end - part.begin < LIST_PART_BYTES) {
+          skip_ws();
+          continue;
+        }
+        part.end = entry_end;
+        each(std::move(part));
+        if (c == ']') return;
+        skip_ws();
+        part = ListPart{{}, false, p_, nullptr};
+      }
     });
     finish();
   }
 
-  // Reads one module's list, which must fill the part exactly.
-  FicheListRef whole_card_list() {
-    auto list = card_list();
-    if (p_ != end_) fail("données en trop après la liste");
+  // Reads the entries of one part of a list, which must fill it exactly.
+  FicheListRef list_part() {
+    auto list = make_fiche_list();
+    skip_ws();
+    while (p_ != end_) {
+      list->push_back(std::make_shared<Fiche>(value(2)));
+      skip_ws();
+      if (p_ == end_) break;
+      if (peek() != ',') fail("« , » ou « ] » attendu");
+      ++p_;
+      skip_ws();
+      if (p_ == end_) fail("valeur attendue");
+    }
+    list->shrink_to_fit();
     return list;
   }
 
  private:
-  // From an opening bracket to just after the matching one, stepping over texts.
-  void skip_container() {
-    int depth = 0;
-    while (p_ < end_) {
-      const char c = *p_++;
-      if (c == '"') {
-        skip_string_body();
-      } else if (c == '[' || c == '{') {
-        ++depth;
-      } else if ((c == ']' || c == '}') && --depth == 0) {
-        return;
-      }
-    }
-    fail("liste non terminée");
-  }
-
-  void skip_string_body() {
-    for (;;) {
-      while (end_ - p_ >= 8) {
-        const std::uint64_t w = load8(p_);
-        if (has_zero_byte(w ^ (ONES * '"')) | has_zero_byte(w ^ (ONES * '\\'))) break;
-        p_ += 8;
+  // Steps over one entry of a list without reading it: a container up to its closing bracket, a
+  // text up to its closing quote, anything else up to what may follow an entry.
+  void skip_entry() {
+    if (peek() == '[' || peek() == '{') return skip_container();
+    if (peek() == '"') {
+      ++p_;
+      while (p_ < end_ && *p_ != '"') {
+        if (*p_ == '\\' && end_ - p_ > 1) ++p_;
+        ++p_;
       }
       if (p_ >= end_) fail("texte non terminé");
-      const char c = *p_++;
-      if (c == '"') return;
-      if (c == '\\') ++p_;
+      ++p_;
+      return;
     }
+    while (p_ < end_ && *p_ != ',' && *p_ != ']' && *p_ != ' ' && *p_ != '\n' && *p_ != '\r' && *p_ != '\t')
+      ++p_;
+  }
+
+  // From an opening bracket to just after the matching one, stepping over texts.
+  void skip_container() {
+    const char* after = container_end(p_, end_);
+    if (!after) {
+      p_ = end_;
+      fail("liste non terminée");
+    }
+    p_ = after;
   }
 
   [[noreturn]] void fail(const char* what) const {
@@ -945,41 +1093,43 @@ class Parser {
   std::string scratch_;                            // a key with escapes, decoded
 };
 
-// A large cards file is read by several threads, each taking whole modules: this thread delimits
-// the lists one after the other by a quick skip and hands each over at once, the others read the
-// lists handed over meanwhile, strictly, and they are put together in file order. Any fault gives
+// A large cards file is read by several threads, each taking parts of the modules' lists (a whole
+// list unless it is long): this thread delimits the parts one after the other by a quick skip and
+// hands each over at once, the others read the parts handed over meanwhile, strictly, and they are
+// put together in file order. Any fault gives
 // no value, and the caller reads the text again in one thread, so that the result and the error
-// messages are exactly those of the one-thread reading.
+// messages are exactly those of the one-thread reading. Reading is most of a start's work: every
+// core the machine has takes part, up to sixteen.
 constexpr size_t PARALLEL_READ_BYTES = size_t(1) << 20;
-constexpr unsigned MAX_READ_THREADS = 8;
+constexpr unsigned MAX_READ_THREADS = 16;
 
 std::optional<ModuleCollection> parse_collection_in_parallel(
     std::string_view text, unsigned threads, const std::function<void(FicheList&)>& each_list) {
-  struct Module {
-    ModuleSpan span;
+  struct Part {
+    ListPart span;
     FicheListRef list;
   };
-  std::deque<Module> modules;  // grows at its end only: the modules handed over stay in place
+  std::deque<Part> parts;  // grows at its end only: the parts handed over stay in place
   std::mutex mutex;
   std::condition_variable handed_over;
   size_t next = 0;
   bool delimited = false;
   std::atomic<bool> failed{false};
 
-  // Reads handed-over lists until every list is read (or, for the thread that delimits, until none
-  // is waiting); gives whether it should go on.
-  const auto read_lists = [&](bool wait) {
+  // Reads handed-over parts until every part is read (or, for the thread that delimits, until none
+  // is waiting).
+  const auto read_parts = [&](bool wait) {
     for (;;) {
-      Module* module;
+      Part* part;
       {
         std::unique_lock lock(mutex);
-        if (wait) handed_over.wait(lock, [&] { return next < modules.size() || delimited; });
-        if (next == modules.size() || failed.load(std::memory_order_relaxed)) return;
-        module = &modules[next++];
+        if (wait) handed_over.wait(lock, [&] { return next < parts.size() || delimited; });
+        if (next == parts.size() || failed.load(std::memory_order_relaxed)) return;
+        part = &parts[next++];
       }
       try {
-        module->list = Parser(text, module->span.begin, module->span.end).whole_card_list();
-        if (each_list) each_list(*module->list);
+        part->list = Parser(text, part->span.begin, part->span.end).list_part();
+        if (each_list) each_list(*part->list);
       } catch (const std::exception&) {
         failed.store(true, std::memory_order_relaxed);
       }
@@ -995,15 +1145,15 @@ std::optional<ModuleCollection> parse_collection_in_parallel(
 
   std::vector<std::thread> workers;
   try {
-    for (unsigned t = 1; t < threads; ++t) workers.emplace_back(read_lists, true);
+    for (unsigned t = 1; t < threads; ++t) workers.emplace_back(read_parts, true);
   } catch (const std::system_error&) {
-    // No more threads to be had: those that started and this one read every list.
+    // No more threads to be had: those that started and this one read every part.
   }
   try {
-    Parser(text).module_spans([&](ModuleSpan&& span) {
+    Parser(text).list_parts([&](ListPart&& span) {
       {
         std::lock_guard lock(mutex);
-        modules.push_back({std::move(span), nullptr});
+        parts.push_back({std::move(span), nullptr});
       }
       handed_over.notify_one();
     });
@@ -1011,19 +1161,32 @@ std::optional<ModuleCollection> parse_collection_in_parallel(
     failed.store(true, std::memory_order_relaxed);
   }
   finish_delimiting();
-  read_lists(false);
+  read_parts(false);
   for (auto& w : workers) w.join();
   if (failed.load()) return std::nullopt;
 
   ModuleCollection data;
   auto& entries = data.entries();
   std::unordered_map<std::string, size_t> index;
-  for (Module& module : modules) {
-    auto [it, inserted] = index.try_emplace(module.span.name, entries.size());
+  for (size_t k = 0; k < parts.size();) {
+    // A module's parts, put together in their order.
+    Part& first = parts[k];
+    FicheListRef list = std::move(first.list);
+    size_t end = k + 1;
+    while (end < parts.size() && !parts[end].span.first) ++end;
+    if (end > k + 1) {
+      size_t count = list->size();
+      for (size_t j = k + 1; j < end; ++j) count += parts[j].list->size();
+      list->reserve(count);
+      for (size_t j = k + 1; j < end; ++j)
+        std::move(parts[j].list->begin(), parts[j].list->end(), std::back_inserter(*list));
+    }
+    auto [it, inserted] = index.try_emplace(first.span.name, entries.size());
     if (inserted)
-      entries.emplace_back(std::move(module.span.name), std::move(module.list));
+      entries.emplace_back(std::move(first.span.name), std::move(list));
     else
-      entries[it->second].second = std::move(module.list);  // a repeated module keeps its last list
+      entries[it->second].second = std::move(list);  // a repeated module keeps its last list
+    k = end;
   }
   return data;
 }

@@ -73,11 +73,12 @@ Json parse_json(std::string_view text);
 
 // Parses a cards file straight into shared card records. No value when the text is valid JSON but
 // not an object; throws on invalid JSON and on a module whose value is not a list. A large file is
-// read by up to `threads` threads (0: as many as the machine has, at most 8), with the same result
+// read by up to `threads` threads (0: as many as the machine has, at most 16), with the same result
 // and the same errors as one thread.
 std::optional<ModuleCollection> parse_collection(std::string_view text);
 // `each_list`, when given, runs on every module's list as soon as it is read, on the thread that
-// read it (several at once); it must not throw.
+// read it (several at once); it must not throw. Several threads share a long list out by parts of
+// consecutive entries: it then runs on each part, before the parts are put together.
 std::optional<ModuleCollection> parse_collection(std::string_view text, unsigned threads,
                                                  const std::function<void(FicheList&)>& each_list = {});
 

@@ -5,12 +5,16 @@
 #include <unistd.h>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "core/clock/clock.h"
 #include "core/storage/files.h"
@@ -30,6 +34,73 @@ struct FileBytes {
   std::string_view view() const { return {data.get(), size}; }
 };
 
+// Giving the pages of a buffer of tens of megabytes back to the system takes milliseconds: another
+// thread does it, and the reader goes on meanwhile.
+constexpr size_t FREED_APART_BYTES = size_t(8) << 20;
+
+void release(FileBytes&& bytes) {
+  if (bytes.size < FREED_APART_BYTES) return;
+  try {
+    std::thread([data = std::move(bytes.data)] {}).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had: the buffer is freed here.
+  }
+}
+
+// Fills `size` bytes from `offset` of the file; gives the error, or whether the file ended first.
+std::error_code read_range(int fd, char* into, size_t size, off_t offset, bool& ended) {
+  while (size > 0) {
+    const ssize_t n = ::pread(fd, into, size, offset);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::error_code(errno, std::system_category());
+    }
+    if (n == 0) {
+      ended = true;
+      return {};
+    }
+    into += n;
+    size -= size_t(n);
+    offset += n;
+  }
+  return {};
+}
+
+// A large file is read by several threads at once, each filling its part of the buffer: the
+// copies from the system's cache and the first touches of the buffer's pages are shared out.
+constexpr size_t PARALLEL_READ_BYTES = size_t(8) << 20;
+constexpr unsigned MAX_READ_THREADS = 8;
+
+// Reads the first `size` bytes of the file into `into` on several threads; gives the first error
+// in the file's order, or whether the file ended before `size` bytes.
+std::error_code read_in_parts(int fd, char* into, size_t size, bool& ended) {
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, MAX_READ_THREADS);
+  const size_t part = (size + threads - 1) / threads;
+  std::vector<std::error_code> errors(threads);
+  std::vector<char> part_ended(threads, 0);
+  const auto read_part = [&](unsigned k) {
+    const size_t from = std::min(size, size_t(k) * part), to = std::min(size, from + part);
+    bool end = false;
+    errors[k] = read_range(fd, into + from, to - from, off_t(from), end);
+    part_ended[k] = end;
+  };
+  std::vector<std::thread> workers;
+  unsigned k = 1;
+  try {
+    for (; k < threads; ++k) workers.emplace_back(read_part, k);
+  } catch (const std::system_error&) {
+    // No more threads to be had: this one reads the parts left.
+  }
+  for (unsigned rest = k; rest < threads; ++rest) read_part(rest);
+  read_part(0);
+  for (auto& w : workers) w.join();
+  for (unsigned t = 0; t < threads; ++t) {
+    if (errors[t]) return errors[t];
+    if (part_ended[t]) ended = true;
+  }
+  return {};
+}
+
 // Reads the whole file; throws FileError.
 FileBytes read_file(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -44,6 +115,14 @@ FileBytes read_file(const std::string& path) {
   // One byte more than the size, so that the end of the file is seen without growing the buffer.
   size_t capacity = st.st_size > 0 ? size_t(st.st_size) + 1 : size_t(1) << 16;
   FileBytes bytes{std::unique_ptr<char[]>(new char[capacity]), 0};
+  if (S_ISREG(st.st_mode) && size_t(st.st_size) >= PARALLEL_READ_BYTES) {
+    bool ended = false;
+    if (const std::error_code error = read_in_parts(fd, bytes.data.get(), size_t(st.st_size), ended))
+      fail(error);
+    // A file that shrank meanwhile is read again from its start, one read after the other.
+    if (!ended) bytes.size = size_t(st.st_size);
+    if (::lseek(fd, off_t(bytes.size), SEEK_SET) < 0) fail(std::error_code(errno, std::system_category()));
+  }
   for (;;) {
     if (bytes.size == capacity) {  // the file grew while being read
       auto bigger = std::unique_ptr<char[]>(new char[capacity * 2]);
@@ -189,7 +268,9 @@ std::pair<ModuleCollection, std::optional<std::string>> load_collection(
     const std::string& path, unsigned threads, const std::function<void(FicheList&)>& each_list) {
   if (!entry_exists(path)) return {ModuleCollection(), std::nullopt};
   try {
-    auto data = parse_collection(read_file(path).view(), threads, each_list);
+    FileBytes bytes = read_file(path);
+    auto data = parse_collection(bytes.view(), threads, each_list);
+    release(std::move(bytes));
     return {data ? std::move(*data) : ModuleCollection(), std::nullopt};
   } catch (const std::exception& e) {
     return {ModuleCollection(), std::string(e.what())};

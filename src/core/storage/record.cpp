@@ -9,10 +9,13 @@ namespace {
 
 void add_missing_legacy_fields(Json& card, const std::string& today) {
   if (!card.is_object()) return;
-  if (!card.contains("interval")) card["interval"] = 0;
-  if (!card.contains("repetition")) card["repetition"] = 0;
-  if (!card.contains("ease")) card["ease"] = 2.5;
-  if (!card.contains("due_date")) card["due_date"] = today;
+  // Keys made once: the cards' own keys are then found by the identity of their shared text.
+  static const JsonKey interval("interval"), repetition("repetition"), ease("ease"), due_date("due_date");
+  const auto& fields = card.get_ref<const Json::object_t&>();
+  if (fields.find(interval) == fields.end()) card["interval"] = 0;
+  if (fields.find(repetition) == fields.end()) card["repetition"] = 0;
+  if (fields.find(ease) == fields.end()) card["ease"] = 2.5;
+  if (fields.find(due_date) == fields.end()) card["due_date"] = today;
 }
 
 }  // namespace

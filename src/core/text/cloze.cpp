@@ -226,8 +226,7 @@ bool question_lacks_old_hole(const Fiche& fiche) {
 }
 
 std::optional<OldCloze> read_old(const Fiche& fiche) {
-  if (!text::has_type(fiche, "cloze") || question_lacks_old_hole(fiche) || is_cloze(fiche))
-    return std::nullopt;
+  if (!may_be_convertible(fiche) || is_cloze(fiche)) return std::nullopt;
   const std::u32string q = text::to_u32(richtext::plain(text::member(fiche, "question")));
   const std::u32string_view masked = std::u32string_view(q).substr(old_prefix_length(q));
   TaggedText a = richtext::char_tags(text::member(fiche, "reponse"));
@@ -305,6 +304,14 @@ int count_convertible(const ModuleCollection& data) {
     }
   }
   return count;
+}
+
+bool convertible(const Fiche& fiche) {
+  return read_old(fiche).has_value();
+}
+
+bool may_be_convertible(const Fiche& fiche) {
+  return text::has_type(fiche, "cloze") && !question_lacks_old_hole(fiche);
 }
 
 }  // namespace korvane::cloze

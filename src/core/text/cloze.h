@@ -63,5 +63,10 @@ bool convert_old(Fiche& fiche);
 int migrate_all(ModuleCollection& data);
 // How many cards migrate_all would convert; changes nothing.
 int count_convertible(const ModuleCollection& data);
+// Whether convert_old would convert this card; changes nothing.
+bool convertible(const Fiche& fiche);
+// The first part of that test, true for every convertible card and for few others: it reads the
+// card's own fields only, and may run on several threads at once.
+bool may_be_convertible(const Fiche& fiche);
 
 }  // namespace korvane::cloze

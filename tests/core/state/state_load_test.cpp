@@ -289,5 +289,104 @@ TEST_F(LoadTest, OldClozeCardsAndMissingUidsMakeOneCopyAndOneSave) {
   EXPECT_EQ(saved["uid"].get<std::string>().size(), 16u);
 }
 
+// The load looks for missing uids and older cloze cards on the reader's threads, while each list is
+// read (on one thread for a small file, on several for a large one); the repairs must be those a
+// look at the whole collection decides: the same cards, the same copies, a save or none.
+TEST_F(LoadTest, RepairsFoundWhileReadingAreThoseOfTheWholeCollection) {
+  enum Kind { plain, lacking_uid, old_cloze, new_cloze_with_marker };
+  struct Place {
+    int module, index;
+    Kind kind;
+  };
+  const auto card_text = [](int m, int i, Kind kind, size_t padding) {
+    const std::string uid = "\"uid\":\"" + std::string(12, 'a') + std::to_string(1000 + m * 100 + i) + "\"";
+    switch (kind) {
+      case lacking_uid:
+        return R"({"type":"standard","question":"q)" + std::string(padding, 'p') + R"(","reponse":"r"})";
+      case old_cloze:
+        return R"({"type":"cloze","question":"[Texte à trous]\n\nLe facteur [...] est le calcium",)"
+               R"("reponse":"Le facteur IV est le calcium\n\nCoagulation",)" +
+               uid + "}";
+      case new_cloze_with_marker:  // holes of the new form: the marker is plain text here
+        return R"({"type":"cloze","question":"Le {{facteur}} [...] )" + std::string(padding, 'p') +
+               R"(","reponse":"r",)" + uid + "}";
+      case plain:
+        break;
+    }
+    return R"({"type":"standard","question":"q)" + std::string(padding, 'p') + R"(","reponse":"r",)" + uid +
+           "}";
+  };
+  // Twelve modules of forty cards; with `repeat`, the sixth module's name is taken again by the last
+  // one, whose list replaces the first.
+  const auto file = [&](const std::vector<Place>& places, bool repeat, size_t padding) {
+    std::string text = "{";
+    for (int m = 0; m < 12; ++m) {
+      if (m) text += ",";
+      text += "\"Module " + std::to_string(repeat && m == 11 ? 5 : m) + "\":[";
+      for (int i = 0; i < 40; ++i) {
+        Kind kind = plain;
+        for (const Place& p : places)
+          if (p.module == m && p.index == i) kind = p.kind;
+        text += (i ? "," : "") + card_text(m, i, kind, padding);
+      }
+      text += "]";
+    }
+    return text + "}";
+  };
+  struct Case {
+    const char* name;
+    std::vector<Place> places;
+    bool repeat;
+    std::vector<std::string> copies;  // the safety copies made; none: the file is not saved either
+  };
+  const std::string uid_copy = "modules_fiches_avant_uid_2026-01-15_1030.json";
+  const std::string cloze_copy = "modules_fiches_avant_trous_2026-01-15_1030.json";
+  const std::vector<Case> cases = {
+      {"nothing to repair", {{2, 3, new_cloze_with_marker}, {9, 39, new_cloze_with_marker}}, false, {}},
+      {"uids missing in several modules",
+       {{0, 0, lacking_uid}, {4, 17, lacking_uid}, {11, 39, lacking_uid}},
+       false,
+       {uid_copy}},
+      {"older cloze cards and missing uids",
+       {{1, 5, old_cloze}, {7, 0, old_cloze}, {7, 1, new_cloze_with_marker}, {10, 20, lacking_uid}},
+       false,
+       {cloze_copy}},
+      {"only in a list that a repeated module replaces", {{5, 2, lacking_uid}, {5, 30, old_cloze}}, true, {}},
+      {"in the list that replaces a repeated module", {{11, 2, lacking_uid}}, true, {uid_copy}},
+  };
+  for (const Case& c : cases) {
+    // Small cards make a file read on one thread; large ones, over a megabyte, one read on several.
+    for (size_t padding : {size_t(10), size_t(3000)}) {
+      SCOPED_TRACE(std::string(c.name) + (padding > 100 ? ", several threads" : ", one thread"));
+      for (const std::string& name : files()) fs::remove(path(name));
+      const std::string text = file(c.places, c.repeat, padding);
+      ASSERT_EQ(text.size() > (size_t(1) << 20), padding > 100);
+      write("modules_fiches.json", text);
+      {
+        auto state = make();
+        EXPECT_EQ(state->data.size(), c.repeat ? 11u : 12u);
+      }
+      EXPECT_EQ(files("modules_fiches_avant_"), c.copies);
+      if (c.copies.empty()) {
+        EXPECT_EQ(read("modules_fiches.json"), text);
+        continue;
+      }
+      const Json saved = read_json("modules_fiches.json");
+      for (const Place& p : c.places) {
+        const int m = c.repeat && p.module == 11 ? 5 : p.module;
+        const Json& card = saved["Module " + std::to_string(m)][p.index];
+        EXPECT_EQ(card["uid"].get<std::string>().size(), 16u) << p.module << "/" << p.index;
+        const Json& question = card["question"];
+        if (p.kind == old_cloze)
+          EXPECT_EQ(question["text"], "Le facteur {{IV}} est le calcium");
+        else
+          EXPECT_TRUE(question.is_string());
+      }
+      // Every other card is written back as it was, its uid included.
+      EXPECT_EQ(saved["Module 3"][7]["uid"], std::string(12, 'a') + "1307");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace korvane::testing

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "core/error.h"
 
@@ -207,6 +209,16 @@ std::string large_cards_text(int modules, int cards_per_module) {
   return text + "}";
 }
 
+// The message a cards file's reading on `threads` threads fails with.
+std::string error_of(const std::string& bad, unsigned threads) {
+  try {
+    parse_collection(bad, threads);
+  } catch (const Error& e) {
+    return std::string(e.what());
+  }
+  return std::string("no error");
+}
+
 TEST(JsonFormat, LargeCollectionReadsTheSameOnSeveralThreads) {
   const std::string text = large_cards_text(41, 130);
   ASSERT_GT(text.size(), size_t(1) << 20);
@@ -221,14 +233,6 @@ TEST(JsonFormat, LargeCollectionReadsTheSameOnSeveralThreads) {
   EXPECT_EQ(dump_json(*parse_collection(written, 4)), written);
 
   // Faults late in the file are reported exactly as one thread reports them.
-  const auto error_of = [](const std::string& bad, unsigned threads) {
-    try {
-      parse_collection(bad, threads);
-    } catch (const Error& e) {
-      return std::string(e.what());
-    }
-    return std::string("no error");
-  };
   std::string control = text;
   control.insert(control.size() - 100, "\x01");
   std::string not_list = text.substr(0, text.size() - 1) + ",\"Dernier\":{\"a\":1}}";
@@ -236,6 +240,93 @@ TEST(JsonFormat, LargeCollectionReadsTheSameOnSeveralThreads) {
     const std::string expected = error_of(*bad, 1);
     EXPECT_NE(expected, "no error");
     EXPECT_EQ(error_of(*bad, 4), expected);
+  }
+}
+
+// The threads share the lists out by delimiting them first, quickly; a list it delimits wrongly is
+// read again on one thread, with the same result but without the threads. Texts that hold
+// brackets, quotes and backslashes, in every position of the blocks the delimiting reads, are
+// delimited exactly: each list is read once.
+TEST(JsonFormat, ListsAreDelimitedExactlyWhateverTheirTextsHold) {
+  const std::vector<std::string> tricky = {
+      R"(] } ]] [ {)", R"(\"])",        R"(\\)",        R"(\\\"]\\)",
+      R"(a\\\\\"b)",   R"(\u005d\"}{)", R"(\n\t\\[\\)", R"(\\\\\\\\\\\\\\\\\\\\)"};
+  std::string text = "{";
+  int lists = 0;
+  for (int m = 0; m < 70; ++m) {
+    if (m) text += ",";
+    text += "\"M\\\"]" + std::to_string(m) + "\":[";
+    for (int c = 0; c < 140; ++c) {
+      // The padding moves each text by one more byte, so that its characters meet every place of a
+      // 64-byte block, the last one included.
+      const std::string padding(size_t(m + c) % 67, 'x');
+      text += (c ? "," : "") + std::string(R"({"a":[1,{"b":")") + padding +
+              tricky[size_t(c) % tricky.size()] + R"("}],"k\"]":")" + tricky[size_t(m) % tricky.size()] +
+              R"(",")" + padding + R"(":[[]]})";
+    }
+    text += "]";
+    ++lists;
+  }
+  text += ",\"vide\":[]}";
+  ++lists;
+  ASSERT_GT(text.size(), size_t(1) << 20);
+  // A list read again is read on the calling thread: with each list read once, and some of them on
+  // the other threads, none was.
+  std::atomic<int> read{0}, elsewhere{0};
+  const auto caller = std::this_thread::get_id();
+  const auto one = parse_collection(text, 1);
+  const auto several = parse_collection(text, 4, [&](FicheList&) {
+    ++read;
+    if (std::this_thread::get_id() != caller) ++elsewhere;
+  });
+  ASSERT_TRUE(one && several);
+  EXPECT_EQ(read.load(), lists);
+  EXPECT_GT(elsewhere.load(), 0);
+  EXPECT_EQ(several->keys(), one->keys());
+  EXPECT_EQ(dump_json(*several), dump_json(*one));
+}
+
+// A long list is shared out by parts: it is read as one thread reads it, entries that are no card
+// and repeated modules included, and a fault inside it is the one a single thread reports.
+TEST(JsonFormat, LongListsAreSharedOutByParts) {
+  std::string big = "[";
+  for (int c = 0; c < 9000; ++c) {
+    if (c) big += c % 7 ? "," : " ,\n ";
+    if (c % 500 == 3)
+      big += c % 1000 == 3 ? "null" : R"("texte \"]\\",)" + std::to_string(c) + R"(,[1,{"a":"]"}])";
+    else
+      big += R"({"type":"cloze","question":"Le {{facteur}} [)" + std::to_string(c) +
+             R"(] 🧠","revlog":[["2026-01-05",3,-1]],"ease":2.5})";
+  }
+  big += "]";
+  const std::string text =
+      R"({"Petit":[{"a":1}],"Long":)" + big + R"(,"Vide":[ ],"Petit":[],"Fin":)" + big + "}";
+  ASSERT_GT(text.size(), size_t(1) << 20);
+  std::atomic<int> calls{0};
+  std::atomic<size_t> entries{0};
+  const auto one = parse_collection(text, 1);
+  const auto several = parse_collection(text, 4, [&](FicheList& part) {
+    ++calls;
+    entries += part.size();
+  });
+  ASSERT_TRUE(one && several);
+  EXPECT_EQ(several->keys(), (std::vector<std::string>{"Petit", "Long", "Vide", "Fin"}));
+  EXPECT_EQ(dump_json(*several), dump_json(*one));
+  EXPECT_GT(calls.load(), 5);  // read in parts, and only once
+  EXPECT_EQ(entries.load(), one->get("Long")->size() * 2 + 1);
+
+  const size_t middle = text.find(",", text.size() / 3);
+  std::vector<std::string> faults = {
+      text.substr(0, middle) + "," + text.substr(middle),   // two commas
+      text.substr(0, middle) + text.substr(middle + 1),     // none
+      text.substr(0, middle) + ",]" + text.substr(middle),  // a list ended after a comma
+      text.substr(0, text.size() - 2) + ",}",               // the last list ended after a comma
+      text.substr(0, text.size() - 2) + "}",                // and without its bracket
+  };
+  for (const std::string& bad : faults) {
+    const std::string expected = error_of(bad, 1);
+    EXPECT_NE(expected, "no error");
+    EXPECT_EQ(error_of(bad, 4), expected);
   }
 }
 

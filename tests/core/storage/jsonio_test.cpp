@@ -74,6 +74,24 @@ TEST_F(JsonFiles, WritesTheExactBytesAndReplacesTheTarget) {
   EXPECT_EQ(dump_json(read), expected);
 }
 
+// A large file is read in parts, on several threads: the parts meet exactly, whatever its size.
+TEST_F(JsonFiles, LargeFilesAreReadWhole) {
+  const fs::path target = dir() / "modules_fiches.json";
+  for (size_t extra : {size_t(0), size_t(1), size_t(7)}) {
+    std::string text = "{\"M\":[";
+    for (int c = 0; text.size() < (size_t(9) << 20); ++c)
+      text += (c ? ",\"" : "\"") + std::to_string(c) + std::string(200 + size_t(c) % 13, 'x') + "\"";
+    text += "],\"" + std::string(extra, 'n') + "\":[]}";
+    put(target, text);
+    auto [read, error] = load_collection(target.string());
+    ASSERT_FALSE(error) << *error;
+    EXPECT_EQ(dump_json(read), text) << extra;
+    auto [value, value_error] = load_json(target.string(), Json());
+    EXPECT_FALSE(value_error);
+    EXPECT_EQ(dump_json(value), text) << extra;
+  }
+}
+
 TEST_F(JsonFiles, FailedWritesLeaveTheDiskAsItWas) {
   put(dir() / "keep.json", "old");
   // Rename over a folder fails: the temporary file is removed and the folder stays.
