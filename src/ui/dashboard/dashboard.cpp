@@ -496,6 +496,7 @@ void Dashboard::ensure_built() {
   _style_sync_btn();
   if (!neighbours.make_form_panel) return;
   FormPanelRequest request;
+  request.parent = drawer;
   request.width = FORM_WIDTH;
   request.head_extra = {sync_btn};
   request.on_expand = [this] { open_big_form(); };
