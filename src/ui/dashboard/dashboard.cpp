@@ -112,6 +112,12 @@ Dashboard::~Dashboard() {
   // The children would go after this object's own members: they go first, so that nothing they
   // emit on their way reaches a page already half gone.
   form_panel.reset();
+  // Nor does what they send reach this page's filter (a shown sidebar's leaving would start a timer
+  // already deleted).
+  for (QObject* watched : {static_cast<QObject*>(sidebar), static_cast<QObject*>(title),
+                           static_cast<QObject*>(crumb), static_cast<QObject*>(_main_panel),
+                           static_cast<QObject*>(_fiches_card), static_cast<QObject*>(drawer)})
+    if (watched) watched->removeEventFilter(this);
   qDeleteAll(findChildren<QObject*>(Qt::FindDirectChildrenOnly));
 }
 

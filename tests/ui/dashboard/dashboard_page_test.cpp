@@ -458,6 +458,18 @@ TEST_F(Page, DrawerOpensAndClosesAtOnceWithoutAnimations) {
   EXPECT_EQ(page->side_btn->text(), QStringLiteral("◧"));
 }
 
+// A page taken down while it shows under the pointer: what its children send on their way out
+// (the sidebar's leaving) reaches none of its parts already gone.
+TEST_F(Page, ShownPageGoesCleanlyUnderThePointer) {
+  auto page = std::make_unique<Dashboard>(host, neighbours());
+  page->resize(1600, 900);
+  page->show();
+  settle();
+  QCursor::setPos(page->mapToGlobal(QPoint(40, 40)));
+  settle();
+  page.reset();
+}
+
 // The drawer's form waits for the page's first need, whichever comes first, and is then made once:
 // in the drawer, carrying the panel grip, with the height button beside it.
 TEST_F(Page, FormIsMadeOnTheFirstNeedOnly) {
@@ -480,6 +492,7 @@ TEST_F(Page, FormIsMadeOnTheFirstNeedOnly) {
       ++made;
       return make(std::move(r));
     };
+    QCursor::setPos(5000, 5000);  // away from the page, whose sidebar would slide in
     Dashboard page(host, n);
     page.resize(1600, 900);
     EXPECT_FALSE(page.built());
@@ -517,6 +530,7 @@ TEST_F(Page, LateFormKeepsItsPlaceInTheTabOrder) {
     second = new QLineEdit(&p->w);
     return std::unique_ptr<DraftPanel>(std::move(p));
   };
+  QCursor::setPos(5000, 5000);
   Dashboard page(host, n);
   page.resize(1600, 900);
   page.show();
