@@ -107,12 +107,15 @@ FormPanel::FormPanel(CardFormHost& app_, int width, QWidget* parent, bool big_,
   main->addWidget(pages, 1);
   const auto target = [this]() -> RichEdit* { return _target; };
 
+  // Each page is made in its place and filled there, top down: a filled subtree given a parent
+  // would have its whole style walked again at each step.
   // Question / answer.
-  auto* qr = new QWidget;
+  QWidget* qr = _scroll_page(pages);
   auto* qr_lay = page_layout(qr, 4, 4);
-  qr_lay->addWidget(new FormatBar(th, target));
-  qr_lay->addWidget(label(QStringLiteral("Question / Intitulé"), {.size = 12, .weight = "bold"}));
-  q_text = new RichEdit(th);
+  qr_lay->addWidget(new FormatBar(th, target, QStringLiteral("Mise en forme"), qr));
+  qr_lay->addWidget(
+      label(QStringLiteral("Question / Intitulé"), {.size = 12, .weight = "bold", .parent = qr}));
+  q_text = new RichEdit(th, 70, 14, qr);
   qr_lay->addWidget(q_text, 1);
   qr_lay->addSpacing(4);
   auto* r_head = new QHBoxLayout;
@@ -121,18 +124,18 @@ FormPanel::FormPanel(CardFormHost& app_, int width, QWidget* parent, bool big_,
                           {.size = 11, .color = c("fg_muted")}));
   r_head->addStretch(1);
   qr_lay->addLayout(r_head);
-  r_text = new RichEdit(th);
+  r_text = new RichEdit(th, 70, 14, qr);
   qr_lay->addWidget(r_text, 1);
   qr_lay->addSpacing(4);
-  qr_images = new ImageRow(app, draft.q_imgs, draft.r_imgs);
+  qr_images = new ImageRow(app, draft.q_imgs, draft.r_imgs, qr);
   qr_images->connect_paste(q_text, r_text);
   qr_lay->addWidget(qr_images);
   qr_lay->addWidget(color_button(QStringLiteral("💾  Enregistrer la fiche"), SAVE_GREEN,
-                                 {.on_click = [this] { save_qr(); }, .height = 44}));
-  pages->addWidget(_scroll_page(qr));
+                                 {.on_click = [this] { save_qr(); }, .height = 44, .parent = qr}));
 
   // Occlusion.
-  auto* io = new QWidget;
+  auto* io = new QWidget(pages);
+  pages->addWidget(io);
   auto* io_lay = page_layout(io, 8, -1);
   io_lay->addWidget(
       label(QStringLiteral("Choisissez une image (schéma, coupe, radio…). Vous pourrez la rogner, puis "
@@ -142,52 +145,51 @@ FormPanel::FormPanel(CardFormHost& app_, int width, QWidget* parent, bool big_,
   io_lay->addWidget(color_button(QStringLiteral("🖼️  Choisir une image…"), SAVE_VIOLET,
                                  {.on_click = [this] { _occlusion(); }, .height = 46}));
   io_lay->addStretch(1);
-  pages->addWidget(io);
 
   // Clinical case.
-  auto* dx = new QWidget;
+  QWidget* dx = _scroll_page(pages);
   auto* dx_lay = page_layout(dx, 4, 4);
-  dx_lay->addWidget(new FormatBar(th, target, QStringLiteral("Mise en forme"), nullptr, false));
-  dx_lay->addWidget(label(QStringLiteral("Cas clinique / Question"), {.size = 12, .weight = "bold"}));
-  dx_q = new RichEdit(th);
+  dx_lay->addWidget(new FormatBar(th, target, QStringLiteral("Mise en forme"), dx, false));
+  dx_lay->addWidget(
+      label(QStringLiteral("Cas clinique / Question"), {.size = 12, .weight = "bold", .parent = dx}));
+  dx_q = new RichEdit(th, 70, 14, dx);
   dx_lay->addWidget(dx_q, 1);
   dx_lay->addSpacing(4);
-  dx_lay->addWidget(label(QStringLiteral("Réponse / Diagnostic (Dx)"), {.size = 12, .weight = "bold"}));
-  dx_r = new RichEdit(th);
+  dx_lay->addWidget(
+      label(QStringLiteral("Réponse / Diagnostic (Dx)"), {.size = 12, .weight = "bold", .parent = dx}));
+  dx_r = new RichEdit(th, 70, 14, dx);
   dx_lay->addWidget(dx_r, 1);
   dx_lay->addSpacing(4);
-  dx_images = new ImageRow(app, draft.dx_imgs, draft.dx_a_imgs);
+  dx_images = new ImageRow(app, draft.dx_imgs, draft.dx_a_imgs, dx);
   dx_images->connect_paste(dx_q, dx_r);
   dx_lay->addWidget(dx_images);
   dx_lay->addWidget(color_button(QStringLiteral("💾  Enregistrer le cas clinique"), SAVE_BLUE,
-                                 {.on_click = [this] { save_dx(); }, .height = 44}));
-  pages->addWidget(_scroll_page(dx));
+                                 {.on_click = [this] { save_dx(); }, .height = 44, .parent = dx}));
 
   // Multiple choice.
-  auto* qcm = new QWidget;
+  QWidget* qcm = _scroll_page(pages);
   auto* qcm_lay = page_layout(qcm, 4, 4);
-  qcm_lay->addWidget(new FormatBar(th, target, QStringLiteral("Mise en forme"), nullptr, false));
-  qcm_lay->addWidget(label(QStringLiteral("Énoncé du QCM"), {.size = 12, .weight = "bold"}));
-  qcm_q = new RichEdit(th, 60);
+  qcm_lay->addWidget(new FormatBar(th, target, QStringLiteral("Mise en forme"), qcm, false));
+  qcm_lay->addWidget(label(QStringLiteral("Énoncé du QCM"), {.size = 12, .weight = "bold", .parent = qcm}));
+  qcm_q = new RichEdit(th, 60, 14, qcm);
   qcm_lay->addWidget(qcm_q, 1);
   qcm_lay->addWidget(label(QStringLiteral("Propositions — cochez la ou les bonnes réponses"),
-                           {.size = 12, .weight = "bold"}));
-  auto* rows_box = new QWidget;
+                           {.size = 12, .weight = "bold", .parent = qcm}));
+  _qcm_add = ghost_button(QStringLiteral("＋  Ajouter une proposition"),
+                          {.on_click = [this] { add_row(); }, .height = 28, .size = 11, .parent = qcm});
+  auto* rows_box = new QWidget(qcm);
   _qcm_rows_lay = new QVBoxLayout(rows_box);
   _qcm_rows_lay->setContentsMargins(0, 0, 0, 0);
   _qcm_rows_lay->setSpacing(4);
-  _qcm_add = ghost_button(QStringLiteral("＋  Ajouter une proposition"),
-                          {.on_click = [this] { add_row(); }, .height = 28, .size = 11, .parent = qcm});
   for (int i = 0; i < QCM_START; ++i) add_row();
   qcm_lay->addWidget(rows_box);
   qcm_lay->addWidget(_qcm_add, 0, Qt::AlignLeft);
-  qcm_lay->addWidget(
-      label(QStringLiteral("Explication de la correction (facultatif)"), {.size = 12, .weight = "bold"}));
-  qcm_r = new RichEdit(th, 50);
+  qcm_lay->addWidget(label(QStringLiteral("Explication de la correction (facultatif)"),
+                           {.size = 12, .weight = "bold", .parent = qcm}));
+  qcm_r = new RichEdit(th, 50, 14, qcm);
   qcm_lay->addWidget(qcm_r, 1);
   qcm_lay->addWidget(color_button(QStringLiteral("💾  Enregistrer le QCM"), SAVE_GREEN,
-                                  {.on_click = [this] { save_qcm(); }, .height = 44}));
-  pages->addWidget(_scroll_page(qcm));
+                                  {.on_click = [this] { save_qcm(); }, .height = 44, .parent = qcm}));
 
   for (RichEdit* e : {q_text, r_text, dx_q, dx_r, qcm_q, qcm_r})
     connect(e, &RichEdit::focused, this, [this](RichEdit* ed) { _set_target(ed); });
@@ -200,8 +202,9 @@ FormPanel::FormPanel(CardFormHost& app_, int width, QWidget* parent, bool big_,
   select_tab(draft.tab, false);
 }
 
-QScrollArea* FormPanel::_scroll_page(QWidget* page) {
-  auto* area = new QScrollArea;
+QWidget* FormPanel::_scroll_page(QStackedWidget* pages) {
+  auto* area = new QScrollArea(pages);
+  auto* page = new QWidget;
   area->setWidgetResizable(true);
   area->setFrameShape(QFrame::NoFrame);
   area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -211,7 +214,8 @@ QScrollArea* FormPanel::_scroll_page(QWidget* page) {
   page->setObjectName("FormPage");
   page->setStyleSheet(QStringLiteral("QWidget#FormPage { background: transparent; }"));
   area->setWidget(page);
-  return area;
+  pages->addWidget(area);
+  return page;
 }
 
 // ---------------------------------------------------------------- answer rows

@@ -63,7 +63,8 @@ class FormPanel : public Card {
   void save_dx();
   void save_qcm();
 
-  static QScrollArea* _scroll_page(QWidget* page);
+  // A new empty page in a scroll area at the end of `pages`, to be filled in place.
+  static QWidget* _scroll_page(QStackedWidget* pages);
 
   CardFormHost& app;
   bool big = false;

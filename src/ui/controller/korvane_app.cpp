@@ -423,10 +423,14 @@ void KorvaneApp::build_pages(Mark mark, int dashboard_delay) {
 Dashboard* KorvaneApp::ensure_dashboard() {
   if (_dashboard_timer) _dashboard_timer->stop();
   if (!dashboard) {
-    auto* d = new Dashboard(*dashboard_host_, dashboard_neighbours(*this));
+    // Made inside the stack: a finished page put in it would have every widget restyled again.
+    auto* d = new Dashboard(*dashboard_host_, dashboard_neighbours(*this), window->stack);
     dashboard = d;
     window->stack->addWidget(d);
   }
+  // Before the window first shows (the start-up builds the page behind its home page), the page
+  // keeps what it shows for its own first need; once the window shows, every caller finds it whole.
+  if (window->isVisible()) dashboard->ensure_built();
   return dashboard;
 }
 

@@ -92,8 +92,8 @@ namespace {
 class DrawerFormPanel : public DraftPanel {
  public:
   DrawerFormPanel(KorvaneApp& app, FormPanelRequest request)
-      : panel_(new FormPanel(app.page_host(), request.width, nullptr, false, std::move(request.on_expand),
-                             request.head_extra)) {
+      : panel_(new FormPanel(app.page_host(), request.width, request.parent, false,
+                             std::move(request.on_expand), request.head_extra)) {
     if (request.on_saved) QObject::connect(panel_, &FormPanel::saved, panel_, std::move(request.on_saved));
   }
   ~DrawerFormPanel() override { delete panel_.data(); }

@@ -54,8 +54,15 @@ constexpr double SWITCHER_REOPEN_S = 0.35;
 
 void mark_plain(QPushButton* b) {
   b->setProperty("plain", true);
+  // A button not polished yet takes the property at its first polish.
+  if (!b->testAttribute(Qt::WA_WState_Polished)) return;
   b->style()->unpolish(b);
   b->style()->polish(b);
+}
+
+// The main panel lets the sky through when the sky shows.
+QString main_panel_sheet(bool sky_on) {
+  return sky_on ? QStringLiteral("QFrame#MainPanel { background: transparent; border: none; }") : QString();
 }
 
 }  // namespace
@@ -79,7 +86,6 @@ Dashboard::Dashboard(DashboardHost& app_, DashboardNeighbours neighbours_, QWidg
   _side_open = false;
 
   sidebar = _build_sidebar();
-  sidebar->setParent(this);
   sidebar->installEventFilter(this);
 
   side_slot = new SideHandle(*this, this);
@@ -106,12 +112,19 @@ Dashboard::~Dashboard() {
   // The children would go after this object's own members: they go first, so that nothing they
   // emit on their way reaches a page already half gone.
   form_panel.reset();
+  // Nor does what they send reach this page's filter (a shown sidebar's leaving would start a timer
+  // already deleted).
+  for (QObject* watched : {static_cast<QObject*>(sidebar), static_cast<QObject*>(title),
+                           static_cast<QObject*>(crumb), static_cast<QObject*>(_main_panel),
+                           static_cast<QObject*>(_fiches_card), static_cast<QObject*>(drawer)})
+    if (watched) watched->removeEventFilter(this);
   qDeleteAll(findChildren<QObject*>(Qt::FindDirectChildrenOnly));
 }
 
 QFrame* Dashboard::_build_sidebar() {
   const Theme& th = app.theme();
-  auto* frame = new QFrame;
+  // Made inside the page: a finished subtree given a parent afterwards has its style walked again.
+  auto* frame = new QFrame(this);
   frame->setObjectName("Sidebar");
   frame->setFixedWidth(SIDEBAR_W);
   auto* lay = new QVBoxLayout(frame);
@@ -228,8 +241,10 @@ QFrame* Dashboard::_build_sidebar() {
 
 QFrame* Dashboard::_build_main() {
   const Theme& th = app.theme();
-  auto* panel = new QFrame;
+  auto* panel = new QFrame(this);
   panel->setObjectName("MainPanel");
+  // Its sheet set while it is still empty: set later, it would restyle every widget below it.
+  panel->setStyleSheet(main_panel_sheet(_sky_on()));
   auto* lay = new QVBoxLayout(panel);
   lay->setContentsMargins(24, 18, 24, 18);
   lay->setSpacing(0);
@@ -414,7 +429,6 @@ QFrame* Dashboard::_build_main() {
   if (!sky) sky = new PageBackground(this);
   sky->lower();
 
-  _main_panel = panel;
   panel->installEventFilter(this);
   table_grip = new TableGrip(*this, _fiches_card);
   _fiches_card->installEventFilter(this);
@@ -437,25 +451,11 @@ QFrame* Dashboard::_build_main() {
   _left->addWidget(sky_spacer, 1);
   body->addLayout(_left, 1);
 
-  sync_btn =
-      ghost_button(QStringLiteral("🔗"),
-                   {.on_click = [this] { toggle_panel_sync(); }, .height = 28, .size = 13, .parent = panel});
-  sync_btn->setCheckable(true);
-  sync_btn->setFixedSize(30, 28);
-  sync_btn->setChecked(panel_synced());
-  _style_sync_btn();
-
-  if (neighbours.make_form_panel) {
-    FormPanelRequest request;
-    request.width = FORM_WIDTH;
-    request.head_extra = {sync_btn};
-    request.on_expand = [this] { open_big_form(); };
-    request.on_saved = [this] { _after_new_fiche(); };
-    form_panel = neighbours.make_form_panel(std::move(request));
-  }
-  QWidget* panel_widget = form_panel ? form_panel->widget() : new QWidget;
-  drawer = new Drawer(panel_widget, FORM_WIDTH, settings::FORM_HEIGHT.read(config()));
+  // The drawer starts with an empty panel; the form arrives on first need.
+  drawer = new Drawer(new QWidget, FORM_WIDTH, settings::FORM_HEIGHT.read(config()));
   drawer->grip = new FormGrip(*this, drawer);
+  _main_panel = panel;
+  if (!neighbours.make_form_panel) ensure_built();  // nothing to wait for
   body->addWidget(drawer, 0);
   drawer->installEventFilter(this);
   lay->addLayout(body, 1);
@@ -486,6 +486,34 @@ QFrame* Dashboard::_build_main() {
     return out;
   };
   return panel;
+}
+
+void Dashboard::ensure_built() {
+  if (_built) return;
+  _built = true;
+  // Without a parent until the form's head takes it, so that it joins the Tab order there.
+  QWidget* sync_parent = neighbours.make_form_panel ? nullptr : _main_panel;
+  sync_btn = ghost_button(
+      QStringLiteral("🔗"),
+      {.on_click = [this] { toggle_panel_sync(); }, .height = 28, .size = 13, .parent = sync_parent});
+  sync_btn->setCheckable(true);
+  sync_btn->setFixedSize(30, 28);
+  sync_btn->setChecked(panel_synced());
+  _style_sync_btn();
+  if (!neighbours.make_form_panel) return;
+  FormPanelRequest request;
+  request.parent = drawer;
+  request.width = FORM_WIDTH;
+  request.head_extra = {sync_btn};
+  request.on_expand = [this] { open_big_form(); };
+  request.on_saved = [this] { _after_new_fiche(); };
+  form_panel = neighbours.make_form_panel(std::move(request));
+  drawer->set_panel(form_panel->widget());
+}
+
+void Dashboard::showEvent(QShowEvent* event) {
+  ensure_built();
+  QWidget::showEvent(event);
 }
 
 void Dashboard::defer(std::function<void()> fn) {
@@ -778,8 +806,7 @@ void Dashboard::apply_sky_visibility() {
   for (QPushButton* b : _filter_btns) b->setVisible(!hidden);
   table->setVisible(!hidden);
   sky->setVisible(sky_on);
-  const QString sheet =
-      sky_on ? QStringLiteral("QFrame#MainPanel { background: transparent; border: none; }") : QString();
+  const QString sheet = main_panel_sheet(sky_on);
   if (_main_panel->styleSheet() != sheet) _main_panel->setStyleSheet(sheet);
   soften_cards({_fiches_card, sidebar}, sky_on);
   const std::string mode = _table_mode();
@@ -812,6 +839,7 @@ void Dashboard::toggle_sky(bool on) {
 // ---------------------------------------------------------------- form drawer
 
 void Dashboard::toggle_form_panel() {
+  ensure_built();
   _panel_open = !_panel_open;
   _layout_form_panel();
 }
@@ -864,6 +892,7 @@ void Dashboard::_style_sync_btn() {
 }
 
 void Dashboard::toggle_panel_sync() {
+  ensure_built();
   config()[settings::FORM_SYNC.key] = !panel_synced();
   save_config();
   sync_btn->setChecked(panel_synced());
@@ -889,6 +918,7 @@ void Dashboard::_sync_panel_now() {
 }
 
 void Dashboard::open_big_form() {
+  ensure_built();
   if (neighbours.big_form_dialog && form_panel)
     neighbours.big_form_dialog(*form_panel, [this] { _after_new_fiche(); });
 }

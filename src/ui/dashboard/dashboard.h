@@ -53,6 +53,12 @@ class Dashboard : public QWidget, public DashboardPageHost {
   ~Dashboard() override;
 
   // ---- construction and refresh
+  // Builds what only the shown page needs, once: the drawer's "Nouvelle fiche" form and its
+  // height button. The page's first showing calls it, and so does every path that needs the form;
+  // until then `form_panel` and `sync_btn` are null, so that a page built behind the start-up's
+  // home page costs little.
+  void ensure_built();
+  bool built() const { return _built; }
   void refresh();
   void sync_music_button();
   bool eventFilter(QObject* obj, QEvent* event) override;
@@ -223,6 +229,7 @@ class Dashboard : public QWidget, public DashboardPageHost {
   QTimer* _hide_timer = nullptr;
   std::optional<bool> _narrow;
   bool _panel_open = false;
+  bool _built = false;
 
   QPushButton* pin_btn = nullptr;
   QLineEdit* module_search = nullptr;
@@ -291,6 +298,7 @@ class Dashboard : public QWidget, public DashboardPageHost {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   // Posts a call of this page on the event loop; dropped with the page.

@@ -85,6 +85,7 @@ class DraftPanel {
 };
 
 struct FormPanelRequest {
+  QWidget* parent = nullptr;  // the widget the form is made in
   int width = 0;
   std::vector<QWidget*> head_extra;  // shown in the form's head, after its module button
   std::function<void()> on_expand;   // the head's "⤢" button

@@ -20,6 +20,8 @@ class Drawer : public QWidget {
   Drawer(QWidget* panel, int width, int panel_h = 0);
 
   QSize sizeHint() const override;
+  // Puts `next` in place of the current panel, which is deleted; the grip moves onto it.
+  void set_panel(QWidget* next);
   // The panel height asked for; 0 and below give the full height. With clamp a height is kept
   // within the drawer and never below FORM_H_MIN; without, exactly as asked within the drawer.
   // An unchanged height does nothing at all.

@@ -5,6 +5,8 @@
 #include "../../support/event_loop.h"
 #include "core/server/server_link.h"
 #include "fixture.h"
+#include "ui/cards/form_panel.h"
+#include "ui/dashboard/drawer.h"
 #include "ui/kit/theme.h"
 
 namespace korvane {
@@ -274,6 +276,25 @@ TEST_F(Pages, DashboardOpensThroughTheControllerAndCloses) {
   EXPECT_EQ(d->tools_btn->text(), QStringLiteral("☰   Menu && outils"));
   a.window->close();
   settle();
+}
+
+// The start-up builds the dashboard behind the home page and leaves its drawer's form for later;
+// the first caller once the window shows finds the page whole, the form showing the draft as it
+// is by then.
+TEST_F(Pages, DashboardFormWaitsForTheFirstCallerAfterTheStartUp) {
+  KorvaneApp& a = make();
+  ASSERT_TRUE(a.dashboard);
+  EXPECT_FALSE(a.dashboard->form_panel);
+  shared_draft(*a.state).tab = cards::TAB_QCM;
+  Dashboard* d = a.ensure_dashboard();
+  EXPECT_EQ(d, a.dashboard.data());
+  ASSERT_TRUE(d->form_panel);
+  auto* form = qobject_cast<FormPanel*>(d->form_panel->widget());
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->parentWidget(), static_cast<QWidget*>(d->drawer));
+  EXPECT_TRUE(form->isAncestorOf(d->sync_btn));
+  EXPECT_EQ(form->current_tab(), cards::TAB_QCM);
+  EXPECT_TRUE(form->tab_buttons[cards::TAB_QCM]->isChecked());
 }
 
 TEST_F(Pages, HomeSignalsStartWhatTheLaunchersStart) {

@@ -458,6 +458,94 @@ TEST_F(Page, DrawerOpensAndClosesAtOnceWithoutAnimations) {
   EXPECT_EQ(page->side_btn->text(), QStringLiteral("◧"));
 }
 
+// A page taken down while it shows under the pointer: what its children send on their way out
+// (the sidebar's leaving) reaches none of its parts already gone.
+TEST_F(Page, ShownPageGoesCleanlyUnderThePointer) {
+  auto page = std::make_unique<Dashboard>(host, neighbours());
+  page->resize(1600, 900);
+  page->show();
+  settle();
+  QCursor::setPos(page->mapToGlobal(QPoint(40, 40)));
+  settle();
+  page.reset();
+}
+
+// The drawer's form waits for the page's first need, whichever comes first, and is then made once:
+// in the drawer, carrying the panel grip, with the height button beside it.
+TEST_F(Page, FormIsMadeOnTheFirstNeedOnly) {
+  struct Case {
+    const char* need;
+    std::function<void(Dashboard&)> reach;
+  };
+  const Case cases[] = {
+      {"page shown", [](Dashboard& d) { d.show(); }},
+      {"drawer opened", [](Dashboard& d) { d.toggle_form_panel(); }},
+      {"large form asked", [](Dashboard& d) { d.open_big_form(); }},
+      {"height button's switch", [](Dashboard& d) { d.toggle_panel_sync(); }},
+      {"asked by the controller", [](Dashboard& d) { d.ensure_built(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.need);
+    int made = 0;
+    DashboardNeighbours n = neighbours();
+    n.make_form_panel = [this, &made, make = n.make_form_panel](FormPanelRequest r) {
+      ++made;
+      return make(std::move(r));
+    };
+    QCursor::setPos(5000, 5000);  // away from the page, whose sidebar would slide in
+    Dashboard page(host, n);
+    page.resize(1600, 900);
+    EXPECT_FALSE(page.built());
+    EXPECT_EQ(made, 0);
+    EXPECT_FALSE(page.form_panel);
+    EXPECT_FALSE(page.sync_btn);
+    c.reach(page);
+    settle();
+    page.show();
+    page.ensure_built();
+    settle();
+    EXPECT_EQ(made, 1);
+    ASSERT_TRUE(page.form_panel);
+    EXPECT_EQ(page.form_panel.get(), panel);
+    EXPECT_EQ(page.drawer->panel, panel->widget());
+    EXPECT_EQ(panel->widget()->parentWidget(), static_cast<QWidget*>(page.drawer));
+    EXPECT_EQ(page.drawer->children().count(), 1) << "the empty stand-in is gone";
+    ASSERT_TRUE(page.drawer->grip);
+    EXPECT_EQ(page.drawer->grip->parentWidget(), panel->widget());
+    EXPECT_EQ(panel->widget()->children().last(), page.drawer->grip.data()) << "above the form";
+    ASSERT_TRUE(page.sync_btn);
+    EXPECT_EQ(page.sync_btn->isChecked(), host.st->config.value("form_sync", false));
+    host.st->config.erase("form_sync");
+  }
+}
+
+// Made late, the form still sits in the Tab order where it shows: after the card table's
+// controls, before the footer's menu button.
+TEST_F(Page, LateFormKeepsItsPlaceInTheTabOrder) {
+  QPointer<QLineEdit> first, second;
+  DashboardNeighbours n = neighbours();
+  n.make_form_panel = [&](FormPanelRequest) {
+    auto p = std::make_unique<PanelDouble>();
+    first = new QLineEdit(&p->w);
+    second = new QLineEdit(&p->w);
+    return std::unique_ptr<DraftPanel>(std::move(p));
+  };
+  QCursor::setPos(5000, 5000);
+  Dashboard page(host, n);
+  page.resize(1600, 900);
+  page.show();
+  settle();
+  ASSERT_TRUE(first && second);
+  std::vector<QWidget*> order;  // what Tab reaches in the page, in turn
+  for (QWidget* w = page.nextInFocusChain(); w != &page; w = w->nextInFocusChain())
+    if (page.isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus)) order.push_back(w);
+  const auto at = [&](QWidget* w) { return std::find(order.begin(), order.end(), w) - order.begin(); };
+  EXPECT_LT(at(page.hide_btn), at(first));
+  EXPECT_LT(at(page.table->view), at(first));
+  EXPECT_EQ(at(second), at(first) + 1);
+  EXPECT_EQ(at(page.tools_btn), at(second) + 1);
+}
+
 // Synced, the form ends level with the table card; otherwise it keeps its own height.
 TEST_F(Page, PanelHeightSyncInBothModes) {
   add_module("A", 30);
