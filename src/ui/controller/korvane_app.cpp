@@ -404,7 +404,8 @@ void KorvaneApp::build_pages(Mark mark, int dashboard_delay) {
   if (!mark) mark = [](std::string_view) {};
   retire_page(window->stack, home);
   retire_page(window->stack, dashboard);
-  auto* page = new HomePage(*home_host_, home_neighbours(*this));
+  // Made inside the stack, as the dashboard is: a finished page put in it would be restyled again.
+  auto* page = new HomePage(*home_host_, home_neighbours(*this), window->stack);
   home = page;
   QObject::connect(page, &HomePage::open_dashboard, window.get(), [this] { show_dashboard(); });
   QObject::connect(page, &HomePage::launch_browse, window.get(), [this] { start_browse(); });
