@@ -116,6 +116,7 @@ int child(const std::string& path) {
     auto data = read_or_die(path);
     best_read = std::min(best_read, ms_since(t0));
     if (i == 0) {
+      korvane::settle_file_buffers();  // the file's bytes are not the collection's
       rss = resident_bytes() - rss0;
       heap = malloc_in_use() - heap0;
       payload = collection_bytes(data);

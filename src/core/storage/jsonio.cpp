@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -38,12 +40,37 @@ struct FileBytes {
 // thread does it, and the reader goes on meanwhile.
 constexpr size_t FREED_APART_BYTES = size_t(8) << 20;
 
+// The buffers still being given back. Never destroyed: a thread may still be finishing with it
+// while the process ends.
+struct Releases {
+  std::mutex lock;
+  std::condition_variable done;
+  int pending = 0;
+};
+Releases& releases() {
+  static Releases* r = new Releases;
+  return *r;
+}
+
 void release(FileBytes&& bytes) {
   if (bytes.size < FREED_APART_BYTES) return;
+  Releases& r = releases();
+  {
+    std::lock_guard<std::mutex> hold(r.lock);
+    ++r.pending;
+  }
+  auto finished = [&r] {
+    std::lock_guard<std::mutex> hold(r.lock);
+    if (--r.pending == 0) r.done.notify_all();
+  };
   try {
-    std::thread([data = std::move(bytes.data)] {}).detach();
+    std::thread([data = std::move(bytes.data), finished]() mutable {
+      data.reset();
+      finished();
+    }).detach();
   } catch (const std::system_error&) {
     // No thread to be had: the buffer is freed here.
+    finished();
   }
 }
 
@@ -262,6 +289,12 @@ std::pair<Json, std::optional<std::string>> load_json(const std::string& path, J
   } catch (...) {
     return {std::move(default_value), std::string("Erreur inconnue à la lecture de ") + path};
   }
+}
+
+void settle_file_buffers() {
+  Releases& r = releases();
+  std::unique_lock<std::mutex> hold(r.lock);
+  r.done.wait(hold, [&r] { return r.pending == 0; });
 }
 
 std::pair<ModuleCollection, std::optional<std::string>> load_collection(

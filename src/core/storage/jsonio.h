@@ -35,6 +35,9 @@ std::pair<Json, std::optional<std::string>> load_json(const std::string& path, J
 // cannot be read or parsed, or when a module's value is not a list. Never throws. `threads` as for
 // parse_collection, and `each_list` too.
 std::pair<ModuleCollection, std::optional<std::string>> load_collection(const std::string& path);
+// The bytes of a large cards file are given back to the system on a thread of their own once read;
+// this waits until every such buffer is gone (for measuring what a loaded collection holds).
+void settle_file_buffers();
 std::pair<ModuleCollection, std::optional<std::string>> load_collection(
     const std::string& path, unsigned threads, const std::function<void(FicheList&)>& each_list = {});
 

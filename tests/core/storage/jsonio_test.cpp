@@ -90,6 +90,8 @@ TEST_F(JsonFiles, LargeFilesAreReadWhole) {
     EXPECT_FALSE(value_error);
     EXPECT_EQ(dump_json(value), text) << extra;
   }
+  // Every large file's buffer, given back on a thread of its own, is gone once this returns.
+  settle_file_buffers();
 }
 
 TEST_F(JsonFiles, FailedWritesLeaveTheDiskAsItWas) {
