@@ -26,11 +26,6 @@ QString count_of(long long n, const char* word) {
   return QString::number(n) + ' ' + QString::fromUtf8(word) + QString::fromUtf8(plural(n));
 }
 
-std::string_view due_date_of(const Fiche& f, std::string_view today) {
-  const Json& due = text::member(f, "due_date");
-  return due.is_string() ? std::string_view(due.get_ref<const std::string&>()) : today;
-}
-
 }  // namespace
 
 Figures figures(const AppState& st, const std::string& today, const QDate& today_date,
@@ -59,20 +54,12 @@ Figures figures(const AppState& st, const std::string& today, const QDate& today
       if (due == tomorrow) ++t.ahead.tomorrow;
       if (due <= week) ++t.ahead.week;
     };
-    // A name met twice counts its first list only, as every look-up by name does.
+    // A name met twice counts its first list only, as every look-up by name does. The cards due
+    // later, which the forecast counts, are met on the same walk when both are counted on one day.
     const bool counted = dues && data.find(name) == data.begin() + static_cast<std::ptrdiff_t>(i);
-    if (counted && (!ahead || today == day)) {
-      // The cards due later, which the forecast counts, are met on the same walk.
-      t.due = st.due_count_of(*list, name, today, ahead ? count_ahead : nullptr);
-      return;
-    }
-    if (counted) t.due = st.due_count(name, today, &excluded);
-    if (!ahead) return;
-    for (const FicheRef& card : *list) {
-      if (!card || !card->is_object() || !text::is_falsy(text::member(*card, "hors_srs"))) continue;
-      const std::string_view due = due_date_of(*card, day);
-      if (due > day) count_ahead(due);
-    }
+    const bool together = counted && ahead && today == day;
+    if (counted) t.due = st.due_count_of(*list, name, today, together ? count_ahead : nullptr);
+    if (ahead && !together) st.due_count_of(*list, name, day, count_ahead);
   });
   Figures out;
   for (const Tally& t : tallies) {

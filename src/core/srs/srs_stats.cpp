@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "core/state/in_parallel.h"
 #include "core/text/values.h"
 
 namespace korvane::srs_stats {
@@ -19,9 +20,8 @@ bool absent_or_empty(const Json* v) {
 
 // A collection of 50,000 cards holds a million log entries, each its own small record: the walk is
 // split into consecutive runs of cards, one thread each, whose partial results the caller joins
-// in run order, so that the outcome is the sequential walk's to the last bit.
-constexpr size_t CARDS_PER_THREAD = 4096;
-constexpr unsigned MAX_THREADS = 8;
+// in run order, so that the outcome is the sequential walk's to the last bit: a run for every
+// MIN_CARDS_TO_SHARE cards, as many as there are threads to share them.
 
 template <class Part, class Visit>
 std::vector<Part> walk_in_runs(const ModuleCollection& data, Visit visit) {
@@ -29,22 +29,12 @@ std::vector<Part> walk_in_runs(const ModuleCollection& data, Visit visit) {
   _all_fiches(data, [&](const Fiche& f) { cards.push_back(&f); });
   const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
   const size_t runs =
-      std::max<size_t>(1, std::min<size_t>({cards.size() / CARDS_PER_THREAD, hw, MAX_THREADS}));
+      std::max<size_t>(1, std::min<size_t>({cards.size() / MIN_CARDS_TO_SHARE, hw, MAX_SHARING_THREADS}));
   std::vector<Part> parts(runs);
-  auto run = [&](size_t r) {
+  in_parallel(runs, cards.size(), [&](size_t r) {
     const size_t from = cards.size() * r / runs, to = cards.size() * (r + 1) / runs;
     for (size_t i = from; i < to; ++i) visit(parts[r], *cards[i]);
-  };
-  std::vector<std::thread> threads;
-  for (size_t r = 1; r < runs; ++r) threads.emplace_back(run, r);
-  std::exception_ptr failure;
-  try {
-    run(0);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  for (auto& t : threads) t.join();
-  if (failure) std::rethrow_exception(failure);
+  });
   return parts;
 }
 
