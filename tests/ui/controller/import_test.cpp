@@ -106,7 +106,8 @@ TEST_F(ImportCommandTest, RefusalsAndPackFiles) {
   KorvaneApp& a = make();
   chosen_file = tmp.filePath("export/a.korvane");
   a.import_cards();
-  EXPECT_TRUE(last_box_text().startsWith(packs::INSTALL_REFUSED)) << last_box_text().toStdString();
+  EXPECT_EQ(last_box_text(),
+            QString(packs::INSTALL_REFUSED) + "\narchive illisible (ce n'est pas une archive ZIP).");
   EXPECT_FALSE(std::filesystem::exists(data_file("packs/a.korvane")));
 
   chosen_file = tmp.filePath("export/none.txt");
@@ -191,7 +192,7 @@ TEST_F(PackImportTest, ForeignSignatureIsRefusedAndAClashIsNamed) {
   chosen_file = pack("autre.korvane", cardio("1.0"), &stranger);
   answer_yes = true;
   a.import_cards();
-  EXPECT_EQ(last_box_text(), QString(packs::INSTALL_REFUSED) + "\nsignature invalide.");
+  EXPECT_EQ(last_box_text(), QString(packs::FOREIGN_SIGNATURE) + "\nsignature invalide.");
   EXPECT_FALSE(std::filesystem::exists(data_file("packs/cardio.korvane")));
 
   add_module("ECG > Rythmes", {{{"question", "à moi"}}}, false);
