@@ -79,13 +79,12 @@ bool is_hex64(const std::string& s) {
          });
 }
 
-// How far a record read from a pack may go. A pack.json's cards are the entries of the lists one
-// level below "modules": root object, "modules", the module's list.
+// How far a record read from a pack may go. A pack.json's cards are the entries of the lists of
+// "modules", under PACK_CARD_LEVELS_ABOVE levels: root object, "modules", the module's list.
 struct Bounds {
   size_t values = size_t(MAX_PACK_VALUES);
   size_t cards = std::numeric_limits<size_t>::max();
 };
-constexpr size_t CARD_LIST_LEVEL = PACK_CARD_LEVELS_ABOVE;
 // A card lies at least as deep here as in the cards file: a card read within MAX_JSON_DEPTH, once
 // copied among the student's own, leaves the cards file readable.
 static_assert(PACK_CARD_LEVELS_ABOVE >= CARD_LEVELS_ABOVE);
@@ -125,8 +124,8 @@ class RecordBuilder : public nlohmann::json_sax<Json> {
   struct Level {
     Json* value;
     std::unordered_map<std::string, size_t> index;  // key -> place, once the object is large
-    bool modules = false;  // the root's "modules"
-    bool cards = false;    // a list of "modules": its entries are cards
+    bool modules = false;                           // the root's "modules"
+    bool cards = false;                             // a list of "modules": its entries are cards
   };
 
   bool refuse_with(std::string why) {
@@ -171,7 +170,7 @@ class RecordBuilder : public nlohmann::json_sax<Json> {
       return refuse_with("a plus de " + std::to_string(MAX_JSON_DEPTH) + " niveaux imbriqués.");
     if (!admit()) return false;
     const bool modules = levels_.size() == 1 && key_ == "modules";
-    const bool cards = levels_.size() == CARD_LIST_LEVEL - 1 && levels_.back().modules && v.is_array();
+    const bool cards = levels_.size() == PACK_CARD_LEVELS_ABOVE - 1 && levels_.back().modules && v.is_array();
     Json& at = slot();
     at = std::move(v);
     levels_.push_back({&at, {}, modules, cards});
@@ -374,9 +373,7 @@ std::string read_listed(const PackReader& reader, const Json& manifest, std::str
 }
 
 Json read_pack_json(std::string_view bytes, const PackBounds& bounds) {
-  Json pack =
-      parse_object(bytes, "pack.json", {.values = size_t(bounds.values), .cards = size_t(bounds.cards)});
-  return pack;
+  return parse_object(bytes, "pack.json", {.values = size_t(bounds.values), .cards = size_t(bounds.cards)});
 }
 
 Json parse_pack_json(std::string_view bytes, const Json& manifest) {
