@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <limits>
 #include <set>
 #include <unordered_map>
@@ -135,9 +136,11 @@ class RecordBuilder : public nlohmann::json_sax<Json> {
   // Counts the value about to be put in and says whether it stays within the bounds.
   bool admit() {
     if (++values_ > bounds_.values)
-      return refuse_with("contient trop de valeurs (plus de " + std::to_string(bounds_.values) + ").");
+      return refuse_with("contient trop de valeurs (plus de " + grouped_digits(std::int64_t(bounds_.values)) +
+                         ").");
     if (!levels_.empty() && levels_.back().cards && ++cards_ > bounds_.cards)
-      return refuse_with("contient trop de fiches (plus de " + std::to_string(bounds_.cards) + ").");
+      return refuse_with("contient trop de fiches (plus de " + grouped_digits(std::int64_t(bounds_.cards)) +
+                         ").");
     return true;
   }
 
@@ -167,7 +170,7 @@ class RecordBuilder : public nlohmann::json_sax<Json> {
   }
   bool open(Json v) {
     if (levels_.size() >= size_t(MAX_JSON_DEPTH))
-      return refuse_with("a plus de " + std::to_string(MAX_JSON_DEPTH) + " niveaux imbriqués.");
+      return refuse_with("a plus de " + grouped_digits(MAX_JSON_DEPTH) + " niveaux imbriqués.");
     if (!admit()) return false;
     const bool modules = levels_.size() == 1 && key_ == "modules";
     const bool cards = levels_.size() == PACK_CARD_LEVELS_ABOVE - 1 && levels_.back().modules && v.is_array();
@@ -370,6 +373,13 @@ std::string read_listed(const PackReader& reader, const Json& manifest, std::str
   std::string out;
   stream_listed(reader, manifest, name, cap, [&](const char* data, size_t n) { out.append(data, n); });
   return out;
+}
+
+std::string grouped_digits(std::int64_t n) {
+  std::string digits = std::to_string(n);
+  for (size_t at = digits.size(); at > 3 && std::isdigit((unsigned char)digits[at - 4]); at -= 3)
+    digits.insert(at - 3, " ");
+  return digits;
 }
 
 Json read_pack_json(std::string_view bytes, const PackBounds& bounds) {

@@ -84,6 +84,9 @@ Json verified_manifest(const PackReader& reader, const std::string& key_b64);
 std::string read_listed(const PackReader& reader, const Json& manifest, std::string_view name,
                         std::int64_t cap);
 
+// A count as the refusals write it, its digits in groups of three: "200 000".
+std::string grouped_digits(std::int64_t n);
+
 struct PackBounds {
   std::int64_t values = MAX_PACK_VALUES;
   std::int64_t cards = MAX_PACK_CARDS;
