@@ -146,6 +146,9 @@ Json sync_work(const std::string& prenom, const Json& cat, long long fiches) {
 }
 
 void store(AppState& state, const Json& result, QObject* parent) {
+  // Every list from the server comes through here: one the configuration could not read back once
+  // it holds it is never kept.
+  if (!fits_when_stored(text::member(result, "liste"), LISTE_LEVELS_ABOVE)) return;
   Json record = data(state);
   if (const Json* id = text::find_member(result, "id"))
     record["id"] = id->is_string() ? *id : Json(text::text_form(*id));

@@ -189,6 +189,12 @@ TEST_F(FriendsTest, SyncRefusesAListTheConfigurationCouldNotReadBack) {
     EXPECT_EQ(amis::friends(*next).size(), 1u);
     EXPECT_EQ(json_depth(next->config), MAX_JSON_DEPTH);
   }
+  // The add-a-friend window stores the replies it polls for itself: the same rule holds there.
+  const Json stored = amis();
+  const Json too_deep = parse_json(reply_with_list(MAX_JSON_DEPTH - 1).toStdString());
+  amis::store(*st, {{"id", "moi"}, {"liste", too_deep["amis"]}});
+  EXPECT_EQ(amis(), stored);
+  EXPECT_EQ(json_depth(make()->config), MAX_JSON_DEPTH);
 }
 
 TEST_F(FriendsTest, StoreReplacesOnlyItsOwnMembers) {
