@@ -129,7 +129,9 @@ QString decode_references(const QString& s) {
 // ---------------------------------------------------------------- HTML to text
 
 QString drop_code(const QString& raw) {
-  if (!raw.contains('<')) return raw;
+  if (!raw.contains(QLatin1String("<script"), Qt::CaseInsensitive) &&
+      !raw.contains(QLatin1String("<style"), Qt::CaseInsensitive))
+    return raw;
   return QString(raw).remove(CODE_RE());
 }
 

@@ -29,7 +29,7 @@ const RE& IMG_SRC_RE() {
   return re;
 }
 const RE& CODE_RE() {
-  static const RE& re = make(R"(<\s*(script|style)\b[^>]*>.*?(?:<\s*/\s*\1\s*>|\z))", CI | DOT_ALL);
+  static const RE& re = make(R"(<(script|style)\b[^>]*>.*?(?:</\1\s*>|\z))", CI | DOT_ALL);
   return re;
 }
 const RE& SOUND_RE() { static const RE& re = make(R"(\[sound:[^\]]*\])", CI | UCP); return re; }
