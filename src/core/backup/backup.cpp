@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <unordered_map>
 
 #include "core/clock/clock.h"
 #include "core/storage/constants.h"
@@ -60,9 +61,128 @@ std::optional<Json> load_data_file(const BackupFolders& folders, const char* nam
   }
 }
 
+// The card count rule over a cards file read by blocks: each entry is read on its own and
+// dropped, so that the count never holds more than a block and the largest entry, however large
+// the file (a tree of the whole file would take several times its size). Throws Error when the
+// file cannot be read or is not valid JSON.
+class CardCounter {
+ public:
+  explicit CardCounter(int fd) : fd_(fd) {}
+
+  long long count() {
+    if (peek() != '{') return 0;  // a value that is no map holds no module
+    ++pos_;
+    // A repeated module name keeps its last value, as the reader does.
+    std::unordered_map<std::string, long long> modules;
+    if (peek() == '}') {
+      ++pos_;
+    } else {
+      for (;;) {
+        Json name = value();
+        if (!name.is_string() || peek() != ':') fail();
+        ++pos_;
+        long long& n = modules[name.get<std::string>()];
+        n = 0;
+        if (peek() == '[') {
+          ++pos_;
+          if (peek() == ']') {
+            ++pos_;
+          } else {
+            for (;;) {
+              value();
+              ++n;
+              const int c = peek();
+              ++pos_;
+              if (c == ']') break;
+              if (c != ',') fail();
+            }
+          }
+        } else {
+          value();
+        }
+        const int c = peek();
+        ++pos_;
+        if (c == '}') break;
+        if (c != ',') fail();
+      }
+    }
+    if (peek() != -1) fail();
+    long long total = 0;
+    for (const auto& [name, n] : modules) total += n;
+    return total;
+  }
+
+ private:
+  static constexpr size_t BLOCK = size_t(1) << 20;
+
+  [[noreturn]] static void fail() { throw Error("JSON invalide"); }
+
+  // Reads on, dropping what was read already; a value that spans the block doubles it, so that a
+  // large entry is read again only a few times. False at the end of the file.
+  bool more() {
+    if (eof_) return false;
+    buf_.erase(0, pos_);
+    pos_ = 0;
+    const size_t want = std::max(BLOCK, buf_.size());
+    const size_t had = buf_.size();
+    buf_.resize(had + want);
+    ssize_t n;
+    do {
+      n = ::read(fd_, buf_.data() + had, want);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) fail_errno("Lecture impossible de", "modules_fiches.json");
+    buf_.resize(had + size_t(n));
+    eof_ = n == 0;
+    return !eof_;
+  }
+
+  // The next byte after white space, or -1 at the end of the file.
+  int peek() {
+    for (;;) {
+      while (pos_ < buf_.size() &&
+             (buf_[pos_] == ' ' || buf_[pos_] == '\n' || buf_[pos_] == '\r' || buf_[pos_] == '\t'))
+        ++pos_;
+      if (pos_ < buf_.size()) return static_cast<unsigned char>(buf_[pos_]);
+      if (!more()) return -1;
+    }
+  }
+
+  // One value, by the data files' own reader. A value that stops at the end of what is read may
+  // go on beyond it (a number cut in two): it is taken only once something follows it.
+  Json value() {
+    for (;;) {
+      size_t end = 0;
+      try {
+        Json v = parse_json_at(buf_, pos_, end);
+        if (end < buf_.size() || eof_) {
+          pos_ = end;
+          return v;
+        }
+        more();  // at the end of the file, the next round takes the value as it stands
+      } catch (const Error&) {
+        if (!more()) throw;
+      }
+    }
+  }
+
+  int fd_;
+  std::string buf_;
+  size_t pos_ = 0;
+  bool eof_ = false;
+};
+
 long long cards_on_disk(const BackupFolders& folders) {
-  auto data = load_data_file(folders, BACKUP_FILES[0]);
-  return data ? count_cards(*data) : 0;
+  const fs::path file = fs::path(folders.data_dir) / BACKUP_FILES[0];
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  long long n = 0;
+  try {
+    n = CardCounter(fd).count();
+  } catch (const Error&) {
+    n = 0;  // unreadable or not JSON: counts nothing, and the backup goes on
+  }
+  ::close(fd);
+  return n;
 }
 
 bool is_dir_no_link(const fs::path& p) {

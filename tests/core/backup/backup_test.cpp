@@ -160,6 +160,39 @@ print(i.compress_type, i.file_size, hashlib.sha256(z.read(i)).hexdigest())
   EXPECT_EQ(read(data("modules_fiches.json")), cards);
 }
 
+// The count reads the cards file by blocks of 1 MiB; it must give what the rule gives on the whole
+// parsed file, whatever falls on a block's edge.
+TEST_F(BackupTest, CardCountByTheRuleOverAFileReadByParts) {
+  constexpr size_t BLOCK = size_t(1) << 20;
+  // A text entry that puts the number after it across the first block's end.
+  const std::string across = "{\"A\":[\"" + std::string(BLOCK - 12, 'x') + "\",1234567";
+  const struct {
+    const char* what;
+    std::string text;
+    long long cards;
+  } cases[] = {
+      {"lists counted, other members not", R"({"A":[{},{},{}],"B":[{},{}],"n":5})", 5},
+      {"a repeated module keeps its last list", R"({"A":[1,2],"A":[3],"B":[4]})", 2},
+      {"lists inside entries count nothing", R"({"A":[[1,2],{"x":[3,4]}]})", 2},
+      {"white space anywhere", " \n{ \"A\" : [ 1 , 2 ] ,\t\"B\":[]}\r\n", 2},
+      {"the data files' words for numbers", R"({"A":[NaN,Infinity,-Infinity]})", 3},
+      {"no map", "[1,2,3]", 0},
+      {"empty map", "{}", 0},
+      {"empty file", "", 0},
+      {"cut short", R"({"A":[1,2])", 0},
+      {"something after the map", R"({"A":[1,2]} x)", 0},
+      {"a number across the block's end", across + "]}", 2},
+      {"a number across the block's end, then garbage", across + "x]}", 0},
+      {"an entry of three blocks", "{\"A\":[\"" + std::string(3 * BLOCK, 'y') + "\",{},{}],\"B\":[1]}", 4},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    write(data("modules_fiches.json"), c.text);
+    Json summary = backup_create((root / "out" / ("c" + std::to_string(n++) + ".zip")).string(), {}, folders);
+    EXPECT_EQ(summary["fiches"], c.cards) << c.what;
+  }
+}
+
 TEST_F(BackupTest, ProgressOfImagesEveryTwentieth) {
   all_data_files();
   for (int i = 0; i < 45; ++i) write(fs::path(folders.images_dir) / ("i" + std::to_string(i)), "x");
