@@ -18,6 +18,7 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "core/backup/deflate.h"
 #include "core/clock/clock.h"
 #include "core/storage/constants.h"
 #include "core/storage/json_format.h"
@@ -31,6 +32,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t COPY_BLOCK = 1 << 20;
+// From this size a data file is deflated from the disk by parts instead of read whole first.
+constexpr std::uintmax_t LARGE_DATA_FILE = std::uintmax_t(4) << 20;
 constexpr std::uint64_t MANIFEST_MAX = 1 << 20;
 const char* const IMAGES_PREFIX = "images_stockees/";
 
@@ -343,11 +346,18 @@ class ArchiveWriter {
       zip_.add_stored_file(name, path, on_done);
       return;
     }
-    std::optional<std::string> bytes = read_small(path);
-    if (!bytes)
-      throw Error("Écriture de l'archive impossible " + tmp_ + " : " + path.string() + " : " +
-                  std::strerror(errno));
-    zip_.add_bytes(name, *bytes, mtime_of(path));
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    if (!ec && size >= LARGE_DATA_FILE) {
+      // A large cards file goes through by parts: only its compressed bytes are ever held.
+      zip_.add_deflated(name, deflate_file_parallel(path.string()), size, mtime_of(path));
+    } else {
+      std::optional<std::string> bytes = read_small(path);
+      if (!bytes)
+        throw Error("Écriture de l'archive impossible " + tmp_ + " : " + path.string() + " : " +
+                    std::strerror(errno));
+      zip_.add_bytes(name, *bytes, mtime_of(path));
+    }
     if (on_done) on_done();
   }
 
