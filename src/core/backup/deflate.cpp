@@ -18,6 +18,7 @@ namespace korvane {
 namespace {
 
 constexpr size_t WINDOW = 32 * 1024;
+constexpr size_t FILE_THREADS = 4;
 
 struct Piece {
   std::string out;
@@ -103,7 +104,9 @@ Deflated deflate_file_parallel(const std::string& path, int level, size_t piece_
     ::close(fd);
     throw Error("Lecture impossible de " + path + " : " + std::strerror(errno));
   }
-  const size_t threads = thread_count();
+  // Each thread holds a piece of input, room for its output and zlib's own state: a few of them
+  // keep a backup that runs beside the program's start from taking tens of megabytes.
+  const size_t threads = std::min<size_t>(thread_count(), FILE_THREADS);
   const std::uint64_t size = std::uint64_t(st.st_size);
   const size_t span = threads * piece_size;
   Deflated out;

@@ -6,7 +6,6 @@
 #include <QTemporaryDir>
 #include <fstream>
 #include <random>
-#include <thread>
 
 #include "core/error.h"
 
@@ -71,8 +70,8 @@ TEST(DeflateParallel, InflatesToTheInputWithItsCrc) {
     EXPECT_EQ(f.bytes, d.bytes) << c.size;
     EXPECT_EQ(f.crc, d.crc) << c.size;
   }
-  // A file of many spans of pieces (as many pieces a span as the machine has threads).
-  const std::string many = sample(size_t(std::thread::hardware_concurrency() + 1) * 3 * PIECE + 17, true);
+  // A file of many spans of pieces (a span is a few pieces).
+  const std::string many = sample(20 * PIECE + 17, true);
   std::ofstream(file, std::ios::binary | std::ios::trunc) << many;
   const Deflated f = deflate_file_parallel(file, -1, PIECE);
   EXPECT_EQ(inflate_raw(f.bytes, many.size()), many);
