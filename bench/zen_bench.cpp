@@ -1,6 +1,8 @@
 // The zen garden: replaying a garden of 40,000 raked points into the sand image (under 500 ms) and
 // one repaint of the sand view with 300 items whose sprites are cached (under 4 ms), as it comes
-// again and after a change of the record.
+// again and after a change of the record (one item moved). Beside them, the repaint after every
+// item changed, which composes the whole view again: what any change cost while a change of the
+// record made the whole picture stale.
 
 #include <benchmark/benchmark.h>
 
@@ -84,8 +86,27 @@ void BM_PaintAfterAChangeWithThreeHundredItems(benchmark::State& state) {
     view.render(&target);
     benchmark::DoNotOptimize(target.bits());
   }
+  state.counters["goal_ms"] = 4;
 }
 BENCHMARK(BM_PaintAfterAChangeWithThreeHundredItems)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+void BM_PaintAfterEveryItemChangedWithThreeHundredItems(benchmark::State& state) {
+  Json g = garden_with_items();
+  SandView view(g);
+  view.resize(1300, 832);
+  QImage target(view.size(), QImage::Format_ARGB32_Premultiplied);
+  view.render(&target);
+  bool away = false;
+  for (auto _ : state) {
+    away = !away;
+    for (Json& item : g["items"]) item["x"] = item["x"].get<double>() + (away ? 0.5 : -0.5);
+    view.render(&target);
+    benchmark::DoNotOptimize(target.bits());
+  }
+}
+BENCHMARK(BM_PaintAfterEveryItemChangedWithThreeHundredItems)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 
 }  // namespace
 }  // namespace korvane
