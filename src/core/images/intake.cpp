@@ -116,8 +116,13 @@ QImage verify_image_file(const QString& path) {
 }
 
 QString take_in(const QString& path, const QString& images_dir) {
+  ImageStore store(text::to_utf8(folder_or_default(images_dir)));
+  return text::qstr(take_in(path, store).first);
+}
+
+std::pair<std::string, bool> take_in(const QString& path, ImageStore& store) {
   const QImage smaller = verify_image_file(path);
-  if (smaller.isNull()) return _store(path, images_dir);
+  if (smaller.isNull()) return store.store(text::to_utf8(path));
   QTemporaryDir tmp(QDir(QDir::tempPath()).filePath(QStringLiteral("korvane_reduite_XXXXXX")));
   if (!tmp.isValid()) throw Error("Dossier temporaire impossible : " + text::to_utf8(tmp.errorString()));
   const QFileInfo info(path);
@@ -125,11 +130,11 @@ QString take_in(const QString& path, const QString& images_dir) {
   if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg")) {
     const QString file = tmp.filePath(info.completeBaseName() + QStringLiteral(".jpg"));
     imaging::write_jpeg_444(smaller, file, 92);
-    return _store(file, images_dir);
+    return store.store(text::to_utf8(file));
   }
   const QString file = tmp.filePath(info.completeBaseName() + QStringLiteral(".png"));
   imaging::write_image(smaller, file, "png", -1);
-  return _store(file, images_dir);
+  return store.store(text::to_utf8(file));
 }
 
 QString _store(const QString& path, const QString& images_dir) {

@@ -9,7 +9,14 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <string>
+#include <utility>
+
 class QMimeData;
+
+namespace korvane {
+class ImageStore;
+}
 
 namespace korvane::images {
 
@@ -42,6 +49,8 @@ QString _store(const QString& path, const QString& images_dir = {});
 // its scaled-down copy (JPEG for a JPEG, PNG otherwise, named after the file) when it was larger
 // than MAX_IMAGE_PIXELS. Errors of either reach the caller.
 QString take_in(const QString& path, const QString& images_dir = {});
+// The same through a store kept for many pictures (an import), with the store's answer.
+std::pair<std::string, bool> take_in(const QString& path, ImageStore& store);
 
 // True when the data holds image data or a local file whose name is a picture's (no file opened).
 bool mime_has_images(const QMimeData* md);
