@@ -65,7 +65,8 @@ class AISafety : public AIError {
 };
 
 // A generation was paused; everything needed to resume is in its saved state. `reason` is one of
-// "day", "busy", "offline", "auth", "stopped"; `resume_at` is when the work can resume.
+// "day", "busy", "offline", "auth", "stopped", or "error" when a part waits on replies that could
+// not be read; `resume_at` is when the work can resume.
 class AIPaused : public AIError {
  public:
   explicit AIPaused(const std::string& message = {}, std::string detail = {}, std::string reason = "busy",

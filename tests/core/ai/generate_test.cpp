@@ -9,6 +9,7 @@
 #include "../server/loopback.h"
 #include "ai_double.h"
 #include "core/ai/pdf.h"
+#include "core/ai/plan.h"
 #include "core/ai/translate.h"
 
 namespace korvane {
@@ -130,6 +131,24 @@ TEST(GenerationRun, BusyWaitsGrowThenPause) {
   }
   ASSERT_GE(notes.size(), 2u);
   EXPECT_EQ(notes[0], "Gemini est très demandé : nouvel essai dans 20 s");  // Gemini's own shortest rest
+}
+
+// A part set aside on unreadable replies by an earlier version is asked again by the next run.
+TEST(GenerationRun, APartSetAsideOnUnreadableRepliesIsAskedAgain) {
+  AIScope ai;
+  AIDouble server([](const Seen&, int call) -> Scripted { return {200, cards_reply(call, 10)}; });
+  server.route_all();
+  const std::string course = "cours court";
+  Json state = new_cards_state(course, 10, "qr");
+  state["jobs"][0]["done"] = true;
+  state["jobs"][0]["skip"] = "réponse illisible";
+  state["jobs"][0]["bad"] = 2;
+  state["skipped"] = 10;
+  const CardBatch batch = run_client([&] { return ask_ai_cards(course, "gk", 10, "qr", &state); });
+  EXPECT_EQ(batch.size(), 10u);
+  EXPECT_EQ(server.count(":generateContent"), 1u);
+  EXPECT_EQ(state["jobs"][0]["skip"], "");
+  EXPECT_EQ(state["skipped"], 0);
 }
 
 TEST(CoursePdf, PagesWithTextJoinedByLineFeeds) {
