@@ -30,6 +30,14 @@ class GeminiBusy : public AIError {
   using AIError::AIError;
 };
 
+// The service failed otherwise than by an overload (an error status, a reply that is not what was
+// asked, a connection refused or cut): asked again like an overload, but its message says what
+// happened.
+class AIServiceFailure : public GeminiBusy {
+ public:
+  using GeminiBusy::GeminiBusy;
+};
+
 // The day's quota is used up; `reset_at` is when it comes back (seconds since the epoch).
 class DayQuota : public AIError {
  public:

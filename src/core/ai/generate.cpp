@@ -18,6 +18,11 @@ using namespace korvane::text;  // the lenient field readers
 
 namespace {
 
+std::string without_final_stop(std::string text) {
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  return text;
+}
+
 // A part whose replies could not be read is not given up: it waits, still to do, for the next run.
 constexpr std::string_view UNREADABLE = "réponse illisible";
 
@@ -169,9 +174,13 @@ CardBatch ask_ai_cards(const std::string& text_content, const Json& api_key, con
                         ? *e.retry_after
                         : std::min(60.0, 5.0 * std::pow(2.0, std::min(busy, 4LL)));
       wait = std::max(3.0, wait) + _uniform(0, 2);
+      // A failure that is no overload is told as what it is, in the wait's note as in the pause.
+      const bool failed = dynamic_cast<const AIServiceFailure*>(&e) != nullptr;
       if (_now() + wait - last_progress > GEMINI_MAX_WAIT)
-        pause("busy", "Les IA sont très demandées en ce moment.", _wall() + PAUSE_RETRY, e.detail);
-      report("Gemini est très demandé : nouvel essai dans " + std::to_string((long long)wait) + " s");
+        pause("busy", failed ? e.message() : "Les IA sont très demandées en ce moment.",
+              _wall() + PAUSE_RETRY, e.detail);
+      const std::string head = failed ? without_final_stop(e.message()) : "Gemini est très demandé";
+      report(head + " : nouvel essai dans " + std::to_string((long long)wait) + " s");
       _sleep(wait);
       continue;
     } catch (const Error& e) {

@@ -203,6 +203,25 @@ TEST_F(AiJobs, APartWhoseRepliesCouldNotBeReadStaysToDoAndIsSentAgainOnRetry) {
   EXPECT_EQ(job->result->size(), 10u);
 }
 
+// A service that fails with a 500 pauses the job with what happened, not with an overload.
+TEST_F(AiJobs, AFailedServiceIsShownAsWhatHappened) {
+  AIDouble server([](const Seen&, int) -> Scripted {
+    return {500, "{\"error\": {\"status\": \"INTERNAL\"}}"};
+  });
+  server.route_all();
+  save_api_key("AIza-stored");
+  KorvaneApp& a = make();
+  settle();
+  ASSERT_TRUE(start(host(), course, {}, 10, "qr", "Cours", nullptr));
+  drain();
+  auto job = current_ai_job();
+  ASSERT_EQ(job->state, "paused");
+  EXPECT_EQ(job->reason, "busy");
+  EXPECT_EQ(current_toast(a.window.get())->text(),
+            QStringLiteral("🤖 Le service Gemini a échoué (erreur 500)."));
+  EXPECT_EQ(pause_text(*job).rfind("Le service Gemini a échoué (erreur 500). ", 0), 0u) << pause_text(*job);
+}
+
 TEST_F(AiJobs, ABusyPauseResumesOnTheClockTickOnceDue) {
   bool overloaded = true;
   int calls = 0;
