@@ -13,6 +13,8 @@
 #include <QImageWriter>
 #include <QString>
 
+#include "png_bytes.h"
+
 namespace korvane::testing {
 
 // Red on the left half, blue on the right.
