@@ -7,13 +7,14 @@
 
 #include "core/cours/store.h"
 #include "core/error.h"
+#include "core/images/intake.h"
 #include "core/music/catalogue.h"
+#include "core/packs/library.h"
 #include "core/play/minijeu.h"
 #include "core/play/pet.h"
 #include "core/review/images.h"
 #include "core/state/state.h"
 #include "core/storage/constants.h"
-#include "core/storage/imagestore.h"
 #include "core/text/settings.h"
 #include "core/tools/about.h"
 #include "platform/paths.h"
@@ -28,6 +29,7 @@
 #include "ui/tools/about_window.h"
 #include "ui/tools/calendar_window.h"
 #include "ui/tools/chrono_widget.h"
+#include "ui/tools/connexion_window.h"
 #include "ui/tools/help_window.h"
 #include "ui/tools/shortcuts_window.h"
 #include "ui/tools/tool_windows.h"
@@ -48,6 +50,12 @@ class ControllerTools : public ToolsHost {
 
   void launch(const std::string& what) override {
     KorvaneApp& a = app_;
+    if (what == "connexion") {
+      // A pack key changed here verifies the packs opened from now on.
+      if (connexion_dialog(*a.state, a.window.get()) && a.pack_library)
+        a.pack_library->set_key(settings::PACK_KEY.read(a.state->config));
+      return;
+    }
     static const std::map<std::string, void (*)(KorvaneApp&)> table = {
         {"cours", [](KorvaneApp& k) { k.open_cours(); }},
         {"chrono", [](KorvaneApp& k) { k.open_chrono(); }},
@@ -203,7 +211,7 @@ std::string KorvaneApp::import_pack_picture(const std::string& pack_path) {
   if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return {};
   f.close();
   try {
-    return ImageStore(IMAGES_DIR()).store(path.toStdString()).first;
+    return images::take_in(path).toStdString();
   } catch (const Error&) {
     return {};
   }
