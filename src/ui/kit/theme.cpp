@@ -187,6 +187,20 @@ QString _base_sheet(const Theme& th) {
            "; border-radius: 8px; padding: 4px 8px; selection-background-color: " + accent +
            "; selection-color: " + sel + ";");
   rule("QSpinBox:focus, QDoubleSpinBox:focus", "border: 1px solid " + accent + ";");
+  // Framed by the sheet, the boxes' arrows would shrink into the padding: each gets a column of
+  // its own at the right edge, tinted so that the arrow drawn in it shows.
+  rule("QSpinBox::up-button, QDoubleSpinBox::up-button",
+       "subcontrol-origin: border; subcontrol-position: top right; width: 18px; border: none; "
+       "border-left: 1px solid " +
+           border + "; border-top-right-radius: 8px; background: " + bg_panel + ";");
+  rule("QSpinBox::down-button, QDoubleSpinBox::down-button",
+       "subcontrol-origin: border; subcontrol-position: bottom right; width: 18px; border: none; "
+       "border-left: 1px solid " +
+           border + "; border-bottom-right-radius: 8px; background: " + bg_panel + ";");
+  rule(
+      "QSpinBox::up-button:hover, QDoubleSpinBox::up-button:hover, QSpinBox::down-button:hover, "
+      "QDoubleSpinBox::down-button:hover",
+      "background: " + hover + ";");
   rule("QComboBox QAbstractItemView",
        "background: " + bg_panel + "; color: " + fg_text + "; border: 1px solid " + border +
            "; selection-background-color: " + accent + "; selection-color: " + sel + "; outline: 0;");

@@ -53,6 +53,11 @@ TourWindow::TourWindow(ToolWindowsHost& host, std::vector<TourPage> pages, QStri
   side_lay->addSpacing(8);
   contents = new QListWidget(side);
   contents->setCursor(Qt::PointingHandCursor);
+  // The panel keeps its width: an entry longer than it goes on a second line rather than behind
+  // a sideways scroll bar.
+  contents->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  contents->setWordWrap(true);
+  contents->setResizeMode(QListView::Adjust);
   contents->setStyleSheet(
       QStringLiteral(
           "QListWidget { background: transparent; border: none; color: %1; font-size: 13px; outline: 0; }"
