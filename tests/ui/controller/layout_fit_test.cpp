@@ -116,7 +116,15 @@ TEST_F(LayoutFit, ReviewWindowsByKeywordAndOnAnOcclusionCardFit) {
   ReviewWindow* browse = open_review(a);
   ASSERT_TRUE(browse);
   ASSERT_TRUE(browse->extra_btn && browse->extra_btn->isVisible());
+  // The keyword's button stays clear of the buttons floating over the window's corner.
+  auto clear_of_corner = [browse] {
+    const QRect extra(browse->extra_btn->mapTo(browse, QPoint()), browse->extra_btn->size());
+    EXPECT_FALSE(extra.intersects(browse->fs_btn->geometry()));
+    EXPECT_FALSE(extra.intersects(browse->home_btn->geometry()));
+  };
+  clear_of_corner();
   expect_fits(*browse, QStringLiteral("exploration_mot_cle"));
+  clear_of_corner();
   browse->close();
   settle();
 
