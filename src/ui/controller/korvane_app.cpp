@@ -493,7 +493,7 @@ void KorvaneApp::set_backdrop(const std::string& key) {
   if (key == "anatomie" && backdrop::Plates(plates_dir()).stems().empty()) {
     info(window.get(), QStringLiteral("Planches d'anatomie"),
          QStringLiteral("Les planches d'anatomie ne sont pas installées.\n\nPlacez leurs images PNG "
-                        "(vessaro_crane.png, …) dans le dossier :\n") +
+                        "(vessaro_crane.png, …) dans le dossier\u00A0:\n") +
              QString::fromStdString(plates_dir()) +
              QStringLiteral("\n\npuis choisissez de nouveau ce fond d'écran."));
     return;
