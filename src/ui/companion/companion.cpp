@@ -207,9 +207,16 @@ void Companion::_tick() {
     if (draw() < 0.18) _next_blink = t + 0.35;
   }
   bool whole = false;
+  // The bubble's place is painted once more without it, under the mask that still holds it, and
+  // the mask let go of it at the next step: a mask that shrinks alone leaves the old bubble on
+  // the screen.
+  if (_mask_stale) {
+    _mask_stale = false;
+    update_mask();
+  }
   if (!_text.isEmpty() && t > _text_until) {
     _text.clear();
-    update_mask();
+    _mask_stale = true;
     whole = true;
   }
   if (_pose != QLatin1String("salut") && t > _pose_until) _pose = QStringLiteral("salut");

@@ -123,6 +123,7 @@ class Companion : public QWidget {
   double _opacity = 1.0;
   double _work_until = -1.0;
   bool _filtering = false;
+  bool _mask_stale = false;  // the bubble is gone but the mask still holds its place
 };
 
 }  // namespace korvane::chibi

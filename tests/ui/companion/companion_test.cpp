@@ -358,5 +358,22 @@ TEST_F(CompanionTest, AtRestSheRepaintsHerFigureOnlyAndStandsStillInTheBackgroun
   EXPECT_TRUE(painted.isEmpty());
 }
 
+// When her bubble goes, its place is painted once more, without it, before her mask lets go of
+// it: a mask that only shrinks leaves the last picture of the bubble on an X11 screen.
+TEST_F(CompanionTest, HerBubbleLeavesNothingBehind) {
+  Companion* c = main_companion();
+  c->say(QStringLiteral("Coucou Docteur ! Tout est révisé, bravo !"), 1.0);
+  process_events(5);
+  const QRect bubble = c->_bubble_rect(c->_chibi_rect()).toAlignedRect();
+  PaintRecorder recorder;
+  c->installEventFilter(&recorder);
+  for (int i = 0; i < 30 && !c->_text.isEmpty(); ++i) step(*c, *clock);
+  process_events(5);
+  EXPECT_TRUE(c->_text.isEmpty());
+  EXPECT_TRUE((QRegion(bubble) - recorder.painted).isEmpty()) << "she paints the bubble's place without it";
+  step(*c, *clock);
+  EXPECT_FALSE(c->mask().intersects(bubble.adjusted(0, 0, 0, -30))) << "then lets it go";
+}
+
 }  // namespace
 }  // namespace korvane::testing
