@@ -227,6 +227,19 @@ const Json* find_member(const Json& record, std::string_view key) {
   return nullptr;
 }
 
+const Json* find_member(const Json& record, const MemberKey& key) {
+  if (!record.is_object()) return nullptr;
+  for (const auto& [name, value] : record.get_ref<const Json::object_t&>())
+    if (name == key.key) return &value;
+  return nullptr;
+}
+
+const Json& member(const Json& record, const MemberKey& key) {
+  static const Json none;
+  const Json* v = find_member(record, key);
+  return v ? *v : none;
+}
+
 bool switch_on_unless_false(const Json& record, std::string_view key) {
   const Json* v = find_member(record, key);
   return !(v && v->is_boolean() && !v->get<bool>());
@@ -284,6 +297,11 @@ int clamp_percent(long long v) {
 
 std::optional<long long> whole_from_any(const Json& v) {
   if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
+  if (v.is_number_unsigned()) {
+    const auto u = v.get_ref<const Json::number_unsigned_t&>();
+    if (u > static_cast<unsigned long long>(std::numeric_limits<long long>::max())) return std::nullopt;
+    return static_cast<long long>(u);
+  }
   if (v.is_number_integer()) return v.get<long long>();
   if (v.is_number_float()) {
     const double d = v.get<double>();
@@ -292,6 +310,12 @@ std::optional<long long> whole_from_any(const Json& v) {
   }
   if (v.is_string()) return read_whole(v.get_ref<const std::string&>());
   return std::nullopt;
+}
+
+long long add_saturated(long long a, long long b) {
+  long long sum = 0;
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  return b > 0 ? std::numeric_limits<long long>::max() : std::numeric_limits<long long>::min();
 }
 
 }  // namespace korvane::text

@@ -63,6 +63,15 @@ const Json& member(const Json& record, std::string_view key);
 // The member itself; nullptr when the record is not a map or lacks the key (unlike a stored null).
 const Json* find_member(const Json& record, std::string_view key);
 
+// A member's key made once, for a walk that reads the same fields of every card: the lookup then
+// compares shared keys by pointer, with no key made per card. Held in a function's static.
+struct MemberKey {
+  explicit MemberKey(std::string_view text) : key(text) {}
+  JsonKey key;
+};
+const Json* find_member(const Json& record, const MemberKey& key);
+const Json& member(const Json& record, const MemberKey& key);
+
 // ---- switches and texts under a key (settings, and the card fields read the same way)
 
 // On unless the key holds the boolean false: missing, null or any other value is on.
@@ -95,6 +104,10 @@ bool has_type(const Json& fiche, std::string_view type);
 // A whole number from a stored value of any kind: numbers are cut toward zero, truth values give 1
 // and 0, a text is read by read_whole; beyond 64 bits, or anything else, there is no number.
 std::optional<long long> whole_from_any(const Json& v);
+
+// a + b, held at the nearest end of the 64-bit range instead of overflowing: counts read from
+// records (a restored history may hold anything) are summed with it.
+long long add_saturated(long long a, long long b);
 
 // A percentage kept within 0..100: below 0 (or NaN) is 0, a fraction is dropped.
 int clamp_percent(double v);
