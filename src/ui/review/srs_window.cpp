@@ -195,6 +195,7 @@ FicheRef SrsWindow::current_fiche() const {
 void SrsWindow::update_card() {
   if (_ended) return;
   extra_btn->setVisible(!_undo.empty());
+  _place_fs_btn();
   const FicheRef f = session.settle();
   if (!f) {
     _end_session();
