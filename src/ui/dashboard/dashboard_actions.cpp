@@ -9,6 +9,7 @@
 #include <QCursor>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <set>
 
 #include "core/dashboard/card_actions.h"
@@ -18,6 +19,7 @@
 #include "core/state/folder_keys.h"
 #include "core/state/module_tree.h"
 #include "core/storage/constants.h"
+#include "core/text/french.h"
 #include "core/text/summaries.h"
 #include "core/text/values.h"
 #include "ui/dashboard/choosers.h"
@@ -74,8 +76,9 @@ QPoint above(QWidget* anchor, QMenu* menu) {
   return anchor->mapToGlobal(QPoint(0, 0)) - QPoint(0, menu->sizeHint().height());
 }
 
-QString n_text(size_t n) {
-  return QString::number(n);
+// "1 fiche", "3 fiches": the selection's count as every menu and question of the page writes it.
+QString cards_text(size_t n) {
+  return fr::count(static_cast<long long>(n), u"fiche");
 }
 
 }  // namespace
@@ -227,13 +230,21 @@ void Dashboard::add_module() {
       answer_of(ask_text(app.window(), QStringLiteral("Nouveau module"),
                          QStringLiteral("Entrez le nom de la matière ou module :")));
   if (!typed) return;
+  std::string made;
   try {
-    create_module(app.state(), *typed, this);
+    made = create_module(app.state(), *typed, this).name;
   } catch (const Error& e) {
     warn(this, QStringLiteral("Erreur"), qs(e.what()));
     return;
   }
+  // The student makes a module to fill it: it opens at once, so that the card form and the review
+  // both work on it without a further choice, and the sidebar shows where it went. The sidebar
+  // stays out until the pointer has been over it and left: the answer to the prompt was given
+  // elsewhere, and an unpinned sidebar would otherwise slide away at once.
+  on_module_select(made, true);
   update_module_list();
+  reveal_sidebar();
+  _hide_timer->stop();
 }
 
 void Dashboard::add_sub_module(const std::optional<std::string>& parent_in,
@@ -602,19 +613,17 @@ void Dashboard::_fav_selected() {
 QMenu* Dashboard::_build_srs_menu() {
   const FicheRows rows = table->selected_rows();
   if (rows.empty()) return nullptr;
-  const QString n = n_text(rows.size());
+  const QString n = cards_text(rows.size());
   const bool any_in =
       std::any_of(rows.begin(), rows.end(), [](const FicheRowRef& r) { return !out_of_review(*r->fiche); });
   const bool any_out =
       std::any_of(rows.begin(), rows.end(), [](const FicheRowRef& r) { return out_of_review(*r->fiche); });
   auto* menu = new QMenu(this);
   if (any_in)
-    connect(menu->addAction(QStringLiteral("⏸  Retirer ") + n +
-                            QStringLiteral(" fiche(s) de la révision FSRS")),
+    connect(menu->addAction(QStringLiteral("⏸  Retirer ") + n + QStringLiteral(" de la révision FSRS")),
             &QAction::triggered, this, [this] { _set_fiches_srs(false); });
   if (any_out)
-    connect(menu->addAction(QStringLiteral("▶️  Remettre ") + n +
-                            QStringLiteral(" fiche(s) en révision FSRS")),
+    connect(menu->addAction(QStringLiteral("▶️  Remettre ") + n + QStringLiteral(" en révision FSRS")),
             &QAction::triggered, this, [this] { _set_fiches_srs(true); });
   return menu;
 }
@@ -649,11 +658,10 @@ QMenu* Dashboard::_build_send_menu(QWidget* anchor) {
   const size_t n = table->selected_rows().size();
   auto* menu = new QMenu(this);
   QPointer<QWidget> at(anchor);
-  connect(menu->addAction(QStringLiteral("📋  Copier ") + n_text(n) + QStringLiteral(" fiche(s) vers…")),
+  connect(menu->addAction(QStringLiteral("📋  Copier ") + cards_text(n) + QStringLiteral(" vers…")),
           &QAction::triggered, this, [this, at] { send_fiches("copy", at.data()); });
-  connect(
-      menu->addAction(QStringLiteral("➡️  Déplacer ") + n_text(n) + QStringLiteral(" fiche(s) vers…")),
-      &QAction::triggered, this, [this, at] { send_fiches("move", at.data()); });
+  connect(menu->addAction(QStringLiteral("➡️  Déplacer ") + cards_text(n) + QStringLiteral(" vers…")),
+          &QAction::triggered, this, [this, at] { send_fiches("move", at.data()); });
   return menu;
 }
 
@@ -744,7 +752,7 @@ void Dashboard::delete_fiche() {
     return;
   }
   if (!confirm(this, QStringLiteral("Confirmation"),
-               QStringLiteral("Supprimer ") + n_text(rows.size()) + QStringLiteral(" fiche(s) ?")))
+               QStringLiteral("Supprimer ") + cards_text(rows.size()) + QStringLiteral(" ?")))
     return;
   const auto cards = picked(rows);
   card_actions::remove_cards(st.data, card_actions::source_modules(cards), card_actions::identities(cards));
@@ -760,7 +768,7 @@ QMenu* Dashboard::_build_fiche_menu(const QPoint& pos) {
   if (!index.isValid()) return nullptr;
   if (!view->selectionModel()->isRowSelected(index.row(), index.parent())) view->selectRow(index.row());
   const FicheRows rows = table->selected_rows();
-  const QString n = n_text(rows.size());
+  const QString n = cards_text(rows.size());
   QPointer<QWidget> anchor(view->viewport());
   auto* menu = new QMenu(this);
   connect(menu->addAction(QStringLiteral("👁  Ouvrir")), &QAction::triggered, this,
@@ -769,22 +777,20 @@ QMenu* Dashboard::_build_fiche_menu(const QPoint& pos) {
   edit->setEnabled(rows.size() == 1);
   connect(edit, &QAction::triggered, this, [this] { edit_fiche(); });
   menu->addSeparator();
-  connect(menu->addAction(QStringLiteral("📋  Copier ") + n + QStringLiteral(" fiche(s) vers…")),
-          &QAction::triggered, this, [this, anchor] { send_fiches("copy", anchor.data()); });
-  connect(menu->addAction(QStringLiteral("➡️  Déplacer ") + n + QStringLiteral(" fiche(s) vers…")),
+  connect(menu->addAction(QStringLiteral("📋  Copier ") + n + QStringLiteral(" vers…")), &QAction::triggered,
+          this, [this, anchor] { send_fiches("copy", anchor.data()); });
+  connect(menu->addAction(QStringLiteral("➡️  Déplacer ") + n + QStringLiteral(" vers…")),
           &QAction::triggered, this, [this, anchor] { send_fiches("move", anchor.data()); });
   menu->addSeparator();
   if (std::any_of(rows.begin(), rows.end(), [](const FicheRowRef& r) { return out_of_review(*r->fiche); }))
-    connect(menu->addAction(QStringLiteral("▶️  Remettre ") + n +
-                            QStringLiteral(" fiche(s) en révision FSRS")),
+    connect(menu->addAction(QStringLiteral("▶️  Remettre ") + n + QStringLiteral(" en révision FSRS")),
             &QAction::triggered, this, [this] { _set_fiches_srs(true); });
   if (std::any_of(rows.begin(), rows.end(), [](const FicheRowRef& r) { return !out_of_review(*r->fiche); }))
-    connect(menu->addAction(QStringLiteral("⏸️  Retirer ") + n +
-                            QStringLiteral(" fiche(s) de la révision FSRS")),
+    connect(menu->addAction(QStringLiteral("⏸️  Retirer ") + n + QStringLiteral(" de la révision FSRS")),
             &QAction::triggered, this, [this] { _set_fiches_srs(false); });
   menu->addSeparator();
-  connect(menu->addAction(QStringLiteral("🗑  Supprimer ") + n + QStringLiteral(" fiche(s)")),
-          &QAction::triggered, this, [this] { delete_fiche(); });
+  connect(menu->addAction(QStringLiteral("🗑  Supprimer ") + n), &QAction::triggered, this,
+          [this] { delete_fiche(); });
   return menu;
 }
 
