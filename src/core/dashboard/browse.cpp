@@ -257,7 +257,7 @@ ToastText srs_toast(bool off, int days, int per_day) {
             3000};
   if (days != 0)
     return {QStringLiteral("▶️ Remis en révision · fiches dues étalées sur ") +
-                QString::number(days) + QStringLiteral(" jours (") + QString::number(per_day) +
+                fr::count(days, u"jour") + QStringLiteral(" (") + fr::number(per_day) +
                 QStringLiteral(" max. par jour)"),
             3500};
   return {QStringLiteral("▶️ Remis en révision FSRS"), 2200};
