@@ -5,6 +5,7 @@
 #include <array>
 #include <map>
 #include <string_view>
+#include <vector>
 
 #include "core/ai/errors.h"
 #include "core/text/codepoints.h"
@@ -160,9 +161,27 @@ std::string _short(const std::exception& err) {
 
 std::string without_secret(std::string text, const std::string& secret) {
   if (secret.empty()) return text;
-  for (size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at))
-    text.erase(at, secret.size());
-  return text;
+  // Every run of the text that is a piece of the key at least this long goes: a reply that echoes
+  // most of a key gives it away as surely as the whole key.
+  const size_t shortest = std::min(SECRET_PIECE, secret.size());
+  // run[j]: how long the text's bytes up to the current one match the key's up to its j-th.
+  std::vector<size_t> run(secret.size() + 1, 0), before(secret.size() + 1, 0);
+  std::vector<bool> masked(text.size(), false);
+  for (size_t i = 0; i < text.size(); ++i) {
+    std::swap(run, before);
+    size_t longest = 0;
+    for (size_t j = 1; j <= secret.size(); ++j) {
+      run[j] = text[i] == secret[j - 1] ? before[j - 1] + 1 : 0;
+      longest = std::max(longest, run[j]);
+    }
+    if (longest >= shortest)
+      for (size_t k = i + 1 - longest; k <= i; ++k) masked[k] = true;
+  }
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i)
+    if (!masked[i]) out += text[i];
+  return out;
 }
 
 }  // namespace korvane

@@ -36,8 +36,9 @@ std::optional<double> _retry_after(const std::exception& err);
 // One readable line: the status code and the provider's message.
 std::string _short(const std::exception& err);
 
-// Every occurrence of `secret` removed from `text`, so that a key never reaches a journal or a
-// detail.
+// Every piece of `secret` of SECRET_PIECE characters or more (the whole of a shorter secret) removed
+// from `text`, so that a key, even in part, never reaches a journal or a detail.
+inline constexpr size_t SECRET_PIECE = 8;
 std::string without_secret(std::string text, const std::string& secret);
 
 }  // namespace korvane

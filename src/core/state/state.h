@@ -166,6 +166,12 @@ class AppState : public QObject {
   // Why the last save of the cards that ended failed; none once a save went through. The cards
   // in memory then differ from the cards file.
   const std::optional<std::string>& cards_save_failure() const { return cards_failure_; }
+  // The cards file could not be read at start (the collection then began empty): where the
+  // damaged file was copied aside, when it could be.
+  struct UnreadableCards {
+    std::optional<std::string> copy;
+  };
+  const std::optional<UnreadableCards>& cards_unreadable() const { return cards_unreadable_; }
   // Forgets the delayed save; the writes already handed over are waited for, so that none lands
   // after this (before a restore replaces the files).
   void drop_pending_save();
@@ -320,6 +326,7 @@ class AppState : public QObject {
   bool quiet_ = false;
   // The unreadable cards file is still on disk without a copy beside it: it must not be replaced.
   bool cards_file_unsaved_copy_ = false;
+  std::optional<UnreadableCards> cards_unreadable_;
   bool history_unwritten_ = false;
   std::optional<std::string> cards_failure_;
 };

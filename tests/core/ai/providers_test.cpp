@@ -288,6 +288,34 @@ TEST(CompatProviders, ConnectionFailuresAreToldApart) {
                AIOffline);
 }
 
+// A reply that points elsewhere gets the key only when elsewhere is the very origin it was sent to
+// (another port on the same machine is another origin).
+TEST(Redirects, TheKeyFollowsOnlyToItsOwnOrigin) {
+  AIScope ai;
+  AIDouble elsewhere([](const Seen&, int) -> Scripted { return {200, listing({"volé"})}; });
+  AIDouble server([&elsewhere](const Seen& r, int) -> Scripted {
+    if (r.path.find("/ailleurs") != std::string::npos)
+      return {307, "", 0, "Location: " + elsewhere.origin() + "/v1/models\r\n"};
+    if (r.path.find("/ici") != std::string::npos) return {307, "", 0, "Location: /v1/models\r\n"};
+    if (r.path.find("/v1beta/") != std::string::npos)
+      return {308, "", 0, "Location: " + elsewhere.origin() + r.path + "\r\n"};
+    return {200, listing({"m"})};
+  });
+  server.route_all();
+  const std::string key = "sk-secret-0123456789";
+  EXPECT_THROW(run_client([&] { return _http_json(server.origin() + "/ailleurs", key, std::nullopt, 5000); }),
+               Error);
+  EXPECT_THROW(run_client([&] { return GeminiClient(key, 5000).list_models(); }), Error);
+  EXPECT_TRUE(elsewhere.requests().empty());
+
+  const Json same = run_client([&] { return _http_json(server.origin() + "/ici", key, std::nullopt, 5000); });
+  EXPECT_EQ(same, parse_json(listing({"m"})));
+  const auto seen = server.requests();
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back().path, "/v1/models");
+  EXPECT_EQ(seen.back().headers.at("authorization"), "Bearer " + key);
+}
+
 TEST(Fallback, OrderDeadAndPreferGemini) {
   AIScope ai;
   int gemini_wait = 20;

@@ -10,8 +10,10 @@
 #include <sstream>
 
 #include "../../core/packs/pack_fixture.h"
+#include "../../support/nested_json.h"
 #include "core/packs/library.h"
 #include "core/state/picker_tree.h"
+#include "core/storage/json_format.h"
 #include "core/storage/jsonio.h"
 #include "fixture.h"
 #include "ui/kit/modal.h"
@@ -114,7 +116,8 @@ TEST_F(ImportCommandTest, RefusalsAndPackFiles) {
   KorvaneApp& a = make();
   chosen_file = tmp.filePath("export/a.korvane");
   a.import_cards();
-  EXPECT_TRUE(last_box_text().startsWith(packs::INSTALL_REFUSED)) << last_box_text().toStdString();
+  EXPECT_EQ(last_box_text(),
+            QString(packs::INSTALL_REFUSED) + "\narchive illisible (ce n'est pas une archive ZIP).");
   EXPECT_FALSE(std::filesystem::exists(data_file("packs/a.korvane")));
 
   chosen_file = tmp.filePath("export/none.txt");
@@ -131,6 +134,45 @@ TEST_F(ImportCommandTest, RefusalsAndPackFiles) {
   a.import_cards();
   EXPECT_EQ(boxes.size(), before);
   EXPECT_FALSE(a.state->data.contains("Anatomie"));
+}
+
+// An open pack whose card lies too deep for the cards file: refused with its reason, the collection
+// untouched; the deepest card that fits comes in, and the cards file reads back at the next start.
+TEST_F(ImportCommandTest, DeepOpenPacksAreRefusedAndTheCardsFileStillLoads) {
+  // pack.json holds a card under three levels: the deepest card it may hold has 997.
+  const int deepest = MAX_JSON_DEPTH - 3;
+  const auto pack_of = [&](const std::string& name, const std::string& field) {
+    const std::string body = R"({"format":"3.0","modules":{"Profond":[{"type":"standard","question":")" +
+                             name + R"(","reponse":"r","x":)" + field + "}]}}";
+    testing::write_zip(tmp.filePath(QString::fromStdString(name + ".korvane")).toStdString(),
+                       {{"pack.json", body}});
+    return tmp.filePath(QString::fromStdString(name + ".korvane"));
+  };
+  KorvaneApp& a = make();
+  const std::string refused = "L'import du pack a échoué :\npack.json a plus de 1 000 niveaux imbriqués.";
+  for (const auto& [name, field] : std::vector<std::pair<std::string, std::string>>{
+           {"abime", std::string(100000, '[') + std::string(100000, ']')},
+           {"trop", testing::nested_lists(deepest).dump()}}) {
+    SCOPED_TRACE(name);
+    chosen_file = pack_of(name, field);
+    a.import_cards();
+    EXPECT_EQ(last_box_text().toStdString(), refused);
+    EXPECT_FALSE(a.state->data.contains("Profond"));
+  }
+  chosen_file = pack_of("juste", testing::nested_lists(deepest - 1).dump());
+  a.import_cards();
+  EXPECT_EQ(last_box_text(), "✅ 1 fiche(s) ajoutée(s) dans « Profond »");
+  a.state->flush_data();
+  app.reset();
+
+  boxes.clear();
+  KorvaneApp& next = make();
+  EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+  FicheListRef list = next.state->data.get("Profond");
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->size(), 1u);
+  EXPECT_EQ((*list)[0]->at("question"), "juste");
+  EXPECT_EQ(json_depth(*(*list)[0]), deepest);
 }
 
 // The entries of a module menu as paths of labels ("Médecine / Anatomie / …"), current marks left
@@ -321,6 +363,15 @@ TEST_F(PackImportTest, SignedPackIsShownThenInstalledThenUpdated) {
   EXPECT_TRUE(boxes[boxes.size() - 2].text.endsWith("Mettre à jour ce pack (1.0 → 2.0) ?"));
   EXPECT_EQ(last_box_text(), "✅ Pack « Pack cardio » installé : 2 module(s), 4 fiche(s).");
 
+  // The same version again is no update: it is offered as a reinstall.
+  chosen_file = pack("cardio2bis.korvane", v2);
+  a.import_cards();
+  EXPECT_TRUE(
+      boxes[boxes.size() - 2].text.endsWith("Ce pack est déjà installé dans cette version. Le réinstaller ?"))
+      << boxes[boxes.size() - 2].text.toStdString();
+  EXPECT_EQ(boxes[boxes.size() - 2].yes_caption, "Réinstaller");
+  EXPECT_EQ(last_box_text(), "✅ Pack « Pack cardio » installé : 2 module(s), 4 fiche(s).");
+
   // Declined: nothing changes.
   answer_yes = false;
   const size_t before = boxes.size();
@@ -336,7 +387,7 @@ TEST_F(PackImportTest, ForeignSignatureIsRefusedAndAClashIsNamed) {
   chosen_file = pack("autre.korvane", cardio("1.0"), &stranger);
   answer_yes = true;
   a.import_cards();
-  EXPECT_EQ(last_box_text(), QString(packs::INSTALL_REFUSED) + "\nsignature invalide.");
+  EXPECT_EQ(last_box_text(), QString(packs::FOREIGN_SIGNATURE) + "\nsignature invalide.");
   EXPECT_FALSE(std::filesystem::exists(data_file("packs/cardio.korvane")));
 
   add_module("ECG > Rythmes", {{{"question", "à moi"}}}, false);
