@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/ai/errors.h"
+#include "core/ai/settings.h"
 #include "core/text/codepoints.h"
 
 namespace korvane {
@@ -157,6 +158,38 @@ std::string _short(const std::exception& err) {
   line += message.hasMatch() ? message.captured(1).toStdString()
                              : text::to_utf8(text::to_u32(folded).substr(0, 180));
   return line;
+}
+
+std::string _failure_text(const std::exception& err, const std::string& name) {
+  if (const auto* told = dynamic_cast<const AIServiceFailure*>(&err)) return told->message();
+  if (_offline(err)) return std::string(OFFLINE_MESSAGE);
+  if (_bad_key(err)) return name + " refuse la clé (clé invalide, expirée ou désactivée).";
+  if (is<UnreadableReply>(err)) return "La réponse de " + name + " est illisible.";
+  if (const auto* net = dynamic_cast<const NetworkFailure*>(&err))
+    return net->outcome == HttpOutcome::timeout ? name + " n'a pas répondu à temps."
+                                                : name + " est injoignable (connexion refusée ou coupée).";
+  if (const auto* status = dynamic_cast<const StatusFailure*>(&err)) {
+    const bool overload =
+        status->status == 429 || status->status == 503 ||
+        contains_any(upper(_raw(err)),
+                     std::array<std::string_view, 3>{"RESOURCE_EXHAUSTED", "UNAVAILABLE", "OVERLOADED"});
+    if (overload) return {};
+    return "Le service " + name + " a échoué (erreur " + std::to_string(status->status) + ").";
+  }
+  if (_busy(err)) return {};
+  return "Le service " + name + " a échoué.";
+}
+
+void FailureTally::note(const std::string& told) {
+  if (told.empty())
+    overloaded = true;
+  else if (failure.empty())
+    failure = told;
+}
+
+void FailureTally::raise(const std::string& busy_message, const std::string& detail, double wait) const {
+  if (!overloaded && !failure.empty()) throw AIServiceFailure(failure, detail, wait);
+  throw GeminiBusy(busy_message, detail, wait);
 }
 
 std::string without_secret(std::string text, const std::string& secret) {

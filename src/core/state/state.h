@@ -282,8 +282,13 @@ class AppState : public QObject {
   // Every way into a session (today's review, studying ahead) takes this one pool.
   FicheList review_pool(std::string_view module) const;
   FicheList due_in(const FicheList& fiches, std::string_view module, std::string_view today = {}) const;
+  // due_in over fiches_tree(module), without gathering the tree first.
+  FicheList due_in_tree(std::string_view module, std::string_view today = {}) const;
   // Each card with the module due_in judges it with, in the order given.
   std::vector<ModuleCard> judged_with(const FicheList& fiches, std::string_view module) const;
+  // The name of the module judged_with pairs each card with, pointing into the collection or at
+  // `module`.
+  std::vector<const std::string*> homes_of(const FicheList& fiches, const std::string& module) const;
 
   // Studying ahead, and spreading cards that come back into review. spread_due returns the number
   // of days its cards now fill (0 when nothing moved) and saves the cards when `parent` is given
