@@ -136,9 +136,8 @@ TEST_F(PackController, PackCardMenusOfferOnlyWhatCanBeDone) {
         "⏸️  Retirer 1 fiche de la révision FSRS"},
        {"📋  Copier 1 fiche vers mes fiches…"}},
       {"Mes fiches",
-       {"👁  Ouvrir", "✏  Modifier", "---", "📋  Copier 1 fiche vers…",
-        "➡️  Déplacer 1 fiche vers…", "---", "⏸️  Retirer 1 fiche de la révision FSRS",
-        "---", "🗑  Supprimer 1 fiche"},
+       {"👁  Ouvrir", "✏  Modifier", "---", "📋  Copier 1 fiche vers…", "➡️  Déplacer 1 fiche vers…",
+        "---", "⏸️  Retirer 1 fiche de la révision FSRS", "---", "🗑  Supprimer 1 fiche"},
        {"📋  Copier 1 fiche vers…", "➡️  Déplacer 1 fiche vers…"}},
   };
   for (const Case& c : cases) {
