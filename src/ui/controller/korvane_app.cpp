@@ -39,6 +39,7 @@
 #include "ui/kit/anim.h"
 #include "ui/kit/applink.h"
 #include "ui/kit/theme.h"
+#include "ui/kit/wheel_guard.h"
 #include "ui/kit/widgets.h"
 #include "ui/review/qcm_view.h"
 
@@ -245,6 +246,7 @@ KorvaneApp::KorvaneApp(QApplication& qapp_ref, Mark mark, std::optional<Controll
   set_app_of(window.get(), link_.get());
   plug_annotation(*this);
   music->set_timer_parent(window.get());
+  guard_wheel(*qapp);
   apply_theme();
   mark("  · fenêtre + thème");
 
