@@ -344,8 +344,11 @@ QWidget* CardView::_build_standard() {
   if (!show_answer) {
     // While the question is read, the answer is measured for those widths and for the masked line's:
     // turning the card then lays it out without measuring it again.
-    QTimer::singleShot(0, _answer_text, [this, widths = answer_widths] {
-      auto* answer = dynamic_cast<RichLabel*>(_answer_text.data());
+    // The view is the timer's owner: a label handed to deleteLater with its page may outlive the
+    // view, and the measure must then find nothing to run on.
+    QTimer::singleShot(0, this, [this, label = _answer_text, widths = answer_widths] {
+      if (!label || label != _answer_text) return;
+      auto* answer = dynamic_cast<RichLabel*>(label.data());
       if (!answer || show_answer || !_masked) return;
       std::vector<int> at = widths;
       if (std::find(at.begin(), at.end(), _masked->width()) == at.end()) at.push_back(_masked->width());
@@ -442,10 +445,11 @@ void CardView::show_face_text(QLabel* text) {
   // On a panel on screen the label appears in the next event round, as a label just added to a
   // layout does: one layout pass then takes it with whatever else this round changed (the grade
   // row), where showing it now would lay the whole window out at once and again afterwards.
+  // The view owns the call: the label may outlive it on its way to deleteLater with its page.
   QMetaObject::invokeMethod(
-      text,
-      [this, text] {
-        if (text != (show_answer ? _answer_text : _masked)) return;
+      this,
+      [this, text = QPointer<QLabel>(text)] {
+        if (!text || text != (show_answer ? _answer_text : _masked)) return;
         text->show();
         // A widget shown asks to be painted in the round after the next repaint, which then paints
         // the label a second time with the same pixels: it is asked for in the next repaint instead.

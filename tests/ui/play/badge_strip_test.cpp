@@ -68,10 +68,10 @@ TEST_F(Strip, CompactFormCountsTheOtherBadges) {
   const Json all = {{"s7", "x"}, {"s30", "x"}, {"s90", "x"}, {"s180", "x"}, {"s365", "x"}, {"s730", "x"}};
   const Case cases[] = {
       {Json::object(), {"7 j", "🏅"}, "Voir tous les badges à gagner"},
-      {all, {"2 ans", "🏅 +5"}, "5 autre(s) badge(s) gagné(s) · cliquez pour voir tous vos badges"},
+      {all, {"2 ans", "🏅 +5"}, "5 autres badges gagnés · cliquez pour voir tous vos badges"},
       {{{"s7", "x"}, {"s30", "x"}, {"s90", "x"}, {"patte_or", "x"}},
        {"3 m", "6 m", "🏅 +3"},
-       "3 autre(s) badge(s) gagné(s) · cliquez pour voir tous vos badges"},
+       "3 autres badges gagnés · cliquez pour voir tous vos badges"},
   };
   for (const Case& c : cases) {
     st->config["badges"] = c.earned;
@@ -178,6 +178,17 @@ TEST_F(Strip, AnnounceNamesTheLastBadgeAndCountsTheOthers) {
   sounds.clear();
   badges::announce(host, {});
   EXPECT_TRUE(sounds.empty());
+}
+
+// Drawn once and then laid as a picture, the strip still shows a new streak after its refresh.
+TEST_F(Strip, ARefreshedStripShowsItsNewState) {
+  BadgeStrip s(host);
+  const QImage before = s.grab().toImage();
+  EXPECT_EQ(s.grab().toImage(), before);
+  reviewed(-2, 0);
+  EXPECT_EQ(s.grab().toImage(), before) << "nothing is read again until the owner refreshes";
+  s.refresh();
+  EXPECT_NE(s.grab().toImage(), before);
 }
 
 }  // namespace
