@@ -2,7 +2,8 @@
 //
 //   bench_module_view [--benchmark_...]
 //
-// Search: one query over a 20,000-card module (must stay under 30 ms). Document: building the
+// Search: one query over a 20,000-card module (must stay under 30 ms), the first one included,
+// which reads every card's searchable text (goal_ms beside it). Document: building the
 // HTML of one 400-card page and laying it out in the view (under 250 ms). Crop: one repaint of the
 // canvas while dragging over a 6000 × 4000 picture (under 5 ms; the scaled pixmap is reused).
 #include <benchmark/benchmark.h>
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QTextBrowser>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,16 +49,22 @@ void BM_Search(benchmark::State& state) {
   korvane::filter_cards(cards, QStringLiteral("valve"), &cache);
   for (auto _ : state)
     benchmark::DoNotOptimize(korvane::filter_cards(cards, QStringLiteral("valve 1234"), &cache));
+  state.counters["goal_ms"] = 30;
 }
 
 // Reading every card's searchable text, which the window does once it stands (before the first
 // query's delay has run out), so that no query pays for it.
+// The cache is let go when the window closes, not when it searches: its freeing is left out.
 void BM_FirstSearch(benchmark::State& state) {
   const auto& cards = module_cards();
   for (auto _ : state) {
-    korvane::HaystackCache cache;
-    benchmark::DoNotOptimize(korvane::filter_cards(cards, QStringLiteral("valve 1234"), &cache));
+    auto cache = std::make_unique<korvane::HaystackCache>();
+    benchmark::DoNotOptimize(korvane::filter_cards(cards, QStringLiteral("valve 1234"), cache.get()));
+    state.PauseTiming();
+    cache.reset();
+    state.ResumeTiming();
   }
+  state.counters["goal_ms"] = 30;
 }
 
 void BM_DocumentPage(benchmark::State& state) {

@@ -13,7 +13,13 @@
 //                     changed in place and named, so that only its block of the file is serialised
 //                     again and the kept bytes of the others are reused. After the runs, the file
 //                     on disk is checked against a whole serialisation (the bench aborts if they
-//                     differ).
+//                     differ): the later saves of a session.
+//   BM_FirstSaveAfterLoad the same delayed save after one grade, but the first one of a state just
+//                     read from that folder (the reading is not timed): the cards file's bytes kept
+//                     from the reading stand for every card the grade left alone. Before they were
+//                     kept, this save serialised the whole collection, as BM_DelayedSave does. The
+//                     file written is checked against a whole serialisation too. Goal: under 20 ms
+//                     at 200,000 cards.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -180,18 +186,54 @@ void BM_SaveAfterGrade(benchmark::State& st) {
   }
 }
 
+void BM_FirstSaveAfterLoad(benchmark::State& st) {
+  Bench& b = bench_for(int(st.range(0)));
+  const auto timer = std::make_shared<korvane::ManualOneShotTimer>();
+  bool same = true;
+  for (auto _ : st) {
+    st.PauseTiming();
+    korvane::AppStateOptions o;
+    o.data_dir = b.dir.path().toStdString();
+    o.save_timer = timer;
+    auto loaded = std::make_unique<korvane::AppState>(o);
+    const korvane::FicheRef& graded = loaded->data.entries()[st.iterations() % MODULES].second->front();
+    (*graded)["interval"] = graded->value("interval", 0) + 1;
+    (*graded)["revlog"].push_back(Json::array({"2026-01-05", 3, 12}));
+    loaded->save_data_soon(graded);
+    st.ResumeTiming();
+    const auto t0 = std::chrono::steady_clock::now();
+    timer->fire();
+    st.SetIterationTime(seconds_since(t0));
+    st.PauseTiming();
+    loaded->finish_writes();
+    if (loaded->cards_save_failure()) st.SkipWithError("the save failed");
+    std::ifstream in(loaded->data_file(), std::ios::binary);
+    same = same && std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()) ==
+                       korvane::dump_json(loaded->data);
+    st.ResumeTiming();
+  }
+  if (!same) {
+    std::cerr << "the file after the first save differs from a whole serialisation\n";
+    std::abort();
+  }
+  st.counters["goal_ms"] = 20;
+}
+
 }  // namespace
 
 // Each size's figures side by side, so that the collection is built once per size.
 BENCHMARK(BM_DelayedSave)->Arg(50000)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
 BENCHMARK(BM_SyncSave)->Arg(50000)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
 BENCHMARK(BM_SaveAfterGrade)->Arg(50000)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
+BENCHMARK(BM_FirstSaveAfterLoad)->Arg(50000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_DelayedSave)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
 BENCHMARK(BM_SyncSave)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
 BENCHMARK(BM_SaveAfterGrade)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
+BENCHMARK(BM_FirstSaveAfterLoad)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_DelayedSave)->Arg(200000)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
 BENCHMARK(BM_SyncSave)->Arg(200000)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
 BENCHMARK(BM_SaveAfterGrade)->Arg(200000)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
+BENCHMARK(BM_FirstSaveAfterLoad)->Arg(200000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);

@@ -1,11 +1,14 @@
 // The zen garden: replaying a garden of 40,000 raked points into the sand image (under 500 ms) and
 // one repaint of the sand view with 300 items whose sprites are cached (under 4 ms), as it comes
-// again and after a change of the record.
+// again and after a change of the record (one item moved). Beside them, the repaint after every
+// item changed, which composes the whole view again: what any change cost while a change of the
+// record made the whole picture stale.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QImage>
+#include <functional>
 
 #include "art/zen/items.h"
 #include "core/random/mt19937.h"
@@ -54,38 +57,45 @@ Json garden_with_items() {
   return g;
 }
 
-void BM_PaintWithThreeHundredItems(benchmark::State& state) {
+// Repaints of a 1300 × 832 view of the garden with 300 items, its sprites made by a first paint;
+// `change` runs on the record before each repaint.
+void paint_after(benchmark::State& state, const std::function<void(Json& items, bool away)>& change) {
   Json g = garden_with_items();
   SandView view(g);
   view.resize(1300, 832);
   QImage target(view.size(), QImage::Format_ARGB32_Premultiplied);
   view.render(&target);  // builds the sprites once
+  bool away = false;
   for (auto _ : state) {
+    away = !away;
+    change(g["items"], away);
     view.render(&target);
     benchmark::DoNotOptimize(target.bits());
   }
+}
+
+void BM_PaintWithThreeHundredItems(benchmark::State& state) {
+  paint_after(state, [](Json&, bool) {});
 }
 BENCHMARK(BM_PaintWithThreeHundredItems)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // The same paint when the record changed before it (an item moved back and forth), so that the
-// whole view is composed again from the sand and the cached sprites.
+// view is composed again, from the sand and the cached sprites, where the item was and is.
 void BM_PaintAfterAChangeWithThreeHundredItems(benchmark::State& state) {
-  Json g = garden_with_items();
-  SandView view(g);
-  view.resize(1300, 832);
-  QImage target(view.size(), QImage::Format_ARGB32_Premultiplied);
-  view.render(&target);
-  Json& moved = g["items"][0]["x"];
-  const double x = moved.get<double>();
-  bool away = false;
-  for (auto _ : state) {
-    away = !away;
-    moved = away ? x + 1 : x;
-    view.render(&target);
-    benchmark::DoNotOptimize(target.bits());
-  }
+  const double x = garden_with_items()["items"][0]["x"].get<double>();
+  paint_after(state, [x](Json& items, bool away) { items[0]["x"] = away ? x + 1 : x; });
+  state.counters["goal_ms"] = 4;
 }
 BENCHMARK(BM_PaintAfterAChangeWithThreeHundredItems)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+void BM_PaintAfterEveryItemChangedWithThreeHundredItems(benchmark::State& state) {
+  paint_after(state, [](Json& items, bool away) {
+    for (Json& item : items) item["x"] = item["x"].get<double>() + (away ? 0.5 : -0.5);
+  });
+}
+BENCHMARK(BM_PaintAfterEveryItemChangedWithThreeHundredItems)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 
 }  // namespace
 }  // namespace korvane

@@ -27,6 +27,32 @@ void CardsFileCache::changed_all() {
   changed_.clear();
 }
 
+void CardsFileCache::keep_read(const ModuleCollection& data, std::string_view text, const ListBytes& places) {
+  changed_all();
+  for (const auto& [name, list] : data) {
+    if (!list || list->empty()) continue;
+    const auto found = places.find(list.get());
+    if (found == places.end() || found->second.size() != list->size()) continue;
+    const std::vector<EntryBytes>& at = found->second;
+    Kept& kept = kept_[list.get()];
+    if (kept.list == list) continue;  // a list under two names
+    kept = Kept{list, {}, round_};
+    const size_t n = list->size();
+    kept.blocks.resize((n + BLOCK - 1) / BLOCK);
+    for (size_t b = 0; b < kept.blocks.size(); ++b) {
+      const size_t from = b * BLOCK, to = std::min(n, from + BLOCK);
+      bool as_written = true;
+      for (size_t i = from; i < to && as_written; ++i)
+        as_written = at[i].as_written && (i == from || at[i].begin == at[i - 1].end + 1);
+      if (!as_written) continue;  // written again at the first save
+      Block& block = kept.blocks[b];
+      block.entries.assign(list->begin() + std::ptrdiff_t(from), list->begin() + std::ptrdiff_t(to));
+      block.bytes =
+          std::make_shared<const std::string>(text.substr(at[from].begin, at[to - 1].end - at[from].begin));
+    }
+  }
+}
+
 bool CardsFileCache::still_stands(const Block& block, const FicheList& list, size_t from, size_t to) const {
   if (!block.bytes || block.entries.size() != to - from) return false;
   if (!std::equal(block.entries.begin(), block.entries.end(), list.begin() + std::ptrdiff_t(from)))

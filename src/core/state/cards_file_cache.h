@@ -20,6 +20,7 @@
 
 #include "core/state/save_writer.h"
 #include "core/storage/fiche.h"
+#include "core/storage/json_format.h"
 
 namespace korvane {
 
@@ -35,6 +36,13 @@ class CardsFileCache {
   // the machine has, at most 8). After a failure, nothing named as changed is forgotten.
   FileBytes bytes(const ModuleCollection& data, const std::function<bool(std::string_view)>& leave_out = {},
                   const std::function<void(const FicheRef&)>& before_writing = {}, unsigned threads = 0);
+
+  // Keeps the bytes of the text that the cards of `data` were just read from, `places` telling
+  // where each list's entries stand in it, so that the first save need not write every card again:
+  // a block is kept when each of its entries stands in `text` as the writer writes it, one comma
+  // after the other. What was kept before is dropped. Whatever changes the cards read from then on
+  // is named with changed() or changed_all(), as for bytes written by a save.
+  void keep_read(const ModuleCollection& data, std::string_view text, const ListBytes& places);
 
   // The fields of this card changed in place: the block that holds it is written again.
   void changed(const FicheRef& card);

@@ -51,15 +51,16 @@ void for_each_entry(const ModuleCollection& data, const FicheList* only, Each ea
 
 namespace state_internal {
 
-void LoadFindings::look_at(const FicheList& list) {
+void LoadFindings::look_at(const FicheList& list, const FicheList& completed_cards) {
   FicheList uid, cloze_cards;
   for (const FicheRef& entry : list) {
     if (!is_card(entry)) continue;
     if (lacks_uid(entry)) uid.push_back(entry);
     if (cloze && cloze::may_be_convertible(*entry)) cloze_cards.push_back(entry);
   }
-  if (uid.empty() && cloze_cards.empty()) return;
+  if (uid.empty() && cloze_cards.empty() && completed_cards.empty()) return;
   std::lock_guard lock(mutex);
+  completed.insert(completed.end(), completed_cards.begin(), completed_cards.end());
   lacking_uid.insert(lacking_uid.end(), uid.begin(), uid.end());
   maybe_old_cloze.insert(maybe_old_cloze.end(), cloze_cards.begin(), cloze_cards.end());
 }
@@ -100,10 +101,19 @@ ModuleCollection AppState::_load_data(state_internal::LoadFindings& findings) {
   // Each module's cards are completed and looked at on the thread that read them, while they are
   // still in its cache, rather than in more passes over the whole collection.
   const std::string day = today();
-  auto [cards, problem] = load_collection(path, 0, [&day, &findings](FicheList& list) {
-    normalize_list(list, day);
-    findings.look_at(list);
-  });
+  // The file's bytes are kept for the first save, which then writes again only the cards that
+  // the load completed (and those that change meanwhile), not the whole file.
+  auto [cards, problem] = load_collection(
+      path, 0,
+      [&day, &findings](FicheList& list) {
+        FicheList completed;
+        normalize_list(list, day, &completed);
+        findings.look_at(list, completed);
+      },
+      [this](const ModuleCollection& read, std::string_view text, const ListBytes& places) {
+        cards_cache_.keep_read(read, text, places);
+      });
+  for (const FicheRef& card : findings.completed) cards_cache_.changed(card);
   if (!problem && cards.empty()) {
     // The collection reader takes JSON that is not an object for an empty collection; such a file
     // is no collection of ours and must not be overwritten unseen.

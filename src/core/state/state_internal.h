@@ -44,9 +44,11 @@ struct LoadFindings {
   std::mutex mutex;
   FicheList lacking_uid;
   FicheList maybe_old_cloze;
+  FicheList completed;  // given their missing fields as they were read
 
-  // Looks at one list just read; any number of threads at once.
-  void look_at(const FicheList& list);
+  // Looks at one list just read, whose `completed` cards were given fields; any number of threads
+  // at once.
+  void look_at(const FicheList& list, const FicheList& completed_cards);
 };
 
 }  // namespace korvane::state_internal

@@ -108,6 +108,60 @@ constexpr size_t PARALLEL_WRITE_CARDS = 1300;
 constexpr unsigned MAX_WRITE_THREADS = 8;
 constexpr size_t SHARES_PER_THREAD = 8;
 
+// The shortest text that reads back to the same double, laid out as Python's repr lays it out:
+// plain decimals while the decimal exponent is in [-4, 16), scientific notation outside (which is
+// also to_chars' scientific form: a sign and at least two digits), and ".0" after an integral
+// value; NaN, Infinity and -Infinity as bare words. Writes at q, which has NUMBER_ROOM bytes, and
+// returns the end of what it wrote.
+char* write_floating(char* q, double d) {
+  const auto word = [&q](std::string_view w) {
+    std::memcpy(q, w.data(), w.size());
+    return q + w.size();
+  };
+  if (std::isnan(d)) return word("NaN");
+  if (std::isinf(d)) return d < 0 ? word("-Infinity") : word("Infinity");
+  char buf[NUMBER_ROOM];
+  const char* end = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific).ptr;
+  const char* p = buf;
+  if (*p == '-') *q++ = *p++;
+  const char* e = p + 1;
+  while (*e != 'e') ++e;
+  // The digits are p[0] and, after the point, [p + 2, e).
+  const char* rest = p + 2;
+  const int n = e == p + 1 ? 1 : int(e - rest) + 1;
+  int exp10 = 0;
+  for (const char* x = e + 2; x < end; ++x) exp10 = exp10 * 10 + (*x - '0');
+  if (e[1] == '-') exp10 = -exp10;
+  const int point = exp10 + 1;  // digits before the decimal point
+  if (point <= -4 || point > 16) {
+    std::memcpy(q, p, size_t(end - p));
+    q += end - p;
+  } else if (point <= 0) {
+    *q++ = '0';
+    *q++ = '.';
+    for (int i = 0; i < -point; ++i) *q++ = '0';
+    *q++ = *p;
+    std::memcpy(q, rest, size_t(n - 1));
+    q += n - 1;
+  } else {
+    // point >= 1: the first digit, then point - 1 digits before the decimal point.
+    *q++ = *p;
+    const int before = std::min(point - 1, n - 1);
+    std::memcpy(q, rest, size_t(before));
+    q += before;
+    if (point >= n) {
+      for (int i = n; i < point; ++i) *q++ = '0';
+      *q++ = '.';
+      *q++ = '0';
+    } else {
+      *q++ = '.';
+      std::memcpy(q, rest + before, size_t(n - 1 - before));
+      q += n - 1 - before;
+    }
+  }
+  return q;
+}
+
 class Writer {
  public:
   explicit Writer(std::string& out, JsonLayout layout = {}) : out_(out), layout_(layout) {}
@@ -269,54 +323,9 @@ class Writer {
     out_.done(std::to_chars(q, q + NUMBER_ROOM, n).ptr);
   }
 
-  // The shortest text that reads back to the same double, laid out as Python's repr lays it out:
-  // plain decimals while the decimal exponent is in [-4, 16), scientific notation outside (which is
-  // also to_chars' scientific form: a sign and at least two digits), and ".0" after an integral
-  // value.
   void floating(double d) {
-    if (std::isnan(d)) return word("NaN", 3);
-    if (std::isinf(d)) return d < 0 ? word("-Infinity", 9) : word("Infinity", 8);
-    char buf[NUMBER_ROOM];
-    const char* end = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific).ptr;
     char* q = out_.room(NUMBER_ROOM);
-    const char* p = buf;
-    if (*p == '-') *q++ = *p++;
-    const char* e = p + 1;
-    while (*e != 'e') ++e;
-    // The digits are p[0] and, after the point, [p + 2, e).
-    const char* rest = p + 2;
-    const int n = e == p + 1 ? 1 : int(e - rest) + 1;
-    int exp10 = 0;
-    for (const char* x = e + 2; x < end; ++x) exp10 = exp10 * 10 + (*x - '0');
-    if (e[1] == '-') exp10 = -exp10;
-    const int point = exp10 + 1;  // digits before the decimal point
-    if (point <= -4 || point > 16) {
-      std::memcpy(q, p, size_t(end - p));
-      q += end - p;
-    } else if (point <= 0) {
-      *q++ = '0';
-      *q++ = '.';
-      for (int i = 0; i < -point; ++i) *q++ = '0';
-      *q++ = *p;
-      std::memcpy(q, rest, size_t(n - 1));
-      q += n - 1;
-    } else {
-      // point >= 1: the first digit, then point - 1 digits before the decimal point.
-      *q++ = *p;
-      const int before = std::min(point - 1, n - 1);
-      std::memcpy(q, rest, size_t(before));
-      q += before;
-      if (point >= n) {
-        for (int i = n; i < point; ++i) *q++ = '0';
-        *q++ = '.';
-        *q++ = '0';
-      } else {
-        *q++ = '.';
-        std::memcpy(q, rest + before, size_t(n - 1 - before));
-        q += n - 1 - before;
-      }
-    }
-    out_.done(q);
+    out_.done(write_floating(q, d));
   }
 
   // A quoted text, after `before` when it is not 0 (the comma or brace ahead of a key). The text is
@@ -574,7 +583,8 @@ class Parser {
     return v;
   }
 
-  std::optional<ModuleCollection> collection(const std::function<void(FicheList&)>& each_list = {}) {
+  std::optional<ModuleCollection> collection(const std::function<void(FicheList&)>& each_list = {},
+                                             ListBytes* places = nullptr) {
     skip_ws();
     if (p_ == end_ || *p_ != '{') {
       document();
@@ -591,13 +601,20 @@ class Parser {
         value(1);
         throw Error("Le module « " + name + " » ne contient pas une liste de fiches");
       }
+      std::vector<EntryBytes> spans;
+      if (places) places_ = &spans;
       auto list = card_list();
+      places_ = nullptr;
       if (each_list) each_list(*list);
+      if (places) (*places)[list.get()] = std::move(spans);
       auto [it, inserted] = index.try_emplace(name, entries.size());
-      if (inserted)
+      if (inserted) {
         entries.emplace_back(std::move(name), std::move(list));
-      else
+      } else {
+        // The list let go must leave no place behind: another list may take its address.
+        if (places) places->erase(entries[it->second].second.get());
         entries[it->second].second = std::move(list);
+      }
     });
     finish();
     return data;
@@ -607,7 +624,7 @@ class Parser {
   FicheListRef card_list() {
     ++p_;
     auto list = make_fiche_list();
-    elements(']', [&] { list->push_back(std::make_shared<Fiche>(value(2))); });
+    elements(']', [&] { entry(*list); });
     list->shrink_to_fit();  // a collection is kept for the whole run: no growth slack
     return list;
   }
@@ -654,12 +671,14 @@ class Parser {
     finish();
   }
 
-  // Reads the entries of one part of a list, which must fill it exactly.
-  FicheListRef list_part() {
+  // Reads the entries of one part of a list, which must fill it exactly; their places go to
+  // `places` when given.
+  FicheListRef list_part(std::vector<EntryBytes>* places = nullptr) {
+    places_ = places;
     auto list = make_fiche_list();
     skip_ws();
     while (p_ != end_) {
-      list->push_back(std::make_shared<Fiche>(value(2)));
+      entry(*list);
       skip_ws();
       if (p_ == end_) break;
       if (peek() != ',') fail("« , » ou « ] » attendu");
@@ -672,6 +691,15 @@ class Parser {
   }
 
  private:
+  // One entry of a list, and its place when places are asked for. Whether its bytes are as written
+  // is followed only while reading it: white space around it and the comma after it are the list's.
+  void entry(FicheList& list) {
+    const char* start = p_;
+    as_written_ = true;
+    list.push_back(std::make_shared<Fiche>(value(2)));
+    if (places_) places_->push_back({size_t(start - begin_), size_t(p_ - begin_), as_written_});
+  }
+
   // Steps over one entry of a list without reading it: a container up to its closing bracket, a
   // text up to its closing quote, anything else up to what may follow an entry.
   void skip_entry() {
@@ -719,7 +747,9 @@ class Parser {
   int peek() const { return p_ < end_ ? static_cast<unsigned char>(*p_) : -1; }
 
   void skip_ws() {
+    const char* start = p_;
     while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+    if (p_ != start) as_written_ = false;
   }
 
   void finish() {
@@ -844,6 +874,7 @@ class Parser {
         for (size_t i = base; i < members_.size(); ++i)
           if (members_[i].first == key) {
             members_[i].second = std::move(item);
+            as_written_ = false;
             return;
           }
       }
@@ -854,6 +885,7 @@ class Parser {
       auto [it, inserted] = big.try_emplace(key, members_.size());
       if (!inserted) {
         members_[it->second].second = std::move(item);
+        as_written_ = false;
         return;
       }
     }
@@ -941,6 +973,7 @@ class Parser {
       const char e = *p_++;
       if (const auto i = ESCAPE_LETTERS.find(e); i != std::string_view::npos) {
         out.push_back(ESCAPED_BYTES[i]);
+        if (e == '/') as_written_ = false;  // the writer leaves '/' as it is
         continue;
       }
       if (e != 'u') {
@@ -948,6 +981,10 @@ class Parser {
         fail("échappement inconnu");
       }
       std::uint32_t cp = hex4();
+      // The writer writes \u only for a control character without a letter of its own, in lower case.
+      if (cp >= 0x20 || ESCAPED_BYTES.find(char(cp)) != std::string_view::npos ||
+          std::any_of(p_ - 4, p_, [](char c) { return c >= 'A' && c <= 'F'; }))
+        as_written_ = false;
       if (cp >= 0xDC00 && cp <= 0xDFFF) fail("demi-caractère UTF-16 isolé");
       if (cp >= 0xD800 && cp <= 0xDBFF) {
         if (end_ - p_ < 6 || p_[0] != '\\' || p_[1] != 'u') fail("demi-caractère UTF-16 isolé");
@@ -1029,7 +1066,16 @@ class Parser {
       while (p_ < end_ && *p_ >= '0' && *p_ <= '9') ++p_;
       is_float = true;
     }
-    if (is_float) return parse_double(start, p_);
+    if (is_float) {
+      const double d = parse_double(start, p_);
+      if (as_written_) {
+        char form[NUMBER_ROOM];
+        const char* form_end = write_floating(form, d);
+        if (std::string_view(form, size_t(form_end - form)) != std::string_view(start, size_t(p_ - start)))
+          as_written_ = false;
+      }
+      return d;
+    }
     const char* digits = negative ? start + 1 : start;
     if (int_end - digits <= 19) {  // at most 19 digits always fit in 64 unsigned bits
       std::uint64_t mag = 0;
@@ -1039,6 +1085,7 @@ class Parser {
         if (mag <= int_max) return Json::number_integer_t(mag);
         return Json::number_unsigned_t(mag);
       }
+      if (mag == 0) as_written_ = false;  // "-0" is written "0"
       if (mag <= int_max + 1)
         return mag == int_max + 1 ? std::numeric_limits<std::int64_t>::min() : -Json::number_integer_t(mag);
     } else if (!negative && int_end - digits == 20) {
@@ -1091,6 +1138,8 @@ class Parser {
   std::vector<Json> items_;                        // elements of the arrays being read
   std::vector<std::pair<JsonKey, Json>> members_;  // members of the objects being read
   std::string scratch_;                            // a key with escapes, decoded
+  std::vector<EntryBytes>* places_ = nullptr;      // where the entries read go, when asked for
+  bool as_written_ = true;                         // the entry being read is in the writer's form
 };
 
 // A large cards file is read by several threads, each taking parts of the modules' lists (a whole
@@ -1103,11 +1152,13 @@ class Parser {
 constexpr size_t PARALLEL_READ_BYTES = size_t(1) << 20;
 constexpr unsigned MAX_READ_THREADS = 16;
 
-std::optional<ModuleCollection> parse_collection_in_parallel(
-    std::string_view text, unsigned threads, const std::function<void(FicheList&)>& each_list) {
+std::optional<ModuleCollection> parse_collection_in_parallel(std::string_view text, unsigned threads,
+                                                             const std::function<void(FicheList&)>& each_list,
+                                                             ListBytes* places) {
   struct Part {
     ListPart span;
     FicheListRef list;
+    std::vector<EntryBytes> places;
   };
   std::deque<Part> parts;  // grows at its end only: the parts handed over stay in place
   std::mutex mutex;
@@ -1128,7 +1179,8 @@ std::optional<ModuleCollection> parse_collection_in_parallel(
         part = &parts[next++];
       }
       try {
-        part->list = Parser(text, part->span.begin, part->span.end).list_part();
+        part->list =
+            Parser(text, part->span.begin, part->span.end).list_part(places ? &part->places : nullptr);
         if (each_list) each_list(*part->list);
       } catch (const std::exception&) {
         failed.store(true, std::memory_order_relaxed);
@@ -1153,7 +1205,7 @@ std::optional<ModuleCollection> parse_collection_in_parallel(
     Parser(text).list_parts([&](ListPart&& span) {
       {
         std::lock_guard lock(mutex);
-        parts.push_back({std::move(span), nullptr});
+        parts.push_back({std::move(span), nullptr, {}});
       }
       handed_over.notify_one();
     });
@@ -1172,20 +1224,27 @@ std::optional<ModuleCollection> parse_collection_in_parallel(
     // A module's parts, put together in their order.
     Part& first = parts[k];
     FicheListRef list = std::move(first.list);
+    std::vector<EntryBytes> spans = std::move(first.places);
     size_t end = k + 1;
     while (end < parts.size() && !parts[end].span.first) ++end;
     if (end > k + 1) {
       size_t count = list->size();
       for (size_t j = k + 1; j < end; ++j) count += parts[j].list->size();
       list->reserve(count);
-      for (size_t j = k + 1; j < end; ++j)
+      if (places) spans.reserve(count);
+      for (size_t j = k + 1; j < end; ++j) {
         std::move(parts[j].list->begin(), parts[j].list->end(), std::back_inserter(*list));
+        spans.insert(spans.end(), parts[j].places.begin(), parts[j].places.end());
+      }
     }
+    if (places) (*places)[list.get()] = std::move(spans);
     auto [it, inserted] = index.try_emplace(first.span.name, entries.size());
-    if (inserted)
+    if (inserted) {
       entries.emplace_back(std::move(first.span.name), std::move(list));
-    else
+    } else {
+      if (places) places->erase(entries[it->second].second.get());
       entries[it->second].second = std::move(list);  // a repeated module keeps its last list
+    }
     k = end;
   }
   return data;
@@ -1450,12 +1509,31 @@ bool fits_when_stored(const Json& value, int levels_above) {
   return levels_above + json_depth(value) <= MAX_JSON_DEPTH;
 }
 
+namespace {
+
+std::optional<ModuleCollection> read_collection(std::string_view text, unsigned threads,
+                                                const std::function<void(FicheList&)>& each_list,
+                                                ListBytes* places) {
+  if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, MAX_READ_THREADS);
+  if (threads > 1 && text.size() >= PARALLEL_READ_BYTES) {
+    if (auto data = parse_collection_in_parallel(text, threads, each_list, places)) return data;
+    if (places) places->clear();
+  }
+  return Parser(text).collection(each_list, places);
+}
+
+}  // namespace
+
 std::optional<ModuleCollection> parse_collection(std::string_view text, unsigned threads,
                                                  const std::function<void(FicheList&)>& each_list) {
-  if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, MAX_READ_THREADS);
-  if (threads > 1 && text.size() >= PARALLEL_READ_BYTES)
-    if (auto data = parse_collection_in_parallel(text, threads, each_list)) return data;
-  return Parser(text).collection(each_list);
+  return read_collection(text, threads, each_list, nullptr);
+}
+
+std::optional<ModuleCollection> parse_collection(std::string_view text, unsigned threads,
+                                                 const std::function<void(FicheList&)>& each_list,
+                                                 ListBytes& places) {
+  places.clear();
+  return read_collection(text, threads, each_list, &places);
 }
 
 }  // namespace korvane

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "core/storage/fiche.h"
 
@@ -93,5 +95,19 @@ std::optional<ModuleCollection> parse_collection(std::string_view text);
 // consecutive entries: it then runs on each part, before the parts are put together.
 std::optional<ModuleCollection> parse_collection(std::string_view text, unsigned threads,
                                                  const std::function<void(FicheList&)>& each_list = {});
+
+// Where an entry of a module's list stands in the text it was read from, [begin, end), and whether
+// those bytes are exactly what dump_cards_into writes for the entry as read: no white space, no
+// escape, number form or repeated key that the writer would write otherwise.
+struct EntryBytes {
+  size_t begin = 0, end = 0;
+  bool as_written = false;
+};
+// The places of the entries of every list read, in the list's order.
+using ListBytes = std::unordered_map<const FicheList*, std::vector<EntryBytes>>;
+// The same reading, giving also where the entries of each list of the result stand in `text`.
+std::optional<ModuleCollection> parse_collection(std::string_view text, unsigned threads,
+                                                 const std::function<void(FicheList&)>& each_list,
+                                                 ListBytes& places);
 
 }  // namespace korvane

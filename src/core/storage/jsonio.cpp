@@ -299,10 +299,23 @@ void settle_file_buffers() {
 
 std::pair<ModuleCollection, std::optional<std::string>> load_collection(
     const std::string& path, unsigned threads, const std::function<void(FicheList&)>& each_list) {
+  return load_collection(path, threads, each_list, {});
+}
+
+std::pair<ModuleCollection, std::optional<std::string>> load_collection(
+    const std::string& path, unsigned threads, const std::function<void(FicheList&)>& each_list,
+    const ReadBack& read_back) {
   if (!entry_exists(path)) return {ModuleCollection(), std::nullopt};
   try {
     FileBytes bytes = read_file(path);
-    auto data = parse_collection(bytes.view(), threads, each_list);
+    std::optional<ModuleCollection> data;
+    if (read_back) {
+      ListBytes places;
+      data = parse_collection(bytes.view(), threads, each_list, places);
+      if (data) read_back(*data, bytes.view(), places);
+    } else {
+      data = parse_collection(bytes.view(), threads, each_list);
+    }
     release(std::move(bytes));
     return {data ? std::move(*data) : ModuleCollection(), std::nullopt};
   } catch (const std::exception& e) {

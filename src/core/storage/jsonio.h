@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/storage/fiche.h"
+#include "core/storage/json_format.h"
 
 namespace korvane {
 
@@ -40,6 +41,12 @@ std::pair<ModuleCollection, std::optional<std::string>> load_collection(const st
 void settle_file_buffers();
 std::pair<ModuleCollection, std::optional<std::string>> load_collection(
     const std::string& path, unsigned threads, const std::function<void(FicheList&)>& each_list = {});
+// The same, calling `read_back` once the file is read without fault, before its text is let go: with
+// the collection, the file's text, and where the entries of each list stand in it.
+using ReadBack = std::function<void(const ModuleCollection&, std::string_view text, const ListBytes&)>;
+std::pair<ModuleCollection, std::optional<std::string>> load_collection(
+    const std::string& path, unsigned threads, const std::function<void(FicheList&)>& each_list,
+    const ReadBack& read_back);
 
 // Copies `source` to `target` the way the data files are written (a temporary file, synced, then
 // renamed), so that `target` never holds part of a copy; the copy keeps the permissions and the

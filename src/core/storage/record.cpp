@@ -7,15 +7,18 @@ namespace korvane {
 
 namespace {
 
-void add_missing_legacy_fields(Json& card, const std::string& today) {
-  if (!card.is_object()) return;
+// Whether a field was added.
+bool add_missing_legacy_fields(Json& card, const std::string& today) {
+  if (!card.is_object()) return false;
   // Keys made once: the cards' own keys are then found by the identity of their shared text.
   static const JsonKey interval("interval"), repetition("repetition"), ease("ease"), due_date("due_date");
   const auto& fields = card.get_ref<const Json::object_t&>();
+  const size_t before = fields.size();
   if (fields.find(interval) == fields.end()) card["interval"] = 0;
   if (fields.find(repetition) == fields.end()) card["repetition"] = 0;
   if (fields.find(ease) == fields.end()) card["ease"] = 2.5;
   if (fields.find(due_date) == fields.end()) card["due_date"] = today;
+  return fields.size() != before;
 }
 
 }  // namespace
@@ -33,9 +36,9 @@ FicheRef new_fiche(std::string_view fiche_type, Json fields) {
   return card;
 }
 
-void normalize_list(FicheList& list, const std::string& today) {
+void normalize_list(FicheList& list, const std::string& today, FicheList* completed) {
   for (auto& card : list)
-    if (card) add_missing_legacy_fields(*card, today);
+    if (card && add_missing_legacy_fields(*card, today) && completed) completed->push_back(card);
 }
 
 ModuleCollection& normalize_data(ModuleCollection& data, const std::string& today) {

@@ -20,8 +20,8 @@ FicheRef new_fiche(std::string_view fiche_type, Json fields = Json::object());
 // computer's by default; a caller with a clock of its own passes that clock's day. Returns `data`
 // itself.
 ModuleCollection& normalize_data(ModuleCollection& data, const std::string& today = today_str());
-// The same for the cards of one module's list.
-void normalize_list(FicheList& list, const std::string& today);
+// The same for the cards of one module's list; the cards given fields go to `completed` when given.
+void normalize_list(FicheList& list, const std::string& today, FicheList* completed = nullptr);
 Json& normalize_data(Json& data, const std::string& today = today_str());
 
 // The plain text of a question or answer, as the text unit reads it (core/text/values.h): a text as

@@ -107,14 +107,59 @@ QString fiche_title(const Json& fiche) {
   return has_any_image(fiche) ? IMAGE_MARKER + title : title;
 }
 
+namespace {
+
+// Up to U+00FF, the capitals A-Z, U+00C0-U+00D6 and U+00D8-U+00DE are those that change, each to
+// the character 0x20 further.
+void lower_latin1(char16_t* p, qsizetype n) {
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t c = p[i];
+    if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) p[i] = char16_t(c + 0x20);
+  }
+}
+
+}  // namespace
+
+// Qt's case mapping takes one code point at a time, without looking at its neighbours: lowering
+// the runs apart gives what lowering the whole text gives.
+QString lower_case(QString text) {
+  const qsizetype n = text.size();
+  const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
+  qsizetype first_wide = 0;
+  while (first_wide < n && in[first_wide] < 0x100) ++first_wide;
+  if (first_wide == n) {
+    lower_latin1(reinterpret_cast<char16_t*>(text.data()), n);
+    return text;
+  }
+  QString out;
+  out.reserve(n);
+  for (qsizetype at = 0; at < n;) {
+    const bool wide = in[at] >= 0x100;
+    qsizetype end = at;
+    while (end < n && (in[end] >= 0x100) == wide) ++end;
+    const QStringView run(in + at, end - at);
+    if (wide) {
+      out += run.toString().toLower();
+    } else {
+      const qsizetype from = out.size();
+      out += run;
+      lower_latin1(reinterpret_cast<char16_t*>(out.data()) + from, run.size());
+    }
+    at = end;
+  }
+  return out;
+}
+
 QString fiche_haystack(const Json& fiche) {
   if (text::has_type(fiche, "image_occlusion"))
-    return text::qstr(text::text_form(text::member(fiche, "answer"))).toLower();
+    return lower_case(text::qstr(text::text_form(text::member(fiche, "answer"))));
   QString out = cloze::plain(text::member(fiche, "question"), true);
   out.replace(u'\n', u' ');
-  out += u' ' + field_text(fiche, "reponse");
+  const QString answer = field_text(fiche, "reponse");
+  out.reserve(out.size() + 1 + answer.size());
+  out += u' ' + answer;
   if (text::has_type(fiche, "qcm")) out += u' ' + qcm::haystack(fiche);
-  return out.toLower();
+  return lower_case(std::move(out));
 }
 
 }  // namespace korvane::summaries

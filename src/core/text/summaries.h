@@ -42,5 +42,11 @@ Kind fiche_kind(const Json& fiche);
 
 QString fiche_title(const Json& fiche);
 QString fiche_haystack(const Json& fiche);
+// The text in lower case, exactly as QString::toLower gives it, but quicker on the characters of
+// French texts: those up to U+00FF are lowered here, and only runs of others go through Qt.
+QString lower_case(QString text);
+// The fields fiche_haystack reads: a card whose values there are the same (an absent field counts
+// as null) has the same searchable text.
+inline constexpr const char* HAYSTACK_FIELDS[] = {"type", "question", "reponse", "answer", "choices"};
 
 }  // namespace korvane::summaries

@@ -31,10 +31,28 @@ QString text_of(const Fiche& f, const char* key, const char* fallback = "") {
 }  // namespace
 
 const QString& HaystackCache::get(const FicheRef& fiche) {
+  // The fields found in one pass over the card's members, their keys compared as shared keys.
+  static const auto keys = [] {
+    std::array<JsonKey, std::size(summaries::HAYSTACK_FIELDS)> out;
+    for (size_t i = 0; i < out.size(); ++i) out[i] = JsonKey(summaries::HAYSTACK_FIELDS[i]);
+    return out;
+  }();
+  static const Json none;
+  std::array<const Json*, std::size(summaries::HAYSTACK_FIELDS)> now;
+  now.fill(&none);
+  if (fiche->is_object())
+    for (const auto& [name, value] : fiche->get_ref<const Json::object_t&>())
+      for (size_t i = 0; i < keys.size(); ++i)
+        if (name == keys[i]) now[i] = &value;
   Entry& e = entries_[fiche.get()];
-  if (e.card.lock() != fiche || e.content != *fiche) {
+  const auto same = [&] {
+    for (size_t i = 0; i < now.size(); ++i)
+      if (*now[i] != e.read[i]) return false;
+    return true;
+  };
+  if (e.card.lock() != fiche || !same()) {
     e.card = fiche;
-    e.content = *fiche;
+    for (size_t i = 0; i < now.size(); ++i) e.read[i] = *now[i];
     e.haystack = summaries::fiche_haystack(*fiche);
   }
   return e.haystack;
@@ -48,6 +66,7 @@ std::vector<ModuleCard> filter_cards(const std::vector<ModuleCard>& all, const Q
                                          QRegularExpression::UseUnicodePropertiesOption);
   const QStringList words = q.split(spaces, Qt::SkipEmptyParts);
   std::vector<ModuleCard> out;
+  if (cache) cache->reserve(all.size());
   for (const ModuleCard& pair : all) {
     const QString hay = cache ? cache->get(pair.second) : summaries::fiche_haystack(*pair.second);
     bool all_in = true;

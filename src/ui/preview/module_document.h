@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTextBrowser>
+#include <array>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -15,6 +17,7 @@
 
 #include "core/state/state.h"
 #include "core/storage/fiche.h"
+#include "core/text/summaries.h"
 
 namespace korvane {
 
@@ -28,11 +31,15 @@ inline constexpr int THUMBS_PER_SIDE = 6;
 class HaystackCache {
  public:
   const QString& get(const FicheRef& fiche);
+  // Room for this many cards, ahead of reading them.
+  void reserve(size_t cards) { entries_.reserve(cards); }
 
  private:
+  // The values of the fields the text is made from, as it was made (not the whole card).
+  using Read = std::array<Json, std::size(summaries::HAYSTACK_FIELDS)>;
   struct Entry {
     std::weak_ptr<Fiche> card;  // a new card at a reused address is not taken for the old one
-    Fiche content;
+    Read read;
     QString haystack;
   };
   std::unordered_map<const Fiche*, Entry> entries_;

@@ -85,7 +85,9 @@ ModuleView::ModuleView(const PreviewApp& app_, const std::string& module_)
   // The cards' searchable texts are read once the window stands, before the first keystroke's
   // delay has run out: the first search then costs what every later one does.
   QTimer::singleShot(0, this, [this] {
-    for (const ModuleCard& pair : _all()) haystacks.get(pair.second);
+    const std::vector<ModuleCard> all = _all();
+    haystacks.reserve(all.size());
+    for (const ModuleCard& pair : all) haystacks.get(pair.second);
   });
 }
 

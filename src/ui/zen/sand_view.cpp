@@ -239,20 +239,46 @@ void SandView::mouseReleaseEvent(QMouseEvent*) {
   end_stroke();
 }
 
-size_t SandView::picture_key() const {
-  size_t key = std::hash<uint64_t>()(sand_version_);
-  auto mix = [&key](size_t h) { key ^= h + 0x9e3779b97f4a7c15ULL + (key << 6) + (key >> 2); };
-  mix(std::hash<int>()(width()));
-  mix(std::hash<int>()(height()));
-  mix(std::hash<double>()(devicePixelRatioF()));
+std::vector<SandView::Shown> SandView::shown_items() const {
+  const auto [s, ox, oy] = _frame();
+  std::vector<Shown> out;
   const Json& items = garden["items"];
-  mix(items.size());
+  out.reserve(items.size());
   for (const Json& it : items) {
-    mix(std::hash<std::string>()(it.value("k", std::string())));
-    for (const char* field : {"x", "y", "r"}) mix(std::hash<double>()(it.value(field, 0.0)));
-    mix(std::hash<std::string>()(it.contains("seed") ? it["seed"].dump() : std::string()));
+    Shown shown{it.value("k", std::string()),
+                it.value("x", 0.0),
+                it.value("y", 0.0),
+                it.value("r", 0.0),
+                it.contains("seed") ? it["seed"].dump() : std::string(),
+                {}};
+    const double half = shown.r * zen::SPRITE_PAD;
+    shown.place = QRectF(ox + (shown.x - half) * s, oy + (shown.y - half) * s, 2 * half * s, 2 * half * s)
+                      .adjusted(-2, -2, 2, 2)
+                      .toAlignedRect();
+    out.push_back(std::move(shown));
   }
-  return key;
+  return out;
+}
+
+void SandView::mark_changes() {
+  std::vector<Shown> now = shown_items();
+  if (sand_version_ != shown_sand_ || size() != shown_size_ || devicePixelRatioF() != shown_ratio_) {
+    stale_ = rect();
+    shown_sand_ = sand_version_;
+    shown_size_ = size();
+    shown_ratio_ = devicePixelRatioF();
+  } else {
+    // A pixel shows the sand and the sprites over it in their order: it changes only where an
+    // item of the list, at its place in it, is no longer what it was.
+    for (size_t i = 0; i < std::max(now.size(), shown_.size()); ++i) {
+      const Shown* was = i < shown_.size() ? &shown_[i] : nullptr;
+      const Shown* is = i < now.size() ? &now[i] : nullptr;
+      if (was && is && *was == *is) continue;
+      if (was) stale_ += was->place;
+      if (is) stale_ += is->place;
+    }
+  }
+  shown_ = std::move(now);
 }
 
 void SandView::compose(const QRegion& region) {
@@ -285,11 +311,7 @@ void SandView::paintEvent(QPaintEvent* event) {
   const QRegion region = event->region() & rect();
   if (region.isEmpty()) return;
   if (fit_picture(picture_, *this, QImage::Format_ARGB32_Premultiplied)) stale_ = rect();
-  const size_t key = picture_key();
-  if (key != picture_key_) {
-    stale_ = rect();
-    picture_key_ = key;
-  }
+  mark_changes();
   const QRegion todo = stale_ & region;
   if (!todo.isEmpty()) {
     compose(todo);

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "core/storage/fiche.h"
 
@@ -53,8 +54,19 @@ class SandView : public QWidget {
 
  private:
   void end_stroke();
-  // What the picture shows: the sand's version, the items and the screen resolution.
-  size_t picture_key() const;
+  // What the picture shows of one item, and where (widget pixels, with the margin of its
+  // smoothing): a change of items is composed again only over the places they had and have.
+  struct Shown {
+    std::string kind;
+    double x, y, r;
+    std::string seed;
+    QRect place;
+    bool operator==(const Shown&) const = default;
+  };
+  std::vector<Shown> shown_items() const;
+  // Marks stale what no longer shows the record: all of it when the sand, the size or the
+  // resolution changed, else the places of the items that changed.
+  void mark_changes();
   void compose(const QRegion& region);
   std::optional<QPointF> _last;
   // Index in "ops" of the stroke under way.
@@ -63,9 +75,12 @@ class SandView : public QWidget {
   // Bumped whenever buf is painted on.
   uint64_t sand_version_ = 0;
   QImage picture_;
-  // The part of picture_ that no longer shows the record, and the key it was composed for.
+  // The part of picture_ that no longer shows the record, and what the rest shows.
   QRegion stale_;
-  size_t picture_key_ = 0;
+  uint64_t shown_sand_ = ~uint64_t(0);
+  QSize shown_size_;
+  double shown_ratio_ = 0;
+  std::vector<Shown> shown_;
 };
 
 }  // namespace korvane

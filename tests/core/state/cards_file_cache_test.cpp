@@ -278,5 +278,89 @@ TEST_F(StateTest, TheFinalFlushWritesAnUnnamedChangeInPlace) {
   EXPECT_EQ(read("modules_fiches.json"), dump_json(st->data));
 }
 
+// The bytes kept from a reading stand for a block only when every entry of it stood in the text as
+// the writer writes it: the first save writes again exactly the other blocks and the named card's.
+TEST(CardsFileCache, KeepsTheBlocksReadAsTheyAreWritten) {
+  ModuleCollection data = collection();
+  std::string text = dump_json(data, 1);
+  // One card of the second block of "Cardiologie" read in another form, and one of "Divers".
+  const std::string written = dump_json(*list(data, "Cardiologie")[BLOCK + 7]);
+  text.replace(text.find(written), written.size(), "{ " + written.substr(1));
+  text.replace(text.find("{\"n\":9000"), 5, "{\"n\": ");
+  ListBytes places;
+  const auto read = parse_collection(text, 1, {}, places);
+  ASSERT_TRUE(read);
+  ASSERT_EQ(dump_json(*read, 1), dump_json(data, 1));
+
+  CardsFileCache cache;
+  cache.keep_read(*read, text, places);
+  const FicheRef graded = read->get("Cardiologie")->at(3 * BLOCK + 1);
+  (*graded)["interval"] = 12;
+  cache.changed(graded);
+  std::vector<std::string> rewritten;
+  const std::string first =
+      cache
+          .bytes(
+              *read, {}, [&](const FicheRef& card) { rewritten.push_back(dump_json(*card)); }, 1)
+          .join();
+  EXPECT_EQ(first, dump_json(*read, 1));
+  // The block of the card read otherwise, the graded card's, and "Divers" (one block) whose first
+  // entry had a space in it.
+  ASSERT_EQ(rewritten.size(), 2 * BLOCK + 4);
+  EXPECT_EQ(rewritten[7], dump_json(*read->get("Cardiologie")->at(BLOCK + 7)));
+  EXPECT_EQ(rewritten[BLOCK + 1], dump_json(*graded));
+
+  // A reading replaces what was kept: every block is written again when the text kept nothing.
+  ListBytes none;
+  cache.keep_read(*read, text, none);
+  rewritten.clear();
+  EXPECT_EQ(cache
+                .bytes(
+                    *read, {}, [&](const FicheRef& card) { rewritten.push_back(dump_json(*card)); }, 1)
+                .join(),
+            first);
+  EXPECT_EQ(rewritten.size(), 5 * BLOCK + 100 + 3 + 4);
+}
+
+// Through the state: the first save after the start writes what a whole serialisation writes,
+// whatever form the file read had, and whichever card is graded first, one the reading completed
+// with its missing fields included.
+TEST_F(StateTest, TheFirstSaveAfterALoadWritesWhatAWholeSerialisationWrites) {
+  ModuleCollection saved;
+  saved.set("Anatomie", cards(4, {{"due_date", "2026-01-10"}}));
+  saved.set("Cardiologie", cards(int(2 * BLOCK + 9), {{"due_date", "2026-01-12"}}));
+  saved.set("Rein", cards(3));
+  for (const auto& [name, list] : saved)
+    for (size_t i = 0; i < list->size(); ++i) (*(*list)[i])["uid"] = name.substr(0, 3) + std::to_string(i);
+  std::string text = dump_json(saved);
+  const auto in_other_form = [&text](const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  };
+  in_other_form("\"uid\":\"Car300\"", "\"uid\" : \"Car300\"");  // the second block
+  in_other_form("\"uid\":\"Car5\"", "\"uid\":\"Car\\u0035\"");  // the first block
+  in_other_form("\"ease\":2.5,\"due_date\":\"2026-01-15\",\"uid\":\"Rei1\"",
+                "\"ease\":2.50,\"due_date\":\"2026-01-15\",\"uid\":\"Rei1\"");
+  in_other_form("\"repetition\":0,\"ease\":2.5,\"due_date\":\"2026-01-10\",\"uid\":\"Ana2\"",
+                "\"uid\":\"Ana2\"");  // completed by the reading
+  const struct {
+    const char* module;
+    size_t card;
+  } graded_first[] = {{"Cardiologie", BLOCK + 4}, {"Cardiologie", 5}, {"Rein", 0}, {"Anatomie", 0}};
+  for (const auto& g : graded_first) {
+    write("modules_fiches.json", text);
+    auto st = make();
+    ASSERT_EQ(st->fiches("Cardiologie")->size(), 2 * BLOCK + 9);
+    const FicheRef graded = st->fiches(g.module)->at(g.card);
+    (*graded)["interval"] = 7;
+    st->save_data_soon(graded);
+    timer->fire();
+    st->finish_writes();
+    EXPECT_EQ(read("modules_fiches.json"), dump_json(st->data)) << g.module << " " << g.card;
+    EXPECT_EQ((*st->fiches("Anatomie")->at(2))["repetition"], 0);
+  }
+}
+
 }  // namespace
 }  // namespace korvane::testing

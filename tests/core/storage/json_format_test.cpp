@@ -331,6 +331,90 @@ TEST(JsonFormat, LongListsAreSharedOutByParts) {
   }
 }
 
+// The reader tells, entry by entry, where it stands and whether its bytes are exactly those the
+// writer writes for what was read: whenever it says so they are, and it says so for every entry
+// the writer wrote.
+TEST(JsonFormat, ReadingTellsWhichEntriesStandAsTheWriterWritesThem) {
+  const struct {
+    const char* entry;
+    bool as_written;
+  } cases[] = {
+      {R"({"a":1,"b":"é 🧠","c":[true,false,null],"d":{}})", true},
+      {R"({"ease":2.5,"s":3.0,"x":1e-05,"y":1e+16,"z":-0.0,"n":NaN,"i":-Infinity})", true},
+      {R"({"big":123456789012345678901234567890,"u":18446744073709551615,"m":-9223372036854775808})", true},
+      {R"({"t":"a\nb\t\"\\\u0001\u001f"})", true},
+      {R"("texte seul")", true},
+      {R"(null)", true},
+      {R"({"a": 1})", false},
+      {R"({"a":[1, 2]})", false},
+      {R"({ "a":1})", false},
+      {R"({"ease":2.50})", false},
+      {R"({"s":3})", true},  // an integer stays one
+      {R"({"s":1e2})", false},
+      {R"({"s":1E+16})", false},
+      {R"({"s":0.10})", false},
+      {R"({"s":1e999})", false},
+      {R"({"n":-0})", false},
+      {R"({"t":"\/"})", false},
+      {R"({"t":"\u00e9"})", false},
+      {R"({"t":"\u000a"})", false},
+      {R"({"t":"\u001F"})", false},
+      {R"({"t":"\ud83e\udde0"})", false},
+      {R"({"\u0061":1})", false},
+      {R"({"a":1,"a":2})", false},
+  };
+  // Each case in a list of its own, after and before an entry as written, and the same on several
+  // threads, the text padded past the size they read it from.
+  std::string text = "{";
+  std::vector<std::pair<size_t, size_t>> at;
+  for (const auto& c : cases) {
+    text += (at.empty() ? "\"" : ",\"") + std::to_string(at.size()) + R"(":[{"k":1},)";
+    at.emplace_back(text.size(), 0);
+    text += c.entry;
+    at.back().second = text.size();
+    text += R"(,{"k":2}])";
+  }
+  const size_t small = text.size();
+  text += R"(,"Long":[)";
+  for (int i = 0; i < 40000; ++i) text += (i ? "," : "") + std::string(R"({"question":"Quel nerf ? 🫀"})");
+  text += "]}";
+  for (const std::string& whole : {text.substr(0, small) + "}", text}) {
+    ListBytes places;
+    const auto data = parse_collection(whole, 4, {}, places);
+    ASSERT_TRUE(data);
+    for (size_t k = 0; k < std::size(cases); ++k) {
+      const auto& c = cases[k];
+      const FicheListRef list = data->get(std::to_string(k));
+      const auto& spans = places.at(list.get());
+      ASSERT_EQ(spans.size(), 3u) << c.entry;
+      EXPECT_EQ(spans[1].begin, at[k].first) << c.entry;
+      EXPECT_EQ(spans[1].end, at[k].second) << c.entry;
+      EXPECT_EQ(spans[1].as_written, c.as_written) << c.entry << " in " << whole.size() << " bytes";
+      EXPECT_EQ(dump_json(*list->at(1)) == c.entry, c.as_written) << c.entry;
+      EXPECT_TRUE(spans[0].as_written && spans[2].as_written) << c.entry;
+    }
+  }
+  {
+    ListBytes places;
+    const auto data = parse_collection(text, 4, {}, places);
+    const auto& long_spans = places.at(data->get("Long").get());
+    ASSERT_EQ(long_spans.size(), 40000u);
+    for (size_t i = 1; i < long_spans.size(); ++i)
+      ASSERT_TRUE(long_spans[i].as_written && long_spans[i].begin == long_spans[i - 1].end + 1) << i;
+  }
+  // White space between entries is the list's, not theirs; a repeated module leaves only the places
+  // of the list it keeps.
+  ListBytes places;
+  const auto data = parse_collection(R"({"M":[1],"N":[ {"a":1} ,2],"M":[3]})", 1, {}, places);
+  ASSERT_TRUE(data);
+  ASSERT_EQ(places.size(), 2u);
+  const auto& n = places.at(data->get("N").get());
+  ASSERT_EQ(n.size(), 2u);
+  EXPECT_TRUE(n[0].as_written && n[1].as_written);
+  EXPECT_GT(n[1].begin, n[0].end + 1);
+  EXPECT_EQ(places.at(data->get("M").get()).at(0).begin, 32u);
+}
+
 }  // namespace
 }  // namespace korvane
 

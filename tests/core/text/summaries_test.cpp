@@ -103,6 +103,21 @@ TEST(Summaries, Haystacks) {
   EXPECT_EQ(fiche_haystack(Json::object()), " ");
 }
 
+// Lowering by runs gives what Qt gives for the whole text: every character of the first plane,
+// among Latin-1 neighbours and beside another, and texts where the lowered length changes.
+TEST(Summaries, LowerCaseIsQtsLowerCase) {
+  for (char32_t c = 0; c <= 0xFFFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    const QString one = QString(QChar(char16_t(c)));
+    const QString texts[] = {one, QStringLiteral("Éa") + one + QStringLiteral("ÀZ"),
+                             one + QStringLiteral("Œ") + one + u'Q'};
+    for (const QString& text : texts) ASSERT_EQ(summaries::lower_case(text), text.toLower()) << unsigned(c);
+  }
+  for (const QString& text : {QStringLiteral("CŒUR 🫀 İSTANBUL ΣΑΣ Ⅻ ẞ Ω — « ÉTIOLOGIE »"),
+                              QStringLiteral("𐐀𐐁 Deseret ÀÉ"), QStringLiteral(""), QStringLiteral("déjà")})
+    EXPECT_EQ(summaries::lower_case(text), text.toLower()) << text.toStdString();
+}
+
 TEST(Summaries, ImagesAreResolvedOrDropped) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());

@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QTextDocument>
+#include <functional>
 
 #include "core/review/images.h"
 #include "core/text/richtext.h"
@@ -53,6 +54,46 @@ TEST(PreviewSearch, KeptTextsFollowAnEditedCard) {
   (*all[0].second)["question"] = "poumon";
   EXPECT_TRUE(filter_cards(all, "cœur", &cache).empty());
   EXPECT_EQ(filter_cards(all, "poumon", &cache).size(), 1u);
+
+  // Each field the text is made from is followed; a change elsewhere keeps the text.
+  const struct {
+    const char* name;
+    Json card;
+    std::function<void(Fiche&)> edit;
+    const char* found_after;
+  } edits[] = {
+      {"answer",
+       {{"question", "q"}, {"reponse", "aorte"}},
+       [](Fiche& f) { f["reponse"] = "veine"; },
+       "veine"},
+      {"kind",
+       {{"question", "q"}, {"answer", "masque"}},
+       [](Fiche& f) { f["type"] = "image_occlusion"; },
+       "masque"},
+      {"mask label",
+       {{"type", "image_occlusion"}, {"answer", "os"}},
+       [](Fiche& f) { f["answer"] = "tibia"; },
+       "tibia"},
+      {"choices",
+       {{"type", "qcm"}, {"question", "q"}},
+       [](Fiche& f) {
+         f["choices"] = Json::array({{{"text", "Fémur"}, {"correct", true}}});
+       },
+       "fémur"},
+      {"schedule",
+       {{"question", "nerf"}},
+       [](Fiche& f) {
+         f["revlog"] = Json::array({1, 2});
+       },
+       "nerf"},
+  };
+  for (const auto& e : edits) {
+    const auto one = cards("M", {e.card});
+    HaystackCache kept;
+    filter_cards(one, "x", &kept);
+    e.edit(*one[0].second);
+    EXPECT_EQ(filter_cards(one, e.found_after, &kept).size(), 1u) << e.name;
+  }
 }
 
 TEST_F(Document, PagesTheMoreLineAndTheEmptyDocument) {

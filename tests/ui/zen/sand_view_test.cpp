@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QTest>
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "art/zen/sand.h"
@@ -209,6 +210,64 @@ TEST(SandView, ReplaySkipsWhatItCannotPaintAndSmoothKeepsItems) {
   EXPECT_EQ(sand.garden["items"].size(), 1U);
   sand.view->clear_all();
   EXPECT_TRUE(sand.garden["items"].empty());
+}
+
+// The largest difference of a colour channel between two pictures of one size.
+int worst_difference(const QImage& a, const QImage& b) {
+  int worst = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb u = a.pixel(x, y), v = b.pixel(x, y);
+      worst = std::max({worst, std::abs(qRed(u) - qRed(v)), std::abs(qGreen(u) - qGreen(v)),
+                        std::abs(qBlue(u) - qBlue(v)), std::abs(qAlpha(u) - qAlpha(v))});
+    }
+  return worst;
+}
+
+// A change of the items is composed again only where it shows: after each, the view looks as a
+// new view of the same record does. Composing a part under a clip smooths the scaled sand and the
+// sprites' edges a few levels apart from composing the whole; an item left or missing differs by
+// far more.
+TEST(SandView, AChangeOfTheItemsLooksAsANewViewOfTheRecord) {
+  Sand sand({1300, 832});
+  sand.garden["ops"] = Json::parse(R"([["r",100,100,400,300,700,120]])");
+  for (int i = 0; i < 12; ++i)
+    sand.garden["items"].push_back(Json{{"k", i % 3 ? "pierre" : "mousse"},
+                                        {"x", 100.0 + 60 * i},
+                                        {"y", 200.0 + 15 * (i % 4)},
+                                        {"r", 18.0},
+                                        {"seed", i}});
+  sand.view->replay();
+  const auto picture = [](SandView& view) {
+    QImage out(view.size(), QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    view.render(&out);
+    return out;
+  };
+  picture(*sand.view);
+  const struct {
+    const char* name;
+    std::function<void(Json& items)> change;
+  } changes[] = {
+      {"an item moved", [](Json& items) { items[3]["x"] = 133.5; }},
+      {"an item grown", [](Json& items) { items[5]["r"] = 26.0; }},
+      {"another seed", [](Json& items) { items[0]["seed"] = 77; }},
+      {"another kind", [](Json& items) { items[7]["k"] = "feuille"; }},
+      {"one taken away", [](Json& items) { items.erase(items.begin() + 4); }},
+      {"one laid on top",
+       [](Json& items) {
+         items.push_back(Json{{"k", "pierre"}, {"x", 340.0}, {"y", 210.0}, {"r", 20.0}, {"seed", 3}});
+       }},
+      {"two swapped", [](Json& items) { std::swap(items[1], items[2]); }},
+      {"nothing", [](Json&) {}},
+  };
+  for (const auto& c : changes) {
+    c.change(sand.garden["items"]);
+    Json copy = sand.garden;
+    SandView fresh(copy);
+    fresh.resize(sand.view->size());
+    EXPECT_LE(worst_difference(picture(*sand.view), picture(fresh)), 8) << c.name;
+  }
 }
 
 }  // namespace
