@@ -344,9 +344,12 @@ QWidget* CardView::_build_standard() {
   if (!show_answer) {
     // While the question is read, the answer is measured for those widths and for the masked line's:
     // turning the card then lays it out without measuring it again.
-    QTimer::singleShot(0, _answer_text, [this, widths = answer_widths] {
-      auto* answer = dynamic_cast<RichLabel*>(_answer_text.data());
-      if (!answer || show_answer || !_masked) return;
+    // The view is the timer's context, as the call reads its members: the label may outlive the
+    // view when its page is handed on, and a later page's label is not this one.
+    QPointer<QLabel> measured = _answer_text;
+    QTimer::singleShot(0, this, [this, measured, widths = answer_widths] {
+      auto* answer = dynamic_cast<RichLabel*>(measured.data());
+      if (!answer || answer != _answer_text || show_answer || !_masked) return;
       std::vector<int> at = widths;
       if (std::find(at.begin(), at.end(), _masked->width()) == at.end()) at.push_back(_masked->width());
       answer->measure_ahead(content::to_html(_answer_data), at);
@@ -442,10 +445,12 @@ void CardView::show_face_text(QLabel* text) {
   // On a panel on screen the label appears in the next event round, as a label just added to a
   // layout does: one layout pass then takes it with whatever else this round changed (the grade
   // row), where showing it now would lay the whole window out at once and again afterwards.
+  // Queued on the view, whose members the call reads; the label may go first with its page.
+  QPointer<QLabel> shown = text;
   QMetaObject::invokeMethod(
-      text,
-      [this, text] {
-        if (text != (show_answer ? _answer_text : _masked)) return;
+      this,
+      [this, text = shown] {
+        if (!text || text != (show_answer ? _answer_text : _masked)) return;
         text->show();
         // A widget shown asks to be painted in the round after the next repaint, which then paints
         // the label a second time with the same pixels: it is asked for in the next repaint instead.
