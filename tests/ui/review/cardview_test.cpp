@@ -78,6 +78,37 @@ TEST(CardView, CallsQueuedByAReplacedPageDieWithTheView) {
   }
 }
 
+// Qt queues the showing of a widget put into a shown layout: a page or a panel replaced before
+// that round runs must not come up on its own as a window of its own.
+TEST(CardView, WhatIsReplacedInTheRoundItCameNeverShowsAsAWindow) {
+  auto stray_windows = [](const QWidget& expected) {
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) n += w->isVisible() && w != &expected;
+    return n;
+  };
+  BasicCardHost host;
+  CardView view(host, "#0EA5E9");
+  show_view(view);
+  view.set_card(standard());
+  QPointer<QWidget> first = view._page;
+  view.set_card(standard({{"type", "qcm"}, {"choices", Json::array()}}));
+  // The queued showing runs; the deletions wait, as they do in the program until its loop turns.
+  QApplication::processEvents();
+  ASSERT_TRUE(first);
+  EXPECT_FALSE(first->isVisible());
+
+  auto* lay = new QVBoxLayout;
+  view._lay->addLayout(lay);
+  QPointer<QLabel> label = new QLabel("a");
+  lay->addWidget(label);
+  CardView::_clear(lay);
+  QApplication::processEvents();
+  ASSERT_TRUE(label);
+  EXPECT_FALSE(label->isVisible());
+  EXPECT_EQ(stray_windows(view), 0);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST(CardView, FacesChangeOnlyWhenAsked) {
   BasicCardHost host;
   CardView view(host, "#0EA5E9");
