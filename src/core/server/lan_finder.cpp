@@ -201,7 +201,8 @@ std::vector<LanPeer> LanFinder::peers() {
     heard.swap(shared_->queue);
   }
   for (auto& [key, peer] : heard) {
-    auto it = std::find_if(_peers.begin(), _peers.end(), [&](const auto& p) { return p.first == key; });
+    auto it =
+        std::find_if(_peers.begin(), _peers.end(), [&key = key](const auto& p) { return p.first == key; });
     if (it != _peers.end())
       it->second = std::move(peer);
     else
