@@ -7,7 +7,8 @@ reference's revlog.csv (card_id, review_time, review_rating, review_state, revie
 unless --write-only, runs the reference optimiser when its package is installed and prints its
 time and its log loss on the same reviews, scored by the same forward pass as ours.
 
-usage: fsrs_optimizer_reference.py [--write-only] [folder]   (default folder: /tmp/sollvanta_fsrs)
+usage: fsrs_optimizer_reference.py [--write-only] [--cards N] [folder]   (default folder: /tmp/sollvanta_fsrs)
+With --cards, the log holds N cards (their lengths drawn as usual) instead of about 100,000 reviews.
 """
 import csv
 import math
@@ -42,11 +43,11 @@ def step(w, s, d, t, g):
     return max(s2, S_MIN), clamp(w[7] * d_easy + (1 - w[7]) * d2, 1, 10)
 
 
-def draw_log():
+def draw_log(card_count=None):
     rnd = random.Random(SEED)
     cards, total = [], 0
-    while total < REVIEWS:
-        length = min(rnd.randint(4, 24), REVIEWS - total + 1)
+    while (len(cards) < card_count) if card_count else (total < REVIEWS):
+        length = rnd.randint(4, 24) if card_count else min(rnd.randint(4, 24), REVIEWS - total + 1)
         g = rnd.choices([1, 2, 3, 4], [0.25, 0.1, 0.5, 0.15])[0]
         w = TRUE_W
         s, d = max(w[g - 1], S_MIN), clamp(w[4] - math.exp(w[5] * (g - 1)) + 1, 1, 10)
@@ -121,8 +122,13 @@ def run_reference(cards, folder):
 
 def main():
     args = [a for a in sys.argv[1:] if a != "--write-only"]
+    card_count = None
+    if "--cards" in args:
+        at = args.index("--cards")
+        card_count = int(args[at + 1])
+        del args[at:at + 2]
     folder = args[0] if args else "/tmp/sollvanta_fsrs"
-    cards = draw_log()
+    cards = draw_log(card_count)
     write(cards, folder)
     print(f"{sum(len(c) - 1 for c in cards)} reviews of {len(cards)} cards written to {folder}")
     print(f"log loss of the weights the log was drawn from: {log_loss(cards, TRUE_W):.5f}")

@@ -7,11 +7,16 @@
 // checked (under 10 ms), then from the cache (50 µs); the full check of a 1 GiB pack set beside
 // one SHA-256 pass over the same file (within 1.3 times). An open pack of 5,000 cards and 2,000
 // pictures (300 MB) written beside copying those pictures with cp, and read back beside storing
-// them through ImageStore (within 1.5 times each).
+// them through ImageStore (within 1.5 times each). A memory bomb of 85 million empty cards refused
+// in a process that stays under 2 GB at its peak (the figure is the counter peak_MiB).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -244,8 +249,56 @@ void BM_StoreThosePicturesThroughImageStore(benchmark::State& s) {
   }
 }
 
+// The memory bomb: 85 million empty cards, a 255 MB pack.json in a ZIP of about 250 KB, written
+// by another ZIP writer than ours as it streams.
+std::string bomb_pack(const std::string& dir) {
+  const std::string path = dir + "/bombe.korvane";
+  const std::string script =
+      "import sys,zipfile\n"
+      "z=zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_DEFLATED)\n"
+      "f=z.open('pack.json','w',force_zip64=True)\n"
+      "f.write(b'{\"format\":\"3.0\",\"modules\":{\"M\":[')\n"
+      "chunk=b'{},'*1000000\n"
+      "for _ in range(85): f.write(chunk)\n"
+      "f.write(b'{}]}}')\n"
+      "f.close()\n"
+      "z.close()\n";
+  std::ofstream(dir + "/bombe.py") << script;
+  if (std::system(("python3 '" + dir + "/bombe.py' '" + path + "'").c_str()) != 0) return {};
+  return path;
+}
+
+// Refusing it: the time, and the peak memory of a process that does nothing else (the child's).
+void BM_BombPackRefused(benchmark::State& s) {
+  QTemporaryDir root;
+  const std::string pack = bomb_pack(root.path().toStdString());
+  if (pack.empty()) {
+    s.SkipWithError("python3");
+    return;
+  }
+  long peak_kib = 0;
+  for (auto _ : s) {
+    const pid_t child = fork();
+    if (child == 0) {
+      try {
+        packs::read_open_pack(pack, root.path().toStdString() + "/images");
+      } catch (const packs::PackError&) {
+        _exit(0);
+      }
+      _exit(1);  // read whole: not refused
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) s.SkipWithError("the bomb was not refused");
+    peak_kib = std::max(peak_kib, usage.ru_maxrss);
+  }
+  s.counters["peak_MiB"] = double(peak_kib) / 1024;
+}
+
 }  // namespace
 
+BENCHMARK(BM_BombPackRefused)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_ExportOpenPack)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)

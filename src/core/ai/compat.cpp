@@ -73,19 +73,23 @@ Json _http_json(const std::string& url, const std::string& key, const std::optio
   const HttpResult r = http_request(request);
   switch (r.outcome) {
     case HttpOutcome::ok:
-      return parse_json(r.body);
+      try {
+        return parse_json(r.body);
+      } catch (const Error& e) {
+        throw UnreadableReply(std::string("réponse illisible : ") + e.what());
+      }
     case HttpOutcome::status: {
       const std::string body = without_secret(excerpt(r.body), key);
       if (r.status == 401 || r.status == 403)
         throw AIAuthError(std::string(KEY_MESSAGE), std::to_string(r.status) + " · clé refusée " + body);
-      throw Error(std::to_string(r.status) + " · " + body);
+      throw StatusFailure(std::to_string(r.status) + " · " + body, r.status);
     }
     default: {
       const std::string what = without_secret(r.error, key);
       const NetworkFailure failure(what, r.outcome);
       if (_offline(failure))
         throw AIOffline(std::string(OFFLINE_MESSAGE), "connexion impossible (" + what + ")");
-      throw Error("TIMEOUT · connexion impossible (" + what + ")");
+      throw NetworkFailure("TIMEOUT · connexion impossible (" + what + ")", r.outcome);
     }
   }
 }
@@ -138,6 +142,7 @@ std::string _compat_complete(const std::string& provider, const std::string& key
   std::vector<std::string> errors;
   std::vector<double> waits, resets;
   bool large = false, safety = false;
+  FailureTally tally;
   const auto models = _models_for(provider, key);
   const size_t length = length_of(prompt);
   const double gap = pace_of(provider);
@@ -148,10 +153,12 @@ std::string _compat_complete(const std::string& provider, const std::string& key
       if (_gone.count(slot)) continue;
     }
     if (auto cool = _cool_get(slot)) {
-      if (cool->why == "day")
+      if (cool->why == "day") {
         resets.push_back(cool->reset.value_or(_wall()));
-      else
+      } else {
         waits.push_back(cool->left);
+        tally.note_rest(cool->why);
+      }
       continue;
     }
     {
@@ -172,13 +179,14 @@ std::string _compat_complete(const std::string& provider, const std::string& key
       if (reply.is_object() && reply.contains("choices") && reply["choices"].is_array() &&
           !reply["choices"].empty())
         choice = reply["choices"][0];
-      if (!choice.is_object()) throw Error("réponse sans choix lisible");
+      if (!choice.is_object()) throw UnreadableReply("réponse sans choix lisible");
       std::string text;
       if (choice.contains("message") && !choice["message"].is_null()) {
         const Json& message = choice["message"];
-        if (!message.is_object()) throw Error("réponse sans message lisible");
+        if (!message.is_object()) throw UnreadableReply("réponse sans message lisible");
         if (message.contains("content") && !message["content"].is_null()) {
-          if (!message["content"].is_string()) throw Error("contenu de réponse qui n'est pas un texte");
+          if (!message["content"].is_string())
+            throw UnreadableReply("contenu de réponse qui n'est pas un texte");
           text = message["content"].get<std::string>();
         }
       }
@@ -195,6 +203,7 @@ std::string _compat_complete(const std::string& provider, const std::string& key
       throw;
     } catch (const std::exception& e) {
       const std::string brief = _short(e);
+      const std::string told = _failure_text(e, name);
       errors.push_back(model + " : " + brief);
       _ai_log(name + " " + model + " : " + brief);
       const std::string raw = _raw(e);
@@ -215,24 +224,28 @@ std::string _compat_complete(const std::string& provider, const std::string& key
         const double pause =
             hint && *hint != 0 ? std::min(*hint, 120.0) + 1 : std::max(30.0, _busy_pause(slot));
         if (raw.find("429") != std::string::npos) _slow_down(slot, gap);
-        _cool_set(slot, pause, "busy");
+        _cool_set(slot, pause, FailureTally::rest_reason(told));
         waits.push_back(pause);
-      } else if (raw.find("404") != std::string::npos || raw.find("400") != std::string::npos) {
-        std::lock_guard lock(_ai_lock);
-        _gone.insert(slot);
+        tally.note(told);
+      } else {
+        tally.note(told);
+        if (raw.find("404") != std::string::npos || raw.find("400") != std::string::npos) {
+          std::lock_guard lock(_ai_lock);
+          _gone.insert(slot);
+        }
       }
     }
   }
   std::string detail;
   for (const auto& e : errors) detail += (detail.empty() ? "" : " | ") + e;
   if (!waits.empty())
-    throw GeminiBusy(name + " est surchargé en ce moment.", detail,
-                     *std::min_element(waits.begin(), waits.end()));
+    tally.raise(name + " est surchargé en ce moment.", detail, *std::min_element(waits.begin(), waits.end()));
   if (large) throw AITooLarge(std::string(LARGE_MESSAGE), detail);
   if (!resets.empty())
     throw DayQuota("Quota gratuit de " + name + " atteint pour aujourd'hui.", detail,
                    *std::min_element(resets.begin(), resets.end()));
   if (safety) throw AISafety(std::string(SAFETY_MESSAGE), detail);
+  if (!tally.failure.empty()) throw AIServiceFailure(tally.failure, detail, 60.0);
   throw Error(detail.empty() ? "réponse vide" : detail);
 }
 

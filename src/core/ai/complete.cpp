@@ -58,6 +58,7 @@ std::pair<std::string, std::string> ai_complete(const AIKeys& keys, const std::s
   std::vector<std::pair<std::string, std::string>> errors;
   std::vector<double> waits, resets;
   bool large = false, safety = false;
+  FailureTally tally;
 
   std::vector<std::string> have;
   for (auto id : AI_ORDER)
@@ -89,6 +90,7 @@ std::pair<std::string, std::string> ai_complete(const AIKeys& keys, const std::s
       errors.emplace_back(provider, _short(e));
       const double wait = e.retry_after ? *e.retry_after : 30.0;
       waits.push_back(wait);
+      tally.note(dynamic_cast<const AIServiceFailure*>(&e) ? e.message() : std::string());
       if (provider == "gemini" && prefer_gemini && wait <= GEMINI_PREFER_WAIT) throw;
     } catch (const AITooLarge& e) {
       errors.emplace_back(provider, _short(e));
@@ -102,13 +104,14 @@ std::pair<std::string, std::string> ai_complete(const AIKeys& keys, const std::s
       _ai_log(name_of(provider) + " : " + brief);
       if (_offline(e)) throw AIOffline(std::string(OFFLINE_MESSAGE), brief);
       waits.push_back(60.0);
+      tally.note(_failure_text(e, name_of(provider)));
     }
   }
   std::string detail;
   for (const auto& [provider, text] : errors)
     detail += (detail.empty() ? "• " : "\n• ") + name_of(provider) + " : " + text;
   if (!waits.empty())
-    throw GeminiBusy(std::string(BUSY_MESSAGE), detail, *std::min_element(waits.begin(), waits.end()));
+    tally.raise(std::string(BUSY_MESSAGE), detail, *std::min_element(waits.begin(), waits.end()));
   if (large) throw AITooLarge(std::string(LARGE_MESSAGE), detail);
   if (safety) throw AISafety(std::string(SAFETY_MESSAGE), detail);
   if (!resets.empty())

@@ -30,6 +30,14 @@ class GeminiBusy : public AIError {
   using AIError::AIError;
 };
 
+// The service failed otherwise than by an overload (an error status, a reply that is not what was
+// asked, a connection refused or cut): asked again like an overload, but its message says what
+// happened.
+class AIServiceFailure : public GeminiBusy {
+ public:
+  using GeminiBusy::GeminiBusy;
+};
+
 // The day's quota is used up; `reset_at` is when it comes back (seconds since the epoch).
 class DayQuota : public AIError {
  public:
@@ -65,7 +73,8 @@ class AISafety : public AIError {
 };
 
 // A generation was paused; everything needed to resume is in its saved state. `reason` is one of
-// "day", "busy", "offline", "auth", "stopped"; `resume_at` is when the work can resume.
+// "day", "busy", "offline", "auth", "stopped", or "error" when a part waits on replies that could
+// not be read; `resume_at` is when the work can resume.
 class AIPaused : public AIError {
  public:
   explicit AIPaused(const std::string& message = {}, std::string detail = {}, std::string reason = "busy",

@@ -5,8 +5,10 @@
 #include <array>
 #include <map>
 #include <string_view>
+#include <vector>
 
 #include "core/ai/errors.h"
+#include "core/ai/settings.h"
 #include "core/text/codepoints.h"
 
 namespace korvane {
@@ -158,11 +160,61 @@ std::string _short(const std::exception& err) {
   return line;
 }
 
+std::string _failure_text(const std::exception& err, const std::string& name) {
+  if (const auto* told = dynamic_cast<const AIServiceFailure*>(&err)) return told->message();
+  if (_offline(err)) return std::string(OFFLINE_MESSAGE);
+  if (_bad_key(err)) return name + " refuse la clé (clé invalide, expirée ou désactivée).";
+  if (is<UnreadableReply>(err)) return "La réponse de " + name + " est illisible.";
+  if (const auto* net = dynamic_cast<const NetworkFailure*>(&err))
+    return net->outcome == HttpOutcome::timeout ? name + " n'a pas répondu à temps."
+                                                : name + " est injoignable (connexion refusée ou coupée).";
+  if (const auto* status = dynamic_cast<const StatusFailure*>(&err)) {
+    const bool overload =
+        status->status == 429 || status->status == 503 ||
+        contains_any(upper(_raw(err)),
+                     std::array<std::string_view, 3>{"RESOURCE_EXHAUSTED", "UNAVAILABLE", "OVERLOADED"});
+    if (overload) return {};
+    return "Le service " + name + " a échoué (erreur " + std::to_string(status->status) + ").";
+  }
+  if (_busy(err)) return {};
+  return "Le service " + name + " a échoué.";
+}
+
+void FailureTally::note(const std::string& told) {
+  if (told.empty())
+    overloaded = true;
+  else if (failure.empty())
+    failure = told;
+}
+
+void FailureTally::raise(const std::string& busy_message, const std::string& detail, double wait) const {
+  if (!overloaded && !failure.empty()) throw AIServiceFailure(failure, detail, wait);
+  throw GeminiBusy(busy_message, detail, wait);
+}
+
 std::string without_secret(std::string text, const std::string& secret) {
   if (secret.empty()) return text;
-  for (size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at))
-    text.erase(at, secret.size());
-  return text;
+  // Every run of the text that is a piece of the key at least this long goes: a reply that echoes
+  // most of a key gives it away as surely as the whole key.
+  const size_t shortest = std::min(SECRET_PIECE, secret.size());
+  // run[j]: how long the text's bytes up to the current one match the key's up to its j-th.
+  std::vector<size_t> run(secret.size() + 1, 0), before(secret.size() + 1, 0);
+  std::vector<bool> masked(text.size(), false);
+  for (size_t i = 0; i < text.size(); ++i) {
+    std::swap(run, before);
+    size_t longest = 0;
+    for (size_t j = 1; j <= secret.size(); ++j) {
+      run[j] = text[i] == secret[j - 1] ? before[j - 1] + 1 : 0;
+      longest = std::max(longest, run[j]);
+    }
+    if (longest >= shortest)
+      for (size_t k = i + 1 - longest; k <= i; ++k) masked[k] = true;
+  }
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i)
+    if (!masked[i]) out += text[i];
+  return out;
 }
 
 }  // namespace korvane

@@ -75,7 +75,13 @@ Json GeminiClient::call(const std::string& method, const std::string& path, cons
   request.body = body;
   request.timeout_ms = timeout_ms_;
   const HttpResult r = http_request(request);
-  if (r.outcome == HttpOutcome::ok) return parse_json(r.body);
+  if (r.outcome == HttpOutcome::ok) {
+    try {
+      return parse_json(r.body);
+    } catch (const Error& e) {
+      throw UnreadableReply(std::string("réponse illisible : ") + e.what());
+    }
+  }
   if (r.outcome == HttpOutcome::status) {
     std::string text = std::to_string(r.status);
     try {
@@ -87,7 +93,7 @@ Json GeminiClient::call(const std::string& method, const std::string& path, cons
     } catch (const Error&) {
       text += ". " + r.body.substr(0, 600);
     }
-    throw Error(without_secret(text, key_));
+    throw StatusFailure(without_secret(text, key_), r.status);
   }
   std::string what = r.outcome == HttpOutcome::timeout ? "Gemini : the request timed out (" + r.error + ")"
                                                        : "connexion impossible (" + r.error + ")";
@@ -207,6 +213,7 @@ std::string _gemini_generate(const GeminiClient& client, const std::string& prom
   std::vector<std::pair<std::string, std::string>> errors;
   std::vector<double> waits, resets;
   bool large = false, other = false;
+  FailureTally tally;
 
   std::vector<std::string> models;
   for (auto m : GEMINI_MODELS)
@@ -230,13 +237,16 @@ std::string _gemini_generate(const GeminiClient& client, const std::string& prom
   if (!extra.empty() && std::find(models.begin(), models.end(), extra) == models.end() && !in_gone(extra))
     models.push_back(extra);
 
+  const std::string key_slot = "gemini:" + kid;
   for (const auto& model : models) {
     const std::string slot = "gemini:" + kid + ":" + model;
     if (auto cool = _cool_get(slot)) {
-      if (cool->why == "day")
+      if (cool->why == "day") {
         resets.push_back(cool->reset.value_or(_wall()));
-      else
+      } else {
         waits.push_back(cool->left);
+        tally.note_rest(cool->why);
+      }
       continue;
     }
     int level = 0;
@@ -245,6 +255,9 @@ std::string _gemini_generate(const GeminiClient& client, const std::string& prom
       if (auto it = _cfg_level.find(model); it != _cfg_level.end()) level = it->second;
     }
     for (;;) {
+      // The key is paced as well as the model: moving on to the next model after a failure waits
+      // its turn like a retry, instead of sending the prompt to every model in the same second.
+      _pace(key_slot, GEMINI_PACE);
       _pace(slot, GEMINI_PACE);
       try {
         const std::string text = _gemini_text(client.generate(model, prompt, _gemini_config(level)));
@@ -265,6 +278,7 @@ std::string _gemini_generate(const GeminiClient& client, const std::string& prom
           continue;
         }
         const std::string brief = _short(e);
+        const std::string told = _failure_text(e, "Gemini");
         errors.emplace_back(model, brief);
         _ai_log("Gemini " + model + " : " + brief);
         if (_offline(e)) throw AIOffline(std::string(OFFLINE_MESSAGE), brief);
@@ -280,17 +294,20 @@ std::string _gemini_generate(const GeminiClient& client, const std::string& prom
           large = true;
         } else if (!_busy(e)) {
           other = true;
+          tally.note(told);
         } else {
+          tally.note(told);
           const auto hint = _wait_hint(e);
           const std::string raw = _raw(e);
           double pause = 0;
           if (raw.find("429") != std::string::npos || raw.find("RESOURCE_EXHAUSTED") != std::string::npos) {
             _slow_down(slot, GEMINI_PACE);
+            _slow_down(key_slot, GEMINI_PACE);
             pause = hint && *hint != 0 ? std::min(*hint, 120.0) + 1 : 60.0;
           } else {
             pause = std::max(hint.value_or(0.0), _busy_pause(slot));
           }
-          _cool_set(slot, pause, "busy");
+          _cool_set(slot, pause, FailureTally::rest_reason(told));
           waits.push_back(pause);
         }
         break;
@@ -300,11 +317,11 @@ std::string _gemini_generate(const GeminiClient& client, const std::string& prom
   std::string detail;
   for (const auto& [model, text] : errors) detail += (detail.empty() ? "• " : "\n• ") + model + " : " + text;
   if (!waits.empty())
-    throw GeminiBusy(std::string(BUSY_MESSAGE), detail, *std::min_element(waits.begin(), waits.end()));
+    tally.raise(std::string(BUSY_MESSAGE), detail, *std::min_element(waits.begin(), waits.end()));
   if (large) throw AITooLarge(std::string(LARGE_MESSAGE), detail);
   if (!resets.empty())
     throw DayQuota(std::string(BUSY_DAY), detail, *std::min_element(resets.begin(), resets.end()));
-  if (other) throw GeminiBusy(std::string(BUSY_MESSAGE), detail, 60.0);
+  if (other) throw AIServiceFailure(tally.failure, detail, 60.0);
   throw AIAuthError(
       "Aucun modèle Gemini n'est accessible avec cette clé pour le moment.\nVérifiez la clé (bouton « "
       "Obtenir une clé "

@@ -18,10 +18,38 @@ using namespace korvane::text;  // the lenient field readers
 
 namespace {
 
+std::string without_final_stop(std::string text) {
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  return text;
+}
+
+// A part whose replies could not be read is not given up: it waits, still to do, for the next run.
+constexpr std::string_view UNREADABLE = "réponse illisible";
+
+bool waits_unread(const Json& job) {
+  return !job.value("done", false) && job.value("skip", std::string()) == UNREADABLE;
+}
+
 Json* first_open(Json& jobs) {
   for (auto& job : jobs)
-    if (!job.value("done", false)) return &job;
+    if (!job.value("done", false) && !waits_unread(job)) return &job;
   return nullptr;
+}
+
+// A new run asks again the parts left waiting on unreadable replies, and those an earlier version
+// set aside for that reason.
+void reopen_unread(Json& st) {
+  for (auto& job : st["jobs"]) {
+    if (!job.is_object() || job.value("skip", std::string()) != UNREADABLE) continue;
+    if (job.value("done", false)) {
+      const long long need =
+          std::max(0LL, whole_field_or_zero(job, "want") - whole_field_or_zero(job, "got"));
+      st["skipped"] = std::max(0LL, whole_field_or_zero(st, "skipped") - need);
+    }
+    job["done"] = false;
+    job["skip"] = "";
+    job["bad"] = 0;
+  }
 }
 
 }  // namespace
@@ -47,6 +75,7 @@ CardBatch ask_ai_cards(const std::string& text_content, const Json& api_key, con
       whole_field_or_zero(st, "length") != (long long)text.size())
     st = new_cards_state(text_content, count, kind);
   const std::string plan_kind = text_form(st["kind"]);
+  reopen_unread(st);
 
   std::set<std::string> seen;
   for (const auto& item : st["cards"]) seen.insert(question_key(item));
@@ -98,7 +127,16 @@ CardBatch ask_ai_cards(const std::string& text_content, const Json& api_key, con
       (*job)["bad"] = bad;
       _ai_log("Réponse illisible (" + std::to_string(bad) +
               ") : " + text::to_utf8(text::to_u32(std::string(e.what())).substr(0, 120)));
-      if (bad >= 2) _split(st, *job, "réponse illisible");
+      if (bad >= 2) {
+        if (_can_split(*job)) {
+          _split(st, *job, std::string(UNREADABLE));
+        } else {
+          (*job)["skip"] = std::string(UNREADABLE);
+          _ai_log("Lot gardé pour un nouvel essai (" + std::string(UNREADABLE) +
+                  ") : " + std::to_string(whole_field_or_zero(*job, "a")) + "-" +
+                  std::to_string(whole_field_or_zero(*job, "b")));
+        }
+      }
       save();
       continue;
     } catch (const AITooLarge&) {
@@ -136,9 +174,13 @@ CardBatch ask_ai_cards(const std::string& text_content, const Json& api_key, con
                         ? *e.retry_after
                         : std::min(60.0, 5.0 * std::pow(2.0, std::min(busy, 4LL)));
       wait = std::max(3.0, wait) + _uniform(0, 2);
+      // A failure that is no overload is told as what it is, in the wait's note as in the pause.
+      const bool failed = dynamic_cast<const AIServiceFailure*>(&e) != nullptr;
       if (_now() + wait - last_progress > GEMINI_MAX_WAIT)
-        pause("busy", "Les IA sont très demandées en ce moment.", _wall() + PAUSE_RETRY, e.detail);
-      report("Gemini est très demandé : nouvel essai dans " + std::to_string((long long)wait) + " s");
+        pause("busy", failed ? e.message() : "Les IA sont très demandées en ce moment.",
+              _wall() + PAUSE_RETRY, e.detail);
+      const std::string head = failed ? without_final_stop(e.message()) : "Gemini est très demandé";
+      report(head + " : nouvel essai dans " + std::to_string((long long)wait) + " s");
       _sleep(wait);
       continue;
     } catch (const Error& e) {
@@ -189,6 +231,8 @@ CardBatch ask_ai_cards(const std::string& text_content, const Json& api_key, con
     report();
   }
 
+  if (std::any_of(st["jobs"].begin(), st["jobs"].end(), waits_unread))
+    pause("error", std::string(UNREADABLE_MESSAGE));
   const Json& cards = st["cards"];
   if (cards.empty()) throw AIError("L'IA n'a proposé aucune fiche utilisable pour ce cours.");
   const auto delivered =

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <typeinfo>
 
 #include "core/ai/pacing.h"
 #include "core/ai/settings.h"
@@ -33,6 +32,24 @@ namespace {
 long long cards_in(const Json& plan) {
   auto it = plan.find("cards");
   return it != plan.end() && it->is_array() ? (long long)it->size() : 0;
+}
+
+// The journal line of a failure that ended a run: its kind in words (a compiler's type name means
+// nothing to whoever reads the journal), its message and the provider's detail.
+std::string journal_line(const std::exception& e) {
+  std::string kind = "erreur interne";
+  std::string detail;
+  if (const auto* ai = dynamic_cast<const AIError*>(&e)) {
+    kind = "erreur de l'IA";
+    detail = ai->detail;
+  } else if (dynamic_cast<const ValueError*>(&e)) {
+    kind = "réponse illisible";
+  } else if (dynamic_cast<const Error*>(&e)) {
+    kind = "erreur";
+  }
+  std::string line = "Génération IA : " + kind + " : " + e.what();
+  if (!detail.empty()) line += " (" + detail + ")";
+  return line;
 }
 
 Json resume_json(const std::optional<double>& at) {
@@ -149,7 +166,7 @@ AIPaused KeyJob::pause_for(const std::exception_ptr& err) const {
   } catch (const AIPaused& pause) {
     return pause;
   } catch (const std::exception& e) {
-    _ai_log("Génération IA : " + std::string(typeid(e).name()) + " : " + e.what());
+    _ai_log(journal_line(e));
     if (got != 0) return AIPaused("Un souci est survenu.", {}, "busy", _wall() + PAUSE_RETRY);
     const std::string msg = e.what();
     return AIPaused(msg.empty() ? "Un souci est survenu." : msg, {}, "error");
@@ -287,10 +304,14 @@ std::string pause_text(const KeyJob& job, bool short_form) {
            "maintenant ».";
   }
   if (r == "busy") {
-    if (short_form) return "Les IA sont très demandées en ce moment.";
+    // The pause says what held the run: an overload, or a failure of the service told in words.
+    const std::string head = job.error && !job.error->message().empty()
+                                 ? job.error->message()
+                                 : "Les IA sont très demandées en ce moment.";
+    if (short_form) return head;
     const std::string when = job.resume_at ? when_text(*job.resume_at) : "bientôt";
-    return "Les IA sont très demandées en ce moment. " + kept + "\nLa génération reprend toute seule " +
-           when + ". Vous pouvez aussi relire tout de suite les fiches prêtes.";
+    return head + " " + kept + "\nLa génération reprend toute seule " + when +
+           ". Vous pouvez aussi relire tout de suite les fiches prêtes.";
   }
   if (r == "stopped") return "Génération en pause. " + kept;
   std::string message = job.error ? job.error->message() : std::string();
@@ -304,6 +325,8 @@ std::string error_text(const std::exception_ptr& err) {
     std::rethrow_exception(err);
   } catch (const AIPaused& e) {
     return e.message();
+  } catch (const AIServiceFailure& e) {
+    return e.message() + "\nRéessayez dans quelques minutes.";
   } catch (const GeminiBusy&) {
     return "Les IA sont toutes très demandées en ce moment.\nRéessayez dans quelques minutes, ou utilisez « "
            "Sans "

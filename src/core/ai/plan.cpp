@@ -52,11 +52,17 @@ Json new_cards_state(std::string_view text, const Json& count_value, const std::
               {"skipped", 0}};
 }
 
+bool _can_split(const Json& job) {
+  const long long need = whole_field_or_zero(job, "want") - whole_field_or_zero(job, "got");
+  const long long a = whole_field_or_zero(job, "a"), b = whole_field_or_zero(job, "b");
+  return need > 0 && whole_field_or_zero(job, "depth") < MAX_SPLIT && b - a >= 2 * MIN_PART_CHARS;
+}
+
 bool _split(Json& st, Json& job, const std::string& why) {
   const long long need = whole_field_or_zero(job, "want") - whole_field_or_zero(job, "got");
   const long long a = whole_field_or_zero(job, "a"), b = whole_field_or_zero(job, "b");
   const long long depth = whole_field_or_zero(job, "depth");
-  if (need <= 0 || depth >= MAX_SPLIT || b - a < 2 * MIN_PART_CHARS) {
+  if (!_can_split(job)) {
     job["done"] = true;
     job["skip"] = why;
     st["skipped"] = whole_field_or_zero(st, "skipped") + std::max(0LL, need);

@@ -20,5 +20,7 @@ Json _job(long long a, long long b, long long want, long long depth = 0);
 // sets it aside with `why` when it is too short, too deep or needs nothing: returns whether it was
 // cut. The part may move in memory: callers look parts up again afterwards.
 bool _split(Json& st, Json& job, const std::string& why);
+// Whether _split would cut the part rather than set it aside.
+bool _can_split(const Json& job);
 
 }  // namespace korvane

@@ -58,6 +58,8 @@ inline constexpr std::string_view OFFLINE_MESSAGE = "Pas de connexion Internet p
 inline constexpr std::string_view KEY_MESSAGE =
     "Votre clé d'IA est refusée (clé invalide, expirée ou désactivée).\nVérifiez-la dans l'Assistant IA "
     "(bouton « Obtenir une clé gratuite »).";
+inline constexpr std::string_view UNREADABLE_MESSAGE =
+    "L'IA a renvoyé des réponses illisibles pour une partie du cours : elle reste à faire.";
 inline constexpr std::string_view SAFETY_MESSAGE =
     "Une partie du cours a été bloquée par le filtre de sécurité de l'IA.";
 inline constexpr std::string_view LARGE_MESSAGE =

@@ -4,13 +4,12 @@
 
 namespace korvane::anki {
 
-Entry::Entry(const QString& field, ImportReport& report) {
-  auto it = SOUND_RE().globalMatch(field);
+Entry::Entry(const QString& field, ImportReport& report) : raw(drop_code(field)) {
+  auto it = SOUND_RE().globalMatch(raw);
   while (it.hasNext()) {
     it.next();
     ++report.sounds_ignored;
   }
-  raw = field;
   raw.remove(SOUND_RE());
   images = extract_images(raw);
   QString without_images = raw;

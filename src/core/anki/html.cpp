@@ -128,7 +128,15 @@ QString decode_references(const QString& s) {
 
 // ---------------------------------------------------------------- HTML to text
 
-PlainText html_to_text(const QString& raw) {
+QString drop_code(const QString& raw) {
+  if (!raw.contains(QLatin1String("<script"), Qt::CaseInsensitive) &&
+      !raw.contains(QLatin1String("<style"), Qt::CaseInsensitive))
+    return raw;
+  return QString(raw).remove(CODE_RE());
+}
+
+PlainText html_to_text(const QString& html) {
+  const QString raw = drop_code(html);
   static const QRegularExpression name_re(QStringLiteral(R"(</?\s*([a-zA-Z0-9]+))"),
                                           QRegularExpression::UseUnicodePropertiesOption);
   QString out;
@@ -154,6 +162,9 @@ PlainText html_to_text(const QString& raw) {
                             name == QLatin1String("tr") || name == QLatin1String("ul") ||
                             name == QLatin1String("ol") || name == QLatin1String("table"))) {
       if (last != '\n') put(QStringLiteral("\n"));
+    } else if (!closing && (name == QLatin1String("td") || name == QLatin1String("th"))) {
+      // Cells of one row stay apart by a space; each row starts its own line (rule above).
+      if (last != '\n' && !last.isSpace()) put(QStringLiteral(" "));
     } else if (!closing && name == QLatin1String("li")) {
       if (last != '\n') put(QStringLiteral("\n"));
       put(QStringLiteral("• "));

@@ -11,6 +11,7 @@
 #include "core/anki/svg.h"
 #include "core/storage/files.h"
 #include "core/storage/record.h"
+#include "core/text/cloze.h"
 
 namespace korvane::anki {
 
@@ -34,6 +35,23 @@ bool is_ioe_row(const QStringList& fields) {
   return false;
 }
 
+// The cloze field in the program's own notation: every hole as "{{word}}" or "{{word::hint}}", its
+// numbers dropped (all holes go on one card) and the holes written inside it read as its word.
+QString own_holes(const QString& source) {
+  const QStringView view(source);
+  QString rewritten;
+  size_t pos = 0;
+  for (const cloze::Hole& h : cloze::find_holes(view)) {
+    rewritten += view.mid(qsizetype(pos), qsizetype(h.start - pos));
+    const QString hint = h.hint ? cloze::pieces_text(view, *h.hint) : QString();
+    rewritten += QStringLiteral("{{") + cloze::pieces_text(view, h.word) +
+                 (hint.isEmpty() ? QString() : QStringLiteral("::") + hint) + QStringLiteral("}}");
+    pos = h.end;
+  }
+  rewritten += view.mid(qsizetype(pos));
+  return rewritten;
+}
+
 }  // namespace
 
 FicheList convert_row(const QStringList& fields, ImportContext& ctx) {
@@ -55,14 +73,22 @@ FicheList convert_row(const QStringList& fields, ImportContext& ctx) {
 
   std::vector<std::unique_ptr<Entry>> owned;
   std::vector<const Entry*> entries;
-  for (const QString& f : fields) {
-    if (f.trimmed().isEmpty()) continue;
-    auto e = std::make_unique<Entry>(f, report);
+  bool first_field_kept = false;
+  for (qsizetype i = 0; i < fields.size(); ++i) {
+    if (fields[i].trimmed().isEmpty()) continue;
+    auto e = std::make_unique<Entry>(fields[i], report);
     if (!e->has_text && e->images.isEmpty()) continue;
+    if (i == 0) first_field_kept = true;
     entries.push_back(e.get());
     owned.push_back(std::move(e));
   }
-  if (entries.empty()) return {};
+  if (entries.empty()) {
+    // A rendered card whose template code was all it held: the row says why it gave nothing.
+    for (const QString& f : fields)
+      if (CODE_RE().match(f).hasMatch())
+        throw Error("ni texte ni image en dehors des scripts et des styles du modèle");
+    return {};
+  }
 
   for (const Entry* e : entries)
     if (IO_RE().match(decode_references(e->raw)).hasMatch()) {
@@ -83,24 +109,15 @@ FicheList convert_row(const QStringList& fields, ImportContext& ctx) {
   if (q_entry) {
     QString source = q_entry->raw;
     source.remove(IMG_TAG_RE());
-    QString rewritten;
-    qsizetype pos = 0;
-    auto it = CLOZE_RE().globalMatch(source);
-    while (it.hasNext()) {
-      auto m = it.next();
-      rewritten += QStringView(source).mid(pos, m.capturedStart(0) - pos);
-      QString hint = m.captured(2);
-      rewritten += QStringLiteral("{{") + m.captured(1) +
-                   (hint.isEmpty() ? QString() : QStringLiteral("::") + hint) + QStringLiteral("}}");
-      pos = m.capturedEnd(0);
-    }
-    rewritten += QStringView(source).mid(pos);
-    PlainText plain = html_to_text(rewritten);
+    PlainText plain = html_to_text(own_holes(source));
     question = Json::object();
     question["text"] = plain.text.toStdString();
     question["styles"] = offsets_to_styles(plain.text, plain.spans);
     type = "cloze";
   } else {
+    // The question is the first field's, where it stands: a later field moved up in its place
+    // would ask the answer.
+    if (!first_field_kept) throw Error("question vide");
     if (entries.front()->has_text) q_entry = entries.front();
     if (q_entry) {
       question = Json::object();

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <set>
 
 #include "core/anki/entities.h"
@@ -72,15 +73,24 @@ std::optional<Json> shape_to_rect(const QString& shape, const std::map<QString, 
     if (it == params.end()) return std::nullopt;
     return read_decimal(it->second);
   };
+  double angle = 0;
+  if (params.count(QStringLiteral("angle"))) {
+    auto a = num("angle");
+    if (!a) return std::nullopt;
+    angle = *a;
+  }
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  bool turns = false;  // polygons come with their points already placed
   if (shape == QLatin1String("rect")) {
     auto l = num("left"), t = num("top"), w = num("width"), h = num("height");
     if (!l || !t || !w || !h) return std::nullopt;
     x1 = *l, y1 = *t, x2 = *l + *w, y2 = *t + *h;
+    turns = true;
   } else if (shape == QLatin1String("ellipse")) {
     auto l = num("left"), t = num("top"), rx = num("rx"), ry = num("ry");
     if (!l || !t || !rx || !ry) return std::nullopt;
     x1 = *l, y1 = *t, x2 = *l + 2 * *rx, y2 = *t + 2 * *ry;
+    turns = true;
   } else if (shape == QLatin1String("polygon")) {
     auto it = params.find(QStringLiteral("points"));
     if (it == params.end()) return std::nullopt;
@@ -106,8 +116,25 @@ std::optional<Json> shape_to_rect(const QString& shape, const std::map<QString, 
     return std::nullopt;
   }
   if (x2 <= x1 || y2 <= y1) return std::nullopt;
-  Rect r{round_half_even(x1 * width, 2), round_half_even(y1 * height, 2), round_half_even(x2 * width, 2),
-         round_half_even(y2 * height, 2)};
+  x1 *= width, x2 *= width, y1 *= height, y2 *= height;
+  if (turns && std::fmod(angle, 360.0) != 0) {
+    // The shape turns about its top-left corner, clockwise on screen (y grows downwards) for a
+    // positive angle in degrees, in pixels of the picture; the mask is the turned shape's box.
+    const double rad = angle * std::numbers::pi / 180.0, c = std::cos(rad), s = std::sin(rad);
+    const double w = x2 - x1, h = y2 - y1;
+    double cx = 0, cy = 0, hx = 0, hy = 0;  // centre of the turned shape, half its box
+    if (shape == QLatin1String("rect")) {
+      hx = (std::abs(w * c) + std::abs(h * s)) / 2;
+      hy = (std::abs(w * s) + std::abs(h * c)) / 2;
+    } else {
+      hx = std::hypot(w / 2 * c, h / 2 * s);
+      hy = std::hypot(w / 2 * s, h / 2 * c);
+    }
+    cx = x1 + w / 2 * c - h / 2 * s;
+    cy = y1 + w / 2 * s + h / 2 * c;
+    x1 = cx - hx, x2 = cx + hx, y1 = cy - hy, y2 = cy + hy;
+  }
+  Rect r{round_half_even(x1, 2), round_half_even(y1, 2), round_half_even(x2, 2), round_half_even(y2, 2)};
   for (double v : r)
     if (!std::isfinite(v)) return std::nullopt;
   return rect_json(r);

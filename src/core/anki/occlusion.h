@@ -33,7 +33,8 @@ PictureInfo read_picture_info(const QString& path);
 
 // "key=value" items of a marker, keys trimmed and lower-cased.
 std::map<QString, QString> io_params(const QString& raw_params);
-// One shape as [x1, y1, x2, y2] in pixels of a width x height picture, or nothing.
+// One shape as [x1, y1, x2, y2] in pixels of a width x height picture, or nothing; a turned shape
+// ("angle") gives the box of the turned shape.
 std::optional<Json> shape_to_rect(const QString& shape, const std::map<QString, QString>& params, int width,
                                   int height);
 // One card per cloze number of a built-in occlusion note; throws Error when it gives none.

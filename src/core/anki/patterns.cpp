@@ -28,9 +28,12 @@ const RE& IMG_SRC_RE() {
   static const RE& re = make(R"re(\bsrc\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s>]+)))re", CI | UCP);
   return re;
 }
+const RE& CODE_RE() {
+  static const RE& re = make(R"(<(script|style)\b[^>]*>.*?(?:</\1\s*>|\z))", CI | DOT_ALL);
+  return re;
+}
 const RE& SOUND_RE() { static const RE& re = make(R"(\[sound:[^\]]*\])", CI | UCP); return re; }
-const RE& CLOZE_RE() { static const RE& re = make(R"(\{\{c\d+::(.*?)(?:::(.*?))?\}\})", DOT_ALL | UCP); return re; }
-const RE& CLOZE_START_RE() { static const RE& re = make(R"(\{\{c\d+::)", UCP); return re; }
+const RE& CLOZE_START_RE() { static const RE& re = make(R"(\{\{c\d+(?:,\d+)*::)", UCP); return re; }
 const RE& IO_RE() {
   static const RE& re = make(R"(\{\{c(\d+)::image-occlusion:([a-z]+):([^}]*)\}\})", CI | UCP);
   return re;

@@ -20,7 +20,8 @@ inline constexpr long long MAX_INDEX_FILES = 300000;
 const QRegularExpression& IMG_TAG_RE();
 const QRegularExpression& IMG_SRC_RE();
 const QRegularExpression& SOUND_RE();
-const QRegularExpression& CLOZE_RE();
+// A <script> or <style> element with its content; one left open runs to the end of the field.
+const QRegularExpression& CODE_RE();
 const QRegularExpression& CLOZE_START_RE();
 const QRegularExpression& IO_RE();
 const QRegularExpression& TOKEN_RE();

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -15,10 +16,13 @@
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <unordered_map>
 
+#include "core/backup/deflate.h"
 #include "core/clock/clock.h"
 #include "core/storage/constants.h"
 #include "core/storage/json_format.h"
+#include "core/storage/jsonio.h"
 #include "core/storage/zip_writer.h"
 
 namespace korvane {
@@ -28,6 +32,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t COPY_BLOCK = 1 << 20;
+// From this size a data file is deflated from the disk by parts instead of read whole first.
+constexpr std::uintmax_t LARGE_DATA_FILE = std::uintmax_t(4) << 20;
 constexpr std::uint64_t MANIFEST_MAX = 1 << 20;
 const char* const IMAGES_PREFIX = "images_stockees/";
 
@@ -58,9 +64,128 @@ std::optional<Json> load_data_file(const BackupFolders& folders, const char* nam
   }
 }
 
+// The card count rule over a cards file read by blocks: each entry is read on its own and
+// dropped, so that the count never holds more than a block and the largest entry, however large
+// the file (a tree of the whole file would take several times its size). Throws Error when the
+// file cannot be read or is not valid JSON.
+class CardCounter {
+ public:
+  explicit CardCounter(int fd) : fd_(fd) {}
+
+  long long count() {
+    if (peek() != '{') return 0;  // a value that is no map holds no module
+    ++pos_;
+    // A repeated module name keeps its last value, as the reader does.
+    std::unordered_map<std::string, long long> modules;
+    if (peek() == '}') {
+      ++pos_;
+    } else {
+      for (;;) {
+        Json name = value();
+        if (!name.is_string() || peek() != ':') fail();
+        ++pos_;
+        long long& n = modules[name.get<std::string>()];
+        n = 0;
+        if (peek() == '[') {
+          ++pos_;
+          if (peek() == ']') {
+            ++pos_;
+          } else {
+            for (;;) {
+              value();
+              ++n;
+              const int c = peek();
+              ++pos_;
+              if (c == ']') break;
+              if (c != ',') fail();
+            }
+          }
+        } else {
+          value();
+        }
+        const int c = peek();
+        ++pos_;
+        if (c == '}') break;
+        if (c != ',') fail();
+      }
+    }
+    if (peek() != -1) fail();
+    long long total = 0;
+    for (const auto& [name, n] : modules) total += n;
+    return total;
+  }
+
+ private:
+  static constexpr size_t BLOCK = size_t(1) << 20;
+
+  [[noreturn]] static void fail() { throw Error("JSON invalide"); }
+
+  // Reads on, dropping what was read already; a value that spans the block doubles it, so that a
+  // large entry is read again only a few times. False at the end of the file.
+  bool more() {
+    if (eof_) return false;
+    buf_.erase(0, pos_);
+    pos_ = 0;
+    const size_t want = std::max(BLOCK, buf_.size());
+    const size_t had = buf_.size();
+    buf_.resize(had + want);
+    ssize_t n;
+    do {
+      n = ::read(fd_, buf_.data() + had, want);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) fail_errno("Lecture impossible de", "modules_fiches.json");
+    buf_.resize(had + size_t(n));
+    eof_ = n == 0;
+    return !eof_;
+  }
+
+  // The next byte after white space, or -1 at the end of the file.
+  int peek() {
+    for (;;) {
+      while (pos_ < buf_.size() &&
+             (buf_[pos_] == ' ' || buf_[pos_] == '\n' || buf_[pos_] == '\r' || buf_[pos_] == '\t'))
+        ++pos_;
+      if (pos_ < buf_.size()) return static_cast<unsigned char>(buf_[pos_]);
+      if (!more()) return -1;
+    }
+  }
+
+  // One value, by the data files' own reader. A value that stops at the end of what is read may
+  // go on beyond it (a number cut in two): it is taken only once something follows it.
+  Json value() {
+    for (;;) {
+      size_t end = 0;
+      try {
+        Json v = parse_json_at(buf_, pos_, end);
+        if (end < buf_.size() || eof_) {
+          pos_ = end;
+          return v;
+        }
+        more();  // at the end of the file, the next round takes the value as it stands
+      } catch (const Error&) {
+        if (!more()) throw;
+      }
+    }
+  }
+
+  int fd_;
+  std::string buf_;
+  size_t pos_ = 0;
+  bool eof_ = false;
+};
+
 long long cards_on_disk(const BackupFolders& folders) {
-  auto data = load_data_file(folders, BACKUP_FILES[0]);
-  return data ? count_cards(*data) : 0;
+  const fs::path file = fs::path(folders.data_dir) / BACKUP_FILES[0];
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  long long n = 0;
+  try {
+    n = CardCounter(fd).count();
+  } catch (const Error&) {
+    n = 0;  // unreadable or not JSON: counts nothing, and the backup goes on
+  }
+  ::close(fd);
+  return n;
 }
 
 bool is_dir_no_link(const fs::path& p) {
@@ -221,11 +346,18 @@ class ArchiveWriter {
       zip_.add_stored_file(name, path, on_done);
       return;
     }
-    std::optional<std::string> bytes = read_small(path);
-    if (!bytes)
-      throw Error("Écriture de l'archive impossible " + tmp_ + " : " + path.string() + " : " +
-                  std::strerror(errno));
-    zip_.add_bytes(name, *bytes, mtime_of(path));
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    if (!ec && size >= LARGE_DATA_FILE) {
+      // A large cards file goes through by parts: only its compressed bytes are ever held.
+      zip_.add_deflated(name, deflate_file_parallel(path.string()), size, mtime_of(path));
+    } else {
+      std::optional<std::string> bytes = read_small(path);
+      if (!bytes)
+        throw Error("Écriture de l'archive impossible " + tmp_ + " : " + path.string() + " : " +
+                    std::strerror(errno));
+      zip_.add_bytes(name, *bytes, mtime_of(path));
+    }
     if (on_done) on_done();
   }
 
@@ -349,9 +481,11 @@ std::optional<std::vector<std::string>> safe_image_parts(const std::string& rel)
   return parts;
 }
 
-// The destination's folder, made level by level inside the image folder; nothing when a level is
-// a link or anything else than a folder, or when the folder reached lies outside the image folder.
-std::optional<fs::path> image_parent(const fs::path& images_canon, const std::vector<std::string>& parts) {
+// The destination's folder, made level by level inside the image folder (each level made is added
+// to `made`); nothing when a level is a link or anything else than a folder, or when the folder
+// reached lies outside the image folder.
+std::optional<fs::path> image_parent(const fs::path& images_canon, const std::vector<std::string>& parts,
+                                     std::vector<fs::path>& made) {
   fs::path dir = images_canon;
   for (size_t k = 0; k + 1 < parts.size(); ++k) {
     dir /= parts[k];
@@ -359,7 +493,9 @@ std::optional<fs::path> image_parent(const fs::path& images_canon, const std::ve
     auto st = fs::symlink_status(dir, ec);
     if (fs::exists(st)) {
       if (!fs::is_directory(st)) return std::nullopt;
-    } else if (::mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) {
+    } else if (::mkdir(dir.c_str(), 0755) == 0) {
+      made.push_back(dir);
+    } else if (errno != EEXIST) {
       fail_errno("Création du dossier impossible", dir.string());
     }
   }
@@ -371,21 +507,34 @@ std::optional<fs::path> image_parent(const fs::path& images_canon, const std::ve
   return canon;
 }
 
-std::string too_big_text(const std::string& name) {
-  return "La sauvegarde contient un élément trop grand (plus de 1 Gio) : « " + name +
-         " ». Restauration refusée.";
+// A size for the student: whole gibioctets, else mébioctets rounded up.
+std::string size_text(std::uint64_t bytes) {
+  constexpr std::uint64_t GIB = std::uint64_t(1) << 30, MIB = std::uint64_t(1) << 20;
+  if (bytes >= GIB && bytes % GIB == 0) return std::to_string(bytes / GIB) + " Gio";
+  return std::to_string((bytes + MIB - 1) / MIB) + " Mio";
 }
 
-// Streams an entry to tmp (created or emptied first, never through a link), at most max bytes,
-// synced and closed.
-void extract_entry(zip_t* z, zip_uint64_t i, const fs::path& tmp, const std::string& name, bool exclusive) {
+std::string too_big_text(const std::string& name, std::uint64_t max) {
+  return "La sauvegarde contient un élément trop grand (plus de " + size_text(max) + ") : « " + name + " ».";
+}
+
+std::string too_much_text(std::uint64_t max) {
+  return "Une fois décompressée, la sauvegarde dépasserait " + size_text(max) + ".";
+}
+
+// What an archive may still write: each entry against its own limit, all of them against the total.
+struct Budget {
+  std::uint64_t entry_max, total_max, used = 0;
+};
+
+// Streams an entry to `to` (created or emptied first, never through a link), synced and closed.
+void extract_entry(zip_t* z, zip_uint64_t i, const fs::path& to, const std::string& name, Budget& budget) {
   zip_file_t* f = zip_fopen_index(z, i, 0);
   if (!f) fail_zip(z, "Lecture de la sauvegarde impossible (" + name + ")");
-  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (exclusive ? O_EXCL : O_TRUNC);
-  int fd = ::open(tmp.c_str(), flags, 0644);
+  int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) {
     zip_fclose(f);
-    fail_errno("Écriture impossible de", tmp.string());
+    fail_errno("Écriture impossible de", to.string());
   }
   std::vector<char> buf(COPY_BLOCK);
   std::uint64_t total = 0;
@@ -395,17 +544,259 @@ void extract_entry(zip_t* z, zip_uint64_t i, const fs::path& tmp, const std::str
       if (n < 0) throw Error("Lecture de la sauvegarde impossible (" + name + ") : " + zip_file_strerror(f));
       if (n == 0) break;
       total += zip_uint64_t(n);
-      if (total > RESTORE_ENTRY_MAX) throw Error(too_big_text(name));
-      write_all(fd, buf.data(), size_t(n), tmp.string());
+      budget.used += zip_uint64_t(n);
+      if (total > budget.entry_max) throw Error(too_big_text(name, budget.entry_max));
+      if (budget.used > budget.total_max) throw Error(too_much_text(budget.total_max));
+      write_all(fd, buf.data(), size_t(n), to.string());
     }
   } catch (...) {
     zip_fclose(f);
     ::close(fd);
-    ::unlink(tmp.c_str());
+    ::unlink(to.c_str());
     throw;
   }
   zip_fclose(f);
-  fsync_close(fd, tmp.string());
+  fsync_close(fd, to.string());
+}
+
+// Why a data file would not be taken by the program's own reader of it, or nothing when it would.
+std::optional<std::string> data_file_problem(const std::string& name, const fs::path& file) {
+  if (name == BACKUP_FILES[0]) {
+    auto [cards, problem] = load_collection(file.string(), 0);
+    if (problem) return problem;
+    if (!cards.empty()) return std::nullopt;
+  }
+  auto [value, error] = load_json(file.string(), Json());
+  if (error) return error;
+  bool expected = name == "tasks.json" ? value.is_array() : value.is_object();
+  if (name == "mes_cours.json") expected = expected && value.contains("cours") && value["cours"].is_array();
+  if (!expected) return std::string("ce n'est pas le contenu attendu pour ce fichier");
+  return std::nullopt;
+}
+
+std::optional<std::uint64_t> disk_free_space(const std::string& folder) {
+  struct statvfs st {};
+  if (::statvfs(folder.c_str(), &st) != 0) return std::nullopt;
+  return std::uint64_t(st.f_bavail) * std::uint64_t(st.f_frsize);
+}
+
+// Room kept free beyond what a restore writes, for the file system's own needs.
+constexpr std::uint64_t RESTORE_SPARE = std::uint64_t(16) << 20;
+
+std::uint64_t size_of(const fs::path& p) {
+  std::error_code ec;
+  auto n = fs::file_size(p, ec);
+  return ec ? 0 : std::uint64_t(n);
+}
+
+bool has_tmp_ending(const fs::path& file) {
+  const std::string fname = file.filename().string();
+  return fname.size() >= 4 && fname.compare(fname.size() - 4, 4, ".tmp") == 0;
+}
+
+// A folder of our own beside the data, removed with everything in it unless kept.
+class Scratch {
+ public:
+  explicit Scratch(const fs::path& data) {
+    std::string pattern = (data / ".restauration_XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+      fail_errno("Création du dossier de travail impossible dans", data.string());
+    dir = pattern;
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  ~Scratch() {
+    if (keep) return;
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+  }
+  fs::path dir;
+  bool keep = false;
+};
+
+// Thrown when a failed restore could not put everything back: its message says where things are.
+class RestoreUnfinished : public Error {
+ public:
+  using Error::Error;
+};
+
+void move_or_fail(const fs::path& from, const fs::path& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) fail_errno("Remplacement impossible de", to.string());
+}
+
+// One entry of the archive, as the restore takes it.
+struct RestoreItem {
+  enum Kind { pass, skip, data_file, image } kind = pass;
+  std::string name;
+  std::vector<std::string> parts;  // an image's folder levels
+  fs::path unpacked;               // where it waits in the scratch folder
+};
+
+// The restore proper, once the archive is known to be a backup: everything is checked, then
+// unpacked into a scratch folder, then put in place, each step undone in reverse when one fails.
+std::string restore_into(zip_t* z, const std::string& path, const BackupProgress& progress,
+                         const BackupFolders& folders, const RestoreLimits& limits) {
+  std::error_code ec;
+  const fs::path data(folders.data_dir);
+  const fs::path images_dir(folders.images_dir);
+  const std::string prefix = IMAGES_PREFIX;
+  const zip_int64_t total = zip_get_num_entries(z, 0);
+
+  // What would be written, from what the archive says of its sizes: nothing is written yet.
+  std::vector<RestoreItem> items(size_t(std::max<zip_int64_t>(total, 0)));
+  std::uint64_t written = 0;
+  for (zip_int64_t i = 0; i < total; ++i) {
+    RestoreItem& item = items[size_t(i)];
+    item.name = entry_name(z, zip_uint64_t(i));
+    zip_stat_t st;
+    const bool sized = zip_stat_index(z, zip_uint64_t(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE);
+    if (sized && st.size > limits.entry_max) throw Error(too_big_text(item.name, limits.entry_max));
+    const bool link_or_dir = is_link_or_dir_entry(z, zip_uint64_t(i));
+    if (std::any_of(BACKUP_FILES.begin(), BACKUP_FILES.end(),
+                    [&](const char* f) { return item.name == f; })) {
+      item.kind = link_or_dir ? RestoreItem::skip : RestoreItem::data_file;
+    } else if (item.name.size() > prefix.size() && item.name.compare(0, prefix.size(), prefix) == 0 &&
+               item.name.back() != '/') {
+      auto parts = safe_image_parts(item.name.substr(prefix.size()));
+      if (!parts || link_or_dir) {
+        item.kind = RestoreItem::skip;
+      } else {
+        fs::path target = images_dir;
+        for (const auto& part : *parts) target /= part;
+        // A picture the image folder already has is neither read nor written.
+        if (!fs::exists(fs::symlink_status(target, ec))) {
+          item.kind = RestoreItem::image;
+          item.parts = std::move(*parts);
+        }
+      }
+    }
+    if ((item.kind == RestoreItem::data_file || item.kind == RestoreItem::image) && sized) written += st.size;
+  }
+  if (written > limits.total_max) throw Error(too_much_text(limits.total_max));
+
+  // The image mirror beside a daily archive: only what the image folder lacks.
+  const fs::path mirror = fs::absolute(path).parent_path() / BACKUP_IMAGES;
+  std::vector<RestoreItem> mirrored;
+  for (const auto& file : walk_files(mirror)) {
+    if (has_tmp_ending(file)) continue;
+    auto parts = safe_image_parts(relative_slash(file, mirror));
+    if (!parts) continue;
+    fs::path target = images_dir;
+    for (const auto& part : *parts) target /= part;
+    if (fs::exists(fs::symlink_status(target, ec))) continue;
+    mirrored.push_back({RestoreItem::image, file.string(), std::move(*parts), {}});
+    written += size_of(file);
+  }
+
+  std::vector<const char*> present;  // the data files there now, copied aside first
+  for (const char* name : BACKUP_FILES)
+    if (fs::is_regular_file(fs::symlink_status(data / name, ec))) {
+      present.push_back(name);
+      written += size_of(data / name);
+    }
+  const auto free_space =
+      limits.free_space ? limits.free_space(data.string()) : disk_free_space(data.string());
+  if (free_space && *free_space < written + RESTORE_SPARE)
+    throw Error("Pas assez de place sur le disque : la restauration demande " +
+                size_text(written + RESTORE_SPARE) + ", il en reste " + size_text(*free_space) + ".");
+
+  // Unpacking into the scratch folder, then reading the data files back as the program will.
+  fs::create_directories(data);
+  Scratch scratch(data);
+  for (const char* sub : {"fichiers", "images", "anciens", "copie"}) fs::create_directory(scratch.dir / sub);
+  Budget budget{limits.entry_max, limits.total_max};
+  for (zip_int64_t i = 0; i < total; ++i) {
+    RestoreItem& item = items[size_t(i)];
+    if (item.kind == RestoreItem::data_file) {
+      item.unpacked = scratch.dir / "fichiers" / item.name;
+      extract_entry(z, zip_uint64_t(i), item.unpacked, item.name, budget);
+    } else if (item.kind == RestoreItem::image) {
+      item.unpacked = scratch.dir / "images" / std::to_string(i);
+      extract_entry(z, zip_uint64_t(i), item.unpacked, item.name, budget);
+    }
+    if (item.kind != RestoreItem::skip && progress && (i + 1) % 20 == 0) progress(i + 1, total);
+  }
+  for (size_t k = 0; k < mirrored.size(); ++k) {
+    mirrored[k].unpacked = scratch.dir / "images" / ("m" + std::to_string(k));
+    copy_into_place(mirrored[k].name, mirrored[k].unpacked, true);
+  }
+  for (const char* name : BACKUP_FILES) {
+    const fs::path unpacked = scratch.dir / "fichiers" / name;
+    if (!fs::exists(unpacked, ec)) continue;
+    if (auto problem = data_file_problem(name, unpacked))
+      throw Error("La sauvegarde contient un fichier illisible, « " + std::string(name) + " » : " + *problem);
+  }
+  for (const char* name : present) copy_into_place(data / name, scratch.dir / "copie" / name, true);
+
+  // Putting everything in place. Each step that has been taken is undone in reverse on a failure.
+  std::vector<std::function<bool()>> undo;
+  auto put_back = [&undo](fs::path from, fs::path to) {
+    undo.push_back([from, to] { return ::rename(from.c_str(), to.c_str()) == 0; });
+  };
+  const fs::path safety = data / ("avant_restauration_" + now_text("yyyy-MM-dd_HHmmss"));
+  try {
+    if (!fs::exists(fs::symlink_status(images_dir, ec))) {
+      fs::create_directories(images_dir);
+      undo.push_back([images_dir] { return ::rmdir(images_dir.c_str()) == 0; });
+    }
+    const fs::path images = fs::canonical(images_dir);
+    auto place_image = [&](const RestoreItem& item) {
+      std::vector<fs::path> made;
+      std::optional<fs::path> parent = image_parent(images, item.parts, made);
+      for (const auto& dir : made) undo.push_back([dir] { return ::rmdir(dir.c_str()) == 0; });
+      if (!parent) return;
+      fs::path target = *parent / item.parts.back();
+      if (rename_no_replace(item.unpacked, target)) put_back(target, item.unpacked);
+    };
+    for (const auto& item : items)
+      if (item.kind == RestoreItem::image) place_image(item);
+    for (const auto& item : mirrored) place_image(item);
+
+    if (!fs::exists(fs::symlink_status(safety, ec))) {
+      move_or_fail(scratch.dir / "copie", safety);
+      put_back(safety, scratch.dir / "copie");
+    } else {
+      // A restore earlier in the same second: its copies make way for these.
+      for (const char* name : present) {
+        if (fs::exists(fs::symlink_status(safety / name, ec))) {
+          move_or_fail(safety / name, scratch.dir / "anciens" / ("copie_" + std::string(name)));
+          put_back(scratch.dir / "anciens" / ("copie_" + std::string(name)), safety / name);
+        }
+        move_or_fail(scratch.dir / "copie" / name, safety / name);
+        put_back(safety / name, scratch.dir / "copie" / name);
+      }
+    }
+
+    for (const char* name : BACKUP_FILES) {
+      const fs::path unpacked = scratch.dir / "fichiers" / name;
+      if (!fs::exists(unpacked, ec)) continue;
+      const fs::path target = data / name;
+      auto st = fs::symlink_status(target, ec);
+      if (fs::exists(st) && !fs::is_directory(st)) {
+        move_or_fail(target, scratch.dir / "anciens" / name);
+        put_back(scratch.dir / "anciens" / name, target);
+      }
+      move_or_fail(unpacked, target);
+      put_back(target, unpacked);
+    }
+  } catch (...) {
+    bool whole = true;
+    for (auto it = undo.rbegin(); it != undo.rend(); ++it) whole = (*it)() && whole;
+    if (!whole) {
+      scratch.keep = true;
+      try {
+        throw;
+      } catch (const std::exception& e) {
+        throw RestoreUnfinished(
+            std::string(e.what()) +
+            "\n\nLa restauration a été arrêtée, mais tout n'a pas pu être remis en place. "
+            "Les anciens fichiers sont dans « " +
+            safety.string() + " » et dans « " + scratch.dir.string() + " ».");
+      }
+    }
+    throw;
+  }
+  return safety.string();
 }
 
 }  // namespace
@@ -465,83 +856,18 @@ Json backup_read_info(const std::string& path) {
 }
 
 std::string backup_restore(const std::string& path, const BackupProgress& progress,
-                           const BackupFolders& folders) {
+                           const BackupFolders& folders, const RestoreLimits& limits) {
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) throw NotABackup();
   ZipPtr z = open_archive(path);
   manifest_of(z.get());
-  const zip_int64_t total = zip_get_num_entries(z.get(), 0);
-  // What the archive says of its sizes is checked before anything is written; the streaming below
-  // holds the same limit against an archive that lies about them.
-  for (zip_int64_t i = 0; i < total; ++i) {
-    zip_stat_t st;
-    if (zip_stat_index(z.get(), zip_uint64_t(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
-        st.size > RESTORE_ENTRY_MAX)
-      throw Error(too_big_text(entry_name(z.get(), zip_uint64_t(i))));
+  try {
+    return restore_into(z.get(), path, progress, folders, limits);
+  } catch (const RestoreUnfinished&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw Error(std::string(e.what()) + "\n\nRestauration annulée : vos fichiers n'ont pas été modifiés.");
   }
-
-  const fs::path data(folders.data_dir);
-  const fs::path safety = data / ("avant_restauration_" + now_text("yyyy-MM-dd_HHmmss"));
-  fs::create_directories(safety);
-  for (const char* name : BACKUP_FILES) {
-    fs::path p = data / name;
-    if (fs::is_regular_file(fs::symlink_status(p, ec))) copy_into_place(p, safety / name, true);
-  }
-
-  fs::create_directories(folders.images_dir);
-  const fs::path images = fs::canonical(folders.images_dir);
-  const std::string prefix = IMAGES_PREFIX;
-  for (zip_int64_t i = 0; i < total; ++i) {
-    const std::string name = entry_name(z.get(), zip_uint64_t(i));
-    const bool data_file =
-        std::any_of(BACKUP_FILES.begin(), BACKUP_FILES.end(), [&](const char* f) { return name == f; });
-    bool skipped = false;
-    if (data_file) {
-      if (is_link_or_dir_entry(z.get(), zip_uint64_t(i))) {
-        skipped = true;
-      } else {
-        fs::path target = data / name;
-        fs::path tmp = target;
-        tmp += ".restore";
-        extract_entry(z.get(), zip_uint64_t(i), tmp, name, false);
-        if (::rename(tmp.c_str(), target.c_str()) != 0)
-          fail_errno("Remplacement impossible de", target.string());
-      }
-    } else if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
-               name.back() != '/') {
-      auto parts = safe_image_parts(name.substr(prefix.size()));
-      std::optional<fs::path> parent;
-      if (parts && !is_link_or_dir_entry(z.get(), zip_uint64_t(i))) parent = image_parent(images, *parts);
-      if (!parent) {
-        skipped = true;
-      } else {
-        fs::path target = *parent / parts->back();
-        if (!fs::exists(fs::symlink_status(target, ec))) {
-          fs::path tmp = *parent / ("." + parts->back() + ".restore-tmp");
-          ::unlink(tmp.c_str());
-          extract_entry(z.get(), zip_uint64_t(i), tmp, name, true);
-          rename_no_replace(tmp, target);
-        }
-      }
-    }
-    if (!skipped && progress && (i + 1) % 20 == 0) progress(i + 1, total);
-  }
-  z.reset();
-
-  // The image mirror of a daily archive's folder: only what the image folder lacks.
-  const fs::path mirror = fs::absolute(path).parent_path() / BACKUP_IMAGES;
-  for (const auto& file : walk_files(mirror)) {
-    const std::string fname = file.filename().string();
-    if (fname.size() >= 4 && fname.compare(fname.size() - 4, 4, ".tmp") == 0) continue;
-    auto parts = safe_image_parts(relative_slash(file, mirror));
-    if (!parts) continue;
-    auto parent = image_parent(images, *parts);
-    if (!parent) continue;
-    fs::path target = *parent / parts->back();
-    if (fs::exists(fs::symlink_status(target, ec))) continue;
-    copy_into_place(file, target, false);
-  }
-  return safety.string();
 }
 
 std::vector<std::string> auto_list(const std::string& folder) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,9 @@ inline constexpr const char* BACKUP_FORMAT = "korvane-sauvegarde";
 inline constexpr const char* AUTO_PREFIX = "fiches_";
 inline constexpr const char* BACKUP_IMAGES = "images_stockees";
 inline constexpr const char* AUTO_FOLDER_NAME = "Sollvanta_sauvegardes";
-// No entry of an archive is restored beyond this size.
+// No entry of an archive is restored beyond this size, and no archive beyond this total.
 inline constexpr std::uint64_t RESTORE_ENTRY_MAX = std::uint64_t(1) << 30;
+inline constexpr std::uint64_t RESTORE_TOTAL_MAX = std::uint64_t(4) << 30;
 
 // The refusal of a file that is not a backup: callers show its message as it is.
 class NotABackup : public Error {
@@ -42,6 +44,15 @@ struct BackupFolders {
 
 using BackupProgress = std::function<void(long long done, long long total)>;
 
+// What a restore may write: per entry and in all (both also held while the bytes stream out, against
+// an archive that lies about its sizes), and the room left on the data folder's disk (nothing when
+// it cannot be told; by default the file system is asked).
+struct RestoreLimits {
+  std::uint64_t entry_max = RESTORE_ENTRY_MAX;
+  std::uint64_t total_max = RESTORE_TOTAL_MAX;
+  std::function<std::optional<std::uint64_t>(const std::string& folder)> free_space;
+};
+
 // The full archive at dest (written as dest + ".tmp", then renamed): {"fiches", "images", "taille"}.
 Json backup_create(const std::string& dest, const BackupProgress& progress,
                    const BackupFolders& folders = BackupFolders::current());
@@ -50,9 +61,13 @@ Json backup_create(const std::string& dest, const BackupProgress& progress,
 Json backup_read_info(const std::string& path);
 
 // Restores an archive (and the image mirror beside it) into the data folder; returns the safety
-// copy's folder. Throws NotABackup before anything is written.
+// copy's folder. All or nothing: the archive's data files are read by the program's own readers
+// and everything is unpacked into a scratch folder beside the data before anything takes its
+// place, and any failure leaves the data folder as it was. Throws NotABackup for a file that is not
+// a backup, and Error with a French message (saying that nothing changed) for any other failure.
 std::string backup_restore(const std::string& path, const BackupProgress& progress,
-                           const BackupFolders& folders = BackupFolders::current());
+                           const BackupFolders& folders = BackupFolders::current(),
+                           const RestoreLimits& limits = {});
 
 // The daily archives of a folder, newest first; empty when it cannot be listed.
 std::vector<std::string> auto_list(const std::string& folder);

@@ -2,9 +2,14 @@
 
 #include "core/error.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -13,6 +18,7 @@ namespace korvane {
 namespace {
 
 constexpr size_t WINDOW = 32 * 1024;
+constexpr size_t FILE_THREADS = 4;
 
 struct Piece {
   std::string out;
@@ -42,32 +48,95 @@ void deflate_piece(std::string_view input, size_t begin, size_t end, int level, 
   piece.crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(input.data() + begin), uInt(len)));
 }
 
-}  // namespace
+// Adds the pieces, in order, to the stream and its CRC; `lengths` are their inputs' sizes.
+void join(Deflated& out, std::vector<Piece>& pieces, const std::vector<size_t>& lengths, bool first) {
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    if (!pieces[i].ok) throw Error("Compression des données impossible.");
+    out.bytes += pieces[i].out;
+    out.crc = first && i == 0 ? pieces[i].crc
+                              : uint32_t(crc32_combine(out.crc, pieces[i].crc, z_off_t(lengths[i])));
+    std::string().swap(pieces[i].out);
+  }
+}
 
-Deflated deflate_parallel(std::string_view input, int level, size_t piece_size) {
-  piece_size = std::max<size_t>(piece_size, WINDOW);
-  const size_t count = std::max<size_t>(1, (input.size() + piece_size - 1) / piece_size);
+// Deflates the pieces of `input` from `begin` (what stands before it primes the first), the one
+// ending at input's end ending the stream when `last`, on up to `threads` threads.
+void deflate_pieces(std::string_view input, size_t begin, size_t piece_size, int level, bool last,
+                    size_t threads, Deflated& out, bool first) {
+  const size_t count = std::max<size_t>(1, (input.size() - begin + piece_size - 1) / piece_size);
   std::vector<Piece> pieces(count);
-  const size_t threads = std::min<size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
+  std::vector<size_t> lengths(count);
+  threads = std::min(count, threads);
   std::vector<std::thread> workers;
   for (size_t t = 0; t < threads; ++t)
     workers.emplace_back([&, t] {
       for (size_t i = t; i < count; i += threads) {
-        const size_t begin = i * piece_size, end = std::min(input.size(), begin + piece_size);
-        deflate_piece(input, begin, end, level, i + 1 == count, pieces[i]);
+        const size_t from = begin + i * piece_size, to = std::min(input.size(), from + piece_size);
+        lengths[i] = to - from;
+        deflate_piece(input, from, to, level, last && i + 1 == count, pieces[i]);
+        // Only the compressed bytes stay: the bound reserved for them is about the input's size.
+        pieces[i].out.shrink_to_fit();
       }
     });
   for (auto& w : workers) w.join();
+  join(out, pieces, lengths, first);
+}
+
+size_t thread_count() {
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+}  // namespace
+
+Deflated deflate_parallel(std::string_view input, int level, size_t piece_size) {
+  piece_size = std::max<size_t>(piece_size, WINDOW);
   Deflated out;
-  size_t total = 0;
-  for (const Piece& p : pieces) total += p.out.size();
-  out.bytes.reserve(total);
-  for (size_t i = 0; i < count; ++i) {
-    if (!pieces[i].ok) throw Error("Compression des données impossible.");
-    out.bytes += pieces[i].out;
-    const size_t begin = i * piece_size, len = std::min(input.size(), begin + piece_size) - begin;
-    out.crc = i == 0 ? pieces[i].crc : uint32_t(crc32_combine(out.crc, pieces[i].crc, z_off_t(len)));
+  deflate_pieces(input, 0, piece_size, level, true, thread_count(), out, true);
+  return out;
+}
+
+Deflated deflate_file_parallel(const std::string& path, int level, size_t piece_size) {
+  piece_size = std::max<size_t>(piece_size, WINDOW);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw Error("Lecture impossible de " + path + " : " + std::strerror(errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    throw Error("Lecture impossible de " + path + " : " + std::strerror(errno));
   }
+  // Each thread holds a piece of input, room for its output and zlib's own state: a few of them
+  // keep a backup that runs beside the program's start from taking tens of megabytes.
+  const size_t threads = std::min<size_t>(thread_count(), FILE_THREADS);
+  const std::uint64_t size = std::uint64_t(st.st_size);
+  const size_t span = threads * piece_size;
+  Deflated out;
+  std::string buffer;  // the 32 KB before the span (its dictionary), then the span
+  std::uint64_t read_so_far = 0;
+  bool first = true;
+  try {
+    do {
+      const size_t keep = std::min(buffer.size(), WINDOW);
+      buffer.erase(0, buffer.size() - keep);
+      const size_t want = size_t(std::min<std::uint64_t>(span, size - read_so_far));
+      buffer.resize(keep + want);
+      size_t got = 0;
+      while (got < want) {
+        const ssize_t n = ::pread(fd, buffer.data() + keep + got, want - got, off_t(read_so_far + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0)
+          throw Error("Lecture impossible de " + path + " : " +
+                      (n < 0 ? std::strerror(errno) : "fichier raccourci"));
+        got += size_t(n);
+      }
+      read_so_far += want;
+      deflate_pieces(buffer, keep, piece_size, level, read_so_far == size, threads, out, first);
+      first = false;
+    } while (read_so_far < size);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  ::close(fd);
   return out;
 }
 

@@ -18,5 +18,8 @@ struct Deflated {
 
 // `level` as zlib's (the default level unless told); pieces of `piece` bytes.
 Deflated deflate_parallel(std::string_view input, int level = -1, size_t piece = size_t(1) << 20);
+// The same stream for the file at `path`, read a few pieces at a time on at most 4 threads: the
+// whole file is never held in memory, only its compressed bytes. Throws Error when it cannot be read.
+Deflated deflate_file_parallel(const std::string& path, int level = -1, size_t piece = size_t(1) << 20);
 
 }  // namespace korvane

@@ -78,12 +78,13 @@ bool mark_colour(const QTextCharFormat& f) {
   return f.underlineColor() == QColor(CARD_MARK);
 }
 
+bool dotted(const QTextCharFormat& f) {
+  return f.underlineStyle() == QTextCharFormat::DotLine && mark_colour(f);
+}
+
 }  // namespace
 
 QString page_html(const QTextDocument& doc) {
-  auto dotted = [](const QTextCharFormat& f) {
-    return f.underlineStyle() == QTextCharFormat::DotLine && mark_colour(f);
-  };
   bool any = false;
   for (QTextBlock b = doc.begin(); b.isValid() && !any; b = b.next())
     for (auto it = b.begin(); !it.atEnd() && !any; ++it) any = dotted(it.fragment().charFormat());
@@ -91,6 +92,10 @@ QString page_html(const QTextDocument& doc) {
   std::unique_ptr<QTextDocument> copy(doc.clone());
   each_run(*copy, dotted, [](QTextCharFormat& f) { f.setUnderlineStyle(QTextCharFormat::SingleUnderline); });
   return copy->toHtml();
+}
+
+void drop_marks(QTextDocument& doc) {
+  each_run(doc, dotted, [](QTextCharFormat& f) { f.setUnderlineStyle(QTextCharFormat::NoUnderline); });
 }
 
 void restore_marks(QTextDocument& doc) {

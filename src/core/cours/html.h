@@ -26,5 +26,7 @@ bool local_source(const QString& name);
 QString page_html(const QTextDocument& doc);
 // ...and turned back into the dotted mark when the page is read again.
 void restore_marks(QTextDocument& doc);
+// The marks taken away, for a document that leaves the program (an export): there they mean nothing.
+void drop_marks(QTextDocument& doc);
 
 }  // namespace korvane::cours

@@ -170,9 +170,14 @@ FicheList srs_pool(const AppState& st, const std::string& module) {
   return !own->empty() ? *own : st.fiches_tree(module);
 }
 
+FicheList srs_due(const AppState& st, const std::string& module) {
+  FicheListRef own = cards_of(st.fiches(module));
+  return !own->empty() ? st.due_in(*own, module, st.today()) : st.due_in_tree(module, st.today());
+}
+
 int continue_due(const AppState& st, const std::string& module) {
   if (module.empty()) return 0;
-  return static_cast<int>(st.due_in(srs_pool(st, module), module, st.today()).size());
+  return static_cast<int>(srs_due(st, module).size());
 }
 
 QString review_label(int n) {

@@ -78,7 +78,8 @@ const Json::object_t::Container& records_of(const Json& object) {
 }
 
 Error refused(const PackError& e) {
-  return Error(std::string(INSTALL_REFUSED) + "\n" + e.what());
+  const char* head = dynamic_cast<const SignatureError*>(&e) ? FOREIGN_SIGNATURE : INSTALL_REFUSED;
+  return Error(std::string(head) + "\n" + e.what());
 }
 
 }  // namespace

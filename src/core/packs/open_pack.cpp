@@ -26,6 +26,7 @@
 #include "core/storage/constants.h"
 #include "core/storage/imagerefs.h"
 #include "core/storage/imagestore.h"
+#include "core/storage/json_format.h"
 #include "core/storage/jsonio.h"
 #include "core/storage/occlusion.h"
 #include "core/storage/zip_writer.h"
@@ -159,7 +160,7 @@ OpenPackWritten write_open_pack(const std::string& dest, const ModuleCards& modu
   OpenPackWritten written;
   std::error_code ec;
   const fs::path root = canonical_root(images_dir);
-  std::map<std::string, std::string> entry_of;                // canonical file -> name under "images/"
+  std::map<std::string, std::string> entry_of;                // canonical file -> "images/" entry
   std::vector<std::pair<std::string, std::string>> pictures;  // entry, file
   PictureNames names;
   const auto bundle = [&](const Json& ref) -> Json {
@@ -172,11 +173,19 @@ OpenPackWritten write_open_pack(const std::string& dest, const ModuleCards& modu
     const fs::path& file = *found;
     auto [it, fresh] = entry_of.try_emplace(file.string());
     if (fresh) {
-      it->second = names.take(file.filename().string());
-      pictures.emplace_back(std::string(PACK_IMAGES) + it->second, file.string());
+      it->second = std::string(PACK_IMAGES) + names.take(file.filename().string());
+      pictures.emplace_back(it->second, file.string());
     }
+    // A path inside a pack is the picture's entry name, as signed packs write it.
     return it->second;
   };
+
+  std::int64_t cards_in = 0;
+  for (const auto& [name, cards] : modules)
+    cards_in += std::count_if(cards.begin(), cards.end(),
+                              [](const FicheRef& c) { return is_card(c) && !AppState::is_pack_fiche(*c); });
+  if (cards_in > MAX_PACK_CARDS)
+    throw Error("Le pack n'a pas pu être écrit : plus de " + grouped_digits(MAX_PACK_CARDS) + " fiches.");
 
   Json pack_modules = Json::object();
   const std::string today = today_str();
@@ -192,8 +201,12 @@ OpenPackWritten write_open_pack(const std::string& dest, const ModuleCards& modu
       reset_progress(card, today);
       for (const char* key : {"favori", "hors_srs", "learn", "importee"}) card.erase(key);
       _map_image_fields(card, bundle);
-      list.push_back(std::move(card));
+      // What no reader of ours would take back is not written.
+      if (!fits_when_stored(card, PACK_CARD_LEVELS_ABOVE))
+        throw Error("Le pack n'a pas pu être écrit : une fiche du module « " + name +
+                    " » a trop de niveaux imbriqués.");
       ++written.cards;
+      list.push_back(std::move(card));
     }
     pack_modules[name] = std::move(list);
   }
@@ -205,6 +218,16 @@ OpenPackWritten write_open_pack(const std::string& dest, const ModuleCards& modu
   const std::string body =
       Json({{"format", PACK_VERSION}, {"meta", clean_meta}, {"modules", pack_modules}}).dump();
   written.pictures = int(pictures.size());
+  std::int64_t picture_bytes = 0;
+  for (const auto& [entry, file] : pictures) {
+    const auto size = std::int64_t(fs::file_size(file, ec));
+    if (ec) continue;  // the writer names it
+    if (size > MAX_PACK_IMAGE_BYTES)
+      throw Error("Le pack n'a pas pu être écrit : l'image « " + fs::path(file).filename().string() +
+                  " » dépasse 100 Mio.");
+    if ((picture_bytes += size) > MAX_OPEN_PACK_PICTURES)
+      throw Error("Le pack n'a pas pu être écrit : ses images dépassent 1 Gio.");
+  }
 
   const std::string temp = dest + ".tmp";
   try {
@@ -321,7 +344,7 @@ class Unpacker {
     std::ofstream os(slot.file, std::ios::binary);
     reader.stream(entries_[k], MAX_PACK_IMAGE_BYTES, [&](const char* data, size_t n) {
       if ((total_ += std::int64_t(n)) > MAX_OPEN_PACK_PICTURES)
-        throw PackError("les images du pack dépassent 4 Gio.");
+        throw PackError("les images du pack dépassent 1 Gio.");
       os.write(data, std::streamsize(n));
     });
     if (!os.flush()) throw Error("Écriture impossible dans le dossier temporaire.");
@@ -343,8 +366,7 @@ OpenPackRead read_open_pack(const std::string& path, const std::string& images_d
                             const ProgressFn& progress) {
   PackReader reader(path);
   if (!reader.has(PACK_JSON)) throw PackError("pack.json absent.");
-  const std::string bytes = reader.read(PACK_JSON, MAX_PACK_JSON_BYTES);
-  Json pack = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
+  Json pack = read_pack_json(reader.read(PACK_JSON, MAX_PACK_JSON_BYTES));
   const auto not_format = [] { throw PackError("pack.json n'a pas le format attendu."); };
   if (!pack.is_object() || !pack.contains("modules") || !pack["modules"].is_object()) not_format();
   for (const auto& [name, cards] : pack["modules"].items()) {
@@ -378,16 +400,14 @@ OpenPackRead read_open_pack(const std::string& path, const std::string& images_d
   // ahead on a few threads while the cards are read, and stored in that order.
   std::map<std::string, std::string> stored;  // entry -> stored path
   std::vector<std::string> wanted;
-  for (const auto& [name, cards] : pack["modules"].items())
-    for (const Json& source : cards) {
-      Fiche probe = source;
-      _map_image_fields(probe, [&](const Json& ref) -> Json {
+  for (auto& [name, cards] : pack["modules"].items())
+    for (Json& card : cards)
+      _map_image_fields(card, [&](const Json& ref) -> Json {
         if (named(ref))
           if (auto entry = entry_of(ref); entry && stored.try_emplace(*entry).second)
             wanted.push_back(*entry);
         return ref;
       });
-    }
   Unpacker unpacker(path, reader, fs::path(scratch->path().toStdString()), wanted);
 
   int done = 0, count = 0;
@@ -411,10 +431,12 @@ OpenPackRead read_open_pack(const std::string& path, const std::string& images_d
     return at;
   };
   const std::string today = today_str();
-  for (const auto& [name, cards] : pack["modules"].items()) {
+  for (auto& [name, cards] : pack["modules"].items()) {
     FicheList list;
-    for (const Json& source : cards) {
-      Fiche card = source;
+    list.reserve(cards.size());
+    // Taken out of the pack's record: a large pack is not held twice.
+    for (Json& source : cards) {
+      Fiche card = std::move(source);
       reset_progress(card, today);
       for (const char* key : {"uid", "_pack", "favori", "hors_srs", "learn"}) card.erase(key);
       _map_image_fields(card, bring);
@@ -436,12 +458,30 @@ OpenPackRead read_open_pack(const std::string& path, const std::string& images_d
   return out;
 }
 
+namespace {
+
+// The name `name` is filed under so that it lands in no installed pack's tree: the first of its
+// ancestors, from the root, that is a pack module gets " (importé)", and everything below it
+// follows, so that a module and its sub-modules stay one tree.
+std::string outside_packs(const AppState& st, const std::string& name) {
+  for (size_t end = name.find(SEP);; end = name.find(SEP, end + SEP.size())) {
+    std::string top = name.substr(0, end);
+    if (st.is_pack_module(top)) {
+      while (st.is_pack_module(top)) top += " (importé)";
+      return end == std::string::npos ? top : top + name.substr(end);
+    }
+    if (end == std::string::npos) return name;
+  }
+}
+
+}  // namespace
+
 OpenPackFiled file_open_pack(AppState& st, OpenPackRead& read) {
   OpenPackFiled filed;
   for (auto& [source, cards] : read.modules) {
     std::string name = trimmed(source);
     if (name.empty() || name == FAV_KEY) name = "Pack importé";
-    if (st.is_pack_module(name)) name += " (importé)";
+    name = outside_packs(st, name);
     for (std::string parent = parent_of(name); !parent.empty(); parent = parent_of(parent))
       if (!st.data.contains(parent)) st.data.set(parent, make_fiche_list());
     FicheListRef list = st.data.get(name);

@@ -22,7 +22,7 @@ namespace korvane::packs {
 using ModuleCards = std::vector<std::pair<std::string, FicheList>>;
 using ProgressFn = std::function<void(std::int64_t done, std::int64_t total)>;
 
-inline constexpr std::int64_t MAX_OPEN_PACK_PICTURES = std::int64_t(4) << 30;  // 4 GiB in all
+inline constexpr std::int64_t MAX_OPEN_PACK_PICTURES = std::int64_t(1) << 30;  // 1 GiB in all
 
 struct OpenPackWritten {
   int cards = 0;
@@ -75,7 +75,8 @@ struct OpenPackFiled {
 };
 
 // Files the cards of an open pack among the student's own modules: an empty or favourites name
-// becomes "Pack importé", a pack module's name gets " (importé)", missing parents are created,
+// becomes "Pack importé", the highest of a name's modules that belongs to a pack gets " (importé)"
+// (its sub-modules follow it, out of the pack's tree), missing parents are created,
 // cards already there are left out, the others marked "importee" and appended. GUI thread; saves
 // nothing.
 OpenPackFiled file_open_pack(AppState& st, OpenPackRead& read);

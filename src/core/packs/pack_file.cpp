@@ -3,12 +3,15 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
+#include <limits>
 #include <set>
 #include <unordered_map>
 
 #include "core/ai/settings.h"
 #include "core/state/module_tree.h"
 #include "core/storage/constants.h"
+#include "core/storage/json_format.h"
 #include "core/storage/signature.h"
 
 namespace korvane::packs {
@@ -42,6 +45,30 @@ bool unsafe_name(std::string_view name) {
   return false;
 }
 
+// libzip's reason for refusing to open an archive, said in French.
+std::string zip_failure(int code) {
+  switch (code) {
+    case ZIP_ER_NOZIP:
+      return "ce n'est pas une archive ZIP";
+    case ZIP_ER_INCONS:
+    case ZIP_ER_CRC:
+      return "archive ZIP incohérente ou abîmée";
+    case ZIP_ER_NOENT:
+      return "fichier introuvable";
+    case ZIP_ER_OPEN:
+      return "fichier impossible à ouvrir";
+    case ZIP_ER_READ:
+    case ZIP_ER_SEEK:
+      return "erreur de lecture du fichier";
+    case ZIP_ER_MEMORY:
+      return "mémoire insuffisante";
+    case ZIP_ER_MULTIDISK:
+      return "archive en plusieurs parties";
+    default:
+      return "erreur ZIP n° " + std::to_string(code);
+  }
+}
+
 const std::string* text_at(const Json& record, const char* key) {
   auto it = record.find(key);
   return it != record.end() && it->is_string() ? &it->get_ref<const std::string&>() : nullptr;
@@ -53,13 +80,26 @@ bool is_hex64(const std::string& s) {
          });
 }
 
+// How far a record read from a pack may go. A pack.json's cards are the entries of the lists of
+// "modules", under PACK_CARD_LEVELS_ABOVE levels: root object, "modules", the module's list.
+struct Bounds {
+  size_t values = size_t(MAX_PACK_VALUES);
+  size_t cards = std::numeric_limits<size_t>::max();
+};
+// A card lies at least as deep here as in the cards file: a card read within MAX_JSON_DEPTH, once
+// copied among the student's own, leaves the cards file readable.
+static_assert(PACK_CARD_LEVELS_ABOVE >= CARD_LEVELS_ABOVE);
+
 // Builds the same record as Json::parse, keys in the order they come and a repeated key's last
 // value in its first place, but finds a key of a large object through an index: an ordered
 // object looks each new key up one by one, which for the manifest's thousands of files is
-// millions of comparisons.
+// millions of comparisons. It stops at the first value past its bounds, naming the bound in
+// `refusal`: the parser's own loop is flat, so no depth reaches the stack here.
 class RecordBuilder : public nlohmann::json_sax<Json> {
  public:
+  explicit RecordBuilder(const char* what, Bounds bounds = {}) : what_(what), bounds_(bounds) {}
   Json root;
+  std::string refusal;
 
   bool null() override { return put(nullptr); }
   bool boolean(bool v) override { return put(v); }
@@ -85,7 +125,24 @@ class RecordBuilder : public nlohmann::json_sax<Json> {
   struct Level {
     Json* value;
     std::unordered_map<std::string, size_t> index;  // key -> place, once the object is large
+    bool modules = false;                           // the root's "modules"
+    bool cards = false;                             // a list of "modules": its entries are cards
   };
+
+  bool refuse_with(std::string why) {
+    refusal = std::string(what_) + " " + std::move(why);
+    return false;
+  }
+  // Counts the value about to be put in and says whether it stays within the bounds.
+  bool admit() {
+    if (++values_ > bounds_.values)
+      return refuse_with("contient trop de valeurs (plus de " + grouped_digits(std::int64_t(bounds_.values)) +
+                         ").");
+    if (!levels_.empty() && levels_.back().cards && ++cards_ > bounds_.cards)
+      return refuse_with("contient trop de fiches (plus de " + grouped_digits(std::int64_t(bounds_.cards)) +
+                         ").");
+    return true;
+  }
 
   // Where the next value goes: the root, the end of an array, or the object's slot for key_.
   Json& slot() {
@@ -107,13 +164,19 @@ class RecordBuilder : public nlohmann::json_sax<Json> {
     return entries.back().second;
   }
   bool put(Json v) {
+    if (!admit()) return false;
     slot() = std::move(v);
     return true;
   }
   bool open(Json v) {
+    if (levels_.size() >= size_t(MAX_JSON_DEPTH))
+      return refuse_with("a plus de " + grouped_digits(MAX_JSON_DEPTH) + " niveaux imbriqués.");
+    if (!admit()) return false;
+    const bool modules = levels_.size() == 1 && key_ == "modules";
+    const bool cards = levels_.size() == PACK_CARD_LEVELS_ABOVE - 1 && levels_.back().modules && v.is_array();
     Json& at = slot();
     at = std::move(v);
-    levels_.push_back({&at, {}});
+    levels_.push_back({&at, {}, modules, cards});
     return true;
   }
   bool close() {
@@ -121,14 +184,19 @@ class RecordBuilder : public nlohmann::json_sax<Json> {
     return true;
   }
 
+  const char* what_;
+  Bounds bounds_;
+  size_t values_ = 0;
+  size_t cards_ = 0;
   std::string key_;
   std::vector<Level> levels_;
 };
 
-Json parse_object(std::string_view bytes, const char* what) {
-  RecordBuilder builder;
-  if (!Json::sax_parse(bytes.begin(), bytes.end(), &builder) || !builder.root.is_object())
-    refuse(std::string(what) + " illisible.");
+Json parse_object(std::string_view bytes, const char* what, Bounds bounds = {}) {
+  RecordBuilder builder(what, bounds);
+  const bool read = Json::sax_parse(bytes.begin(), bytes.end(), &builder);
+  if (!builder.refusal.empty()) refuse(builder.refusal);
+  if (!read || !builder.root.is_object()) refuse(std::string(what) + " illisible.");
   return std::move(builder.root);
 }
 
@@ -145,11 +213,7 @@ PackReader::PackReader(const std::string& path) : path_(path), zip_(nullptr, &cl
   int err = 0;
   zip_.reset(zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err));
   if (!zip_) {
-    zip_error_t e;
-    zip_error_init_with_code(&e, err);
-    std::string why = zip_error_strerror(&e);
-    zip_error_fini(&e);
-    refuse("archive illisible (" + why + ").");
+    refuse("archive illisible (" + zip_failure(err) + ").");
   }
   zip_int64_t count = zip_get_num_entries(zip_.get(), 0);
   if (count < 0 || count > MAX_ENTRIES) refuse("trop d'entrées dans l'archive.");
@@ -251,7 +315,7 @@ Json verified_manifest(const PackReader& reader, const std::string& key_b64) {
   auto sig = strict_base64(reader.read(SIGNATURE, MAX_SIGNATURE_BYTES));
   if (!sig || sig->size() != 64) refuse("signature illisible.");
   std::string bytes = reader.read(MANIFEST, MAX_MANIFEST_BYTES);
-  if (!ed25519_verify(*key, bytes, *sig)) refuse("signature invalide.");
+  if (!ed25519_verify(*key, bytes, *sig)) throw SignatureError("signature invalide.");
   Json manifest = parse_object(bytes, "manifest.json");
 
   const std::string* id = text_at(manifest, "id");
@@ -311,8 +375,19 @@ std::string read_listed(const PackReader& reader, const Json& manifest, std::str
   return out;
 }
 
+std::string grouped_digits(std::int64_t n) {
+  std::string digits = std::to_string(n);
+  for (size_t at = digits.size(); at > 3 && std::isdigit((unsigned char)digits[at - 4]); at -= 3)
+    digits.insert(at - 3, " ");
+  return digits;
+}
+
+Json read_pack_json(std::string_view bytes, const PackBounds& bounds) {
+  return parse_object(bytes, "pack.json", {.values = size_t(bounds.values), .cards = size_t(bounds.cards)});
+}
+
 Json parse_pack_json(std::string_view bytes, const Json& manifest) {
-  Json pack = parse_object(bytes, "pack.json");
+  Json pack = read_pack_json(bytes);
   auto modules = pack.find("modules");
   if (!pack.contains("format") || modules == pack.end() || !modules->is_object())
     refuse("pack.json n'a pas le format attendu.");

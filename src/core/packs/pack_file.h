@@ -26,11 +26,24 @@ inline constexpr std::int64_t MAX_MANIFEST_BYTES = std::int64_t(1) << 20;
 inline constexpr std::int64_t MAX_SIGNATURE_BYTES = 4096;
 inline constexpr std::int64_t MAX_PACK_JSON_BYTES = std::int64_t(256) << 20;
 inline constexpr std::int64_t MAX_ENTRIES = 100000;
+// What a real pack holds, and well beyond: a pack.json that asks for more is refused while it is
+// read, before its records take the memory it asks for.
+inline constexpr std::int64_t MAX_PACK_CARDS = 200000;
+inline constexpr std::int64_t MAX_PACK_VALUES = 10000000;
+// The objects and lists around a card in pack.json: the file's object, "modules", the module's list.
+inline constexpr int PACK_CARD_LEVELS_ABOVE = 3;
 
 // A pack file that cannot be trusted; the text says why, in French.
 class PackError : public Error {
  public:
   using Error::Error;
+};
+
+// A signature that does not hold under the key the program trusts: another key signed the pack,
+// or its manifest was changed after signing.
+class SignatureError : public PackError {
+ public:
+  using PackError::PackError;
 };
 
 using Sink = std::function<void(const char* data, size_t size)>;
@@ -70,6 +83,17 @@ Json verified_manifest(const PackReader& reader, const std::string& key_b64);
 // The entry as its manifest record says it is (size and SHA-256), at most `cap` bytes.
 std::string read_listed(const PackReader& reader, const Json& manifest, std::string_view name,
                         std::int64_t cap);
+
+// A count as the refusals write it, its digits in groups of three: "200 000".
+std::string grouped_digits(std::int64_t n);
+
+struct PackBounds {
+  std::int64_t values = MAX_PACK_VALUES;
+  std::int64_t cards = MAX_PACK_CARDS;
+};
+// pack.json as a record, read within MAX_JSON_DEPTH levels and the bounds; the format beyond that
+// is the caller's to check. Throws PackError.
+Json read_pack_json(std::string_view bytes, const PackBounds& bounds = {});
 
 // pack.json checked against the manifest: the format, modules named as the manifest names them,
 // each parent present, no empty or favourites module, no repeated uid. Throws PackError.

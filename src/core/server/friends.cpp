@@ -8,6 +8,7 @@
 #include "core/play/avatar.h"
 #include "core/server/server_link.h"
 #include "core/state/state.h"
+#include "core/storage/json_format.h"
 #include "core/text/values.h"
 
 namespace korvane::amis {
@@ -15,6 +16,8 @@ namespace korvane::amis {
 namespace {
 
 constexpr const char* STAGE_KEYS[] = {"chaton", "jeune", "adulte", "fauve"};
+// Around the stored list of friends: the configuration's object and its "amis" record.
+constexpr int LISTE_LEVELS_ABOVE = 2;
 
 const Json& empty_record() {
   static const Json empty = Json::object();
@@ -135,10 +138,17 @@ Json sync_work(const std::string& prenom, const Json& cat, long long fiches) {
   std::string id = text_or_empty(profile, "id");
   if (id.empty()) id = text_or_empty(list, "id");
   const Json& amis = text::member(list, "amis");
+  // The list is kept one level deeper in the configuration than in the reply: refused here when
+  // the configuration could then no longer be read back.
+  if (!fits_when_stored(amis, LISTE_LEVELS_ABOVE))
+    throw Error("Le serveur des amis a envoyé une liste trop imbriquée : elle n'a pas été enregistrée.");
   return Json{{"id", id}, {"liste", amis.is_array() ? amis : Json::array()}};
 }
 
 void store(AppState& state, const Json& result, QObject* parent) {
+  // Every list from the server comes through here: one the configuration could not read back once
+  // it holds it is never kept.
+  if (!fits_when_stored(text::member(result, "liste"), LISTE_LEVELS_ABOVE)) return;
   Json record = data(state);
   if (const Json* id = text::find_member(result, "id"))
     record["id"] = id->is_string() ? *id : Json(text::text_form(*id));

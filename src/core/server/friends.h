@@ -62,7 +62,8 @@ Json _call(const std::string& path, const Json& extra = Json::object());
 Json my_cat(const AppState& state);
 // "/amis/profil" then "/amis/liste": {"id", "liste"}. Worker thread; plain values only.
 Json sync_work(const std::string& prenom, const Json& cat, long long fiches);
-// Replaces "id", "liste" and "maj" of the stored record (every other member stays) and saves.
+// Replaces "id", "liste" and "maj" of the stored record (every other member stays) and saves;
+// keeps everything as it is for a list too deep for the configuration to read back.
 void store(AppState& state, const Json& result, QObject* parent = nullptr);
 
 // ---- a friend's cat's visit

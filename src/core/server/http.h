@@ -27,6 +27,8 @@ struct HttpResult {
   std::string error;  // the transport's own text for a failure
 };
 
+// A redirect is followed only within the origin of the request (scheme, host and port), the only
+// place its headers may go; a redirect elsewhere is the result, with its status.
 HttpResult http_request(const HttpRequest& request);
 
 }  // namespace korvane

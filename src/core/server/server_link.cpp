@@ -15,8 +15,10 @@
 #include <fstream>
 
 #include "core/error.h"
+#include "core/storage/files.h"
 #include "core/storage/json_format.h"
 #include "core/storage/jsonio.h"
+#include "core/text/settings.h"
 #include "platform/machine.h"
 #include "platform/paths.h"
 #include "platform/securestore.h"
@@ -75,7 +77,7 @@ bool acceptable_server_url(const std::string& text) {
 
 void load(const Json& config) {
   if (!config.is_object()) return;
-  auto it = config.find("server_url");
+  auto it = config.find(settings::SERVER_URL.key);
   if (it == config.end() || !it->is_string()) return;
   const std::string url = it->get<std::string>();
   if (!url.empty() && acceptable_server_url(url)) set_server_url(url);
@@ -147,6 +149,12 @@ std::string account_key_file() {
 void keep_account_key(const std::string& file, const std::string& key) {
   const std::string sealed = protect(dump_json(Json{{"url", server_url()}, {"cle", key}}));
   write_atomically(file, sealed);
+}
+
+void forget_account_key(const std::string& file) {
+  std::error_code ec;
+  std::filesystem::remove(file, ec);
+  if (ec) throw FileError("suppression de la clé de compte impossible", ec);
 }
 
 std::string account_key(const std::string& file) {

@@ -34,6 +34,8 @@ std::string machine_id_of(const std::string& guid);
 // server address in force when it was kept: read back under another address, it is no key.
 void keep_account_key(const std::string& file, const std::string& key);
 std::string account_key(const std::string& file);
+// Removes the kept key; throws FileError when the file stays.
+void forget_account_key(const std::string& file);
 // The file of this installation (in the data folder, outside every backup).
 std::string account_key_file();
 

@@ -1,12 +1,12 @@
 #include "core/srs/fsrs_optimizer.h"
 
+#include "core/state/in_parallel.h"
+
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <limits>
 #include <numbers>
 #include <string>
-#include <thread>
 
 namespace korvane::fsrs_optimizer {
 
@@ -20,7 +20,6 @@ constexpr double BIG = std::numeric_limits<double>::max();
 // its own row sums, which are then added block after block, so the number of threads never
 // changes a bit of the result.
 constexpr Index BLOCK = 256;
-constexpr unsigned MAX_THREADS = 8;
 // Weight sets are handled in multiples of this many rows: the widest packet of doubles.
 constexpr Index PAD = 8;
 
@@ -150,31 +149,13 @@ void run_block(const Job& job, const Spread& sp, Index b, Scratch& x, BlockOut& 
   }
 }
 
-// Runs every block, on several threads when there are several blocks.
+// Runs every block, shared out over threads once there is enough to share.
 void run_blocks(const Job& job, const Spread& sp, std::vector<BlockOut>& outs) {
-  const Index blocks = static_cast<Index>(outs.size());
-  std::atomic<Index> next{0};
-  auto worker = [&] {
+  const size_t work = static_cast<size_t>(job.A.M.count()) * static_cast<size_t>(job.P);
+  in_parallel(outs.size(), work, [&](size_t b) {
     Scratch x;
-    for (Index b; (b = next.fetch_add(1)) < blocks;) run_block(job, sp, b, x, outs[static_cast<size_t>(b)]);
-  };
-  const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
-  const unsigned n = static_cast<unsigned>(std::min<Index>(blocks, std::min(hw, MAX_THREADS)));
-  if (n <= 1) {
-    worker();
-    return;
-  }
-  std::vector<std::thread> threads;
-  std::exception_ptr failure;
-  threads.reserve(n - 1);
-  for (unsigned k = 1; k < n; ++k) threads.emplace_back(worker);
-  try {
-    worker();
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  for (auto& th : threads) th.join();
-  if (failure) std::rethrow_exception(failure);
+    run_block(job, sp, static_cast<Index>(b), x, outs[b]);
+  });
 }
 
 int64_t evaluable_reviews(const Arrays& A) {
@@ -216,6 +197,153 @@ Evaluation evaluate_packed(const Arrays& A, std::span<const double> weights) {
   e.rmse = cnt == 0 ? 0.0 : std::sqrt(err / cnt);
   e.n = static_cast<int64_t>(n);
   return e;
+}
+
+// Derivatives of a card's stability or difficulty with respect to the 19 weights, padded to a
+// whole number of packets.
+using Tangent = Eigen::Array<double, 20, 1>;
+
+// What one weight set fixes before any card is replayed, with the derivatives of its parts.
+struct Fixed {
+  std::array<double, K> w{};
+  double e8 = 0, d_easy = 0;
+  Tangent d_easy_t = Tangent::Zero();
+  std::array<double, 5> same_day{};   // by grade: e^(w17 (g - 3 + w18))
+  std::array<Tangent, 5> same_day_t;  // and its derivative
+};
+
+Fixed make_fixed(std::span<const double> weights) {
+  if (weights.size() != K) throw Error("Il faut exactement 19 paramètres FSRS.");
+  Fixed f;
+  std::copy(weights.begin(), weights.end(), f.w.begin());
+  const auto& w = f.w;
+  f.e8 = std::exp(w[8]);
+  const double e35 = std::exp(3.0 * w[5]);
+  const double raw = w[4] - e35 + 1.0;
+  f.d_easy = std::clamp(raw, 1.0, 10.0);
+  if (raw > 1.0 && raw < 10.0) {
+    f.d_easy_t(4) = 1.0;
+    f.d_easy_t(5) = -3.0 * e35;
+  }
+  for (int g = 1; g <= 4; ++g) {
+    const double a = static_cast<double>(g) - 3.0 + w[18];
+    const double e = std::exp(w[17] * a);
+    f.same_day[static_cast<size_t>(g)] = e;
+    Tangent t = Tangent::Zero();
+    t(17) = e * a;
+    t(18) = e * w[17];
+    f.same_day_t[static_cast<size_t>(g)] = t;
+  }
+  return f;
+}
+
+struct CardsGradient {
+  double loss = 0;  // sum of ln q over the evaluable reviews: the loss is its opposite
+  Tangent grad = Tangent::Zero();
+};
+
+// Replays the cards [c0, c1) one after another, each with its derivatives: the same equations as
+// `run_block`, differentiated where they are smooth; a clamp or floor that holds gives nothing.
+CardsGradient replay_with_derivatives(const Fixed& f, const Arrays& A, Index c0, Index c1) {
+  const auto& w = f.w;
+  const Index L = A.G.rows();
+  CardsGradient out;
+  for (Index j = c0; j < c1; ++j) {
+    const int64_t g0 = A.G(0, j);
+    double s = w[static_cast<size_t>(g0 - 1)];
+    Tangent S = Tangent::Zero();
+    if (s > srs::S_MIN)
+      S(g0 - 1) = 1.0;
+    else
+      s = srs::S_MIN;
+    const double e0 = std::exp(w[5] * static_cast<double>(g0 - 1));
+    const double d_raw = w[4] - e0 + 1.0;
+    double d = std::clamp(d_raw, 1.0, 10.0);
+    Tangent D = Tangent::Zero();
+    if (d_raw > 1.0 && d_raw < 10.0) {
+      D(4) = 1.0;
+      D(5) = -e0 * static_cast<double>(g0 - 1);
+    }
+    for (Index i = 1; i < L && A.M(i, j); ++i) {
+      const double t = A.T(i, j);
+      const int64_t gi = A.G(i, j);
+      const double g = static_cast<double>(gi);
+      double s_new;
+      Tangent S_new;
+      if (t == 0) {
+        const double e = f.same_day[static_cast<size_t>(gi)];
+        s_new = s * e;
+        S_new = S * e + s * f.same_day_t[static_cast<size_t>(gi)];
+      } else {
+        const double base = 1.0 + srs::FACTOR * t / s;
+        const double r = std::pow(base, srs::DECAY);
+        // dr/ds = -0.5 base^-1.5 (-FACTOR t / s^2)
+        const double dr_ds = 0.5 * r / base * srs::FACTOR * t / (s * s);
+        const double p = std::clamp(r, 1e-6, 0.999999);
+        const bool free = r > 1e-6 && r < 0.999999;
+        if (gi > 1) {
+          out.loss += std::log(p);
+          if (free) out.grad += S * (dr_ds / p);
+        } else {
+          out.loss += std::log(1.0 - p);
+          if (free) out.grad -= S * (dr_ds / (1.0 - p));
+        }
+        if (gi == 1) {
+          const double ld = std::log(d), l1 = std::log(s + 1.0);
+          const double a = std::exp(-w[12] * ld), b = std::exp(w[13] * l1), c = std::exp(w[14] * (1.0 - r));
+          const double s_for = w[11] * a * (b - 1.0) * c;
+          if (s_for < s) {
+            s_new = s_for;
+            const double k_s = w[11] * a * c * b * w[13] / (s + 1.0) - s_for * w[14] * dr_ds;
+            S_new = S * k_s + D * (s_for * -w[12] / d);
+            S_new(11) += a * (b - 1.0) * c;
+            S_new(12) -= s_for * ld;
+            S_new(13) += w[11] * a * c * b * l1;
+            S_new(14) += s_for * (1.0 - r);
+          } else {
+            s_new = s;
+            S_new = S;
+          }
+        } else {
+          const double ls = std::log(s);
+          const double z = std::exp(-w[9] * ls), ve = std::exp(w[10] * (1.0 - r)), v = ve - 1.0;
+          const double h = gi == 2 ? w[15] : (gi == 4 ? w[16] : 1.0);
+          const double y = 11.0 - d;
+          const double xzvh = f.e8 * z * v * h;
+          const double q = xzvh * y;
+          // q's derivative, times s, added to the derivative of s (1 + q).
+          const double k_s = 1.0 + q + s * (q * -w[9] / s - f.e8 * y * z * h * ve * w[10] * dr_ds);
+          S_new = S * k_s - D * (s * xzvh);
+          S_new(8) += s * q;
+          S_new(9) -= s * q * ls;
+          S_new(10) += s * f.e8 * y * z * h * ve * (1.0 - r);
+          if (gi == 2) S_new(15) += s * f.e8 * y * z * v;
+          if (gi == 4) S_new(16) += s * f.e8 * y * z * v;
+          s_new = s * (1.0 + q);
+        }
+      }
+      const double d2 = d - w[6] * (g - 3.0) * (10.0 - d) / 9.0;
+      const double d_new = w[7] * f.d_easy + (1.0 - w[7]) * d2;
+      if (d_new > 1.0 && d_new < 10.0) {
+        Tangent D2 = D * (1.0 + w[6] * (g - 3.0) / 9.0);
+        D2(6) -= (g - 3.0) * (10.0 - d) / 9.0;
+        D = D2 * (1.0 - w[7]) + f.d_easy_t * w[7];
+        D(7) += f.d_easy - d2;
+        d = d_new;
+      } else {
+        D.setZero();
+        d = std::isnan(d_new) ? d_new : std::clamp(d_new, 1.0, 10.0);
+      }
+      if (std::isnan(s_new) || !(s_new > srs::S_MIN) || s_new > BIG) {
+        s = std::isnan(s_new) ? srs::S_MIN : std::clamp(s_new, srs::S_MIN, BIG);
+        S.setZero();
+      } else {
+        s = s_new;
+        S = S_new;
+      }
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -300,6 +428,27 @@ std::vector<double> _clip(std::span<const double> x) {
   return out;
 }
 
+LossGradient _loss_gradient(std::span<const double> weights, const Arrays& A) {
+  const Fixed f = make_fixed(weights);
+  const Index N = A.G.cols();
+  const Index blocks = (N + BLOCK - 1) / BLOCK;
+  std::vector<CardsGradient> parts(static_cast<size_t>(blocks));
+  const size_t reviews = static_cast<size_t>(A.M.count());
+  // Each block keeps its own sums, added in block order: the sharing never changes a bit.
+  in_parallel(static_cast<size_t>(blocks), reviews, [&](size_t b) {
+    const Index c0 = static_cast<Index>(b) * BLOCK;
+    parts[b] = replay_with_derivatives(f, A, c0, std::min(N, c0 + BLOCK));
+  });
+  LossGradient res;
+  Tangent grad = Tangent::Zero();
+  for (const CardsGradient& part : parts) {
+    res.loss -= part.loss;
+    grad -= part.grad;
+  }
+  for (size_t k = 0; k < K; ++k) res.grad[k] = grad(static_cast<Index>(k));
+  return res;
+}
+
 Evaluation evaluate(const Sequences& seqs, std::span<const double> weights) {
   return evaluate_packed(_arrays(seqs), weights);
 }
@@ -320,53 +469,39 @@ Result optimize(const Sequences& seqs, std::span<const double> current, const Pr
   }
   const double nd = static_cast<double>(n);
   const double lam = PENALTY / nd;
-  auto objective = [&](const WeightSets& W) -> Eigen::ArrayXd {
-    const Eigen::ArrayXd loss = _forward(W, A).loss;
-    Eigen::ArrayXd out(W.rows());
-    for (Index p = 0; p < W.rows(); ++p) {
-      double pen = 0;
-      for (Index i = 0; i < k; ++i) {
-        const double z = (W(p, i) - wd(i)) / span(i);
-        pen += z * z;
-      }
-      out(p) = loss(p) / nd + lam * pen;
+  // The objective at x and its gradient: the mean log loss plus the pull towards the defaults,
+  // each weight's distance counted in widths of its bounds.
+  auto objective = [&](const Eigen::ArrayXd& x, Eigen::ArrayXd* grad) {
+    const LossGradient lg = _loss_gradient(std::span<const double>(x.data(), K), A);
+    double pen = 0;
+    for (Index i = 0; i < k; ++i) {
+      const double z = (x(i) - wd(i)) / span(i);
+      pen += z * z;
+      if (grad) (*grad)(i) = lg.grad[static_cast<size_t>(i)] / nd + lam * 2.0 * z / span(i);
     }
-    return out;
-  };
-  auto single = [&](const Eigen::ArrayXd& x) {
-    WeightSets W = x.transpose();
-    return objective(W)(0);
+    return lg.loss / nd + lam * pen;
   };
 
   Eigen::ArrayXd x = wd;
   Eigen::ArrayXd m1 = Eigen::ArrayXd::Zero(k), m2 = Eigen::ArrayXd::Zero(k);
   const double b1 = 0.9, b2 = 0.999;
   Eigen::ArrayXd best_x = x;
-  double best_f = single(x);
-  WeightSets W(2 * k + 1, k);
+  double best_f = objective(x, nullptr);
+  Eigen::ArrayXd grad(k);
   for (int step = 0; step < STEPS; ++step) {
     if (stop && stop()) throw Interrupted();
-    const Eigen::ArrayXd h = 1e-4 * x.abs().max(1.0);
-    for (Index r = 0; r < 2 * k + 1; ++r) W.row(r) = x.transpose();
-    for (Index i = 0; i < k; ++i) {
-      W(1 + i, i) += h(i);
-      W(1 + k + i, i) -= h(i);
-    }
-    const Eigen::ArrayXd f = objective(W);
-    if (f(0) < best_f) {
-      best_f = f(0);
+    const double f = objective(x, &grad);
+    if (f < best_f) {
+      best_f = f;
       best_x = x;
     }
-    Eigen::ArrayXd grad(k);
     for (Index i = 0; i < k; ++i) {
-      double gi = (f(1 + i) - f(1 + k + i)) / (2.0 * h(i));
-      if (std::isnan(gi))
-        gi = 0.0;
-      else if (gi == std::numeric_limits<double>::infinity())
-        gi = BIG;
-      else if (gi == -std::numeric_limits<double>::infinity())
-        gi = -BIG;
-      grad(i) = gi;
+      if (std::isnan(grad(i)))
+        grad(i) = 0.0;
+      else if (grad(i) == std::numeric_limits<double>::infinity())
+        grad(i) = BIG;
+      else if (grad(i) == -std::numeric_limits<double>::infinity())
+        grad(i) = -BIG;
     }
     m1 = b1 * m1 + (1.0 - b1) * grad;
     m2 = b2 * m2 + (1.0 - b2) * grad.square();
@@ -379,7 +514,7 @@ Result optimize(const Sequences& seqs, std::span<const double> current, const Pr
     for (Index i = 0; i < k; ++i) x(i) = clipped[static_cast<size_t>(i)];
     if (progress) progress(step + 1, STEPS);
   }
-  if (single(x) < best_f) best_x = x;
+  if (objective(x, nullptr) < best_f) best_x = x;
 
   Result res;
   const std::vector<double> fitted = _clip(std::span<const double>(best_x.data(), K));

@@ -1,10 +1,11 @@
 #pragma once
 
 // Fits the 19 FSRS-5 weights to the student's own review history and measures how well a weight
-// set predicts it. Every card followed since its first review is replayed under many weight sets
-// at once (one batched pass scores the current point and its 38 finite-difference neighbours);
-// Adam descends the mean log loss plus a light pull towards the default weights. No randomness:
-// the same histories always give the same weights.
+// set predicts it. Every card followed since its first review is replayed; Adam descends the mean
+// log loss plus a light pull towards the default weights. The gradient of each step comes from one
+// replay carrying derivatives, where central differences would need 38 more replays for the same
+// descent (to 1e-4 on the fitted weights). No randomness: the same histories always give the same
+// weights.
 //
 // Only calculation: no file, no card, no setting is touched. `optimize` runs on a worker thread.
 
@@ -73,6 +74,16 @@ struct ForwardResult {
 // card within a row; throws Error when there is no evaluable review to collect. Two calls on the
 // same input give identical results, however many threads share the cards.
 ForwardResult _forward(const WeightSets& W, const Arrays& arrays, bool collect = false);
+
+// The total log loss of one weight set and its exact gradient with respect to the 19 weights,
+// from one replay that carries each card's derivatives along with its state. The loss is the one
+// `_forward` gives, to rounding. Two calls on the same input give identical results, however many
+// threads share the cards. Throws Error for a set that is not 19 weights.
+struct LossGradient {
+  double loss = 0;
+  std::array<double, srs::WEIGHT_COUNT> grad{};
+};
+LossGradient _loss_gradient(std::span<const double> weights, const Arrays& arrays);
 
 // Clamps each weight into its bound (NaN to the lower bound); at most 19 items come back.
 std::vector<double> _clip(std::span<const double> x);

@@ -133,15 +133,18 @@ double clamp_d(std::optional<double> v) {
   return std::min(*v, 10.0);
 }
 
+// Asked of every card whenever due cards are counted: the keys are made once.
 const Json* stored_state(const Fiche& fiche) {
-  const Json* st = field(fiche, "fsrs");
-  if (st && st->is_object() && field(*st, "s") && field(*st, "d")) return st;
+  static const text::MemberKey fsrs("fsrs"), s("s"), d("d");
+  const Json* st = text::find_member(fiche, fsrs);
+  if (st && st->is_object() && text::find_member(*st, s) && text::find_member(*st, d)) return st;
   return nullptr;
 }
 
 bool never_learned(const Fiche& fiche) {
-  const Json* ivl = field(fiche, "interval");
-  return lenient_int(field(fiche, "repetition")) == 0 && (!ivl || text::is_falsy(*ivl));
+  static const text::MemberKey interval("interval"), repetition("repetition");
+  const Json* ivl = text::find_member(fiche, interval);
+  return lenient_int(text::find_member(fiche, repetition)) == 0 && (!ivl || text::is_falsy(*ivl));
 }
 
 // The SM-2 difficulty mapping: ease 2.5 gives 5, 1.5 and lower 10, 3.5 and higher 1.

@@ -38,8 +38,7 @@ class Builder {
  public:
   Builder(const AppState& st, const Options& opt) : st_(st), opt_(opt) {
     for (const std::string& m : st.module_names())
-      if (opt.include_packs || !st.is_pack_module(m)) modules_.push_back(m);
-    listed_.insert(modules_.begin(), modules_.end());
+      if (opt.include_packs || !st.is_pack_module(m)) list_with_levels(m);
     folders_ = opt.include_packs ? st.all_folders() : st.folders();
     for (const FolderRecord& f : folders_) {
       folder_names_.insert(f.name);
@@ -65,6 +64,19 @@ class Builder {
   }
 
  private:
+  // A level that exists only through its sub-modules is listed too, in its place just before them:
+  // without it they could not be reached. Choosing it files into it, as into a new module.
+  void list_with_levels(const std::string& name) {
+    std::vector<std::string> levels;
+    for (std::string up = parent_of(name); !up.empty() && !listed_.count(up); up = parent_of(up))
+      if (!st_.data.contains(up)) levels.push_back(up);
+    for (auto it = levels.rbegin(); it != levels.rend(); ++it) list(*it);
+    list(name);
+  }
+  void list(const std::string& name) {
+    if (listed_.insert(name).second) modules_.push_back(name);
+  }
+
   std::string suffix(const std::string& name) const {
     if (opt_.suffix) {
       std::string s = opt_.suffix(name);

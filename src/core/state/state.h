@@ -166,6 +166,12 @@ class AppState : public QObject {
   // Why the last save of the cards that ended failed; none once a save went through. The cards
   // in memory then differ from the cards file.
   const std::optional<std::string>& cards_save_failure() const { return cards_failure_; }
+  // The cards file could not be read at start (the collection then began empty): where the
+  // damaged file was copied aside, when it could be.
+  struct UnreadableCards {
+    std::optional<std::string> copy;
+  };
+  const std::optional<UnreadableCards>& cards_unreadable() const { return cards_unreadable_; }
   // Forgets the delayed save; the writes already handed over are waited for, so that none lands
   // after this (before a restore replaces the files).
   void drop_pending_save();
@@ -273,8 +279,13 @@ class AppState : public QObject {
   size_t count_due(const std::vector<ModuleCard>& pairs, const std::vector<DueMark>& marks,
                    const std::vector<size_t>& picked, std::string_view today = {}) const;
   FicheList due_in(const FicheList& fiches, std::string_view module, std::string_view today = {}) const;
+  // due_in over fiches_tree(module), without gathering the tree first.
+  FicheList due_in_tree(std::string_view module, std::string_view today = {}) const;
   // Each card with the module due_in judges it with, in the order given.
   std::vector<ModuleCard> judged_with(const FicheList& fiches, std::string_view module) const;
+  // The name of the module judged_with pairs each card with, pointing into the collection or at
+  // `module`.
+  std::vector<const std::string*> homes_of(const FicheList& fiches, const std::string& module) const;
 
   // Studying ahead, and spreading cards that come back into review. spread_due returns the number
   // of days its cards now fill (0 when nothing moved) and saves the cards when `parent` is given
@@ -317,6 +328,7 @@ class AppState : public QObject {
   bool quiet_ = false;
   // The unreadable cards file is still on disk without a copy beside it: it must not be replaced.
   bool cards_file_unsaved_copy_ = false;
+  std::optional<UnreadableCards> cards_unreadable_;
   bool history_unwritten_ = false;
   std::optional<std::string> cards_failure_;
 };

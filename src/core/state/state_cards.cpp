@@ -10,6 +10,7 @@
 #include "core/text/values.h"
 
 namespace korvane {
+using state_internal::effective_module;
 
 namespace {
 
@@ -19,11 +20,6 @@ bool is_starred(const Fiche& f) {
 
 std::string stored_text(const Json& v, std::string_view fallback = {}) {
   return v.is_string() ? v.get<std::string>() : std::string(fallback);
-}
-
-std::string effective_module(std::string_view module, const std::optional<std::string>& current) {
-  if (!module.empty()) return std::string(module);
-  return current.value_or("");
 }
 
 }  // namespace

@@ -113,6 +113,7 @@ ModuleCollection AppState::_load_data(state_internal::LoadFindings& findings) {
   }
   if (problem) {
     std::optional<std::string> copy = backup_corrupt_file(path);
+    cards_unreadable_ = UnreadableCards{copy};
     std::string text = "Impossible de lire modules_fiches.json :\n" + *problem + "\n\n";
     if (copy) {
       text += "Une copie de sécurité a été créée :\n" + *copy;

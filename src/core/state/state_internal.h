@@ -23,6 +23,12 @@ inline std::vector<std::string> texts_of(const Json& list) {
   return out;
 }
 
+// The module a reader of the state works on: the one named, or the current one.
+inline std::string effective_module(std::string_view module, const std::optional<std::string>& current) {
+  if (!module.empty()) return std::string(module);
+  return current.value_or("");
+}
+
 // `name` with its leading `old` replaced by `new_name`, when it lies inside `old`.
 inline std::string renamed_inside(const std::string& name, std::string_view old, std::string_view new_name) {
   if (!is_inside(name, old)) return name;

@@ -2,11 +2,14 @@
 // of cards that come back into review.
 #include <QDate>
 #include <algorithm>
+#include <atomic>
+#include <iterator>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "core/srs/srs.h"
+#include "core/state/in_parallel.h"
 #include "core/state/module_tree.h"
 #include "core/state/state.h"
 #include "core/state/state_internal.h"
@@ -118,23 +121,45 @@ int AppState::new_per_day() const {
 bool AppState::is_limited_new(const Fiche& fiche) {
   // Whether the card is new is asked first: most cards are not, and it is one look-up where
   // whether it came from an import or a pack is five.
+  static const text::MemberKey imported("importee");
   if (!srs::is_new(fiche)) return false;
-  return !text::is_falsy(text::member(fiche, "importee")) || is_pack_fiche(fiche);
+  return !text::is_falsy(text::member(fiche, imported)) || is_pack_fiche(fiche);
 }
 
-int AppState::introduced_today(std::string_view module, std::string_view today) const {
-  FicheListRef list = data.get(module);
-  if (!list) return 0;
+namespace {
+
+// The imported or pack cards of list[from, to) first reviewed on `today`.
+int count_introduced(const FicheList& list, size_t from, size_t to, std::string_view today) {
+  static const text::MemberKey revlog("revlog"), imported("importee");
   int count = 0;
-  for (const auto& card : *list) {
-    const Json& log = text::member(*card, "revlog");
+  for (size_t i = from; i < to; ++i) {
+    const Fiche& card = *list[i];
+    const Json& log = text::member(card, revlog);
     if (!log.is_array() || log.empty()) continue;
-    if (text::is_falsy(text::member(*card, "importee")) && !is_pack_fiche(*card)) continue;
+    if (text::is_falsy(text::member(card, imported)) && !AppState::is_pack_fiche(card)) continue;
     const Json& first = log.front();
     if (first.is_array() && !first.empty() && first.front().is_string() &&
         first.front().get_ref<const std::string&>() == today)
       ++count;
   }
+  return count;
+}
+
+// Cards are judged in parts shared out over threads: the walk waits on memory far more than it
+// computes.
+constexpr size_t PART = 4096;
+
+}  // namespace
+
+int AppState::introduced_today(std::string_view module, std::string_view today) const {
+  FicheListRef list = data.get(module);
+  if (!list) return 0;
+  std::vector<int> counts((list->size() + PART - 1) / PART, 0);
+  in_parallel(counts.size(), list->size(), [&](size_t part) {
+    counts[part] = count_introduced(*list, part * PART, std::min(list->size(), (part + 1) * PART), today);
+  });
+  int count = 0;
+  for (int c : counts) count += c;
   return count;
 }
 
@@ -241,35 +266,155 @@ size_t AppState::count_due(const std::vector<ModuleCard>& pairs, const std::vect
   return due;
 }
 
+namespace {
+
+// Whether a card is due on `day` as a card of a module that is in review: not due, due, or due as
+// a new card under the daily intake.
+AppState::DueMark due_mark(const Fiche& card, std::string_view day) {
+  static const text::MemberKey out_of_review("hors_srs"), due_date("due_date");
+  if (!card.is_object() || !text::is_falsy(text::member(card, out_of_review)))
+    return AppState::DueMark::NotDue;
+  const Json& due = text::member(card, due_date);
+  if (due.is_string() && due.get_ref<const std::string&>() > day) return AppState::DueMark::NotDue;
+  return AppState::is_limited_new(card) ? AppState::DueMark::DueNew : AppState::DueMark::Due;
+}
+
+}  // namespace
+
 FicheList AppState::due_in(const FicheList& fiches, std::string_view module, std::string_view today) const {
-  return due_fiches(judged_with(fiches, module), today);
+  if (module == FAV_KEY) return due_fiches(judged_with(fiches, module), today);
+  // due_fiches over judged_with, without copying a module's name for each card: a deck of a large
+  // collection hands tens of thousands of cards to a review.
+  const std::string day = today.empty() ? this->today() : std::string(today);
+  const NameSet excluded = srs_excluded_modules();
+  const std::string fallback(module);
+  const std::vector<const std::string*> homes = homes_of(fiches, fallback);
+  const size_t parts = (fiches.size() + PART - 1) / PART;
+  std::vector<DueMark> marks(fiches.size(), DueMark::NotDue);
+  in_parallel(parts, fiches.size(), [&](size_t part) {
+    const std::string* judged = nullptr;
+    bool left_out = false;
+    for (size_t i = part * PART; i < std::min(fiches.size(), (part + 1) * PART); ++i) {
+      if (homes[i] != judged) {
+        judged = homes[i];
+        left_out = excluded.contains(*judged);
+      }
+      if (!left_out) marks[i] = due_mark(*fiches[i], day);
+    }
+  });
+  // The quota in card order; then the cards kept are copied part by part, each to its place.
+  NewCardQuota quota(*this, day);
+  std::vector<size_t> kept_before(parts + 1, 0);
+  for (size_t i = 0; i < fiches.size(); ++i) {
+    if (marks[i] == DueMark::DueNew && !quota.take(*homes[i])) marks[i] = DueMark::NotDue;
+    if (marks[i] != DueMark::NotDue) ++kept_before[i / PART + 1];
+  }
+  for (size_t p = 0; p < parts; ++p) kept_before[p + 1] += kept_before[p];
+  FicheList out(kept_before[parts]);
+  in_parallel(parts, fiches.size(), [&](size_t part) {
+    size_t at = kept_before[part];
+    for (size_t i = part * PART; i < std::min(fiches.size(), (part + 1) * PART); ++i)
+      if (marks[i] != DueMark::NotDue) out[at++] = fiches[i];
+  });
+  return out;
+}
+
+FicheList AppState::due_in_tree(std::string_view module, std::string_view today) const {
+  const std::string m = effective_module(module, current_module);
+  const std::string day = today.empty() ? this->today() : std::string(today);
+  if (m == FAV_KEY) return due_in(fiches_tree(m), m, day);
+  std::vector<const ModuleCollection::Entry*> visit;
+  if (auto own = data.find(m); own != data.end()) visit.push_back(&*own);
+  for (const auto& name : module_names())
+    if (name != m && is_inside(name, m)) visit.push_back(&*data.find(name));
+  // A card that only its module's list holds is judged with that module and met once. A card held
+  // anywhere else too (another list, an open window) takes the general rule. Each module's due
+  // cards, its own quota taken in their order, come from one thread.
+  const NameSet excluded = srs_excluded_modules();
+  const int per_day = new_per_day();
+  std::vector<FicheList> due(visit.size());
+  std::atomic<bool> shared{false};
+  size_t cards = 0;
+  for (const auto* entry : visit) cards += entry->second->size();
+  in_parallel(visit.size(), cards, [&](size_t v) {
+    const FicheList& list = *visit[v]->second;
+    if (excluded.contains(visit[v]->first)) {
+      for (const auto& card : list)
+        if (card.use_count() != 1) shared = true;
+      return;
+    }
+    std::vector<DueMark> marks(list.size(), DueMark::NotDue);
+    bool new_due = false;
+    for (size_t i = 0; i < list.size() && !shared; ++i) {
+      if (list[i].use_count() != 1) shared = true;
+      if (!is_card(list[i])) continue;
+      marks[i] = due_mark(*list[i], day);
+      new_due = new_due || marks[i] == DueMark::DueNew;
+    }
+    if (shared) return;
+    int left = new_due ? std::max(0, per_day - count_introduced(list, 0, list.size(), day)) : 0;
+    for (size_t i = 0; i < list.size(); ++i)
+      if (marks[i] == DueMark::Due || (marks[i] == DueMark::DueNew && left-- > 0)) due[v].push_back(list[i]);
+  });
+  if (shared) return due_in(fiches_tree(m), m, day);
+  size_t total = 0;
+  for (const auto& d : due) total += d.size();
+  FicheList out;
+  out.reserve(total);
+  for (auto& d : due) std::move(d.begin(), d.end(), std::back_inserter(out));
+  return out;
+}
+
+std::vector<const std::string*> AppState::homes_of(const FicheList& fiches, const std::string& module) const {
+  std::vector<const std::string*> homes(fiches.size(), &module);
+  FicheListRef own = data.get(module);
+  // The module's own list, or a part of it: every card is judged with the module.
+  if (own && own->size() >= fiches.size() &&
+      std::equal(fiches.begin(), fiches.end(), own->begin(),
+                 [](const FicheRef& a, const FicheRef& b) { return a.get() == b.get(); }))
+    return homes;
+  if (own && !own->empty()) {
+    std::unordered_set<const Fiche*> mine;
+    mine.reserve(own->size());
+    for (const auto& card : *own) mine.insert(card.get());
+    if (std::all_of(fiches.begin(), fiches.end(), [&](const FicheRef& c) { return mine.contains(c.get()); }))
+      return homes;
+  }
+  // Otherwise each card is judged with the first module that holds it; the module itself for a
+  // card no module holds.
+  std::unordered_map<const Fiche*, size_t> at;
+  at.reserve(fiches.size());
+  for (size_t i = 0; i < fiches.size(); ++i) at.emplace(fiches[i].get(), i);
+  std::vector<bool> found(fiches.size(), false);
+  size_t left = at.size();
+  for (auto entry = data.begin(); entry != data.end() && left > 0; ++entry)
+    for (const auto& card : *entry->second) {
+      auto it = at.find(card.get());
+      if (it == at.end() || found[it->second]) continue;
+      found[it->second] = true;
+      homes[it->second] = &entry->first;
+      --left;
+    }
+  // A card listed twice in `fiches` shares its first place's module.
+  for (size_t i = 0; i < fiches.size(); ++i) homes[i] = homes[at.find(fiches[i].get())->second];
+  return homes;
 }
 
 std::vector<ModuleCard> AppState::judged_with(const FicheList& fiches, std::string_view module) const {
   std::vector<ModuleCard> pairs;
   pairs.reserve(fiches.size());
-  std::unordered_map<const Fiche*, std::string> home;
-  auto paired = [&](const std::string& fallback) {
+  if (module == FAV_KEY) {
+    std::unordered_map<const Fiche*, std::string> home;
+    for (const auto& [name, card] : favorites()) home.emplace(card.get(), name);
     for (const auto& card : fiches) {
       auto it = home.find(card.get());
-      pairs.emplace_back(it == home.end() ? fallback : it->second, card);
+      pairs.emplace_back(it == home.end() ? std::string() : it->second, card);
     }
-  };
-  if (module == FAV_KEY) {
-    for (const auto& [name, card] : favorites()) home.emplace(card.get(), name);
-    paired("");
-  } else {
-    std::unordered_set<const Fiche*> own;
-    if (FicheListRef list = data.get(module))
-      for (const auto& card : *list) own.insert(card.get());
-    if (std::all_of(fiches.begin(), fiches.end(), [&](const FicheRef& c) { return own.contains(c.get()); })) {
-      for (const auto& card : fiches) pairs.emplace_back(std::string(module), card);
-    } else {
-      for (const auto& [name, list] : data)
-        for (const auto& card : *list) home.emplace(card.get(), name);  // the first module wins
-      paired(std::string(module));
-    }
+    return pairs;
   }
+  const std::string fallback(module);
+  const std::vector<const std::string*> homes = homes_of(fiches, fallback);
+  for (size_t i = 0; i < fiches.size(); ++i) pairs.emplace_back(*homes[i], fiches[i]);
   return pairs;
 }
 

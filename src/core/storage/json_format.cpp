@@ -521,7 +521,7 @@ const char* container_end(const char* p, const char* end) {
   return nullptr;
 }
 
-constexpr int MAX_DEPTH = 1000;
+constexpr int MAX_DEPTH = MAX_JSON_DEPTH;
 
 using ObjectBase = Json::object_t::Container;
 
@@ -1423,6 +1423,31 @@ Json parse_json_at(std::string_view text, size_t from, size_t& end) {
 
 std::optional<ModuleCollection> parse_collection(std::string_view text) {
   return parse_collection(text, 0);
+}
+
+int json_depth(const Json& value) {
+  if (!value.is_structured()) return 0;
+  // One open container a level: its place and its end.
+  std::vector<std::pair<Json::const_iterator, Json::const_iterator>> open;
+  open.emplace_back(value.cbegin(), value.cend());
+  int deepest = 1;
+  while (!open.empty() && deepest <= MAX_JSON_DEPTH) {
+    auto& [at, end] = open.back();
+    if (at == end) {
+      open.pop_back();
+      continue;
+    }
+    const Json& child = *at;
+    ++at;
+    if (!child.is_structured()) continue;
+    open.emplace_back(child.cbegin(), child.cend());
+    deepest = std::max(deepest, int(open.size()));
+  }
+  return deepest;
+}
+
+bool fits_when_stored(const Json& value, int levels_above) {
+  return levels_above + json_depth(value) <= MAX_JSON_DEPTH;
 }
 
 std::optional<ModuleCollection> parse_collection(std::string_view text, unsigned threads,

@@ -67,6 +67,18 @@ struct JsonStyle {
 // Scalars are written as dump_json writes them; no newline is added after the last character.
 std::string dump_json(const Json& value, const JsonStyle& style);
 
+// The deepest nesting the reader accepts: the outermost object or list is level 1.
+inline constexpr int MAX_JSON_DEPTH = 1000;
+// The objects and lists around a card in the cards file: the file's object and the module's list.
+inline constexpr int CARD_LEVELS_ABOVE = 2;
+
+// The nesting of `value`: 0 for a scalar, 1 for an object or list holding only scalars. Measured
+// without recursion, and no further than one level past MAX_JSON_DEPTH.
+int json_depth(const Json& value);
+// True when `value`, once stored inside `levels_above` objects and lists of a data file, leaves that
+// file within what the reader accepts: what comes from outside is checked with it before it is kept.
+bool fits_when_stored(const Json& value, int levels_above);
+
 // Parses exactly one JSON text. Throws korvane::Error with a French message and the line and
 // column of the fault.
 Json parse_json(std::string_view text);

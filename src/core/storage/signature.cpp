@@ -52,6 +52,11 @@ std::optional<QByteArray> strict_base64(std::string_view text) {
   return *result;
 }
 
+bool usable_public_key(std::string_view text) {
+  const auto key = strict_base64(text);
+  return key && key->size() == 32;
+}
+
 bool ed25519_verify(const QByteArray& key, std::string_view message, const QByteArray& sig) {
   if (key.size() != 32 || sig.size() != 64) return false;
   std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> pkey(

@@ -30,6 +30,10 @@ std::string sha256_hex(std::string_view bytes);
 // Standard Base64 with padding; white space around it is allowed, anything else inside fails.
 std::optional<QByteArray> strict_base64(std::string_view text);
 
+// A raw Ed25519 public key (32 bytes) in standard Base64, as packs and update announcements are
+// checked against.
+bool usable_public_key(std::string_view text);
+
 // True when `sig` (64 bytes) is a pure Ed25519 signature of `message` under the raw public key
 // `key` (32 bytes). Never throws.
 bool ed25519_verify(const QByteArray& key, std::string_view message, const QByteArray& sig);

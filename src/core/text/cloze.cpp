@@ -11,17 +11,132 @@ using richtext::TaggedText;
 using richtext::TagList;
 using richtext::TagSet;
 
-// Code-point index of every UTF-16 position of `s` (and of its end), to read regex matches in the
-// units that stored positions use.
-std::vector<size_t> code_point_index(const QString& s) {
-  std::vector<size_t> map(size_t(s.size()) + 1);
-  size_t cp = 0;
-  for (qsizetype i = 0; i < s.size(); ++i) {
-    map[size_t(i)] = cp;
-    if (!(s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate())) ++cp;
+// Holes inside holes are followed this deep; a deeper text is read without nesting.
+constexpr int MAX_NESTING = 8;
+
+char32_t unit(std::u32string_view s, size_t i) {
+  return s[i];
+}
+char32_t unit(QStringView s, size_t i) {
+  return s[qsizetype(i)].unicode();
+}
+
+template <class View>
+bool pair_at(View s, size_t i, char32_t c) {
+  return i + 1 < size_t(s.size()) && unit(s, i) == c && unit(s, i + 1) == c;
+}
+
+template <class View>
+size_t find_pair(View s, size_t from, char32_t c) {
+  for (size_t i = from; i + 1 < size_t(s.size()); ++i)
+    if (pair_at(s, i, c)) return i;
+  return size_t(-1);
+}
+
+// Past the numbers another program writes after the opening braces ("c1::", "c1,2::"), or `p`
+// itself when they are not there. The numbers mean nothing here: every hole is on the one card.
+template <class View>
+size_t skip_numbers(View s, size_t p) {
+  const size_t n = size_t(s.size());
+  if (p >= n || unit(s, p) != U'c') return p;
+  size_t i = p + 1;
+  for (;;) {
+    const size_t digits = i;
+    while (i < n && unit(s, i) >= U'0' && unit(s, i) <= U'9') ++i;
+    if (i == digits) return p;
+    if (i < n && unit(s, i) == U',') {
+      ++i;
+      continue;
+    }
+    return pair_at(s, i, U':') ? i + 2 : p;
   }
-  map[size_t(s.size())] = cp;
-  return map;
+}
+
+void add_piece(Pieces& pieces, size_t a, size_t b) {
+  if (a >= b) return;
+  if (!pieces.empty() && pieces.back().second == a)
+    pieces.back().second = b;
+  else
+    pieces.emplace_back(a, b);
+}
+
+// The hole opening at `from` whose inner holes are all closed, each read as its word alone; none
+// when a brace pair is left open.
+template <class View>
+std::optional<Hole> nested_hole(View s, size_t from, int depth) {
+  if (depth > MAX_NESTING) return std::nullopt;
+  Hole h;
+  h.start = from;
+  Pieces* into = &h.word;
+  size_t piece = skip_numbers(s, from + 2);
+  for (size_t i = piece; i < size_t(s.size());) {
+    if (pair_at(s, i, U'{')) {
+      std::optional<Hole> inner = nested_hole(s, i, depth + 1);
+      if (!inner) return std::nullopt;
+      add_piece(*into, piece, i);
+      for (auto [a, b] : inner->word) add_piece(*into, a, b);
+      i = piece = inner->end;
+    } else if (pair_at(s, i, U'}')) {
+      add_piece(*into, piece, i);
+      h.end = i + 2;
+      return h;
+    } else if (!h.hint && pair_at(s, i, U':')) {
+      add_piece(*into, piece, i);
+      into = &h.hint.emplace();
+      i = piece = i + 2;
+    } else {
+      ++i;
+    }
+  }
+  return std::nullopt;
+}
+
+// The hole opening at `from` read without nesting: the shortest word followed by "::" and a later
+// "}}" (the hint form, tried first at each end), or by "}}". None when no "}}" follows.
+template <class View>
+std::optional<Hole> flat_hole(View s, size_t from) {
+  const size_t p = skip_numbers(s, from + 2);
+  for (size_t i = p; i + 1 < size_t(s.size()); ++i) {
+    if (pair_at(s, i, U':')) {
+      const size_t close = find_pair(s, i + 2, U'}');
+      if (close == size_t(-1)) return std::nullopt;
+      Hole h{from, close + 2, {}, Pieces{}};
+      add_piece(h.word, p, i);
+      add_piece(*h.hint, i + 2, close);
+      return h;
+    }
+    if (pair_at(s, i, U'}')) {
+      Hole h{from, i + 2, {}, std::nullopt};
+      add_piece(h.word, p, i);
+      return h;
+    }
+  }
+  return std::nullopt;
+}
+
+template <class View>
+std::optional<Hole> hole_at(View s, size_t from) {
+  std::optional<Hole> h = nested_hole(s, from, 0);
+  return h ? h : flat_hole(s, from);
+}
+
+template <class View>
+std::vector<Hole> scan_holes(View s, bool first_only = false) {
+  std::vector<Hole> holes;
+  for (size_t i = find_pair(s, 0, U'{'); i != size_t(-1); i = find_pair(s, i, U'{')) {
+    std::optional<Hole> h = hole_at(s, i);
+    // No hole here means no "}}" after it, so none further on either.
+    if (!h) break;
+    i = h->end;
+    holes.push_back(std::move(*h));
+    if (first_only) break;
+  }
+  return holes;
+}
+
+template <class View>
+bool any_hole(View s) {
+  return !scan_holes(s, true).empty();
 }
 
 QString mask_of(const QString& hint) {
@@ -63,33 +178,27 @@ const QRegularExpression& old_prefix_re() {
 }
 
 std::vector<Hole> find_holes(std::u32string_view text) {
-  std::vector<Hole> holes;
-  const QString q = text::to_qstring(text);
-  if (!q.contains(QLatin1String("{{"))) return holes;
-  const std::vector<size_t> cp = code_point_index(q);
-  auto it = mark_re().globalMatch(q);
-  while (it.hasNext()) {
-    const auto m = it.next();
-    Hole h;
-    h.start = cp[size_t(m.capturedStart())];
-    h.end = cp[size_t(m.capturedEnd())];
-    h.word_start = cp[size_t(m.capturedStart(1))];
-    h.word_end = cp[size_t(m.capturedEnd(1))];
-    if (m.capturedStart(2) >= 0)
-      h.hint = std::make_pair(cp[size_t(m.capturedStart(2))], cp[size_t(m.capturedEnd(2))]);
-    holes.push_back(h);
-  }
-  return holes;
+  return scan_holes(text);
+}
+
+std::vector<Hole> find_holes(QStringView text) {
+  return scan_holes(text);
+}
+
+QString pieces_text(QStringView text, const Pieces& pieces) {
+  QString out;
+  for (auto [a, b] : pieces) out += text.mid(qsizetype(a), qsizetype(b - a));
+  return out;
 }
 
 bool has_holes(const Json& data) {
-  return mark_re().match(richtext::plain(data)).hasMatch();
+  return any_hole(QStringView(richtext::plain(data)));
 }
 
 bool is_cloze(const Json& fiche) {
   if (!text::has_type(fiche, "cloze")) return false;
   const QString text = richtext::plain(text::member(fiche, "question"));
-  return mark_re().match(text).hasMatch() && !starts_with_old_prefix(text);
+  return any_hole(QStringView(text)) && !starts_with_old_prefix(text);
 }
 
 TaggedText render(const Json& data, bool reveal) {
@@ -103,17 +212,18 @@ TaggedText render(const Json& data, bool reveal) {
   for (const Hole& h : find_holes(in.text)) {
     keep(pos, h.start);
     if (reveal) {
-      for (size_t i = h.word_start; i < h.word_end; ++i) {
-        out.text.push_back(in.text[i]);
-        TagSet tags = in.tags[i];
-        tags.insert(std::string(richtext::CLOZE_TAG));
-        out.tags.push_back(std::move(tags));
-      }
+      for (auto [a, b] : h.word)
+        for (size_t i = a; i < b; ++i) {
+          out.text.push_back(in.text[i]);
+          TagSet tags = in.tags[i];
+          tags.insert(std::string(richtext::CLOZE_TAG));
+          out.tags.push_back(std::move(tags));
+        }
     } else {
-      const QString hint = h.hint ? text::to_qstring(std::u32string_view(in.text).substr(
-                                        h.hint->first, h.hint->second - h.hint->first))
-                                  : QString();
-      const std::u32string mask = text::to_u32(mask_of(hint));
+      std::u32string hint;
+      if (h.hint)
+        for (auto [a, b] : *h.hint) hint.append(in.text, a, b - a);
+      const std::u32string mask = text::to_u32(mask_of(text::to_qstring(hint)));
       out.text += mask;
       out.tags.insert(out.tags.end(), mask.size(), TagSet{std::string(richtext::CLOZE_MASK_TAG)});
     }
@@ -131,16 +241,15 @@ QString to_html(const Json& data, bool reveal) {
 QString plain(const Json& data, bool reveal) {
   const QString text = richtext::plain(data);
   if (!text.contains(QLatin1String("{{"))) return text;
+  const QStringView view(text);
   QString out;
-  qsizetype pos = 0;
-  auto it = mark_re().globalMatch(text);
-  while (it.hasNext()) {
-    const auto m = it.next();
-    out += QStringView(text).mid(pos, m.capturedStart() - pos);
-    out += reveal ? m.captured(1) : mask_of(m.captured(2));
-    pos = m.capturedEnd();
+  size_t pos = 0;
+  for (const Hole& h : scan_holes(view)) {
+    out += view.mid(qsizetype(pos), qsizetype(h.start - pos));
+    out += reveal ? pieces_text(view, h.word) : mask_of(h.hint ? pieces_text(view, *h.hint) : QString());
+    pos = h.end;
   }
-  out += QStringView(text).mid(pos);
+  out += view.mid(qsizetype(pos));
   return out;
 }
 

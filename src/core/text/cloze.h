@@ -1,12 +1,13 @@
 #pragma once
 
 // Cloze cards ("fiches à trous"): the question holds the whole text with each hidden word between
-// double braces ("{{IV}}", "{{IV::chiffre romain}}", "{{c1::mot}}"). Display masks or reveals the
-// holes; cards of the older format ("[Texte à trous]" heading, "[...]" markers, full text in the
+// double braces ("{{IV}}", "{{IV::chiffre romain}}", "{{c1::mot}}", "{{c1,2::mot}}"). Display masks or
+// reveals the holes; cards of the older format ("[Texte à trous]" heading, "[...]" markers, full text in the
 // answer) are shown as they are and converted once at load.
 
 #include <QRegularExpression>
 #include <QString>
+#include <QStringView>
 #include <cstddef>
 #include <optional>
 #include <string_view>
@@ -22,18 +23,27 @@ inline constexpr std::string_view OPEN = "{{";
 inline constexpr std::string_view CLOSE = "}}";
 inline constexpr std::string_view OLD_HOLE = "[...]";
 
-// One hole: group 1 is the word, group 2 the optional hint. The dot also matches line breaks.
+// One hole as a pattern: group 1 is the word, group 2 the optional hint; the dot also matches line
+// breaks. It knows neither holes inside holes nor several numbers; the cards' own reading is
+// find_holes, and the pattern stays for the word counts of the translation.
 const QRegularExpression& mark_re();
 // The older format's heading, at the very start of a text, with the white space after it.
 const QRegularExpression& old_prefix_re();
 
-// A hole found in a text, in code points: [start, end) is the whole "{{...}}".
+// A hole found in a text: [start, end) is the whole "{{...}}". The word and the hint are ranges of
+// the text, because a hole written inside another one is read as its own word: its braces, number
+// and hint belong to neither. Positions count the units of the text searched (code points in a
+// u32 text, UTF-16 units in a QString).
+using Pieces = std::vector<std::pair<size_t, size_t>>;
 struct Hole {
   size_t start = 0, end = 0;
-  size_t word_start = 0, word_end = 0;
-  std::optional<std::pair<size_t, size_t>> hint;
+  Pieces word;
+  std::optional<Pieces> hint;
 };
 std::vector<Hole> find_holes(std::u32string_view text);
+std::vector<Hole> find_holes(QStringView text);
+// The text of a hole's word or hint, its pieces put end to end.
+QString pieces_text(QStringView text, const Pieces& pieces);
 
 bool has_holes(const Json& data);
 bool is_cloze(const Json& fiche);

@@ -142,6 +142,8 @@ const Setting<bool> MUSIC_REVIEW{"music_review", false, TRUTH};
 const Setting<bool> SFX{"sfx", true, TRUTH};
 const Setting<std::string> MUSIC_LAST{"music_last", "", STRING};
 
+// The maker's server; empty, none (no address is built in).
+const Setting<std::string> SERVER_URL{"server_url", "", STRING};
 // An empty key verifies no pack: the maker's key is given for a run by its setting.
 const Setting<std::string> PACK_KEY{"cle_packs", "", STRING};
 // The same for update announcements; empty, the key set for the run (none by default).

@@ -98,6 +98,7 @@ extern const Setting<std::string> MUSIC_LAST;  // the track last chosen; empty w
 extern const Setting<Json> CHRONO;
 
 // ---- content packs
+extern const Setting<std::string> SERVER_URL;  // the maker's server, https (or http to 127.0.0.1)
 extern const Setting<std::string> PACK_KEY;    // the key packs are signed with (Ed25519, Base64)
 extern const Setting<std::string> UPDATE_KEY;  // the key update announcements are signed with
 

@@ -227,6 +227,19 @@ const Json* find_member(const Json& record, std::string_view key) {
   return nullptr;
 }
 
+const Json* find_member(const Json& record, const MemberKey& key) {
+  if (!record.is_object()) return nullptr;
+  for (const auto& [name, value] : record.get_ref<const Json::object_t&>())
+    if (name == key.key) return &value;
+  return nullptr;
+}
+
+const Json& member(const Json& record, const MemberKey& key) {
+  static const Json none;
+  const Json* v = find_member(record, key);
+  return v ? *v : none;
+}
+
 bool switch_on_unless_false(const Json& record, std::string_view key) {
   const Json* v = find_member(record, key);
   return !(v && v->is_boolean() && !v->get<bool>());

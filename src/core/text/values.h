@@ -63,6 +63,15 @@ const Json& member(const Json& record, std::string_view key);
 // The member itself; nullptr when the record is not a map or lacks the key (unlike a stored null).
 const Json* find_member(const Json& record, std::string_view key);
 
+// A member's key made once, for a walk that reads the same fields of every card: the lookup then
+// compares shared keys by pointer, with no key made per card. Held in a function's static.
+struct MemberKey {
+  explicit MemberKey(std::string_view text) : key(text) {}
+  JsonKey key;
+};
+const Json* find_member(const Json& record, const MemberKey& key);
+const Json& member(const Json& record, const MemberKey& key);
+
 // ---- switches and texts under a key (settings, and the card fields read the same way)
 
 // On unless the key holds the boolean false: missing, null or any other value is on.

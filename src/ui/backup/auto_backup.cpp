@@ -198,6 +198,38 @@ bool offer_cloud_restore(BackupHost& host) {
   return false;
 }
 
+bool offer_backup_after_damage(BackupHost& host) {
+  const auto& unreadable = host.state->cards_unreadable();
+  if (!unreadable) return false;
+  // The newest archive that holds cards: one made from the damaged file would hold none.
+  std::string path;
+  Json manifest;
+  for (const std::string& archive : auto_list(host.auto_backup_dir())) {
+    try {
+      manifest = backup_read_info(archive);
+    } catch (const NotABackup&) {
+      continue;
+    }
+    auto n = manifest.find("nb_fiches");
+    if (n != manifest.end() && n->is_number() && n->get<double>() > 0) {
+      path = archive;
+      break;
+    }
+  }
+  if (path.empty()) return false;
+  QString text = QStringLiteral(
+      "Vos fiches (modules_fiches.json) n'ont pas pu être lues : Sollvanta s'est ouvert sans elles.\n\n");
+  text += unreadable->copy
+              ? QStringLiteral("Le fichier abîmé a été mis de côté :\n    ") + qs(*unreadable->copy)
+              : QStringLiteral("Le fichier abîmé est resté à sa place : il n'a pas pu être copié de côté.");
+  text += QStringLiteral("\n\nVotre dernière sauvegarde automatique :\n\n    📅  ") +
+          offer_date(member_text(manifest, "date", QStringLiteral("?"))) + QStringLiteral("\n    🗂️  ") +
+          member_text(manifest, "nb_fiches", QStringLiteral("?")) +
+          QStringLiteral(" fiches\n\nLa restaurer maintenant ? Sollvanta redémarrera ensuite.");
+  if (!confirm(host.main_window, QStringLiteral("Fiches illisibles"), text)) return false;
+  return host.restore_backup(path);
+}
+
 QDialog* make_auto_backup_dialog(BackupHost& host) {
   const Theme& theme = *host.theme;
   AppState& state = *host.state;

@@ -16,6 +16,9 @@ namespace korvane {
 void go_online(BackupHost& host, QWidget* parent, std::function<void()> after = {});
 // The start-up offer of a fresh installation; true when a backup was restored (restart follows).
 bool offer_cloud_restore(BackupHost& host);
+// After a start on an unreadable cards file: the newest daily backup holding cards, offered beside
+// the damaged file's copy; true when it was restored (restart follows).
+bool offer_backup_after_damage(BackupHost& host);
 // "2026-03-05 14:30" as "05/03/2026 à 14:30"; anything else as it is.
 QString offer_date(const QString& stored);
 

@@ -1,5 +1,6 @@
 #include "ui/cards_io/export_window.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -126,13 +127,15 @@ bool ExportPackWindow::start() {
                    });
   if (!result) return false;
   const auto* written = std::any_cast<packs::OpenPackWritten>(&*result);
+  // Where it went, since the student chose the name in a box now closed.
   QString text = QStringLiteral("🎁 Pack exporté : ") + QString::number(written->cards) +
                  QStringLiteral(" fiche(s), ") + QString::number(written->pictures) +
                  QStringLiteral(" image(s)");
   if (written->pack_cards)
     text += QStringLiteral(", ") + QString::number(written->pack_cards) +
             QStringLiteral(" fiche(s) de pack non incluse(s)");
-  toast(host_.window, text, 3000);
+  text += QStringLiteral("\nÉcrit dans ") + QDir::toNativeSeparators(path);
+  toast(host_.window, text, 6000);
   accept();
   return true;
 }

@@ -69,6 +69,11 @@ void report(const PackImportHost& host, const Json& manifest) {
            QStringLiteral(" module(s), ") + QString::number(cards) + QStringLiteral(" fiche(s)."));
 }
 
+// The same version again: no update to offer, only the same pack put back.
+bool reinstall(const Json& manifest, const std::string& installed_version) {
+  return text_of(manifest, "version") == QString::fromStdString(installed_version).trimmed();
+}
+
 QString quoted_list(const std::vector<std::string>& names) {
   QStringList out;
   for (const std::string& n : names)
@@ -116,7 +121,9 @@ QString install_question(const Json& manifest, const std::optional<std::string>&
   if (!description.isEmpty()) text += QStringLiteral("\n\n") + description;
   const QString license = text_of(manifest, "license");
   if (!license.isEmpty()) text += QStringLiteral("\n\nLicence : ") + license;
-  if (installed_version)
+  if (installed_version && reinstall(manifest, *installed_version))
+    text += QStringLiteral("\n\nCe pack est déjà installé dans cette version. Le réinstaller ?");
+  else if (installed_version)
     text += QStringLiteral("\n\nMettre à jour ce pack (") + QString::fromStdString(*installed_version) +
             QStringLiteral(" → ") + version + QStringLiteral(") ?");
   else
@@ -141,7 +148,9 @@ void import_pack(const PackImportHost& host, const QString& path) {
   const Json status = host.library->status();
   if (status.contains(id)) installed_version = status[id]["manifest"].value("version", "?");
   if (!choose(host.window, TITLE, install_question(*manifest, installed_version),
-              installed_version ? QStringLiteral("Mettre à jour") : QStringLiteral("Installer"),
+              !installed_version                         ? QStringLiteral("Installer")
+              : reinstall(*manifest, *installed_version) ? QStringLiteral("Réinstaller")
+                                                         : QStringLiteral("Mettre à jour"),
               QStringLiteral("Annuler")))
     return;
 

@@ -35,8 +35,9 @@ struct PackImportHost {
 // A file that begins as a ZIP archive does, whatever its name, or one named as a pack.
 bool is_pack_file(const QString& path);
 
-// The box that asks to install (or update from `installed_version`) the pack of `manifest`: its
-// title, author, version, description and licence as they are written, never as markup.
+// The box that asks to install (or update from `installed_version`, or reinstall when that is
+// the same version) the pack of `manifest`: its title, author, version, description and licence as
+// they are written, never as markup.
 QString install_question(const Json& manifest, const std::optional<std::string>& installed_version);
 
 void import_pack(const PackImportHost& host, const QString& path);

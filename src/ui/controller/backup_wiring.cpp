@@ -74,6 +74,10 @@ void wire_backups(ControllerServices& s) {
     BackupHost host = backup_host(app);
     return offer_cloud_restore(host);
   };
+  s.offer_backup_after_damage = [](KorvaneApp& app) {
+    BackupHost host = backup_host(app);
+    return offer_backup_after_damage(host);
+  };
   s.messages_check = [](KorvaneApp& app) { messages_check(app); };
 }
 

@@ -299,7 +299,8 @@ void KorvaneApp::arm_startup_timers() {
 void KorvaneApp::_after_show() {
   update_window_title();
   music->apply();
-  // Accepting the restore means a restart is under way: nothing else may start now.
+  // Accepting a restore means a restart is under way: nothing else may start now.
+  if (services.offer_backup_after_damage(*this)) return;
   if (services.offer_cloud_restore(*this)) return;
   services.tour_maybe_show(*this);
   try {
@@ -308,7 +309,9 @@ void KorvaneApp::_after_show() {
     // The companion is decoration: the start-up goes on without it.
   }
   _check_update();
-  _auto_backup();
+  // An archive of an unreadable cards file holds no card, yet it would take the day's name and
+  // push the good archives along the rotation.
+  if (!state->cards_unreadable()) _auto_backup();
   after(window.get(), 3000, [this] { services.ia_restore(*this); });
 }
 

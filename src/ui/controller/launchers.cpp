@@ -128,13 +128,7 @@ void KorvaneApp::start_srs(std::optional<FicheList> subset, std::optional<std::s
   auto need = _need_module();
   if (!need) return;
   const std::string module = *need;
-  FicheList pool;
-  if (subset) {
-    pool = *subset;
-  } else {
-    pool = home::srs_pool(*state, module);
-  }
-  FicheList due = state->due_in(pool, module, state->today());
+  FicheList due = subset ? state->due_in(*subset, module, state->today()) : home::srs_due(*state, module);
   if (due.empty()) {
     if (state->srs_excluded_modules().contains(module)) {
       info(window.get(), QStringLiteral("Hors révision FSRS"),

@@ -49,6 +49,8 @@ struct ControllerServices {
   // Empty: the run's pack library merges the installed packs.
   std::function<void(AppState&)> packs_load_into;
   std::function<bool(KorvaneApp&)> offer_cloud_restore;
+  // After a start on an unreadable cards file; true when a backup was restored.
+  std::function<bool(KorvaneApp&)> offer_backup_after_damage;
   std::function<void(KorvaneApp&)> tour_maybe_show;
   std::function<void(KorvaneApp&)> chibi_tick;
   std::function<void(KorvaneApp&, bool)> chibi_pause_main;

@@ -8,6 +8,7 @@
 #include "core/cours/store.h"
 #include "core/error.h"
 #include "core/music/catalogue.h"
+#include "core/packs/library.h"
 #include "core/play/minijeu.h"
 #include "core/play/pet.h"
 #include "core/review/images.h"
@@ -28,6 +29,7 @@
 #include "ui/tools/about_window.h"
 #include "ui/tools/calendar_window.h"
 #include "ui/tools/chrono_widget.h"
+#include "ui/tools/connexion_window.h"
 #include "ui/tools/help_window.h"
 #include "ui/tools/shortcuts_window.h"
 #include "ui/tools/tool_windows.h"
@@ -48,6 +50,12 @@ class ControllerTools : public ToolsHost {
 
   void launch(const std::string& what) override {
     KorvaneApp& a = app_;
+    if (what == "connexion") {
+      // A pack key changed here verifies the packs opened from now on.
+      if (connexion_dialog(*a.state, a.window.get()) && a.pack_library)
+        a.pack_library->set_key(settings::PACK_KEY.read(a.state->config));
+      return;
+    }
     static const std::map<std::string, void (*)(KorvaneApp&)> table = {
         {"cours", [](KorvaneApp& k) { k.open_cours(); }},
         {"chrono", [](KorvaneApp& k) { k.open_chrono(); }},

@@ -7,10 +7,14 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
-#include <QTextDocumentWriter>
+#include <memory>
 
+#include "core/cours/html.h"
 #include "core/cours/listing.h"
+#include "core/cours/odt.h"
 #include "core/storage/files.h"
 #include "ui/cours/cours_edit.h"
 
@@ -30,6 +34,54 @@ QString ask(QWidget* parent, const QString& caption, const QString& proposed, co
 
 [[noreturn]] void unwritten() {
   throw FileError("écriture du document impossible", std::make_error_code(std::errc::io_error));
+}
+
+// The page as it leaves the program: without the marks of passages made into cards, every run in
+// the page's font unless it names its own (a writer would name a generic one), and for a PDF the
+// title on top, since the title lives outside the page.
+std::unique_ptr<QTextDocument> leaving_copy(const QTextDocument& page, const QString& title, bool titled) {
+  std::unique_ptr<QTextDocument> doc(page.clone());
+  // The pictures are the page's own resources, whatever the copy took along.
+  doc->setResourceProvider(
+      [&page](const QUrl& name) { return page.resource(QTextDocument::ImageResource, name); });
+  drop_marks(*doc);
+  const QStringList families = page_families();
+  // Qt's OpenDocument writer reads the family from the older single-family property only.
+  auto named = [&families](const QTextCharFormat& cf) {
+    const QStringList own = cf.fontFamilies().toStringList();
+    QTextCharFormat f;
+    f.setFontFamilies(own.isEmpty() ? families : own);
+    f.setProperty(QTextFormat::FontFamily, own.isEmpty() ? families.first() : own.first());
+    return f;
+  };
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+    QTextCursor(b).mergeBlockCharFormat(named(b.charFormat()));
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      const QTextFragment f = it.fragment();
+      QTextCursor c(doc.get());
+      c.setPosition(f.position());
+      c.setPosition(f.position() + f.length(), QTextCursor::KeepAnchor);
+      c.mergeCharFormat(named(f.charFormat()));
+    }
+  }
+  if (titled && !title.trimmed().isEmpty()) {
+    QTextCursor c(doc.get());
+    c.movePosition(QTextCursor::Start);
+    c.insertBlock();
+    c.movePosition(QTextCursor::Start);
+    QTextBlockFormat bf;
+    bf.setHeadingLevel(1);
+    bf.setBottomMargin(10);
+    c.setBlockFormat(bf);
+    QTextCharFormat cf;
+    cf.merge(named(cf));
+    cf.setFontPointSize(H_SIZES[1]);
+    cf.setFontWeight(700);
+    cf.setForeground(QColor(H_COLORS[1]));
+    c.setBlockCharFormat(cf);
+    c.insertText(title.trimmed(), cf);
+  }
+  return doc;
 }
 
 }  // namespace
@@ -60,18 +112,14 @@ std::optional<QString> export_course(QWidget* parent, CoursEdit* edit, const QSt
       writer.setPageMargins(QMarginsF(16, 16, 16, 16), QPageLayout::Millimeter);
       writer.setTitle(title);
       writer.setResolution(150);
-      edit->document()->print(&writer);
+      leaving_copy(*edit->document(), title, true)->print(&writer);
     }  // the file is complete once the writer is gone
     // The writer reports nothing when it cannot open its file: look at what reached the disk.
     const QFileInfo written(target);
     if (!written.isFile() || written.size() == 0) unwritten();
     return target;
   }
-  // Opened here: the writer reports a file it cannot open, but only after leaking its work.
-  QFile file(target);
-  if (!file.open(QIODevice::WriteOnly)) unwritten();
-  QTextDocumentWriter writer(&file, "odf");
-  if (!writer.write(edit->document())) unwritten();
+  if (!write_odt(*leaving_copy(*edit->document(), title, false), target)) unwritten();
   return target;
 }
 

@@ -78,6 +78,25 @@ QString n_text(size_t n) {
   return QString::number(n);
 }
 
+// A pack card is read-only: the menus offer what it allows, nothing they would then refuse.
+bool any_pack_card(const FicheRows& rows) {
+  return std::any_of(rows.begin(), rows.end(),
+                     [](const FicheRowRef& r) { return AppState::is_pack_fiche(*r->fiche); });
+}
+
+// Copy, and move unless a pack card is among them: a pack card only ever goes as a copy, which
+// becomes the student's own.
+void add_send_actions(Dashboard* page, QMenu* menu, size_t n, bool pack, QPointer<QWidget> at) {
+  QObject::connect(menu->addAction(QStringLiteral("📋  Copier ") + n_text(n) +
+                                   (pack ? QStringLiteral(" fiche(s) vers mes fiches…")
+                                         : QStringLiteral(" fiche(s) vers…"))),
+                   &QAction::triggered, page, [page, at] { page->send_fiches("copy", at.data()); });
+  if (pack) return;
+  QObject::connect(
+      menu->addAction(QStringLiteral("➡️  Déplacer ") + n_text(n) + QStringLiteral(" fiche(s) vers…")),
+      &QAction::triggered, page, [page, at] { page->send_fiches("move", at.data()); });
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- menus
@@ -646,14 +665,9 @@ void Dashboard::_after_new_fiche() {
 // ---------------------------------------------------------------- copy and move
 
 QMenu* Dashboard::_build_send_menu(QWidget* anchor) {
-  const size_t n = table->selected_rows().size();
+  const FicheRows rows = table->selected_rows();
   auto* menu = new QMenu(this);
-  QPointer<QWidget> at(anchor);
-  connect(menu->addAction(QStringLiteral("📋  Copier ") + n_text(n) + QStringLiteral(" fiche(s) vers…")),
-          &QAction::triggered, this, [this, at] { send_fiches("copy", at.data()); });
-  connect(
-      menu->addAction(QStringLiteral("➡️  Déplacer ") + n_text(n) + QStringLiteral(" fiche(s) vers…")),
-      &QAction::triggered, this, [this, at] { send_fiches("move", at.data()); });
+  add_send_actions(this, menu, rows.size(), any_pack_card(rows), anchor);
   return menu;
 }
 
@@ -762,17 +776,17 @@ QMenu* Dashboard::_build_fiche_menu(const QPoint& pos) {
   const FicheRows rows = table->selected_rows();
   const QString n = n_text(rows.size());
   QPointer<QWidget> anchor(view->viewport());
+  const bool pack = any_pack_card(rows);
   auto* menu = new QMenu(this);
-  connect(menu->addAction(QStringLiteral("👁  Ouvrir")), &QAction::triggered, this,
-          [this] { open_selected_fiche(); });
-  QAction* edit = menu->addAction(QStringLiteral("✏  Modifier"));
-  edit->setEnabled(rows.size() == 1);
-  connect(edit, &QAction::triggered, this, [this] { edit_fiche(); });
+  connect(menu->addAction(pack ? QStringLiteral("👁  Voir") : QStringLiteral("👁  Ouvrir")),
+          &QAction::triggered, this, [this] { open_selected_fiche(); });
+  if (!pack) {
+    QAction* edit = menu->addAction(QStringLiteral("✏  Modifier"));
+    edit->setEnabled(rows.size() == 1);
+    connect(edit, &QAction::triggered, this, [this] { edit_fiche(); });
+  }
   menu->addSeparator();
-  connect(menu->addAction(QStringLiteral("📋  Copier ") + n + QStringLiteral(" fiche(s) vers…")),
-          &QAction::triggered, this, [this, anchor] { send_fiches("copy", anchor.data()); });
-  connect(menu->addAction(QStringLiteral("➡️  Déplacer ") + n + QStringLiteral(" fiche(s) vers…")),
-          &QAction::triggered, this, [this, anchor] { send_fiches("move", anchor.data()); });
+  add_send_actions(this, menu, rows.size(), pack, anchor);
   menu->addSeparator();
   if (std::any_of(rows.begin(), rows.end(), [](const FicheRowRef& r) { return out_of_review(*r->fiche); }))
     connect(menu->addAction(QStringLiteral("▶️  Remettre ") + n +
@@ -782,6 +796,7 @@ QMenu* Dashboard::_build_fiche_menu(const QPoint& pos) {
     connect(menu->addAction(QStringLiteral("⏸️  Retirer ") + n +
                             QStringLiteral(" fiche(s) de la révision FSRS")),
             &QAction::triggered, this, [this] { _set_fiches_srs(false); });
+  if (pack) return menu;
   menu->addSeparator();
   connect(menu->addAction(QStringLiteral("🗑  Supprimer ") + n + QStringLiteral(" fiche(s)")),
           &QAction::triggered, this, [this] { delete_fiche(); });

@@ -107,6 +107,7 @@ class Builder {
     display(menu->addMenu(esc(QStringLiteral("🖥️  Affichage"))), cfg);
     entry(menu, tools_texts::pet_entry(pet_on, app_.pet_label()), [app] { app->launch("pet"); });
     launch(menu, "🩺  Mon profil (avatar)…", "profile");
+    launch(menu, "🔌  Connexion…", "connexion");
 
     QMenu* chibi = menu->addMenu(esc(QStringLiteral("🎀  Ma petite compagne")));
     check(chibi, QStringLiteral("Sur l'accueil et le tableau de bord"), settings::CHIBI_ON.read(cfg),

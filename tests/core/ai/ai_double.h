@@ -41,7 +41,8 @@ struct Seen {
 struct Scripted {
   int status = 200;
   std::string body;
-  int delay_ms = 0;  // held back this long on the test thread's timers
+  int delay_ms = 0;     // held back this long on the test thread's timers
+  std::string headers;  // more header lines, each ended by "\r\n"
 };
 
 class AIDouble {
@@ -110,8 +111,9 @@ class AIDouble {
       const Scripted reply = script_(seen, call);
       const QByteArray bytes = QByteArray("HTTP/1.1 ") + QByteArray::number(reply.status) +
                                " X\r\nContent-Type: application/json\r\nContent-Length: " +
-                               QByteArray::number(qsizetype(reply.body.size())) +
-                               "\r\nConnection: close\r\n\r\n" + QByteArray::fromStdString(reply.body);
+                               QByteArray::number(qsizetype(reply.body.size())) + "\r\n" +
+                               QByteArray::fromStdString(reply.headers) + "Connection: close\r\n\r\n" +
+                               QByteArray::fromStdString(reply.body);
       QTimer::singleShot(reply.delay_ms, socket, [socket, bytes] {
         socket->write(bytes);
         socket->disconnectFromHost();

@@ -101,8 +101,19 @@ TEST(FailureReaders, ShortLine) {
 }
 
 TEST(FailureReaders, SecretsAreRemoved) {
-  EXPECT_EQ(without_secret("key=SECRET and SECRET again", "SECRET"), "key= and  again");
-  EXPECT_EQ(without_secret("nothing", ""), "nothing");
+  const std::string key = "sk-or-v1-0123456789abcdefXYZ";
+  const struct {
+    std::string text, secret, left;
+  } cases[] = {
+      {"key=SECRET and SECRET again", "SECRET", "key= and  again"},
+      {"nothing", "", "nothing"},
+      {"Incorrect API key: " + key.substr(0, 20) + "... check it", key, "Incorrect API key: ... check it"},
+      {"tail " + key.substr(12) + " end", key, "tail  end"},
+      {"two pieces " + key.substr(0, 9) + "|" + key.substr(15, 10) + ".", key, "two pieces |."},
+      {"seven " + key.substr(3, 7) + " stays", key, "seven " + key.substr(3, 7) + " stays"},
+      {"overlap sk-or-sk-or-v1-01234 x", key, "overlap sk-or- x"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(without_secret(c.text, c.secret), c.left) << c.text;
 }
 
 TEST(AIJournal, NeverFails) {

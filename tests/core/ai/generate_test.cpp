@@ -9,6 +9,7 @@
 #include "../server/loopback.h"
 #include "ai_double.h"
 #include "core/ai/pdf.h"
+#include "core/ai/plan.h"
 #include "core/ai/translate.h"
 
 namespace korvane {
@@ -110,26 +111,58 @@ TEST(GenerationRun, NoKeyPausesForTheKey) {
   EXPECT_THROW(ask_ai_cards(" \n ", "k"), ValueError);
 }
 
+// An overload and a failed service both wait and then pause, each announced as what it is.
 TEST(GenerationRun, BusyWaitsGrowThenPause) {
-  AIScope ai;
-  AIDouble server([](const Seen&, int) -> Scripted {
-    return {503, "{\"error\": {\"status\": \"UNAVAILABLE\"}}"};
-  });
-  server.route_all();
-  std::vector<std::string> notes;
-  CardRunHooks hooks;
-  hooks.progress = [&](long long, long long, const std::string& note) {
-    if (!note.empty()) notes.push_back(note);
+  struct Case {
+    Scripted reply;
+    std::string note, message;
   };
-  try {
-    run_client([&] { return ask_ai_cards("cours", "gk", 5, "qr", nullptr, hooks); });
-    FAIL();
-  } catch (const AIPaused& e) {
-    EXPECT_EQ(e.reason, "busy");
-    EXPECT_EQ(e.resume_at, ai.time->wall() + 600);
+  const std::vector<Case> cases = {
+      {{503, "{\"error\": {\"status\": \"UNAVAILABLE\"}}"},
+       "Gemini est très demandé : nouvel essai dans 20 s",  // Gemini's own shortest rest
+       "Les IA sont très demandées en ce moment."},
+      {{500, "{\"error\": {\"status\": \"INTERNAL\"}}"},
+       "Le service Gemini a échoué (erreur 500) : nouvel essai dans 20 s",
+       "Le service Gemini a échoué (erreur 500)."},
+  };
+  for (const auto& c : cases) {
+    AIScope ai;
+    AIDouble server([&](const Seen&, int) -> Scripted { return c.reply; });
+    server.route_all();
+    std::vector<std::string> notes;
+    CardRunHooks hooks;
+    hooks.progress = [&](long long, long long, const std::string& note) {
+      if (!note.empty()) notes.push_back(note);
+    };
+    try {
+      run_client([&] { return ask_ai_cards("cours", "gk", 5, "qr", nullptr, hooks); });
+      FAIL();
+    } catch (const AIPaused& e) {
+      EXPECT_EQ(e.reason, "busy");
+      EXPECT_EQ(e.message(), c.message);
+      EXPECT_EQ(e.resume_at, ai.time->wall() + 600);
+    }
+    ASSERT_GE(notes.size(), 2u);
+    EXPECT_EQ(notes[0], c.note);
   }
-  ASSERT_GE(notes.size(), 2u);
-  EXPECT_EQ(notes[0], "Gemini est très demandé : nouvel essai dans 20 s");  // Gemini's own shortest rest
+}
+
+// A part set aside on unreadable replies by an earlier version is asked again by the next run.
+TEST(GenerationRun, APartSetAsideOnUnreadableRepliesIsAskedAgain) {
+  AIScope ai;
+  AIDouble server([](const Seen&, int call) -> Scripted { return {200, cards_reply(call, 10)}; });
+  server.route_all();
+  const std::string course = "cours court";
+  Json state = new_cards_state(course, 10, "qr");
+  state["jobs"][0]["done"] = true;
+  state["jobs"][0]["skip"] = "réponse illisible";
+  state["jobs"][0]["bad"] = 2;
+  state["skipped"] = 10;
+  const CardBatch batch = run_client([&] { return ask_ai_cards(course, "gk", 10, "qr", &state); });
+  EXPECT_EQ(batch.size(), 10u);
+  EXPECT_EQ(server.count(":generateContent"), 1u);
+  EXPECT_EQ(state["jobs"][0]["skip"], "");
+  EXPECT_EQ(state["skipped"], 0);
 }
 
 TEST(CoursePdf, PagesWithTextJoinedByLineFeeds) {

@@ -82,6 +82,7 @@ TEST(GeminiProvider, KeyInHeaderSettingsAndStepDown) {
 
 TEST(GeminiProvider, FailuresRestModelsAndRaiseByPrecedence) {
   AIScope ai;
+  ai.time->freeze();  // the rests are read as they were set: the pacing between models moves no clock
   // Model 1 withdrawn, model 2 per-minute quota with a delay, model 3 day quota, 4 and 5 overloaded;
   // the listing offers a newer flash model that answers nothing usable either (500).
   AIDouble server([](const Seen& r, int) -> Scripted {
@@ -138,6 +139,79 @@ TEST(GeminiProvider, FailuresRestModelsAndRaiseByPrecedence) {
   }
   EXPECT_EQ(server.requests().size(), before);
   EXPECT_EQ(server.count("/models?"), 1u);
+}
+
+// What reaches the student says what happened: an overload, a failed service with its code, a reply
+// that cannot be read, a service that cannot be reached.
+TEST(Fallback, FailuresAreToldAsWhatHappened) {
+  struct Case {
+    const char* provider;
+    Scripted reply;
+    std::string told;
+    bool overload;
+  };
+  const std::vector<Case> cases = {
+      {"gemini",
+       {500, gemini_error(500, "INTERNAL", "Internal error")},
+       "Le service Gemini a échoué (erreur 500).",
+       false},
+      {"gemini", {200, "<html>pas du JSON</html>"}, "La réponse de Gemini est illisible.", false},
+      {"gemini",
+       {429, gemini_error(429, "RESOURCE_EXHAUSTED", "Quota exceeded")},
+       std::string(BUSY_MESSAGE),
+       true},
+      {"gemini",
+       {503, gemini_error(503, "UNAVAILABLE", "The model is overloaded")},
+       std::string(BUSY_MESSAGE),
+       true},
+      {"groq", {502, "<html>Bad gateway</html>"}, "Le service Groq a échoué (erreur 502).", false},
+      {"groq", {200, "pas du JSON"}, "La réponse de Groq est illisible.", false},
+  };
+  for (const auto& c : cases) {
+    AIScope ai;
+    AIDouble server([&](const Seen& r, int) -> Scripted {
+      if (r.path == "/openai/v1/models") return {200, listing({"llama-3.3-70b"})};
+      return c.reply;
+    });
+    server.route_all();
+    try {
+      run_client([&] { return ai_complete({{c.provider, "k"}}, "p"); });
+      ADD_FAILURE() << c.told;
+    } catch (const GeminiBusy& e) {
+      EXPECT_EQ(e.message(), c.told);
+      EXPECT_EQ(dynamic_cast<const AIServiceFailure*>(&e) == nullptr, c.overload) << c.told;
+    }
+  }
+  AIScope ai;
+  QTcpServer closed;
+  closed.listen(QHostAddress::LocalHost, 0);
+  set_ai_host("gemini", "http://127.0.0.1:" + std::to_string(closed.serverPort()));
+  closed.close();
+  try {
+    run_client([&] { return ai_complete({{"gemini", "k"}}, "p"); });
+    FAIL();
+  } catch (const AIServiceFailure& e) {
+    EXPECT_EQ(e.message(), "Gemini est injoignable (connexion refusée ou coupée).");
+  }
+}
+
+// A 429 on every model: the models after the first are paced like retries, never asked all at once.
+TEST(GeminiProvider, FallbackModelsArePacedAfterA429) {
+  AIScope ai;
+  std::vector<double> sent;
+  AIDouble server([&](const Seen&, int) -> Scripted {
+    sent.push_back(ai.time->now());
+    return {429, gemini_error(429, "RESOURCE_EXHAUSTED", "Quota exceeded",
+                              Json::array({{{"@type", "type.googleapis.com/google.rpc.RetryInfo"},
+                                            {"retryDelay", "20s"}}}))};
+  });
+  server.route_all();
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_THROW(run_client([&] { return _gemini_generate(_gemini_client("k"), "p", "kid"); }), GeminiBusy);
+    ai.time->advance(21);
+  }
+  ASSERT_EQ(sent.size(), 2 * GEMINI_MODELS.size());
+  for (size_t i = 1; i < sent.size(); ++i) EXPECT_GE(sent[i] - sent[i - 1], 6.5) << "request " << i;
 }
 
 TEST(GeminiProvider, SafetyBlockAndOffline) {
@@ -286,6 +360,34 @@ TEST(CompatProviders, ConnectionFailuresAreToldApart) {
   set_ai_host("mistral", "https://ai.invalid");
   EXPECT_THROW(run_client([] { return _http_json(ai_base("mistral") + "/models", "k", std::nullopt, 2000); }),
                AIOffline);
+}
+
+// A reply that points elsewhere gets the key only when elsewhere is the very origin it was sent to
+// (another port on the same machine is another origin).
+TEST(Redirects, TheKeyFollowsOnlyToItsOwnOrigin) {
+  AIScope ai;
+  AIDouble elsewhere([](const Seen&, int) -> Scripted { return {200, listing({"volé"})}; });
+  AIDouble server([&elsewhere](const Seen& r, int) -> Scripted {
+    if (r.path.find("/ailleurs") != std::string::npos)
+      return {307, "", 0, "Location: " + elsewhere.origin() + "/v1/models\r\n"};
+    if (r.path.find("/ici") != std::string::npos) return {307, "", 0, "Location: /v1/models\r\n"};
+    if (r.path.find("/v1beta/") != std::string::npos)
+      return {308, "", 0, "Location: " + elsewhere.origin() + r.path + "\r\n"};
+    return {200, listing({"m"})};
+  });
+  server.route_all();
+  const std::string key = "sk-secret-0123456789";
+  EXPECT_THROW(run_client([&] { return _http_json(server.origin() + "/ailleurs", key, std::nullopt, 5000); }),
+               Error);
+  EXPECT_THROW(run_client([&] { return GeminiClient(key, 5000).list_models(); }), Error);
+  EXPECT_TRUE(elsewhere.requests().empty());
+
+  const Json same = run_client([&] { return _http_json(server.origin() + "/ici", key, std::nullopt, 5000); });
+  EXPECT_EQ(same, parse_json(listing({"m"})));
+  const auto seen = server.requests();
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back().path, "/v1/models");
+  EXPECT_EQ(seen.back().headers.at("authorization"), "Bearer " + key);
 }
 
 TEST(Fallback, OrderDeadAndPreferGemini) {

@@ -33,7 +33,19 @@ TEST(AnkiHtml, TextAndBoldSpans) {
       {"a&nbsp;b\u00A0c", "a b c", {}},
       {"a < b", "a < b", {}},
       {"<!-- c -->x<font color=red>y</font><h1>z</h1>", "xyz", {}},
-      {"<table><tr><td>a</td><td>b</td></tr><tr><td>c</td></tr></table>", "ab\nc", {}},
+      // Cells of a row are a space apart, each row on its own line.
+      {"<table><tr><td>a</td><td>b</td></tr><tr><td>c</td></tr></table>", "a b\nc", {}},
+      {QString::fromUtf8("<table><tbody><tr><th>Sexe</th><th>Eau totale</th></tr><tr><td>Homme</td>"
+                         "<td><b>0,6</b> × poids</td></tr><tr><td>Femme </td><td></td><td>0,5</td></tr>"
+                         "</tbody></table>"),
+       QString::fromUtf8("Sexe Eau totale\nHomme 0,6 × poids\nFemme 0,5"),
+       {{22, 25, "bold"}}},
+      // A card template's code is no text: script and style elements go with their content.
+      {"a<script>\ntry { anki.imageOcclusion.setup(); } catch (exc) { if (a < b) x(); }\n</script>b",
+       "ab",
+       {}},
+      {"<style>.card { font-family: arial; }</style><SCRIPT type=\"module\">f()</SCRIPT >x", "x", {}},
+      {"x<script>var b = \"<b>gras</b>\";", "x", {}},
       // An emoji counts once: the bold span after it starts at 2, not 3.
       {QString::fromUtf8("😀 <b>gras</b>"), QString::fromUtf8("😀 gras"), {{2, 6, "bold"}}},
   };

@@ -119,6 +119,55 @@ TEST_F(AnkiImport, AnswerPicturesAndFailingRows) {
   EXPECT_EQ(report.missing_images, QStringList({"gone.png", "m-ao-1-Q.svg"}));
 }
 
+TEST_F(AnkiImport, ClozeNumbersAndHolesInsideHoles) {
+  auto [cards, report] = run(QString::fromUtf8(
+      "#separator:tab\n#html:true\n#notetype column:1\n#deck column:2\n"
+      "Cloze\tPharmaco\tLa {{c1,2::warfarine}} est un {{c3::AVK}}.\t\n"
+      "Cloze\tPharmaco\tLes {{c1,2::<b>AVK</b>::famille}} passent le placenta.\tTératogènes\n"
+      "Cloze\tCardio\t{{c1::Le {{c2::nœud sinusal}} est le pacemaker}} physiologique.\t\n"));
+  ASSERT_EQ(cards.size(), 3u);
+  EXPECT_EQ(report.counts["cloze"], 3);
+  for (const FicheRef& c : cards) EXPECT_EQ((*c)["type"], "cloze");
+  EXPECT_EQ(text(cards[0], "question"), "La {{warfarine}} est un {{AVK}}.");
+  EXPECT_EQ((*cards[1])["question"], Json::parse(R"({"text":"Les {{AVK::famille}} passent le placenta.",)"
+                                                 R"("styles":[{"tag":"bold","start":"1.6","end":"1.9"}]})"));
+  EXPECT_EQ(text(cards[1], "reponse"), QString::fromUtf8("Tératogènes"));
+  EXPECT_EQ(text(cards[2], "question"),
+            QString::fromUtf8("{{Le nœud sinusal est le pacemaker}} physiologique."));
+}
+
+TEST_F(AnkiImport, RowsThatGiveNoQuestionFailWithTheirReason) {
+  // Notes without HTML: a front that was only a picture is an empty first field.
+  auto [notes, notes_report] =
+      run(QString::fromUtf8("#separator:tab\n#html:false\n#notetype column:1\n#deck column:2\n"
+                            "Basic\tAnatomie\t\tOreillette droite\n"
+                            "Basic\tAnatomie\tVentricule\tgauche\n"));
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(text(notes[0], "question"), "Ventricule");
+  EXPECT_EQ(notes_report.rows_failed, (std::vector<std::pair<long long, QString>>{{1, "question vide"}}));
+  EXPECT_EQ(notes_report.rows_skipped, 0);
+
+  // Cards rendered with their template: the code is no text, and a card made of it alone fails.
+  write_bytes(file("e/cœur face.png"), png_bytes(4, 4));
+  const QString script = QStringLiteral(
+      "<script>\ntry {\n    anki.imageOcclusion.setup();\n} catch (exc) {\n"
+      "    document.getElementById(\"\"err\"\").innerHTML = `Erreur<br><br>${exc}`;\n}\n</script>");
+  auto [cards, report] =
+      run(QString::fromUtf8("#separator:tab\n#html:true\n") + "\"<div id=\"\"err\"\"></div>" +
+          "<div id=\"\"image-occlusion-container\"\"><img src=\"\"cœur face.png\"\">" +
+          "<canvas id=\"\"image-occlusion-canvas\"\"></canvas></div>\n" + script + "\"\t\"" + script +
+          "<div>Oreillette</div>\"\n" + "\"<div id=\"\"image-occlusion-container\"\"></div>" + script +
+          "\"\t\"" + script + "\"\n");
+  ASSERT_EQ(cards.size(), 1u);
+  EXPECT_EQ(text(cards[0], "question"), "(Voir l'image)");
+  EXPECT_EQ(text(cards[0], "reponse"), "Oreillette");
+  EXPECT_TRUE(cards[0]->contains("image_path"));
+  ASSERT_EQ(report.rows_failed.size(), 1u);
+  EXPECT_EQ(report.rows_failed[0].first, 2);
+  EXPECT_EQ(report.rows_failed[0].second,
+            QString::fromUtf8("ni texte ni image en dehors des scripts et des styles du modèle"));
+}
+
 TEST_F(AnkiImport, OversizedFieldEndsTheImport) {
   ImportOptions options;
   options.field_limit = 8;

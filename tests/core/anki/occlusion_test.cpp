@@ -71,6 +71,17 @@ TEST(AnkiOcclusionShapes, ParamsAndRectangles) {
       {"polygon", "points=", std::nullopt},
       {"polygon", "points=.1,.1 .2", std::nullopt},
       {"text", "left=.1:top=.1:width=.1:height=.1", std::nullopt},
+      // A turned shape turns about its top-left corner, clockwise on screen, in pixels of the
+      // picture (here 300 x 50 at (100, 100)); its mask is the box of the turned shape.
+      {"rect", "left=.1:top=.2:width=.3:height=.1:angle=45", Json::parse("[64.64,100.0,312.13,347.49]")},
+      {"rect", "left=.1:top=.2:width=.3:height=.1:angle=90", Json::parse("[50.0,100.0,100.0,400.0]")},
+      {"rect", "left=.1:top=.2:width=.3:height=.1:angle=-90", Json::parse("[100.0,-200.0,150.0,100.0]")},
+      {"rect", "left=.1:top=.2:width=.3:height=.1:angle=360", Json::parse("[100.0,100.0,400.0,150.0]")},
+      {"rect", "left=.1:top=.2:width=.3:height=.1:angle=x", std::nullopt},
+      // An ellipse 200 x 100 turned a quarter: 100 x 200, its centre turned about the corner.
+      {"ellipse", "left=.1:top=.2:rx=.1:ry=.1:angle=90", Json::parse("[0.0,100.0,100.0,300.0]")},
+      // Polygon points are written where the shape stands.
+      {"polygon", "points=.1,.2 .3,.1 .2,.4:angle=30", Json::parse("[100.0,50.0,300.0,200.0]")},
   };
   for (const Case& c : cases)
     EXPECT_EQ(shape_to_rect(c.kind, io_params(c.params), 1000, 500), c.rect) << c.kind << " " << c.params;

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "core/clock/clock.h"
 #include "core/storage/json_format.h"
@@ -39,11 +40,16 @@ struct BackupTest : ::testing::Test {
     fs::create_directories(root / "out");
   }
   fs::path data(const char* name) const { return fs::path(folders.data_dir) / name; }
+  // A content of each data file that its reader in the program takes, naming the file.
+  static std::string own_content(const std::string& name) {
+    if (name == "tasks.json") return "[\"tasks.json\"]";
+    if (name == "mes_cours.json") return R"({"cours":[],"f":"mes_cours.json"})";
+    return "{\"f\":\"" + name + "\"}";
+  }
   void all_data_files() {
     write(data("modules_fiches.json"), R"({"A":[{},{},{}],"B":[{},{}],"n":5})");
     for (const char* name : BACKUP_FILES)
-      if (std::string(name) != "modules_fiches.json")
-        write(data(name), std::string("{\"f\":\"") + name + "\"}");
+      if (std::string(name) != "modules_fiches.json") write(data(name), own_content(name));
   }
 };
 
@@ -154,6 +160,39 @@ print(i.compress_type, i.file_size, hashlib.sha256(z.read(i)).hexdigest())
   EXPECT_EQ(read(data("modules_fiches.json")), cards);
 }
 
+// The count reads the cards file by blocks of 1 MiB; it must give what the rule gives on the whole
+// parsed file, whatever falls on a block's edge.
+TEST_F(BackupTest, CardCountByTheRuleOverAFileReadByParts) {
+  constexpr size_t BLOCK = size_t(1) << 20;
+  // A text entry that puts the number after it across the first block's end.
+  const std::string across = "{\"A\":[\"" + std::string(BLOCK - 12, 'x') + "\",1234567";
+  const struct {
+    const char* what;
+    std::string text;
+    long long cards;
+  } cases[] = {
+      {"lists counted, other members not", R"({"A":[{},{},{}],"B":[{},{}],"n":5})", 5},
+      {"a repeated module keeps its last list", R"({"A":[1,2],"A":[3],"B":[4]})", 2},
+      {"lists inside entries count nothing", R"({"A":[[1,2],{"x":[3,4]}]})", 2},
+      {"white space anywhere", " \n{ \"A\" : [ 1 , 2 ] ,\t\"B\":[]}\r\n", 2},
+      {"the data files' words for numbers", R"({"A":[NaN,Infinity,-Infinity]})", 3},
+      {"no map", "[1,2,3]", 0},
+      {"empty map", "{}", 0},
+      {"empty file", "", 0},
+      {"cut short", R"({"A":[1,2])", 0},
+      {"something after the map", R"({"A":[1,2]} x)", 0},
+      {"a number across the block's end", across + "]}", 2},
+      {"a number across the block's end, then garbage", across + "x]}", 0},
+      {"an entry of three blocks", "{\"A\":[\"" + std::string(3 * BLOCK, 'y') + "\",{},{}],\"B\":[1]}", 4},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    write(data("modules_fiches.json"), c.text);
+    Json summary = backup_create((root / "out" / ("c" + std::to_string(n++) + ".zip")).string(), {}, folders);
+    EXPECT_EQ(summary["fiches"], c.cards) << c.what;
+  }
+}
+
 TEST_F(BackupTest, ProgressOfImagesEveryTwentieth) {
   all_data_files();
   for (int i = 0; i < 45; ++i) write(fs::path(folders.images_dir) / ("i" + std::to_string(i)), "x");
@@ -242,12 +281,100 @@ TEST_F(BackupTest, RestoreTakesDataFilesKeepsASafetyCopyAndAddsImagesOnly) {
   EXPECT_EQ(std::distance(fs::directory_iterator(safety), fs::directory_iterator()), 6);
   EXPECT_EQ(read(data("modules_fiches.json")), R"({"M":[{}]})");
   EXPECT_EQ(read(data("tasks.json")), "[\"t\"]");
-  EXPECT_EQ(read(data("mes_cours.json")), "{\"f\":\"mes_cours.json\"}");  // absent from the archive
+  EXPECT_EQ(read(data("mes_cours.json")), own_content("mes_cours.json"));  // absent from the archive
   EXPECT_FALSE(fs::exists(data("notes.txt")));
   EXPECT_FALSE(fs::exists(fs::path(folders.data_dir) / "sub"));
   EXPECT_EQ(read(fs::path(folders.images_dir) / "both.png"), "mine");
   EXPECT_EQ(read(fs::path(folders.images_dir) / "new" / "one.png"), "new");
   EXPECT_FALSE(fs::exists(data("tasks.json.restore")));
+  for (const auto& e : fs::directory_iterator(folders.data_dir))  // no scratch folder stays behind
+    EXPECT_NE(e.path().filename().string().rfind(".restauration_", 0), 0u) << e.path();
+}
+
+// Every file and folder under root with its bytes (a folder as "/", a link as its target).
+std::map<std::string, std::string> snapshot(const fs::path& root) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    const std::string rel = e.path().lexically_relative(root).string();
+    if (e.is_symlink())
+      out[rel] = "-> " + fs::read_symlink(e.path()).string();
+    else
+      out[rel] = e.is_directory() ? "/" : read(e.path());
+  }
+  return out;
+}
+
+TEST_F(BackupTest, AFailedRestoreLeavesTheDataFolderAsItWas) {
+  all_data_files();
+  write(fs::path(folders.images_dir) / "old.png", "old");
+  const std::string deep = std::string(1001, '[') + std::string(1001, ']');
+  const std::vector<std::pair<std::string, std::string>> good_files = {
+      {"modules_fiches.json", R"({"M":[{"question":"q"}]})"},
+      {"config_app.json", "{}"},
+      {"historique_revisions.json", "{}"},
+      {"tasks.json", "[]"},
+      {"packs_progression.json", "{}"},
+      {"mes_cours.json", R"({"cours":[]})"}};
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;  // replacing the good ones by name
+    RestoreLimits limits;
+    const char* blocked = nullptr;  // a data file's name taken by a folder
+    const char* says;
+  };
+  RestoreLimits small_total;
+  small_total.total_max = 150;
+  RestoreLimits no_room;
+  no_room.free_space = [](const std::string&) { return std::optional<std::uint64_t>(4096); };
+  const std::vector<Case> cases = {
+      {"cards file cut short", {{"modules_fiches.json", R"({"M":[{"question":)"}}, {}, nullptr, "illisible"},
+      {"cards file not a map", {{"modules_fiches.json", "[1,2]"}}, {}, nullptr, "illisible"},
+      {"a module that is no list", {{"modules_fiches.json", R"({"M":5})"}}, {}, nullptr, "illisible"},
+      {"a card deeper than the reader goes",
+       {{"modules_fiches.json", "{\"M\":[{\"x\":" + deep + "}]}"}},
+       {},
+       nullptr,
+       "illisible"},
+      {"tasks that are no list", {{"tasks.json", "{}"}}, {}, nullptr, "illisible"},
+      {"configuration that is garbage", {{"config_app.json", "\xff\xfe"}}, {}, nullptr, "illisible"},
+      {"more in all than the cap", {}, small_total, nullptr, "dépasserait"},
+      {"no room on the disk", {}, no_room, nullptr, "place"},
+      {"a folder where a data file must go", {}, {}, "packs_progression.json", "packs_progression.json"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    std::vector<std::pair<std::string, std::string>> entries{{"korvane_sauvegarde.json", MANIFEST}};
+    for (auto [name, bytes] : good_files) {
+      for (const auto& [other, replaced] : c.files)
+        if (other == name) bytes = replaced;
+      entries.emplace_back(name, bytes);
+    }
+    for (int k = 0; k < 3; ++k)
+      entries.emplace_back("images_stockees/new/p" + std::to_string(k) + ".png",
+                           std::string(60, char('a' + k)));
+    const fs::path archive = root / "out" / ("hostile" + std::to_string(n++) + ".zip");
+    make_zip(archive, entries);
+    if (c.blocked) {
+      fs::remove(data(c.blocked));
+      write(data(c.blocked) / "inside", "a folder of the student's");
+    }
+    const auto before = snapshot(folders.data_dir);
+    try {
+      backup_restore(archive.string(), {}, folders, c.limits);
+      ADD_FAILURE() << c.what << ": restored";
+    } catch (const NotABackup&) {
+      ADD_FAILURE() << c.what << ": taken for no backup";
+    } catch (const Error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << c.what << ": " << e.what();
+      EXPECT_NE(std::string(e.what()).find("vos fichiers n'ont pas été modifiés"), std::string::npos)
+          << c.what;
+    }
+    EXPECT_EQ(snapshot(folders.data_dir), before) << c.what;
+    if (c.blocked) {
+      fs::remove_all(data(c.blocked));
+      write(data(c.blocked), own_content(c.blocked));
+    }
+  }
 }
 
 TEST_F(BackupTest, RestoreRefusesPictureNamesThatLeaveTheImageFolder) {

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <QTemporaryDir>
+#include <fstream>
 #include <random>
+
+#include "core/error.h"
 
 namespace korvane {
 namespace {
@@ -52,13 +56,27 @@ TEST(DeflateParallel, InflatesToTheInputWithItsCrc) {
                {PIECE + 1, true},
                {7 * PIECE / 2, true},
                {5 * PIECE + 3, false}};
+  QTemporaryDir dir;
+  const std::string file = dir.filePath("entree").toStdString();
   for (const auto& c : cases) {
     const std::string input = sample(c.size, c.text);
     const Deflated d = deflate_parallel(input, -1, PIECE);
     EXPECT_EQ(inflate_raw(d.bytes, input.size()), input) << c.size;
     EXPECT_EQ(d.crc, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(input.data()), uInt(input.size()))))
         << c.size;
+    // From a file, read a few pieces at a time: the very same stream.
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << input;
+    const Deflated f = deflate_file_parallel(file, -1, PIECE);
+    EXPECT_EQ(f.bytes, d.bytes) << c.size;
+    EXPECT_EQ(f.crc, d.crc) << c.size;
   }
+  // A file of many spans of pieces (a span is a few pieces).
+  const std::string many = sample(20 * PIECE + 17, true);
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << many;
+  const Deflated f = deflate_file_parallel(file, -1, PIECE);
+  EXPECT_EQ(inflate_raw(f.bytes, many.size()), many);
+  EXPECT_EQ(f.bytes, deflate_parallel(many, -1, PIECE).bytes);
+  EXPECT_THROW(deflate_file_parallel(file + ".absent"), Error);
   // Each piece is primed with the one before: a repetitive text keeps its ratio.
   const std::string text = sample(40 * PIECE, true);
   EXPECT_LT(deflate_parallel(text, -1, PIECE).bytes.size(), text.size() / 4);

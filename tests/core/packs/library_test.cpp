@@ -340,5 +340,31 @@ TEST_F(StateTest, OpenPackModulesAreFiledUnderNamesOfTheirOwn) {
   EXPECT_EQ(st->data.get("Anatomie > Bras > Main")->size(), 1u);
 }
 
+// Beside an installed pack of the same names, an open pack's tree is renamed at its top once and
+// stays whole outside the pack's read-only tree.
+TEST_F(StateTest, AnOpenPacksTreeIsRenamedAtItsTopAndKeptOutOfThePacks) {
+  auto st = make();
+  for (const char* name : {"Anatomie", "Anatomie > Cœur"}) {
+    st->data.set(name, make_fiche_list({make_fiche({{"question", "pack"}, {"_pack", "anat"}})}));
+    st->pack_modules[name] = "anat";
+  }
+  const auto fiche = [](const char* q) {
+    return make_fiche({{"type", "standard"}, {"question", q}, {"reponse", "r"}});
+  };
+  packs::OpenPackRead read;
+  read.modules = {{"Anatomie", {fiche("a")}},
+                  {"Anatomie > Cœur", {fiche("b")}},
+                  {"Anatomie > Cœur > Valves", {fiche("c")}},
+                  {"Anatomie > Rein", {fiche("d")}}};
+  packs::OpenPackFiled filed = packs::file_open_pack(*st, read);
+  EXPECT_EQ(filed.modules,
+            (std::vector<std::string>{"Anatomie (importé)", "Anatomie (importé) > Cœur",
+                                      "Anatomie (importé) > Cœur > Valves", "Anatomie (importé) > Rein"}));
+  EXPECT_EQ(filed.added, 4);
+  for (const std::string& name : filed.modules) EXPECT_FALSE(st->is_pack_module(name)) << name;
+  EXPECT_EQ(st->data.get("Anatomie > Cœur")->size(), 1u) << "the pack's modules are left as they are";
+  EXPECT_FALSE(st->data.contains("Anatomie > Cœur (importé)"));
+}
+
 }  // namespace
 }  // namespace korvane::testing

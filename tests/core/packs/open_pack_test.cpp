@@ -4,10 +4,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
+#include "../../support/nested_json.h"
+#include "core/ai/settings.h"
 #include "core/packs/open_pack.h"
 #include "core/packs/pack_file.h"
+#include "core/storage/json_format.h"
 #include "pack_fixture.h"
 
 namespace korvane::testing {
@@ -110,7 +114,7 @@ TEST_F(OpenPackTest, ExportedModulesComeBackAsNewCardsWithTheirPictures) {
   EXPECT_EQ(out,
             "pack.json=8;images/ecg.png=0;images/ecg_2.png=0\n"
             "3.0 {\"title\": \"Anatomie\"}\n"
-            "abcd 0 [] ['ecg.png', 'ecg_2.png', 'ecg.png']\n"
+            "abcd 0 [] ['images/ecg.png', 'images/ecg_2.png', 'images/ecg.png']\n"
             "['', '', '', ''] OTHER-ECG\n");
 
   // Into another student's image folder.
@@ -250,6 +254,132 @@ TEST_F(OpenPackTest, PackJsonOutOfTheFormatIsRefused) {
   }
   write_zip((root() / "p.korvane").string(), {{"autre.json", "{}"}});
   EXPECT_THROW(packs::read_open_pack((root() / "p.korvane").string(), images().string()), packs::PackError);
+}
+
+// pack.json as text, with `card` (the text of one card) in module "M" `count` times.
+std::string pack_json_of(const std::string& card, size_t count = 1) {
+  std::string body = R"({"format":"3.0","modules":{"M":[)";
+  body.reserve(body.size() + count * (card.size() + 1) + 4);
+  for (size_t i = 0; i < count; ++i) body += (i ? "," : "") + card;
+  return body + "]}}";
+}
+
+TEST_F(OpenPackTest, DeepOrSwollenPackJsonIsRefusedBeforeItIsHeld) {
+  // The deepest card pack.json may hold: three levels above it, 997 below its own.
+  const int deepest = MAX_JSON_DEPTH - packs::PACK_CARD_LEVELS_ABOVE;
+  const std::string deep_field = R"({"question":"q","x":)" + nested_lists(deepest - 1).dump() + "}";
+  struct Case {
+    const char* label;
+    std::string body;
+    const char* reason;  // empty: read
+  };
+  const std::vector<Case> cases = {
+      {"a field 100,000 deep",
+       pack_json_of(R"({"question":"q","x":)" + std::string(100000, '[') + std::string(100000, ']') + "}"),
+       "pack.json a plus de 1 000 niveaux imbriqués."},
+      {"one level past the deepest card",
+       pack_json_of(R"({"question":"q","x":[)" + nested_lists(deepest - 1).dump() + "]}"),
+       "pack.json a plus de 1 000 niveaux imbriqués."},
+      {"the deepest card", pack_json_of(deep_field), ""},
+      {"more cards than a pack holds", pack_json_of("{}", size_t(packs::MAX_PACK_CARDS) + 1),
+       "pack.json contient trop de fiches (plus de 200 000)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    write_zip((root() / "p.korvane").string(), {{"pack.json", c.body}});
+    try {
+      auto read = packs::read_open_pack((root() / "p.korvane").string(), images().string());
+      EXPECT_STREQ(c.reason, "");
+      ASSERT_EQ(read.modules.at(0).second.size(), 1u);
+      // What was read goes into a cards file that reads back.
+      EXPECT_TRUE(fits_when_stored(*read.modules[0].second[0], CARD_LEVELS_ABOVE));
+    } catch (const packs::PackError& e) {
+      EXPECT_EQ(std::string(e.what()), c.reason);
+    }
+  }
+}
+
+// A pack is written only when our own reader would take it back whole.
+TEST_F(OpenPackTest, WhatTheReaderWouldRefuseIsNotWritten) {
+  const auto sparse = [&](const std::string& name, std::int64_t size) {
+    const std::string file = picture(images() / name, "");
+    fs::resize_file(file, std::uintmax_t(size));
+    return file;
+  };
+  struct Case {
+    const char* label;
+    std::function<ModuleCards()> modules;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"a card deeper than pack.json holds",
+       [] {
+         // Fits the cards file, one level too deep for pack.json.
+         Fiche card = {{"question", "q"}, {"x", nested_lists(MAX_JSON_DEPTH - CARD_LEVELS_ABOVE - 1)}};
+         return ModuleCards{{"Profond", {make_fiche(std::move(card))}}};
+       },
+       "Le pack n'a pas pu être écrit : une fiche du module « Profond » a trop de niveaux imbriqués."},
+      {"more cards than a pack holds",
+       [] {
+         FicheList cards;
+         for (std::int64_t i = 0; i <= packs::MAX_PACK_CARDS; ++i)
+           cards.push_back(make_fiche({{"question", "q"}}));
+         return ModuleCards{{"M", std::move(cards)}};
+       },
+       "Le pack n'a pas pu être écrit : plus de 200 000 fiches."},
+      {"a picture larger than a pack takes",
+       [&] {
+         return ModuleCards{
+             {"M", {make_fiche({{"image_path", sparse("grande.png", MAX_PACK_IMAGE_BYTES + 1)}})}}};
+       },
+       "Le pack n'a pas pu être écrit : l'image « grande.png » dépasse 100 Mio."},
+      {"pictures larger than a pack takes in all",
+       [&] {
+         FicheList cards;
+         for (int i = 0; i < 11; ++i)
+           cards.push_back(
+               make_fiche({{"image_path", sparse("p" + std::to_string(i) + ".png", MAX_PACK_IMAGE_BYTES)}}));
+         return ModuleCards{{"M", std::move(cards)}};
+       },
+       "Le pack n'a pas pu être écrit : ses images dépassent 1 Gio."},
+  };
+  const std::string dest = (root() / "refuse.korvane").string();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    try {
+      packs::write_open_pack(dest, c.modules(), {}, images().string());
+      ADD_FAILURE() << "written";
+    } catch (const Error& e) {
+      EXPECT_EQ(std::string(e.what()), c.reason);
+    }
+    EXPECT_FALSE(fs::exists(dest));
+    EXPECT_FALSE(fs::exists(dest + ".tmp"));
+  }
+}
+
+// The bounds, met on the way in: every value counted, and as cards only the entries of the
+// modules' lists.
+TEST(PackJsonBounds, CountEveryValueAndOnlyTheCardsOfTheModulesLists) {
+  const packs::PackBounds bounds{.values = 12, .cards = 3};
+  struct Case {
+    const char* body;
+    const char* reason;  // empty: read
+  };
+  const Case cases[] = {
+      {R"({"modules":{"M":[{},{},{}]},"meta":{"a":[1,2,3,4]}})", ""},
+      {R"({"modules":{"M":[{},{}],"N":[{},{}]}})", "pack.json contient trop de fiches (plus de 3)."},
+      {R"({"modules":{"M":[{"x":[1,2,3,4,5,6,7,8,9]}]}})",
+       "pack.json contient trop de valeurs (plus de 12)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    try {
+      EXPECT_EQ(packs::read_pack_json(c.body, bounds), Json::parse(c.body));
+      EXPECT_STREQ(c.reason, "");
+    } catch (const packs::PackError& e) {
+      EXPECT_EQ(std::string(e.what()), c.reason);
+    }
+  }
 }
 
 TEST_F(OpenPackTest, AFailedWriteLeavesNoFile) {

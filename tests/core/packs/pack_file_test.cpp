@@ -5,8 +5,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "../../support/nested_json.h"
 #include "core/packs/library.h"
 #include "core/packs/pack_file.h"
+#include "core/storage/json_format.h"
 #include "pack_fixture.h"
 
 namespace korvane::testing {
@@ -87,6 +89,7 @@ struct Refusal {
   const char* label;
   std::function<void(PackRecipe&)> edit;
   const char* reason;
+  const char* head = packs::INSTALL_REFUSED;
 };
 
 TEST_F(PackInstallTest, DamagedOrAlteredPacksAreRefusedAndNothingIsLeft) {
@@ -106,7 +109,13 @@ TEST_F(PackInstallTest, DamagedOrAlteredPacksAreRefusedAndNothingIsLeft) {
        "signature illisible"},
       {"manifest changed after signing",
        [](PackRecipe& s) { s.edit_entries = [](std::vector<ZipEntry>& e) { e[0].bytes.insert(1, " "); }; },
-       "signature invalide"},
+       "signature invalide", packs::FOREIGN_SIGNATURE},
+      {"signed by another key",
+       [](PackRecipe& s) {
+         s.edit_entries = [](std::vector<ZipEntry>& e) { e[1].bytes = TestKey().sign_b64(e[0].bytes); };
+       },
+       "signature invalide", packs::FOREIGN_SIGNATURE},
+
       {"pack.json changed after signing",
        [](PackRecipe& s) {
          s.edit_entries = [](std::vector<ZipEntry>& e) {
@@ -192,6 +201,11 @@ TEST_F(PackInstallTest, DamagedOrAlteredPacksAreRefusedAndNothingIsLeft) {
          s.extra = {{"images/b.png", std::string(100, 'b'), ZIP_CM_BZIP2}};
        },
        "méthode de compression refusée"},
+      {"card nested past what is read",
+       [&](PackRecipe& s) {
+         s.modules["Cardio"] = Json::array({pack_card("Q", {{"x", nested_lists(MAX_JSON_DEPTH)}})});
+       },
+       "pack.json a plus de 1 000 niveaux imbriqués."},
       {"manifest bomb",
        [](PackRecipe& s) {
          s.edit_entries = [](std::vector<ZipEntry>& e) { e[0].bytes = "{}" + std::string(3 << 20, ' '); };
@@ -209,7 +223,7 @@ TEST_F(PackInstallTest, DamagedOrAlteredPacksAreRefusedAndNothingIsLeft) {
       ADD_FAILURE() << "installed";
     } catch (const Error& e) {
       std::string what = e.what();
-      EXPECT_TRUE(what.starts_with(packs::INSTALL_REFUSED)) << what;
+      EXPECT_TRUE(what.starts_with(std::string(c.head) + "\n")) << what;
       EXPECT_NE(what.find(c.reason), std::string::npos) << what;
     }
     EXPECT_TRUE(installed().empty());

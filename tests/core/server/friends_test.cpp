@@ -8,6 +8,7 @@
 #include "../play/play_fixture.h"
 #include "core/error.h"
 #include "core/server/server_link.h"
+#include "core/storage/json_format.h"
 #include "loopback.h"
 
 namespace korvane::testing {
@@ -156,6 +157,44 @@ TEST_F(FriendsTest, SyncWorkSendsTheProfileThenReadsTheList) {
   server.on("/amis/profil", R"({"ok": false, "erreur": "Clé inconnue."})");
   EXPECT_THROW(run_client([&] { return amis::sync_work("Inès", cat, 0); }), Error);
   EXPECT_EQ(server.count("/amis/liste"), 0);
+}
+
+// The list is kept one level deeper than the reply holds it: the deepest list that then still
+// reads back is stored, one level more is refused before anything is kept.
+TEST_F(FriendsTest, SyncRefusesAListTheConfigurationCouldNotReadBack) {
+  const auto reply_with_list = [](int depth) {
+    // {"ok":true,"amis":[{"id":"a","x":[[…]]}]}: the reply's object, then `depth` levels of the list.
+    return QByteArray::fromStdString(R"({"ok":true,"amis":[{"id":"a","x":)" +
+                                     std::string(size_t(depth - 2), '[') +
+                                     std::string(size_t(depth - 2), ']') + "}]}");
+  };
+  Json cat = amis::my_cat(*st);
+  server.on("/amis/profil", R"({"ok": true, "id": "moi"})");
+  for (int depth : {MAX_JSON_DEPTH - 2, MAX_JSON_DEPTH - 1}) {
+    SCOPED_TRACE(depth);
+    server.on("/amis/liste", reply_with_list(depth));
+    if (depth == MAX_JSON_DEPTH - 1) {
+      try {
+        run_client([&] { return amis::sync_work("Inès", cat, 1); });
+        ADD_FAILURE() << "stored";
+      } catch (const Error& e) {
+        EXPECT_STREQ(e.what(),
+                     "Le serveur des amis a envoyé une liste trop imbriquée : elle n'a pas été enregistrée.");
+      }
+      continue;
+    }
+    amis::store(*st, run_client([&] { return amis::sync_work("Inès", cat, 1); }));
+    // The next start reads the configuration back, friends included.
+    auto next = make();
+    EXPECT_EQ(amis::friends(*next).size(), 1u);
+    EXPECT_EQ(json_depth(next->config), MAX_JSON_DEPTH);
+  }
+  // The add-a-friend window stores the replies it polls for itself: the same rule holds there.
+  const Json stored = amis();
+  const Json too_deep = parse_json(reply_with_list(MAX_JSON_DEPTH - 1).toStdString());
+  amis::store(*st, {{"id", "moi"}, {"liste", too_deep["amis"]}});
+  EXPECT_EQ(amis(), stored);
+  EXPECT_EQ(json_depth(make()->config), MAX_JSON_DEPTH);
 }
 
 TEST_F(FriendsTest, StoreReplacesOnlyItsOwnMembers) {

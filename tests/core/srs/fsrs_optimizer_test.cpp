@@ -219,6 +219,129 @@ TEST(FsrsOptimize, RunsEveryStepDeterministicallyWithinTheBounds) {
   EXPECT_EQ(custom.before.logloss, evaluate(seqs, OTHER).logloss);
 }
 
+// Histories with lapses, same-day relearning, hard and easy grades and long gaps, drawn from a
+// fixed generator so that every kink of the replay (floors, clamps, the lapse cap) is met.
+Sequences varied_histories(int cards) {
+  Sequences out;
+  uint32_t state = 12345;
+  auto next = [&](uint32_t n) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % n;
+  };
+  for (int c = 0; c < cards; ++c) {
+    ReviewSequence seq{{-1, static_cast<int>(1 + next(4))}};
+    const int length = 2 + static_cast<int>(next(10));
+    for (int i = 0; i < length; ++i) {
+      const bool same_day = seq.back().second == 1 && next(2) == 0;
+      const int64_t t = same_day ? 0 : 1 + static_cast<int64_t>(next(i < 3 ? 6 : 60));
+      const uint32_t roll = next(20);
+      seq.emplace_back(t, roll < 5 ? 1 : (roll < 7 ? 2 : (roll < 18 ? 3 : 4)));
+    }
+    out.push_back(seq);
+  }
+  return out;
+}
+
+TEST(FsrsGradient, MatchesCentralDifferencesOfTheBatchedReplay) {
+  const Sequences varied = varied_histories(300);
+  const srs::Weights extreme = {0.011, 100, 0.02, 99,   9.5, 3.9,  3.9, 0.74, 4.4, 0.79,
+                                3.4,   4.9, 0.24, 0.89, 3.9, 0.01, 5.9, 1.9,  1.9};
+  for (const Sequences* seqs : {&MIXED, &varied}) {
+    const Arrays a = _arrays(*seqs);
+    for (const srs::Weights* w : {&srs::DEFAULT_WEIGHTS, &OTHER, &extreme}) {
+      const LossGradient lg = _loss_gradient(*w, a);
+      const WeightSets one = sets({w});
+      const double loss = _forward(one, a).loss(0);
+      EXPECT_NEAR(lg.loss, loss, 1e-9 * std::max(1.0, std::abs(loss)));
+      WeightSets W(38, 19);
+      std::array<double, 19> h{};
+      for (Eigen::Index i = 0; i < 19; ++i) {
+        h[static_cast<size_t>(i)] = 1e-6 * std::max(1.0, std::abs(one(0, i)));
+        W.row(i) = one.row(0);
+        W.row(19 + i) = one.row(0);
+        W(i, i) += h[static_cast<size_t>(i)];
+        W(19 + i, i) -= h[static_cast<size_t>(i)];
+      }
+      const Eigen::ArrayXd f = _forward(W, a).loss;
+      for (Eigen::Index i = 0; i < 19; ++i) {
+        const double fd = (f(i) - f(19 + i)) / (2.0 * h[static_cast<size_t>(i)]);
+        EXPECT_NEAR(lg.grad[static_cast<size_t>(i)], fd, 1e-4 * std::max(1.0, std::abs(fd)))
+            << "weight " << i << " of set "
+            << (w == &OTHER ? "other" : (w == &extreme ? "extreme" : "default"));
+      }
+    }
+  }
+  EXPECT_THROW(_loss_gradient(std::vector<double>(18, 1.0), _arrays(MIXED)), Error);
+}
+
+// The descent as first written: the gradient from central differences of 39 weight sets replayed
+// in one batch. The fit must land on the same rounded weights.
+srs::Weights fit_by_differences(const Sequences& seqs) {
+  const Arrays a = _arrays(seqs);
+  double n = 0;
+  for (Eigen::Index i = 1; i < a.M.rows(); ++i)
+    for (Eigen::Index j = 0; j < a.M.cols(); ++j) n += a.M(i, j) && a.T(i, j) > 0 ? 1 : 0;
+  Eigen::ArrayXd wd(19), span(19);
+  for (Eigen::Index i = 0; i < 19; ++i) {
+    wd(i) = srs::DEFAULT_WEIGHTS[static_cast<size_t>(i)];
+    span(i) = BOUNDS[static_cast<size_t>(i)].hi - BOUNDS[static_cast<size_t>(i)].lo;
+  }
+  auto objective = [&](const WeightSets& W) {
+    const Eigen::ArrayXd loss = _forward(W, a).loss;
+    Eigen::ArrayXd out(W.rows());
+    for (Eigen::Index p = 0; p < W.rows(); ++p)
+      out(p) = loss(p) / n + PENALTY / n * ((W.row(p).transpose() - wd) / span).square().sum();
+    return out;
+  };
+  Eigen::ArrayXd x = wd, m1 = Eigen::ArrayXd::Zero(19), m2 = Eigen::ArrayXd::Zero(19);
+  Eigen::ArrayXd best_x = x;
+  double best_f = objective(WeightSets(x.transpose()))(0);
+  WeightSets W(39, 19);
+  for (int step = 0; step < STEPS; ++step) {
+    const Eigen::ArrayXd h = 1e-4 * x.abs().max(1.0);
+    for (Eigen::Index r = 0; r < 39; ++r) W.row(r) = x.transpose();
+    for (Eigen::Index i = 0; i < 19; ++i) {
+      W(1 + i, i) += h(i);
+      W(20 + i, i) -= h(i);
+    }
+    const Eigen::ArrayXd f = objective(W);
+    if (f(0) < best_f) {
+      best_f = f(0);
+      best_x = x;
+    }
+    const Eigen::ArrayXd grad = (f.segment(1, 19) - f.segment(20, 19)) / (2.0 * h);
+    m1 = 0.9 * m1 + 0.1 * grad;
+    m2 = 0.999 * m2 + 0.001 * grad.square();
+    const Eigen::ArrayXd mh = m1 / (1.0 - std::pow(0.9, step + 1));
+    const Eigen::ArrayXd vh = m2 / (1.0 - std::pow(0.999, step + 1));
+    const double lr = LR_END + 0.5 * (LR_START - LR_END) * (1.0 + std::cos(M_PI * step / STEPS));
+    const Eigen::ArrayXd moved = x - lr * mh / (vh.sqrt() + 1e-8);
+    const std::vector<double> c = _clip(std::span<const double>(moved.data(), 19));
+    for (Eigen::Index i = 0; i < 19; ++i) x(i) = c[static_cast<size_t>(i)];
+  }
+  if (objective(WeightSets(x.transpose()))(0) < best_f) best_x = x;
+  srs::Weights out{};
+  const std::vector<double> c = _clip(std::span<const double>(best_x.data(), 19));
+  for (size_t i = 0; i < 19; ++i) out[i] = srs::round_decimals(c[i], 4);
+  return out;
+}
+
+// On a smooth log both descents take the same path, to the fourth decimal. Where many cards sit on
+// a clamp, a difference in the last bits of a gradient can move Adam's path near a bound, and a
+// small log leaves some weights free along a flat valley: the fit is then as good, not the same.
+TEST(FsrsOptimize, FitsAsTheDescentByCentralDifferencesFits) {
+  const Sequences smooth = histories(40);
+  const srs::Weights want = fit_by_differences(smooth);
+  const Result r = optimize(smooth);
+  for (size_t i = 0; i < 19; ++i) EXPECT_NEAR(r.weights[i], want[i], 1.0001e-4) << "weight " << i;
+
+  const Sequences kinked = varied_histories(60);
+  const double want_loss = evaluate(kinked, fit_by_differences(kinked)).logloss;
+  const Result k = optimize(kinked);
+  EXPECT_NEAR(k.after.logloss, want_loss, 1e-3 * want_loss);
+  EXPECT_LT(k.after.logloss, k.defaults.logloss);
+}
+
 TEST(FsrsOptimize, StopsAtTheNextStepWhenAskedTo) {
   int steps = 0;
   EXPECT_THROW(optimize(

@@ -112,6 +112,35 @@ TEST_F(PickerTreeTest, NewNamesPacksTopEntriesAndFolders) {
   EXPECT_NE(std::find(with_packs.begin(), with_packs.end(), "    Sub  (1) -> Pack > Sub"), with_packs.end());
 }
 
+TEST_F(PickerTreeTest, LevelsWithoutCardsOfTheirOwnLeadToTheirSubModules) {
+  // What an import by decks leaves: "Médecine" and "Médecine > Anatomie" exist only through the
+  // modules below them, and sit where their first sub-module stands.
+  st = make();
+  st->data["Physio"] = cards(1);
+  st->data["Médecine > Anatomie > Cœur"] = cards(8);
+  st->data["Médecine > Pharmaco"] = cards(2);
+  st->data["Pack > Sub"] = cards(1);
+  st->pack_modules["Pack > Sub"] = "p1";
+  picker::Options opt;
+  opt.current = "Médecine > Anatomie > Cœur";
+  EXPECT_EQ(outline(picker::build(*st, opt)), (std::vector<std::string>{
+                                                  "--",
+                                                  "Physio  (1) -> Physio",
+                                                  "[●  Médecine]",
+                                                  "  📥  Ranger ici  (0) -> Médecine",
+                                                  "  --",
+                                                  "  [●  Anatomie]",
+                                                  "    📥  Ranger ici  (0) -> Médecine > Anatomie",
+                                                  "    --",
+                                                  "    ●  Cœur  (8) -> Médecine > Anatomie > Cœur",
+                                                  "  Pharmaco  (2) -> Médecine > Pharmaco",
+                                              }));
+  opt = {};
+  opt.include_packs = true;
+  const std::vector<std::string> with_packs = outline(picker::build(*st, opt));
+  EXPECT_NE(std::find(with_packs.begin(), with_packs.end(), "  Sub  (1) -> Pack > Sub"), with_packs.end());
+}
+
 TEST_F(PickerTreeTest, NewNameChecks) {
   struct Case {
     std::string parent, answer;

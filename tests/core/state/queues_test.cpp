@@ -150,6 +150,70 @@ TEST_F(QueuesTest, DueInTestsEachCardUnderItsOwnModule) {
   EXPECT_EQ(state->due_in(favs, FAV_KEY), (FicheList{favs[0], other}));
 }
 
+// A deck's due cards, gathered or not: each card judged with the first module of the collection
+// that holds it, each module's intake of new cards taken in order, whether a card is held in two
+// modules or by a window, and over lists long enough to be shared out over threads.
+TEST_F(QueuesTest, ATreeIsJudgedAsItsGatheredCardsAre) {
+  const struct { bool shared_card, held_elsewhere; } cases[] = {{false, false}, {true, false}, {false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.shared_card) + std::to_string(c.held_elsewhere));
+    state = make();
+    state->config["new_import_per_day"] = 3;
+    state->config["srs_off"] = {{"modules", {"A > Off"}}};
+    FicheRef both = card(IMPORTED_NEW);  // judged with "Z", it takes none of "A > B"'s intake
+    auto mixed = [&](int n) {
+      FicheList l;
+      for (int i = 0; i < n; ++i)
+        l.push_back(i % 5 == 0   ? card(IMPORTED_NEW)
+                    : i % 5 == 1 ? card({{"due_date", "2026-01-16"}})
+                    : i % 5 == 2 ? card({{"hors_srs", true}})
+                                 : card());
+      return l;
+    };
+    FicheList z = {card()};
+    if (c.shared_card) z.push_back(both);
+    state->data.set("Z", make_fiche_list(z));
+    state->data.set("A", make_fiche_list(mixed(12)));
+    FicheList b = mixed(6000);
+    b.insert(b.begin() + 7, both);
+    b.push_back(make_fiche(Json(42)));  // an entry that is no card
+    state->data.set("A > B", make_fiche_list(b));
+    state->data.set("A > Off", make_fiche_list(mixed(10)));
+    state->data.set("A > B > C", make_fiche_list(mixed(9)));
+    state->data.set("AB", make_fiche_list(mixed(4)));
+    if (!c.shared_card) both.reset();
+
+    // The rule, written out: the tree's cards in order, each paired with its first module.
+    std::vector<const Fiche*> want;
+    {
+      std::vector<ModuleCard> pairs;
+      for (const auto& f : state->fiches_tree("A")) {
+        std::string home = "A";
+        for (const auto& [name, list] : state->data)
+          if (std::any_of(list->begin(), list->end(), [&](const FicheRef& x) { return x == f; })) {
+            home = name;
+            break;
+          }
+        pairs.emplace_back(home, f);
+      }
+      for (const auto& f : state->due_fiches(pairs)) want.push_back(f.get());
+      FicheList own = *state->data.get("A > B");
+      std::vector<ModuleCard> own_pairs;
+      for (const auto& f : cards_of(own)) own_pairs.emplace_back("A > B", f);
+      EXPECT_EQ(state->due_in(cards_of(own), "A > B"), state->due_fiches(own_pairs));
+    }
+    ASSERT_GT(want.size(), 2000u);
+    FicheRef held = c.held_elsewhere ? (*state->data.get("A > B > C"))[3] : nullptr;
+    auto pointers = [](const FicheList& l) {
+      std::vector<const Fiche*> out;
+      for (const auto& f : l) out.push_back(f.get());
+      return out;
+    };
+    EXPECT_EQ(pointers(state->due_in_tree("A")), want);
+    EXPECT_EQ(pointers(state->due_in(state->fiches_tree("A"), "A")), want);
+  }
+}
+
 TEST_F(QueuesTest, StudyingAhead) {
   FicheRef in7 = card({{"due_date", "2026-01-22"}});
   FicheRef in8 = card({{"due_date", "2026-01-23"}});

@@ -7,6 +7,7 @@
 #include <limits>
 #include <thread>
 
+#include "../../support/nested_json.h"
 #include "core/error.h"
 
 namespace korvane {
@@ -430,6 +431,42 @@ TEST(JsonFormat, CollectionFaultsAreTheFirstInFileOrderOnSeveralThreads) {
     EXPECT_EQ(error_of(data, 1), c.expected) << c.name;
     for (unsigned threads : {2u, 4u, 8u})
       EXPECT_EQ(error_of(data, threads), c.expected) << c.name << ", " << threads;
+  }
+}
+
+TEST(JsonDepth, CountsLevelsWithoutRecursionAndStopsPastTheReadersLimit) {
+  const std::vector<std::pair<Json, int>> cases = {
+      {3, 0},
+      {Json::array(), 1},
+      {Json::object(), 1},
+      {Json::parse(R"({"a":[1,{}],"b":{"c":2}})"), 3},
+      {Json::parse(R"([[],[[]],[]])"), 3},
+  };
+  for (const auto& [value, depth] : cases) EXPECT_EQ(json_depth(value), depth) << value.dump();
+  EXPECT_EQ(json_depth(testing::nested_lists(MAX_JSON_DEPTH)), MAX_JSON_DEPTH);
+  // Far deeper than a recursive walk survives: measured up to one level past the limit.
+  EXPECT_EQ(json_depth(testing::nested_lists(200000)), MAX_JSON_DEPTH + 1);
+}
+
+// The check says yes exactly when the cards file holding the value is read back.
+TEST(JsonDepth, ACardFitsWhenStoredExactlyWhenTheCardsFileReadsBack) {
+  for (int depth : {MAX_JSON_DEPTH - CARD_LEVELS_ABOVE - 1, MAX_JSON_DEPTH - CARD_LEVELS_ABOVE,
+                    MAX_JSON_DEPTH - CARD_LEVELS_ABOVE + 1}) {
+    SCOPED_TRACE(depth);
+    Fiche card = {{"question", "q"}, {"x", testing::nested_lists(depth - 1)}};
+    ASSERT_EQ(json_depth(card), depth);
+    const bool fits = fits_when_stored(card, CARD_LEVELS_ABOVE);
+    EXPECT_EQ(fits, depth <= MAX_JSON_DEPTH - CARD_LEVELS_ABOVE);
+    ModuleCollection data;
+    data.set("M", make_fiche_list({make_fiche(std::move(card))}));
+    const std::string bytes = dump_json(data);
+    bool read = true;
+    try {
+      read = parse_collection(bytes).has_value();
+    } catch (const Error&) {
+      read = false;
+    }
+    EXPECT_EQ(read, fits);
   }
 }
 

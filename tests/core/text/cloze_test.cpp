@@ -37,6 +37,15 @@ TEST(ClozeHoles, MaskingAndRevealing) {
       {"{{mot", "{{mot", "{{mot"},
       {"x {{deux\nlignes}} y", "x [...] y", "x deux\nlignes y"},
       {"😀 {{ab}} 😀 {{c::d}}", "😀 [...] 😀 [d]", "😀 ab 😀 c"},
+      // Several numbers on one hole: all holes are on the one card, the numbers mean nothing.
+      {"La {{c1,2::warfarine}} est un {{c3::AVK}}.", "La [...] est un [...].", "La warfarine est un AVK."},
+      {"{{c10,2,3::mot::indice}}", "[indice]", "mot"},
+      // A hole inside a hole is plain text of the outer one: its braces, number and hint go.
+      {"{{c1::Le {{c2::nœud sinusal}} est le pacemaker}} physiologique.", "[...] physiologique.",
+       "Le nœud sinusal est le pacemaker physiologique."},
+      {"{{a {{b::x}} c::in {{d}} dice}} e", "[in d dice] e", "a b c e"},
+      {"{{c1::x {{c2::y {{c3::z}}}}}}", "[...]", "x y z"},
+      {"{{a {{b}} {{c}}", "[...] [...]", "a {{b c"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(plain(Json(c.question)).toStdString(), c.masked) << c.question;
@@ -47,6 +56,20 @@ TEST(ClozeHoles, MaskingAndRevealing) {
   EXPECT_FALSE(has_holes(Json("{{mot")));
   EXPECT_TRUE(has_holes(Json("a {{deux\nlignes}}")));
   EXPECT_EQ(find_holes(U"x {{deux\nlignes}} y").size(), 1u);
+  EXPECT_TRUE(has_holes(Json("{{c1,2::mot}}")));
+  EXPECT_TRUE(is_cloze(Fiche{{"type", "cloze"}, {"question", "{{c1::Le {{c2::x}} y}}"}}));
+}
+
+TEST(ClozeRender, InnerHoleKeepsTheStylesOfItsWord) {
+  // «nœud» is red inside the inner hole; revealed, the outer hole shows it red among its own words.
+  const Json q = styled("{{c1::Le {{c2::nœud}} sinusal}}", Json::array({entry("red", "1.15", "1.19")}));
+  const auto shown = render(q, true);
+  ASSERT_EQ(utf8(shown.text), "Le nœud sinusal");
+  for (size_t i = 0; i < shown.text.size(); ++i) {
+    EXPECT_TRUE(shown.tags[i].count("cloze")) << i;
+    EXPECT_EQ(shown.tags[i].count("red") == 1, i >= 3 && i < 7) << i;
+  }
+  EXPECT_EQ(utf8(render(q, false).text), "[...]");
 }
 
 TEST(ClozeRender, TagsOfMasksAndRevealedWords) {

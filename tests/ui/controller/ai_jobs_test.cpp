@@ -166,6 +166,62 @@ TEST_F(AiJobs, WithoutAnyKeyThePauseIsAuthAndNothingIsAsked) {
   EXPECT_FALSE(server.requests().empty());
 }
 
+// Garbage and cut-off card texts: the part is not given up, the job pauses and "Réessayer
+// maintenant" sends it again.
+TEST_F(AiJobs, APartWhoseRepliesCouldNotBeReadStaysToDoAndIsSentAgainOnRetry) {
+  bool garbage = true;
+  AIDouble server([&](const Seen&, int call) -> Scripted {
+    if (garbage)
+      return {200, gemini_reply(call % 2 ? "[{\"type\":\"qr\",\"question\":\"Q" : "n'importe quoi")};
+    return {200, cards_reply(call, 10)};
+  });
+  server.route_all();
+  save_api_key("AIza-stored");
+  make();
+  settle();
+  ASSERT_TRUE(start(host(), std::string(3000, 'c'), {}, 10, "qr", "Cours", nullptr));
+  drain();
+  auto job = current_ai_job();
+  ASSERT_EQ(job->state, "paused");
+  EXPECT_EQ(job->reason, "error");
+  const Json waiting = record()["state"]["jobs"][0];
+  EXPECT_EQ(waiting["done"], false);
+  EXPECT_EQ(waiting["skip"], "réponse illisible");
+  EXPECT_NE(pause_text(*job).find("Vous pouvez réessayer"), std::string::npos);
+
+  garbage = false;
+  const size_t before = server.count(":generateContent");
+  modal = [](QDialog& d) {
+    for (auto* b : qobject_cast<QMessageBox*>(&d)->buttons())
+      if (b->text() == QStringLiteral("🔄  Réessayer maintenant")) b->click();
+    return 0;
+  };
+  job->pill()->click();
+  drain();
+  EXPECT_GT(server.count(":generateContent"), before);
+  EXPECT_EQ(job->state, "ready");
+  EXPECT_EQ(job->result->size(), 10u);
+}
+
+// A service that fails with a 500 pauses the job with what happened, not with an overload.
+TEST_F(AiJobs, AFailedServiceIsShownAsWhatHappened) {
+  AIDouble server([](const Seen&, int) -> Scripted {
+    return {500, "{\"error\": {\"status\": \"INTERNAL\"}}"};
+  });
+  server.route_all();
+  save_api_key("AIza-stored");
+  KorvaneApp& a = make();
+  settle();
+  ASSERT_TRUE(start(host(), course, {}, 10, "qr", "Cours", nullptr));
+  drain();
+  auto job = current_ai_job();
+  ASSERT_EQ(job->state, "paused");
+  EXPECT_EQ(job->reason, "busy");
+  EXPECT_EQ(current_toast(a.window.get())->text(),
+            QStringLiteral("🤖 Le service Gemini a échoué (erreur 500)."));
+  EXPECT_EQ(pause_text(*job).rfind("Le service Gemini a échoué (erreur 500). ", 0), 0u) << pause_text(*job);
+}
+
 TEST_F(AiJobs, ABusyPauseResumesOnTheClockTickOnceDue) {
   bool overloaded = true;
   int calls = 0;

@@ -127,6 +127,11 @@ TEST_F(ExportCommandTest, WindowShowsTheModuleThenWritesAPackThatImportsBack) {
   ASSERT_TRUE(seen == nullptr || !seen->isVisible());
   EXPECT_EQ(proposals, QStringList{"Bras _ _nerfs__.korvane"});
   ASSERT_TRUE(fs::exists(tmp.filePath("partage.korvane").toStdString()));
+  // The box that named the file is gone: the notice says where it went.
+  ASSERT_TRUE(current_toast(a.window.get()));
+  EXPECT_EQ(current_toast(a.window.get())->text(),
+            "🎁 Pack exporté : 2 fiche(s), 1 image(s)\nÉcrit dans " +
+                QDir::toNativeSeparators(tmp.filePath("partage.korvane")));
 
   // Back through the import command, into a collection without the module.
   a.state->data.erase("Anatomie > Bras");

@@ -1,14 +1,24 @@
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
 #include <QTemporaryDir>
+#include <QTextDocument>
 
 #include <fstream>
 #include <sstream>
 
 #include "../../core/packs/pack_fixture.h"
+#include "../../support/nested_json.h"
 #include "core/packs/library.h"
+#include "core/state/picker_tree.h"
+#include "core/storage/json_format.h"
 #include "core/storage/jsonio.h"
 #include "fixture.h"
+#include "ui/kit/modal.h"
+#include "ui/review/cardview.h"
+#include "ui/review/review_window.h"
 
 namespace korvane {
 namespace {
@@ -106,7 +116,8 @@ TEST_F(ImportCommandTest, RefusalsAndPackFiles) {
   KorvaneApp& a = make();
   chosen_file = tmp.filePath("export/a.korvane");
   a.import_cards();
-  EXPECT_TRUE(last_box_text().startsWith(packs::INSTALL_REFUSED)) << last_box_text().toStdString();
+  EXPECT_EQ(last_box_text(),
+            QString(packs::INSTALL_REFUSED) + "\narchive illisible (ce n'est pas une archive ZIP).");
   EXPECT_FALSE(std::filesystem::exists(data_file("packs/a.korvane")));
 
   chosen_file = tmp.filePath("export/none.txt");
@@ -123,6 +134,182 @@ TEST_F(ImportCommandTest, RefusalsAndPackFiles) {
   a.import_cards();
   EXPECT_EQ(boxes.size(), before);
   EXPECT_FALSE(a.state->data.contains("Anatomie"));
+}
+
+// An open pack whose card lies too deep for the cards file: refused with its reason, the collection
+// untouched; the deepest card that fits comes in, and the cards file reads back at the next start.
+TEST_F(ImportCommandTest, DeepOpenPacksAreRefusedAndTheCardsFileStillLoads) {
+  // pack.json holds a card under three levels: the deepest card it may hold has 997.
+  const int deepest = MAX_JSON_DEPTH - 3;
+  const auto pack_of = [&](const std::string& name, const std::string& field) {
+    const std::string body = R"({"format":"3.0","modules":{"Profond":[{"type":"standard","question":")" +
+                             name + R"(","reponse":"r","x":)" + field + "}]}}";
+    testing::write_zip(tmp.filePath(QString::fromStdString(name + ".korvane")).toStdString(),
+                       {{"pack.json", body}});
+    return tmp.filePath(QString::fromStdString(name + ".korvane"));
+  };
+  KorvaneApp& a = make();
+  const std::string refused = "L'import du pack a échoué :\npack.json a plus de 1 000 niveaux imbriqués.";
+  for (const auto& [name, field] : std::vector<std::pair<std::string, std::string>>{
+           {"abime", std::string(100000, '[') + std::string(100000, ']')},
+           {"trop", testing::nested_lists(deepest).dump()}}) {
+    SCOPED_TRACE(name);
+    chosen_file = pack_of(name, field);
+    a.import_cards();
+    EXPECT_EQ(last_box_text().toStdString(), refused);
+    EXPECT_FALSE(a.state->data.contains("Profond"));
+  }
+  chosen_file = pack_of("juste", testing::nested_lists(deepest - 1).dump());
+  a.import_cards();
+  EXPECT_EQ(last_box_text(), "✅ 1 fiche(s) ajoutée(s) dans « Profond »");
+  a.state->flush_data();
+  app.reset();
+
+  boxes.clear();
+  KorvaneApp& next = make();
+  EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+  FicheListRef list = next.state->data.get("Profond");
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->size(), 1u);
+  EXPECT_EQ((*list)[0]->at("question"), "juste");
+  EXPECT_EQ(json_depth(*(*list)[0]), deepest);
+}
+
+// The entries of a module menu as paths of labels ("Médecine / Anatomie / …"), current marks left
+// out, each with the action that chooses it.
+void menu_entries(QMenu& menu, const QString& path, std::vector<std::pair<QString, QAction*>>& out) {
+  for (QAction* a : menu.actions()) {
+    if (a->isSeparator()) continue;
+    QString text = a->text();
+    text.remove(QString::fromUtf8(picker::CURRENT_MARK));
+    if (a->menu())
+      menu_entries(*a->menu(), path + text + " / ", out);
+    else
+      out.emplace_back(path + text, a);
+  }
+}
+
+// What a label shows, its markup read as the label reads it.
+QString shown_text(const QLabel* label) {
+  if (!label || label->isHidden()) return {};
+  QTextDocument doc;
+  doc.setHtml(label->text());
+  return doc.toPlainText();
+}
+
+// Exports written by the other program's own export code, in every form it writes, imported through
+// the command with the real module picker, then every card shown by the review window.
+TEST_F(ImportCommandTest, ExportsOfTheOtherProgramShowRightInTheReview) {
+  const QString fixtures = QStringLiteral(SOLLVANTA_FIXTURES "/anki/");
+  QDir().mkpath(tmp.filePath("export"));
+  for (const char* name : {"notes.txt", "notes_sans_html.txt", "cartes.txt"})
+    ASSERT_TRUE(QFile::copy(fixtures + name, tmp.filePath(QStringLiteral("export/") + name))) << name;
+  QImage picture(1000, 500, QImage::Format_RGB32);
+  picture.fill(Qt::white);
+  ASSERT_TRUE(picture.save(tmp.filePath(QString::fromUtf8("export/cœur anatomie.png"))));
+  answer_yes = false;
+  KorvaneApp& a = make();
+
+  // Every row of the notes files names its deck: "Médecine" itself gets no card of its own.
+  chosen_module = "Médecine";
+  chosen_file = tmp.filePath("export/notes.txt");
+  a.import_cards();
+  EXPECT_FALSE(a.state->data.contains("Médecine"));
+
+  // From now on the real picker: it lists every level, and its first entry under "Médecine" files
+  // there.
+  services.pick_module = default_services().pick_module;
+  a.services.pick_module = services.pick_module;
+  QStringList offered;
+  MenuRunner previous = set_menu_runner([&](QMenu& menu, const QPoint&) -> QAction* {
+    std::vector<std::pair<QString, QAction*>> entries;
+    menu_entries(menu, QString(), entries);
+    offered.clear();
+    QAction* chosen = nullptr;
+    for (const auto& [path, action] : entries) {
+      offered << path;
+      if (path == QString::fromUtf8("Médecine / 📥  Ranger ici  (0)")) chosen = action;
+    }
+    if (chosen) chosen->trigger();
+    return chosen;
+  });
+  chosen_file = tmp.filePath("export/notes_sans_html.txt");
+  a.import_cards();
+  EXPECT_TRUE(offered.contains(QString::fromUtf8("Médecine / Anatomie / Cœur / 📥  Ranger ici  (4)")))
+      << offered.join('\n').toStdString();
+  EXPECT_TRUE(last_box_text().contains(QString::fromUtf8("❌ 1 ligne(s) illisible(s)")))
+      << last_box_text().toStdString();
+  chosen_file = tmp.filePath("export/cartes.txt");
+  a.import_cards();
+  set_menu_runner(std::move(previous));
+  EXPECT_TRUE(last_box_text().contains(QString::fromUtf8("♻️ 1 doublon(s) ignoré(s)")))
+      << last_box_text().toStdString();
+
+  // The masks lie where the other program draws them: the rectangle turned 45° about its corner.
+  FicheListRef coeur = a.state->data.get("Médecine > Anatomie > Cœur");
+  ASSERT_TRUE(coeur);
+  ASSERT_EQ(coeur->size(), 5u);
+  EXPECT_EQ((*coeur)[2]->at("target_rect"), Json::parse("[64.64,100.0,312.13,347.49]"));
+  EXPECT_EQ((*coeur)[3]->at("target_rect"), Json::parse("[500.0,250.0,700.0,300.0]"));
+  EXPECT_EQ((*coeur)[2]->at("answer"), "Masque n°1 — Cavités du cœur");
+
+  // Every card as the review shows it, question face then answer face.
+  struct Shown {
+    std::string module;
+    size_t index;
+    const char* question;  // the face's question text: masked holes for a cloze card
+    const char* revealed;  // the question once the answer shows (cloze cards), else ""
+    const char* answer;
+  };
+  const Shown expected[] = {
+      {"Médecine > Anatomie > Cœur", 0, "Quel nœud est le pacemaker du cœur ?", "", "Nœud sinusal 🫀"},
+      {"Médecine > Anatomie > Cœur", 1, "Oreillette droite", "",
+       "Reçoit les veines caves & le sinus coronaire"},
+      {"Médecine > Anatomie > Cœur", 4, "Valve mitrale", "", "Entre oreillette et ventricule gauches"},
+      {"Médecine > Pharmacologie", 0, "La [...] est un [...].", "La warfarine est un AVK.",
+       "INR cible entre 2 et 3"},
+      {"Médecine > Cardiologie", 0, "[...] physiologique.", "Le nœud sinusal est le pacemaker physiologique.",
+       ""},
+      {"Médecine > Néphrologie", 0, "Eau totale selon le sexe", "", "Homme 0,6 × poids\nFemme 0,5 × poids"},
+      {"Médecine", 0, "Quel nerf innerve le deltoïde ?", "", "Nerf axillaire"},
+      {"Médecine", 1, "(Voir l'image)", "", "Cavités du cœur"},
+  };
+  FicheList all;
+  for (const auto& [name, list] : a.state->data)
+    if (name.starts_with("Médecine"))
+      for (const FicheRef& f : *list) all.push_back(f);
+  ASSERT_EQ(all.size(), 10u);
+  a.start_browse(std::nullopt, all, std::string("Import"));
+  ReviewWindow* win = nullptr;
+  for (ReviewWindow* w : a.window->findChildren<ReviewWindow*>())
+    if (w->isVisible()) win = w;
+  ASSERT_TRUE(win && win->card);
+  CardView& view = *win->card;
+  for (const FicheRef& f : all) {
+    for (const bool reveal : {false, true}) {
+      view.set_card(f, reveal);
+      for (const QLabel* label : view._page->findChildren<QLabel*>()) {
+        const QString text = shown_text(label);
+        for (const char* bad : {"{{", "}}", "anki.", "try {", "<script", "(Réponse non spécifiée)"})
+          EXPECT_FALSE(text.contains(QString::fromUtf8(bad))) << text.toStdString();
+      }
+    }
+  }
+  for (const Shown& e : expected) {
+    SCOPED_TRACE(e.module + " " + std::to_string(e.index));
+    FicheListRef list = a.state->data.get(e.module);
+    ASSERT_TRUE(list && list->size() > e.index);
+    const FicheRef f = (*list)[e.index];
+    view.set_card(f, false);
+    EXPECT_EQ(shown_text(view._q_text), QString::fromUtf8(e.question));
+    view.set_card(f, true);
+    if (*e.revealed) {
+      EXPECT_EQ(shown_text(view._q_text), QString::fromUtf8(e.revealed));
+    }
+    EXPECT_EQ(shown_text(view._answer_text), QString::fromUtf8(e.answer));
+  }
+  win->close();
+  settle();
 }
 
 // Signed packs through the import command, with a key of the test's own in the configuration.
@@ -176,6 +363,15 @@ TEST_F(PackImportTest, SignedPackIsShownThenInstalledThenUpdated) {
   EXPECT_TRUE(boxes[boxes.size() - 2].text.endsWith("Mettre à jour ce pack (1.0 → 2.0) ?"));
   EXPECT_EQ(last_box_text(), "✅ Pack « Pack cardio » installé : 2 module(s), 4 fiche(s).");
 
+  // The same version again is no update: it is offered as a reinstall.
+  chosen_file = pack("cardio2bis.korvane", v2);
+  a.import_cards();
+  EXPECT_TRUE(
+      boxes[boxes.size() - 2].text.endsWith("Ce pack est déjà installé dans cette version. Le réinstaller ?"))
+      << boxes[boxes.size() - 2].text.toStdString();
+  EXPECT_EQ(boxes[boxes.size() - 2].yes_caption, "Réinstaller");
+  EXPECT_EQ(last_box_text(), "✅ Pack « Pack cardio » installé : 2 module(s), 4 fiche(s).");
+
   // Declined: nothing changes.
   answer_yes = false;
   const size_t before = boxes.size();
@@ -191,7 +387,7 @@ TEST_F(PackImportTest, ForeignSignatureIsRefusedAndAClashIsNamed) {
   chosen_file = pack("autre.korvane", cardio("1.0"), &stranger);
   answer_yes = true;
   a.import_cards();
-  EXPECT_EQ(last_box_text(), QString(packs::INSTALL_REFUSED) + "\nsignature invalide.");
+  EXPECT_EQ(last_box_text(), QString(packs::FOREIGN_SIGNATURE) + "\nsignature invalide.");
   EXPECT_FALSE(std::filesystem::exists(data_file("packs/cardio.korvane")));
 
   add_module("ECG > Rythmes", {{{"question", "à moi"}}}, false);

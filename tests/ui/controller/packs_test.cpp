@@ -1,6 +1,8 @@
+#include <QAction>
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QMenu>
 #include <QPainter>
 #include <QTreeWidgetItemIterator>
 #include <fstream>
@@ -10,6 +12,7 @@
 #include "core/review/images.h"
 #include "fixture.h"
 #include "ui/dashboard/dashboard.h"
+#include "ui/dashboard/fiche_table.h"
 #include "ui/dashboard/module_tree.h"
 #include "ui/kit/theme.h"
 #include "ui/review/card_host.h"
@@ -98,6 +101,58 @@ TEST_F(PackController, InstalledPackIsStudiedFromTheStart) {
   }
   app.reset();
   EXPECT_TRUE(pack_image_bytes("pack://cardio/images/ecg.png").isEmpty());
+}
+
+std::vector<QString> entries(QMenu* menu) {
+  std::vector<QString> out;
+  for (QAction* a : menu->actions()) out.push_back(a->isSeparator() ? QStringLiteral("---") : a->text());
+  return out;
+}
+
+// A pack card's menus offer what a pack card allows: to see it, copy it among one's own, and put it
+// in or out of review; nothing they would then refuse.
+TEST_F(PackController, PackCardMenusOfferOnlyWhatCanBeDone) {
+  TestKey key;
+  PackRecipe recipe;
+  recipe.modules = {{"Cardiologie ECG", Json::array({pack_card("Q1"), pack_card("Q2")})}};
+  fs::create_directories(data_file("packs"));
+  testing::write_pack(data_file("packs/cardio.korvane"), recipe, key);
+  std::ofstream(data_file("config_app.json"), std::ios::binary)
+      << Json({{"cle_packs", key.public_b64()}}).dump();
+
+  KorvaneApp& a = make();
+  add_module("Mes fiches", {Json{{"question", "à moi"}, {"reponse", "r"}}}, false);
+  a.show_dashboard();
+  settle();
+  ASSERT_TRUE(a.dashboard);
+  Dashboard& page = *a.dashboard;
+  struct Case {
+    std::string module;
+    std::vector<QString> row_menu, send_menu;
+  };
+  const std::vector<Case> cases = {
+      {"Cardiologie ECG",
+       {"👁  Voir", "---", "📋  Copier 1 fiche(s) vers mes fiches…", "---",
+        "⏸️  Retirer 1 fiche(s) de la révision FSRS"},
+       {"📋  Copier 1 fiche(s) vers mes fiches…"}},
+      {"Mes fiches",
+       {"👁  Ouvrir", "✏  Modifier", "---", "📋  Copier 1 fiche(s) vers…",
+        "➡️  Déplacer 1 fiche(s) vers…", "---", "⏸️  Retirer 1 fiche(s) de la révision FSRS",
+        "---", "🗑  Supprimer 1 fiche(s)"},
+       {"📋  Copier 1 fiche(s) vers…", "➡️  Déplacer 1 fiche(s) vers…"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.module);
+    page.on_module_select(c.module);
+    settle();
+    QAbstractItemView* view = page.table->view;
+    const QPoint row = view->visualRect(view->model()->index(0, 2)).center();
+    std::unique_ptr<QMenu> menu(page._build_fiche_menu(row));
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(entries(menu.get()), c.row_menu);
+    std::unique_ptr<QMenu> send(page._build_send_menu(view));
+    EXPECT_EQ(entries(send.get()), c.send_menu);
+  }
 }
 
 }  // namespace

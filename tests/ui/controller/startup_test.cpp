@@ -2,9 +2,16 @@
 #include <QScreen>
 #include <QStackedWidget>
 
+#include <QApplication>
+#include <QPointer>
+#include <fstream>
+
 #include "../../support/event_loop.h"
+#include "core/backup/backup.h"
 #include "core/server/server_link.h"
+#include "core/storage/jsonio.h"
 #include "fixture.h"
+#include "ui/backup/auto_backup.h"
 #include "ui/cards/form_panel.h"
 #include "ui/dashboard/drawer.h"
 #include "ui/kit/theme.h"
@@ -59,6 +66,71 @@ TEST_F(StartUp, AcceptedCloudRestoreStopsEverythingAfterIt) {
   EXPECT_FALSE(a._update_timer);
   pass_time(a, 3200);
   EXPECT_FALSE(called("ia_restore"));
+}
+
+// A start on a damaged cards file, with the day's automatic backups beside: the newest that holds
+// cards is offered next to the damaged file's copy, and the start-up writes no archive of its own.
+class DamagedStart : public ControllerTest {
+ protected:
+  void SetUp() override {
+    ControllerTest::SetUp();
+    namespace fs = std::filesystem;
+    folder = services.default_auto_dir();
+    auto daily = [&](const std::string& cards, const std::string& history) {
+      QTemporaryDir pc;
+      const fs::path data = pc.path().toStdString();
+      std::ofstream(data / "modules_fiches.json") << cards;
+      std::ofstream(data / "historique_revisions.json") << history;
+      return auto_create(folder, 14, {data.string(), (data / "images_stockees").string()});
+    };
+    // The older archive holds the cards; the newer one was made from a PC without any.
+    const std::string good =
+        daily(R"({"Cœur":[{"question":"a"},{"question":"b"},{"question":"c"}]})", "{}")["chemin"];
+    with_cards = folder + "/fiches_2000-01-01.zip";
+    fs::rename(good, with_cards);
+    daily("{}", R"({"2025-01-01":[1]})");
+    std::ofstream(DATA_FILE()) << R"({"Cœur":[{"question":"a"},)";
+  }
+  std::string folder, with_cards;
+};
+
+TEST_F(DamagedStart, TheNewestBackupWithCardsIsOfferedBesideTheSetAsideCopy) {
+  answer_yes = false;
+  KorvaneApp& a = make();
+  settle();
+  ASSERT_TRUE(a.state->cards_unreadable());
+  ASSERT_TRUE(a.state->cards_unreadable()->copy);
+  const BoxRequest* offer = nullptr;
+  for (const auto& b : boxes)
+    if (b.title == "Fiches illisibles") offer = &b;
+  ASSERT_NE(offer, nullptr);
+  const QString date =
+      offer_date(QString::fromStdString(backup_read_info(with_cards)["date"].get<std::string>()));
+  EXPECT_TRUE(offer->text.contains(QString::fromStdString(*a.state->cards_unreadable()->copy)))
+      << offer->text.toStdString();
+  EXPECT_TRUE(offer->text.contains(QStringLiteral("📅  ") + date)) << offer->text.toStdString();
+  EXPECT_TRUE(offer->text.contains(QStringLiteral("🗂️  3 fiches"))) << offer->text.toStdString();
+  // Declined: the start-up goes on, without a daily archive of the unreadable file.
+  EXPECT_TRUE(called("tour"));
+  EXPECT_FALSE(a._backup_timer);
+  EXPECT_EQ(auto_list(folder).size(), 2u);
+}
+
+TEST_F(DamagedStart, AcceptedTheBackupComesBackAndTheProgramRestarts) {
+  QTimer::singleShot(0, qApp, [] {
+    QPointer<QWidget> busy = QApplication::activeModalWidget();
+    if (busy) testing::run_until(*busy, [&] { return busy.isNull() || !busy->isVisible(); });
+  });
+  KorvaneApp& a = make();
+  settle();
+  EXPECT_TRUE(called("relaunch"));
+  EXPECT_FALSE(called("tour"));
+  auto [cards, problem] = load_collection(DATA_FILE());
+  EXPECT_FALSE(problem);
+  size_t restored = 0;
+  for (const auto& [name, list] : cards) restored += list->size();
+  EXPECT_EQ(restored, 3u);
+  EXPECT_TRUE(a.state->saves_frozen);
 }
 
 TEST_F(StartUp, FailingCompanionDoesNotStopTheRest) {

@@ -6,11 +6,24 @@
 #include <QStackedWidget>
 #include <QTimer>
 
+#include <QLabel>
+#include <QLineEdit>
+#include <fstream>
+
+#include "../../core/server/loopback.h"
+#include "../../support/bytes.h"
+#include "core/server/messages.h"
+#include "core/server/server_link.h"
+#include "core/storage/constants.h"
+#include "core/storage/json_format.h"
 #include "fixture.h"
+#include "ui/controller/backup_wiring.h"
 #include "ui/dashboard/dashboard.h"
 #include "ui/dashboard/fiche_table.h"
+#include "ui/kit/dialogs.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/tools_menu.h"
+#include "ui/tools/connexion_window.h"
 
 namespace korvane {
 namespace {
@@ -95,6 +108,89 @@ TEST_F(ToolsPopup, ThemeChosenOnTheDashboardRebuildsThePageSafely) {
   EXPECT_FALSE(old) << "the page that held the popup was replaced";
   ASSERT_TRUE(app->dashboard);
   EXPECT_EQ(app->state->config["theme"], "sombre");
+}
+
+// "Connexion" from the tools popup: the address, the account key (to the vault, never shown) and the
+// two public keys are written where the features read them, and the personal messages reach the
+// server with that key.
+TEST_F(ToolsPopup, ConnexionSettingsReachEveryFeatureThatNeedsThem) {
+  LoopbackServer server(LoopbackServer::http("200 OK", R"({"ok": true, "messages": []})"));
+  const std::string url = server.url();
+  const std::string pack = "11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo=";
+  const std::string update = "Pz1w1Sd2fp8yXGFGI9j/jx2BgUO8QbyQdwQvqUnBUg8=";
+  make();
+  const std::string before = testing::slurp(CONFIG_FILE());
+  struct Refusal {
+    std::string address, account, packs, updates;
+  };
+  const std::vector<Refusal> refusals = {
+      {"http://exemple.fr", "", "", ""},  // plain http away from this PC
+      {"", "clé-secrète", "", ""},        // an account key is tied to an address
+      {url, "", "abc", ""},
+      {url, "", "", "Pz1w1Sd2fp8yXGFGI9j"},
+  };
+  std::vector<QString> refused;
+  bool kept_before_clear = false;
+  ModalRunner previous = set_modal_runner([&](QDialog& d) {
+    auto* w = qobject_cast<ConnexionDialog*>(&d);
+    if (!w) return int(QDialog::Rejected);
+    EXPECT_EQ(w->account->echoMode(), QLineEdit::Password);
+    for (const auto& r : refusals) {
+      w->address->setText(QString::fromStdString(r.address));
+      w->account->setText(QString::fromStdString(r.account));
+      w->pack_key->setText(QString::fromStdString(r.packs));
+      w->update_key->setText(QString::fromStdString(r.updates));
+      const size_t boxes_before = boxes.size();
+      EXPECT_FALSE(w->do_save()) << r.address << r.account << r.packs << r.updates;
+      if (boxes.size() > boxes_before) refused.push_back(boxes.back().text);
+    }
+    EXPECT_EQ(testing::slurp(CONFIG_FILE()), before) << "nothing written while a field is refused";
+    w->address->setText(QString::fromStdString(url));
+    w->account->setText(QStringLiteral("clé-secrète"));
+    w->pack_key->setText(QString::fromStdString(pack));
+    w->update_key->setText(QString::fromStdString(" " + update + " "));
+    EXPECT_TRUE(w->do_save());
+    EXPECT_TRUE(w->account->text().isEmpty()) << "the key is never shown again";
+    kept_before_clear = w->account_key_kept();
+    return int(QDialog::Accepted);
+  });
+  choose = [](QMenu* m) {
+    QAction* entry = find_in(m, QStringLiteral("🔌  Connexion…"));
+    ASSERT_TRUE(entry);
+    entry->trigger();
+  };
+  app->home->tools_btn->click();
+  settle();
+  set_modal_runner(previous);
+  EXPECT_EQ(refused.size(), refusals.size());
+  EXPECT_TRUE(kept_before_clear);
+
+  std::string trimmed_url = url;
+  while (trimmed_url.back() == '/') trimmed_url.pop_back();
+  EXPECT_EQ(server_url(), trimmed_url);
+  Json saved = parse_json(testing::slurp(CONFIG_FILE()));
+  EXPECT_EQ(saved["server_url"], url);
+  EXPECT_EQ(saved["cle_packs"], pack);
+  EXPECT_EQ(saved["cle_mises_a_jour"], update);
+  EXPECT_EQ(testing::slurp(CONFIG_FILE()).find("secrète"), std::string::npos);
+  EXPECT_EQ(testing::slurp(account_key_file()).find("secrète"), std::string::npos) << "sealed by the vault";
+  EXPECT_EQ(account_key(account_key_file()), "clé-secrète");
+
+  // The personal messages now ask the server with that key.
+  messages_check(*app);
+  for (int turns = 0; turns < 2000 && !server.request().contains("\r\n\r\n{"); ++turns)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+  EXPECT_TRUE(server.request().startsWith("POST /messages")) << server.request().left(80).toStdString();
+  EXPECT_TRUE(server.request().contains(R"("cle": "cl\u00e9-secr\u00e8te")"))
+      << server.request().toStdString();
+
+  // Cleared from the same window.
+  ConnexionDialog again(*app->state, app->window.get());
+  ASSERT_TRUE(again.clear_account->isEnabled());
+  again.clear_account_key();  // the recorded question answers yes
+  EXPECT_EQ(account_key(account_key_file()), "");
+  EXPECT_FALSE(again.clear_account->isEnabled());
+  set_server_url("");
 }
 
 TEST_F(ToolsPopup, PauseHintWrittenOnlyOnceThePopupClosed) {

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 #include <poppler-document.h>
+#include <poppler-image.h>
+#include <poppler-page-renderer.h>
 #include <poppler-page.h>
 #include <zip.h>
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "core/cours/passage.h"
 #include "core/error.h"
 #include "cours_fixture.h"
 #include "ui/cours/cours_edit.h"
@@ -146,6 +150,71 @@ TEST_F(ExportTest, WindowExportToastsTheFileNameAndTheHandOffCleansUp) {
   ASSERT_EQ(boxes.size(), before + 1);
   EXPECT_EQ(boxes.back().title, "Exporter");
   EXPECT_TRUE(boxes.back().text.startsWith("Export impossible : "));
+}
+
+// What leaves the program through the window's export: the PDF shows the course's title and no
+// mark of the passages made into cards; the ODT has real headings in the page's font.
+TEST_F(ExportTest, ExportsCarryTheTitleRealHeadingsAndNoCardMarks) {
+  put_courses(Json::array({course("a", "Cœur et valves", "Cardio", "2025-03-03 10:00",
+                                  "<h1>Valves</h1><h2>Mitrale</h2><p>Le cœur bat soixante fois.</p>", "")}));
+  CoursWindow& win = open();
+  QTextCursor c(win.edit->document());
+  c.setPosition(win.edit->toPlainText().indexOf("cœur"));
+  c.movePosition(QTextCursor::NextWord, QTextCursor::KeepAnchor);
+  QTextCharFormat mark;
+  mark.setUnderlineStyle(QTextCharFormat::DotLine);
+  mark.setUnderlineColor(QColor(CARD_MARK));
+  c.mergeCharFormat(mark);
+
+  answer = tmp.path() + "/sortie.pdf";
+  win.run_export("pdf");
+  std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(answer.toStdString()));
+  ASSERT_TRUE(doc);
+  std::unique_ptr<poppler::page> page(doc->create_page(0));
+  const std::vector<char> text = page->text().to_utf8();
+  const std::string s(text.begin(), text.end());
+  EXPECT_EQ(s.rfind("Cœur et valves", 0), 0u) << s;
+  EXPECT_NE(s.find("Mitrale"), std::string::npos) << s;
+  poppler::page_renderer renderer;
+  const poppler::image shot = renderer.render_page(page.get(), 144, 144);
+  ASSERT_EQ(shot.format(), poppler::image::format_argb32);
+  const QColor green(CARD_MARK);
+  int marked = 0;
+  for (int y = 0; y < shot.height(); ++y) {
+    const auto* row =
+        reinterpret_cast<const uint32_t*>(shot.const_data() + size_t(y) * size_t(shot.bytes_per_row()));
+    for (int x = 0; x < shot.width(); ++x) {
+      const QColor px = QColor::fromRgb(row[x]);
+      marked += std::abs(px.red() - green.red()) < 40 && std::abs(px.green() - green.green()) < 40 &&
+                std::abs(px.blue() - green.blue()) < 40;
+    }
+  }
+  EXPECT_EQ(marked, 0);
+  // The page itself keeps its mark.
+  EXPECT_EQ(c.charFormat().underlineStyle(), QTextCharFormat::DotLine);
+
+  answer = tmp.path() + "/sortie.odt";
+  win.run_export("odt");
+  const std::string content = zip_entry(answer, "content.xml");
+  const QRegularExpression h1(R"(<text:h text:style-name="p\d+" text:outline-level="1">(<[^>]*>)*Valves<)");
+  const QRegularExpression h2(R"(<text:h text:style-name="p\d+" text:outline-level="2">(<[^>]*>)*Mitrale<)");
+  EXPECT_TRUE(h1.match(QString::fromStdString(content)).hasMatch()) << content;
+  EXPECT_TRUE(h2.match(QString::fromStdString(content)).hasMatch()) << content;
+  EXPECT_NE(content.find("<text:p text:style-name=\"p"), std::string::npos);  // the paragraph stays one
+  // Each run of text names the page's font, not a generic one.
+  const QString xml = QString::fromStdString(content);
+  for (const char* word : {"Valves", "Mitrale", "soixante"}) {
+    const auto span =
+        QRegularExpression(QString::fromLatin1(R"re(<text:span text:style-name="(c\d+)">[^<]*)re") + word)
+            .match(xml);
+    ASSERT_TRUE(span.hasMatch()) << word;
+    const QRegularExpression style(
+        QString::fromLatin1(
+            R"re(<style:style style:name="%1" style:family="text">\s*<style:text-properties [^>]*fo:font-family="([^"]*)")re")
+            .arg(span.captured(1)));
+    EXPECT_EQ(style.match(xml).captured(1), FONT_FAMILY) << word;
+  }
+  EXPECT_EQ(content.find("dotted"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,103 @@
+// How many cards a deck has due, and which ones a review of it takes, over collections of 10,000
+// to 200,000 cards where one deck (a parent without cards of its own, over 40 chapters) holds 40 %
+// of them. The goal: at 200,000 cards, under 10 ms for each, growing no faster than the cards.
+//
+//   bench_deck_due [--benchmark_...]
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "core/clock/clock.h"
+#include "core/home/home.h"
+#include "core/state/state.h"
+
+namespace {
+
+using namespace korvane;
+
+constexpr const char* DECK = "Médecine > Cardiologie";
+
+struct Collection {
+  QTemporaryDir dir;
+  std::unique_ptr<AppState> st;
+
+  explicit Collection(int cards) {
+    AppStateOptions o;
+    o.data_dir = dir.path().toStdString();
+    o.notifier = [](const Notice&) {};
+    o.clock = std::make_shared<ManualClock>(QDateTime(QDate(2026, 1, 15), QTime(10, 0)));
+    st = std::make_unique<AppState>(o);
+    const char* days[] = {"2026-01-10", "2026-01-15", "2026-01-16", "2026-01-19", "2026-02-20"};
+    // 40 chapters of the deck take 40 % of the cards; 160 other modules share the rest.
+    std::map<std::string, FicheListRef> lists;
+    for (int i = 0; i < cards; ++i) {
+      const bool in_deck = i % 5 < 2;
+      const std::string name = in_deck ? std::string(DECK) + " > Chapitre " + std::to_string(i % 40)
+                                       : "Module " + std::to_string(i % 160) + " > Partie";
+      FicheListRef& list = lists[name];
+      if (!list) list = make_fiche_list();
+      Json card = {
+          {"type", "standard"}, {"question", "Question " + std::to_string(i)}, {"reponse", "Réponse"}};
+      if (i % 7 == 0) {
+        card["importee"] = true;  // a new imported card, under the daily quota
+      } else {
+        card["due_date"] = days[i % 5];
+        card["fsrs"] = {{"s", 3.5}, {"d", 5.0}, {"last", "2026-01-01"}, {"reps", 3}};
+      }
+      list->push_back(make_fiche(std::move(card)));
+    }
+    for (auto& [name, list] : lists) st->data.set(name, list);
+  }
+};
+
+Collection& collection(int cards) {
+  static std::map<int, std::unique_ptr<Collection>> made;
+  auto& c = made[cards];
+  if (!c) c = std::make_unique<Collection>(cards);
+  return *c;
+}
+
+void BM_DeckDueCount(benchmark::State& state) {
+  const AppState& st = *collection(static_cast<int>(state.range(0))).st;
+  int due = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(due = home::continue_due(st, DECK));
+  state.counters["due"] = due;
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_DeckDueCount)
+    ->RangeMultiplier(2)
+    ->Range(12500, 200000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+// What "Réviser" hands to the review window for the deck.
+void BM_DeckReviewCards(benchmark::State& state) {
+  const AppState& st = *collection(static_cast<int>(state.range(0))).st;
+  size_t due = 0;
+  for (auto _ : state) {
+    const FicheList cards = home::srs_due(st, DECK);
+    benchmark::DoNotOptimize(due = cards.size());
+  }
+  state.counters["due"] = static_cast<double>(due);
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_DeckReviewCards)
+    ->RangeMultiplier(2)
+    ->Range(12500, 200000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
