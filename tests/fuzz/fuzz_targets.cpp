@@ -10,10 +10,12 @@
 #include <string>
 
 #include "core/ai/cards.h"
+#include "core/ai/compat.h"
 #include "core/ai/complete.h"
 #include "core/ai/errors.h"
 #include "core/ai/gemini.h"
 #include "core/ai/paste.h"
+#include "core/ai/settings.h"
 #include "core/ai/translate.h"
 #include "core/backup/backup.h"
 #include "core/error.h"
@@ -167,6 +169,9 @@ int ai_replies(const std::uint8_t* data, std::size_t size) {
   // The provider's reply body itself; a blocked answer is refused with AISafety.
   if (const std::optional<Json> reply = reply_of(text)) {
     read_or_refuse([&] { _gemini_text(*reply); });
+    read_or_refuse([&] { _compat_answer(*reply); });
+    for (const CompatProvider& p : OPENAI_COMPAT)
+      read_or_refuse([&] { _listed_models(std::string(p.provider), *reply); });
     py_repr(*reply);
   }
   return 0;
