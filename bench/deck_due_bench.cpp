@@ -1,6 +1,7 @@
 // How many cards a deck has due, and which ones a review of it takes, over collections of 10,000
 // to 200,000 cards where one deck (a parent without cards of its own, over 40 chapters) holds 40 %
-// of them. The goal: at 200,000 cards, under 10 ms for each, growing no faster than the cards.
+// of them. The goal: at 200,000 cards, under 10 ms for each, growing no faster than the cards; the
+// whole collection's statistics, one walk over every card, stand beside them.
 //
 //   bench_deck_due [--benchmark_...]
 #include <benchmark/benchmark.h>
@@ -86,6 +87,18 @@ void BM_DeckReviewCards(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_DeckReviewCards)
+    ->RangeMultiplier(2)
+    ->Range(12500, 200000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+// The reference: the whole collection's figures (AppState::stats), one walk over every card.
+void BM_CollectionStats(benchmark::State& state) {
+  const AppState& st = *collection(static_cast<int>(state.range(0))).st;
+  for (auto _ : state) benchmark::DoNotOptimize(st.stats());
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_CollectionStats)
     ->RangeMultiplier(2)
     ->Range(12500, 200000)
     ->Unit(benchmark::kMillisecond)

@@ -25,6 +25,7 @@
 #include <string>
 
 #include "../tests/core/packs/pack_fixture.h"
+#include "../tests/support/png_bytes.h"
 #include "core/ai/settings.h"
 #include "core/packs/library.h"
 #include "core/packs/open_pack.h"
@@ -184,7 +185,9 @@ struct SharedModule {
     for (int i = 0; i < 2000; ++i) {
       files.push_back(images + "/planche_" + std::to_string(i) + ".png");
       // Sizes differ, as photographed plates do, so that the store's search by size stays short.
-      std::ofstream(files.back(), std::ios::binary) << noise(140 * 1024 + size_t(i) * 10, 1000 + i);
+      // Pictures that decode, as every picture an import takes in must.
+      std::ofstream(files.back(), std::ios::binary)
+          << korvane::testing::tagged_png(noise(64, 1000 + i), 140 * 1024 + size_t(i) * 10);
     }
     FicheList cards;
     for (int i = 0; i < 5000; ++i) {

@@ -13,6 +13,8 @@
 #include <QImageWriter>
 #include <QString>
 
+#include "png_bytes.h"
+
 namespace korvane::testing {
 
 // Red on the left half, blue on the right.
@@ -40,6 +42,30 @@ inline QByteArray with_orientation_6(const QImage& im) {
       0x00,   0x00,   0x00, 0x00};                                                 // no next IFD
   jpeg.insert(2, QByteArray(exif, sizeof exif));
   return jpeg;
+}
+
+// The file bytes of a picture whose every part differs, so that a cut lands inside its compressed
+// data.
+inline QByteArray detailed(const char* format) {
+  QImage im(300, 200, QImage::Format_RGB32);
+  for (int y = 0; y < im.height(); ++y)
+    for (int x = 0; x < im.width(); ++x) im.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x * y) % 256));
+  QByteArray bytes;
+  QBuffer buf(&bytes);
+  buf.open(QIODevice::WriteOnly);
+  EXPECT_TRUE(im.save(&buf, format, 90));
+  return bytes;
+}
+
+// A black-and-white PNG of w × h pixels, all white: a small file whatever the size it announces.
+inline QByteArray plain_png(int w, int h) {
+  QImage im(w, h, QImage::Format_Mono);
+  im.fill(1);
+  QByteArray png;
+  QBuffer buf(&png);
+  buf.open(QIODevice::WriteOnly);
+  EXPECT_TRUE(im.save(&buf, "png"));
+  return png;
 }
 
 inline QString write_bytes(const QString& path, const QByteArray& bytes) {

@@ -7,6 +7,7 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QRegion>
 #include <QRgba64>
 #include <algorithm>
@@ -863,17 +864,32 @@ void hand_back(QPainter& p, const Left& left) {
 std::optional<QRegion> device_clip(const QPainter& p) {
   if (!p.hasClipping()) return QRegion();
   const QTransform t = p.deviceTransform();
-  if (t.type() > QTransform::TxTranslate || t.dx() != std::round(t.dx()) || t.dy() != std::round(t.dy()))
-    return std::nullopt;
+  if (t.type() > QTransform::TxScale) return std::nullopt;
   // Only straight edges along the pixel grid: anything else has antialiased edges.
-  const QPainterPath path = p.clipPath();
+  const QPainterPath path = t.map(p.clipPath());
   for (int i = 0, n = path.elementCount(); i < n; ++i) {
     const QPainterPath::Element& e = path.elementAt(i);
     if (e.isCurveTo() || e.x != std::round(e.x) || e.y != std::round(e.y)) return std::nullopt;
     if (e.isLineTo() && i > 0 && e.x != path.elementAt(i - 1).x && e.y != path.elementAt(i - 1).y)
       return std::nullopt;
   }
-  return p.clipRegion().translated(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
+  return t.map(p.clipRegion());
+}
+
+// The pixels p's engine paints on, in its device pixels: the whole picture under a widget, cut to
+// the part the window system lets it paint.
+QRect painted_pixels(const QPainter& p) {
+  const QPaintEngine* engine = p.paintEngine();
+  const QPaintDevice* real = engine->paintDevice();
+  QRect all;
+  if (real && real->devType() == QInternal::Image)
+    all = static_cast<const QImage*>(real)->rect();
+  else if (real && real->devType() == QInternal::Pixmap)
+    all = static_cast<const QPixmap*>(real)->rect();
+  else
+    all = QRect(0, 0, INT_MAX / 4, INT_MAX / 4);
+  const QRegion system = engine->systemClip();
+  return system.isEmpty() ? all : all & system.boundingRect();
 }
 
 }  // namespace
@@ -921,12 +937,19 @@ void paint_filled(QPainter& p, const QRectF& bounds, const std::function<void(QP
       return;
     }
   }
-  const QRect device_rect =
-      dev->devType() == QInternal::Image
-          ? QRect(0, 0, static_cast<QImage*>(dev)->width(), static_cast<QImage*>(dev)->height())
-          : QRect(0, 0, static_cast<int>(std::ceil(dev->width() * dpr)),
-                  static_cast<int>(std::ceil(dev->height() * dpr)));
-  const QRect box = to_device.mapRect(bounds).toAlignedRect() & device_rect;
+  // A widget's painter maps its coordinates onto pixels it shares with the whole window: the device
+  // transform then holds the widget's place in it and the pixel ratio. The layer is laid out in
+  // those pixels, within what the engine really paints on and what its clips let through.
+  // Under a clip with soft edges, a layer laid at once lets more of the ground through its edge than
+  // the drawing's shapes laid one over another: Qt paints those itself.
+  bool invertible = false;
+  const QTransform from_device = to_device.inverted(&invertible);
+  if (!invertible || !device_clip(p)) {
+    paint(p);
+    return;
+  }
+  QRect box = to_device.mapRect(bounds).toAlignedRect() & painted_pixels(p);
+  if (p.hasClipping()) box &= to_device.mapRect(p.clipBoundingRect()).toAlignedRect();
   // Nothing of it shows, yet the painter must be left as the drawing leaves it; or a layer so large
   // that clearing and laying it would cost more than the fills gain.
   if (box.isEmpty() || qint64(box.width()) * box.height() > MAX_LAYER) {
@@ -948,10 +971,11 @@ void paint_filled(QPainter& p, const QRectF& bounds, const std::function<void(QP
   }
   hand_back(p, left);
   if (dirty.isEmpty()) return;
-  layer.setDevicePixelRatio(dpr);
+  // Laid pixel for pixel: a world transform that cancels everything after it, the widget's place
+  // and the pixel ratio included.
   p.save();
-  p.resetTransform();
-  p.drawImage(QPointF((box.x() + dirty.x()) / dpr, (box.y() + dirty.y()) / dpr), layer, QRectF(dirty));
+  p.setWorldTransform(from_device * p.worldTransform());
+  p.drawImage(QPointF(box.x() + dirty.x(), box.y() + dirty.y()), layer, QRectF(dirty));
   p.restore();
 }
 

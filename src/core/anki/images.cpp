@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "core/error.h"
+#include "core/images/intake.h"
 #include "core/storage/files.h"
 #include "core/text/imaging.h"
 
@@ -152,10 +153,14 @@ std::optional<QString> ImportContext::get_image(const QString& name) {
     report.add_missing(name);
   } else if (auto source = resolver.find(name)) {
     try {
-      auto [stored, copied] = store.store(to_std(*source));
+      auto [stored, copied] = images::take_in(*source, store);
       ++(copied ? report.images_copied : report.images_reused);
       result = to_q(stored);
     } catch (const FileError&) {
+      report.add_missing(name);
+    } catch (const Error& e) {
+      // No whole picture: the card goes without it, as without a missing file.
+      unreadable[name] = e.what();
       report.add_missing(name);
     }
   } else {

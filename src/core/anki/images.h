@@ -61,6 +61,8 @@ class ImportContext {
   ImageResolver resolver;
   ImageStore store;
   std::map<QString, std::optional<SvgDrawing>> svg_cache;
+  // Why a picture found under a name was not taken in (a cut or unreadable file), by name.
+  std::map<QString, std::string> unreadable;
 
   // The stored path of the picture `name`, or nothing (then noted in the report); once per name.
   std::optional<QString> get_image(const QString& name);

@@ -158,7 +158,12 @@ FicheList convert_io_row(const std::vector<const Entry*>& entries, ImportContext
   QStringList names;
   for (const Entry* e : entries) names += e->images;
   QStringList stored = ctx.get_images(names);
-  if (stored.isEmpty()) throw Error("image de l'occlusion introuvable");
+  if (stored.isEmpty()) {
+    for (const QString& name : names)
+      if (auto why = ctx.unreadable.find(name); why != ctx.unreadable.end())
+        throw Error("Image illisible : " + name.toStdString() + " (" + why->second + ")");
+    throw Error("image de l'occlusion introuvable");
+  }
   const QString picture = stored.front();
   // Masks are fractions of the picture as the student sees it: upright, its EXIF turn applied.
   PictureInfo info = read_picture_info(picture);

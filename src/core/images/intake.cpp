@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "core/error.h"
@@ -20,6 +21,44 @@
 namespace korvane::images {
 
 namespace {
+
+// The side a picture is decoded at when it is only checked.
+constexpr int CHECK_SIDE = 256;
+
+// The extension a pasted picture file of this type is written under, or none for another type.
+QString paste_extension(const QString& mime) {
+  static const std::pair<const char*, const char*> KNOWN[] = {
+      {"image/png", ".png"}, {"image/jpeg", ".jpg"},  {"image/bmp", ".bmp"},
+      {"image/gif", ".gif"}, {"image/webp", ".webp"}, {"image/tiff", ".tif"}};
+  for (const auto& [type, ext] : KNOWN)
+    if (mime == QLatin1String(type)) return QString::fromLatin1(ext);
+  return {};
+}
+
+// The picture of the first picture-file type the data carries, verified and decoded as a file
+// would be: a null image when none reads, no value when the data carries no such type.
+std::optional<QImage> pasted_file_image(const QMimeData& md) {
+  std::optional<QImage> out;
+  for (const QString& type : md.formats()) {
+    const QString ext = paste_extension(type);
+    if (ext.isEmpty()) continue;
+    out = QImage();
+    const QByteArray bytes = md.data(type);
+    if (bytes.isEmpty() || bytes.size() > MAX_IMAGE_BYTES) continue;
+    QTemporaryDir tmp(QDir(QDir::tempPath()).filePath(QStringLiteral("korvane_paste_XXXXXX")));
+    if (!tmp.isValid()) return out;
+    QFile file(tmp.filePath(QStringLiteral("collee") + ext));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return out;
+    file.close();
+    try {
+      QImage smaller = verify_image_file(file.fileName());
+      return smaller.isNull() ? imaging::open_oriented(file.fileName()) : smaller;
+    } catch (const Error&) {
+      continue;  // another type of the same data may read
+    }
+  }
+  return out;
+}
 
 QString folder_or_default(const QString& images_dir) {
   return images_dir.isEmpty() ? text::qstr(IMAGES_DIR()) : images_dir;
@@ -48,7 +87,7 @@ bool has_image_ext(const QString& path) {
   return IMAGE_EXTS.contains(name.mid(dot).toLower());
 }
 
-void verify_image_file(const QString& path) {
+QImage verify_image_file(const QString& path) {
   std::error_code ec;
   const auto p = native(path);
   // stat only: a pipe or a device is never opened, so nothing can block here.
@@ -57,8 +96,45 @@ void verify_image_file(const QString& path) {
   if (ec) throw Error(ec.message());
   if (size > std::uintmax_t(MAX_IMAGE_BYTES)) throw Error("Fichier trop volumineux (plus de 100 Mo).");
   QImageReader reader(path);
-  reader.setAutoTransform(true);
   if (!reader.canRead()) throw Error(text::to_utf8(reader.errorString()));
+  const QSize announced = reader.size();
+  if (!announced.isValid() || announced.isEmpty()) throw Error("Image illisible : dimensions inconnues.");
+  if (reader.format() == "jpeg" && !imaging::jpeg_complete(path))
+    throw Error("Image incomplète : le fichier s'arrête avant la fin de l'image.");
+  const bool larger = imaging::capped_size(announced) != announced;
+  // Decoded to the end once; at a small size when only the check is wanted (a PNG is then read
+  // row by row, never whole in memory).
+  if (!larger && (announced.width() > CHECK_SIDE || announced.height() > CHECK_SIDE))
+    reader.setScaledSize(announced.scaled(CHECK_SIDE, CHECK_SIDE, Qt::KeepAspectRatio));
+  QImage image;
+  try {
+    image = imaging::read_capped(reader, QFileInfo(path).fileName());
+  } catch (const Error&) {
+    throw Error("Image illisible ou incomplète : " + text::to_utf8(reader.errorString()) + ".");
+  }
+  return larger ? image : QImage();
+}
+
+QString take_in(const QString& path, const QString& images_dir) {
+  ImageStore store(text::to_utf8(folder_or_default(images_dir)));
+  return text::qstr(take_in(path, store).first);
+}
+
+std::pair<std::string, bool> take_in(const QString& path, ImageStore& store) {
+  const QImage smaller = verify_image_file(path);
+  if (smaller.isNull()) return store.store(text::to_utf8(path));
+  QTemporaryDir tmp(QDir(QDir::tempPath()).filePath(QStringLiteral("korvane_reduite_XXXXXX")));
+  if (!tmp.isValid()) throw Error("Dossier temporaire impossible : " + text::to_utf8(tmp.errorString()));
+  const QFileInfo info(path);
+  const QString ext = info.suffix().toLower();
+  if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg")) {
+    const QString file = tmp.filePath(info.completeBaseName() + QStringLiteral(".jpg"));
+    imaging::write_jpeg_444(smaller, file, 92);
+    return store.store(text::to_utf8(file));
+  }
+  const QString file = tmp.filePath(info.completeBaseName() + QStringLiteral(".png"));
+  imaging::write_image(smaller, file, "png", -1);
+  return store.store(text::to_utf8(file));
 }
 
 QString _store(const QString& path, const QString& images_dir) {
@@ -89,6 +165,9 @@ bool web_image_link(const QMimeData* md) {
 
 QString store_pasted(const QImage& image, const QString& images_dir, const QString& temp_root) {
   if (image.isNull()) return {};
+  if (const QSize fit = imaging::capped_size(image.size()); fit != image.size())
+    return store_pasted(image.scaled(fit, Qt::KeepAspectRatio, Qt::SmoothTransformation), images_dir,
+                        temp_root);
   const QString root = temp_root.isEmpty() ? QDir::tempPath() : temp_root;
   // Private to this call and removed with its content when the scope ends, on every path out.
   QTemporaryDir tmp(QDir(root).filePath(QStringLiteral("korvane_paste_XXXXXX")));
@@ -105,15 +184,18 @@ QStringList images_from_mime(const QMimeData* md, const QString& images_dir) {
     for (const QString& file : local_files(*md)) {
       if (file.isEmpty() || !has_image_ext(file)) continue;
       try {
-        verify_image_file(file);
-        out << _store(file, images_dir);
+        out << take_in(file, images_dir);
       } catch (const std::exception&) {
         // A drop skips what it cannot use; the other files still count.
       }
     }
   }
   if (out.isEmpty() && md->hasImage()) {
-    const QString stored = store_pasted(qvariant_cast<QImage>(md->imageData()), images_dir);
+    // The bytes of a picture file when the data has them: decoded here, their size is bounded and
+    // a cut file refused, which Qt's own conversion of those same bytes would not do.
+    const std::optional<QImage> from_file = pasted_file_image(*md);
+    const QImage image = from_file ? *from_file : qvariant_cast<QImage>(md->imageData());
+    const QString stored = store_pasted(image, images_dir);
     if (!stored.isEmpty()) out << stored;
   }
   return out;

@@ -9,7 +9,14 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <string>
+#include <utility>
+
 class QMimeData;
+
+namespace korvane {
+class ImageStore;
+}
 
 namespace korvane::images {
 
@@ -26,14 +33,24 @@ inline const QString PASTE_NAME = QStringLiteral("image_collee.png");
 // start an extension: a file named ".png" has none.
 bool has_image_ext(const QString& path);
 
-// Checks, without decoding the pixels, that `path` is a regular file (no folder, pipe or device,
-// which could block a read), at most MAX_IMAGE_BYTES long, whose header is that of a picture Qt
-// reads. Throws Error with the reason otherwise.
-void verify_image_file(const QString& path);
+// Checks that `path` is a regular file (no folder, pipe or device, which could block a read), at
+// most MAX_IMAGE_BYTES long, holding a picture Qt reads whose header gives its size, and decodes
+// it once to the end (a cut or empty picture is refused here, not when a card shows it). A
+// picture of more than MAX_IMAGE_PIXELS is decoded scaled down and returned so, upright; for the
+// others the answer is a null image, their file being fine as it is. Throws Error with the
+// reason, in French, otherwise.
+QImage verify_image_file(const QString& path);
 
 // Copies the picture into `images_dir` (empty: IMAGES_DIR) unless a file with the same bytes is
 // already there, and returns the stored path. Errors of the store reach the caller.
 QString _store(const QString& path, const QString& images_dir = {});
+
+// A picture from outside into the image folder: verify_image_file, then _store of the file, or of
+// its scaled-down copy (JPEG for a JPEG, PNG otherwise, named after the file) when it was larger
+// than MAX_IMAGE_PIXELS. Errors of either reach the caller.
+QString take_in(const QString& path, const QString& images_dir = {});
+// The same through a store kept for many pictures (an import), with the store's answer.
+std::pair<std::string, bool> take_in(const QString& path, ImageStore& store);
 
 // True when the data holds image data or a local file whose name is a picture's (no file opened).
 bool mime_has_images(const QMimeData* md);
@@ -44,12 +61,14 @@ bool web_image_link(const QMimeData* md);
 
 // The stored paths of the pictures the data carries: the local picture files in their order (files
 // that fail verification or storing are skipped silently), else the pasted image data written as a
-// PNG. Empty when nothing was usable, also when the pasted picture could not be written.
+// PNG. Pasted data that comes as the bytes of a picture file is verified like a file before it is
+// decoded. Empty when nothing was usable, also when the pasted picture could not be written.
 QStringList images_from_mime(const QMimeData* md, const QString& images_dir = {});
 
-// Writes `image` as PASTE_NAME inside a fresh private folder (in `temp_root`, empty: the system's
-// temporary folder) that is removed before returning, storing the file into `images_dir`. Empty
-// when the image is null or the PNG could not be written.
+// Writes `image` (scaled down to MAX_IMAGE_PIXELS when larger) as PASTE_NAME inside a fresh
+// private folder (in `temp_root`, empty: the system's temporary folder) that is removed before
+// returning, storing the file into `images_dir`. Empty when the image is null or the PNG could not
+// be written.
 QString store_pasted(const QImage& image, const QString& images_dir = {}, const QString& temp_root = {});
 
 // The picture upright as its EXIF orientation says, transparent parts on white, as an RGB888 image

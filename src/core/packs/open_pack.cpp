@@ -19,6 +19,7 @@
 #include "core/anki/duplicates.h"
 #include "core/clock/clock.h"
 #include "core/error.h"
+#include "core/images/intake.h"
 #include "core/packs/pack_file.h"
 #include "core/review/translation.h"
 #include "core/state/module_tree.h"
@@ -414,6 +415,8 @@ OpenPackRead read_open_pack(const std::string& path, const std::string& images_d
   size_t next = 0;
   for (const auto& [name, cards] : pack["modules"].items()) count += int(cards.size());
   const Json dropped = nullptr;
+  // A stored path is never empty nor this: the mark of a picture that did not decode.
+  static const std::string UNREADABLE(1, '\0');
   const auto bring = [&](const Json& ref) -> Json {
     if (!named(ref)) return ref;
     const std::optional<std::string> entry = entry_of(ref);
@@ -422,13 +425,26 @@ OpenPackRead read_open_pack(const std::string& path, const std::string& images_d
       return dropped;
     }
     std::string& at = stored.at(*entry);
+    if (at == UNREADABLE) {
+      ++out.missing;
+      return dropped;
+    }
     if (!at.empty()) return at;
     // Entries come in the order they were wanted.
     const fs::path file = unpacker.take(next++);
-    at = store.adopt(file.string()).first;
     std::error_code gone;
+    // Decoded once here, as every picture that enters: one that does not decode is dropped as a
+    // missing one, and one over the pixel cap is stored scaled down.
+    try {
+      const QString picture = QString::fromStdString(file.string());
+      const QImage smaller = images::verify_image_file(picture);
+      at = smaller.isNull() ? store.adopt(file.string()).first : images::take_in(picture, store).first;
+    } catch (const Error&) {
+      at = UNREADABLE;
+      ++out.missing;
+    }
     fs::remove(file, gone);
-    return at;
+    return at == UNREADABLE ? dropped : Json(at);
   };
   const std::string today = today_str();
   for (auto& [name, cards] : pack["modules"].items()) {

@@ -43,7 +43,7 @@ OpenPackWritten write_open_pack(const std::string& dest, const ModuleCards& modu
 struct OpenPackRead {
   ModuleCards modules;
   Json meta = Json::object();
-  int missing = 0;  // picture names with no "images/" entry, dropped
+  int missing = 0;  // picture names with no "images/" entry or no picture that decodes, dropped
 };
 
 // Reads an open pack: the cards put back as new, without uid, pack mark or the student's marks;

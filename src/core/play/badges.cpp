@@ -60,7 +60,7 @@ std::vector<std::string> sync_in_memory(AppState& state) {
     for (const auto& v : state.history) {
       if (!v.is_number()) continue;
       const long long n = text::whole_or_none(v).value_or(0);
-      total += n;
+      total = text::add_saturated(total, n);
       most = std::max(most, n);
     }
   const std::string today = state.today();

@@ -43,6 +43,35 @@ QList<uint> lower_points(const std::string& text) {
   return QString::fromStdString(text).toLower().toUcs4();
 }
 
+// How often each sender address has been heard lately: a token bucket per address, the addresses
+// least recently heard forgotten beyond LAN_SENDERS_MAX. Worker thread only.
+class SenderGate {
+ public:
+  bool admit(quint32 address, double now) {
+    auto it = buckets_.find(address);
+    if (it == buckets_.end()) {
+      if (buckets_.size() >= LAN_SENDERS_MAX)
+        buckets_.erase(std::min_element(buckets_.begin(), buckets_.end(), [](const auto& a, const auto& b) {
+          return a.second.last < b.second.last;
+        }));
+      it = buckets_.emplace(address, Bucket{LAN_SENDER_BURST, now}).first;
+    }
+    Bucket& b = it->second;
+    b.tokens = std::min(LAN_SENDER_BURST, b.tokens + std::max(0.0, now - b.last) * LAN_SENDER_RATE);
+    b.last = now;
+    if (b.tokens < 1) return false;
+    b.tokens -= 1;
+    return true;
+  }
+
+ private:
+  struct Bucket {
+    double tokens;
+    double last;
+  };
+  std::map<quint32, Bucket> buckets_;
+};
+
 }  // namespace
 
 struct LanFinder::Shared {
@@ -80,6 +109,7 @@ struct LanFinder::Shared {
           options.destinations ? options.destinations() : _broadcast_addrs();
       std::optional<double> last;
       QByteArray buffer;
+      SenderGate gate;
       while (!stop && now() < deadline) {
         const double t = now();
         if (!last || t - *last >= LAN_EVERY) {
@@ -94,15 +124,20 @@ struct LanFinder::Shared {
                                  static_cast<quint16>(options.send_port));  // a failing one is skipped
         }
         if (!socket.hasPendingDatagrams() && !socket.waitForReadyRead(LAN_WAIT_MS)) continue;
-        while (socket.hasPendingDatagrams()) {
+        for (int n = 0; n < LAN_TURN_MAX && socket.hasPendingDatagrams(); ++n) {
           const qint64 size = socket.pendingDatagramSize();
           // Read whole, however long, so that an oversized datagram leaves nothing behind.
           buffer.resize(std::max<qint64>(size, 1));
-          const qint64 got = socket.readDatagram(buffer.data(), buffer.size());
+          QHostAddress from;
+          const qint64 got = socket.readDatagram(buffer.data(), buffer.size(), &from);
           if (got < 0) break;
-          auto heard = read_announcement(buffer.left(got), nonce, now());
+          // Counted before it is read: a flood costs one look-up per datagram.
+          const double t_heard = now();
+          if (!gate.admit(from.toIPv4Address(), t_heard)) continue;
+          auto heard = read_announcement(buffer.left(got), nonce, t_heard);
           if (!heard) continue;
           std::lock_guard lock(mutex);
+          if (queue.size() >= LAN_QUEUE_MAX) queue.pop_front();
           queue.push_back(std::move(*heard));
         }
       }
@@ -200,24 +235,40 @@ std::vector<LanPeer> LanFinder::peers() {
     std::lock_guard lock(shared_->mutex);
     heard.swap(shared_->queue);
   }
-  for (auto& [key, peer] : heard) {
-    auto it =
-        std::find_if(_peers.begin(), _peers.end(), [&key = key](const auto& p) { return p.first == key; });
-    if (it != _peers.end())
-      it->second = std::move(peer);
-    else
-      _peers.emplace_back(key, std::move(peer));
-  }
+  for (auto& [key, peer] : heard) _merge(std::move(key), std::move(peer));
   const double now = shared_->now();
-  std::erase_if(_peers, [now](const auto& p) { return !(now - p.second.seen < LAN_FORGET); });
-  std::vector<std::pair<QList<uint>, LanPeer>> keyed;
-  for (const auto& [key, peer] : _peers) keyed.emplace_back(lower_points(peer.prenom), peer);
-  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-    return std::lexicographical_compare(a.first.begin(), a.first.end(), b.first.begin(), b.first.end());
+  std::erase_if(_peers, [now](const auto& p) { return !(now - p.second.peer.seen < LAN_FORGET); });
+  struct Keyed {
+    QList<uint> name;
+    std::uint64_t first;
+    const LanPeer* peer;
+  };
+  std::vector<Keyed> keyed;
+  for (const auto& [key, known] : _peers)
+    keyed.push_back({lower_points(known.peer.prenom), known.first, &known.peer});
+  // Equal names keep the order in which their nonces were first recorded.
+  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    if (a.name != b.name)
+      return std::lexicographical_compare(a.name.begin(), a.name.end(), b.name.begin(), b.name.end());
+    return a.first < b.first;
   });
   std::vector<LanPeer> out;
-  for (auto& [k, peer] : keyed) out.push_back(std::move(peer));
+  out.reserve(keyed.size());
+  for (const Keyed& k : keyed) out.push_back(*k.peer);
   return out;
+}
+
+void LanFinder::_merge(std::string nonce, LanPeer peer) {
+  if (auto it = _peers.find(nonce); it != _peers.end()) {
+    it->second.peer = std::move(peer);  // heard again: replaced in place
+    return;
+  }
+  if (_peers.size() >= LAN_PEERS_MAX)
+    _peers.erase(std::min_element(_peers.begin(), _peers.end(), [](const auto& a, const auto& b) {
+      const Known &x = a.second, &y = b.second;
+      return x.peer.seen != y.peer.seen ? x.peer.seen < y.peer.seen : x.first < y.first;
+    }));
+  _peers.emplace(std::move(nonce), Known{std::move(peer), _recorded++});
 }
 
 std::string LanFinder::error() const {

@@ -5,7 +5,9 @@
 // hears. Only the code links two students, through the server; no address is ever kept.
 
 #include <QByteArray>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +24,17 @@ inline constexpr double LAN_EVERY = 1.5;   // seconds between two announcements
 inline constexpr double LAN_FORGET = 7.0;  // a neighbour not heard this long leaves the list
 inline constexpr int LAN_DATAGRAM_MAX = 2048;
 inline constexpr int LAN_WAIT_MS = 300;  // how long one turn waits for a datagram
+// What a neighbour may cost. A copy sends one datagram per destination every LAN_EVERY seconds;
+// an address that sends more is heard LAN_SENDER_RATE times a second after a first
+// LAN_SENDER_BURST. The addresses (for that count only), the heard announcements waiting for
+// `peers` and the neighbours kept are bounded, the oldest going first.
+inline constexpr double LAN_SENDER_RATE = 4;
+inline constexpr double LAN_SENDER_BURST = 8;
+inline constexpr size_t LAN_SENDERS_MAX = 64;
+inline constexpr size_t LAN_QUEUE_MAX = 256;
+inline constexpr size_t LAN_PEERS_MAX = 64;
+// Datagrams read in one turn before the worker looks at its stop flag and announces again.
+inline constexpr int LAN_TURN_MAX = 256;
 
 // One neighbour heard.
 struct LanPeer {
@@ -54,7 +67,8 @@ class PeerFinder {
   virtual void start(const Json& payload, double max_minutes = 10) = 0;
   // Returns at once; the worker ends within a turn.
   virtual void stop() = 0;
-  // The neighbours heard during the last LAN_FORGET seconds, by lower-case first name.
+  // The neighbours heard during the last LAN_FORGET seconds (at most LAN_PEERS_MAX, the most
+  // recently heard), by lower-case first name.
   virtual std::vector<LanPeer> peers() = 0;
   // The system's text when the socket could not be set up; empty otherwise.
   virtual std::string error() const = 0;
@@ -90,7 +104,13 @@ class LanFinder : public PeerFinder {
   struct Shared;
   // Shared with the worker, which keeps it alive after the finder is gone.
   std::shared_ptr<Shared> shared_;
-  std::vector<std::pair<std::string, LanPeer>> _peers;  // caller's thread only
+  struct Known {
+    LanPeer peer;
+    std::uint64_t first = 0;  // when its nonce was first recorded, for the order of equal names
+  };
+  void _merge(std::string nonce, LanPeer peer);
+  std::map<std::string, Known> _peers;  // by nonce; caller's thread only
+  std::uint64_t _recorded = 0;
 };
 
 }  // namespace korvane

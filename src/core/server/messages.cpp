@@ -1,12 +1,12 @@
 #include "core/server/messages.h"
 
 #include <QString>
-#include <cmath>
 
 #include "core/play/avatar.h"
 #include "core/server/server_link.h"
 #include "core/state/state.h"
 #include "core/storage/json_format.h"
+#include "core/text/values.h"
 
 namespace korvane::messages {
 
@@ -94,15 +94,9 @@ std::string first_name(const Json& config) {
 long long reviews_total(const Json& history) {
   long long total = 0;
   if (!history.is_object()) return 0;
-  for (const auto& [day, n] : history.items()) {
-    if (n.is_number_integer() || n.is_number_unsigned()) {
-      total += n.get<long long>();
-    } else if (n.is_number_float() && std::isfinite(n.get<double>())) {
-      total += static_cast<long long>(n.get<double>());
-    } else if (n.is_boolean()) {
-      total += n.get<bool>() ? 1 : 0;
-    }
-  }
+  // A restored backup may hold any value: out of range counts nothing, and the sum saturates.
+  for (const auto& [day, n] : history.items())
+    total = text::add_saturated(total, text::whole_from_any(n).value_or(0));
   return total;
 }
 

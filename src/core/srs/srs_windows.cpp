@@ -176,7 +176,7 @@ HistoryTotals history_totals(const Json& history) {
   for (auto it = history.begin(); it != history.end(); ++it) {
     const long long n = count_value(it.value());
     if (n != 0) ++t.active;
-    t.total += n;
+    t.total = text::add_saturated(t.total, n);
   }
   return t;
 }

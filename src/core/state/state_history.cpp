@@ -1,5 +1,7 @@
 // The review history (grades per day), the streak and the last module studied.
 #include <QDate>
+#include <algorithm>
+#include <limits>
 
 #include "core/clock/days.h"
 #include "core/state/state.h"
@@ -43,14 +45,14 @@ bool AppState::_write_history(bool wait) {
 
 void AppState::record_review(const std::optional<std::string>& module, QObject* parent) {
   const std::string day = today();
-  history[day] = count_on(history, day) + 1;
+  history[day] = text::add_saturated(count_on(history, day), 1);
   _write_history();
   remember_module(module.value_or(""), parent);
 }
 
 void AppState::unrecord_review(QObject*) {
   const std::string day = today();
-  long long n = count_on(history, day) - 1;
+  long long n = text::add_saturated(count_on(history, day), -1);
   if (n > 0)
     history[day] = n;
   else if (history.is_object())
@@ -59,7 +61,8 @@ void AppState::unrecord_review(QObject*) {
 }
 
 int AppState::reviewed_today() const {
-  return static_cast<int>(count_on(history, today()));
+  return static_cast<int>(std::clamp<long long>(count_on(history, today()), std::numeric_limits<int>::min(),
+                                                std::numeric_limits<int>::max()));
 }
 
 int AppState::streak() const {

@@ -1,12 +1,15 @@
 #include "core/storage/imagestore.h"
 
+#include <openssl/evp.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
+#include "core/error.h"
 #include "core/storage/files.h"
 
 namespace korvane {
@@ -52,6 +55,29 @@ bool same_content(const std::string& a, const std::string& b, std::uintmax_t siz
     if (na != nb || std::memcmp(ba.data(), bb.data(), size_t(na)) != 0) return false;
     if (na < BLOCK) return true;
   }
+}
+
+// The SHA-256 of the file's bytes; no value when the path is no longer a regular file (removed
+// behind the store's back). A regular file that cannot be read throws.
+std::optional<std::array<unsigned char, 32>> file_digest(const std::string& path) {
+  if (!is_regular(path)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw_errno("Lecture impossible de", path);
+  const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1)
+    throw Error("Empreinte SHA-256 indisponible.");
+  constexpr std::streamsize BLOCK = 1 << 16;
+  std::vector<char> block(BLOCK);
+  while (in) {
+    in.read(block.data(), BLOCK);
+    if (in.bad()) throw_errno("Lecture impossible de", path);
+    if (in.gcount() > 0) EVP_DigestUpdate(ctx.get(), block.data(), size_t(in.gcount()));
+  }
+  std::array<unsigned char, 32> out{};
+  unsigned int len = 0;
+  if (EVP_DigestFinal_ex(ctx.get(), out.data(), &len) != 1 || len != out.size())
+    throw Error("Empreinte SHA-256 indisponible.");
+  return out;
 }
 
 // `src_path` brought into `images_dir` by `put` under its own file name, or stem_1.ext,
@@ -123,18 +149,36 @@ std::pair<std::string, bool> ImageStore::_bring(const std::string& src_path, boo
   std::error_code ec;
   const auto size = fs::file_size(fs::path(src), ec);
   if (ec) throw_file_error("Image introuvable ou illisible :", src, ec);
-  if (auto same_size = _by_size->find(size); same_size != _by_size->end()) {
-    for (const auto& candidate : same_size->second) {
-      if (same_content(src, candidate, size)) {
-        if (!move) _cache[src] = {candidate, false};
-        return {candidate, false};
-      }
-    }
+  const auto digest = file_digest(src);
+  if (!digest)
+    throw_file_error("Image introuvable ou illisible :", src,
+                     std::make_error_code(std::errc::no_such_file_or_directory));
+  if (auto candidate = _same_picture(src, size, *digest)) {
+    if (!move) _cache[src] = {*candidate, false};
+    return {*candidate, false};
   }
   std::string dest = move ? move_image_to_store(src, dir) : copy_image_to_store(src, dir);
-  (*_by_size)[size].push_back(dest);
+  std::vector<std::string>& same_size = (*_by_size)[size];
+  same_size.push_back(dest);
+  // Every older file of this size was hashed by _same_picture, so the new one keeps the count whole.
+  _by_digest.emplace(*digest, dest);
+  _hashed[size] = same_size.size();
   if (!move) _cache[src] = {dest, true};
   return {dest, true};
+}
+
+std::optional<std::string> ImageStore::_same_picture(const std::string& src, std::uintmax_t size,
+                                                     const Digest& digest) {
+  auto same_size = _by_size->find(size);
+  if (same_size == _by_size->end()) return std::nullopt;
+  size_t& hashed = _hashed[size];
+  for (; hashed < same_size->second.size(); ++hashed) {
+    const std::string& candidate = same_size->second[hashed];
+    if (auto d = file_digest(candidate)) _by_digest.emplace(*d, candidate);
+  }
+  for (auto [it, end] = _by_digest.equal_range(digest); it != end; ++it)
+    if (same_content(src, it->second, size)) return it->second;
+  return std::nullopt;
 }
 
 std::string copy_image_to_store(const std::string& src_path, const std::string& images_dir) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -12,6 +13,9 @@ namespace korvane {
 // Brings card pictures into the one flat image folder, copying a picture only when no file of the
 // folder has the same bytes. A store is short-lived (one picture, or one import): it lists the
 // folder once, lazily, and remembers what it stored; files that others add later are not seen.
+// Files of the source's size are told apart by their SHA-256, each file of the folder hashed at
+// most once per store, and a digest that matches is confirmed on the bytes themselves (a file
+// changed or removed behind the store's back is then simply not the same picture).
 // File system failures throw korvane::FileError.
 class ImageStore {
  public:
@@ -30,11 +34,20 @@ class ImageStore {
   std::string dir;
 
  private:
+  using Digest = std::array<unsigned char, 32>;
+
   void _scan();
   std::pair<std::string, bool> _bring(const std::string& src_path, bool move);
+  // The first same-size file of the folder whose bytes are those of `src`, hashing the files of
+  // that size not hashed yet.
+  std::optional<std::string> _same_picture(const std::string& src, std::uintmax_t size, const Digest& digest);
 
   std::optional<std::map<std::uintmax_t, std::vector<std::string>>> _by_size;
   std::map<std::string, std::pair<std::string, bool>> _cache;
+  // How many files, from the front of each size's list, are already under their digest in
+  // _by_digest; equal digests keep the order of those lists.
+  std::map<std::uintmax_t, size_t> _hashed;
+  std::multimap<Digest, std::string> _by_digest;
 };
 
 // Copies `src_path` into `images_dir` (created with its parents) under its own file name, or

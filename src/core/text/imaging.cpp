@@ -1,5 +1,6 @@
 #include "core/text/imaging.h"
 
+#include <jerror.h>
 #include <jpeglib.h>
 #include <QDir>
 #include <QFileInfo>
@@ -147,17 +148,86 @@ void allow_large_images() {
   std::call_once(limit_set, [] { QImageReader::setAllocationLimit(IMAGE_ALLOCATION_LIMIT_MB); });
 }
 
-QImage open_oriented(const QString& path) {
+QSize capped_size(const QSize& size) {
+  const qint64 pixels = qint64(size.width()) * size.height();
+  if (!size.isValid() || pixels <= MAX_IMAGE_PIXELS) return size;
+  const double k = std::sqrt(double(MAX_IMAGE_PIXELS) / double(pixels));
+  return {std::max(1, int(size.width() * k)), std::max(1, int(size.height() * k))};
+}
+
+QImage read_capped(QImageReader& reader, const QString& shown) {
   allow_large_images();
+  reader.setAutoTransform(true);
+  // Read from the header alone; the scaled read keeps only the smaller picture in memory.
+  if (const QSize announced = reader.size(); capped_size(announced) != announced)
+    reader.setScaledSize(capped_size(announced));
   QImage image;
-  {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    if (!reader.read(&image))
-      throw Error("Image illisible : " + text::to_utf8(path) + " (" + text::to_utf8(reader.errorString()) +
-                  ")");
-  }  // the file is closed here; the image no longer depends on it
+  if (!reader.read(&image))
+    throw Error("Image illisible : " + text::to_utf8(shown) + " (" + text::to_utf8(reader.errorString()) +
+                ")");
   return image;
+}
+
+QImage open_oriented(const QString& path) {
+  QImageReader reader(path);
+  return read_capped(reader, path);  // the reader closes the file when it goes
+}
+
+namespace {
+
+struct JpegCheck {
+  jpeg_error_mgr mgr;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+  bool cut = false;
+};
+
+[[noreturn]] void jpeg_check_fail(j_common_ptr info) {
+  auto* check = reinterpret_cast<JpegCheck*>(info->err);
+  (*info->err->format_message)(info, check->message);
+  std::longjmp(check->jump, 1);
+}
+
+void jpeg_check_note(j_common_ptr info, int level) {
+  // Level -1 is a warning; the only one that matters here is the data ending early.
+  if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) reinterpret_cast<JpegCheck*>(info->err)->cut = true;
+}
+
+}  // namespace
+
+bool jpeg_complete(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    throw Error("Image illisible : " + text::to_utf8(path) + " (" + text::to_utf8(file.errorString()) + ")");
+  const QByteArray bytes = file.readAll();
+  jpeg_decompress_struct info{};
+  JpegCheck check{};
+  info.err = jpeg_std_error(&check.mgr);
+  check.mgr.error_exit = jpeg_check_fail;
+  check.mgr.emit_message = jpeg_check_note;
+  if (setjmp(check.jump)) {
+    jpeg_destroy_decompress(&info);
+    throw Error("Image illisible : " + text::to_utf8(path) + " (" + check.message + ")");
+  }
+  jpeg_create_decompress(&info);
+  // A progressive picture keeps its coefficients in memory while it is decoded: bounded as Qt's
+  // own reader is.
+  info.mem->max_memory_to_use = long(IMAGE_ALLOCATION_LIMIT_MB) * 1024 * 1024;
+  jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.constData()),
+               static_cast<unsigned long>(bytes.size()));
+  jpeg_read_header(&info, TRUE);
+  info.scale_num = 1;
+  info.scale_denom = 8;
+  info.dct_method = JDCT_IFAST;
+  info.do_fancy_upsampling = FALSE;
+  jpeg_start_decompress(&info);
+  // From the decoder's own pool: a failure jumps back past this scope, and the pool goes with it.
+  JSAMPARRAY rows = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                              info.output_width * JDIMENSION(info.output_components), 1);
+  while (info.output_scanline < info.output_height) jpeg_read_scanlines(&info, rows, 1);
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  return !check.cut;
 }
 
 QImage flatten_white(const QImage& im) {

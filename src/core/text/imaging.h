@@ -5,8 +5,12 @@
 // into the image folder.
 
 #include <QImage>
+#include <QSize>
 #include <QString>
+#include <QtGlobal>
 #include <array>
+
+class QImageReader;
 
 namespace korvane::imaging {
 
@@ -16,6 +20,9 @@ inline const QString IMAGE_FILTER =
     QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.webp *.bmp);;Tous les fichiers (*.*)");
 // Large enough for the photos of current phones (a 200-megapixel picture decodes to 800 MB).
 inline constexpr int IMAGE_ALLOCATION_LIMIT_MB = 1024;
+// The most pixels a card picture is decoded at, whatever its header announces (a small file may
+// announce 16,000 × 16,000): larger pictures are scaled down while they are read, and stored so.
+inline constexpr qint64 MAX_IMAGE_PIXELS = 100'000'000;
 
 using Frame = std::array<double, 4>;  // x0, y0, x1, y1, fractions allowed
 using Box = std::array<int, 4>;       // left, top, right, bottom; right and bottom exclusive
@@ -38,7 +45,22 @@ Box crop_box(const Frame& rect, int w, int h);
 // card pictures calls it before decoding.
 void allow_large_images();
 
-// The file's image turned upright as its EXIF orientation says. Throws Error when it cannot be read.
+// `size` scaled down, its proportions kept, to at most MAX_IMAGE_PIXELS; `size` itself when it fits
+// or is not valid.
+QSize capped_size(const QSize& size);
+
+// The reader's picture turned upright as its EXIF orientation says, scaled down while it is read
+// when its header announces more than MAX_IMAGE_PIXELS. Throws Error naming `shown` when it cannot
+// be read.
+QImage read_capped(QImageReader& reader, const QString& shown);
+
+// False when the JPEG file's compressed data end before the picture does (a cut download or
+// copy): the decoder would fill the rest with grey. Decodes every scan, at an eighth of the size.
+// Throws Error when the file is no JPEG it can read at all.
+bool jpeg_complete(const QString& path);
+
+// The file's image turned upright as its EXIF orientation says, at most MAX_IMAGE_PIXELS. Throws
+// Error when it cannot be read.
 QImage open_oriented(const QString& path);
 
 // Writes `image` in `format` (null: from the file's extension), with `quality` when it is not -1.

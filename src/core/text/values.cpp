@@ -297,6 +297,11 @@ int clamp_percent(long long v) {
 
 std::optional<long long> whole_from_any(const Json& v) {
   if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
+  if (v.is_number_unsigned()) {
+    const auto u = v.get_ref<const Json::number_unsigned_t&>();
+    if (u > static_cast<unsigned long long>(std::numeric_limits<long long>::max())) return std::nullopt;
+    return static_cast<long long>(u);
+  }
   if (v.is_number_integer()) return v.get<long long>();
   if (v.is_number_float()) {
     const double d = v.get<double>();
@@ -305,6 +310,12 @@ std::optional<long long> whole_from_any(const Json& v) {
   }
   if (v.is_string()) return read_whole(v.get_ref<const std::string&>());
   return std::nullopt;
+}
+
+long long add_saturated(long long a, long long b) {
+  long long sum = 0;
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  return b > 0 ? std::numeric_limits<long long>::max() : std::numeric_limits<long long>::min();
 }
 
 }  // namespace korvane::text

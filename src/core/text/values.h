@@ -105,6 +105,10 @@ bool has_type(const Json& fiche, std::string_view type);
 // and 0, a text is read by read_whole; beyond 64 bits, or anything else, there is no number.
 std::optional<long long> whole_from_any(const Json& v);
 
+// a + b, held at the nearest end of the 64-bit range instead of overflowing: counts read from
+// records (a restored history may hold anything) are summed with it.
+long long add_saturated(long long a, long long b);
+
 // A percentage kept within 0..100: below 0 (or NaN) is 0, a fraction is dropped.
 int clamp_percent(double v);
 int clamp_percent(long long v);

@@ -1,10 +1,21 @@
 #include "ui/companion/companion.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
 #include <QFontMetricsF>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QRegion>
+#include <QTextEdit>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -12,6 +23,7 @@
 
 #include "art/chibi/frames.h"
 #include "core/state/state.h"
+#include "ui/kit/anim.h"
 #include "ui/kit/theme.h"
 
 namespace korvane::chibi {
@@ -28,6 +40,31 @@ QString keep_marks(QString text) {
   return text;
 }
 
+// The widget a click at p of parent would reach, leaving `skip` (and what it holds) out.
+QWidget* widget_under(QWidget* parent, QPoint p, const QWidget* skip) {
+  const QObjectList& kids = parent->children();
+  for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+    auto* w = qobject_cast<QWidget*>(*it);
+    if (!w || w == skip || w->isWindow() || w->isHidden() ||
+        w->testAttribute(Qt::WA_TransparentForMouseEvents) || !w->geometry().contains(p))
+      continue;
+    const QPoint inside = p - w->pos();
+    if (!w->mask().isEmpty() && !w->mask().contains(inside)) continue;
+    if (QWidget* deeper = widget_under(w, inside, skip)) return deeper;
+    return w;
+  }
+  return nullptr;
+}
+
+// What the student works with or reads: controls, fields, lists and tables, texts.
+bool is_work(const QWidget* w) {
+  if (const auto* l = qobject_cast<const QLabel*>(w)) return !l->text().isEmpty() || !l->pixmap().isNull();
+  return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
+         qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
+         qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w) ||
+         qobject_cast<const QAbstractItemView*>(w) || qobject_cast<const QAbstractSlider*>(w);
+}
+
 }  // namespace
 
 Companion::Companion(AppState& state_, QWidget* host_, Options options)
@@ -42,6 +79,8 @@ Companion::Companion(AppState& state_, QWidget* host_, Options options)
   setAttribute(Qt::WA_ShowWithoutActivating);
   setFocusPolicy(Qt::NoFocus);
   setCursor(Qt::PointingHandCursor);
+  // The pointer over her tells her when the student reaches for what lies beneath.
+  setMouseTracking(true);
   _t0 = now();
   _next_blink = _t0 + 2.0 + 3.0 * draw();
   resize(BUBBLE_W + static_cast<int>(h * 0.55) + 30, h + 120);
@@ -60,6 +99,10 @@ Companion::Companion(AppState& state_, QWidget* host_, Options options)
 }
 
 Companion::Companion(AppState& state_, QWidget* host_) : Companion(state_, host_, Options()) {}
+
+Companion::~Companion() {
+  if (_filtering) qApp->removeEventFilter(this);
+}
 
 double Companion::now() const {
   return state.clock().monotonic();
@@ -92,6 +135,13 @@ void Companion::place() {
 }
 
 bool Companion::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && watched->isWidgetType() && isVisible()) {
+    // Typing in a field she stands over: she steps out of its way.
+    auto* w = static_cast<QWidget*>(watched);
+    if (w != this && w->window() == window() &&
+        mask().intersects(QRect(mapFromGlobal(w->mapToGlobal(QPoint())), w->size())))
+      make_way();
+  }
   if (watched == host) {
     switch (event->type()) {
       case QEvent::Move:
@@ -128,6 +178,8 @@ void Companion::say(const QString& text, double seconds, const QString& pose) {
     _pose_until = now() + seconds;
   }
   update_mask();
+  // Her bubble is drawn whole over the page, whatever was raised since she last spoke.
+  raise();
   update();
 }
 
@@ -154,12 +206,62 @@ void Companion::_tick() {
     _next_blink = t + 2.5 + 3.5 * draw();
     if (draw() < 0.18) _next_blink = t + 0.35;
   }
-  if (!_text.isEmpty() && t > _text_until) {
-    _text.clear();
+  bool whole = false;
+  // The bubble's place is painted once more without it, under the mask that still holds it, and
+  // the mask let go of it at the next step: a mask that shrinks alone leaves the old bubble on
+  // the screen.
+  if (_mask_stale) {
+    _mask_stale = false;
     update_mask();
   }
+  if (!_text.isEmpty() && t > _text_until) {
+    _text.clear();
+    _mask_stale = true;
+    whole = true;
+  }
   if (_pose != QLatin1String("salut") && t > _pose_until) _pose = QStringLiteral("salut");
-  if (isVisible()) update();
+  if (!isVisible()) return;
+  if (testAttribute(Qt::WA_TransparentForMouseEvents)) {
+    // Let through, she no longer hears the pointer: she looks where it is.
+    const QPoint at = mapFromGlobal(QCursor::pos());
+    if (mask().contains(at) && work_under(at)) make_way();
+  }
+  const double before = _opacity;
+  ease();
+  whole = whole || _opacity != before;
+  // While her window is in the background she stands still, and costs nothing.
+  if (whole)
+    update();
+  else if (window_active(window()))
+    update(figure_area());
+}
+
+void Companion::make_way() {
+  if (_press) return;  // she is being dragged
+  _work_until = now() + WORK_GRACE;
+  setAttribute(Qt::WA_TransparentForMouseEvents, true);
+}
+
+void Companion::ease() {
+  const double target = now() < _work_until ? FADED : 1.0;
+  if (_opacity < target)
+    _opacity = std::min(target, _opacity + 0.2);
+  else
+    _opacity = std::max(target, _opacity - 0.3);
+  if (_opacity >= 1.0 && now() >= _work_until) setAttribute(Qt::WA_TransparentForMouseEvents, false);
+}
+
+bool Companion::work_under(QPoint local) {
+  if (!host) return false;
+  for (QWidget* w = widget_under(host, mapTo(host, local), this); w && w != host; w = w->parentWidget())
+    if (is_work(w)) return true;
+  return false;
+}
+
+QRect Companion::figure_area() const {
+  // The pixmap starts 8 px above r and floats 4 px, hops 7 px, and rocks by 2°; the shadow lies
+  // under her feet.
+  return _chibi_rect().adjusted(-10, -24, 10, 6).toAlignedRect();
 }
 
 QRectF Companion::_chibi_rect() const {
@@ -169,10 +271,9 @@ QRectF Companion::_chibi_rect() const {
 }
 
 void Companion::update_mask() {
-  const QRectF r = _chibi_rect();
-  // The pixmap starts 8 px above r and floats 4 px, hops 7 px, and rocks by 2°.
-  QRegion region(r.adjusted(-10, -24, 10, 6).toAlignedRect());
-  if (!_text.isEmpty()) region += _bubble_rect(r).adjusted(-2, -2, 2, 14).toAlignedRect();
+  QRegion region(figure_area());
+  // The bubble with its outline, its tail 12 px below it and its shadow 2 px lower still.
+  if (!_text.isEmpty()) region += _bubble_rect(_chibi_rect()).adjusted(-3, -3, 3, 17).toAlignedRect();
   setMask(region);
 }
 
@@ -180,6 +281,7 @@ void Companion::paintEvent(QPaintEvent*) {
   // A child paints over her host's own pixels: clearing to transparent would punch black holes.
   QPainter p(this);
   p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+  p.setOpacity(_opacity);
   const double t_now = now();
   const double t = t_now - _t0;
   const QRectF r = _chibi_rect();
@@ -246,8 +348,28 @@ void Companion::mousePressEvent(QMouseEvent* event) {
   _moved = false;
 }
 
+void Companion::enterEvent(QEnterEvent* event) {
+  if (work_under(event->position().toPoint())) make_way();
+  QWidget::enterEvent(event);
+}
+
+void Companion::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!_filtering) qApp->installEventFilter(this);
+  _filtering = true;
+}
+
+void Companion::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  if (_filtering) qApp->removeEventFilter(this);
+  _filtering = false;
+}
+
 void Companion::mouseMoveEvent(QMouseEvent* event) {
-  if (!_press) return;
+  if (!_press) {
+    if (work_under(event->position().toPoint())) make_way();
+    return;
+  }
   const QPoint d = event->globalPosition().toPoint() - _press->first;
   if (d.manhattanLength() > 6) {
     _moved = true;

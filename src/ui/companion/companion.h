@@ -47,6 +47,7 @@ class Companion : public QWidget {
 
   Companion(AppState& state, QWidget* host, Options options);
   Companion(AppState& state, QWidget* host);
+  ~Companion() override;
 
   void place();
   QPoint _local_default() const;
@@ -89,12 +90,23 @@ class Companion : public QWidget {
   bool paused = false;
   bool quiet = false;
 
+  // How much of her shows: 1 in full, down to FADED while the student works under her.
+  double opacity() const { return _opacity; }
+  static constexpr double FADED = 0.12;
+  // Seconds she stays out of the way after the pointer left the work under her or the last key.
+  static constexpr double WORK_GRACE = 1.2;
+  // A control, a field or a text of her host lies under this point of hers.
+  bool work_under(QPoint local);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   double now() const;
@@ -102,6 +114,16 @@ class Companion : public QWidget {
   QPoint clamp(QPoint local) const;
   // The input mask: her figure with room for the float and the hop, and the bubble with its tail.
   void update_mask();
+  // Where her figure may be drawn, with its float, hop, sway and shadow.
+  QRect figure_area() const;
+  // Stays out of the way until WORK_GRACE after now; eases back afterwards.
+  void make_way();
+  void ease();
+
+  double _opacity = 1.0;
+  double _work_until = -1.0;
+  bool _filtering = false;
+  bool _mask_stale = false;  // the bubble is gone but the mask still holds its place
 };
 
 }  // namespace korvane::chibi

@@ -7,6 +7,7 @@
 
 #include "core/cours/store.h"
 #include "core/error.h"
+#include "core/images/intake.h"
 #include "core/music/catalogue.h"
 #include "core/packs/library.h"
 #include "core/play/minijeu.h"
@@ -14,7 +15,6 @@
 #include "core/review/images.h"
 #include "core/state/state.h"
 #include "core/storage/constants.h"
-#include "core/storage/imagestore.h"
 #include "core/text/settings.h"
 #include "core/tools/about.h"
 #include "platform/paths.h"
@@ -211,7 +211,7 @@ std::string KorvaneApp::import_pack_picture(const std::string& pack_path) {
   if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return {};
   f.close();
   try {
-    return ImageStore(IMAGES_DIR()).store(path.toStdString()).first;
+    return images::take_in(path).toStdString();
   } catch (const Error&) {
     return {};
   }

@@ -599,7 +599,7 @@ void CoursWindow::insert_images() {
                                    "fichiers (*.*)"))) {
     QString why;
     try {
-      if (!edit->insert_image(images::_store(file, edit->images_dir)))
+      if (!edit->insert_image(images::take_in(file, edit->images_dir)))
         why = QStringLiteral("ce n'est pas une image lisible");
     } catch (const std::exception& e) {
       why = QString::fromUtf8(e.what());

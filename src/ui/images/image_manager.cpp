@@ -131,8 +131,7 @@ void ImageManager::add_files() {
   bool added = false;
   for (const QString& file : chosen) {
     try {
-      images::verify_image_file(file);
-      paths << images::_store(file, images_dir());
+      paths << images::take_in(file, images_dir());
       added = true;
     } catch (const std::exception& e) {
       warn(this, QStringLiteral("Erreur"),

@@ -6,7 +6,6 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QKeySequence>
 #include <QMessageBox>
 #include <QScrollArea>
@@ -313,10 +312,7 @@ bool create_occlusion_flow(const OcclusionApp& app, const std::string& module, Q
   if (!kept || kept->isEmpty()) return false;
   QString stored;
   try {
-    stored = images::_store(*kept, app.images_folder());
-    images::verify_image_file(stored);
-    QImageReader reader(stored);
-    if (!reader.canRead()) throw Error(reader.errorString().toStdString());
+    stored = images::take_in(*kept, app.images_folder());
   } catch (const std::exception& e) {
     warn(owner, QStringLiteral("Erreur"), QStringLiteral("Erreur image : ") + QString::fromUtf8(e.what()));
     return false;

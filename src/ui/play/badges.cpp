@@ -134,6 +134,7 @@ void BadgeStrip::refresh() {
   double right = 0;
   for (const QRectF& r : _rects()) right = std::max(right, r.x() + r.width());
   setFixedSize(int(right) + 2, badge_size + caption_h + 4);
+  picture_ = QPixmap();
   update();
 }
 
@@ -219,7 +220,22 @@ void BadgeStrip::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void BadgeStrip::paintEvent(QPaintEvent*) {
+  // The strip stands over the animated sky, which has it repainted with every cloud passing
+  // behind it; its emoji are costly to lay out each time. It is drawn once per refresh and then
+  // laid as a picture.
+  const double dpr = devicePixelRatioF();
+  if (picture_.isNull() || picture_.size() != size() * dpr || picture_.devicePixelRatio() != dpr) {
+    picture_ = QPixmap(size() * dpr);
+    picture_.setDevicePixelRatio(dpr);
+    picture_.fill(Qt::transparent);
+    QPainter pp(&picture_);
+    paint_strip(pp);
+  }
   QPainter p(this);
+  p.drawPixmap(0, 0, picture_);
+}
+
+void BadgeStrip::paint_strip(QPainter& p) const {
   p.setRenderHint(QPainter::Antialiasing);
   const Theme& theme = *host_.theme;
   const QColor muted(theme.role("fg_muted")), border(theme.role("border")), text(theme.role("fg_text")),
@@ -274,7 +290,6 @@ void BadgeStrip::paintEvent(QPaintEvent*) {
       p.drawText(cap.translated(0, 13), Qt::AlignCenter, it.sub);
     }
   }
-  p.end();
 }
 
 }  // namespace korvane

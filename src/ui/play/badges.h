@@ -3,6 +3,7 @@
 // The badges as the student sees them: the new-badge message and the badge strip (full, or compact
 // in the page headers). The records and rules are core/play/badges.h.
 
+#include <QPixmap>
 #include <QRectF>
 #include <QString>
 #include <QWidget>
@@ -83,7 +84,10 @@ class BadgeStrip : public QWidget {
   void paintEvent(QPaintEvent* e) override;
 
  private:
+  void paint_strip(QPainter& p) const;
+
   BadgesHost host_;
+  QPixmap picture_;  // the strip as last drawn; none until painted, dropped by refresh()
 };
 
 }  // namespace korvane

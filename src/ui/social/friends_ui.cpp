@@ -331,6 +331,8 @@ constexpr const char* NOBODY_TEXT =
     "Personne pour l'instant. Votre ami doit ouvrir cette même fenêtre. Personne n'apparaît ? Le Wi-Fi de la "
     "fac isole "
     "souvent les appareils : échangez vos codes.";
+// A screenful of neighbour rows; a crowded network's others are added by their code.
+constexpr size_t NEAR_ROWS_MAX = 8;
 
 }  // namespace
 
@@ -472,8 +474,14 @@ void add_dialog(const FriendsHost& host, QWidget* parent, std::function<void()> 
       return;
     }
     std::vector<LanPeer> peers;
+    size_t more = 0;  // neighbours beyond what the window shows
     for (LanPeer& p : finder->peers())
-      if (p.code != st->code) peers.push_back(std::move(p));
+      if (p.code == st->code)
+        continue;
+      else if (peers.size() < NEAR_ROWS_MAX)
+        peers.push_back(std::move(p));
+      else
+        ++more;
     std::vector<std::pair<std::string, std::string>> key;
     for (const LanPeer& p : peers) key.emplace_back(p.prenom, p.code);
     if (key != st->shown) {
@@ -493,7 +501,15 @@ void add_dialog(const FriendsHost& host, QWidget* parent, std::function<void()> 
         near->addWidget(row);
       }
     }
-    if (!st->code.empty()) near_hint->setText(peers.empty() ? QString::fromUtf8(NOBODY_TEXT) : QString());
+    if (st->code.empty()) return;
+    if (peers.empty())
+      near_hint->setText(QString::fromUtf8(NOBODY_TEXT));
+    else if (more > 0)
+      near_hint->setText(QStringLiteral("… et ") + QString::number(more) +
+                         QString::fromUtf8(more > 1 ? " autres à proximité : ajoutez-les par leur code."
+                                                    : " autre à proximité : ajoutez-le par son code."));
+    else
+      near_hint->setText(QString());
   };
 
   auto poll_list = [host, dlg, st, added, app_state] {

@@ -80,9 +80,12 @@ void CalendarWindow::draw() {
     QLabel* head = label(QString::fromUtf8(DAY_NAMES[c]),
                          {.size = 12, .weight = "bold", .color = theme.role("fg_muted")});
     head->setAlignment(Qt::AlignCenter);
+    // The names keep their own height: the weeks below share what the window has to spare.
+    head->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     grid->addWidget(head, 0, c);
   }
   const auto weeks = month_weeks(shown.year, shown.month);
+  for (int r = 1; r <= 6; ++r) grid->setRowStretch(r, r <= static_cast<int>(weeks.size()) ? 1 : 0);
   for (size_t r = 0; r < weeks.size(); ++r) {
     for (int c = 0; c < 7; ++c) {
       const int day = weeks[r][static_cast<size_t>(c)];
@@ -93,6 +96,7 @@ void CalendarWindow::draw() {
       const bool is_today = QDate(shown.year, shown.month, day) == today_;
       auto* b = new QPushButton(QString::fromStdString(day_cell_text(day, n)));
       b->setMinimumSize(58, 50);
+      b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
       b->setCursor(Qt::PointingHandCursor);
       b->setStyleSheet(day_style(theme, is_today));
       QDialog* dlg = frame_.dialog;

@@ -8,9 +8,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QWidget>
 #include <cmath>
 #include <functional>
 #include <string>
+
+#include "../../support/drawn_by_qt.h"
 
 namespace korvane::testing {
 namespace {
@@ -39,37 +42,6 @@ QImage by_fill(const Paint& paint, QImage img = blank()) {
   p.setRenderHint(QPainter::Antialiasing);
   raster::paint_filled(p, QRectF(0, 0, SIDE, SIDE), paint);
   return img;
-}
-
-struct Gap {
-  int worst = 0;         // largest channel difference
-  double mean = 0;       // mean channel difference over every pixel
-  int interior_off = 0;  // pixels off by more than 2 whose 3 × 3 neighbourhood is uniform in Qt's
-};
-
-int channel_gap(QRgb a, QRgb b) {
-  return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                   std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
-}
-
-Gap compare(const QImage& want, const QImage& got) {
-  Gap g;
-  long total = 0;
-  for (int y = 0; y < want.height(); ++y)
-    for (int x = 0; x < want.width(); ++x) {
-      const int d = channel_gap(want.pixel(x, y), got.pixel(x, y));
-      g.worst = std::max(g.worst, d);
-      total += d;
-      bool uniform = true;
-      for (int dy = -1; dy <= 1 && uniform; ++dy)
-        for (int dx = -1; dx <= 1 && uniform; ++dx) {
-          const int u = std::clamp(x + dx, 0, want.width() - 1), v = std::clamp(y + dy, 0, want.height() - 1);
-          uniform = want.pixel(u, v) == want.pixel(x, y);
-        }
-      if (uniform && d > 2) ++g.interior_off;
-    }
-  g.mean = double(total) / (want.width() * want.height());
-  return g;
 }
 
 QPainterPath star(bool winding) {
@@ -198,7 +170,7 @@ TEST(FillEngine, SolidFillsLookAsQtPaintsThem) {
        }},
   };
   for (const Case& c : cases) {
-    const Gap g = compare(by_qt(c.paint), by_fill(c.paint));
+    const PixelGap g = compare_pixels(by_qt(c.paint), by_fill(c.paint));
     EXPECT_EQ(g.interior_off, 0) << c.name;
     EXPECT_LE(g.worst, 48) << c.name;  // an antialiased edge pixel, never a wrong area
     EXPECT_LT(g.mean, 0.4) << c.name;
@@ -233,7 +205,7 @@ TEST(FillEngine, PicturesTextAndClippedFillsArePaintedByQtInOrder) {
     p.drawEllipse(QPointF(60, 95), 20, 12);  // clipped: Qt's
   };
   const QImage want = by_qt(paint);
-  const Gap direct = compare(want, by_fill(paint));
+  const PixelGap direct = compare_pixels(want, by_fill(paint));
   EXPECT_EQ(direct.interior_off, 0);
   EXPECT_LE(direct.worst, 48);
   EXPECT_EQ(want.pixel(70, 95), by_fill(paint).pixel(70, 95));  // the clip held
@@ -246,7 +218,8 @@ TEST(FillEngine, PicturesTextAndClippedFillsArePaintedByQtInOrder) {
     p.setRenderHint(QPainter::Antialiasing);
     raster::paint_filled(p, QRectF(0, 0, SIDE, SIDE), paint);
   }
-  const Gap layered = compare(want, pm.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied));
+  const PixelGap layered =
+      compare_pixels(want, pm.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied));
   EXPECT_EQ(layered.interior_off, 0);
   EXPECT_LE(layered.worst, 48);
 
@@ -264,7 +237,7 @@ TEST(FillEngine, PicturesTextAndClippedFillsArePaintedByQtInOrder) {
     p.end();
     return sharp.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
   };
-  const Gap sharp_layer = compare(on_sharp_pixmap(false), on_sharp_pixmap(true));
+  const PixelGap sharp_layer = compare_pixels(on_sharp_pixmap(false), on_sharp_pixmap(true));
   EXPECT_EQ(sharp_layer.interior_off, 0);
   EXPECT_LE(sharp_layer.worst, 48);
 
@@ -274,7 +247,7 @@ TEST(FillEngine, PicturesTextAndClippedFillsArePaintedByQtInOrder) {
   sharp.fill(QColor(40, 90, 160));
   QImage sharp_qt = sharp;
   sharp_qt.detach();
-  const Gap doubled = compare(by_qt(paint, sharp_qt), by_fill(paint, sharp));
+  const PixelGap doubled = compare_pixels(by_qt(paint, sharp_qt), by_fill(paint, sharp));
   EXPECT_EQ(doubled.interior_off, 0);
   EXPECT_LE(doubled.worst, 48);
 }
@@ -306,24 +279,28 @@ TEST(FillEngine, TheCallersClipHolds) {
        }},
       {"path", [&](QPainter& p) { p.setClipPath(round); }},
   };
-  for (const Case& c : cases) {
-    QImage want = blank(), got = blank();
-    {
-      QPainter p(&want);
-      p.setRenderHint(QPainter::Antialiasing);
-      c.clip(p);
-      paint(p);
+  for (const double ratio : {1.0, 2.0})
+    for (const Case& c : cases) {
+      QImage want(QSize(SIDE, SIDE) * ratio, QImage::Format_ARGB32_Premultiplied);
+      want.setDevicePixelRatio(ratio);
+      want.fill(QColor(40, 90, 160));
+      QImage got = want.copy();
+      {
+        QPainter p(&want);
+        p.setRenderHint(QPainter::Antialiasing);
+        c.clip(p);
+        paint(p);
+      }
+      {
+        QPainter p(&got);
+        p.setRenderHint(QPainter::Antialiasing);
+        c.clip(p);
+        raster::paint_filled(p, QRectF(-10, -10, SIDE + 20, SIDE + 20), paint);
+      }
+      const PixelGap g = compare_pixels(want, got);
+      EXPECT_EQ(g.interior_off, 0) << c.name << " at ratio " << ratio;
+      EXPECT_LE(g.worst, 48) << c.name << " at ratio " << ratio;
     }
-    {
-      QPainter p(&got);
-      p.setRenderHint(QPainter::Antialiasing);
-      c.clip(p);
-      raster::paint_filled(p, QRectF(-10, -10, SIDE + 20, SIDE + 20), paint);
-    }
-    const Gap g = compare(want, got);
-    EXPECT_EQ(g.interior_off, 0) << c.name;
-    EXPECT_LE(g.worst, 48) << c.name;
-  }
 }
 
 // Points at infinity, not numbers or far away paint nothing, and a shape of huge coordinates
@@ -384,6 +361,93 @@ TEST(FillEngine, ThePainterComesBackAsTheDrawingLeftIt) {
   bool direct = false;
   raster::paint_filled(p, QRectF(0, 0, SIDE, SIDE), [&](QPainter& q) { direct = &q == &p; });
   EXPECT_TRUE(direct);
+}
+
+// A widget that draws through our fill (or through Qt alone), placed anywhere inside a window.
+class Canvas : public QWidget {
+ public:
+  Canvas(Paint paint, Paint clip, bool ours, QWidget* parent)
+      : QWidget(parent), paint_(std::move(paint)), clip_(std::move(clip)), ours_(ours) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (clip_) clip_(p);
+    if (ours_)
+      raster::paint_filled(p, QRectF(-10, -10, SIDE + 20, SIDE + 20), paint_);
+    else
+      paint_(p);
+  }
+
+ private:
+  Paint paint_, clip_;
+  bool ours_;
+};
+
+// The window around a canvas at `at`, as the screen would show it at the pixel ratio `ratio`.
+QImage window_with(const Paint& paint, const Paint& clip, bool ours, QPoint at, double ratio) {
+  QWidget window;
+  window.resize(300, 260);
+  window.setAutoFillBackground(true);
+  QPalette pal = window.palette();
+  pal.setColor(QPalette::Window, QColor(40, 90, 160));
+  window.setPalette(pal);
+  Canvas canvas(paint, clip, ours, &window);
+  canvas.setGeometry(QRect(at, QSize(SIDE, SIDE)));
+  QPixmap shot(window.size() * ratio);
+  shot.setDevicePixelRatio(ratio);
+  shot.fill(Qt::black);
+  window.render(&shot);
+  return shot.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// Inside a widget that is not at its window's corner, at either pixel ratio, under the caller's
+// clip and with the painter turned, the fill lands where Qt would paint it and nowhere else.
+TEST(FillEngine, AWidgetAnywhereInItsWindowLooksAsQtPaintsIt) {
+  const Paint paint = [](QPainter& p) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(230, 120, 20));
+    p.drawEllipse(QPointF(60, 60), 52.3, 44.7);
+    QLinearGradient g(QPointF(0, 20), QPointF(0, 100));
+    g.setColorAt(0, Qt::white), g.setColorAt(1, QColor(20, 20, 20, 120));
+    p.setBrush(g);
+    p.drawRoundedRect(QRectF(25.5, 30.25, 70, 50), 9, 9);
+    p.setPen(QPen(QColor(255, 255, 255, 200), 3.5, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(8, 110), QPointF(112, 12));
+  };
+  const Paint turned = [&](QPainter& p) {
+    p.translate(60, 60);
+    p.rotate(21);
+    p.scale(0.9, 0.8);
+    p.translate(-60, -60);
+    paint(p);
+  };
+  const Paint clip_rect = [](QPainter& p) { p.setClipRect(QRect(10, 15, 90, 70)); };
+  const Paint clip_path = [](QPainter& p) {
+    QPainterPath round;
+    round.addEllipse(QPointF(55, 62), 48.5, 40.3);
+    p.setClipPath(round);
+  };
+  struct Case {
+    std::string name;
+    Paint paint, clip;
+    QPoint at;
+  };
+  const std::vector<Case> cases = {
+      {"at the window's corner", paint, {}, {0, 0}},      {"moved a little", paint, {}, {47, 31}},
+      {"moved past its own size", paint, {}, {163, 128}}, {"turned and scaled painter", turned, {}, {71, 52}},
+      {"clip rectangle", paint, clip_rect, {35, 90}},     {"clip path", paint, clip_path, {120, 12}},
+  };
+  for (const double ratio : {1.0, 2.0})
+    for (const Case& c : cases) {
+      const std::string name = c.name + " at ratio " + std::to_string(ratio);
+      const PixelGap g = compare_pixels(window_with(c.paint, c.clip, false, c.at, ratio),
+                                        window_with(c.paint, c.clip, true, c.at, ratio));
+      EXPECT_EQ(g.interior_off, 0) << name;
+      EXPECT_LE(g.worst, 48) << name;
+      EXPECT_LT(g.mean, 0.4) << name;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
+#include "../../support/pictures.h"
 #include "anki_fixtures.h"
 #include "core/storage/files.h"
 
@@ -117,6 +120,23 @@ TEST_F(AnkiImport, AnswerPicturesAndFailingRows) {
   EXPECT_EQ(report.io_skipped, QStringList{"fichier .svg absent du dossier : m-ao-1-Q.svg"});
   EXPECT_EQ(report.rows_skipped, 1);
   EXPECT_EQ(report.missing_images, QStringList({"gone.png", "m-ao-1-Q.svg"}));
+}
+
+TEST_F(AnkiImport, CutPicturesAreLeftOutAsMissingOnes) {
+  const QByteArray whole = korvane::testing::detailed("jpeg");
+  write_bytes(file("e/coupee.jpg"), whole.left(whole.size() / 2));
+  write_bytes(file("e/entete.jpg"), whole.left(20));
+  write_bytes(file("e/entiere.jpg"), whole);
+  auto [cards, report] =
+      run("a;<img src=\"coupee.jpg\">\nb;<img src=\"entete.jpg\"><img src=\"entiere.jpg\">\n");
+  ASSERT_EQ(cards.size(), 2u);
+  EXPECT_FALSE(cards[0]->contains("answer_image_paths") && !(*cards[0])["answer_image_paths"].empty());
+  ASSERT_EQ((*cards[1])["answer_image_paths"].size(), 1u);
+  EXPECT_TRUE(QString::fromStdString((*cards[1])["answer_image_paths"][0].get<std::string>())
+                  .endsWith("entiere.jpg"));
+  EXPECT_EQ(report.images_copied, 1);
+  EXPECT_EQ(report.missing_images, QStringList({"coupee.jpg", "entete.jpg"}));
+  EXPECT_EQ(QDir(file("images")).entryList(QDir::Files), QStringList{"entiere.jpg"});
 }
 
 TEST_F(AnkiImport, ClozeNumbersAndHolesInsideHoles) {

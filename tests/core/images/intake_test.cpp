@@ -3,19 +3,23 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include "../../support/pictures.h"
 #include "core/error.h"
+#include "core/text/imaging.h"
 
 namespace korvane::images {
 namespace {
 
+using korvane::testing::plain_png;
 using korvane::testing::two_colours;
 using korvane::testing::with_orientation_6;
 using korvane::testing::write_bytes;
@@ -146,6 +150,97 @@ TEST_F(Intake, VerificationRefusesWhatIsNoRegularPicture) {
   EXPECT_NO_THROW(verify_image_file(src("B.JPG")));
   for (const char* name : {"x.png", "pipe.png", "big.png", "corrupt.png", "missing.png"})
     EXPECT_THROW(verify_image_file(src(name)), Error) << name;
+}
+
+// Only what a paste from another program carries: the bytes of a picture file, and the promise of
+// a Qt image that Qt would decode whole from them.
+class PastedFile : public QMimeData {
+ public:
+  PastedFile(QString type, QByteArray bytes) : type_(std::move(type)), bytes_(std::move(bytes)) {}
+  QStringList formats() const override { return {type_, QStringLiteral("application/x-qt-image")}; }
+  bool hasFormat(const QString& f) const override { return formats().contains(f); }
+  mutable int whole_decodes = 0;
+
+ protected:
+  QVariant retrieveData(const QString& f, QMetaType) const override {
+    if (f == type_) return bytes_;
+    if (f != QLatin1String("application/x-qt-image")) return {};
+    ++whole_decodes;
+    return QImage::fromData(bytes_);
+  }
+
+ private:
+  QString type_;
+  QByteArray bytes_;
+};
+
+TEST_F(Intake, CutPicturesAreRefusedOnEveryPath) {
+  const QByteArray jpeg = korvane::testing::detailed("jpeg"), png = korvane::testing::detailed("png");
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+  } cases[] = {
+      {"cut.jpg", jpeg.left(jpeg.size() / 2)},
+      {"header.jpg", jpeg.left(20)},
+      {"cut.png", png.left(png.size() / 2)},
+      {"header.png", png.left(40)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString file = write_bytes(src(c.name), c.bytes);
+    try {
+      verify_image_file(file);
+      ADD_FAILURE() << "accepted";
+    } catch (const Error& e) {
+      EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("Image ")) << e.what();
+    }
+    EXPECT_THROW(take_in(file, images()), Error);
+    QMimeData dropped;
+    dropped.setUrls({QUrl::fromLocalFile(file)});
+    EXPECT_TRUE(images_from_mime(&dropped, images()).isEmpty());
+    PastedFile pasted(
+        QByteArray(c.name).endsWith(".png") ? QStringLiteral("image/png") : QStringLiteral("image/jpeg"),
+        c.bytes);
+    const QStringList from_paste = images_from_mime(&pasted, images());
+    // A cut picture that Qt itself decodes with grey in its lower part must not come in by paste.
+    EXPECT_TRUE(from_paste.isEmpty()) << from_paste.join(",").toStdString();
+    EXPECT_FALSE(QFileInfo::exists(QDir(images()).filePath(c.name)));
+  }
+  // The whole pictures go in.
+  EXPECT_NO_THROW(take_in(write_bytes(src("whole.jpg"), jpeg), images()));
+  EXPECT_NO_THROW(take_in(write_bytes(src("whole.png"), png), images()));
+  EXPECT_TRUE(leftovers().isEmpty());
+}
+
+TEST_F(Intake, PicturesOverThePixelCapAreScaledDownOnIntake) {
+  // 20,000 × 6,000: 120 megapixels in a file of a few kilobytes.
+  const QByteArray big = plain_png(20000, 6000);
+  ASSERT_LT(big.size(), 1 << 20);
+  const QString file = write_bytes(src("immense.png"), big);
+  const auto within_cap = [](const QSize& s) {
+    return qint64(s.width()) * s.height() <= imaging::MAX_IMAGE_PIXELS && s.width() > 3 * s.height() &&
+           s.width() < 4 * s.height() && s.width() > 15000;
+  };
+  const QImage smaller = verify_image_file(file);
+  EXPECT_TRUE(within_cap(smaller.size())) << smaller.width() << "x" << smaller.height();
+  EXPECT_TRUE(verify_image_file(src("a.png")).isNull()) << "a picture within the cap is kept as it is";
+
+  // Stored scaled down, and as PNG; a source within the cap keeps its own bytes.
+  const QString stored = take_in(file, images());
+  EXPECT_EQ(QFileInfo(stored).fileName(), "immense.png");
+  EXPECT_TRUE(within_cap(QImageReader(stored).size())) << QImageReader(stored).size().width();
+  EXPECT_EQ(QFileInfo(take_in(src("a.png"), images())).size(), QFileInfo(src("a.png")).size());
+
+  // A paste of the file's bytes never decodes it whole.
+  PastedFile pasted(QStringLiteral("image/png"), big);
+  const QStringList from_paste = images_from_mime(&pasted, images());
+  ASSERT_EQ(from_paste.size(), 1);
+  EXPECT_TRUE(within_cap(QImageReader(from_paste[0]).size()));
+  EXPECT_EQ(pasted.whole_decodes, 0);
+
+  // A picture stored before the cap (a restored backup) is shown scaled down too.
+  EXPECT_TRUE(within_cap(imaging::open_oriented(file).size()));
+  EXPECT_TRUE(leftovers().isEmpty());
 }
 
 TEST_F(Intake, AFailedPasteWriteGivesNothing) {

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "../../support/nested_json.h"
+#include "../../support/pictures.h"
 #include "core/ai/settings.h"
 #include "core/packs/open_pack.h"
 #include "core/packs/pack_file.h"
@@ -50,8 +51,8 @@ TEST(PackPictureName, KeepsOnlyLettersDigitsDotsDashesAndUnderscores) {
 }
 
 TEST_F(OpenPackTest, ExportedModulesComeBackAsNewCardsWithTheirPictures) {
-  const std::string ecg = picture(images() / "ecg.png", "ECG-BYTES");
-  const std::string other_ecg = picture(images() / "sous" / "ecg.png", "OTHER-ECG");
+  const std::string ecg = picture(images() / "ecg.png", tagged_png("ECG-BYTES"));
+  const std::string other_ecg = picture(images() / "sous" / "ecg.png", tagged_png("OTHER-ECG"));
   const std::string outside = picture(root() / "ailleurs" / "secret.txt", "SECRET");
   fs::create_symlink(outside, images() / "lien.png");
   fs::create_directories(images() / "dossier.png");
@@ -103,7 +104,7 @@ TEST_F(OpenPackTest, ExportedModulesComeBackAsNewCardsWithTheirPictures) {
       "print(c['uid'], c['interval'], sorted(k for k in ('favori','hors_srs','learn','importee') if k in c), "
       "c['image_paths'])\n"
       "print(p['modules']['Anatomie > Bras'][0]['answer_image_paths'], "
-      "z.read('images/ecg_2.png').decode())\n";
+      "z.read('images/ecg_2.png').count(b'OTHER-ECG'))\n";
   std::ofstream(root() / "read.py") << script;
   FILE* pipe = popen(("python3 " + (root() / "read.py").string() + " " + dest).c_str(), "r");
   ASSERT_TRUE(pipe);
@@ -115,7 +116,7 @@ TEST_F(OpenPackTest, ExportedModulesComeBackAsNewCardsWithTheirPictures) {
             "pack.json=8;images/ecg.png=0;images/ecg_2.png=0\n"
             "3.0 {\"title\": \"Anatomie\"}\n"
             "abcd 0 [] ['images/ecg.png', 'images/ecg_2.png', 'images/ecg.png']\n"
-            "['', '', '', ''] OTHER-ECG\n");
+            "['', '', '', ''] 1\n");
 
   // Into another student's image folder.
   const fs::path theirs = root() / "autre_eleve";
@@ -130,13 +131,13 @@ TEST_F(OpenPackTest, ExportedModulesComeBackAsNewCardsWithTheirPictures) {
   EXPECT_EQ(card["question"], styled);
   EXPECT_EQ(card["trad_fr"], Json({{"q", "fr"}}));
   ASSERT_EQ(card["image_paths"].size(), 3u);
-  EXPECT_EQ(slurp(card["image_paths"][0].get<std::string>()), "ECG-BYTES");
-  EXPECT_EQ(slurp(card["image_paths"][1].get<std::string>()), "OTHER-ECG");
+  EXPECT_EQ(slurp(card["image_paths"][0].get<std::string>()), tagged_png("ECG-BYTES"));
+  EXPECT_EQ(slurp(card["image_paths"][1].get<std::string>()), tagged_png("OTHER-ECG"));
   EXPECT_EQ(card["image_paths"][0], card["image_paths"][2]);
   EXPECT_TRUE(card["image_paths"][0].get<std::string>().starts_with(theirs.string()));
   const Fiche& mask = *read.modules[1].second.at(0);
   EXPECT_EQ(mask["all_rects"], Json::array({{10, 20, 30, 40}}));
-  EXPECT_EQ(slurp(mask["image_path"].get<std::string>()), "ECG-BYTES");
+  EXPECT_EQ(slurp(mask["image_path"].get<std::string>()), tagged_png("ECG-BYTES"));
   EXPECT_EQ(read_steps.back(), 2);
 }
 
@@ -151,7 +152,7 @@ TEST_F(OpenPackTest, PictureNamesAreLookedUpOnlyAmongThePacksImages) {
                                      {"image_paths",
                                       {"../../sur_le_pc.png", "a.png", "images/a.png", "absente.png"}}}})}}}};
   write_zip((root() / "p.korvane").string(),
-            {{"pack.json", pack.dump()}, {"images/a.png", "A", ZIP_CM_STORE}});
+            {{"pack.json", pack.dump()}, {"images/a.png", tagged_png("A"), ZIP_CM_STORE}});
   auto read = packs::read_open_pack((root() / "p.korvane").string(), images().string());
   const Fiche& card = *read.modules.at(0).second.at(0);
   EXPECT_EQ(read.missing, 3);
@@ -159,8 +160,32 @@ TEST_F(OpenPackTest, PictureNamesAreLookedUpOnlyAmongThePacksImages) {
   EXPECT_FALSE(card.contains("uid"));
   EXPECT_FALSE(card.contains("_pack"));
   ASSERT_EQ(card["image_paths"].size(), 2u);
-  EXPECT_EQ(slurp(card["image_paths"][0].get<std::string>()), "A");
+  EXPECT_EQ(slurp(card["image_paths"][0].get<std::string>()), tagged_png("A"));
   EXPECT_EQ(card["image_paths"][0], card["image_paths"][1]);
+}
+
+// Pictures are decoded once as they come in: what does not decode is left out as a missing one,
+// and nothing of it reaches the image folder.
+TEST_F(OpenPackTest, PicturesThatDoNotDecodeAreLeftOutAsMissingOnes) {
+  const std::string whole = tagged_png("entière");
+  Json pack = {
+      {"format", "3.0"},
+      {"modules",
+       {{"M", Json::array({{{"question", "q"}, {"image_paths", {"coupee.png", "texte.png", "entiere.png"}}},
+                           {{"question", "encore"}, {"image_path", "coupee.png"}}})}}}};
+  write_zip((root() / "p.korvane").string(), {{"pack.json", pack.dump()},
+                                              {"images/coupee.png", whole.substr(0, 40), ZIP_CM_STORE},
+                                              {"images/texte.png", "pas une image", ZIP_CM_STORE},
+                                              {"images/entiere.png", whole, ZIP_CM_STORE}});
+  auto read = packs::read_open_pack((root() / "p.korvane").string(), images().string());
+  EXPECT_EQ(read.missing, 3);
+  const FicheList& cards = read.modules.at(0).second;
+  ASSERT_EQ((*cards[0])["image_paths"].size(), 1u);
+  EXPECT_EQ(slurp((*cards[0])["image_paths"][0].get<std::string>()), whole);
+  EXPECT_FALSE(cards[1]->contains("image_path"));
+  size_t stored = 0;
+  for (const auto& e : fs::directory_iterator(images())) stored += e.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(stored, 1u);
 }
 
 // Temporary folders beside the image folder, left behind.
@@ -178,11 +203,11 @@ TEST_F(OpenPackTest, ManyPicturesComeInTheCardsOrderEvenWhenTheirNamesMeet) {
   for (int i = 0; i < 12; ++i) {
     const std::string name = "p" + std::to_string(i) + ".png";
     cards.push_back({{"question", "q" + std::to_string(i)}, {"image_path", name}});
-    entries.push_back({"images/" + name, "PICTURE-" + std::to_string(i), ZIP_CM_STORE});
+    entries.push_back({"images/" + name, tagged_png("PICTURE-" + std::to_string(i)), ZIP_CM_STORE});
   }
   cards.push_back({{"question", "deux"}, {"image_paths", {"a b.png", "images/a_b.png", "a b.png"}}});
-  entries.push_back({"images/a b.png", "FIRST", ZIP_CM_STORE});
-  entries.push_back({"images/a_b.png", "SECOND", ZIP_CM_DEFLATE});
+  entries.push_back({"images/a b.png", tagged_png("FIRST"), ZIP_CM_STORE});
+  entries.push_back({"images/a_b.png", tagged_png("SECOND"), ZIP_CM_DEFLATE});
   entries.push_back({"pack.json", Json({{"format", "3.0"}, {"modules", {{"M", cards}}}}).dump()});
   write_zip((root() / "p.korvane").string(), entries);
 
@@ -192,13 +217,13 @@ TEST_F(OpenPackTest, ManyPicturesComeInTheCardsOrderEvenWhenTheirNamesMeet) {
   for (int i = 0; i < 12; ++i) {
     const std::string stored = (*list[size_t(i)])["image_path"].get<std::string>();
     EXPECT_EQ(stored, (images() / ("p" + std::to_string(i) + ".png")).string());
-    EXPECT_EQ(slurp(stored), "PICTURE-" + std::to_string(i));
+    EXPECT_EQ(slurp(stored), tagged_png("PICTURE-" + std::to_string(i)));
   }
   const Json& both = (*list[12])["image_paths"];
   EXPECT_EQ(both, Json::array({(images() / "a_b.png").string(), (images() / "a_b_1.png").string(),
                                (images() / "a_b.png").string()}));
-  EXPECT_EQ(slurp(images() / "a_b.png"), "FIRST");
-  EXPECT_EQ(slurp(images() / "a_b_1.png"), "SECOND");
+  EXPECT_EQ(slurp(images() / "a_b.png"), tagged_png("FIRST"));
+  EXPECT_EQ(slurp(images() / "a_b_1.png"), tagged_png("SECOND"));
   EXPECT_TRUE(leftovers(root()).empty());
 }
 
@@ -229,8 +254,7 @@ TEST_F(OpenPackTest, PicturesLargerThanTheWriteBlocksComeBackByteForByte) {
   std::vector<std::string> contents;
   for (size_t size : {size_t(1), size_t(200) << 10, size_t(256) << 10, (size_t(256) << 10) + 1,
                       size_t(700) << 10, size_t(3) << 20}) {
-    std::string bytes(size, '\0');
-    for (size_t i = 0; i < size; ++i) bytes[i] = char((i * 131 + size) % 251);
+    const std::string bytes = tagged_png("taille " + std::to_string(size), size);
     const std::string file = picture(images() / ("p" + std::to_string(contents.size()) + ".png"), bytes);
     modules[0].second.push_back(make_fiche({{"question", "q"}, {"image_path", file}}));
     contents.push_back(bytes);

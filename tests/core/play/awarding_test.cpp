@@ -51,6 +51,11 @@ TEST_F(AwardingTest, MilleAtOneThousandReviews) {
   EXPECT_EQ(badges::on_rating(*st, "good"), (Ids{"mille"}));
 }
 
+TEST_F(AwardingTest, HugeRestoredCountsSaturateTheTotal) {
+  st->history = {{day(-3), 1e300}, {day(-2), 1e300}, {day(-1), 9223372036854775807LL}};
+  EXPECT_EQ(badges::sync(*st), (Ids{"mille", "centurion"}));
+}
+
 TEST_F(AwardingTest, OnRatingCountsGoodAnswersAndTheEarlyHour) {
   for (int i = 0; i < 99; ++i) EXPECT_TRUE(badges::on_rating(*st, i % 3 ? "good" : "hard").empty());
   EXPECT_TRUE(badges::on_rating(*st, "again").empty());

@@ -169,10 +169,12 @@ TEST(LanFinderRun, ListsNeighboursSortedAndForgetsThem) {
       },
       5000));
   EXPECT_EQ(names(peers), (std::vector<std::string>{"Anne", "zoé", "Élodie"}));
-  // A newer announcement of a known sender replaces it in place.
-  send(datagram("a", "Anne", "222222"));
+  // A newer announcement of a known sender replaces it in place. A second later, so that this
+  // one address, heard again and again above, may be heard once more.
+  clock.set(1001);
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
+        send(datagram("a", "Anne", "222222"));
         peers = finder.peers();
         return !peers.empty() && peers[0].code == "222222";
       },
@@ -182,8 +184,82 @@ TEST(LanFinderRun, ListsNeighboursSortedAndForgetsThem) {
   clock.set(1006.9);
   EXPECT_EQ(finder.peers().size(), 3u);
   clock.set(1007.0);
+  EXPECT_EQ(names(finder.peers()), (std::vector<std::string>{"Anne"})) << "heard last at 1001";
+  clock.set(1008.0);
   EXPECT_TRUE(finder.peers().empty());
   finish(finder);
+}
+
+// A sender socket on its own loopback address (the whole of 127/8 is this machine's).
+std::unique_ptr<QUdpSocket> sender_on(const QString& address) {
+  auto s = std::make_unique<QUdpSocket>();
+  EXPECT_TRUE(s->bind(QHostAddress(address), 0)) << address.toStdString();
+  return s;
+}
+
+bool has_name(const std::vector<LanPeer>& peers, const std::string& name) {
+  return std::any_of(peers.begin(), peers.end(), [&](const LanPeer& p) { return p.prenom == name; });
+}
+
+// A running finder on the loopback that has heard a first neighbour, "Prêt", from 127.0.0.1.
+struct LanFlood : ::testing::Test {
+  TestClock clock;
+  const int port = free_port();
+  LanFinder finder{loopback(port, free_port(), clock)};
+  std::unique_ptr<QUdpSocket> local = sender_on(QStringLiteral("127.0.0.1"));
+  std::vector<LanPeer> peers;
+
+  void SetUp() override {
+    finder.start(Json{{"code", "111111"}});
+    ASSERT_TRUE(heard(*local, datagram("ready", "Prêt"), "Prêt"));
+  }
+  void TearDown() override { finish(finder); }
+
+  void send(QUdpSocket& from, const QByteArray& bytes) {
+    from.writeDatagram(bytes, QHostAddress::LocalHost, static_cast<quint16>(port));
+  }
+  // Sends `bytes` from `from` until the finder lists `name`, which then went through after every
+  // datagram sent before it (one socket reads in order).
+  bool heard(QUdpSocket& from, const QByteArray& bytes, const std::string& name) {
+    return QTest::qWaitFor(
+        [&] {
+          send(from, bytes);
+          peers = finder.peers();
+          return has_name(peers, name);
+        },
+        10000);
+  }
+};
+
+TEST_F(LanFlood, FromOneAddressIsHeardAtItsRateOnly) {
+  auto other = sender_on(QStringLiteral("127.0.0.2"));
+  // Fresh nonces, as fast as the loopback takes them, while no time passes.
+  const QByteArray model = datagram("n00000", "Flot");
+  const qsizetype at = model.indexOf("n00000");
+  for (int i = 0; i < 3000; ++i) {
+    QByteArray d = model;
+    send(*local, d.replace(at, 6, QByteArray::number(10000 + i).prepend('n')));
+  }
+  ASSERT_TRUE(heard(*other, datagram("other", "Autre"), "Autre"));
+  EXPECT_LE(peers.size(), size_t(LAN_SENDER_BURST) + 1);
+
+  // Time passes: the flood is forgotten, and the address is heard again.
+  clock.set(1000 + LAN_FORGET + 1);
+  ASSERT_TRUE(heard(*local, datagram("later", "Plus tard"), "Plus tard"));
+  EXPECT_EQ(names(peers), (std::vector<std::string>{"Plus tard"}));
+}
+
+TEST_F(LanFlood, ManySendersKeepOnlyTheMostRecentlyHeard) {
+  // More addresses than the finder counts, more neighbours than it keeps.
+  for (int a = 2; a < 2 + 100; ++a) {
+    auto s = sender_on(QStringLiteral("127.0.1.") + QString::number(a));
+    clock.set(1000 + 0.01 * a);
+    for (int i = 0; i < 2; ++i) send(*s, datagram(std::to_string(a) + "-" + std::to_string(i), "Voisin"));
+  }
+  ASSERT_TRUE(heard(*local, datagram("last", "Dernier"), "Dernier"));
+  EXPECT_LE(peers.size(), LAN_PEERS_MAX);
+  EXPECT_GE(peers.size(), LAN_PEERS_MAX / 2) << "the loopback keeps most of 200 small datagrams";
+  EXPECT_FALSE(has_name(peers, "Prêt")) << "the first heard went first";
 }
 
 TEST(LanFinderRun, EndsAtItsDeadlineAndIsNeverStartedAgain) {

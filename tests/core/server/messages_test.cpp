@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <limits>
 
 #include "core/clock/clock.h"
 #include "core/server/server_link.h"
@@ -69,6 +70,28 @@ TEST_F(MessagesTest, FillReplacesTheThreeMarkersOnly) {
   state->config.erase("avatar");
   state->history = Json::object();
   EXPECT_EQ(messages::fill("{prenom} {fiches}", *state), "Docteur 0");
+}
+
+TEST_F(MessagesTest, ReviewsTotalReadsEachCountLenientlyAndSaturates) {
+  constexpr long long MAX = std::numeric_limits<long long>::max();
+  struct Case {
+    const char* what;
+    const char* history;
+    long long total;
+  } cases[] = {
+      {"counts beyond 64 bits count nothing", R"({"a":1e300,"b":1e300,"c":-1e300,"d":5})", 5},
+      {"floats within range saturate the sum", R"({"a":9e18,"b":9e18})", MAX},
+      {"integers at the top saturate", R"({"a":9223372036854775807,"b":1})", MAX},
+      {"an unsigned past the signed range counts nothing", R"({"a":18446744073709551615,"b":4})", 4},
+      {"at the bottom too", R"({"a":-9223372036854775808,"b":-1})", std::numeric_limits<long long>::min()},
+      {"every kind of value", R"({"a":"30","b":true,"c":null,"d":false,"e":2.9,"f":[1]})", 33},
+  };
+  for (const auto& c : cases) {
+    state->history = parse_json(c.history);
+    EXPECT_EQ(messages::reviews_total(state->history), c.total) << c.what;
+  }
+  state->history = parse_json(R"({"a":1e300,"b":1e300,"c":7})");
+  EXPECT_EQ(messages::fill("{fiches}", *state), "7");
 }
 
 TEST_F(MessagesTest, BirthdayOnlyOnItsStartDay) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
+#include "core/storage/json_format.h"
 #include "core/text/settings.h"
 
 namespace korvane::srs_windows {
@@ -140,6 +143,12 @@ TEST(SrsWindowTexts, HistoryTotalsIgnoreEmptyCounts) {
   EXPECT_EQ(day_count(h, QDate(2025, 3, 2)), 3);
   EXPECT_EQ(day_count(h, QDate(2025, 3, 3)), 0);
   EXPECT_EQ(day_count(h, QDate(2025, 3, 6)), 0);
+
+  // A restored history may hold anything: the sum saturates, a count past 64 bits is none.
+  const HistoryTotals huge = history_totals(
+      parse_json(R"({"2025-03-01":9e18,"2025-03-02":9223372036854775807,"2025-03-03":1e300})"));
+  EXPECT_EQ(huge.active, 2);
+  EXPECT_EQ(huge.total, std::numeric_limits<long long>::max());
 }
 
 TEST(SrsWindowTexts, HeatLevelsStartAndTooltips) {

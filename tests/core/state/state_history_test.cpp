@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "core/storage/constants.h"
 #include "state_fixture.h"
 
@@ -59,6 +61,20 @@ TEST_F(HistoryTest, RecordAndUndoFollowTheClock) {
   state->unrecord_review();
   state->finish_writes();
   EXPECT_EQ(read("historique_revisions.json"), "{}");
+}
+
+TEST_F(HistoryTest, CountsAtTheEdgesOfTheRangeStayThere) {
+  auto state = make();
+  const std::string today = state->today();
+  state->history = Json{{today, std::numeric_limits<long long>::max()}};
+  state->record_review();
+  EXPECT_EQ(state->history[today], std::numeric_limits<long long>::max());
+  EXPECT_EQ(state->reviewed_today(), std::numeric_limits<int>::max());
+  state->history = Json{{today, std::numeric_limits<long long>::min()}};
+  state->unrecord_review();
+  EXPECT_FALSE(state->history.contains(today));
+  state->history = Json{{today, 5e9}};
+  EXPECT_EQ(state->reviewed_today(), std::numeric_limits<int>::max());
 }
 
 TEST_F(HistoryTest, RememberModuleOnlyWhenItChanges) {

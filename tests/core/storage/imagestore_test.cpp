@@ -90,6 +90,59 @@ TEST_F(ImageStoreTest, FindsExistingFilesOfTheFolderByContent) {
   EXPECT_EQ(count_files(images), 2u);
 }
 
+TEST_F(ImageStoreTest, FilesChangedOrRemovedBehindTheStoreAreNotTakenForTheSource) {
+  fs::create_directories(images);
+  put(images / "a.png", "AAAA");
+  put(images / "b.png", "BBBB");
+  put(images / "c.png", "CCCC");
+  ImageStore store(images.string());
+  // Hashes every file of the size once.
+  EXPECT_EQ(store.store(source("b1.png", "BBBB")), std::make_pair((images / "b.png").string(), false));
+  // Removed after it was hashed: a source with its bytes is copied anew.
+  fs::remove(images / "a.png");
+  const auto a = store.store(source("a.png", "AAAA"));
+  EXPECT_TRUE(a.second);
+  EXPECT_EQ(slurp(a.first), "AAAA");
+  // Rewritten after it was hashed: its old bytes are no match any more, and the copy made for
+  // them is found by the next source with those bytes.
+  put(images / "c.png", "DDDD");
+  const auto c = store.store(source("c1.png", "CCCC"));
+  EXPECT_TRUE(c.second);
+  EXPECT_EQ(c.first, (images / "c1.png").string());
+  EXPECT_EQ(store.store(source("c2.png", "CCCC")), std::make_pair(c.first, false));
+  // A file added behind its back is not seen; one of the store's own copies is.
+  put(images / "e.png", "EEEE");
+  EXPECT_EQ(store.store(source("e1.png", "EEEE")).first, (images / "e1.png").string());
+  EXPECT_EQ(store.store(source("e2.png", "EEEE")), std::make_pair((images / "e1.png").string(), false));
+}
+
+TEST_F(ImageStoreTest, ManyFilesOfOneSizeKeepTheirOrderAndTheirMatches) {
+  fs::create_directories(images);
+  // Two files of the folder with the same bytes: the first in the listing answers.
+  put(images / "twin1.png", "twin-0000");
+  put(images / "twin2.png", "twin-0000");
+  std::string first_twin;
+  for (const auto& e : fs::directory_iterator(images))
+    if (first_twin.empty()) first_twin = e.path().string();
+  ImageStore store(images.string());
+  std::vector<std::string> stored;
+  for (int i = 1; i <= 300; ++i) {
+    char bytes[16];
+    std::snprintf(bytes, sizeof bytes, "pict-%04d", i);
+    const auto [path, copied] = store.store(source("p" + std::to_string(i) + ".png", bytes));
+    EXPECT_TRUE(copied) << i;
+    stored.push_back(path);
+  }
+  for (int i : {1, 150, 300}) {
+    char bytes[16];
+    std::snprintf(bytes, sizeof bytes, "pict-%04d", i);
+    EXPECT_EQ(store.store(source("again" + std::to_string(i) + ".png", bytes)),
+              std::make_pair(stored[size_t(i - 1)], false));
+  }
+  EXPECT_EQ(store.store(source("twin.png", "twin-0000")), std::make_pair(first_twin, false));
+  EXPECT_EQ(count_files(images), 302u);
+}
+
 TEST_F(ImageStoreTest, NamesCopiesWithTheFirstFreeNumber) {
   fs::create_directories(images / "dossier.png");  // a folder makes its name taken
   put(images / "coeur.png", "other heart");

@@ -1,4 +1,7 @@
 #include <QApplication>
+#include <QCursor>
+#include <QLineEdit>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
@@ -234,6 +237,142 @@ TEST_F(CompanionTest, TheBubbleStaysInsideHerWindowOnHerInnerSide) {
     const QImage img = c->grab().toImage();
     EXPECT_GT(qAlpha(img.pixel(b.center().toPoint())), 200);
   }
+}
+
+// Everything she paints, the bubble's tail and shadow included, lies inside her mask: outside it
+// the host's pixels would cut her drawing off.
+TEST_F(CompanionTest, HerMaskHoldsAllSheDraws) {
+  for (Companion* c : {main_companion(), review_companion()}) {
+    c->say(QStringLiteral("Une ligne assez longue pour passer à la ligne dans la bulle, et encore un peu"));
+    const QRegion mask = c->mask();
+    c->clearMask();
+    QImage img(c->size(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    c->render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+    int outside = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x)
+        if (qAlpha(img.pixel(x, y)) > 0 && !mask.contains(QPoint(x, y))) ++outside;
+    EXPECT_EQ(outside, 0) << (c->left ? "review" : "page");
+    c->say(QStringLiteral("Coucou"));
+  }
+}
+
+// Moves one animation step on.
+void step(Companion& c, ManualClock& clock, int n = 1) {
+  for (int i = 0; i < n; ++i) {
+    clock.advance(0.05);
+    c._tick();
+  }
+}
+
+// Where the student reaches for a control or types in a field under her, she fades and lets the
+// clicks through; over bare ground she stays; once the work is over she comes back.
+TEST_F(CompanionTest, SheStepsAsideForTheWorkUnderHer) {
+  Companion* c = main_companion();
+  const QPoint feet = c->pos() + centre(*c);
+  auto* button = new QPushButton(QStringLiteral("Supprimer"), host.get());
+  button->setGeometry(QRect(feet - QPoint(60, 20), QSize(120, 40)));
+  button->show();
+  auto* field = new QLineEdit(host.get());
+  field->setGeometry(QRect(c->pos() + c->_chibi_rect().topLeft().toPoint() + QPoint(-30, 10), QSize(80, 26)));
+  field->show();
+  c->raise();
+  QCursor::setPos(host->mapToGlobal(QPoint(5, 5)));
+  const auto move_over = [&](QPoint at) { mouse(*c, QEvent::MouseMove, at - c->pos(), Qt::NoButton); };
+
+  // Bare ground under her head: she stays.
+  move_over(c->pos() + c->_chibi_rect().topRight().toPoint() + QPoint(-4, 2));
+  step(*c, *clock, 5);
+  EXPECT_EQ(c->opacity(), 1.0);
+  EXPECT_EQ(host->childAt(feet), c);
+
+  // The pointer on the button beneath her: she fades, and a click reaches the button.
+  move_over(feet);
+  QCursor::setPos(host->mapToGlobal(feet));
+  step(*c, *clock, 5);
+  EXPECT_EQ(c->opacity(), Companion::FADED);
+  int clicked = 0;
+  QObject::connect(button, &QPushButton::clicked, button, [&] { ++clicked; });
+  QTest::mouseClick(host->windowHandle(), Qt::LeftButton, {}, feet);
+  EXPECT_EQ(clicked, 1);
+  // She stays out of the way while the pointer is there, and comes back once it has left.
+  step(*c, *clock, 40);
+  EXPECT_EQ(c->opacity(), Companion::FADED);
+  QCursor::setPos(host->mapToGlobal(QPoint(5, 5)));
+  step(*c, *clock, 40);
+  EXPECT_EQ(c->opacity(), 1.0);
+  EXPECT_EQ(host->childAt(feet), c);
+
+  // Typing in the field she stands over.
+  QTest::keyClick(field, Qt::Key_A);
+  step(*c, *clock, 5);
+  EXPECT_EQ(c->opacity(), Companion::FADED);
+  step(*c, *clock, 40);
+  EXPECT_EQ(c->opacity(), 1.0);
+  // Typing elsewhere leaves her be.
+  auto* far = new QLineEdit(host.get());
+  far->setGeometry(20, 20, 80, 26);
+  far->show();
+  QTest::keyClick(far, Qt::Key_A);
+  step(*c, *clock, 5);
+  EXPECT_EQ(c->opacity(), 1.0);
+}
+
+// Gathers what its widgets are asked to paint.
+class PaintRecorder : public QObject {
+ public:
+  QRegion painted;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(e)->region();
+    return false;
+  }
+};
+
+// At rest she repaints only where her figure floats, and nothing at all while her window is in the
+// background.
+TEST_F(CompanionTest, AtRestSheRepaintsHerFigureOnlyAndStandsStillInTheBackground) {
+  Companion* c = main_companion();
+  c->say(QStringLiteral("Coucou"));
+  PaintRecorder recorder;
+  c->installEventFilter(&recorder);
+  QRegion& painted = recorder.painted;
+  QApplication::setActiveWindow(host.get());
+  process_events(5);
+  if (!host->isActiveWindow()) GTEST_SKIP() << "this platform makes no window active";
+  painted = QRegion();
+  step(*c, *clock);
+  process_events(5);
+  EXPECT_FALSE(painted.isEmpty());
+  const QRect figure = c->_chibi_rect().adjusted(-10, -24, 10, 6).toAlignedRect();
+  EXPECT_TRUE(QRegion(figure).contains(painted.boundingRect()));
+
+  QWidget other;
+  other.show();
+  QApplication::setActiveWindow(&other);
+  process_events(5);
+  ASSERT_FALSE(host->isActiveWindow());
+  painted = QRegion();
+  step(*c, *clock, 3);
+  process_events(5);
+  EXPECT_TRUE(painted.isEmpty());
+}
+
+// When her bubble goes, its place is painted once more, without it, before her mask lets go of
+// it: a mask that only shrinks leaves the last picture of the bubble on an X11 screen.
+TEST_F(CompanionTest, HerBubbleLeavesNothingBehind) {
+  Companion* c = main_companion();
+  c->say(QStringLiteral("Coucou Docteur ! Tout est révisé, bravo !"), 1.0);
+  process_events(5);
+  const QRect bubble = c->_bubble_rect(c->_chibi_rect()).toAlignedRect();
+  PaintRecorder recorder;
+  c->installEventFilter(&recorder);
+  for (int i = 0; i < 30 && !c->_text.isEmpty(); ++i) step(*c, *clock);
+  process_events(5);
+  EXPECT_TRUE(c->_text.isEmpty());
+  EXPECT_TRUE((QRegion(bubble) - recorder.painted).isEmpty()) << "she paints the bubble's place without it";
+  step(*c, *clock);
+  EXPECT_FALSE(c->mask().intersects(bubble.adjusted(0, 0, 0, -30))) << "then lets it go";
 }
 
 }  // namespace

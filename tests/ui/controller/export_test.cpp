@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../../support/png_bytes.h"
 #include "core/ai/settings.h"
 #include "core/storage/constants.h"
 #include "fixture.h"
@@ -60,7 +61,7 @@ class ExportCommandTest : public ControllerTest {
                                     {"interval", 20},
                                     {"favori", true},
                                     {"trad_fr", {{"q", "Nerf médian"}}},
-                                    {"image_path", picture("bras.png", "BRAS")}},
+                                    {"image_path", picture("bras.png", testing::tagged_png("BRAS"))}},
                                    {{"type", "standard"}, {"question", "Coude ?"}, {"reponse", "r"}}});
     a.state->current_module = "Anatomie > Bras";
   }
@@ -151,7 +152,7 @@ TEST_F(ExportCommandTest, WindowShowsTheModuleThenWritesAPackThatImportsBack) {
   EXPECT_NE(nerf.value("uid", ""), "0123456789abcdef") << "the uid is not taken";
   std::ifstream in(nerf["image_path"].get<std::string>(), std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_EQ(bytes, "BRAS");
+  EXPECT_EQ(bytes, testing::tagged_png("BRAS"));
 
   // A second import finds them all.
   a.import_cards();

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "../../support/drawn_by_qt.h"
 #include "core/play/pet.h"
 #include "core/server/server_link.h"
 #include "fixture.h"
@@ -15,6 +16,17 @@ namespace {
 
 using PetWiring = ControllerTest;
 
+// Names the cat "Moka" on the adoption form; any other window is closed as accepted.
+int adopt_moka(QDialog& d) {
+  if (auto* name = d.findChild<QLineEdit*>()) {
+    name->setText("Moka");
+    QTest::keyClick(name, Qt::Key_Return);
+  } else {
+    d.accept();
+  }
+  return d.result();
+}
+
 TEST_F(PetWiring, TeaserBeforeTheReleaseAndAdoptionAfterIt) {
   services.pet_teaser_dialog = default_services().pet_teaser_dialog;
   services.pet_dialog = default_services().pet_dialog;
@@ -25,13 +37,7 @@ TEST_F(PetWiring, TeaserBeforeTheReleaseAndAdoptionAfterIt) {
     d.show();
     titles.push_back(d.windowTitle());
     views.emplace_back(d.findChild<PetView*>());
-    if (auto* name = d.findChild<QLineEdit*>()) {
-      name->setText("Moka");
-      QTest::keyClick(name, Qt::Key_Return);
-    } else {
-      d.accept();
-    }
-    return d.result();
+    return adopt_moka(d);
   });
   a.state->config["pet_release"] = "2999-01-01";
   a.open_pet(nullptr);
@@ -83,6 +89,29 @@ TEST_F(PetWiring, AnAdoptedCatOpensItsCareViewAndItsFriends) {
   EXPECT_FALSE(view);
   EXPECT_FALSE(window);
   EXPECT_TRUE(a.window->findChildren<PetView*>().isEmpty());
+}
+
+// The cat of the adoption form and of the care view sits well inside its window: there it is drawn
+// whole, as Qt's painter alone would draw it.
+TEST_F(PetWiring, TheCatIsDrawnWholeInsideItsWindows) {
+  services.pet_dialog = default_services().pet_dialog;
+  KorvaneApp& a = make();
+  a.state->config["pet_release"] = "2000-01-01";
+  std::vector<std::string> seen;
+  const auto previous = set_modal_runner([&](QDialog& d) {
+    d.show();
+    auto* view = d.findChild<PetView*>();
+    EXPECT_TRUE(view);
+    if (view) {
+      seen.push_back(d.findChild<QLineEdit*>() ? "adoption" : "care");
+      testing::expect_drawn_as_qt(*view, seen.back());
+    }
+    return adopt_moka(d);
+  });
+  a.open_pet(nullptr);
+  set_modal_runner(previous);
+  settle();
+  EXPECT_EQ(seen, (std::vector<std::string>{"adoption", "care"}));
 }
 
 }  // namespace

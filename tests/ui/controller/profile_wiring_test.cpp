@@ -2,6 +2,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "../../support/drawn_by_qt.h"
+#include "core/play/pet.h"
 #include "fixture.h"
 #include "ui/kit/dialogs.h"
 #include "ui/play/avatar_view.h"
@@ -54,6 +56,30 @@ TEST_F(ProfileWiring, TheLauncherAndThePortraitOpenTheRealWindow) {
   EXPECT_FALSE(a.state->config.contains("avatar"));
   EXPECT_EQ(a.home->refreshes, before + 1);
   EXPECT_TRUE(a.window->findChildren<QDialog*>().isEmpty()) << "each window is gone once closed";
+}
+
+// The adopted cat sits in the preview's corner, drawn as Qt's painter alone would draw it.
+TEST_F(ProfileWiring, ThePreviewShowsTheCatInItsCorner) {
+  services.profile_dialog = default_services().profile_dialog;
+  KorvaneApp& a = make();
+  a.state->config["pet_release"] = "2000-01-01";
+  ASSERT_TRUE(pet::adopt(*a.state, "Moka", "gris"));
+  bool checked = false;
+  const auto previous = set_modal_runner([&](QDialog& d) {
+    d.show();
+    auto* view = d.findChild<AvatarView*>();
+    EXPECT_TRUE(view);
+    if (view) {
+      testing::expect_drawn_as_qt(*view, "profile preview");
+      checked = true;
+    }
+    button_named(d, QStringLiteral("Annuler"))->click();
+    return d.result();
+  });
+  a.open_profile();
+  set_modal_runner(previous);
+  settle();
+  EXPECT_TRUE(checked);
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "ui/controller/tools_wiring.h"
 
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+
 #include "fixture.h"
 #include "ui/dashboard/dashboard.h"
 #include "ui/kit/dialogs.h"
@@ -80,6 +84,57 @@ TEST_F(ToolsWiring, ToolWindowsOpenThroughTheLaunchers) {
   }
   set_modal_runner(std::move(previous));
   settle();
+}
+
+// The weekday names sit right above the first week, and the weeks fill the panel down to its
+// foot, at the window's own size and in a larger one, for months of four to six weeks.
+TEST_F(ToolsWiring, TheCalendarsWeeksFillItsPanel) {
+  plug();
+  KorvaneApp& a = make();
+  int looked = 0;
+  ModalRunner previous = set_modal_runner([&](QDialog& d) {
+    auto* grid = d.findChild<QGridLayout*>();
+    EXPECT_TRUE(grid);
+    if (!grid) return 0;
+    auto* next = [&]() -> QPushButton* {
+      for (QPushButton* b : d.findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("▶")) return b;
+      return nullptr;
+    }();
+    d.show();
+    for (const QSize size : {d.size(), QSize(900, 1000)}) {
+      d.resize(size);
+      for (int month = 0; month < 12; ++month) {
+        next->click();
+        settle();  // the new days show and take their places
+
+        const QRect panel = grid->parentWidget()->contentsRect();
+        int head_bottom = 0, head_spare = 0, first_top = INT_MAX, last_bottom = 0;
+        for (int i = 0; i < grid->count(); ++i) {
+          const QWidget* w = grid->itemAt(i)->widget();
+          if (qobject_cast<const QLabel*>(w)) {
+            head_bottom = std::max(head_bottom, w->geometry().bottom());
+            head_spare = std::max(head_spare, w->height() - w->sizeHint().height());
+          }
+          if (qobject_cast<const QPushButton*>(w)) {
+            first_top = std::min(first_top, w->geometry().top());
+            last_bottom = std::max(last_bottom, w->geometry().bottom());
+          }
+        }
+        const std::string at = std::to_string(size.height()) + " px, month " + std::to_string(month);
+        EXPECT_LE(head_spare, 2) << at;
+        EXPECT_LE(first_top - head_bottom, grid->verticalSpacing() + 1) << at;
+        EXPECT_GE(last_bottom, panel.bottom() - grid->contentsMargins().bottom() - 1) << at;
+        ++looked;
+      }
+    }
+    d.reject();
+    return 0;
+  });
+  a.open_calendar();
+  set_modal_runner(std::move(previous));
+  settle();
+  EXPECT_EQ(looked, 24);
 }
 
 }  // namespace

@@ -90,7 +90,9 @@ TEST_F(ManagerTest, WorksOnACopyAndReturnsItHoweverClosed) {
 TEST_F(ManagerTest, AddFilesWarnsOncePerUnreadableFile) {
   const QString bad = testing::write_bytes(dir("<faux>.png"), "rien");
   const QString c = picture("c.jpg", 20, 20, "jpeg");
-  QStringList choose = {a, bad, c};
+  const QByteArray whole = testing::detailed("jpeg");
+  const QString cut = testing::write_bytes(dir("coupee.jpg"), whole.left(whole.size() / 2));
+  QStringList choose = {a, bad, cut, c};
   const auto previous = set_files_chooser([&](QWidget*, const QString& caption, const QString& filter) {
     EXPECT_EQ(caption, "Choisir des images");
     EXPECT_TRUE(filter.startsWith("Images (*.png"));
@@ -102,13 +104,16 @@ TEST_F(ManagerTest, AddFilesWarnsOncePerUnreadableFile) {
     button(m, "📁 Ajouter des images")->click();
     EXPECT_EQ(m.renders, renders + 1);
     EXPECT_EQ(names(m), QStringList({"a.png", "c.jpg"}));
-    ASSERT_EQ(boxes.size(), 1u);
+    ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].title, "Erreur");
     EXPECT_TRUE(boxes[0].text.startsWith("Image illisible :\n<faux>.png\n"));
+    EXPECT_EQ(
+        boxes[1].text,
+        "Image illisible :\ncoupee.jpg\nImage incomplète : le fichier s'arrête avant la fin de l'image.");
     choose = {bad, dir("dossier.png")};
     QDir().mkpath(dir("dossier.png"));
     m.add_files();
-    EXPECT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes.size(), 4u);
     EXPECT_EQ(m.renders, renders + 1);
     for (const QString& p : m.paths) EXPECT_TRUE(p.startsWith(QDir(app.images_dir).absolutePath()));
   };

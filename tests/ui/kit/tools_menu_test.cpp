@@ -140,6 +140,7 @@ TEST_F(Tools, TopLevelEntriesInOrderBeforeTheOpeningDays) {
                                                       "🖥️  Affichage >",
                                                       "🐱  Mon chat — arrive le 15 décembre ✨",
                                                       "🩺  Mon profil (avatar)…",
+                                                      "🔌  Connexion…",
                                                       "🎀  Ma petite compagne >",
                                                       "☕  Pause >",
                                                       "🎵  Musique >",

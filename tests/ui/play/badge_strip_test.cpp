@@ -180,5 +180,16 @@ TEST_F(Strip, AnnounceNamesTheLastBadgeAndCountsTheOthers) {
   EXPECT_TRUE(sounds.empty());
 }
 
+// Drawn once and then laid as a picture, the strip still shows a new streak after its refresh.
+TEST_F(Strip, ARefreshedStripShowsItsNewState) {
+  BadgeStrip s(host);
+  const QImage before = s.grab().toImage();
+  EXPECT_EQ(s.grab().toImage(), before);
+  reviewed(-2, 0);
+  EXPECT_EQ(s.grab().toImage(), before) << "nothing is read again until the owner refreshes";
+  s.refresh();
+  EXPECT_NE(s.grab().toImage(), before);
+}
+
 }  // namespace
 }  // namespace korvane::testing

@@ -316,6 +316,18 @@ TEST_F(FriendsWindows, AddWindowShowsTheCodeListsNeighboursAndLinks) {
     })) << labels_in(d.findChild<QWidget*>("near_box")).join("|").toStdString();
     shoot(d, "ajouter_un_ami");
 
+    // A crowded network: a screenful of rows, the others counted.
+    const std::vector<LanPeer> one = finder_log->peers;
+    for (int i = 0; i < 500; ++i)
+      finder_log->peers.push_back(
+          {"Voisin " + std::to_string(1000 + i), "", "", std::to_string(100000 + i), 0});
+    ASSERT_TRUE(until([&] { return text_of(d, "near_hint").startsWith("… et "); }));
+    EXPECT_TRUE(until([&] { return labels_in(d.findChild<QWidget*>("near_box")).size() == 8; }))
+        << labels_in(d.findChild<QWidget*>("near_box")).size();
+    EXPECT_EQ(text_of(d, "near_hint"), "… et 493 autres à proximité : ajoutez-les par leur code.");
+    finder_log->peers = one;
+    ASSERT_TRUE(until([&] { return text_of(d, "near_hint").isEmpty(); }));
+
     auto* entry = d.findChild<QLineEdit*>("entry");
     entry->setText("482 913");
     QTest::keyClick(entry, Qt::Key_Return);
