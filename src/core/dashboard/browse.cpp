@@ -5,6 +5,7 @@
 #include "core/state/folder_keys.h"
 #include "core/state/module_tree.h"
 #include "core/storage/constants.h"
+#include "core/text/french.h"
 #include "core/text/summaries.h"
 #include "core/text/values.h"
 
@@ -24,10 +25,6 @@ std::vector<std::string> stored_off(const AppState& st, std::string_view kind) {
   for (const Json& item : list)
     if (item.is_string()) out.push_back(item.get<std::string>());
   return out;
-}
-
-QString plural(long long n, const QString& word) {
-  return QString::number(n) + QLatin1Char(' ') + word + (n > 1 ? QStringLiteral("s") : QString());
 }
 
 bool is_new(const Fiche& card) {
@@ -207,9 +204,8 @@ HeaderFigures header_figures(const AppState& st, const std::optional<std::string
                                            QStringLiteral("; font-weight:600'>") + QString::number(due) +
                                            QStringLiteral(" à réviser</span>")
                                      : QStringLiteral("0 à réviser");
-  const QString line = plural(static_cast<long long>(pairs.size()), QStringLiteral("fiche")) +
-                       summaries::LABEL_JOINER + due_piece + summaries::LABEL_JOINER +
-                       plural(fresh, QStringLiteral("nouvelle"));
+  const QString line = fr::count(static_cast<long long>(pairs.size()), u"fiche") + summaries::LABEL_JOINER +
+                       due_piece + summaries::LABEL_JOINER + fr::count(fresh, u"nouvelle");
   return {line, due >= 1 ? button + QStringLiteral("  (") + QString::number(due) + QLatin1Char(')') : button};
 }
 
@@ -261,7 +257,7 @@ ToastText srs_toast(bool off, int days, int per_day) {
             3000};
   if (days != 0)
     return {QStringLiteral("▶️ Remis en révision · fiches dues étalées sur ") +
-                QString::number(days) + QStringLiteral(" jours (") + QString::number(per_day) +
+                fr::count(days, u"jour") + QStringLiteral(" (") + fr::number(per_day) +
                 QStringLiteral(" max. par jour)"),
             3500};
   return {QStringLiteral("▶️ Remis en révision FSRS"), 2200};

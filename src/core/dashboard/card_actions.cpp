@@ -7,6 +7,7 @@
 #include "core/dashboard/constants.h"
 #include "core/state/module_tree.h"
 #include "core/storage/occlusion.h"
+#include "core/text/french.h"
 #include "core/text/values.h"
 
 namespace korvane::card_actions {
@@ -120,13 +121,16 @@ SendResult move_cards(ModuleCollection& data, const std::vector<Picked>& rows, c
 QString send_toast(size_t n, bool move, const std::string& target) {
   QString name = QString::fromStdString(target);
   name.replace(QString::fromUtf8(SEP.data(), static_cast<int>(SEP.size())), QStringLiteral(" › "));
-  return QStringLiteral("✅ ") + QString::number(n) + QStringLiteral(" fiche(s) ") +
-         (move ? QStringLiteral("déplacée(s)") : QStringLiteral("copiée(s)")) + QStringLiteral(" vers « ") +
-         name + QStringLiteral(" »");
+  const auto count = static_cast<long long>(n);
+  return QStringLiteral("✅ ") +
+         (move ? fr::count(count, u"fiche déplacée", u"fiches déplacées")
+               : fr::count(count, u"fiche copiée", u"fiches copiées")) +
+         QStringLiteral(" vers « ") + name + QStringLiteral(" »");
 }
 
 QString delete_toast(size_t n) {
-  return QStringLiteral("🗑  ") + QString::number(n) + QStringLiteral(" fiche(s) supprimée(s)");
+  return QStringLiteral("🗑  ") +
+         fr::count(static_cast<long long>(n), u"fiche supprimée", u"fiches supprimées");
 }
 
 bool star_target(const std::vector<Picked>& rows) {
@@ -147,10 +151,11 @@ size_t set_stars(const std::vector<Picked>& rows, bool on) {
 }
 
 QString star_toast(size_t n, bool starred_now) {
-  const QString s = n > 1 ? QStringLiteral("s") : QString();
-  return QStringLiteral("⭐  ") + QString::number(n) + QStringLiteral(" fiche") + s + QStringLiteral(" ") +
-         (starred_now ? QStringLiteral("ajoutée") : QStringLiteral("retirée")) + s + QStringLiteral(" ") +
-         (starred_now ? QStringLiteral("aux") : QStringLiteral("des")) + QStringLiteral(" favoris");
+  const auto count = static_cast<long long>(n);
+  return QStringLiteral("⭐  ") +
+         (starred_now ? fr::count(count, u"fiche ajoutée", u"fiches ajoutées")
+                      : fr::count(count, u"fiche retirée", u"fiches retirées")) +
+         (starred_now ? QStringLiteral(" aux") : QStringLiteral(" des")) + QStringLiteral(" favoris");
 }
 
 std::vector<QString> ordered_kinds(const std::vector<QString>& present) {

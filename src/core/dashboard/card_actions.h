@@ -52,7 +52,7 @@ void copy_cards(ModuleCollection& data, const std::vector<Picked>& rows, const s
 // already there keep their place. Nothing changes when every card is already there.
 SendResult move_cards(ModuleCollection& data, const std::vector<Picked>& rows, const std::string& target);
 
-// "✅ 3 fiche(s) copiée(s) vers « Anatomie › Cœur »".
+// "✅ 3 fiches copiées vers « Anatomie › Cœur »", "✅ 1 fiche déplacée vers « A »".
 QString send_toast(size_t n, bool move, const std::string& target);
 QString delete_toast(size_t n);
 

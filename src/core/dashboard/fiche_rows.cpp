@@ -4,6 +4,7 @@
 
 #include "core/state/module_tree.h"
 #include "core/text/codepoints.h"
+#include "core/text/french.h"
 #include "core/text/summaries.h"
 #include "core/text/values.h"
 
@@ -38,11 +39,11 @@ FicheRowRef make_fiche_row(const FicheRef& fiche, const RowPlace& place, bool in
 FooterState footer_state(long long n, long long total) {
   FooterState s;
   if (n > 0) {
-    s.count_text = QString::number(n) + QStringLiteral(" / ") + QString::number(total) +
-                   QStringLiteral(" sélectionnée") + (n > 1 ? QStringLiteral("s") : QString());
+    s.count_text = fr::number(n) + QStringLiteral(" / ") + fr::number(total) +
+                   fr::agree(n, u" sélectionnée", u" sélectionnées");
   } else {
-    s.count_text = QString::number(total) +
-                   QStringLiteral(" fiche(s) · glissez sur les cases ☐ pour en cocher plusieurs");
+    s.count_text =
+        fr::count(total, u"fiche") + QStringLiteral(" · glissez sur les cases ☐ pour en cocher plusieurs");
   }
   s.single_visible = n == 1;
   s.other_visible = n > 0;

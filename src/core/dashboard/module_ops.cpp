@@ -6,6 +6,7 @@
 #include "core/state/folder_keys.h"
 #include "core/state/module_tree.h"
 #include "core/storage/constants.h"
+#include "core/text/french.h"
 #include "core/text/values.h"
 
 namespace korvane {
@@ -133,9 +134,10 @@ QString delete_question(const AppState& st, std::string_view name) {
   long long total = 0;
   for (const std::string& m : doomed)
     if (const FicheListRef& list = st.data.get(m)) total += static_cast<long long>(list->size());
-  return QStringLiteral("Supprimer '") + q + QStringLiteral("' ET ses ") +
-         QString::number(doomed.size() - 1) + QStringLiteral(" sous-module(s) (") + QString::number(total) +
-         QStringLiteral(" fiches au total) ?");
+  const auto subs = static_cast<long long>(doomed.size() - 1);
+  return QStringLiteral("Supprimer '") + q + QStringLiteral("' ET ") + fr::agree(subs, u"son ", u"ses ") +
+         fr::count(subs, u"sous-module") + QStringLiteral(" (") + fr::count(total, u"fiche") +
+         QStringLiteral(" au total) ?");
 }
 
 ModuleChange delete_module_tree(AppState& st, std::string_view name, QObject* parent) {

@@ -1,5 +1,7 @@
 #include "core/dashboard/tools_texts.h"
 
+#include "core/text/french.h"
+
 namespace korvane::tools_texts {
 
 QString cours_entry(bool released, const QString& release_label) {
@@ -15,8 +17,7 @@ QString pet_entry(bool released, const QString& release_label) {
 QString minijeu_entry(bool pet_released, int tokens) {
   if (!pet_released) return QStringLiteral("🐱  Jeu du chat — arrive avec Mon chat ✨");
   if (tokens <= 0) return QStringLiteral("🐱  Jeu du chat");
-  return QStringLiteral("🐱  Jeu du chat  (") + QString::number(tokens) + QStringLiteral(" partie") +
-         (tokens > 1 ? QStringLiteral("s") : QString()) + QStringLiteral(")");
+  return QStringLiteral("🐱  Jeu du chat  (") + fr::count(tokens, u"partie") + QStringLiteral(")");
 }
 
 }  // namespace korvane::tools_texts

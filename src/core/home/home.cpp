@@ -7,6 +7,7 @@
 #include "core/state/in_parallel.h"
 #include "core/state/module_tree.h"
 #include "core/storage/constants.h"
+#include "core/text/french.h"
 #include "core/text/values.h"
 
 namespace korvane::home {
@@ -20,10 +21,6 @@ namespace {
 QString day_month(const QDate& d) {
   return QString::fromUtf8(DAYS[d.dayOfWeek() - 1]) + ' ' + QString::number(d.day()) + ' ' +
          QString::fromUtf8(MONTHS[d.month() - 1]);
-}
-
-QString count_of(long long n, const char* word) {
-  return QString::number(n) + ' ' + QString::fromUtf8(word) + QString::fromUtf8(plural(n));
 }
 
 }  // namespace
@@ -89,12 +86,12 @@ QString date_line(const QDate& d, int done) {
   QString day = day_month(d).toLower();
   day[0] = day[0].toUpper();
   if (done == 0) return day;
-  return day + QStringLiteral("  ·  ") + count_of(done, "fiche") + QStringLiteral(" révisée") +
-         QString::fromUtf8(plural(done)) + QStringLiteral(" aujourd'hui");
+  return day + QStringLiteral("  ·  ") + fr::count(done, u"fiche révisée", u"fiches révisées") +
+         QStringLiteral(" aujourd'hui");
 }
 
 QString streak_text(int streak) {
-  return count_of(streak, "jour") + QStringLiteral(" d'affilée");
+  return fr::count(streak, u"jour d'affilée", u"jours d'affilée");
 }
 
 QString gel_text(int gels) {
@@ -102,8 +99,8 @@ QString gel_text(int gels) {
 }
 
 QString freeze_toast(int used) {
-  return QStringLiteral("❄️  ") + count_of(used, "gel") +
-         QStringLiteral(" de série utilisé : votre série continue !");
+  return QStringLiteral("❄️  ") + fr::count(used, u"gel de série utilisé", u"gels de série utilisés") +
+         QStringLiteral(" : votre série continue !");
 }
 
 Forecast forecast(const AppState& st, const QDate& today_date, const NameSet& excluded) {
@@ -129,7 +126,7 @@ Dues ordered_dues(Dues dues) {
 
 QString today_title(long long total_due) {
   if (total_due == 0) return QStringLiteral("Aujourd'hui");
-  return QStringLiteral("Aujourd'hui  ·  ") + count_of(total_due, "fiche") + QStringLiteral(" à réviser");
+  return QStringLiteral("Aujourd'hui  ·  ") + fr::count(total_due, u"fiche") + QStringLiteral(" à réviser");
 }
 
 bool has_own_cards(const AppState& st) {
@@ -166,8 +163,7 @@ QString path_tip(const std::string& module) {
 // ---------------------------------------------------------------- the continue card
 
 FicheList srs_pool(const AppState& st, const std::string& module) {
-  FicheListRef own = cards_of(st.fiches(module));
-  return !own->empty() ? *own : st.fiches_tree(module);
+  return st.review_pool(module);
 }
 
 FicheList srs_due(const AppState& st, const std::string& module) {
@@ -208,7 +204,7 @@ QString exam_title(const Exam& exam, int jours) {
 
 QString exam_hint(int par_jour) {
   if (par_jour == 0) return QStringLiteral("Tout est retenu : continuez vos révisions du jour");
-  return QStringLiteral("≈ ") + count_of(par_jour, "fiche") +
+  return QStringLiteral("≈ ") + fr::count(par_jour, u"fiche") +
          QStringLiteral(" par jour pour être prêt le jour J");
 }
 

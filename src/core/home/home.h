@@ -27,11 +27,6 @@ QString greeting(int hour, const QString& name = QStringLiteral("Docteur"));
 // "Lundi 3 mars", then "  ·  12 fiches révisées aujourd'hui" when something was reviewed.
 QString date_line(const QDate& d, int done);
 
-// French plural of a count: the "s" only above 1.
-inline const char* plural(long long n) {
-  return n > 1 ? "s" : "";
-}
-
 QString streak_text(int streak);
 QString gel_text(int gels);
 QString freeze_toast(int used);

@@ -35,15 +35,6 @@ bool is_key(std::string_view key) {
                      [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; });
 }
 
-// A catalogue key that has a file of its own (a playlist has none).
-bool is_piece(std::string_view key) {
-  if (PLAYLISTS.count(std::string(key))) return false;
-  for (const auto* group : {&TRACKS, &ZEN, &GROOVE})
-    for (const auto& [k, label] : *group)
-      if (k == key) return true;
-  return false;
-}
-
 bool is_file(const std::string& file) {
   std::error_code ec;
   return !file.empty() && std::filesystem::is_regular_file(file, ec);
@@ -75,7 +66,9 @@ std::vector<std::string> items(std::string_view track, const std::string& dir) {
     candidates = {std::string(track)};
   std::vector<std::string> out;
   for (const auto& key : candidates)
-    if (is_piece(key) && is_file(path(key, dir))) out.push_back(key);
+    // Any key with its file counts, shipped in the catalogue or added beside it; path gives
+    // nothing for a text that is not a key, so nothing outside the music folder is played.
+    if (is_file(path(key, dir))) out.push_back(key);
   return out;
 }
 

@@ -46,7 +46,7 @@ const std::string& MUSIC_DIR();
 // setting can point outside the music folder.
 std::string path(std::string_view track, const std::string& dir = MUSIC_DIR());
 // The pieces to play for an entry, in order: the playlist's members or the key alone, keeping
-// the catalogue pieces whose file is there now. Keys outside the catalogue give nothing.
+// the keys whose file is there now, in the catalogue or not.
 std::vector<std::string> items(std::string_view track, const std::string& dir = MUSIC_DIR());
 bool exists(std::string_view track, const std::string& dir = MUSIC_DIR());
 // Whether music can be offered at all: a sound player exists and one catalogue entry is shipped.

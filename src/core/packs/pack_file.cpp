@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 #include <limits>
 #include <set>
 #include <unordered_map>
@@ -13,6 +12,7 @@
 #include "core/storage/constants.h"
 #include "core/storage/json_format.h"
 #include "core/storage/signature.h"
+#include "core/text/french.h"
 
 namespace korvane::packs {
 namespace {
@@ -376,10 +376,7 @@ std::string read_listed(const PackReader& reader, const Json& manifest, std::str
 }
 
 std::string grouped_digits(std::int64_t n) {
-  std::string digits = std::to_string(n);
-  for (size_t at = digits.size(); at > 3 && std::isdigit((unsigned char)digits[at - 4]); at -= 3)
-    digits.insert(at - 3, " ");
-  return digits;
+  return fr::number(n).toStdString();
 }
 
 Json read_pack_json(std::string_view bytes, const PackBounds& bounds) {

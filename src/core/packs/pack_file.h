@@ -84,7 +84,8 @@ Json verified_manifest(const PackReader& reader, const std::string& key_b64);
 std::string read_listed(const PackReader& reader, const Json& manifest, std::string_view name,
                         std::int64_t cap);
 
-// A count as the refusals write it, its digits in groups of three: "200 000".
+// A count as the refusals write it, its digits in groups of three as every count of the program
+// ("200 000", a narrow no-break space between the groups).
 std::string grouped_digits(std::int64_t n);
 
 struct PackBounds {

@@ -9,6 +9,7 @@
 #include "core/play/avatar.h"
 #include "core/random/mt19937.h"
 #include "core/state/state.h"
+#include "core/text/french.h"
 #include "core/text/settings.h"
 
 namespace korvane::chibi {
@@ -22,10 +23,6 @@ const QString PLACEHOLDER = QStringLiteral("{p}");
 // The hour is a night hour: from 23:00 to 04:59.
 bool night(int h) {
   return h >= 23 || h < 5;
-}
-
-QString plural(long long n) {
-  return n > 1 ? QStringLiteral("s") : QString();
 }
 
 }  // namespace
@@ -111,12 +108,12 @@ QString greeting_for(int h, std::optional<long long> due, int streak, const QStr
   if (!due)
     tail = QStringLiteral("Prête pour réviser ? 🌸");
   else if (*due > 0)
-    tail = QString::number(*due) + QStringLiteral(" fiche") + plural(*due) +
-           QStringLiteral(" aujourd'hui : on y va ensemble ? 🌸");
+    tail = fr::count(*due, u"fiche") + QStringLiteral(" aujourd'hui : on y va ensemble ? 🌸");
   else
     tail = QStringLiteral("Tout est révisé, bravo ! 🎉");
   if (streak >= 3 && draw() < 0.5)
-    tail = QString::number(streak) + QStringLiteral(" jours d'affilée, quelle régularité ! 🔥");
+    tail =
+        fr::count(streak, u"jour d'affilée", u"jours d'affilée") + QStringLiteral(", quelle régularité ! 🔥");
   return fmt(hello + QStringLiteral(" {p} ! ") + tail, first);
 }
 
@@ -163,7 +160,7 @@ double position_fraction(int pos, int free_travel) {
 }
 
 QString praise(int n, const QString& first, const Draw& draw) {
-  const QString cards = QString::number(n) + QStringLiteral(" fiche") + plural(n);
+  const QString cards = fr::count(n, u"fiche");
   QString text;
   switch (below(draw, 3)) {
     case 0:

@@ -1,5 +1,7 @@
 #include "core/play/pet_texts.h"
 
+#include "core/text/french.h"
+
 namespace korvane::pet {
 
 PetLook preview_look(const std::string& coat, std::set<std::string> acc) {
@@ -8,9 +10,10 @@ PetLook preview_look(const std::string& coat, std::set<std::string> acc) {
 
 std::string teaser_croq_line(int n, bool full) {
   if (n == 0) return "🍪  Révisez dès maintenant : chaque fiche notée met des croquettes de côté pour lui.";
-  const char* s = n > 1 ? "s" : "";
-  std::string line = "🍪  Vous avez déjà " + std::to_string(n) + " croquette" + s + " mise" + s +
-                     " de côté : elles l'attendent.";
+  std::string line =
+      QString(QStringLiteral("🍪  Vous avez déjà ") + fr::count(n, u"croquette mise", u"croquettes mises") +
+              QStringLiteral(" de côté : ") + fr::agree(n, u"elle l'attend.", u"elles l'attendent."))
+          .toStdString();
   if (full) line += " (Réserve pleine : " + std::to_string(CAP) + " au plus.)";
   return line;
 }
@@ -18,10 +21,7 @@ std::string teaser_croq_line(int n, bool full) {
 namespace {
 
 QString num(int n) {
-  return QString::number(n);
-}
-const char* plural(int n) {
-  return n > 1 ? "s" : "";
+  return fr::number(n);
 }
 
 }  // namespace
@@ -35,15 +35,16 @@ QString growth_line(const std::string& stage_label, int fed_days,
                     const std::optional<std::pair<int, std::string>>& next) {
   const QString label = QString::fromStdString(stage_label);
   QString line = label.left(1).toUpper() + label.mid(1).toLower() + QStringLiteral(" · nourri ") +
-                 num(fed_days) + " jour" + plural(fed_days);
+                 fr::count(fed_days, u"jour");
   if (next)
-    line += QStringLiteral(" · ") + QString::fromStdString(next->second) + " dans " + num(next->first) +
-            " jour" + plural(next->first) + " nourri";
+    line += QStringLiteral(" · ") + QString::fromStdString(next->second) + " dans " +
+            fr::count(next->first, u"jour") + " nourri";
   return line;
 }
 
 QString croq_line(int n, bool full) {
-  QString line = QStringLiteral("🍖  ") + num(n) + " / " + num(CAP) + " croquette" + plural(n);
+  QString line =
+      QStringLiteral("🍖  ") + num(n) + " / " + num(CAP) + fr::agree(n, u" croquette", u" croquettes");
   if (full) line += QStringLiteral("  ·  🥣 gamelle pleine");
   return line;
 }
@@ -96,8 +97,8 @@ QString already_fed_toast(const QString& name) {
 }
 
 QString missing_toast(int missing, int fiches, bool bonus_open) {
-  QString text = QStringLiteral("Il manque ") + num(missing) + " croquette" + plural(missing) +
-                 QStringLiteral(" : révisez encore ") + num(fiches) + " fiches";
+  QString text = QStringLiteral("Il manque ") + fr::count(missing, u"croquette") +
+                 QStringLiteral(" : révisez encore ") + fr::count(fiches, u"fiche");
   if (bonus_open)
     text += QStringLiteral(", ou finissez toutes les fiches du jour (+") + num(DAILY_BONUS) + ")";
   return text + QStringLiteral(" !");

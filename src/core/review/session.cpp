@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <unordered_set>
 
 #include "core/state/module_tree.h"
 #include "core/storage/constants.h"
@@ -253,6 +254,12 @@ bool ReviewSession::undo(NoticeParent parent) {
   answered = false;
   load = nullptr;
   return true;
+}
+
+int ReviewSession::cards_graded() const {
+  std::unordered_set<const Fiche*> cards;
+  for (const UndoEntry& step : undo_steps) cards.insert(step.card.get());
+  return static_cast<int>(cards.size());
 }
 
 void ReviewSession::keep_alive(const FicheIds& alive) {

@@ -90,6 +90,9 @@ class ReviewSession {
   // follows the cards before it.
   void keep_alive(const FicheIds& alive);
   void forget_undo(const FicheRef& fiche);
+  // The cards graded in the session, each once however often it came back; undone grades leave
+  // their card out again.
+  int cards_graded() const;
   // Ends the session; false when it had ended already.
   bool finish();
   // The load of today in the module holding the card, counted over the whole module; none when it

@@ -75,6 +75,8 @@ struct SchedulerSettings {
   int64_t new_import_per_day = 30;
 
   bool sm2() const { return srs_algo == "sm2"; }
+  // The scheduler's name as the student reads it.
+  const char* name() const { return sm2() ? "SM-2" : "FSRS"; }
   // The map of the eleven keys, in the order of DEFAULTS.
   Json to_json() const;
   bool operator==(const SchedulerSettings&) const = default;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/storage/legacy_sm2.h"
+#include "core/text/french.h"
 #include "core/text/values.h"
 
 namespace korvane::srs_windows {
@@ -59,10 +60,6 @@ QString duration_text(double seconds) {
   const long long secs = std::isfinite(seconds) ? static_cast<long long>(std::trunc(seconds)) : 0;
   if (secs >= 60) return QString::number(secs / 60) + " min " + two_digits(secs % 60) + " s";
   return QString::number(secs) + " s";
-}
-
-QString plural(long long n, const QString& word) {
-  return QString::number(n) + " " + word + (n > 1 ? "s" : "");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -141,8 +138,7 @@ QString retention_help(int percent) {
 
 QString ahead_count_text(long long n, const QDate& limit) {
   if (n < 1) return QStringLiteral("Aucune fiche prévue sur cette période : allongez la durée.");
-  const QString s = n > 1 ? "s" : "";
-  return QString::number(n) + " fiche" + s + " prévue" + s + " d'ici le " + two_digits(limit.day()) + "/" +
+  return fr::count(n, u"fiche prévue", u"fiches prévues") + " d'ici le " + two_digits(limit.day()) + "/" +
          two_digits(limit.month());
 }
 
@@ -194,19 +190,13 @@ QDate heat_start(const QDate& today, int weeks) {
 }
 
 QString french_date(const QDate& day) {
-  static const char* const WEEKDAYS[] = {"lundi",    "mardi",  "mercredi", "jeudi",
-                                         "vendredi", "samedi", "dimanche"};
-  static const char* const MONTHS[] = {"janvier", "février", "mars",      "avril",   "mai",      "juin",
-                                       "juillet", "août",    "septembre", "octobre", "novembre", "décembre"};
-  return QString::fromUtf8(WEEKDAYS[day.dayOfWeek() - 1]) + " " + QString::number(day.day()) + " " +
-         QString::fromUtf8(MONTHS[day.month() - 1]) + " " + QString::number(day.year());
+  return fr::date(day);
 }
 
 QString heat_tooltip(const QDate& day, long long n) {
   const QString date = french_date(day);
-  const QString s = n > 1 ? "s" : "";
-  return date.left(1).toUpper() + date.mid(1).toLower() + "\n" + QString::number(n) + " fiche" + s +
-         " révisée" + s;
+  return date.left(1).toUpper() + date.mid(1).toLower() + "\n" +
+         fr::count(n, u"fiche révisée", u"fiches révisées");
 }
 
 }  // namespace korvane::srs_windows

@@ -28,9 +28,6 @@ int success_rate(long long ok, long long total);
 // The summary's time: seconds cut toward zero, "59 s" below a minute, else "62 min 05 s".
 QString duration_text(double seconds);
 
-// "1 fiche" / "2 fiches": the word takes its "s" only above 1.
-QString plural(long long n, const QString& word);
-
 // ---------------------------------------------------------------------------------------------
 // Review settings
 

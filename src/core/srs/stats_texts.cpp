@@ -5,15 +5,12 @@
 #include <numeric>
 
 #include "core/storage/legacy_sm2.h"
+#include "core/text/french.h"
 #include "core/text/values.h"
 
 namespace korvane::stats_texts {
 
 namespace {
-
-QString plural(int64_t n) {
-  return n > 1 ? QStringLiteral("s") : QString();
-}
 
 QString num(int64_t n) {
   return QString::number(n);
@@ -43,17 +40,13 @@ QString pct(const srs_stats::Pass& p) {
 }
 
 QString french_date(const QDate& d) {
-  static const char* const DAYS[] = {"lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi", "dimanche"};
-  static const char* const MONTHS[] = {"janvier", "février", "mars",      "avril",   "mai",      "juin",
-                                       "juillet", "août",    "septembre", "octobre", "novembre", "décembre"};
-  return QString::fromUtf8(DAYS[d.dayOfWeek() - 1]) + ' ' + num(d.day()) + ' ' +
-         QString::fromUtf8(MONTHS[d.month() - 1]) + ' ' + num(d.year());
+  return fr::date(d);
 }
 
 QString retention_tile_sub(int64_t tot30, double target) {
   if (tot30 == 0) return QStringLiteral("pas encore de données");
-  return QStringLiteral("objectif ") + fixed(target * 100, 0) + QStringLiteral(" % · ") + num(tot30) +
-         QStringLiteral(" révision") + plural(tot30);
+  return QStringLiteral("objectif ") + fixed(target * 100, 0) + QStringLiteral(" % · ") +
+         fr::count(tot30, u"révision");
 }
 
 QString memory_tile_value(const std::optional<double>& mean) {
@@ -63,8 +56,7 @@ QString memory_tile_value(const std::optional<double>& mean) {
 
 QString memory_tile_sub(int64_t n_mem) {
   if (n_mem == 0) return QStringLiteral("aucune fiche FSRS");
-  return QStringLiteral("moyenne de ") + num(n_mem) + QStringLiteral(" fiche") + plural(n_mem) +
-         QStringLiteral(" apprise") + plural(n_mem);
+  return QStringLiteral("moyenne de ") + fr::count(n_mem, u"fiche apprise", u"fiches apprises");
 }
 
 QString week_tile_sub(const std::vector<int64_t>& days) {
@@ -107,8 +99,8 @@ std::optional<QString> memory_line(const std::optional<double>& median, const st
 }
 
 QString count_line(int64_t n_rev, int64_t need) {
-  return num(n_rev) + QStringLiteral(" révision") + plural(n_rev) + QStringLiteral(" utilisable") +
-         plural(n_rev) + QStringLiteral(" (minimum ") + num(need) +
+  return fr::count(n_rev, u"révision utilisable", u"révisions utilisables") + QStringLiteral(" (minimum ") +
+         fr::number(need) +
          QStringLiteral(") : fiches suivies depuis leur toute première révision, revues un autre jour.");
 }
 
@@ -137,7 +129,7 @@ QString day_label(int i) {
 QString day_tooltip(const QDate& today, int i, int64_t n) {
   QString date = french_date(today.addDays(i));
   if (!date.isEmpty()) date[0] = date[0].toUpper();
-  return date + '\n' + num(n) + QStringLiteral(" fiche") + plural(n) + QStringLiteral(" à réviser") +
+  return date + '\n' + fr::count(n, u"fiche") + QStringLiteral(" à réviser") +
          (i == 0 ? QStringLiteral(" (retards compris)") : QString());
 }
 

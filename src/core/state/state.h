@@ -278,6 +278,9 @@ class AppState : public QObject {
   // How many of the pairs at `picked` due_fiches would give, from their marks.
   size_t count_due(const std::vector<ModuleCard>& pairs, const std::vector<DueMark>& marks,
                    const std::vector<size_t>& picked, std::string_view today = {}) const;
+  // The cards a review of `module` draws from: its own, or its sub-modules' when it holds none.
+  // Every way into a session (today's review, studying ahead) takes this one pool.
+  FicheList review_pool(std::string_view module) const;
   FicheList due_in(const FicheList& fiches, std::string_view module, std::string_view today = {}) const;
   // due_in over fiches_tree(module), without gathering the tree first.
   FicheList due_in_tree(std::string_view module, std::string_view today = {}) const;

@@ -266,6 +266,11 @@ size_t AppState::count_due(const std::vector<ModuleCard>& pairs, const std::vect
   return due;
 }
 
+FicheList AppState::review_pool(std::string_view module) const {
+  FicheListRef own = cards_of(fiches(module));
+  return !own->empty() ? *own : fiches_tree(module);
+}
+
 namespace {
 
 // Whether a card is due on `day` as a card of a module that is in review: not due, due, or due as
@@ -425,8 +430,8 @@ FicheList AppState::ahead_fiches(std::string_view module, int days, std::string_
   std::vector<ModuleCard> pairs;
   if (module == FAV_KEY) {
     pairs = favorites();
-  } else if (FicheListRef list = data.get(module)) {
-    for (const auto& card : *list) pairs.emplace_back(std::string(module), card);
+  } else if (data.contains(module)) {
+    pairs = judged_with(review_pool(module), module);
   }
   std::vector<ModuleCard> kept;
   for (const auto& pair : pairs)

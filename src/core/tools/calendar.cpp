@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/state/state.h"
+#include "core/text/french.h"
 #include "core/text/values.h"
 
 namespace korvane {
@@ -207,13 +208,12 @@ std::string day_cell_text(int day, int count) {
 }
 
 std::string day_click_text(const std::string& key, int count) {
-  std::string text = "Date sélectionnée : " + key;
-  if (count > 0) {
-    text += '\n';
-    text += std::to_string(count);
-    text += " carte(s) à réviser ce jour-là";
-  }
-  return text;
+  // The day as a French sentence writes it; a key that is no date is shown as it stands.
+  const QDate day = QDate::fromString(QString::fromStdString(key), Qt::ISODate);
+  QString text =
+      QStringLiteral("Date sélectionnée : ") + (day.isValid() ? fr::date(day) : QString::fromStdString(key));
+  if (count > 0) text += u'\n' + fr::count(count, u"carte") + QStringLiteral(" à réviser ce jour-là");
+  return text.toStdString();
 }
 
 }  // namespace korvane

@@ -35,6 +35,10 @@ PageBackground* make_sky(KorvaneApp& app, QWidget* parent) {
 
 }  // namespace
 
+std::string plates_dir() {
+  return APP_DIR() + "/fonds/anatomie";
+}
+
 PageBackground* make_backdrop(KorvaneApp& app, QWidget* parent) {
   const std::string key = backdrops::current(app.state->config);
   if (key == "ciel") return make_sky(app, parent);
@@ -44,7 +48,7 @@ PageBackground* make_backdrop(KorvaneApp& app, QWidget* parent) {
   BackdropEnv env;
   env.eco = [&app] { return settings::SKY_MODE.read(app.state->config) == "eco"; };
   env.animations = [&app] { return settings::ANIMATIONS.read(app.state->config); };
-  env.plates_dir = APP_DIR() + "/fonds/anatomie";
+  env.plates_dir = plates_dir();
   return new Backdrop(std::move(env), std::move(look), key, parent);
 }
 

@@ -3,6 +3,8 @@
 // The one maker of page backgrounds: the animated sky for "ciel" (and any unknown choice), else the
 // quieter background of the chosen kind, built over the controller's settings and theme.
 
+#include <string>
+
 class QWidget;
 
 namespace korvane {
@@ -12,6 +14,9 @@ class PageBackground;
 namespace amis {
 struct FriendVisit;
 }
+
+// Where the anatomy plates are looked for: the program folder's "fonds/anatomie".
+std::string plates_dir();
 
 // A new background, child of parent; neither shown, sized nor lowered.
 PageBackground* make_backdrop(KorvaneApp& app, QWidget* parent);

@@ -21,11 +21,12 @@ void chibi_pause_main(KorvaneApp& app, bool paused) {
 }
 
 void chibi_after_review(KorvaneApp& app, QDialog* win) {
-  int n = 0;
-  // Only a spaced-repetition window keeps grades; a browse window praises nothing.
-  if (auto* srs = qobject_cast<SrsWindow*>(win))
-    for (const auto& [grade, count] : srs->_counts.items())
-      if (count.is_number()) n += count.get<int>();
+  // Only a spaced-repetition window grades; a browse window praises nothing. The praise counts
+  // cards, so a card graded again after its timed return counts once.
+  const int n = [&] {
+    auto* srs = qobject_cast<SrsWindow*>(win);
+    return srs ? srs->session.cards_graded() : 0;
+  }();
   chibi::after_review(chibi_home(app), n);
 }
 

@@ -14,6 +14,7 @@
 #include <QStyle>
 #include <QTimer>
 
+#include "art/backdrop/plates.h"
 #include "core/music/catalogue.h"
 #include "core/packs/library.h"
 #include "core/state/module_tree.h"
@@ -23,6 +24,7 @@
 #include "core/theme/backdrops.h"
 #include "core/theme/palettes.h"
 #include "ui/cards/card_windows.h"
+#include "ui/controller/backdrop_wiring.h"
 #include "ui/controller/drawing_wiring.h"
 #include "ui/controller/images_wiring.h"
 #include "ui/controller/mainwindow.h"
@@ -37,6 +39,7 @@
 #include "ui/kit/anim.h"
 #include "ui/kit/applink.h"
 #include "ui/kit/theme.h"
+#include "ui/kit/wheel_guard.h"
 #include "ui/kit/widgets.h"
 #include "ui/review/qcm_view.h"
 
@@ -243,6 +246,7 @@ KorvaneApp::KorvaneApp(QApplication& qapp_ref, Mark mark, std::optional<Controll
   set_app_of(window.get(), link_.get());
   plug_annotation(*this);
   music->set_timer_parent(window.get());
+  guard_wheel(*qapp);
   apply_theme();
   mark("  · fenêtre + thème");
 
@@ -486,6 +490,16 @@ void KorvaneApp::toggle_animations(std::optional<bool> on) {
 
 void KorvaneApp::set_backdrop(const std::string& key) {
   if (!backdrops::known(key)) return;
+  // The plates are files the program reads but does not bring: without any, the page would show
+  // bare paper, so the student is told where they go instead.
+  if (key == "anatomie" && backdrop::Plates(plates_dir()).stems().empty()) {
+    info(window.get(), QStringLiteral("Planches d'anatomie"),
+         QStringLiteral("Les planches d'anatomie ne sont pas installées.\n\nPlacez leurs images PNG "
+                        "(vessaro_crane.png, …) dans le dossier\u00A0:\n") +
+             QString::fromStdString(plates_dir()) +
+             QStringLiteral("\n\npuis choisissez de nouveau ce fond d'écran."));
+    return;
+  }
   Json& cfg = state->config;
   if (settings::BACKDROP.read(cfg) == key && settings::SHOW_SKY.read(cfg)) return;
   cfg[settings::BACKDROP.key] = key;

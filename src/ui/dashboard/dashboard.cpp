@@ -34,6 +34,7 @@
 #include "ui/dashboard/grips.h"
 #include "ui/dashboard/module_tree.h"
 #include "ui/kit/anim.h"
+#include "ui/kit/flow_row.h"
 #include "ui/kit/footer.h"
 #include "ui/kit/music_button.h"
 #include "ui/kit/page_background.h"
@@ -330,15 +331,13 @@ QFrame* Dashboard::_build_main() {
   btn_qcm->setToolTip(
       QStringLiteral("S'entraîner sur les QCM du module (et de ses sous-modules), avec un score"));
   btn_srs = filled("🧠  Réviser maintenant", VIOLET, [this] { app.start_srs(); });
-  actions_row = new QHBoxLayout;
-  actions_row->setSpacing(8);
+  actions_row = new FlowRow(nullptr, 8, true);
   for (QPushButton* b : {btn_ai, btn_keyword, btn_browse, btn_qcm, btn_srs}) {
     b->setFixedHeight(32);
-    actions_row->addWidget(b, 0, Qt::AlignBottom);
+    actions_row->addWidget(b);
   }
   actions_box = new QWidget(panel);
   actions_box->setLayout(actions_row);
-  actions_row->setContentsMargins(0, 0, 0, 0);
   actions_box->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
   header->addWidget(actions_box, 0, Qt::AlignBottom);
   lay->addLayout(header);
@@ -563,7 +562,11 @@ bool Dashboard::eventFilter(QObject* obj, QEvent* event) {
     if (type == QEvent::Resize || type == QEvent::Move) {
       if (table_grip) table_grip->place();
       if (sky) sky->update();
-      if (type == QEvent::Resize) defer([this] { _sync_panel(); });
+      if (type == QEvent::Resize) {
+        defer([this] { _sync_panel(); });
+        // The filters follow the room the card's first row really has.
+        defer([this] { _arrange_toolbar(_narrow.value_or(false) && _panel_open); });
+      }
     } else if (type == QEvent::LayoutRequest) {
       defer([this] { _apply_table_rows(); });
     }
@@ -684,7 +687,21 @@ void Dashboard::_fit_header() {
   header->setAlignment(actions_box, one_row ? Qt::AlignBottom : Qt::AlignRight);
 }
 
+bool Dashboard::_toolbar_crowded() const {
+  const int gap = _toolbar_row1->spacing();
+  int need = fiche_search->minimumWidth();
+  for (QPushButton* b : _filter_btns) need += gap + b->sizeHint().width();
+  for (QWidget* w : {static_cast<QWidget*>(panel_toggle), static_cast<QWidget*>(side_btn),
+                     static_cast<QWidget*>(expand_btn), static_cast<QWidget*>(hide_btn)})
+    if (w && !w->isHidden()) need += gap + w->sizeHint().width();
+  const QMargins m = _toolbar_box->contentsMargins();
+  const QMargins card = _fiches_card->layout()->contentsMargins();
+  return _fiches_card->width() - m.left() - m.right() - card.left() - card.right() < need;
+}
+
 void Dashboard::_arrange_toolbar(bool compact) {
+  // A row too short for every button sends the filters down too, or the buttons would be cut.
+  compact = compact || _toolbar_crowded();
   if (compact == _toolbar_compact) return;
   _toolbar_compact = compact;
   for (size_t i = 0; i < _filter_btns.size(); ++i) {

@@ -41,6 +41,7 @@ namespace korvane {
 
 class Card;
 class Drawer;
+class FlowRow;
 class FicheTable;
 class ModuleTree;
 class SideHandle;
@@ -78,6 +79,8 @@ class Dashboard : public QWidget, public DashboardPageHost {
   // ---- header and toolbar fitting
   void _fit_header();
   void _arrange_toolbar(bool compact);
+  // The first toolbar row cannot hold the filters beside its other buttons at the card's width.
+  bool _toolbar_crowded() const;
 
   // ---- card table height
   int table_rows() const override;
@@ -242,7 +245,8 @@ class Dashboard : public QWidget, public DashboardPageHost {
   QLabel* stats_line = nullptr;
   QWidget* badge_strip = nullptr;
   std::function<void()> _refresh_badges;
-  QHBoxLayout* actions_row = nullptr;
+  // The action buttons, on as many lines as a narrow page needs.
+  FlowRow* actions_row = nullptr;
   QWidget* actions_box = nullptr;
   QPushButton* panel_toggle = nullptr;
   QPushButton* side_btn = nullptr;

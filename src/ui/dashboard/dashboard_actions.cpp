@@ -9,6 +9,7 @@
 #include <QCursor>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <set>
 
 #include "core/dashboard/card_actions.h"
@@ -18,6 +19,7 @@
 #include "core/state/folder_keys.h"
 #include "core/state/module_tree.h"
 #include "core/storage/constants.h"
+#include "core/text/french.h"
 #include "core/text/summaries.h"
 #include "core/text/values.h"
 #include "ui/dashboard/choosers.h"
@@ -74,8 +76,9 @@ QPoint above(QWidget* anchor, QMenu* menu) {
   return anchor->mapToGlobal(QPoint(0, 0)) - QPoint(0, menu->sizeHint().height());
 }
 
-QString n_text(size_t n) {
-  return QString::number(n);
+// "1 fiche", "3 fiches": the selection's count as every menu and question of the page writes it.
+QString cards_text(size_t n) {
+  return fr::count(static_cast<long long>(n), u"fiche");
 }
 
 // A pack card is read-only: the menus offer what it allows, nothing they would then refuse.
@@ -87,13 +90,12 @@ bool any_pack_card(const FicheRows& rows) {
 // Copy, and move unless a pack card is among them: a pack card only ever goes as a copy, which
 // becomes the student's own.
 void add_send_actions(Dashboard* page, QMenu* menu, size_t n, bool pack, QPointer<QWidget> at) {
-  QObject::connect(menu->addAction(QStringLiteral("📋  Copier ") + n_text(n) +
-                                   (pack ? QStringLiteral(" fiche(s) vers mes fiches…")
-                                         : QStringLiteral(" fiche(s) vers…"))),
+  QObject::connect(menu->addAction(QStringLiteral("📋  Copier ") + cards_text(n) +
+                                   (pack ? QStringLiteral(" vers mes fiches…") : QStringLiteral(" vers…"))),
                    &QAction::triggered, page, [page, at] { page->send_fiches("copy", at.data()); });
   if (pack) return;
   QObject::connect(
-      menu->addAction(QStringLiteral("➡️  Déplacer ") + n_text(n) + QStringLiteral(" fiche(s) vers…")),
+      menu->addAction(QStringLiteral("➡️  Déplacer ") + cards_text(n) + QStringLiteral(" vers…")),
       &QAction::triggered, page, [page, at] { page->send_fiches("move", at.data()); });
 }
 
@@ -246,13 +248,21 @@ void Dashboard::add_module() {
       answer_of(ask_text(app.window(), QStringLiteral("Nouveau module"),
                          QStringLiteral("Entrez le nom de la matière ou module :")));
   if (!typed) return;
+  std::string made;
   try {
-    create_module(app.state(), *typed, this);
+    made = create_module(app.state(), *typed, this).name;
   } catch (const Error& e) {
     warn(this, QStringLiteral("Erreur"), qs(e.what()));
     return;
   }
+  // The student makes a module to fill it: it opens at once, so that the card form and the review
+  // both work on it without a further choice, and the sidebar shows where it went. The sidebar
+  // stays out until the pointer has been over it and left: the answer to the prompt was given
+  // elsewhere, and an unpinned sidebar would otherwise slide away at once.
+  on_module_select(made, true);
   update_module_list();
+  reveal_sidebar();
+  _hide_timer->stop();
 }
 
 void Dashboard::add_sub_module(const std::optional<std::string>& parent_in,
@@ -621,19 +631,17 @@ void Dashboard::_fav_selected() {
 QMenu* Dashboard::_build_srs_menu() {
   const FicheRows rows = table->selected_rows();
   if (rows.empty()) return nullptr;
-  const QString n = n_text(rows.size());
+  const QString n = cards_text(rows.size());
   const bool any_in =
       std::any_of(rows.begin(), rows.end(), [](const FicheRowRef& r) { return !out_of_review(*r->fiche); });
   const bool any_out =
       std::any_of(rows.begin(), rows.end(), [](const FicheRowRef& r) { return out_of_review(*r->fiche); });
   auto* menu = new QMenu(this);
   if (any_in)
-    connect(menu->addAction(QStringLiteral("⏸  Retirer ") + n +
-                            QStringLiteral(" fiche(s) de la révision FSRS")),
+    connect(menu->addAction(QStringLiteral("⏸  Retirer ") + n + QStringLiteral(" de la révision FSRS")),
             &QAction::triggered, this, [this] { _set_fiches_srs(false); });
   if (any_out)
-    connect(menu->addAction(QStringLiteral("▶️  Remettre ") + n +
-                            QStringLiteral(" fiche(s) en révision FSRS")),
+    connect(menu->addAction(QStringLiteral("▶️  Remettre ") + n + QStringLiteral(" en révision FSRS")),
             &QAction::triggered, this, [this] { _set_fiches_srs(true); });
   return menu;
 }
@@ -758,7 +766,7 @@ void Dashboard::delete_fiche() {
     return;
   }
   if (!confirm(this, QStringLiteral("Confirmation"),
-               QStringLiteral("Supprimer ") + n_text(rows.size()) + QStringLiteral(" fiche(s) ?")))
+               QStringLiteral("Supprimer ") + cards_text(rows.size()) + QStringLiteral(" ?")))
     return;
   const auto cards = picked(rows);
   card_actions::remove_cards(st.data, card_actions::source_modules(cards), card_actions::identities(cards));
@@ -774,7 +782,7 @@ QMenu* Dashboard::_build_fiche_menu(const QPoint& pos) {
   if (!index.isValid()) return nullptr;
   if (!view->selectionModel()->isRowSelected(index.row(), index.parent())) view->selectRow(index.row());
   const FicheRows rows = table->selected_rows();
-  const QString n = n_text(rows.size());
+  const QString n = cards_text(rows.size());
   QPointer<QWidget> anchor(view->viewport());
   const bool pack = any_pack_card(rows);
   auto* menu = new QMenu(this);
@@ -789,17 +797,15 @@ QMenu* Dashboard::_build_fiche_menu(const QPoint& pos) {
   add_send_actions(this, menu, rows.size(), pack, anchor);
   menu->addSeparator();
   if (std::any_of(rows.begin(), rows.end(), [](const FicheRowRef& r) { return out_of_review(*r->fiche); }))
-    connect(menu->addAction(QStringLiteral("▶️  Remettre ") + n +
-                            QStringLiteral(" fiche(s) en révision FSRS")),
+    connect(menu->addAction(QStringLiteral("▶️  Remettre ") + n + QStringLiteral(" en révision FSRS")),
             &QAction::triggered, this, [this] { _set_fiches_srs(true); });
   if (std::any_of(rows.begin(), rows.end(), [](const FicheRowRef& r) { return !out_of_review(*r->fiche); }))
-    connect(menu->addAction(QStringLiteral("⏸️  Retirer ") + n +
-                            QStringLiteral(" fiche(s) de la révision FSRS")),
+    connect(menu->addAction(QStringLiteral("⏸️  Retirer ") + n + QStringLiteral(" de la révision FSRS")),
             &QAction::triggered, this, [this] { _set_fiches_srs(false); });
   if (pack) return menu;
   menu->addSeparator();
-  connect(menu->addAction(QStringLiteral("🗑  Supprimer ") + n + QStringLiteral(" fiche(s)")),
-          &QAction::triggered, this, [this] { delete_fiche(); });
+  connect(menu->addAction(QStringLiteral("🗑  Supprimer ") + n), &QAction::triggered, this,
+          [this] { delete_fiche(); });
   return menu;
 }
 

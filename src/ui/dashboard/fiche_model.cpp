@@ -38,7 +38,9 @@ QVariant FicheModel::data(const QModelIndex& index, int role) const {
           return QString();
       }
     case Qt::ToolTipRole:
-      if (col == C_TEXT) return row->text;
+      // A double-click browses rather than edits: the row says so, and where the editor is.
+      if (col == C_TEXT) return QString(row->text + QStringLiteral("\n\n") + OPEN_HINT);
+      if (col == C_NUM || col == C_KIND || col == C_DUE) return OPEN_HINT;
       if (col == C_STAR)
         return row->fav ? QStringLiteral("Retirer des favoris") : QStringLiteral("Ajouter aux favoris");
       return {};

@@ -14,6 +14,7 @@
 
 #include "ui/dashboard/fiche_delegate.h"
 #include "ui/kit/anim.h"
+#include "ui/kit/flow_row.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
 
@@ -183,7 +184,12 @@ FicheTable::FicheTable(const Theme& theme, const std::vector<FicheAction>& actio
   none_btn->hide();
   row->addWidget(all_btn);
   row->addWidget(none_btn);
-  row->addStretch(1);
+  // The actions keep their texts whole on a narrow card: they go on a second line instead. Their
+  // box takes the rest of the row and keeps them at its right edge.
+  auto* actions_box = new QWidget(footer);
+  actions_box->setAttribute(Qt::WA_TranslucentBackground);
+  auto* actions_row = new FlowRow(actions_box, row->spacing(), true);
+  row->addWidget(actions_box, 1);
   for (const FicheAction& action : actions) {
     QPushButton* btn = color_button(action.text, action.color,
                                     {.on_click = action.callback,
@@ -194,7 +200,7 @@ FicheTable::FicheTable(const Theme& theme, const std::vector<FicheAction>& actio
     btn->hide();
     btn->setProperty("_single", action.single);
     _action_btns.push_back(btn);
-    row->addWidget(btn);
+    actions_row->addWidget(btn);
   }
   layout->addWidget(footer);
 }

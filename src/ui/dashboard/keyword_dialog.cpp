@@ -11,6 +11,7 @@
 
 #include "core/state/state.h"
 #include "core/storage/constants.h"
+#include "core/text/french.h"
 #include "core/text/search.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
@@ -144,8 +145,9 @@ void KeywordDialog::refresh() {
     }
   // The due count of the selection, each card judged with its module as for the whole pool.
   const size_t due = st_.count_due(p.judged, p.marks, picked, today_);
-  count->setText(QString::number(selection.size()) + QStringLiteral(" fiche(s) trouvée(s)  ·  ") +
-                 QString::number(due) + QStringLiteral(" à réviser aujourd'hui"));
+  count->setText(fr::count(static_cast<long long>(selection.size()), u"fiche trouvée", u"fiches trouvées") +
+                 QStringLiteral("  ·  ") + fr::number(static_cast<long long>(due)) +
+                 QStringLiteral(" à réviser aujourd'hui"));
 }
 
 void KeywordDialog::go(const std::string& mode) {

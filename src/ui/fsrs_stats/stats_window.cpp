@@ -14,6 +14,7 @@
 #include "core/srs/stats_texts.h"
 #include "core/state/state.h"
 #include "core/storage/constants.h"
+#include "core/text/french.h"
 #include "ui/fsrs_stats/forecast_chart.h"
 #include "ui/kit/applink.h"
 #include "ui/kit/dialog_frame.h"
@@ -141,9 +142,10 @@ std::unique_ptr<QDialog> build_stats_dialog(FsrsStatsApp& app) {
   tiles->addWidget(figure_tile(QString::number(fc.counts.size() > 1 ? fc.counts[1] : 0),
                                QStringLiteral("À réviser demain"), T::week_tile_sub(fc.counts), accent, th),
                    1);
-  tiles->addWidget(figure_tile(QString::number(fc.new_cards), QStringLiteral("Nouvelles fiches"),
-                               QStringLiteral("jamais révisées"), BLUE, th),
-                   1);
+  tiles->addWidget(
+      figure_tile(fr::number(fc.new_cards), fr::agree(fc.new_cards, u"Nouvelle fiche", u"Nouvelles fiches"),
+                  fr::agree(fc.new_cards, u"jamais révisée", u"jamais révisées"), BLUE, th),
+      1);
   lay->addLayout(tiles);
 
   QVBoxLayout* fl = nullptr;

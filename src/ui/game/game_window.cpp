@@ -12,6 +12,7 @@
 #include "core/play/minijeu.h"
 #include "core/play/pet.h"
 #include "core/storage/constants.h"
+#include "core/text/french.h"
 #include "core/text/values.h"
 #include "ui/game/game_view.h"
 #include "ui/kit/big_dialog.h"
@@ -22,8 +23,7 @@
 namespace korvane {
 
 QString points_text(int score) {
-  return QStringLiteral("🍂  ") + QString::number(score) + QStringLiteral(" point") +
-         (score > 1 ? QStringLiteral("s") : QString());
+  return QStringLiteral("🍂  ") + fr::count(score, u"point");
 }
 
 QString seconds_text(double left) {
@@ -111,13 +111,14 @@ void GameWindow::buttons() {
   if (n >= 1) {
     g.button = g.message == "fin" ? "▶  Rejouer" : "▶  Jouer";
     g.lock_text.clear();
-    const QString s = n > 1 ? QStringLiteral("s") : QString();
-    left->setText(QString::number(n) + QStringLiteral(" partie") + s + QStringLiteral(" disponible") + s +
+    left->setText(fr::count(n, u"partie disponible", u"parties disponibles") +
                   QStringLiteral(" · souris ou ←/→ pour déplacer le chat"));
   } else {
     g.button.clear();
-    g.lock_text = "🔒  Prochaine partie dans " + std::to_string(minijeu::fiches_to_next(*host_.state)) +
-                  " fiches révisées";
+    g.lock_text =
+        QString(QStringLiteral("🔒  Prochaine partie dans ") +
+                fr::count(minijeu::fiches_to_next(*host_.state), u"fiche révisée", u"fiches révisées"))
+            .toStdString();
     left->setText(QStringLiteral("Retour aux fiches, Docteur !"));
   }
   back->setVisible(true);

@@ -18,6 +18,11 @@
 
 #include "core/storage/constants.h"
 
+// The resource lives in a static library: nothing would keep its registration in the link.
+static void register_kit_images() {
+  Q_INIT_RESOURCE(kit_images);
+}
+
 namespace korvane {
 namespace {
 
@@ -149,6 +154,7 @@ void install_font_fallbacks() {
 // --- style sheet
 
 QString _base_sheet(const Theme& th) {
+  register_kit_images();
   const QString bg_main = th.role("bg_main"), bg_panel = th.role("bg_panel"),
                 bg_sidebar = th.role("bg_sidebar");
   const QString fg_text = th.role("fg_text"), fg_muted = th.role("fg_muted"), accent = th.role("accent");
@@ -187,6 +193,22 @@ QString _base_sheet(const Theme& th) {
            "; border-radius: 8px; padding: 4px 8px; selection-background-color: " + accent +
            "; selection-color: " + sel + ";");
   rule("QSpinBox:focus, QDoubleSpinBox:focus", "border: 1px solid " + accent + ";");
+  // Framed by the sheet, the boxes would lose the arrows the style draws: each button gets a
+  // column at the right edge and an arrow of its own, grey enough for light and dark themes.
+  rule("QSpinBox::up-button, QDoubleSpinBox::up-button",
+       "subcontrol-origin: border; subcontrol-position: top right; width: 18px; border: none; "
+       "background: transparent; border-top-right-radius: 8px;");
+  rule("QSpinBox::down-button, QDoubleSpinBox::down-button",
+       "subcontrol-origin: border; subcontrol-position: bottom right; width: 18px; border: none; "
+       "background: transparent; border-bottom-right-radius: 8px;");
+  rule(
+      "QSpinBox::up-button:hover, QDoubleSpinBox::up-button:hover, QSpinBox::down-button:hover, "
+      "QDoubleSpinBox::down-button:hover",
+      "background: " + hover + ";");
+  rule("QSpinBox::up-arrow, QDoubleSpinBox::up-arrow",
+       "image: url(:/kit/images/fleche_haut.png); width: 9px; height: 5px;");
+  rule("QSpinBox::down-arrow, QDoubleSpinBox::down-arrow",
+       "image: url(:/kit/images/fleche_bas.png); width: 9px; height: 5px;");
   rule("QComboBox QAbstractItemView",
        "background: " + bg_panel + "; color: " + fg_text + "; border: 1px solid " + border +
            "; selection-background-color: " + accent + "; selection-color: " + sel + "; outline: 0;");

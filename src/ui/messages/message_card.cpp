@@ -12,6 +12,7 @@
 
 #include "core/server/messages.h"
 #include "core/state/state.h"
+#include "core/text/french.h"
 #include "ui/kit/widgets.h"
 #include "ui/messages/party.h"
 
@@ -74,10 +75,10 @@ QDialog* make_card_dialog(const MessagesHost& host, const Json& m) {
   body->setObjectName("body");
   v->addWidget(body);
   if (birthday) {
-    QString stats = QStringLiteral("📚 ") + QString::number(messages::reviews_total(state.history)) +
-                    QStringLiteral(" fiches révisées");
+    QString stats = QStringLiteral("📚 ") +
+                    fr::count(messages::reviews_total(state.history), u"fiche révisée", u"fiches révisées");
     if (int serie = state.streak())
-      stats += QStringLiteral("   ·   🔥 ") + QString::number(serie) + QStringLiteral(" jours d'affilée");
+      stats += QStringLiteral("   ·   🔥 ") + fr::count(serie, u"jour d'affilée", u"jours d'affilée");
     QLabel* line = plain(stats, 11, false, "QLabel { color: " + accent + "; background: transparent; }");
     line->setWordWrap(false);
     line->setObjectName("stats");

@@ -8,6 +8,7 @@
 #include "core/clock/days.h"
 #include "core/play/badges.h"
 #include "core/state/state.h"
+#include "core/text/french.h"
 #include "core/text/values.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
@@ -166,8 +167,8 @@ std::vector<BadgeItem> BadgeStrip::_compact(const std::vector<BadgeItem>& all) c
   pill.on = true;
   if (others > 0) {
     pill.text = QStringLiteral("🏅 +") + QString::number(others);
-    pill.tip = QString::number(others) +
-               QStringLiteral(" autre(s) badge(s) gagné(s) · cliquez pour voir tous vos badges");
+    pill.tip = fr::count(others, u"autre badge gagné", u"autres badges gagnés") +
+               QStringLiteral(" · cliquez pour voir tous vos badges");
   } else {
     pill.text = QStringLiteral("🏅");
     pill.tip = QStringLiteral("Voir tous les badges à gagner");

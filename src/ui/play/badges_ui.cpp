@@ -135,9 +135,16 @@ ExamsWindow::ExamsWindow(const BadgesHost& host, std::function<void()> on_change
   date->setMinimumDate(today);
   date->setDate(today.addDays(14));
   date->setMinimumHeight(34);
-  date->setStyleSheet("QDateEdit { background: " + theme.role("bg_panel") +
-                      "; color: " + theme.role("fg_text") + "; border: 1px solid " + theme.role("border") +
-                      "; border-radius: 8px; padding: 2px 8px; }");
+  date->setStyleSheet(
+      "QDateEdit { background: " + theme.role("bg_panel") + "; color: " + theme.role("fg_text") +
+      "; border: 1px solid " + theme.role("border") +
+      "; border-radius: 8px; padding: 2px 8px; }"
+      "QDateEdit::drop-down { subcontrol-origin: padding; subcontrol-position: center right; "
+      "width: 22px; border: none; }"
+      "QDateEdit::down-arrow { image: url(:/kit/images/fleche_bas.png); width: 9px; height: 5px; }");
+  // The date and the calendar's arrow side by side, whatever the font makes of the digits.
+  date->setMinimumWidth(date->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")) + 2 * 8 + 22 +
+                        12);
   line->addWidget(date);
   fl->addLayout(line);
   fl->addWidget(label(QStringLiteral("Modules concernés (leurs sous-modules sont inclus) :"),

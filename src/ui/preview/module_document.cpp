@@ -8,6 +8,7 @@
 #include "core/state/module_tree.h"
 #include "core/text/cloze.h"
 #include "core/text/codepoints.h"
+#include "core/text/french.h"
 #include "core/text/qcm.h"
 #include "core/text/richtext.h"
 #include "core/text/summaries.h"
@@ -20,10 +21,6 @@ namespace {
 
 QString esc(const QString& s) {
   return richtext::html_escape(s);
-}
-
-QString plural(size_t n) {
-  return n > 1 ? QStringLiteral("s") : QString();
 }
 
 QString text_of(const Fiche& f, const char* key, const char* fallback = "") {
@@ -65,9 +62,8 @@ std::vector<ModuleCard> filter_cards(const std::vector<ModuleCard>& all, const Q
 }
 
 QString count_line(size_t n, bool searching) {
-  QString line = QString::number(n) + QStringLiteral(" fiche") + plural(n);
-  if (searching) line += QStringLiteral(" trouvée") + plural(n);
-  return line;
+  const auto count = static_cast<long long>(n);
+  return searching ? fr::count(count, u"fiche trouvée", u"fiches trouvées") : fr::count(count, u"fiche");
 }
 
 QString DocumentContext::color(const char* role) const {
@@ -109,8 +105,7 @@ QString fiche_html(size_t i, const std::string& module, const Fiche& f, const Do
   const qsizetype n_imgs = q_imgs.size() + a_imgs.size();
   if (n_imgs > 0 && !ctx.images)
     header << QStringLiteral("<span style=\"color:") + muted + QStringLiteral("\">🖼 ") +
-                  QString::number(n_imgs) + QStringLiteral(" image") + plural(size_t(n_imgs)) +
-                  QStringLiteral("</span>");
+                  fr::count(n_imgs, u"image") + QStringLiteral("</span>");
 
   const QString due = AppState::in_srs(f, module, ctx.excluded)
                           ? summaries::describe_due(text::member(f, "due_date"), ctx.today).text
@@ -161,7 +156,7 @@ QString document_html(const std::vector<ModuleCard>& items, size_t shown, const 
     html += QStringLiteral("<p align=\"center\" style=\"margin:14px\"><a href=\"more\" style=\"color:") +
             ctx.color("accent") +
             QStringLiteral("; font-weight:700; text-decoration:none\">▾ Afficher la suite (") +
-            QString::number(rest) + QStringLiteral(" fiche") + plural(rest) + QStringLiteral(")</a></p>");
+            fr::count(static_cast<long long>(rest), u"fiche") + QStringLiteral(")</a></p>");
   if (items.empty())
     html +=
         QStringLiteral("<p style=\"color:") + ctx.color("fg_muted") + QStringLiteral("\">Aucune fiche.</p>");

@@ -334,12 +334,12 @@ QWidget* CardView::_build_standard() {
   if (!show_answer) {
     // While the question is read, the answer is measured for those widths and for the masked line's:
     // turning the card then lays it out without measuring it again.
-    // The view is the timer's context, as the call reads its members: the label may outlive the
-    // view when its page is handed on, and a later page's label is not this one.
-    QPointer<QLabel> measured = _answer_text;
-    QTimer::singleShot(0, this, [this, measured, widths = answer_widths] {
-      auto* answer = dynamic_cast<RichLabel*>(measured.data());
-      if (!answer || answer != _answer_text || show_answer || !_masked) return;
+    // The view is the timer's owner: a label handed to deleteLater with its page may outlive the
+    // view, and the measure must then find nothing to run on.
+    QTimer::singleShot(0, this, [this, label = _answer_text, widths = answer_widths] {
+      if (!label || label != _answer_text) return;
+      auto* answer = dynamic_cast<RichLabel*>(label.data());
+      if (!answer || show_answer || !_masked) return;
       std::vector<int> at = widths;
       if (std::find(at.begin(), at.end(), _masked->width()) == at.end()) at.push_back(_masked->width());
       answer->measure_ahead(content::to_html(_answer_data), at);
@@ -435,11 +435,10 @@ void CardView::show_face_text(QLabel* text) {
   // On a panel on screen the label appears in the next event round, as a label just added to a
   // layout does: one layout pass then takes it with whatever else this round changed (the grade
   // row), where showing it now would lay the whole window out at once and again afterwards.
-  // Queued on the view, whose members the call reads; the label may go first with its page.
-  QPointer<QLabel> shown = text;
+  // The view owns the call: the label may outlive it on its way to deleteLater with its page.
   QMetaObject::invokeMethod(
       this,
-      [this, text = shown] {
+      [this, text = QPointer<QLabel>(text)] {
         if (!text || text != (show_answer ? _answer_text : _masked)) return;
         text->show();
         // A widget shown asks to be painted in the round after the next repaint, which then paints

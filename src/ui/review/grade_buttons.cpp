@@ -79,6 +79,14 @@ void RateButton::set_info(const QString& key_text, const QString& interval) {
   ivl->setText(interval);
 }
 
+QSize RateButton::sizeHint() const {
+  return QPushButton::sizeHint().expandedTo(layout()->sizeHint());
+}
+
+QSize RateButton::minimumSizeHint() const {
+  return QPushButton::minimumSizeHint().expandedTo(layout()->minimumSize());
+}
+
 QPushButton* soft_button(const QString& text, const QString& color, const Json& c, std::function<void()> fn,
                          int height) {
   const QString bg = text::text_or(c, "bg_panel", "#FFFFFF");

@@ -22,6 +22,11 @@ class RateButton : public QPushButton {
 
   void set_info(const QString& key, const QString& interval);
 
+  // A push button's own hint knows nothing of the labels laid inside it: the button asks for the
+  // room its layout needs, so that a compact row never cuts the name's accents or the interval.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
   QLabel* name = nullptr;
   QLabel* key = nullptr;
   QLabel* ivl = nullptr;

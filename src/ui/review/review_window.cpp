@@ -91,9 +91,14 @@ ReviewWindow::ReviewWindow(ReviewHost& host, const QString& title, const QString
   counter = label(QString(), {.size = 15, .weight = "bold", .color = accent});
   head->addWidget(counter);
   extra_btn = ghost_button(QString(), {.height = 28});
+  // At least its text's height within the frame's padding, or a low window cuts its accents.
+  extra_btn->ensurePolished();
+  extra_btn->setMinimumHeight(std::max(28, extra_btn->sizeHint().height()));
   extra_btn->hide();
   head->addWidget(extra_btn);
   head->addStretch(1);
+  _corner_room = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+  head->addSpacerItem(_corner_room);
   lay->addLayout(head);
 
   progress = new QProgressBar();
@@ -356,7 +361,9 @@ void ReviewWindow::_sync_compact() {
           h0 = b->minimumHeight();
           b->setProperty("_h0", h0);
         }
-        b->setMinimumHeight(occ ? std::max(32, int(h0.toInt() * 0.78)) : h0.toInt());
+        // Never below what the button's own text needs, or a compact row cuts its accents.
+        b->setMinimumHeight(occ ? std::max({32, int(h0.toInt() * 0.78), b->minimumSizeHint().height()})
+                                : h0.toInt());
       } else if (w && w->layout()) {
         stack.push_back(w->layout());
       }
@@ -382,6 +389,14 @@ void ReviewWindow::_place_fs_btn() {
     const int dy = int(std::floor((fs_btn->height() - home_btn->height()) / 2.0));
     home_btn->move(fs_btn->x() - home_btn->width() - 8, fs_btn->y() + dy);
     home_btn->raise();
+  }
+  // Only the extra header button, at the row's far end, would reach under the corner's buttons.
+  const int left_edge = home_btn ? home_btn->x() : fs_btn->x();
+  const int room =
+      extra_btn->isVisibleTo(this) ? width() - layout()->contentsMargins().right() - left_edge + 8 : 0;
+  if (_corner_room->sizeHint().width() != room) {
+    _corner_room->changeSize(room, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    layout()->invalidate();
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QSpacerItem>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -107,6 +108,8 @@ class ReviewWindow : public QDialog {
   QVBoxLayout* bottom = nullptr;
   QPushButton* fs_btn = nullptr;
   QPushButton* home_btn = nullptr;
+  // Room kept at the right of the header row for the buttons floating over its corner.
+  QSpacerItem* _corner_room = nullptr;
   bool _compact = false;
   QPointer<QTimer> _trad_timer2;
   // The floating companion placed in the window, or none.

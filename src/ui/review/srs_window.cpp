@@ -15,6 +15,7 @@
 #include "core/state/state.h"
 #include "core/storage/constants.h"
 #include "core/storage/legacy_sm2.h"
+#include "core/text/french.h"
 #include "core/text/settings.h"
 #include "core/text/values.h"
 #include "ui/kit/errors.h"
@@ -61,13 +62,12 @@ QString interval_text(long long days, int return_minutes) {
 std::optional<QString> pet_line(bool adopted, const QString& name, int got, int bonus, bool lost, int stock,
                                 int reserve) {
   if (got <= 0 && !lost) return std::nullopt;
-  const QString s = got > 1 ? QStringLiteral("s") : QString();
   const QString cap = QString::number(reserve);
   QString line;
   if (adopted) {
     line = QStringLiteral("🐱  ") + name;
     if (got > 0) {
-      line += QStringLiteral(" : +") + QString::number(got) + QStringLiteral(" croquette") + s;
+      line += QStringLiteral(" : +") + fr::count(got, u"croquette");
       if (bonus > 0)
         line += QStringLiteral(" (dont ") + QString::number(bonus) +
                 QStringLiteral(" pour toutes les fiches du jour)");
@@ -77,8 +77,8 @@ std::optional<QString> pet_line(bool adopted, const QString& name, int got, int 
       line += QStringLiteral(" · 🥣 gamelle pleine (") + cap +
               QStringLiteral(") : servez-lui ses repas pour faire de la place");
   } else {
-    line = got > 0 ? QStringLiteral("🍪  +") + QString::number(got) + QStringLiteral(" croquette") + s +
-                         QStringLiteral(" mise") + s + QStringLiteral(" de côté pour votre futur chat")
+    line = got > 0 ? QStringLiteral("🍪  +") + fr::count(got, u"croquette mise", u"croquettes mises") +
+                         QStringLiteral(" de côté pour votre futur chat")
                    : QStringLiteral("🍪  Croquettes de côté pour votre futur chat");
     line += QStringLiteral(" · ") + QString::number(stock) + QStringLiteral(" en réserve");
     if (lost) line += QStringLiteral(" · réserve pleine (") + cap + QStringLiteral(")");
@@ -94,7 +94,7 @@ SrsWindow::SrsWindow(ReviewHost& host, const std::string& module_name, const Fic
   const Json& c = app.theme().c();
   module = module_name;
 
-  const QString algo = session.settings.srs_algo == "fsrs" ? QStringLiteral("FSRS") : QStringLiteral("SM-2");
+  const QString algo = QString::fromUtf8(session.settings.name());
   const QString answer_key = settings::SHORTCUT_NAME.read(config);
   hint->setText("⌨️ Réponse / retourner : " + answer_key +
                 "  |  Notes : 1, 2, 3, 4  |  Annuler : Ctrl+Z  |  Algorithme : " + algo);
@@ -195,6 +195,7 @@ FicheRef SrsWindow::current_fiche() const {
 void SrsWindow::update_card() {
   if (_ended) return;
   extra_btn->setVisible(!_undo.empty());
+  _place_fs_btn();
   const FicheRef f = session.settle();
   if (!f) {
     _end_session();
@@ -202,8 +203,8 @@ void SrsWindow::update_card() {
   }
   const int total = session.total();
   const int left = session.left();
-  counter->setText(QString("🔥 Carte SRS %1 sur %2  ·  %3 restante").arg(index + 1).arg(total).arg(left) +
-                   (left > 1 ? QStringLiteral("s") : QString()));
+  counter->setText(QString("🔥 Carte SRS %1 sur %2  ·  ").arg(index + 1).arg(total) +
+                   fr::count(left, u"restante"));
   progress->setValue(int(1000.0 * index / total));
   answered = false;
   card->set_card(f);

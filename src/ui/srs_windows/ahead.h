@@ -27,6 +27,8 @@ class AheadDialog : public QDialog {
 
   QSpinBox* days = nullptr;
   QLabel* count = nullptr;
+  // What studying ahead does, naming the scheduler in use.
+  QLabel* about = nullptr;
   QPushButton *close_btn = nullptr, *go = nullptr;
   // The congratulation sub-line, when `bravo`.
   QLabel* bravo_text = nullptr;

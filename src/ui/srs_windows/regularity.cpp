@@ -12,6 +12,7 @@
 #include "core/srs/srs_windows.h"
 #include "core/state/state.h"
 #include "core/storage/constants.h"
+#include "core/text/french.h"
 #include "ui/kit/dialog_frame.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
@@ -110,21 +111,28 @@ RegularityDialog::RegularityDialog(const SrsWindowsHost& host, QWidget* parent)
   lay->addWidget(
       label(QStringLiteral("📅  Régularité"), {.size = 20, .weight = "bold", .color = th.role("accent")}));
   const srs_windows::HistoryTotals totals = srs_windows::history_totals(hist);
-  const std::pair<long long, const char*> figures[] = {{st.streak(), "jours d'affilée"},
-                                                       {srs_windows::best_streak(hist), "meilleure série"},
-                                                       {totals.active, "jours de révision"},
-                                                       {totals.total, "fiches révisées"}};
+  // Each caption agrees with the figure above it: 1 jour d'affilée, 2 jours d'affilée.
+  struct Figure {
+    long long n;
+    const char16_t* one;
+    const char16_t* many;
+  };
+  const Figure figures[] = {{st.streak(), u"jour d'affilée", u"jours d'affilée"},
+                            {srs_windows::best_streak(hist), u"meilleure série", u"meilleure série"},
+                            {totals.active, u"jour de révision", u"jours de révision"},
+                            {totals.total, u"fiche révisée", u"fiches révisées"}};
   const QString colours[] = {QStringLiteral("#F97316"), AMBER, th.role("accent"), GREEN};
   auto* stats = new QHBoxLayout;
   for (int i = 0; i < 4; ++i) {
     auto* tile = new Card;
     auto* tl = new QVBoxLayout(tile);
     tl->setContentsMargins(14, 10, 14, 10);
-    QLabel* value =
-        label(QString::number(figures[i].first), {.size = 20, .weight = "bold", .color = colours[i]});
+    QLabel* value = label(fr::number(figures[i].n), {.size = 20, .weight = "bold", .color = colours[i]});
     values.push_back(value);
     tl->addWidget(value);
-    tl->addWidget(label(QString::fromUtf8(figures[i].second), {.size = 11, .color = th.role("fg_muted")}));
+    captions.push_back(label(fr::agree(figures[i].n, figures[i].one, figures[i].many),
+                             {.size = 11, .color = th.role("fg_muted")}));
+    tl->addWidget(captions.back());
     stats->addWidget(tile, 1);
   }
   lay->addLayout(stats);

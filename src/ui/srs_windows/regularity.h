@@ -61,6 +61,8 @@ class RegularityDialog : public QDialog {
 
   // The four tile values: current streak, best streak, review days, cards reviewed.
   std::vector<QLabel*> values;
+  // Their captions, each agreeing with its figure.
+  std::vector<QLabel*> captions;
   std::vector<QWidget*> swatches;
   Heatmap* heatmap = nullptr;
   // The note shown while no review has been recorded, else null.

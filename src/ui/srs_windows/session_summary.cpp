@@ -12,6 +12,7 @@
 #include "core/srs/srs.h"
 #include "core/srs/srs_windows.h"
 #include "core/storage/constants.h"
+#include "core/text/french.h"
 #include "core/text/values.h"
 #include "ui/kit/dialog_frame.h"
 #include "ui/kit/theme.h"
@@ -106,14 +107,13 @@ SessionSummary::SessionSummary(const SrsWindowsHost& host, QWidget* parent, cons
   const std::optional<long long> left = remaining.is_null() ? std::nullopt : text::whole_from_any(remaining);
   if (left) {
     const QString name = text::text_or(stats, "module_name", QStringLiteral("ce module"));
-    const QString text =
-        *left != 0
-            ? QString(QStringLiteral("⚠️  Il reste ") +
-                      srs_windows::plural(*left, QStringLiteral("fiche")) +
-                      QStringLiteral(" à réviser aujourd'hui dans « ") + name +
-                      QStringLiteral(" » (hors de cette séance) : « Réviser maintenant » les propose."))
-            : QString(QStringLiteral("✅  Plus aucune fiche à réviser aujourd'hui dans « ") + name +
-                      QStringLiteral(" »."));
+    const QString text = *left != 0
+                             ? QString(QStringLiteral("⚠️  Il reste ") + fr::count(*left, u"fiche") +
+                                       QStringLiteral(" à réviser aujourd'hui dans « ") + name +
+                                       QStringLiteral(" » (hors de cette séance) : « Réviser maintenant » ") +
+                                       fr::agree(*left, u"la propose.", u"les propose."))
+                             : QString(QStringLiteral("✅  Plus aucune fiche à réviser aujourd'hui dans « ") +
+                                       name + QStringLiteral(" »."));
     put(centered(
         label(text, {.size = 12, .weight = "bold", .color = *left != 0 ? AMBER : GREEN, .wrap = true})));
   }
@@ -157,26 +157,28 @@ SessionSummary::SessionSummary(const SrsWindowsHost& host, QWidget* parent, cons
   lay->addSpacing(6);
 
   if (const long long streak = count_in(stats, "streak"))
-    put(centered(label(QStringLiteral("🔥  Série en cours : ") +
-                           srs_windows::plural(streak, QStringLiteral("jour")) + QStringLiteral(" d'affilée"),
-                       {.size = 14, .weight = "bold", .color = "#F97316"})));
+    put(centered(label(
+        QStringLiteral("🔥  Série en cours : ") + fr::count(streak, u"jour d'affilée", u"jours d'affilée"),
+        {.size = 14, .weight = "bold", .color = "#F97316"})));
   for (size_t i = 0; i < won.size() && i < 2; ++i) {
     const BadgeText b = host_.describe(won[i]);
     put(centered(label(QStringLiteral("🏅  Nouveau badge : ") + b.name + QStringLiteral(" — ") + b.how,
                        {.size = 14, .weight = "bold", .color = AMBER})));
   }
   if (won.size() > 2)
-    put(centered(label(QStringLiteral("… et ") + QString::number(won.size() - 2) +
-                           QStringLiteral(" autre(s) : voir « Mes badges »"),
+    put(centered(label(QStringLiteral("… et ") + fr::count(static_cast<long long>(won.size() - 2), u"autre") +
+                           QStringLiteral(" : voir « Mes badges »"),
                        {.size = 12, .color = AMBER})));
   const Json& pet = text::member(stats, "pet");
   if (pet.is_string() && !pet.get_ref<const std::string&>().empty())
     put(centered(label(QString::fromStdString(pet.get<std::string>()),
                        {.size = 13, .weight = "bold", .color = "#B45309", .wrap = true})));
   if (const long long leeches = count_in(stats, "leeches"))
-    put(centered(label(QStringLiteral("🩸  ") + srs_windows::plural(leeches, QStringLiteral("fiche")) +
-                           QStringLiteral(" « sangsue » signalée(s) : pensez à les reformuler."),
-                       {.size = 12, .color = RED})));
+    put(centered(
+        label(QStringLiteral("🩸  ") +
+                  fr::count(leeches, u"fiche « sangsue » signalée", u"fiches « sangsue » signalées") +
+                  fr::agree(leeches, u" : pensez à la reformuler.", u" : pensez à les reformuler."),
+              {.size = 12, .color = RED})));
   lay->addStretch(1);
 
   auto* buttons = new QHBoxLayout;
@@ -195,6 +197,11 @@ SessionSummary::SessionSummary(const SrsWindowsHost& host, QWidget* parent, cons
   connect(finish, &QPushButton::clicked, this, &QDialog::accept);
   buttons->addWidget(finish, 1);
   lay->addLayout(buttons);
+  // Enter at the end of a session closes it: the offers beside take a click, never a stray key.
+  for (QPushButton* offer : {ahead_btn, pause_btn})
+    if (offer) offer->setAutoDefault(false);
+  finish->setDefault(true);
+  finish->setFocus();
 }
 
 QLabel* SessionSummary::add_line(QLabel* l) {

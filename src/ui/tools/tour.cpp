@@ -1,6 +1,7 @@
 #include "ui/tools/tour.h"
 
 #include <QDialog>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,6 +22,21 @@
 #include "ui/tools/tools_host.h"
 
 namespace korvane {
+
+namespace {
+
+// The entry broken at the last space that leaves its first line within `room` pixels; as it stands
+// when it fits or has no such space.
+QString wrap_entry(const QString& text, const QFontMetrics& fm, int room) {
+  if (fm.horizontalAdvance(text) <= room) return text;
+  for (qsizetype at = text.lastIndexOf(QLatin1Char(' ')); at > 0;
+       at = text.lastIndexOf(QLatin1Char(' '), at - 1))
+    if (fm.horizontalAdvance(text.left(at)) <= room && text.at(at - 1) != QLatin1Char(' '))
+      return text.left(at) + QLatin1Char('\n') + text.mid(at + 1);
+  return text;
+}
+
+}  // namespace
 
 std::optional<QPixmap> tour_shot(const QString& dir, const std::string& name, int width) {
   if (name.empty()) return std::nullopt;
@@ -53,6 +69,9 @@ TourWindow::TourWindow(ToolWindowsHost& host, std::vector<TourPage> pages, QStri
   side_lay->addSpacing(8);
   contents = new QListWidget(side);
   contents->setCursor(Qt::PointingHandCursor);
+  // The panel keeps its width: an entry longer than it goes on a second line rather than behind
+  // a sideways scroll bar.
+  contents->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   contents->setStyleSheet(
       QStringLiteral(
           "QListWidget { background: transparent; border: none; color: %1; font-size: 13px; outline: 0; }"
@@ -60,9 +79,14 @@ TourWindow::TourWindow(ToolWindowsHost& host, std::vector<TourPage> pages, QStri
           "QListWidget::item:selected { background: %2; color: white; }"
           "QListWidget::item:hover:!selected { background: %3; }")
           .arg(th.role("fg_text"), VIOLET, th.role("border")));
+  // The room an entry's text has: the panel less its margins, the entry's padding and the list's
+  // scroll bar.
+  const QFontMetrics fm(korvane::font(13));
+  const int room = 230 - 12 - 12 - 2 * 8 - 10;
   for (size_t i = 0; i < pages_.size(); ++i)
-    contents->addItem(
-        QString::fromStdString(pages_[i].icon + "  " + std::to_string(i + 1) + ". " + pages_[i].short_title));
+    contents->addItem(wrap_entry(
+        QString::fromStdString(pages_[i].icon + "  " + std::to_string(i + 1) + ". " + pages_[i].short_title),
+        fm, room));
   side_lay->addWidget(contents, 1);
   root->addWidget(side);
 

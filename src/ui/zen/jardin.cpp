@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -92,6 +93,11 @@ void jardin_dialog(ZenHost& host, QWidget* parent) {
     b->setCheckable(true);
     b->setStyleSheet(sheet);
     b->setMinimumHeight(34);
+    // The chosen tool reads in bold within a thicker border: each button is as wide as that
+    // needs from the start, so choosing a tool never cuts its name.
+    QFont bold = b->font();
+    bold.setBold(true);
+    b->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(b->text()) + 2 * 14 + 2 * 2);
     b->setCursor(Qt::PointingHandCursor);
     QObject::connect(b, &QPushButton::clicked, view, [pick, &tool] { pick(tool); });
     group->addButton(b);

@@ -324,6 +324,8 @@ TEST(SrsToast, TextsAndDurations) {
   EXPECT_EQ(srs_toast(false, 3, 20).text,
             "▶️ Remis en révision · fiches dues étalées sur 3 jours (20 max. par jour)");
   EXPECT_EQ(srs_toast(false, 3, 20).ms, 3500);
+  EXPECT_EQ(srs_toast(false, 1, 20).text,
+            "▶️ Remis en révision · fiches dues étalées sur 1 jour (20 max. par jour)");
   EXPECT_EQ(srs_toast(false, 0, 20).text, "▶️ Remis en révision FSRS");
   EXPECT_EQ(srs_toast(false, 0, 20).ms, 2200);
 }

@@ -120,9 +120,9 @@ TEST(CardActions, NewTargetGetsItsDirectParentAndDisplayPlace) {
 
 TEST(CardActions, Texts) {
   EXPECT_EQ(send_toast(3, false, "Anatomie > Cœur"),
-            QStringLiteral("✅ 3 fiche(s) copiée(s) vers « Anatomie › Cœur »"));
-  EXPECT_EQ(send_toast(1, true, "A"), QStringLiteral("✅ 1 fiche(s) déplacée(s) vers « A »"));
-  EXPECT_EQ(delete_toast(2), QStringLiteral("🗑  2 fiche(s) supprimée(s)"));
+            QStringLiteral("✅ 3 fiches copiées vers « Anatomie › Cœur »"));
+  EXPECT_EQ(send_toast(1, true, "A"), QStringLiteral("✅ 1 fiche déplacée vers « A »"));
+  EXPECT_EQ(delete_toast(2), QStringLiteral("🗑  2 fiches supprimées"));
   EXPECT_EQ(star_toast(3, true), QStringLiteral("⭐  3 fiches ajoutées aux favoris"));
   EXPECT_EQ(star_toast(1, true), QStringLiteral("⭐  1 fiche ajoutée aux favoris"));
   EXPECT_EQ(star_toast(2, false), QStringLiteral("⭐  2 fiches retirées des favoris"));

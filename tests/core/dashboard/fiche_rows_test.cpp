@@ -90,10 +90,12 @@ TEST(FicheFooter, FollowsTheSelection) {
     bool all, none, single, other;
     QString glyph;
   };
-  const QString idle = QStringLiteral(" fiche(s) · glissez sur les cases ☐ pour en cocher plusieurs");
+  const QString idle = QStringLiteral(" · glissez sur les cases ☐ pour en cocher plusieurs");
   const std::vector<Case> cases = {
-      {0, 0, "0" + idle, false, false, false, false, "☐"},
-      {0, 12, "12" + idle, false, false, false, false, "☐"},
+      {0, 0, "0 fiche" + idle, false, false, false, false, "☐"},
+      {0, 1, "1 fiche" + idle, false, false, false, false, "☐"},
+      {0, 12, "12 fiches" + idle, false, false, false, false, "☐"},
+      {0, 1500, QStringLiteral("1\u202F500 fiches") + idle, false, false, false, false, "☐"},
       {1, 12, "1 / 12 sélectionnée", true, true, true, true, "▣"},
       {1, 1, "1 / 1 sélectionnée", false, true, true, true, "☑"},
       {3, 12, "3 / 12 sélectionnées", true, true, false, true, "▣"},

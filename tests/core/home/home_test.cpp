@@ -50,7 +50,7 @@ TEST(HomeTexts, DateLineAndCounts) {
       {0, "0 jour d'affilée", "❄️  0 gel de série utilisé : votre série continue !", "Aujourd'hui"},
       {1, "1 jour d'affilée", "❄️  1 gel de série utilisé : votre série continue !",
        "Aujourd'hui  ·  1 fiche à réviser"},
-      {2, "2 jours d'affilée", "❄️  2 gels de série utilisé : votre série continue !",
+      {2, "2 jours d'affilée", "❄️  2 gels de série utilisés : votre série continue !",
        "Aujourd'hui  ·  2 fiches à réviser"},
   };
   for (const Case& c : cases) {

@@ -30,15 +30,20 @@ TEST(Catalogue, ItemsKeepTheShippedPiecesInPlaylistOrder) {
   EXPECT_FALSE(exists("zen", some.dir()));
 }
 
-TEST(Catalogue, OnlyCatalogueKeysReachTheDisk) {
+TEST(Catalogue, AnyKeyWithAFileCountsAndNothingLeadsOutOfTheFolder) {
   MusicFolder dir({"lune", "sfx_badge", "autre"});
   EXPECT_EQ(path("lune", dir.dir()), dir.file("lune"));
   EXPECT_EQ(path("ruisseau", dir.dir()), dir.file("ruisseau")) << "the path does not depend on the file";
-  // A setting can hold anything: what is not a key never becomes a path, and only catalogue
-  // pieces are played, so no key leads out of the music folder.
+  // A key outside the catalogue plays when its file is there.
+  EXPECT_EQ(items("autre", dir.dir()), Keys{"autre"});
+  EXPECT_TRUE(exists("autre", dir.dir()));
+  EXPECT_TRUE(exists("sfx_badge", dir.dir()));
+  EXPECT_FALSE(exists("absente", dir.dir()));
+  // A setting can hold anything: what is not a key never becomes a path, so no setting leads out
+  // of the music folder.
   for (const char* bad : {"", "../lune", "a/b", "Lune", "lune.wav", "lu\"ne", "zen eau"})
     EXPECT_EQ(path(bad, dir.dir()), "") << bad;
-  for (const char* not_music : {"", "autre", "sfx_badge", "../musique/lune", "zen/../lune"})
+  for (const char* not_music : {"", "../musique/lune", "zen/../lune", "Autre", "autre.wav"})
     EXPECT_FALSE(exists(not_music, dir.dir())) << not_music;
 }
 

@@ -300,13 +300,13 @@ TEST_F(OpenPackTest, DeepOrSwollenPackJsonIsRefusedBeforeItIsHeld) {
   const std::vector<Case> cases = {
       {"a field 100,000 deep",
        pack_json_of(R"({"question":"q","x":)" + std::string(100000, '[') + std::string(100000, ']') + "}"),
-       "pack.json a plus de 1 000 niveaux imbriqués."},
+       "pack.json a plus de 1\u202F000 niveaux imbriqués."},
       {"one level past the deepest card",
        pack_json_of(R"({"question":"q","x":[)" + nested_lists(deepest - 1).dump() + "]}"),
-       "pack.json a plus de 1 000 niveaux imbriqués."},
+       "pack.json a plus de 1\u202F000 niveaux imbriqués."},
       {"the deepest card", pack_json_of(deep_field), ""},
       {"more cards than a pack holds", pack_json_of("{}", size_t(packs::MAX_PACK_CARDS) + 1),
-       "pack.json contient trop de fiches (plus de 200 000)."},
+       "pack.json contient trop de fiches (plus de 200\u202F000)."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -350,7 +350,7 @@ TEST_F(OpenPackTest, WhatTheReaderWouldRefuseIsNotWritten) {
            cards.push_back(make_fiche({{"question", "q"}}));
          return ModuleCards{{"M", std::move(cards)}};
        },
-       "Le pack n'a pas pu être écrit : plus de 200 000 fiches."},
+       "Le pack n'a pas pu être écrit : plus de 200\u202F000 fiches."},
       {"a picture larger than a pack takes",
        [&] {
          return ModuleCards{

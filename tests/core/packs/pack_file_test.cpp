@@ -205,7 +205,7 @@ TEST_F(PackInstallTest, DamagedOrAlteredPacksAreRefusedAndNothingIsLeft) {
        [&](PackRecipe& s) {
          s.modules["Cardio"] = Json::array({pack_card("Q", {{"x", nested_lists(MAX_JSON_DEPTH)}})});
        },
-       "pack.json a plus de 1 000 niveaux imbriqués."},
+       "pack.json a plus de 1\u202F000 niveaux imbriqués."},
       {"manifest bomb",
        [](PackRecipe& s) {
          s.edit_entries = [](std::vector<ZipEntry>& e) { e[0].bytes = "{}" + std::string(3 << 20, ' '); };

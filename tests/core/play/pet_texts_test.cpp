@@ -13,7 +13,8 @@ TEST(PetTexts, TeaserCroquetteLine) {
   };
   const Case cases[] = {
       {0, false, "🍪  Révisez dès maintenant : chaque fiche notée met des croquettes de côté pour lui."},
-      {1, false, "🍪  Vous avez déjà 1 croquette mise de côté : elles l'attendent."},
+      // The end agrees with the count too.
+      {1, false, "🍪  Vous avez déjà 1 croquette mise de côté : elle l'attend."},
       {5, false, "🍪  Vous avez déjà 5 croquettes mises de côté : elles l'attendent."},
       {18, true,
        "🍪  Vous avez déjà 18 croquettes mises de côté : elles l'attendent. (Réserve pleine : 18 au plus.)"},
@@ -90,7 +91,7 @@ TEST(PetTexts, RefusedMealsSayWhatIsMissing) {
   EXPECT_EQ(pet::missing_toast(2, 26, false),
             QStringLiteral("Il manque 2 croquettes : révisez encore 26 fiches !"));
   EXPECT_EQ(pet::missing_toast(1, 1, false),
-            QStringLiteral("Il manque 1 croquette : révisez encore 1 fiches !"));
+            QStringLiteral("Il manque 1 croquette : révisez encore 1 fiche !"));
   EXPECT_EQ(pet::already_fed_toast("Moka"),
             QStringLiteral("Moka a eu ses 2 repas aujourd'hui : revenez demain !"));
   EXPECT_EQ(pet::fauve_toast("Moka", "bébé lion"), QStringLiteral("✨  Moka est devenu un bébé lion !"));

@@ -231,6 +231,27 @@ TEST_F(QueuesTest, StudyingAhead) {
   EXPECT_EQ(state->ahead_fiches(FAV_KEY, 30), (FicheList{in7}));
 }
 
+TEST_F(QueuesTest, StudyingAheadDrawsFromTheReviewsPool) {
+  // A parent that only files sub-modules is reviewed through them; one with cards of its own is
+  // reviewed on those alone. Studying ahead takes the same cards, each judged under its module.
+  FicheRef cour_late = card({{"due_date", "2026-01-02"}});
+  FicheRef cour_soon = card({{"due_date", "2026-01-18"}});
+  FicheRef off_soon = card({{"due_date", "2026-01-18"}});
+  state->data.set("Anatomie", make_fiche_list());
+  state->data.set("Anatomie > Cœur", make_fiche_list({cour_soon, cour_late}));
+  state->data.set("Anatomie > Off", make_fiche_list({off_soon}));
+  state->config["srs_off"] = {{"modules", {"Anatomie > Off"}}};
+  EXPECT_EQ(state->review_pool("Anatomie"), state->fiches_tree("Anatomie"));
+  EXPECT_EQ(state->ahead_fiches("Anatomie", 7), (FicheList{cour_late, cour_soon}));
+  EXPECT_EQ(state->due_in(state->review_pool("Anatomie"), "Anatomie"), (FicheList{cour_late}));
+
+  FicheRef own = card();
+  state->data.get("Anatomie")->push_back(own);
+  EXPECT_EQ(state->review_pool("Anatomie"), (FicheList{own}));
+  EXPECT_EQ(state->ahead_fiches("Anatomie", 7), (FicheList{own}));
+  EXPECT_TRUE(state->ahead_fiches("Inconnu", 7).empty());
+}
+
 TEST_F(QueuesTest, SpreadingDueCards) {
   struct Case {
     int due, limit, days;

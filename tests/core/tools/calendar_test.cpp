@@ -40,9 +40,12 @@ TEST(CalendarMonth, StepsWrapOverTheYearAndTextsRead) {
   EXPECT_EQ(day_key(987, 3, 7), "987-03-07");
   EXPECT_EQ(day_cell_text(9, 0), "9");
   EXPECT_EQ(day_cell_text(9, 3), "9\n● 3");
-  EXPECT_EQ(day_click_text("2026-01-09", 0), "Date sélectionnée : 2026-01-09");
+  // The day written the French way, the count agreeing with its word.
+  EXPECT_EQ(day_click_text("2026-01-09", 0), "Date sélectionnée : vendredi 9 janvier 2026");
+  EXPECT_EQ(day_click_text("2026-01-09", 1),
+            "Date sélectionnée : vendredi 9 janvier 2026\n1 carte à réviser ce jour-là");
   EXPECT_EQ(day_click_text("2026-01-09", 2),
-            "Date sélectionnée : 2026-01-09\n2 carte(s) à réviser ce jour-là");
+            "Date sélectionnée : vendredi 9 janvier 2026\n2 cartes à réviser ce jour-là");
 }
 
 using CalendarCounts = StateTest;

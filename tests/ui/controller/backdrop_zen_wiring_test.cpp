@@ -42,6 +42,25 @@ TEST_F(BackdropWiring, TheChosenKeyGivesItsBackgroundAndTheSkyOtherwise) {
   EXPECT_EQ(dynamic_cast<Backdrop*>(fallback.get()), nullptr);
 }
 
+// No build brings the anatomy plates: choosing them says where they go and leaves the page's
+// background as it was, while a background drawn by the program is taken at once.
+TEST_F(BackdropWiring, ChoosingPlatesThatAreNotThereSaysWhereTheyGo) {
+  KorvaneApp& a = make();
+  settle();
+  ASSERT_FALSE(std::filesystem::exists(plates_dir())) << "this test runs without shipped plates";
+  a.set_backdrop("anatomie");
+  settle();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(last_box_title(), "Planches d'anatomie");
+  EXPECT_TRUE(last_box_text().contains(QString::fromStdString(plates_dir())))
+      << last_box_text().toStdString();
+  EXPECT_EQ(settings::BACKDROP.read(a.state->config), "ciel");
+  a.set_backdrop("minimal");
+  settle();
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(settings::BACKDROP.read(a.state->config), "minimal");
+}
+
 TEST_F(BackdropWiring, TheDashboardLaysTheChosenBackgroundAndEconomyStopsIt) {
   KorvaneApp& a = make();  // animations off: the page switch happens at once
   a.set_backdrop("minimal");

@@ -16,7 +16,8 @@ TEST_F(CompanionWiring, ThePagesCompanionHidesDuringAReviewAndTheReviewGetsItsOw
   EXPECT_EQ(home->parentWidget(), a.window.get());
   EXPECT_EQ(a.state->config["chibi_hint_done"], true);
 
-  add_module("M", {Json{{"question", "a"}, {"due_date", "2000-01-01"}}});
+  add_module("M", {Json{{"question", "a"}, {"due_date", "2000-01-01"}},
+                   Json{{"question", "b"}, {"due_date", "2000-01-01"}}});
   a.start_srs();
   auto windows = a.window->findChildren<SrsWindow*>();
   ASSERT_EQ(windows.size(), 1);
@@ -29,7 +30,14 @@ TEST_F(CompanionWiring, ThePagesCompanionHidesDuringAReviewAndTheReviewGetsItsOw
   EXPECT_TRUE(beside->quiet);
   EXPECT_GE(win->card->bottom_pad, 96);
 
-  win->_counts["good"] = 2;
+  // Three grades of two cards: the first card fails, comes back and is graded again.
+  for (const char* grade : {"again", "good", "good"}) {
+    ASSERT_TRUE(win->session.settle()) << grade;
+    ASSERT_TRUE(win->session.reveal()) << grade;
+    ASSERT_TRUE(win->session.rate(grade)) << grade;
+    win->session.move_on();
+  }
+  EXPECT_EQ(win->_counts["again"].get<int>() + win->_counts["good"].get<int>(), 3);
   win->accept();
   EXPECT_FALSE(home->paused);
   EXPECT_TRUE(home->_text.contains(QStringLiteral("2 fiches"))) << home->_text.toStdString();

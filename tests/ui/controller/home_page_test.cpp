@@ -9,6 +9,8 @@
 #include "fixture.h"
 #include "ui/controller/music.h"
 #include "ui/dashboard/dashboard.h"
+#include "ui/dashboard/fiche_table.h"
+#include "ui/dashboard/module_tree.h"
 #include "ui/home/home.h"
 #include "ui/kit/dialogs.h"
 
@@ -81,6 +83,49 @@ TEST_F(HomeController, FirstModuleSurvivesARebuildInsideItsWait) {
   for (int i = 0; i < 3; ++i) settle();
   ASSERT_TRUE(a.home);
   EXPECT_EQ(a.home->findChild<QTimer*>(QStringLiteral("first_module")), nullptr);
+}
+
+TEST_F(HomeController, TheFirstModuleOpensAndItsCardsAreReviewed) {
+  KorvaneApp& a = make();
+  a.window->resize(1400, 900);
+  a.window->show();
+  settle();
+  QPointer<HomePage> home = a.home;
+  const Notifier fixture = set_notifier([this](const BoxRequest& r) {
+    boxes.push_back(r);
+    BoxAnswer answer;
+    if (r.kind == BoxKind::Text) answer.text = QStringLiteral("Anatomie");
+    return answer;
+  });
+  home->_first_module();
+  fire(home, QStringLiteral("first_module"));
+  set_notifier(fixture);
+  ASSERT_TRUE(a.dashboard_shown());
+  Dashboard& d = *a.dashboard;
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].title, "Nouveau module");
+
+  // The new module is the one on show, in a sidebar left in view, its table empty but its own.
+  EXPECT_EQ(a.state->current_module, "Anatomie");
+  EXPECT_TRUE(d.title->text().startsWith("Anatomie")) << d.title->text().toStdString();
+  ASSERT_TRUE(d.tree->currentItem());
+  EXPECT_EQ(d.tree->currentItem()->data(0, ROLE_KEY).toString(), "Anatomie");
+  EXPECT_TRUE(d._side_open);
+  EXPECT_FALSE(d._hide_timer->isActive());
+  EXPECT_NE(d.table->empty->text(), "Sélectionnez un module dans la barre latérale.");
+
+  // Three cards saved into it are what "Réviser maintenant" reviews.
+  FicheListRef cards = a.state->data.get("Anatomie");
+  for (const char* q : {"a", "b", "c"})
+    cards->push_back(make_fiche({{"type", "standard"}, {"question", q}, {"reponse", "r"}}));
+  d.btn_srs->click();
+  EXPECT_EQ(boxes.size(), 1u) << last_box_text().toStdString();
+  ASSERT_TRUE(srs);
+  EXPECT_EQ(srs->module, "Anatomie");
+  EXPECT_EQ(srs->due.size(), 3u);
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* dlg = qobject_cast<QDialog*>(w); dlg && dlg->isVisible()) dlg->reject();
+  settle();
 }
 
 TEST_F(HomeController, MusicButtonsOfBothPagesAgree) {

@@ -149,7 +149,8 @@ TEST_F(ImportCommandTest, DeepOpenPacksAreRefusedAndTheCardsFileStillLoads) {
     return tmp.filePath(QString::fromStdString(name + ".korvane"));
   };
   KorvaneApp& a = make();
-  const std::string refused = "L'import du pack a échoué :\npack.json a plus de 1 000 niveaux imbriqués.";
+  const std::string refused =
+      "L'import du pack a échoué :\npack.json a plus de 1\u202F000 niveaux imbriqués.";
   for (const auto& [name, field] : std::vector<std::pair<std::string, std::string>>{
            {"abime", std::string(100000, '[') + std::string(100000, ']')},
            {"trop", testing::nested_lists(deepest).dump()}}) {

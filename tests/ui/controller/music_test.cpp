@@ -97,9 +97,10 @@ TEST_F(MusicTest, TrackIsTheSettingWhenItIsShipped) {
     Json value;
     std::string track;
   };
-  for (const Case& c :
-       {Case{"lune", "lune"}, Case{"zen", "zen"}, Case{"", ""}, Case{nullptr, ""}, Case{false, ""},
-        Case{"../musique/lune", ""}, Case{"sfx_badge", ""}, Case{"inconnu", ""}}) {
+  for (const Case& c : {Case{"lune", "lune"}, Case{"zen", "zen"}, Case{"", ""}, Case{nullptr, ""},
+                        Case{false, ""}, Case{"../musique/lune", ""}, Case{"inconnu", ""},
+                        // A key with its file counts, in the catalogue or not.
+                        Case{"sfx_badge", "sfx_badge"}}) {
     config["music"] = c.value;
     EXPECT_EQ(music.track(), c.track) << c.value.dump();
     EXPECT_EQ(music.is_on(), !c.track.empty());

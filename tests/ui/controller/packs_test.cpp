@@ -132,14 +132,13 @@ TEST_F(PackController, PackCardMenusOfferOnlyWhatCanBeDone) {
   };
   const std::vector<Case> cases = {
       {"Cardiologie ECG",
-       {"👁  Voir", "---", "📋  Copier 1 fiche(s) vers mes fiches…", "---",
-        "⏸️  Retirer 1 fiche(s) de la révision FSRS"},
-       {"📋  Copier 1 fiche(s) vers mes fiches…"}},
+       {"👁  Voir", "---", "📋  Copier 1 fiche vers mes fiches…", "---",
+        "⏸️  Retirer 1 fiche de la révision FSRS"},
+       {"📋  Copier 1 fiche vers mes fiches…"}},
       {"Mes fiches",
-       {"👁  Ouvrir", "✏  Modifier", "---", "📋  Copier 1 fiche(s) vers…",
-        "➡️  Déplacer 1 fiche(s) vers…", "---", "⏸️  Retirer 1 fiche(s) de la révision FSRS",
-        "---", "🗑  Supprimer 1 fiche(s)"},
-       {"📋  Copier 1 fiche(s) vers…", "➡️  Déplacer 1 fiche(s) vers…"}},
+       {"👁  Ouvrir", "✏  Modifier", "---", "📋  Copier 1 fiche vers…", "➡️  Déplacer 1 fiche vers…",
+        "---", "⏸️  Retirer 1 fiche de la révision FSRS", "---", "🗑  Supprimer 1 fiche"},
+       {"📋  Copier 1 fiche vers…", "➡️  Déplacer 1 fiche vers…"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.module);

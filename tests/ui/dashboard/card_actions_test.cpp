@@ -113,11 +113,11 @@ TEST_F(Actions, ReviewMenuOffersWhatChangesAndPuttingBackSpreads) {
   auto page = page_on("M");
   tick(*page, {1, 2});
   std::unique_ptr<QMenu> only_out(page->_build_srs_menu());
-  EXPECT_EQ(entries(only_out.get()), (std::vector<QString>{"▶️  Remettre 2 fiche(s) en révision FSRS"}));
+  EXPECT_EQ(entries(only_out.get()), (std::vector<QString>{"▶️  Remettre 2 fiches en révision FSRS"}));
   tick(*page, {0, 1, 2});
   std::unique_ptr<QMenu> mixed(page->_build_srs_menu());
-  EXPECT_EQ(entries(mixed.get()), (std::vector<QString>{"⏸  Retirer 3 fiche(s) de la révision FSRS",
-                                                        "▶️  Remettre 3 fiche(s) en révision FSRS"}));
+  EXPECT_EQ(entries(mixed.get()), (std::vector<QString>{"⏸  Retirer 3 fiches de la révision FSRS",
+                                                        "▶️  Remettre 3 fiches en révision FSRS"}));
   mixed->actions()[1]->trigger();
   for (const auto& f : *host.st->data.get("M")) EXPECT_FALSE(f->contains("hors_srs"));
   EXPECT_TRUE(
@@ -158,7 +158,7 @@ TEST_F(Actions, CopyGivesFreshCardsAfterTheOriginalsWithNewDistinctUids) {
   uids.insert("u1");
   uids.insert("u2");
   EXPECT_EQ(uids.size(), 4u) << "fresh uids, distinct from each other and from the originals";
-  EXPECT_EQ(toast_text(*page), QStringLiteral("✅ 2 fiche(s) copiée(s) vers « A »"));
+  EXPECT_EQ(toast_text(*page), QStringLiteral("✅ 2 fiches copiées vers « A »"));
 }
 
 TEST_F(Actions, MoveToANewSubModuleAndTheAlreadyThereMessage) {
@@ -175,7 +175,7 @@ TEST_F(Actions, MoveToANewSubModuleAndTheAlreadyThereMessage) {
   EXPECT_EQ(*host.st->data.get("Anatomie > Cœur"), FicheList{m1});
   ASSERT_EQ(host.st->data.get("Bio")->size(), 2u);
   EXPECT_EQ((*host.st->data.get("Bio"))[1], m2) << "the equal card stays";
-  EXPECT_EQ(toast_text(*page), QStringLiteral("✅ 1 fiche(s) déplacée(s) vers « Anatomie › Cœur »"));
+  EXPECT_EQ(toast_text(*page), QStringLiteral("✅ 1 fiche déplacée vers « Anatomie › Cœur »"));
 
   tick(*page, {0, 1});
   target = "Bio";
@@ -222,7 +222,7 @@ TEST_F(Actions, SendMenuNamesTheCountAndNoSelectionWarns) {
   tick(*page, {0, 1, 2, 3, 4});
   std::unique_ptr<QMenu> menu(page->_build_send_menu(page->table));
   EXPECT_EQ(entries(menu.get()),
-            (std::vector<QString>{"📋  Copier 5 fiche(s) vers…", "➡️  Déplacer 5 fiche(s) vers…"}));
+            (std::vector<QString>{"📋  Copier 5 fiches vers…", "➡️  Déplacer 5 fiches vers…"}));
 }
 
 TEST_F(Actions, DeletionGoesByIdentityAcrossModulesInTheFavouritesView) {
@@ -233,11 +233,11 @@ TEST_F(Actions, DeletionGoesByIdentityAcrossModulesInTheFavouritesView) {
   tick(*page, {1, 2});
   page->delete_fiche();
   ASSERT_FALSE(boxes.empty());
-  EXPECT_EQ(boxes[0].text, QStringLiteral("Supprimer 2 fiche(s) ?"));
+  EXPECT_EQ(boxes[0].text, QStringLiteral("Supprimer 2 fiches ?"));
   EXPECT_EQ(*host.st->data.get("A"), FicheList{a1});
   EXPECT_TRUE(host.st->data.get("B")->empty());
   EXPECT_TRUE(host.st->data.contains("B"));
-  EXPECT_EQ(toast_text(*page), QStringLiteral("🗑  2 fiche(s) supprimée(s)"));
+  EXPECT_EQ(toast_text(*page), QStringLiteral("🗑  2 fiches supprimées"));
   (void)a2;
   (void)b1;
 }
@@ -279,12 +279,11 @@ TEST_F(Actions, RowMenuEntriesAndEnabledStates) {
   tick(*page, {0, 1, 2});
   std::unique_ptr<QMenu> on_selected(page->_build_fiche_menu(center(1)));
   ASSERT_TRUE(on_selected);
-  EXPECT_EQ(
-      entries(on_selected.get()),
-      (std::vector<QString>{
-          "👁  Ouvrir", "✏  Modifier", "---", "📋  Copier 3 fiche(s) vers…",
-          "➡️  Déplacer 3 fiche(s) vers…", "---", "▶️  Remettre 3 fiche(s) en révision FSRS",
-          "⏸️  Retirer 3 fiche(s) de la révision FSRS", "---", "🗑  Supprimer 3 fiche(s)"}));
+  EXPECT_EQ(entries(on_selected.get()),
+            (std::vector<QString>{
+                "👁  Ouvrir", "✏  Modifier", "---", "📋  Copier 3 fiches vers…",
+                "➡️  Déplacer 3 fiches vers…", "---", "▶️  Remettre 3 fiches en révision FSRS",
+                "⏸️  Retirer 3 fiches de la révision FSRS", "---", "🗑  Supprimer 3 fiches"}));
   EXPECT_FALSE(entry(on_selected.get(), "✏")->isEnabled());
   EXPECT_EQ(page->table->selected_rows().size(), 3u);
 

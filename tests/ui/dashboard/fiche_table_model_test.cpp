@@ -51,11 +51,14 @@ TEST(FicheModel, CellTextsTooltipsAndTheRecordItself) {
   }
 
   auto tip = [&](int col) { return model.data(model.index(0, col), Qt::ToolTipRole); };
-  EXPECT_EQ(tip(C_TEXT).toString(), rows[0]->text);
+  // Opening a row browses in free mode, and each row says so beside its text.
+  EXPECT_EQ(tip(C_TEXT).toString(), rows[0]->text + "\n\n" + OPEN_HINT);
+  EXPECT_TRUE(OPEN_HINT.startsWith("Double-clic ou Entrée : parcourir en mode libre"));
+  for (int col : {C_NUM, C_KIND, C_DUE}) EXPECT_EQ(tip(col).toString(), OPEN_HINT) << col;
   EXPECT_EQ(tip(C_STAR).toString(), "Retirer des favoris");
   rows[0]->fav = false;  // the page writes the star click into the shared record, no refill
   EXPECT_EQ(tip(C_STAR).toString(), "Ajouter aux favoris");
-  for (int col : {C_CHECK, C_NUM, C_KIND, C_DUE}) EXPECT_FALSE(tip(col).isValid()) << col;
+  EXPECT_FALSE(tip(C_CHECK).isValid());
 
   for (int col = 0; col < 6; ++col)
     EXPECT_EQ(model.data(model.index(1, col), Qt::UserRole).value<FicheRowRef>(), rows[1]) << col;

@@ -14,7 +14,7 @@ namespace {
 
 using namespace korvane::testing;
 
-const QString IDLE = QStringLiteral(" fiche(s) · glissez sur les cases ☐ pour en cocher plusieurs");
+const QString IDLE = QStringLiteral(" fiches · glissez sur les cases ☐ pour en cocher plusieurs");
 
 std::vector<FicheAction> page_actions() {
   return {{"✏️ Modifier", {}, "#0EA5E9", true}, {"🗑 Supprimer", {}, "#EF4444", false}};
@@ -66,7 +66,7 @@ TEST(FicheTable, EmptyListShowsItsTextAndNoButton) {
   EXPECT_EQ(t.empty->text(), "Aucune fiche ne correspond à ce filtre.");
   EXPECT_EQ(t.empty->alignment(), Qt::AlignCenter);
   EXPECT_EQ(t.empty->parentWidget(), t.view->viewport());
-  EXPECT_EQ(t.count_label->text(), "0" + IDLE);
+  EXPECT_EQ(t.count_label->text(), "0 fiche · glissez sur les cases ☐ pour en cocher plusieurs");
   for (QPushButton* b : {t.all_btn, t.none_btn, t._action_btns[0], t._action_btns[1]})
     EXPECT_FALSE(b->isVisible());
   t._on_head_click(C_CHECK);

@@ -47,13 +47,13 @@ TEST_F(Keyword, CountsMatchesAndDueCardsLiveOverTheModuleTree) {
   add_card("Anat", {{"question", "grey matter"}, {"reponse", "Artère de la cuisse"}, {"due_date", past}});
   add_card("Autre", {{"question", "eye again"}, {"due_date", past}});
   auto kd = open("Anat");
-  EXPECT_EQ(kd->count->text(), QStringLiteral("3 fiche(s) trouvée(s)  ·  2 à réviser aujourd'hui"));
+  EXPECT_EQ(kd->count->text(), QStringLiteral("3 fiches trouvées  ·  2 à réviser aujourd'hui"));
   const std::pair<const char*, const char*> cases[] = {
-      {"eye", "1 fiche(s) trouvée(s)  ·  1 à réviser aujourd'hui"},
-      {"eye, orbit", "2 fiche(s) trouvée(s)  ·  1 à réviser aujourd'hui"},
-      {"ARTERE cuisse", "1 fiche(s) trouvée(s)  ·  1 à réviser aujourd'hui"},
-      {"artere eye", "0 fiche(s) trouvée(s)  ·  0 à réviser aujourd'hui"},
-      {" , ,", "3 fiche(s) trouvée(s)  ·  2 à réviser aujourd'hui"},
+      {"eye", "1 fiche trouvée  ·  1 à réviser aujourd'hui"},
+      {"eye, orbit", "2 fiches trouvées  ·  1 à réviser aujourd'hui"},
+      {"ARTERE cuisse", "1 fiche trouvée  ·  1 à réviser aujourd'hui"},
+      {"artere eye", "0 fiche trouvée  ·  0 à réviser aujourd'hui"},
+      {" , ,", "3 fiches trouvées  ·  2 à réviser aujourd'hui"},
   };
   for (const auto& [query, text] : cases) {
     kd->field->setText(QString::fromUtf8(query));
@@ -61,7 +61,7 @@ TEST_F(Keyword, CountsMatchesAndDueCardsLiveOverTheModuleTree) {
   }
   kd->field->setText("eye");
   kd->everywhere->setChecked(true);
-  EXPECT_EQ(kd->count->text(), QStringLiteral("2 fiche(s) trouvée(s)  ·  2 à réviser aujourd'hui"));
+  EXPECT_EQ(kd->count->text(), QStringLiteral("2 fiches trouvées  ·  2 à réviser aujourd'hui"));
 }
 
 TEST_F(Keyword, TagSystemsGiveButtonsTwoByTwoThatFillTheField) {

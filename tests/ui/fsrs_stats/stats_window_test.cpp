@@ -38,11 +38,13 @@ TEST(FsrsStatsWindow, EmptyCollectionShowsDashesAndTheNoDataNotice) {
   EXPECT_EQ(dlg->size(),
             QSize(900, 820).boundedTo(dlg->screen()->availableGeometry().size() - QSize(40, 60)));
   const QStringList t = label_texts(*dlg);
-  for (const char* text : {"📈  Statistiques FSRS", "pas encore de données", "aucune fiche FSRS",
-                           "0 sur les 7 prochains jours", "jamais révisées", "Rétention réelle (30 j)",
-                           "Aujourd'hui : 0 (dont 0 en retard)  ·  moyenne 0,0 par jour  ·  "
-                           "total 0  ·  nouvelles fiches non comptées",
-                           "Paramètres actuels : par défaut"})
+  for (const char* text :
+       {"📈  Statistiques FSRS", "pas encore de données", "aucune fiche FSRS", "0 sur les 7 prochains jours",
+        // The tile's words agree with its 0.
+        "Nouvelle fiche", "jamais révisée", "Rétention réelle (30 j)",
+        "Aujourd'hui : 0 (dont 0 en retard)  ·  moyenne 0,0 par jour  ·  "
+        "total 0  ·  nouvelles fiches non comptées",
+        "Paramètres actuels : par défaut"})
     EXPECT_TRUE(has(t, QString::fromUtf8(text))) << text;
   EXPECT_EQ(t.count(QStringLiteral("—")), 2 + 5);  // two tiles and the five rows
   EXPECT_TRUE(has(t, stats_texts::NO_DATA_NOTICE));

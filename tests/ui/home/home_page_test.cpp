@@ -410,7 +410,7 @@ TEST_F(HomeTest, FreezeToastWinsOverBadgesAndIsBoundToThePage) {
   run_later(page, QStringLiteral("announce"));
   ASSERT_NE(current_toast(&window), nullptr);
   EXPECT_EQ(current_toast(&window)->text(),
-            QStringLiteral("❄️  2 gels de série utilisé : votre série continue !"));
+            QStringLiteral("❄️  2 gels de série utilisés : votre série continue !"));
   EXPECT_TRUE(announced.empty());
 
   neighbours.update_gels = [](AppState&, QWidget*) { return 0; };

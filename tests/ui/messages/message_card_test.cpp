@@ -78,6 +78,22 @@ TEST_F(CardTest, TextsAndHeightsByStyle) {
   EXPECT_EQ(d->height(), 860);
 }
 
+TEST_F(CardTest, BirthdayFiguresAgreeWithTheirCounts) {
+  struct Case {
+    Json history;
+    QString line;
+  } cases[] = {
+      {Json{{state->today(), 1}}, "📚 1 fiche révisée   ·   🔥 1 jour d'affilée"},
+      {Json::object(), "📚 0 fiche révisée"},
+      {Json{{"2020-01-01", 1234}}, QStringLiteral("📚 1\u202F234 fiches révisées")},
+  };
+  for (const auto& c : cases) {
+    state->history = c.history;
+    std::unique_ptr<QDialog> d(make_card_dialog(host, parse_json(R"({"id":4,"style":"anniversaire"})")));
+    EXPECT_EQ(d->findChild<QLabel*>("stats")->text(), c.line) << c.history.dump();
+  }
+}
+
 TEST_F(CardTest, UnseenMessagesOpenOnceEachInOrderAndWaitForAModal) {
   messages::set_active(
       parse_json(R"([{"id":1,"titre":"un"},{"id":2,"titre":"deux"},{"id":3,"titre":"trois"}])"));

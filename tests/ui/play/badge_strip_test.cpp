@@ -68,10 +68,10 @@ TEST_F(Strip, CompactFormCountsTheOtherBadges) {
   const Json all = {{"s7", "x"}, {"s30", "x"}, {"s90", "x"}, {"s180", "x"}, {"s365", "x"}, {"s730", "x"}};
   const Case cases[] = {
       {Json::object(), {"7 j", "🏅"}, "Voir tous les badges à gagner"},
-      {all, {"2 ans", "🏅 +5"}, "5 autre(s) badge(s) gagné(s) · cliquez pour voir tous vos badges"},
+      {all, {"2 ans", "🏅 +5"}, "5 autres badges gagnés · cliquez pour voir tous vos badges"},
       {{{"s7", "x"}, {"s30", "x"}, {"s90", "x"}, {"patte_or", "x"}},
        {"3 m", "6 m", "🏅 +3"},
-       "3 autre(s) badge(s) gagné(s) · cliquez pour voir tous vos badges"},
+       "3 autres badges gagnés · cliquez pour voir tous vos badges"},
   };
   for (const Case& c : cases) {
     st->config["badges"] = c.earned;

@@ -49,6 +49,28 @@ TEST_F(Ahead, CountTextsAndTheDisabledStart) {
   EXPECT_EQ(empty.count->text(), "1 fiche prévue d'ici le 14/03");
 }
 
+TEST_F(Ahead, NamesTheSchedulerInUseAndCountsTheSubModules) {
+  // A module that only files sub-modules: a review takes their cards, and so does studying ahead.
+  add_module(*st, "Anatomie", {});
+  add_module(*st, "Anatomie > Cœur", {0, 2});
+  add_module(*st, "Anatomie > Os", {1});
+  st->config["ahead_days"] = 3;
+  struct Case {
+    const char* algo;
+    const char* named;
+  } cases[] = {{"fsrs", "FSRS en tient compte"}, {"sm2", "SM-2 en tient compte"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.algo);
+    st->config["srs_algo"] = c.algo;
+    AheadDialog d(host, "Anatomie");
+    ASSERT_TRUE(d.about);
+    EXPECT_TRUE(d.about->text().contains(c.named)) << d.about->text().toStdString();
+    EXPECT_EQ(d.count->text(), "3 fiches prévues d'ici le 07/03");
+    d.go->click();
+  }
+  EXPECT_EQ(calls, (std::vector<std::string>{"srs_ahead:Anatomie:3", "srs_ahead:Anatomie:3"}));
+}
+
 TEST_F(Ahead, StoredDaysClampedOrFallingBack) {
   add_module(*st, "M", {});
   struct Case {

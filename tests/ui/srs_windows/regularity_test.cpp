@@ -100,6 +100,9 @@ TEST_F(Regularity, TilesLegendAndNote) {
   RegularityDialog d(host);
   // Today (4 March) has reviews; 3 March has none: the current streak is 1.
   EXPECT_EQ(texts(d.values), (std::vector<QString>{"1", "2", "4", "16"}));
+  // Each caption agrees with its figure.
+  EXPECT_EQ(texts(d.captions), (std::vector<QString>{"jour d'affilée", "meilleure série", "jours de révision",
+                                                     "fiches révisées"}));
   EXPECT_FALSE(d.note);
   ASSERT_EQ(d.swatches.size(), 5u);
   EXPECT_EQ(d.swatches[0]->styleSheet(), "background: " + d.heatmap->empty.name() + "; border-radius: 3px;");
@@ -113,6 +116,16 @@ TEST_F(Regularity, TilesLegendAndNote) {
   st->history = {{"2025-03-01", 0}, {"2025-03-02", nullptr}};
   RegularityDialog empty(host);
   EXPECT_EQ(texts(empty.values), (std::vector<QString>{"0", "0", "0", "0"}));
+  EXPECT_EQ(texts(empty.captions),
+            (std::vector<QString>{"jour d'affilée", "meilleure série", "jour de révision", "fiche révisée"}));
+  st->history = {{"2025-03-04", 1}};
+  RegularityDialog one(host);
+  EXPECT_EQ(texts(one.values), (std::vector<QString>{"1", "1", "1", "1"}));
+  EXPECT_EQ(texts(one.captions),
+            (std::vector<QString>{"jour d'affilée", "meilleure série", "jour de révision", "fiche révisée"}));
+  st->history = {{"2025-03-04", 12345}};
+  RegularityDialog many(host);
+  EXPECT_EQ(many.values[3]->text(), QStringLiteral("12\u202F345"));
   ASSERT_TRUE(empty.note);
   EXPECT_TRUE(empty.note->text().startsWith("Les jours se colorent au fur et à mesure de vos sessions SRS"));
 }

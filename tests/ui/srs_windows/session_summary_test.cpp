@@ -1,6 +1,7 @@
 #include "ui/srs_windows/session_summary.h"
 
 #include <QPushButton>
+#include <QTest>
 
 #include "core/error.h"
 #include "core/storage/constants.h"
@@ -109,9 +110,7 @@ TEST_F(Summary, LinesShownWhenTheirConditionHolds) {
        {{"scope", "Cœur  ·  mot-clé « <b>x</b> »"}, {"remaining", 1}, {"module_name", "Cœur"}},
        {"Séance : Cœur  ·  mot-clé « <b>x</b> »",
         "⚠️  Il reste 1 fiche à réviser aujourd'hui dans « Cœur » (hors de cette séance) : « "
-        "Réviser "
-        "maintenant » "
-        "les propose."}},
+        "Réviser maintenant » la propose."}},
       {"remaining two without a name",
        {{"remaining", 2}},
        {"Toutes les fiches dues de cette session ont été validées.",
@@ -126,13 +125,13 @@ TEST_F(Summary, LinesShownWhenTheirConditionHolds) {
        {{"remaining", nullptr}, {"streak", 5}, {"pet", "Minou a gagné <i>2</i> croquettes"}, {"leeches", 1}},
        {"Toutes les fiches dues de cette session ont été validées.", "🔥  Série en cours : 5 jours d'affilée",
         "Minou a gagné <i>2</i> croquettes",
-        "🩸  1 fiche « sangsue » signalée(s) : pensez à les reformuler."}},
+        "🩸  1 fiche « sangsue » signalée : pensez à la reformuler."}},
       {"three badges, two leeches",
        {{"badges", {"serie_7", "b2", "b3"}}, {"leeches", 2}, {"pet", ""}},
        {"Toutes les fiches dues de cette session ont été validées.",
         "🏅  Nouveau badge : Série de 7 — 7 jours", "🏅  Nouveau badge : b2 — ",
-        "… et 1 autre(s) : voir « Mes badges »",
-        "🩸  2 fiches « sangsue » signalée(s) : pensez à les reformuler."}},
+        "… et 1 autre : voir « Mes badges »",
+        "🩸  2 fiches « sangsue » signalées : pensez à les reformuler."}},
       {"two badges, null list elsewhere",
        {{"badges", {"b1", "b2"}}},
        {"Toutes les fiches dues de cette session ont été validées.", "🏅  Nouveau badge : b1 — ",
@@ -182,6 +181,22 @@ TEST_F(Summary, OffersAndTheSoundChosen) {
     s.play_effects();
     EXPECT_EQ(calls, (std::vector<std::string>{"confetti", c.sound}));
   }
+}
+
+TEST_F(Summary, EnterFinishesInsteadOfStudyingAhead) {
+  playable = true;
+  SessionSummary s(host, nullptr, {{"counts", {{"good", 1}}}, {"remaining", 0}, {"module", "M"}});
+  ASSERT_TRUE(s.ahead_btn && s.pause_btn);
+  s.show();
+  QApplication::setActiveWindow(&s);
+  process_events();
+  EXPECT_TRUE(s.finish->isDefault());
+  QWidget* focused = QApplication::focusWidget();
+  QTest::keyClick(focused ? focused : &s, Qt::Key_Return);
+  EXPECT_EQ(s.result(), QDialog::Accepted);
+  process_events();
+  fire_timers(*main_win, 300);
+  EXPECT_TRUE(calls.empty()) << calls.front();
 }
 
 TEST_F(Summary, DeferredOffersRunAfterTheSummaryIsGone) {

@@ -1,0 +1,165 @@
+// The windows a new student meets in the first hours, opened through the controller at the
+// program's default size and at each window's minimum size: no button, tool button or label cuts
+// off its text, and no list shows a horizontal scroll bar. With SOLLVANTA_RENDER_DIR set, each
+// window is kept as a PNG there.
+
+#include <QDir>
+#include <QImage>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+
+#include "../../support/clipping.h"
+#include "fixture.h"
+#include "ui/controller/badges_wiring.h"
+#include "ui/dashboard/fiche_table.h"
+#include "ui/kit/modal.h"
+#include "ui/kit/theme.h"
+#include "ui/play/badges_ui.h"
+#include "ui/review/review_window.h"
+
+namespace korvane {
+namespace {
+
+class LayoutFit : public ControllerTest {
+ protected:
+  void SetUp() override {
+    ControllerTest::SetUp();
+    install_font_fallbacks();
+    services.tour_dialog = default_services().tour_dialog;
+    services.jardin_dialog = default_services().jardin_dialog;
+  }
+
+  // The main window at the program's default size, on the dashboard with its sidebar pinned.
+  KorvaneApp& open_main() {
+    KorvaneApp& a = make();
+    settle();
+    // The size and the minimum the window takes on a 1920 × 1080 screen, whatever the test's screen.
+    a.window->setMinimumSize(980, 660);
+    a.window->resize(1200, 800);
+    a.window->show();
+    settle();
+    return a;
+  }
+
+  // Checks `w` as it stands, then at its minimum size, and keeps both pictures when asked.
+  static void expect_fits(QWidget& w, const QString& name, bool at_minimum = true) {
+    auto check = [&](const QString& size) {
+      settle();
+      SCOPED_TRACE(QString(name + QLatin1Char(' ') + size).toStdString());
+      const std::vector<QString> cut = testing::clipped_widgets(w);
+      for (const QString& c : cut) ADD_FAILURE() << c.toStdString();
+      const QString dir = qEnvironmentVariable("SOLLVANTA_RENDER_DIR");
+      if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        w.grab().toImage().save(QStringLiteral("%1/%2_%3.png").arg(dir, name, size));
+      }
+    };
+    check(QStringLiteral("%1x%2").arg(w.width()).arg(w.height()));
+    if (!at_minimum) return;
+    // A window given a minimum of its own can be made that small, whatever its layout hints.
+    const QSize least = w.minimumSize().isEmpty() ? w.minimumSizeHint() : w.minimumSize();
+    w.resize(least);
+    check(QStringLiteral("minimum_%1x%2").arg(least.width()).arg(least.height()));
+  }
+
+  static std::vector<Json> cards(int n) {
+    std::vector<Json> out;
+    for (int i = 0; i < n; ++i)
+      out.push_back({{"question", "Quel nerf innerve le muscle n° " + std::to_string(i) + " ?"},
+                     {"reponse", "Le nerf " + std::to_string(i)}});
+    return out;
+  }
+
+  static ReviewWindow* open_review(KorvaneApp& a) {
+    for (ReviewWindow* w : a.window->findChildren<ReviewWindow*>())
+      if (w->isVisible()) return w;
+    return nullptr;
+  }
+};
+
+TEST_F(LayoutFit, HomeAndDashboardWithASelectionFitTheDefaultAndTheMinimumWindow) {
+  KorvaneApp& a = open_main();
+  add_module("Anatomie", cards(12));
+  a.show_home();
+  expect_fits(*a.window, QStringLiteral("accueil"), false);
+  a.window->resize(1200, 800);
+  a.show_dashboard();
+  settle();
+  Dashboard* d = a.dashboard;
+  ASSERT_TRUE(d);
+  if (!d->_pinned) d->pin_btn->click();
+  d->table->select_all();
+  settle();
+  ASSERT_TRUE(d->_pinned);
+  expect_fits(*a.window, QStringLiteral("tableau_de_bord"));
+}
+
+TEST_F(LayoutFit, ReviewWindowsByKeywordAndOnAnOcclusionCardFit) {
+  KorvaneApp& a = open_main();
+  const QString plate = QDir(QString::fromStdString(a.state->data_dir())).filePath("planche.png");
+  QImage im(800, 600, QImage::Format_RGB32);
+  im.fill(Qt::white);
+  ASSERT_TRUE(im.save(plate));
+  FicheListRef list = add_module("Cardio", cards(3));
+  list->push_back(make_fiche(Json{{"type", "image_occlusion"},
+                                  {"image_path", plate.toStdString()},
+                                  {"question", "Quelle structure ?"},
+                                  {"answer", "Aorte"},
+                                  {"all_rects", {{80, 80, 190, 120}, {550, 80, 720, 120}}},
+                                  {"target_rects", {{80, 80, 190, 120}}}}));
+  a.show_dashboard();
+  settle();
+
+  a.start_browse(std::nullopt, FicheList(list->begin(), list->begin() + 2), std::string("nerf"));
+  settle();
+  ReviewWindow* browse = open_review(a);
+  ASSERT_TRUE(browse);
+  ASSERT_TRUE(browse->extra_btn && browse->extra_btn->isVisible());
+  // The keyword's button stays clear of the buttons floating over the window's corner.
+  auto clear_of_corner = [browse] {
+    const QRect extra(browse->extra_btn->mapTo(browse, QPoint()), browse->extra_btn->size());
+    EXPECT_FALSE(extra.intersects(browse->fs_btn->geometry()));
+    EXPECT_FALSE(extra.intersects(browse->home_btn->geometry()));
+  };
+  clear_of_corner();
+  expect_fits(*browse, QStringLiteral("exploration_mot_cle"));
+  clear_of_corner();
+  browse->close();
+  settle();
+
+  a.start_srs(FicheList{list->back()});
+  settle();
+  ReviewWindow* srs = open_review(a);
+  ASSERT_TRUE(srs);
+  expect_fits(*srs, QStringLiteral("revision_occlusion_question"));
+  auto* session = dynamic_cast<SrsWindow*>(srs);
+  ASSERT_TRUE(session);
+  session->show_answer();
+  expect_fits(*srs, QStringLiteral("revision_occlusion_reponse"));
+  srs->close();
+  settle();
+}
+
+TEST_F(LayoutFit, ZenGardenExamsAndTourFit) {
+  KorvaneApp& a = open_main();
+  add_module("Anatomie", cards(2));
+  std::vector<std::string> seen;
+  const ModalRunner previous = set_modal_runner([&seen](QDialog& dlg) {
+    dlg.show();
+    settle();
+    seen.push_back(dlg.windowTitle().toStdString());
+    expect_fits(dlg, QStringLiteral("fenetre_%1").arg(seen.size()));
+    dlg.reject();
+    return dlg.result();
+  });
+  a.open_jardin();
+  exams_dialog(badges_host(a), {});
+  a.open_tour();
+  set_modal_runner(previous);
+  settle();
+  EXPECT_EQ(seen, (std::vector<std::string>{"Jardin zen", "Mes examens", "Visite guidée — Sollvanta"}));
+}
+
+}  // namespace
+}  // namespace korvane
