@@ -175,6 +175,8 @@ const std::regex INCLUDE_LINE(R"(^\s*#\s*include\s*([<"])([^>"]*)[>"])");
 std::vector<std::pair<int, std::string>> includes_of(const SourceFile& f, char opening) {
   std::vector<std::pair<int, std::string>> out;
   for (size_t i = 0; i < f.lines.size(); ++i) {
+    // The expression is slow under the sanitizers: only lines that can match are given to it.
+    if (f.code[i].find("include") == std::string::npos) continue;
     std::smatch m;
     if (std::regex_search(f.code[i], INCLUDE_LINE) && std::regex_search(f.lines[i], m, INCLUDE_LINE) &&
         m.str(1)[0] == opening)
@@ -206,12 +208,19 @@ const std::regex CLOCK_CALL(
     R"(QDate\s*::\s*currentDate\b|QDateTime\s*::\s*currentDateTime(Utc)?\b|QTime\s*::\s*currentTime\b|)"
     R"(\bcurrentM?SecsSinceEpoch\b|\b\w+_clock\s*::\s*now\b|\bQElapsedTimer\b)");
 
+// Whether a line holds a word every match of CLOCK_CALL holds: the others skip the expression.
+bool may_read_clock(const std::string& line) {
+  return line.find("current") != std::string::npos || line.find("_clock") != std::string::npos ||
+         line.find("QElapsedTimer") != std::string::npos;
+}
+
 // Every read of a system clock outside core/clock.
 std::vector<Finding> clock_calls(const fs::path& root) {
   std::vector<Finding> out;
   for (const SourceFile& f : sources(root)) {
     if (under(f.rel, "core/clock")) continue;
     for (size_t i = 0; i < f.code.size(); ++i) {
+      if (!may_read_clock(f.code[i])) continue;
       std::smatch m;
       if (std::regex_search(f.code[i], m, CLOCK_CALL)) out.push_back({f.rel, int(i + 1), "reads " + m.str()});
     }

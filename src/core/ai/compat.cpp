@@ -102,6 +102,14 @@ std::vector<std::string> _models_for(const std::string& provider, const std::str
     if (auto it = _compat_models.find(provider); it != _compat_models.end()) return it->second;
   }
   const Json listing = _http_json(ai_base(provider) + "/models", key, std::nullopt, ai_timeouts().listing_ms);
+  std::vector<std::string> kept = _listed_models(provider, listing);
+  std::lock_guard lock(_ai_lock);
+  _compat_models[provider] = kept;
+  return kept;
+}
+
+std::vector<std::string> _listed_models(const std::string& provider, const Json& listing) {
+  const CompatProvider& entry = entry_of(provider);
   if (!listing.is_object()) throw Error("liste des modèles illisible");
   std::vector<std::string> kept;
   if (listing.contains("data") && listing["data"].is_array()) {
@@ -131,9 +139,27 @@ std::vector<std::string> _models_for(const std::string& provider, const std::str
   std::stable_sort(kept.begin(), kept.end(), [&](const auto& a, const auto& b) { return rank(a) < rank(b); });
   if (kept.size() > 3) kept.resize(3);
   if (kept.empty()) throw Error("aucun modèle gratuit disponible");
-  std::lock_guard lock(_ai_lock);
-  _compat_models[provider] = kept;
   return kept;
+}
+
+CompatAnswer _compat_answer(const Json& reply) {
+  Json choice = Json::object();
+  if (reply.is_object() && reply.contains("choices") && reply["choices"].is_array() &&
+      !reply["choices"].empty())
+    choice = reply["choices"][0];
+  if (!choice.is_object()) throw UnreadableReply("réponse sans choix lisible");
+  CompatAnswer answer;
+  if (choice.contains("message") && !choice["message"].is_null()) {
+    const Json& message = choice["message"];
+    if (!message.is_object()) throw UnreadableReply("réponse sans message lisible");
+    if (message.contains("content") && !message["content"].is_null()) {
+      if (!message["content"].is_string()) throw UnreadableReply("contenu de réponse qui n'est pas un texte");
+      answer.text = message["content"].get<std::string>();
+    }
+  }
+  answer.filtered =
+      choice.contains("finish_reason") && text_form(choice["finish_reason"]) == "content_filter";
+  return answer;
 }
 
 std::string _compat_complete(const std::string& provider, const std::string& key, const std::string& prompt,
@@ -175,27 +201,12 @@ std::string _compat_complete(const std::string& provider, const std::string& key
                    {"messages", Json::array({{{"role", "user"}, {"content", prompt}}})}};
       const Json reply =
           _http_json(ai_base(provider) + "/chat/completions", key, body, ai_timeouts().completion_ms);
-      Json choice = Json::object();
-      if (reply.is_object() && reply.contains("choices") && reply["choices"].is_array() &&
-          !reply["choices"].empty())
-        choice = reply["choices"][0];
-      if (!choice.is_object()) throw UnreadableReply("réponse sans choix lisible");
-      std::string text;
-      if (choice.contains("message") && !choice["message"].is_null()) {
-        const Json& message = choice["message"];
-        if (!message.is_object()) throw UnreadableReply("réponse sans message lisible");
-        if (message.contains("content") && !message["content"].is_null()) {
-          if (!message["content"].is_string())
-            throw UnreadableReply("contenu de réponse qui n'est pas un texte");
-          text = message["content"].get<std::string>();
-        }
-      }
-      if (!text::is_blank(text::to_u32(text))) {
+      const CompatAnswer answer = _compat_answer(reply);
+      if (!text::is_blank(text::to_u32(answer.text))) {
         _streak_end(slot);
-        return text;
+        return answer.text;
       }
-      if (choice.contains("finish_reason") && text_form(choice["finish_reason"]) == "content_filter")
-        safety = true;
+      if (answer.filtered) safety = true;
       errors.push_back(model + " : réponse vide");
     } catch (const AIAuthError&) {
       throw;

@@ -18,6 +18,16 @@ Json _http_json(const std::string& url, const std::string& key, const std::optio
 // The models worth asking, best first: the fixed list, or up to three chosen from the listing,
 // which is asked once per run.
 std::vector<std::string> _models_for(const std::string& provider, const std::string& key);
+// The listing's models worth asking, best first, at most three. Throws Error when it is unreadable
+// or keeps none.
+std::vector<std::string> _listed_models(const std::string& provider, const Json& listing);
+// What a chat completion's first choice says: its text (empty when it has none) and whether the
+// provider's filter stopped it. Throws UnreadableReply when it has no readable choice or message.
+struct CompatAnswer {
+  std::string text;
+  bool filtered = false;
+};
+CompatAnswer _compat_answer(const Json& reply);
 std::string _compat_complete(const std::string& provider, const std::string& key, const std::string& prompt,
                              const std::string& kid = {});
 

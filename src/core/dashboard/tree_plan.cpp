@@ -348,7 +348,9 @@ TreePlan Planner::run() {
       if (!list.is_array()) continue;
       for (const Json& rec : list)
         if (usable_record(rec))
-          for_each_member(rec, [&](const std::string& m) { mf_member_[m] = {module, name_of(rec)}; });
+          for_each_member(rec, [&, &module = module](const std::string& m) {
+            mf_member_[m] = {module, name_of(rec)};
+          });
     }
 
   for (const std::string& name : in_.names) module_row(name);

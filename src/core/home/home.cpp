@@ -214,7 +214,7 @@ std::optional<std::string> exam_module(const AppState& st, const Exam& exam, con
   int best_n = -1;
   for (const auto& [name, list] : st.data) {
     const bool candidate =
-        std::any_of(exam.modules.begin(), exam.modules.end(), [&name](const std::string& m) {
+        std::any_of(exam.modules.begin(), exam.modules.end(), [&name = name](const std::string& m) {
           return name == m || (name.size() > m.size() + 3 && name.compare(0, m.size(), m) == 0 &&
                                name.compare(m.size(), 3, " > ") == 0);
         });

@@ -26,6 +26,10 @@ Json fetch_work(const std::string& key) {
   body["pc"] = machine_id();
   auto [status, reply] = _post("/messages", body);
   (void)status;
+  return messages_in(reply);
+}
+
+Json messages_in(const Json& reply) {
   if (!reply.is_object()) return Json::array();
   auto ok = reply.find("ok");
   auto list = reply.find("messages");

@@ -20,6 +20,8 @@ inline constexpr size_t SEEN_MAX = 200;
 // The server's messages for the account key (taken on the GUI thread); empty without a key, without
 // an address and for every failure. Blocking: worker thread.
 Json fetch_work(const std::string& key);
+// The list a reply of the messages route carries: its "messages" when "ok" is true, else empty.
+Json messages_in(const Json& reply);
 
 // The messages of the last completed fetch, in the server's order.
 const Json& active();

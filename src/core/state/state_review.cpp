@@ -86,8 +86,9 @@ NameSet AppState::srs_excluded_modules() const {
     if (chosen_folder_above(rec.name, up, folders_off)) roots.insert(rec.modules.begin(), rec.modules.end());
   for (const auto& [name, list] : data) {
     const std::string top = name.substr(0, name.find(SEP));
-    if (roots.contains(top) || std::any_of(mods_off.begin(), mods_off.end(),
-                                           [&](const std::string& m) { return is_inside(name, m); }))
+    if (roots.contains(top) ||
+        std::any_of(mods_off.begin(), mods_off.end(),
+                    [&name = name](const std::string& m) { return is_inside(name, m); }))
       out.insert(name);
   }
   return out;

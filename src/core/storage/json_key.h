@@ -91,7 +91,12 @@ class JsonKey {
 
   // The empty key's text: every empty key, default, moved from or made from "", points here.
   static std::uintptr_t empty_bits() noexcept {
+#if defined(__clang__) && __clang_major__ < 15
+    // clang 14 cannot make libstdc++ 12's string at compile time (the fuzz builds use it).
+    static const std::string empty;
+#else
     static constinit const std::string empty;
+#endif
     return reinterpret_cast<std::uintptr_t>(&empty);
   }
   static std::uintptr_t make(std::string_view text);

@@ -501,14 +501,7 @@ HoverFrame* HomePage::_tile(const QString& icon, const QString& title, const QSt
 }
 
 void HomePage::_clear(QLayout* layout) {
-  while (layout->count() > 0) {
-    QLayoutItem* item = layout->takeAt(0);
-    if (QWidget* w = item->widget()) {
-      w->setParent(nullptr);
-      w->deleteLater();
-    }
-    delete item;
-  }
+  clear_layout(layout);
 }
 
 // ---------------------------------------------------------------- refresh

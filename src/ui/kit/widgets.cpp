@@ -161,13 +161,14 @@ bool choose(QWidget* parent, const QString& title, const QString& text, const QS
 void info(QWidget* parent, const QString& title, const QString& text) {
   ask({BoxKind::Information, parent, title, text, {}});
 }
+void discard_widget(QWidget* widget) {
+  widget->hide();
+  widget->setParent(nullptr);
+  widget->deleteLater();
+}
 void clear_layout(QLayout* layout) {
   while (QLayoutItem* item = layout->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->setParent(nullptr);
-      w->deleteLater();
-    }
+    if (QWidget* w = item->widget()) discard_widget(w);
     delete item;
   }
 }

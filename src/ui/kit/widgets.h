@@ -68,6 +68,10 @@ class Chip : public QFrame {
   QLabel* number = nullptr;
 };
 
+// Takes a widget out of its window at once and deletes it once the event being handled is over.
+// Hidden on purpose first: a widget put into a shown layout has its showing queued by Qt, which
+// would otherwise put the detached widget up as a window of its own.
+void discard_widget(QWidget* widget);
 // Takes every item out of a layout: each widget leaves its window at once and is deleted once the
 // event being handled is over (the click that asked for the redraw may come from one of them).
 void clear_layout(QLayout* layout);

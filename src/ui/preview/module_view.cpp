@@ -30,6 +30,8 @@ bool has_children(const ModuleCollection& data, const std::string& module) {
 
 std::vector<QPointer<ModuleView>>& _open_windows() {
   static std::vector<QPointer<ModuleView>> windows;
+  // A window its parent took along never said it finished: it leaves the list when it is read.
+  std::erase_if(windows, [](const QPointer<ModuleView>& w) { return w.isNull(); });
   return windows;
 }
 
@@ -181,7 +183,6 @@ void ModuleView::_on_link(const QUrl& url) {
 void open_module_view(const PreviewApp& app, const std::string& module) {
   if (module != FAV_KEY && !app.state->data.contains(module)) return;
   auto& windows = _open_windows();
-  std::erase_if(windows, [](const QPointer<ModuleView>& w) { return w.isNull(); });
   for (const auto& w : windows)
     if (w->module == module) {
       w->raise();

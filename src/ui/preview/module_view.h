@@ -65,7 +65,7 @@ class ModuleView : public QDialog {
   bool still_stored(const ModuleCard& pair) const;
 };
 
-// The preview windows open now, in the order they were opened.
+// The preview windows open now, in the order they were opened; none of them deleted.
 std::vector<QPointer<ModuleView>>& _open_windows();
 
 // Opens the preview of `module` (a module name or FAV_KEY), or brings forward the one open; a name

@@ -175,10 +175,7 @@ void CardView::render() {
   }
   _lay->addWidget(page);
   _page = page;
-  if (old) {
-    old->setParent(nullptr);
-    old->deleteLater();
-  }
+  if (old) discard_widget(old);
   QTimer::singleShot(0, this, &CardView::_refit);
 }
 
@@ -195,14 +192,7 @@ void CardView::_zoom_buttons(QHBoxLayout* row) {
 }
 
 void CardView::_clear(QLayout* layout) {
-  if (!layout) return;
-  while (QLayoutItem* item = layout->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->setParent(nullptr);
-      w->deleteLater();
-    }
-    delete item;
-  }
+  if (layout) clear_layout(layout);
 }
 
 void CardView::resizeEvent(QResizeEvent* event) {

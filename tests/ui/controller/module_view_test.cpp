@@ -71,6 +71,10 @@ TEST_F(ModuleViewTest, OneWindowPerModuleDroppedOnClose) {
   EXPECT_EQ(_open_windows().size(), 1u);
   area = QRect(0, 0, 1920, 1080);
   EXPECT_EQ(open("Anatomie")->size(), QSize(900, 880));
+  // Deleted without closing, as its parent window takes it along: no longer counted as open.
+  delete heart;
+  delete _open_windows().back().data();
+  EXPECT_TRUE(_open_windows().empty());
 }
 
 TEST_F(ModuleViewTest, SubModulesFavouritesAndCounts) {

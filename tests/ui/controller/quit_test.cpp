@@ -94,6 +94,9 @@ TEST_F(ControllerTest, QuitWritesTheCardsAndLeavesThemUnfreed) {
   QTimer::singleShot(0, a.window.get(), [] { QCoreApplication::quit(); });
   QCoreApplication::exec();
   app.reset();
+  // Closing the last window while the loop ran posted one more request to quit; left queued, it
+  // would end every modal loop of the cases run after this one in the same process.
+  QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
 
   EXPECT_FALSE(card.expired());
   auto [on_disk, error] = load_collection(DATA_FILE());

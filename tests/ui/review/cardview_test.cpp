@@ -4,6 +4,9 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QSignalSpy>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "review_fixtures.h"
 
@@ -41,6 +44,69 @@ TEST(CardView, SetCardRendersOnePageThenSignals) {
   settle();
   EXPECT_EQ(view._lay->count(), 1);
   EXPECT_TRUE(first.isNull());  // the old page was deleted through the event loop
+}
+
+// A replaced page lives on, parentless, until the event loop deletes it; a view taken down in the
+// same round must leave nothing queued on the page's labels that reads the view afterwards.
+TEST(CardView, CallsQueuedByAReplacedPageDieWithTheView) {
+  struct Case {
+    const char* what;
+    std::function<void(CardView&)> queue;
+  };
+  const std::vector<Case> cases = {
+      {"measuring the answer ahead", [](CardView& v) { v.set_card(standard()); }},
+      {"showing the answer's text",
+       [](CardView& v) {
+         v.set_card(standard());
+         show_view(v);
+         v.reveal();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BasicCardHost host;
+    auto view = std::make_unique<CardView>(host, "#0EA5E9");
+    c.queue(*view);
+    QPointer<QWidget> replaced = view->_page;
+    view->set_card(standard());
+    ASSERT_TRUE(replaced && replaced->parent() == nullptr);
+    view.reset();
+    // Under the address sanitizer a call left on the old page's labels reads the freed view here.
+    process_events();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(replaced.isNull());
+  }
+}
+
+// Qt queues the showing of a widget put into a shown layout: a page or a panel replaced before
+// that round runs must not come up on its own as a window of its own.
+TEST(CardView, WhatIsReplacedInTheRoundItCameNeverShowsAsAWindow) {
+  auto stray_windows = [](const QWidget& expected) {
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) n += w->isVisible() && w != &expected;
+    return n;
+  };
+  BasicCardHost host;
+  CardView view(host, "#0EA5E9");
+  show_view(view);
+  view.set_card(standard());
+  QPointer<QWidget> first = view._page;
+  view.set_card(standard({{"type", "qcm"}, {"choices", Json::array()}}));
+  // The queued showing runs; the deletions wait, as they do in the program until its loop turns.
+  QApplication::processEvents();
+  ASSERT_TRUE(first);
+  EXPECT_FALSE(first->isVisible());
+
+  auto* lay = new QVBoxLayout;
+  view._lay->addLayout(lay);
+  QPointer<QLabel> label = new QLabel("a");
+  lay->addWidget(label);
+  CardView::_clear(lay);
+  QApplication::processEvents();
+  ASSERT_TRUE(label);
+  EXPECT_FALSE(label->isVisible());
+  EXPECT_EQ(stray_windows(view), 0);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST(CardView, FacesChangeOnlyWhenAsked) {
