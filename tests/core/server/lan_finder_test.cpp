@@ -243,10 +243,12 @@ TEST_F(LanFlood, FromOneAddressIsHeardAtItsRateOnly) {
   ASSERT_TRUE(heard(*other, datagram("other", "Autre"), "Autre"));
   EXPECT_LE(peers.size(), size_t(LAN_SENDER_BURST) + 1);
 
-  // Time passes: the flood is forgotten, and the address is heard again.
+  // Time passes: the flood is forgotten, and the address is heard again. ("Autre" may be heard
+  // anew: copies of its datagram sent while waiting can still be on their way.)
   clock.set(1000 + LAN_FORGET + 1);
   ASSERT_TRUE(heard(*local, datagram("later", "Plus tard"), "Plus tard"));
-  EXPECT_EQ(names(peers), (std::vector<std::string>{"Plus tard"}));
+  EXPECT_FALSE(has_name(peers, "Flot"));
+  EXPECT_LE(peers.size(), 2u);
 }
 
 TEST_F(LanFlood, ManySendersKeepOnlyTheMostRecentlyHeard) {
