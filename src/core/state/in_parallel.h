@@ -15,12 +15,13 @@ namespace korvane {
 // shares out well over a few threads. The items (modules, usually) are handed out one at a time
 // to whichever thread is free, and each is done wholly by one thread: what is found for an item
 // never depends on the sharing. Below `MIN_CARDS_TO_SHARE` cards the calling thread does it all,
-// threads costing more than they save.
+// threads costing more than they save. Waiting on memory, the walk goes faster with every core
+// the machine has, up to `MAX_SHARING_THREADS`.
 //
 // `work(i)` must only read what the other items read, and write only its own item's result.
 // The first exception thrown by any item is thrown again here once every thread has stopped.
 inline constexpr size_t MIN_CARDS_TO_SHARE = 4096;
-inline constexpr unsigned MAX_SHARING_THREADS = 8;
+inline constexpr unsigned MAX_SHARING_THREADS = 16;
 
 template <class Work>
 void in_parallel(size_t items, size_t cards, Work&& work) {
