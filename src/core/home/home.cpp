@@ -162,18 +162,9 @@ QString path_tip(const std::string& module) {
 
 // ---------------------------------------------------------------- the continue card
 
-FicheList srs_pool(const AppState& st, const std::string& module) {
-  return st.review_pool(module);
-}
-
-FicheList srs_due(const AppState& st, const std::string& module) {
-  FicheListRef own = cards_of(st.fiches(module));
-  return !own->empty() ? st.due_in(*own, module, st.today()) : st.due_in_tree(module, st.today());
-}
-
 int continue_due(const AppState& st, const std::string& module) {
   if (module.empty()) return 0;
-  return static_cast<int>(srs_due(st, module).size());
+  return static_cast<int>(st.review_due(module, st.today()).size());
 }
 
 QString review_label(int n) {

@@ -85,11 +85,7 @@ QString path_tip(const std::string& module);
 
 // ---- the continue card
 
-// The cards that a review of `module` takes: its own, or its sub-modules' when it holds none.
-FicheList srs_pool(const AppState& st, const std::string& module);
-// The cards of srs_pool due today, as a review of the module takes them.
-FicheList srs_due(const AppState& st, const std::string& module);
-// Cards of that pool due today, after the daily quota.
+// How many of AppState::review_pool's cards are due today, after the daily quota.
 int continue_due(const AppState& st, const std::string& module);
 QString review_label(int n);
 QString module_label(const std::optional<std::string>& current);

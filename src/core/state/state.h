@@ -281,6 +281,9 @@ class AppState : public QObject {
   // The cards a review of `module` draws from: its own, or its sub-modules' when it holds none.
   // Every way into a session (today's review, studying ahead) takes this one pool.
   FicheList review_pool(std::string_view module) const;
+  // The cards of review_pool due on `today`, as a review of the module takes them, without
+  // gathering the pool first.
+  FicheList review_due(std::string_view module, std::string_view today = {}) const;
   FicheList due_in(const FicheList& fiches, std::string_view module, std::string_view today = {}) const;
   // due_in over fiches_tree(module), without gathering the tree first.
   FicheList due_in_tree(std::string_view module, std::string_view today = {}) const;

@@ -243,6 +243,21 @@ FicheList AppState::due_fiches(const std::vector<ModuleCard>& pairs, std::string
   return out;
 }
 
+namespace {
+
+// Whether a card is due on `day` as a card of a module that is in review: not due, due, or due as
+// a new card under the daily intake.
+AppState::DueMark due_mark(const Fiche& card, std::string_view day) {
+  static const text::MemberKey out_of_review("hors_srs"), due_date("due_date");
+  if (!card.is_object() || !text::is_falsy(text::member(card, out_of_review)))
+    return AppState::DueMark::NotDue;
+  const Json& due = text::member(card, due_date);
+  if (due.is_string() && due.get_ref<const std::string&>() > day) return AppState::DueMark::NotDue;
+  return AppState::is_limited_new(card) ? AppState::DueMark::DueNew : AppState::DueMark::Due;
+}
+
+}  // namespace
+
 std::vector<AppState::DueMark> AppState::due_marks(const std::vector<ModuleCard>& pairs,
                                                    std::string_view today) const {
   const std::string day = today.empty() ? this->today() : std::string(today);
@@ -250,9 +265,7 @@ std::vector<AppState::DueMark> AppState::due_marks(const std::vector<ModuleCard>
   std::vector<DueMark> marks;
   marks.reserve(pairs.size());
   for (const auto& [module, card] : pairs)
-    marks.push_back(!is_due_srs(*card, module, day, excluded) ? DueMark::NotDue
-                    : is_limited_new(*card)                   ? DueMark::DueNew
-                                                              : DueMark::Due);
+    marks.push_back(excluded.contains(module) ? DueMark::NotDue : due_mark(*card, day));
   return marks;
 }
 
@@ -271,20 +284,10 @@ FicheList AppState::review_pool(std::string_view module) const {
   return !own->empty() ? *own : fiches_tree(module);
 }
 
-namespace {
-
-// Whether a card is due on `day` as a card of a module that is in review: not due, due, or due as
-// a new card under the daily intake.
-AppState::DueMark due_mark(const Fiche& card, std::string_view day) {
-  static const text::MemberKey out_of_review("hors_srs"), due_date("due_date");
-  if (!card.is_object() || !text::is_falsy(text::member(card, out_of_review)))
-    return AppState::DueMark::NotDue;
-  const Json& due = text::member(card, due_date);
-  if (due.is_string() && due.get_ref<const std::string&>() > day) return AppState::DueMark::NotDue;
-  return AppState::is_limited_new(card) ? AppState::DueMark::DueNew : AppState::DueMark::Due;
+FicheList AppState::review_due(std::string_view module, std::string_view today) const {
+  FicheListRef own = cards_of(fiches(module));
+  return !own->empty() ? due_in(*own, module, today) : due_in_tree(module, today);
 }
-
-}  // namespace
 
 FicheList AppState::due_in(const FicheList& fiches, std::string_view module, std::string_view today) const {
   if (module == FAV_KEY) return due_fiches(judged_with(fiches, module), today);

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "core/cours/store.h"
-#include "core/home/home.h"
 #include "core/play/pet.h"
 #include "core/state/state.h"
 #include "core/storage/constants.h"
@@ -128,7 +127,8 @@ void KorvaneApp::start_srs(std::optional<FicheList> subset, std::optional<std::s
   auto need = _need_module();
   if (!need) return;
   const std::string module = *need;
-  FicheList due = subset ? state->due_in(*subset, module, state->today()) : home::srs_due(*state, module);
+  FicheList due =
+      subset ? state->due_in(*subset, module, state->today()) : state->review_due(module, state->today());
   if (due.empty()) {
     if (state->srs_excluded_modules().contains(module)) {
       info(window.get(), QStringLiteral("Hors révision FSRS"),
