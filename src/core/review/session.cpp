@@ -4,6 +4,7 @@
 #include <iterator>
 #include <unordered_set>
 
+#include "core/cards/card_fields.h"
 #include "core/state/module_tree.h"
 #include "core/storage/constants.h"
 #include "core/text/settings.h"
@@ -17,7 +18,7 @@ bool earlier(const std::pair<double, FicheRef>& a, const std::pair<double, Fiche
 
 // The card's due day as it stands, or null.
 Json due_of(const Fiche& fiche) {
-  const auto it = fiche.find("due_date");
+  const auto it = fiche.find(card::DUE_DATE.key);
   return it != fiche.end() ? *it : Json();
 }
 
@@ -196,7 +197,7 @@ std::optional<ReviewSession::Graded> ReviewSession::rate(const std::string& grad
   // The card is graded: from here on no second grade may land on it, whatever happens next.
   answered = false;
   load = nullptr;
-  auto ivl = f->find("interval");
+  auto ivl = f->find(card::INTERVAL.key);
   if (ivl != f->end() && ivl->is_number() && ivl->get<double>() == 0)
     pending.emplace_back(clock.monotonic() + 60.0 * return_minutes(grade), f);
   undo_steps.push_back({f, std::move(snap), grade, became_leech});
