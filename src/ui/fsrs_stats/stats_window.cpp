@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/cards/card_fields.h"
 #include "core/srs/srs.h"
 #include "core/srs/srs_stats.h"
 #include "core/srs/stats_texts.h"
@@ -81,7 +82,7 @@ void apply_weights(AppState& st, const srs::Weights& w, QWidget* parent) {
     if (!list) continue;
     for (const FicheRef& f : *list) {
       if (!is_card(f)) continue;
-      const auto it = f->find("fsrs");
+      const auto it = f->find(card::FSRS.key);
       if (it == f->end() || !it->is_object()) continue;
       if (auto state = srs::replay(*f, w)) *it = std::move(*state);
     }

@@ -10,6 +10,7 @@
 #include <exception>
 #include <numeric>
 
+#include "core/cards/card_fields.h"
 #include "core/review/images.h"
 #include "core/state/module_tree.h"
 #include "core/state/state.h"
@@ -210,11 +211,11 @@ void SrsWindow::update_card() {
   card->set_card(f);
   preload_later(index + 1 < int(due.size()) ? due[size_t(index + 1)] : nullptr);
   sync_favorite();
-  if (text::switch_by_truth(*f, "leech")) {
+  if (card::LEECH.read(*f)) {
     leech_banner->setText(
         QString("🩸 Fiche « sangsue » : oubliée %1 fois. Pensez à la reformuler ou à la découper "
                 "(bouton ✏️ Modifier).")
-            .arg(text::whole_field_or_zero(*f, "lapses")));
+            .arg(card::LAPSES.read(*f)));
     leech_banner->show();
   } else {
     leech_banner->hide();
