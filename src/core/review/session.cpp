@@ -5,9 +5,9 @@
 #include <unordered_set>
 
 #include "core/cards/card_fields.h"
+#include "core/config/settings.h"
 #include "core/state/module_tree.h"
 #include "core/storage/constants.h"
-#include "core/text/settings.h"
 
 namespace korvane {
 namespace {

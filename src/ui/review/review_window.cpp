@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "core/cards/card_fields.h"
+#include "core/config/settings.h"
 #include "core/review/keys.h"
 #include "core/review/plates.h"
 #include "core/state/state.h"
 #include "core/storage/constants.h"
-#include "core/text/settings.h"
 #include "core/text/summaries.h"
 #include "core/text/values.h"
 #include "ui/kit/anim.h"
