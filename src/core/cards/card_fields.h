@@ -9,6 +9,7 @@
 #include <QString>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -26,12 +27,12 @@ const std::vector<std::string_view>& card_keys();
 namespace detail {
 void declare(std::string_view key, bool top_level);
 
-inline Json stored(const QString& v) {
-  return v.toStdString();
-}
 template <class T>
 Json stored(T&& v) {
-  return Json(std::forward<T>(v));
+  if constexpr (std::is_convertible_v<T, QString> && !std::is_convertible_v<T, std::string>)
+    return QString(std::forward<T>(v)).toStdString();
+  else
+    return Json(std::forward<T>(v));
 }
 }  // namespace detail
 
