@@ -232,12 +232,6 @@ std::vector<int64_t> loads_over(const DueLoad& load, int64_t jd, const DayRange&
   return out;
 }
 
-size_t require_grade(std::string_view grade) {
-  auto gi = grade_index(grade);
-  if (!gi) throw Error("Note inconnue : " + std::string(grade));
-  return *gi;
-}
-
 int64_t day_number(const QDate& today) {
   if (!today.isValid()) throw Error("Date invalide");
   return today.toJulianDay();
@@ -503,10 +497,14 @@ std::optional<int> learning_step(const Fiche& fiche, const SchedulerSettings& cf
   return step_of(fiche, cfg.sm2());
 }
 
-int return_minutes(std::string_view grade, const SchedulerSettings& cfg) {
-  if (grade == "again") return static_cast<int>(cfg.again_minutes);
-  if (grade == "good") return static_cast<int>(cfg.good_new_minutes);
+int return_minutes(Grade grade, const SchedulerSettings& cfg) {
+  if (grade == Grade::again) return static_cast<int>(cfg.again_minutes);
+  if (grade == Grade::good) return static_cast<int>(cfg.good_new_minutes);
   return static_cast<int>(cfg.hard_new_minutes);
+}
+int return_minutes(std::string_view grade, const SchedulerSettings& cfg) {
+  // Any other text gets the minutes of "hard", as "easy" does.
+  return return_minutes(grade_named(grade).value_or(Grade::hard), cfg);
 }
 int return_minutes(std::string_view grade, const Json& config) {
   return return_minutes(grade, settings(config));
@@ -527,6 +525,18 @@ std::optional<size_t> grade_index(std::string_view grade) {
   for (size_t i = 0; i < GRADES.size(); ++i)
     if (GRADES[i].name == grade) return i;
   return std::nullopt;
+}
+
+std::optional<Grade> grade_named(std::string_view text) {
+  const auto i = grade_index(text);
+  if (!i) return std::nullopt;
+  return GRADES[*i].grade;
+}
+
+Grade require_grade(std::string_view grade) {
+  const auto g = grade_named(grade);
+  if (!g) throw Error("Note inconnue : " + std::string(grade));
+  return *g;
 }
 
 FsrsPlan _fsrs_plan(const Fiche& fiche, const SchedulerSettings& cfg, const QDate& today) {
@@ -685,10 +695,14 @@ GradeIntervals _intervals(const Fiche& fiche, const SchedulerSettings& cfg, cons
   return out;
 }
 
+int64_t preview_days(const Fiche& fiche, Grade grade, const SchedulerSettings& cfg, const Day& today,
+                     const DueLoad* load) {
+  return _intervals(fiche, cfg, _today(today), load).ivls[grade_position(grade)];
+}
+
 int64_t preview_days(const Fiche& fiche, std::string_view grade, const SchedulerSettings& cfg,
                      const Day& today, const DueLoad* load) {
-  const size_t gi = require_grade(grade);
-  return _intervals(fiche, cfg, _today(today), load).ivls[gi];
+  return preview_days(fiche, require_grade(grade), cfg, today, load);
 }
 
 int64_t preview_days(const Fiche& fiche, std::string_view grade, const Json& config, const Day& today,
@@ -701,9 +715,14 @@ bool apply(Fiche& fiche, std::string_view grade, const Json& config, const Day& 
   return apply(fiche, grade, settings(config), today, load);
 }
 
-bool apply(Fiche& fiche, std::string_view grade, const SchedulerSettings& cfg, const Day& today_arg,
+bool apply(Fiche& fiche, std::string_view grade, const SchedulerSettings& cfg, const Day& today,
            const DueLoad* load) {
-  const size_t gi = require_grade(grade);
+  return apply(fiche, require_grade(grade), cfg, today, load);
+}
+
+bool apply(Fiche& fiche, Grade grade, const SchedulerSettings& cfg, const Day& today_arg,
+           const DueLoad* load) {
+  const size_t gi = grade_position(grade);
   const int g = GRADES[gi].number;
   if (!fiche.is_object()) throw Error("Fiche invalide");
   const QDate today = _today(today_arg);

@@ -113,8 +113,8 @@ Fiche example_seen_card(const QDate& today) {
 
 QString example_line(const Fiche& fiche, const Json& cfg, const QDate& today) {
   QStringList pieces;
-  for (const srs::Grade& g : srs::GRADES) {
-    if (g.name == "again") continue;
+  for (const srs::GradeInfo& g : srs::GRADES) {
+    if (g.grade == srs::Grade::again) continue;
     const int64_t days = srs::preview_days(fiche, g.name, cfg, today);
     const QString shown = days <= 0 ? QString(QString::number(srs::return_minutes(g.name, cfg)) + " min")
                                     : QString::fromStdString(format_days(double(days)));

@@ -7,6 +7,7 @@
 #include "core/cards/card_fields.h"
 #include "core/clock/clock.h"
 #include "core/error.h"
+#include "core/srs/srs.h"
 
 namespace korvane {
 
@@ -42,20 +43,20 @@ std::string decimal(double value, int decimals) {
 }  // namespace
 
 QDate srs_apply(Fiche& fiche, std::string_view grade, std::optional<QDate> today) {
-  if (grade != "again" && grade != "hard" && grade != "good" && grade != "easy")
-    throw Error("Note inconnue : " + std::string(grade));
+  const std::optional<srs::Grade> named = srs::grade_named(grade);
+  if (!named) throw Error("Note inconnue : " + std::string(grade));
   const QDate day = today ? *today : default_clock().today();
   const double ease = number_field(fiche, card::EASE.key, 2.5);
   const double rep = number_field(fiche, card::REPETITION.key, 0);
   long long interval = 0;
-  if (grade == "again") {
+  if (*named == srs::Grade::again) {
     card::INTERVAL.write(fiche, 0);
     card::REPETITION.write(fiche, 0);
-  } else if (grade == "hard") {
+  } else if (*named == srs::Grade::hard) {
     interval = 1;
     card::INTERVAL.write(fiche, 1);
     if (!(rep > 1)) card::REPETITION.write(fiche, 1);  // above 1 it stays as read
-  } else if (grade == "good") {
+  } else if (*named == srs::Grade::good) {
     interval = static_cast<long long>(good_interval(fiche, rep, ease));
     card::INTERVAL.write(fiche, interval);
     card::REPETITION.write(fiche, next_repetition(rep));
