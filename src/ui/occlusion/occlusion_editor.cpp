@@ -201,10 +201,10 @@ bool occlusion_editor(const OcclusionApp& app, const QString& file_path, const s
     banner_state(proposals_line(shown.size()), !shown.empty(), lines_found());
     canvas->update();
   };
-  const auto detected = [&, canvas, detect_btn](const std::string& kind, const JobPayload& payload) {
+  const auto detected = [&, canvas, detect_btn](JobEnd kind, const JobPayload& payload) {
     if (closed) return;
     detect_btn->setEnabled(true);
-    if (kind != "ok") {
+    if (kind != JobEnd::ok) {
       banner_state(QStringLiteral("🪄  ") + payload.message(), false, false);
       return;
     }
