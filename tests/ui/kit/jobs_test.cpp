@@ -124,7 +124,7 @@ TEST(RunBackground, AbandonedJobDeliversNothingAndDropsItsResult) {
     finished = true;
     return value;
   };
-  auto done = [&](const std::string&, const JobPayload&) { ++calls; };
+  auto done = [&](JobEnd, const JobPayload&) { ++calls; };
   auto step = [&](long long, long long, const std::optional<QString>&) { ++calls; };
   {
     auto* owner = new QObject;
@@ -163,7 +163,7 @@ TEST(BackgroundWorkers, QuittingCancelsAndJoinsTheRunningWorkers) {
         ended = true;
         return {};
       },
-      [&](const std::string&, const JobPayload&) { ++delivered; }, {}, 10);
+      [&](JobEnd, const JobPayload&) { ++delivered; }, {}, 10);
   while (!started) std::this_thread::yield();
   EXPECT_GE(background_workers().count(), 1u);
   background_workers().cancel_and_join();
@@ -202,7 +202,7 @@ TEST(RunBackground, ResultOpeningAModalBoxIsNotPolledAgain) {
   QTimer* timer = nullptr;
   timer = run_background(
       &owner, [](const Progress&) -> std::any { return 3; },
-      [&](const std::string&, const JobPayload&) {
+      [&](JobEnd, const JobPayload&) {
         ++done_calls;
         EXPECT_FALSE(timer->isActive());  // stopped before on_done runs
         let_timers_run(owner);            // a nested event loop, as a box's exec would run
