@@ -11,9 +11,9 @@
 #include "ui/ai/web_jobs.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
-#include "ui/controller/music.h"
 #include "ui/kit/module_picker.h"
 #include "ui/kit/widgets.h"
+#include "ui/music/music.h"
 
 namespace korvane {
 

@@ -3,7 +3,7 @@
 #include "ui/controller/badges_wiring.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
-#include "ui/controller/music.h"
+#include "ui/music/music.h"
 #include "ui/play/badges.h"
 
 namespace korvane {

@@ -28,7 +28,6 @@
 #include "ui/controller/drawing_wiring.h"
 #include "ui/controller/images_wiring.h"
 #include "ui/controller/mainwindow.h"
-#include "ui/controller/music.h"
 #include "ui/controller/packs_wiring.h"
 #include "ui/controller/review_wiring.h"
 #include "ui/controller/standins.h"
@@ -41,6 +40,7 @@
 #include "ui/kit/theme.h"
 #include "ui/kit/wheel_guard.h"
 #include "ui/kit/widgets.h"
+#include "ui/music/music.h"
 #include "ui/review/qcm_view.h"
 
 namespace korvane {

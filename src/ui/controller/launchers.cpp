@@ -10,10 +10,10 @@
 #include "core/storage/constants.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
-#include "ui/controller/music.h"
 #include "ui/controller/standins.h"
 #include "ui/kit/anim.h"
 #include "ui/kit/widgets.h"
+#include "ui/music/music.h"
 #include "ui/review/review_window.h"
 
 namespace korvane {

@@ -4,8 +4,8 @@
 #include "core/play/minijeu.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
-#include "ui/controller/music.h"
 #include "ui/kit/anim.h"
+#include "ui/music/music.h"
 
 namespace korvane {
 

@@ -5,8 +5,8 @@
 #include "core/state/state.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
-#include "ui/controller/music.h"
 #include "ui/kit/errors.h"
+#include "ui/music/music.h"
 #include "ui/zen/jardin.h"
 
 namespace korvane {
