@@ -1,4 +1,5 @@
 #include "ui/controller/game_wiring.h"
+#include "ui/controller/services.h"
 
 #include "ui/controller/badges_wiring.h"
 #include "ui/controller/korvane_app.h"
@@ -30,6 +31,10 @@ GameHost game_host(KorvaneApp& app) {
 void open_game(KorvaneApp& app, QWidget* parent) {
   GameHost host = game_host(app);
   game_dialog(host, parent);
+}
+
+void wire_game(ControllerServices& s) {
+  s.game_dialog = [](KorvaneApp& app, QWidget* parent) { open_game(app, parent); };
 }
 
 }  // namespace korvane
