@@ -1,8 +1,8 @@
 #include "ui/controller/translation_wiring.h"
 
 #include "core/ai/keys.h"
+#include "core/config/settings.h"
 #include "core/state/state.h"
-#include "core/text/settings.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
 #include "ui/translation/live.h"
