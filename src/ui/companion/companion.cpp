@@ -161,9 +161,11 @@ void Companion::collect_work(const QWidget* parent, QPoint origin, const QRect& 
     const auto* l = qobject_cast<const QLabel*>(w);
     if (l && l->pixmap().isNull() && l->textFormat() != Qt::RichText && !Qt::mightBeRichText(l->text()) &&
         !l->wordWrap()) {
-      // A plain one-line text: only where its letters stand, not its whole box.
+      // A plain one-line text: only where its letters stand, not its whole box. The label keeps
+      // its measure between changes; laying the text out here again would cost more than her frame.
       const QRect text =
-          w->style()->itemTextRect(l->fontMetrics(), l->contentsRect(), l->alignment(), true, l->text());
+          QStyle::alignedRect(l->layoutDirection(), l->alignment(),
+                              l->sizeHint().boundedTo(l->contentsRect().size()), l->contentsRect());
       out += text.translated(origin + w->pos()) & clip;
     } else {
       out += r;
