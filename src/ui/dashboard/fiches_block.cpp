@@ -13,7 +13,7 @@
 #include "core/dashboard/browse.h"
 #include "core/dashboard/constants.h"
 #include "core/storage/constants.h"
-#include "core/text/settings.h"
+#include "core/config/settings.h"
 #include "ui/dashboard/dashboard.h"
 #include "ui/dashboard/fiche_table.h"
 #include "ui/dashboard/form_drawer.h"

@@ -14,7 +14,7 @@
 
 #include "core/dashboard/browse.h"
 #include "core/dashboard/constants.h"
-#include "core/text/settings.h"
+#include "core/config/settings.h"
 #include "ui/dashboard/dashboard.h"
 #include "ui/dashboard/edge_handle.h"
 #include "ui/dashboard/module_tree.h"
