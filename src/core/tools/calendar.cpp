@@ -2,7 +2,6 @@
 
 #include <QDate>
 #include <algorithm>
-#include <cassert>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -29,7 +28,8 @@ struct DueFields {
 };
 
 DueFields due_fields(const Json::object_t& members) {
-  assert(std::strlen(card::DUE_DATE.key) == 8 && std::strlen(card::HORS_SRS.key) == 8);
+  static_assert(std::char_traits<char>::length(card::key::DUE_DATE) == 8 &&
+                std::char_traits<char>::length(card::key::HORS_SRS) == 8);
   std::uint64_t due_name, out_name;
   std::memcpy(&due_name, card::DUE_DATE.key, 8);
   std::memcpy(&out_name, card::HORS_SRS.key, 8);
