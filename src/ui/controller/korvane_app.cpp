@@ -15,12 +15,12 @@
 #include <QTimer>
 
 #include "art/backdrop/plates.h"
+#include "core/config/settings.h"
 #include "core/music/catalogue.h"
 #include "core/packs/library.h"
 #include "core/state/module_tree.h"
 #include "core/state/state.h"
 #include "core/storage/constants.h"
-#include "core/text/settings.h"
 #include "core/theme/backdrops.h"
 #include "core/theme/palettes.h"
 #include "ui/cards/card_windows.h"
