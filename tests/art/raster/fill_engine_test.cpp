@@ -279,7 +279,7 @@ TEST(FillEngine, TheCallersClipHolds) {
        }},
       {"path", [&](QPainter& p) { p.setClipPath(round); }},
   };
-  for (const double ratio : {1.0, 2.0})
+  for (const double ratio : {1.0, 1.25, 2.0})
     for (const Case& c : cases) {
       QImage want(QSize(SIDE, SIDE) * ratio, QImage::Format_ARGB32_Premultiplied);
       want.setDevicePixelRatio(ratio);
@@ -439,7 +439,7 @@ TEST(FillEngine, AWidgetAnywhereInItsWindowLooksAsQtPaintsIt) {
       {"moved past its own size", paint, {}, {163, 128}}, {"turned and scaled painter", turned, {}, {71, 52}},
       {"clip rectangle", paint, clip_rect, {35, 90}},     {"clip path", paint, clip_path, {120, 12}},
   };
-  for (const double ratio : {1.0, 2.0})
+  for (const double ratio : {1.0, 1.25, 2.0})
     for (const Case& c : cases) {
       const std::string name = c.name + " at ratio " + std::to_string(ratio);
       const PixelGap g = compare_pixels(window_with(c.paint, c.clip, false, c.at, ratio),
