@@ -132,7 +132,7 @@ void BM_FullBackupThroughLibzip(benchmark::State& state) {
       return;
     }
     const auto add = [&](const fs::path& file, const std::string& name, zip_int32_t method) {
-      zip_source_t* src = zip_source_file(z, file.c_str(), 0, ZIP_LENGTH_TO_END);
+      zip_source_t* src = zip_source_file(z, file.c_str(), 0, -1);
       const zip_int64_t at = src ? zip_file_add(z, name.c_str(), src, ZIP_FL_ENC_UTF_8) : -1;
       if (at < 0 || zip_set_file_compression(z, zip_uint64_t(at), method, 0) != 0)
         state.SkipWithError(zip_strerror(z));
