@@ -69,6 +69,19 @@ QPainterPath ring(bool same_way) {
   return r;
 }
 
+// A solid shape nearly as large as the picture, a gradient over it and a round-ended line across.
+void shapes_over_the_picture(QPainter& p) {
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(230, 120, 20));
+  p.drawEllipse(QPointF(60, 60), 52.3, 44.7);
+  QLinearGradient g(QPointF(0, 20), QPointF(0, 100));
+  g.setColorAt(0, Qt::white), g.setColorAt(1, QColor(20, 20, 20, 120));
+  p.setBrush(g);
+  p.drawRoundedRect(QRectF(25.5, 30.25, 70, 50), 9, 9);
+  p.setPen(QPen(QColor(255, 255, 255, 200), 3.5, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(QPointF(8, 110), QPointF(112, 12));
+}
+
 TEST(FillEngine, SolidFillsLookAsQtPaintsThem) {
   struct Case {
     std::string name;
@@ -307,17 +320,7 @@ TEST(FillEngine, TheCallersClipHolds) {
 // scaled, turned) before the drawing starts: on an image we write into and on a pixmap we paint
 // through a layer, at each pixel ratio, the fills land where Qt alone puts them.
 TEST(FillEngine, TheCallersPlacementHolds) {
-  const Paint paint = [](QPainter& p) {
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(230, 120, 20));
-    p.drawEllipse(QPointF(60, 60), 52.3, 44.7);
-    QLinearGradient g(QPointF(0, 20), QPointF(0, 100));
-    g.setColorAt(0, Qt::white), g.setColorAt(1, QColor(20, 20, 20, 120));
-    p.setBrush(g);
-    p.drawRoundedRect(QRectF(25.5, 30.25, 70, 50), 9, 9);
-    p.setPen(QPen(QColor(255, 255, 255, 200), 3.5, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(8, 110), QPointF(112, 12));
-  };
+  const Paint paint = shapes_over_the_picture;
   struct Place {
     std::string name;
     std::function<void(QPainter&)> place;
@@ -465,17 +468,7 @@ QImage window_with(const Paint& paint, const Paint& clip, bool ours, QPoint at, 
 // Inside a widget that is not at its window's corner, at either pixel ratio, under the caller's
 // clip and with the painter turned, the fill lands where Qt would paint it and nowhere else.
 TEST(FillEngine, AWidgetAnywhereInItsWindowLooksAsQtPaintsIt) {
-  const Paint paint = [](QPainter& p) {
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(230, 120, 20));
-    p.drawEllipse(QPointF(60, 60), 52.3, 44.7);
-    QLinearGradient g(QPointF(0, 20), QPointF(0, 100));
-    g.setColorAt(0, Qt::white), g.setColorAt(1, QColor(20, 20, 20, 120));
-    p.setBrush(g);
-    p.drawRoundedRect(QRectF(25.5, 30.25, 70, 50), 9, 9);
-    p.setPen(QPen(QColor(255, 255, 255, 200), 3.5, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(8, 110), QPointF(112, 12));
-  };
+  const Paint paint = shapes_over_the_picture;
   const Paint turned = [&](QPainter& p) {
     p.translate(60, 60);
     p.rotate(21);
