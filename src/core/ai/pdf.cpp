@@ -8,8 +8,8 @@
 #include "core/ai/cards.h"
 #include "core/ai/generate.h"
 #include "core/storage/record.h"
+#include "core/storage/values.h"
 #include "core/text/codepoints.h"
-#include "core/text/values.h"
 
 namespace korvane {
 

@@ -7,7 +7,7 @@
 #include "core/anki/patterns.h"
 #include "core/storage/files.h"
 #include "core/storage/record.h"
-#include "core/text/values.h"
+#include "core/storage/values.h"
 
 namespace korvane::anki {
 

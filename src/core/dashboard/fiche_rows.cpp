@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "core/state/module_tree.h"
+#include "core/storage/values.h"
 #include "core/text/codepoints.h"
 #include "core/text/french.h"
 #include "core/text/summaries.h"
-#include "core/text/values.h"
 
 namespace korvane {
 

@@ -1,6 +1,6 @@
 #include "core/dashboard/module_stats.h"
 
-#include "core/text/values.h"
+#include "core/storage/values.h"
 
 namespace korvane::module_stats {
 

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/clock/days.h"
 #include "core/play/counter.h"
 #include "core/srs/srs.h"
 #include "core/state/state.h"
-#include "core/text/values.h"
+#include "core/storage/days.h"
+#include "core/storage/values.h"
 
 namespace korvane::badges {
 

@@ -8,7 +8,7 @@
 
 #include "core/review/content.h"
 #include "core/storage/occlusion.h"
-#include "core/text/values.h"
+#include "core/storage/values.h"
 
 namespace korvane {
 namespace {

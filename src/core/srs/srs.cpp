@@ -8,7 +8,7 @@
 
 #include "core/clock/clock.h"
 #include "core/error.h"
-#include "core/text/values.h"
+#include "core/storage/values.h"
 
 namespace korvane::srs {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <thread>
 
-#include "core/state/in_parallel.h"
-#include "core/text/values.h"
+#include "core/storage/values.h"
+#include "core/threads/in_parallel.h"
 
 namespace korvane::srs_stats {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/storage/legacy_sm2.h"
+#include "core/storage/values.h"
 #include "core/text/french.h"
-#include "core/text/values.h"
 
 namespace korvane::srs_windows {
 

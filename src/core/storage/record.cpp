@@ -1,7 +1,7 @@
 #include "core/storage/record.h"
 
 #include "core/storage/jsonio.h"
-#include "core/text/values.h"
+#include "core/storage/values.h"
 
 namespace korvane {
 

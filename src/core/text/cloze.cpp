@@ -1,7 +1,7 @@
 #include "core/text/cloze.h"
 
+#include "core/storage/values.h"
 #include "core/text/codepoints.h"
-#include "core/text/values.h"
 
 namespace korvane::cloze {
 

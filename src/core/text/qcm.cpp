@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/storage/values.h"
 #include "core/text/codepoints.h"
 #include "core/text/richtext.h"
-#include "core/text/values.h"
 
 namespace korvane::qcm {
 

@@ -5,8 +5,8 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "core/storage/values.h"
 #include "core/text/codepoints.h"
-#include "core/text/values.h"
 
 namespace korvane::search {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "core/state/state.h"
+#include "core/storage/values.h"
 #include "core/text/french.h"
-#include "core/text/values.h"
 
 namespace korvane {
 
