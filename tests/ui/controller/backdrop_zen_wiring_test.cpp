@@ -69,7 +69,7 @@ TEST_F(BackdropWiring, TheDashboardLaysTheChosenBackgroundAndEconomyStopsIt) {
   a.show_dashboard();
   settle();
   ASSERT_TRUE(a.dashboard);
-  auto* b = dynamic_cast<Backdrop*>(a.dashboard->sky);
+  auto* b = dynamic_cast<Backdrop*>(a.dashboard->sky());
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->kind, "minimal");
   EXPECT_TRUE(b->isVisible());
