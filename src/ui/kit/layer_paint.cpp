@@ -2,10 +2,9 @@
 
 #include <QImage>
 #include <QSemaphore>
+#include <QThreadPool>
 #include <algorithm>
 #include <cmath>
-
-#include "core/threads/thread_pool.h"
 
 namespace korvane {
 
@@ -16,10 +15,10 @@ constexpr int BLIT_BAND = 64;
 // Logical pixels from which a copy of blit_region is worth a clip of its own.
 constexpr int BLIT_ROWS_AREA = 16384;
 
-// Runs `draw` on an idle thread of the program's pool and waits for it; here when none is idle.
+// Runs `draw` on an idle thread of the global pool and waits for it; here when none is idle.
 void on_pool_thread(const std::function<void()>& draw) {
   QSemaphore done;
-  if (ThreadPool::shared().try_post([&] {
+  if (QThreadPool::globalInstance()->tryStart([&] {
         draw();
         done.release();
       }))

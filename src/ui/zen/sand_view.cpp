@@ -4,6 +4,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QSemaphore>
+#include <QThreadPool>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -12,7 +13,6 @@
 #include "art/zen/items.h"
 #include "art/zen/sand.h"
 #include "core/random/mt19937.h"
-#include "core/threads/thread_pool.h"
 #include "core/zen/garden.h"
 #include "ui/kit/layer_paint.h"
 
@@ -81,9 +81,9 @@ void rake_in_tiles(QImage& sand, const std::vector<QLineF>& steps) {
                   static_cast<size_t>(t.rect.width()) * 4);
     done.release();
   };
-  ThreadPool& pool = ThreadPool::shared();
+  QThreadPool* pool = QThreadPool::globalInstance();
   for (const Tile& t : tiles)
-    if (!pool.try_post([&paint_tile, &t] { paint_tile(t); })) paint_tile(t);
+    if (!pool->tryStart([&paint_tile, &t] { paint_tile(t); })) paint_tile(t);
   done.acquire(static_cast<int>(tiles.size()));
 }
 
