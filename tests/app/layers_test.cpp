@@ -264,11 +264,12 @@ std::vector<Finding> clock_calls(const fs::path& root) {
 }
 
 // Starts of threads of their own: the program's threads are started in core/threads alone, the one
-// pool every walk, writer and job shares. Asking how many cores there are starts nothing; nor does
-// handing a paint to Qt's own pool, whose threads are where Qt's painting runs its fills inline.
+// pool every walk, writer and job shares. Asking how many cores there are, or which thread runs,
+// starts nothing; nor does handing a paint to Qt's own pool, whose threads are where Qt's painting
+// runs its fills inline.
 const std::regex THREAD_START(
     R"(\bstd\s*::\s*(thread|jthread)\b(?!\s*::\s*hardware_concurrency)|\bstd\s*::\s*async\b|)"
-    R"(\bQThread\b|\bQtConcurrent\b|\bpthread_create\b)");
+    R"(\bQThread\b(?![>.]|\s*::\s*currentThread)|\bQtConcurrent\b|\bpthread_create\b)");
 
 std::vector<Finding> thread_starts(const fs::path& root) {
   std::vector<Finding> out;
@@ -425,7 +426,8 @@ TEST_F(PlantedTree, ThreadsStartedOutsideCoreThreadsAreNamed) {
   write("ui/kit/layer_paint.cpp",
         "#include <QThreadPool>\nQThreadPool::globalInstance()->tryStart(f);\nQtConcurrent::run(f);\n");
   write("ui/cours/cours_edit.cpp",
-        "pthread_create(&t, nullptr, run, nullptr);\nclass W : public QThread {};\n");
+        "pthread_create(&t, nullptr, run, nullptr);\nclass W : public QThread {};\n"
+        "#include <QThread>\nconst bool gui = QThread::currentThread() == qApp->thread();\n");
   EXPECT_EQ(text_of(thread_starts(root)),
             "core/state/save_writer.h:2: starts std::jthread\n"
             "core/state/save_writer.h:3: starts std::async\n"
