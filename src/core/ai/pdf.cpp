@@ -9,8 +9,8 @@
 #include "core/ai/generate.h"
 #include "core/cards/card_fields.h"
 #include "core/storage/record.h"
+#include "core/storage/values.h"
 #include "core/text/codepoints.h"
-#include "core/text/values.h"
 
 namespace korvane {
 

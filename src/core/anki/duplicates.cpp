@@ -8,7 +8,7 @@
 #include "core/cards/card_fields.h"
 #include "core/storage/files.h"
 #include "core/storage/record.h"
-#include "core/text/values.h"
+#include "core/storage/values.h"
 
 namespace korvane::anki {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/storage/fiche.h"
-#include "core/text/values.h"
+#include "core/storage/values.h"
 
 namespace korvane::card {
 

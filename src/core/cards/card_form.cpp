@@ -6,10 +6,10 @@
 #include "core/state/state.h"
 #include "core/storage/imagestore.h"
 #include "core/storage/record.h"
+#include "core/storage/values.h"
 #include "core/text/cloze.h"
 #include "core/text/codepoints.h"
 #include "core/text/qcm.h"
-#include "core/text/values.h"
 
 namespace korvane::cards {
 

@@ -8,8 +8,8 @@
 #include "core/dashboard/constants.h"
 #include "core/state/module_tree.h"
 #include "core/storage/occlusion.h"
+#include "core/storage/values.h"
 #include "core/text/french.h"
-#include "core/text/values.h"
 
 namespace korvane::card_actions {
 

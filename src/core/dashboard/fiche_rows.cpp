@@ -4,10 +4,10 @@
 
 #include "core/cards/card_fields.h"
 #include "core/state/module_tree.h"
+#include "core/storage/values.h"
 #include "core/text/codepoints.h"
 #include "core/text/french.h"
 #include "core/text/summaries.h"
-#include "core/text/values.h"
 
 namespace korvane {
 

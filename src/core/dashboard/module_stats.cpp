@@ -1,7 +1,7 @@
 #include "core/dashboard/module_stats.h"
 
 #include "core/cards/card_fields.h"
-#include "core/text/values.h"
+#include "core/storage/values.h"
 
 namespace korvane::module_stats {
 

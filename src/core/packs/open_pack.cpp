@@ -32,6 +32,7 @@
 #include "core/storage/jsonio.h"
 #include "core/storage/occlusion.h"
 #include "core/storage/zip_writer.h"
+#include "core/threads/thread_pool.h"
 
 namespace korvane::packs {
 namespace fs = std::filesystem;
@@ -281,7 +282,8 @@ class Unpacker {
         {UNPACK_THREADS, entries_.size(), std::max(1u, std::thread::hardware_concurrency())});
     try {
       for (size_t t = 0; t < threads; ++t)
-        workers_.emplace_back([this, path, &reader, t] { work(t == 0 ? &reader : nullptr, path); });
+        workers_.push_back(ThreadPool::shared().start_thread(
+            [this, path, &reader, t] { work(t == 0 ? &reader : nullptr, path); }));
     } catch (...) {
       stop();
       throw;
@@ -303,7 +305,7 @@ class Unpacker {
   static constexpr size_t UNPACK_THREADS = 4;
   void stop() {
     stop_ = true;
-    for (std::thread& w : workers_) w.join();
+    for (ThreadPool::Thread& w : workers_) w.join();
   }
   struct Slot {
     bool done = false;
@@ -360,7 +362,7 @@ class Unpacker {
   std::atomic<bool> stop_ = false;
   std::mutex mutex_;
   std::condition_variable ready_;
-  std::vector<std::thread> workers_;
+  std::vector<ThreadPool::Thread> workers_;  // long-lived: the unpacking ends with the reader
 };
 
 }  // namespace

@@ -5,11 +5,11 @@
 #include <cmath>
 
 #include "core/cards/card_fields.h"
-#include "core/clock/days.h"
 #include "core/play/counter.h"
 #include "core/srs/srs.h"
 #include "core/state/state.h"
-#include "core/text/values.h"
+#include "core/storage/days.h"
+#include "core/storage/values.h"
 
 namespace korvane::badges {
 

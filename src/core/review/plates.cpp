@@ -9,7 +9,7 @@
 #include "core/cards/card_fields.h"
 #include "core/review/content.h"
 #include "core/storage/occlusion.h"
-#include "core/text/values.h"
+#include "core/storage/values.h"
 
 namespace korvane {
 namespace {

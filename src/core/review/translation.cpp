@@ -12,11 +12,11 @@
 #include "core/cards/card_fields.h"
 #include "core/review/content.h"
 #include "core/storage/record.h"
+#include "core/storage/values.h"
 #include "core/text/cloze.h"
 #include "core/text/codepoints.h"
 #include "core/text/qcm.h"
 #include "core/text/richtext.h"
-#include "core/text/values.h"
 
 namespace korvane::traduction {
 namespace {

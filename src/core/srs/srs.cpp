@@ -9,7 +9,7 @@
 #include "core/cards/card_fields.h"
 #include "core/clock/clock.h"
 #include "core/error.h"
-#include "core/text/values.h"
+#include "core/storage/values.h"
 
 namespace korvane::srs {
 

@@ -4,8 +4,8 @@
 #include <thread>
 
 #include "core/cards/card_fields.h"
-#include "core/state/in_parallel.h"
-#include "core/text/values.h"
+#include "core/storage/values.h"
+#include "core/threads/in_parallel.h"
 
 namespace korvane::srs_stats {
 

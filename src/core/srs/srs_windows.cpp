@@ -8,8 +8,8 @@
 
 #include "core/cards/card_fields.h"
 #include "core/storage/legacy_sm2.h"
+#include "core/storage/values.h"
 #include "core/text/french.h"
-#include "core/text/values.h"
 
 namespace korvane::srs_windows {
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/storage/json_format.h"
+#include "core/threads/thread_pool.h"
 
 namespace korvane {
 namespace {
@@ -81,14 +82,10 @@ void CardsFileCache::run(std::vector<Task>& tasks, unsigned threads) {
       }
     }
   };
-  std::vector<std::thread> workers;
-  try {
-    for (unsigned t = 1; t < threads; ++t) workers.emplace_back(work);
-  } catch (const std::system_error&) {
-    // No more threads to be had: those that started and this one write every block.
-  }
+  // Helpers not free in time leave the blocks to those that started and to this thread.
+  ThreadPool::Helpers workers = ThreadPool::shared().lend(threads - 1, work);
   work();
-  for (auto& w : workers) w.join();
+  workers.wait();
 }
 
 FileBytes CardsFileCache::bytes(const ModuleCollection& data,

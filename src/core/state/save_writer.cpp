@@ -45,7 +45,7 @@ SaveWriter::SaveWriter(WriteFile write)
         write_atomically(path, bytes);
       })),
       receiver_(std::make_unique<QObject>()) {
-  worker_ = std::thread([this] { run(); });
+  worker_ = ThreadPool::shared().start_thread([this] { run(); });
 }
 
 SaveWriter::~SaveWriter() {

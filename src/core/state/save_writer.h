@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/threads/thread_pool.h"
+
 namespace korvane {
 
 // The bytes of a file as the interface thread hands them over: its own texts and shared pieces
@@ -113,7 +115,7 @@ class SaveWriter {
   std::deque<Ended> ended_;
   bool busy_ = false;
   bool stopping_ = false;
-  std::thread worker_;
+  ThreadPool::Thread worker_;
 };
 
 }  // namespace korvane

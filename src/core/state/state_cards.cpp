@@ -8,7 +8,7 @@
 #include "core/state/state_internal.h"
 #include "core/storage/constants.h"
 #include "core/storage/record.h"
-#include "core/text/values.h"
+#include "core/storage/values.h"
 
 namespace korvane {
 using state_internal::effective_module;

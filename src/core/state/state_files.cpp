@@ -14,8 +14,8 @@
 #include "core/storage/files.h"
 #include "core/storage/jsonio.h"
 #include "core/storage/record.h"
+#include "core/storage/values.h"
 #include "core/text/cloze.h"
-#include "core/text/values.h"
 
 namespace korvane {
 namespace fs = std::filesystem;

@@ -10,13 +10,13 @@
 
 #include "core/cards/card_fields.h"
 #include "core/srs/srs.h"
-#include "core/state/in_parallel.h"
 #include "core/state/module_tree.h"
 #include "core/state/state.h"
 #include "core/state/state_internal.h"
 #include "core/storage/constants.h"
 #include "core/storage/record.h"
-#include "core/text/values.h"
+#include "core/storage/values.h"
+#include "core/threads/in_parallel.h"
 
 namespace korvane {
 using namespace state_internal;

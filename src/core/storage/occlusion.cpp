@@ -7,7 +7,7 @@
 #include "core/error.h"
 #include "core/storage/jsonio.h"
 #include "core/storage/record.h"
-#include "core/text/values.h"
+#include "core/storage/values.h"
 
 namespace korvane {
 

@@ -2,7 +2,7 @@
 
 #include "core/cards/card_fields.h"
 #include "core/storage/jsonio.h"
-#include "core/text/values.h"
+#include "core/storage/values.h"
 
 namespace korvane {
 

@@ -1,8 +1,8 @@
 #include "core/text/cloze.h"
 
 #include "core/cards/card_fields.h"
+#include "core/storage/values.h"
 #include "core/text/codepoints.h"
-#include "core/text/values.h"
 
 namespace korvane::cloze {
 

@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "core/cards/card_fields.h"
+#include "core/storage/values.h"
 #include "core/text/codepoints.h"
 #include "core/text/richtext.h"
-#include "core/text/values.h"
 
 namespace korvane::qcm {
 

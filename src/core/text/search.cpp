@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "core/cards/card_fields.h"
+#include "core/storage/values.h"
 #include "core/text/codepoints.h"
-#include "core/text/values.h"
 
 namespace korvane::search {
 

@@ -5,10 +5,10 @@
 #include "core/cards/card_fields.h"
 #include "core/storage/constants.h"
 #include "core/storage/imagestore.h"
+#include "core/storage/values.h"
 #include "core/text/cloze.h"
 #include "core/text/codepoints.h"
 #include "core/text/qcm.h"
-#include "core/text/values.h"
 
 namespace korvane::summaries {
 

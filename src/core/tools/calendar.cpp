@@ -9,8 +9,8 @@
 
 #include "core/cards/card_fields.h"
 #include "core/state/state.h"
+#include "core/storage/values.h"
 #include "core/text/french.h"
-#include "core/text/values.h"
 
 namespace korvane {
 

@@ -74,7 +74,7 @@ void BackgroundWorkers::start(Body body) {
   auto worker = std::make_unique<Worker>();
   Worker* w = worker.get();
   // The worker lives in the list until it is joined, so the thread may use it to the end.
-  w->thread = std::thread([w, body = std::move(body)]() mutable {
+  w->thread = ThreadPool::shared().start_thread([w, body = std::move(body)]() mutable {
     body(w->cancel);
     body = nullptr;  // what the work captured goes before the thread counts as finished
     w->finished = true;

@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 
+#include "core/threads/thread_pool.h"
+
 class QLabel;
 class QProgressBar;
 class QTimer;
@@ -44,7 +46,8 @@ class BackgroundWorkers {
   BackgroundWorkers(const BackgroundWorkers&) = delete;
   BackgroundWorkers& operator=(const BackgroundWorkers&) = delete;
 
-  // Runs body on a new thread; cancel turns true when the registry asks it to stop.
+  // Runs body on a long-lived thread of the program's pool; cancel turns true when the registry
+  // asks it to stop.
   void start(Body body);
   // Raises every running worker's cancel flag and joins them all; new workers may start after.
   void cancel_and_join();
@@ -55,7 +58,7 @@ class BackgroundWorkers {
 
  private:
   struct Worker {
-    std::thread thread;
+    ThreadPool::Thread thread;
     std::atomic<bool> cancel{false};
     std::atomic<bool> finished{false};
   };

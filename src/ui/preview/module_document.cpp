@@ -7,13 +7,13 @@
 #include "core/cards/card_fields.h"
 #include "core/packs/packs.h"
 #include "core/state/module_tree.h"
+#include "core/storage/values.h"
 #include "core/text/cloze.h"
 #include "core/text/codepoints.h"
 #include "core/text/french.h"
 #include "core/text/qcm.h"
 #include "core/text/richtext.h"
 #include "core/text/summaries.h"
-#include "core/text/values.h"
 #include "core/theme/palettes.h"
 
 namespace korvane {

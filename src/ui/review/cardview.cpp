@@ -14,7 +14,7 @@
 #include "core/review/plates.h"
 #include "core/review/translation.h"
 #include "core/storage/constants.h"
-#include "core/text/values.h"
+#include "core/storage/values.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
 #include "ui/review/labels.h"
