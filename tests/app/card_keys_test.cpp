@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/cards/card_fields.h"
+#include "core/storage/card_fields.h"
 
 namespace {
 
@@ -182,7 +182,7 @@ const Allowed OTHER_FORMATS = {
 TEST(CardKeys, EveryCardKeyIsSpelledInItsDeclarationOnly) {
   std::vector<std::string_view> keys = korvane::card::card_keys();
   const std::vector<Spelled> found = spelled_keys(
-      SOURCE_DIR, keys, {"core/cards/card_fields.h", "core/cards/card_fields.cpp"}, OTHER_FORMATS);
+      SOURCE_DIR, keys, {"core/storage/card_fields.h", "core/storage/card_fields.cpp"}, OTHER_FORMATS);
   EXPECT_TRUE(found.empty()) << text_of(found);
 }
 

@@ -7,7 +7,7 @@
 
 #include "core/ai/cards.h"
 #include "core/ai/generate.h"
-#include "core/cards/card_fields.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/record.h"
 #include "core/storage/values.h"
 #include "core/text/codepoints.h"

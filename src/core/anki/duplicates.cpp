@@ -5,7 +5,7 @@
 #include <unordered_set>
 
 #include "core/anki/patterns.h"
-#include "core/cards/card_fields.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/files.h"
 #include "core/storage/record.h"
 #include "core/storage/values.h"

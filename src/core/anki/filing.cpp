@@ -3,9 +3,9 @@
 #include <map>
 
 #include "core/anki/duplicates.h"
-#include "core/cards/card_fields.h"
 #include "core/error.h"
 #include "core/state/module_tree.h"
+#include "core/storage/card_fields.h"
 
 namespace korvane::anki {
 

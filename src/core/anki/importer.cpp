@@ -9,7 +9,7 @@
 #include "core/anki/occlusion.h"
 #include "core/anki/reader.h"
 #include "core/anki/svg.h"
-#include "core/cards/card_fields.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/files.h"
 #include "core/storage/record.h"
 #include "core/text/cloze.h"

@@ -12,7 +12,7 @@
 #include "core/anki/entities.h"
 #include "core/anki/patterns.h"
 #include "core/anki/svg.h"
-#include "core/cards/card_fields.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/files.h"
 #include "core/storage/record.h"
 #include "core/text/imaging.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/cards/card_fields.h"
 #include "core/state/state.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/imagestore.h"
 #include "core/storage/record.h"
 #include "core/storage/values.h"

@@ -2,9 +2,9 @@
 
 #include <unordered_map>
 
-#include "core/cards/card_fields.h"
 #include "core/state/folder_keys.h"
 #include "core/state/module_tree.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/constants.h"
 #include "core/storage/values.h"
 #include "core/text/french.h"

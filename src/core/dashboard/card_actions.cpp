@@ -4,9 +4,9 @@
 #include <map>
 #include <set>
 
-#include "core/cards/card_fields.h"
 #include "core/dashboard/constants.h"
 #include "core/state/module_tree.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/occlusion.h"
 #include "core/storage/values.h"
 #include "core/text/french.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/cards/card_fields.h"
 #include "core/state/module_tree.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/values.h"
 #include "core/text/codepoints.h"
 #include "core/text/french.h"

@@ -1,6 +1,6 @@
 #include "core/dashboard/module_stats.h"
 
-#include "core/cards/card_fields.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/values.h"
 
 namespace korvane::module_stats {

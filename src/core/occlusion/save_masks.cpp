@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/cards/card_fields.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/occlusion.h"
 #include "core/storage/record.h"
 

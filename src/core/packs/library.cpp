@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "core/ai/settings.h"
-#include "core/cards/card_fields.h"
 #include "core/error.h"
 #include "core/packs/pack_file.h"
 #include "core/state/state.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/imagerefs.h"
 #include "core/storage/jsonio.h"
 #include "core/storage/occlusion.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "core/cards/card_fields.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/fiche.h"
 
 namespace korvane {

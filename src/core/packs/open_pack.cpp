@@ -17,7 +17,6 @@
 
 #include "core/ai/settings.h"
 #include "core/anki/duplicates.h"
-#include "core/cards/card_fields.h"
 #include "core/clock/clock.h"
 #include "core/error.h"
 #include "core/images/intake.h"
@@ -25,6 +24,7 @@
 #include "core/review/translation.h"
 #include "core/state/module_tree.h"
 #include "core/state/state.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/constants.h"
 #include "core/storage/imagerefs.h"
 #include "core/storage/imagestore.h"

@@ -8,8 +8,8 @@
 #include <unordered_map>
 
 #include "core/ai/settings.h"
-#include "core/cards/card_fields.h"
 #include "core/state/module_tree.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/constants.h"
 #include "core/storage/json_format.h"
 #include "core/storage/signature.h"

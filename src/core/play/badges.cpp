@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/cards/card_fields.h"
 #include "core/play/counter.h"
 #include "core/srs/srs.h"
 #include "core/state/state.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/days.h"
 #include "core/storage/values.h"
 

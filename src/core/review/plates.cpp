@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/cards/card_fields.h"
 #include "core/review/content.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/occlusion.h"
 #include "core/storage/values.h"
 

@@ -4,9 +4,9 @@
 #include <iterator>
 #include <unordered_set>
 
-#include "core/cards/card_fields.h"
 #include "core/config/settings.h"
 #include "core/state/module_tree.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/constants.h"
 
 namespace korvane {

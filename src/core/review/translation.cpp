@@ -9,8 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/cards/card_fields.h"
 #include "core/review/content.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/record.h"
 #include "core/storage/values.h"
 #include "core/text/cloze.h"

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/cards/card_fields.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/fiche.h"
 
 namespace korvane::traduction {

@@ -6,9 +6,9 @@
 #include <charconv>
 #include <cstdlib>
 
-#include "core/cards/card_fields.h"
 #include "core/clock/clock.h"
 #include "core/error.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/values.h"
 
 namespace korvane::srs {

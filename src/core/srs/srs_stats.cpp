@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "core/cards/card_fields.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/values.h"
 #include "core/threads/in_parallel.h"
 

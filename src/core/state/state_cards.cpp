@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "core/cards/card_fields.h"
 #include "core/state/module_tree.h"
 #include "core/state/state.h"
 #include "core/state/state_internal.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/constants.h"
 #include "core/storage/record.h"
 #include "core/storage/values.h"

@@ -7,10 +7,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "core/cards/card_fields.h"
 #include "core/error.h"
 #include "core/state/state.h"
 #include "core/state/state_internal.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/files.h"
 #include "core/storage/jsonio.h"
 #include "core/storage/record.h"

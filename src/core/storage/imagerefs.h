@@ -5,7 +5,7 @@
 #include <functional>
 #include <iterator>
 
-#include "core/cards/card_fields.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/fiche.h"
 
 namespace korvane {

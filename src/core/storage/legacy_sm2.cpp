@@ -4,10 +4,10 @@
 #include <charconv>
 #include <cmath>
 
-#include "core/cards/card_fields.h"
 #include "core/clock/clock.h"
 #include "core/error.h"
 #include "core/srs/srs.h"
+#include "core/storage/card_fields.h"
 
 namespace korvane {
 

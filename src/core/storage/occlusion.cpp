@@ -3,8 +3,8 @@
 #include <charconv>
 #include <unordered_set>
 
-#include "core/cards/card_fields.h"
 #include "core/error.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/jsonio.h"
 #include "core/storage/record.h"
 #include "core/storage/values.h"

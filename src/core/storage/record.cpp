@@ -1,6 +1,6 @@
 #include "core/storage/record.h"
 
-#include "core/cards/card_fields.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/jsonio.h"
 #include "core/storage/values.h"
 

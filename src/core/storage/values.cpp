@@ -1,6 +1,6 @@
 #include "core/storage/values.h"
 
-#include "core/cards/card_fields.h"
+#include "core/storage/card_fields.h"
 
 #include <QString>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "core/text/cloze.h"
 
-#include "core/cards/card_fields.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/values.h"
 #include "core/text/codepoints.h"
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/cards/card_fields.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/values.h"
 #include "core/text/codepoints.h"
 #include "core/text/richtext.h"

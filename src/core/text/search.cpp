@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <algorithm>
 
-#include "core/cards/card_fields.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/values.h"
 #include "core/text/codepoints.h"
 

@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-#include "core/cards/card_fields.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/constants.h"
 #include "core/storage/imagestore.h"
 #include "core/storage/values.h"

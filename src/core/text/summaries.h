@@ -7,8 +7,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "core/cards/card_fields.h"
 #include "core/clock/clock.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/fiche.h"
 
 namespace korvane::summaries {

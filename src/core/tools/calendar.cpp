@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "core/cards/card_fields.h"
 #include "core/state/state.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/values.h"
 #include "core/text/french.h"
 

@@ -7,9 +7,9 @@
 #include <QShortcut>
 #include <memory>
 
-#include "core/cards/card_fields.h"
 #include "core/cards/card_form.h"
 #include "core/state/state.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/constants.h"
 #include "ui/cards/card_host.h"
 #include "ui/cards/form_panel.h"

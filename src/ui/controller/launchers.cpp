@@ -3,12 +3,12 @@
 #include <QDialog>
 #include <QStackedWidget>
 
-#include "core/cards/card_fields.h"
 #include "core/cours/store.h"
 #include "core/error.h"
 #include "core/play/pet.h"
 #include "core/review/choice.h"
 #include "core/state/state.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/constants.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"

@@ -11,12 +11,12 @@
 #include <algorithm>
 #include <memory>
 
-#include "core/cards/card_fields.h"
 #include "core/cours/listing.h"
 #include "core/cours/passage.h"
 #include "core/cours/store.h"
 #include "core/state/module_tree.h"
 #include "core/state/state.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/constants.h"
 #include "core/storage/record.h"
 #include "core/text/cloze.h"

@@ -12,13 +12,13 @@
 #include <QTimer>
 #include <set>
 
-#include "core/cards/card_fields.h"
 #include "core/dashboard/card_actions.h"
 #include "core/dashboard/choosers.h"
 #include "core/dashboard/module_ops.h"
 #include "core/error.h"
 #include "core/state/folder_keys.h"
 #include "core/state/module_tree.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/constants.h"
 #include "core/storage/values.h"
 #include "core/text/french.h"

@@ -9,11 +9,11 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "core/cards/card_fields.h"
 #include "core/srs/srs.h"
 #include "core/srs/srs_stats.h"
 #include "core/srs/stats_texts.h"
 #include "core/state/state.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/constants.h"
 #include "core/text/french.h"
 #include "ui/fsrs_stats/forecast_chart.h"

@@ -15,7 +15,6 @@
 #include <exception>
 #include <memory>
 
-#include "core/cards/card_fields.h"
 #include "core/config/settings.h"
 #include "core/error.h"
 #include "core/images/intake.h"
@@ -23,6 +22,7 @@
 #include "core/occlusion/save_masks.h"
 #include "core/review/images.h"
 #include "core/state/state.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/constants.h"
 #include "core/storage/imagestore.h"
 #include "core/text/codepoints.h"

@@ -4,9 +4,9 @@
 #include <QRegularExpression>
 #include <QUrl>
 
-#include "core/cards/card_fields.h"
 #include "core/packs/packs.h"
 #include "core/state/module_tree.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/values.h"
 #include "core/text/cloze.h"
 #include "core/text/codepoints.h"

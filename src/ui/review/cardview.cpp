@@ -8,11 +8,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/cards/card_fields.h"
 #include "core/config/settings.h"
 #include "core/review/content.h"
 #include "core/review/plates.h"
 #include "core/review/translation.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/constants.h"
 #include "core/storage/values.h"
 #include "ui/kit/theme.h"

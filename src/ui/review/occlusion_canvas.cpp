@@ -6,10 +6,10 @@
 #include <QWheelEvent>
 #include <cmath>
 
-#include "core/cards/card_fields.h"
 #include "core/review/content.h"
 #include "core/review/images.h"
 #include "core/review/plates.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/constants.h"
 #include "core/storage/occlusion.h"
 

@@ -8,9 +8,9 @@
 #include <cmath>
 #include <random>
 
-#include "core/cards/card_fields.h"
 #include "core/review/content.h"
 #include "core/review/translation.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/constants.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"

@@ -14,11 +14,11 @@
 #include <cmath>
 #include <vector>
 
-#include "core/cards/card_fields.h"
 #include "core/config/settings.h"
 #include "core/review/keys.h"
 #include "core/review/plates.h"
 #include "core/state/state.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/constants.h"
 #include "core/storage/values.h"
 #include "core/text/summaries.h"

@@ -10,11 +10,11 @@
 #include <exception>
 #include <numeric>
 
-#include "core/cards/card_fields.h"
 #include "core/config/settings.h"
 #include "core/review/images.h"
 #include "core/state/module_tree.h"
 #include "core/state/state.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/constants.h"
 #include "core/storage/legacy_sm2.h"
 #include "core/storage/values.h"

@@ -1,4 +1,4 @@
-#include "core/cards/card_fields.h"
+#include "core/storage/card_fields.h"
 
 #include <gtest/gtest.h>
 
