@@ -29,6 +29,28 @@ bool fit_picture(QImage& picture, const QWidget& w, QImage::Format format);
 // Copies `region` of `picture` (at its device pixel ratio) onto `w`, rectangle by rectangle.
 void blit_region(QWidget* w, const QImage& picture, const QRegion& region);
 
+// What of a picture kept between frames no longer shows what its widget would paint. A widget
+// laid over an animated background (the companion, a card) asks it to repaint far more often
+// than its own frames change it; where nothing of the background changed since, the kept
+// picture is copied as it stands instead of being painted again.
+class StaleArea {
+ public:
+  // A frame changed `region`.
+  void mark(const QRegion& region) { stale_ += region; }
+  // Everything changed, or what changed is not known: a resize, a change of the cards over it.
+  void mark_all(const QRect& all) { stale_ = QRegion(all); }
+  // The part of the repaint `asked` to paint anew; it is then taken as painted.
+  QRegion take(const QRegion& asked) {
+    const QRegion out = asked & stale_;
+    stale_ -= asked;
+    return out;
+  }
+  const QRegion& stale() const { return stale_; }
+
+ private:
+  QRegion stale_;
+};
+
 // Paints the part of `w` that `exposed` covers. `paint` gets a painter in the widget's logical
 // coordinates and the rectangle it must cover (anything outside it may be skipped); it must not
 // touch any widget, as it may run on a worker thread while the GUI thread waits. When the pool has
