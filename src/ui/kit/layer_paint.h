@@ -7,6 +7,7 @@
 // image on one pool thread (where the engine fills inline) and copied onto the widget: one
 // hand-off per frame, the same pixels.
 
+#include <QGraphicsDropShadowEffect>
 #include <QImage>
 #include <QPainter>
 #include <QRect>
@@ -49,6 +50,25 @@ class StaleArea {
 
  private:
   QRegion stale_;
+};
+
+// A drop shadow whose blurred picture is kept while the widget it shades looks the same: Qt's own
+// effect blurs its widget again at every repaint, and a widget over an animated background is
+// repainted with each of its frames. The picture is Qt's own effect's, made once.
+class KeptDropShadow : public QGraphicsDropShadowEffect {
+  Q_OBJECT
+ public:
+  using QGraphicsDropShadowEffect::QGraphicsDropShadowEffect;
+  // Pictures made, for the tests.
+  int made = 0;
+
+ protected:
+  void draw(QPainter* painter) override;
+  void sourceChanged(ChangeFlags flags) override;
+
+ private:
+  QImage source_look_;
+  QPixmap kept_;
 };
 
 // Paints the part of `w` that `exposed` covers. `paint` gets a painter in the widget's logical
