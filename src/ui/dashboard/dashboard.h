@@ -202,9 +202,6 @@ class Dashboard : public QWidget, public DashboardPageHost {
   // The rows of a copy or a move while its target is applied (those of the picker's opening).
   std::optional<FicheRows> _send_rows;
 
-  // The browsing entry points called, in order, for the controller's tests.
-  std::vector<std::string> calls;
-
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;

@@ -10,6 +10,7 @@
 #include "core/storage/constants.h"
 #include "dashboard_fixture.h"
 #include "ui/dashboard/fiche_table.h"
+#include "ui/dashboard/module_tree.h"
 #include "ui/kit/widgets.h"
 
 namespace korvane::testing {
@@ -44,8 +45,9 @@ class Actions : public DashboardTest {
   static void tick(Dashboard& page, std::initializer_list<int> rows) {
     page.block().table->view->clearSelection();
     for (int r : rows)
-      page.block().table->view->selectionModel()->select(page.block().table->view->model()->index(r, 0),
-                                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+      page.block().table->view->selectionModel()->select(
+          page.block().table->view->model()->index(r, 0),
+          QItemSelectionModel::Select | QItemSelectionModel::Rows);
   }
   QString toast_text(Dashboard& page) {
     QLabel* t = current_toast(page.window());
@@ -305,12 +307,18 @@ TEST_F(Actions, EditBrowseAndQcmHandOverTheRightCards) {
   page->edit_fiche();
   EXPECT_EQ(boxes.back().text, QStringLiteral("Sélectionnez une seule fiche."));
   tick(*page, {0});
-  page->calls.clear();
   host.edit_result = true;
+  // What the editor's save leaves: the card's text changed, and a module made meanwhile.
+  (*own)["question"] = "own, revue";
+  add_module("B");
   page->edit_fiche();
   ASSERT_EQ(host.edited.size(), 1u);
   EXPECT_EQ(host.edited[0], std::make_pair(own, std::string("A")));
-  EXPECT_EQ(page->calls, (std::vector<std::string>{"update_module_list", "update_fiches_list"}));
+  EXPECT_EQ(page->block().table->model->rows().front()->text, QStringLiteral("own, revue"))
+      << "the table is filled again";
+  EXPECT_FALSE(
+      page->side().tree->findItems(QStringLiteral("B"), Qt::MatchEndsWith | Qt::MatchRecursive).isEmpty())
+      << "the tree is rebuilt";
 
   tick(*page, {0});
   page->open_selected_fiche();
@@ -346,11 +354,12 @@ TEST_F(Actions, KeywordLauncherStartsTheChosenSessionAndWarnsOnAnEmptyCollection
 
   const FicheRef other = add_card("Autre", {{"question", "x"}});
   answer = KeywordChoice{"srs", {other}, std::string("x")};
-  page->calls.clear();
+  // The keyword window keeps the keyword it was given; the page's button shows it once closed.
+  host.st->set_active_keyword("x");
   page->open_keyword_review();
   EXPECT_EQ(host.asked.back(), "srs_subset:x");
   EXPECT_EQ(host.handed.back(), FicheList{other});
-  EXPECT_EQ(page->calls, std::vector<std::string>{"update_keyword_button"});
+  EXPECT_EQ(page->head().btn_keyword->text(), QStringLiteral("🔎  Mot-clé : x"));
   answer = KeywordChoice{"libre", {other}, std::nullopt};
   page->open_keyword_review();
   EXPECT_EQ(host.asked.back(), "browse_subset:-");

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
 #include <deque>
 #include <filesystem>
@@ -109,15 +110,14 @@ TEST_F(Browsing, ChoosingAModuleResetsTheViewAndTitlesThePage) {
   EXPECT_EQ(page->block().fiche_search->text(), "foie");
   EXPECT_EQ(host.st->fiche_filter, "due");
 
-  page->calls.clear();
+  QSignalSpy typed(page->block().fiche_search, &QLineEdit::textChanged);
   page->on_module_select("Atlas");
   EXPECT_EQ(page->block().fiche_search->text(), "");
   EXPECT_EQ(host.st->fiche_filter, "all");
   EXPECT_EQ(host.st->fiche_query, "");
   EXPECT_TRUE(page->block()._filter_btns[0]->isChecked());
   EXPECT_FALSE(page->block()._filter_btns[1]->isChecked());
-  EXPECT_EQ(page->calls, (std::vector<std::string>{"on_module_select:Atlas"}))
-      << "the search slot did not run";
+  EXPECT_EQ(typed.count(), 0) << "the search slot did not run";
   EXPECT_EQ(
       toast_text(),
       "🦴  Anatomie : des changements arriveront prochainement sur l'ensemble du contenu d'anatomie.");
