@@ -80,23 +80,10 @@ class SrsWindow : public ReviewWindow {
   void _fit_rate_row();
   QPushButton* _soft_delete(int height);
 
-  // The session on screen; the members below are its state under the window's names.
+  // The session on screen.
   ReviewSession session;
-  std::optional<QString>& label_text = session.label_text;
-  FicheList& due = session.due;
-  int& index = session.index;
-  bool& answered = session.answered;
-  std::vector<std::pair<double, FicheRef>>& _pending = session.pending;
-  std::vector<UndoEntry>& _undo = session.undo_steps;
-  Json& _counts = session.counts;
-  int& _leeches = session.leeches;
-  std::vector<std::string>& _new_badges = session.badges;
   int _croq = 0;
   int _croq_lost = 0;
-  double& _t0 = session.t0;
-  srs::DueLoad*& _load = session.load;
-  bool& _pause_hinted = session.pause_hinted;
-  bool& _ended = session.ended;
 
   QLabel* leech_banner = nullptr;
   QWidget* show_row = nullptr;

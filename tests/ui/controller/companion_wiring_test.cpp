@@ -37,7 +37,7 @@ TEST_F(CompanionWiring, ThePagesCompanionHidesDuringAReviewAndTheReviewGetsItsOw
     ASSERT_TRUE(win->session.rate(grade)) << grade;
     win->session.move_on();
   }
-  EXPECT_EQ(win->_counts["again"].get<int>() + win->_counts["good"].get<int>(), 3);
+  EXPECT_EQ(win->session.counts["again"].get<int>() + win->session.counts["good"].get<int>(), 3);
   win->accept();
   EXPECT_FALSE(home->paused);
   EXPECT_TRUE(home->_text.contains(QStringLiteral("2 fiches"))) << home->_text.toStdString();

@@ -183,7 +183,7 @@ TEST_F(Frame, DraftRevealShowsTheAnswerOnce) {
   SrsWindow win(host, "Anatomie", {a});
   win.show();
   emit win.draft->reveal_requested();
-  EXPECT_TRUE(win.answered);
+  EXPECT_TRUE(win.session.answered);
   EXPECT_TRUE(win.card->show_answer);
   emit win.draft->reveal_requested();
   EXPECT_TRUE(win.card->show_answer);
