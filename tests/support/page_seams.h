@@ -2,11 +2,12 @@
 
 // What the page tests read and drive inside the dashboard, the home page and their parts, where
 // no public way shows it: each class names its TestSeam a friend, and these forward to the few
-// private members the tests need. `seam(x)` opens the one of x.
+// private members the tests need. `seam(x)` (seam.h) opens the one of x.
 
 #include <utility>
 
 #include "core/test_seam.h"
+#include "seam.h"
 #include "ui/dashboard/dashboard.h"
 #include "ui/home/home.h"
 
@@ -206,10 +207,5 @@ struct TestSeam<ContinueCard> {
     return of._module_menu(std::forward<A>(a)...);
   }
 };
-
-template <class T>
-TestSeam<T> seam(T& t) {
-  return TestSeam<T>{t};
-}
 
 }  // namespace korvane

@@ -9,6 +9,7 @@
 
 #include "core/review/session.h"
 #include "core/srs/srs.h"
+#include "core/test_seam.h"
 #include "ui/review/review_host.h"
 #include "ui/review/review_window.h"
 
@@ -67,39 +68,40 @@ class SrsWindow : public ReviewWindow {
   // Answer and previews.
   void show_answer();
   void reveal_answer() override;
-  QString _key_hint(const std::string& cfg_key) const;
-  std::optional<srs::DueLoad> _module_load(const FicheRef& fiche) const;
   FicheList upcoming(int n) const override;
 
   // Grading, timed returns, pause hint, undo.
   void rate(const std::string& grade);
-  void _release_pending();
-  void _pause_hint();
   void undo();
-
-  void _fit_rate_row();
-  QPushButton* _soft_delete(int height);
 
   // The session on screen.
   ReviewSession session;
-  int _croq = 0;
-  int _croq_lost = 0;
 
   QLabel* leech_banner = nullptr;
   QWidget* show_row = nullptr;
   QWidget* rate_row = nullptr;
   std::vector<RateEntry> rate_btns;
   QPushButton* face_btn = nullptr;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  friend struct TestSeam<SrsWindow>;
+  QString _key_hint(const std::string& cfg_key) const;
+  std::optional<srs::DueLoad> _module_load(const FicheRef& fiche) const;
+  void _release_pending();
+  void _pause_hint();
+  void _fit_rate_row();
+  QPushButton* _soft_delete(int height);
+  int _croq = 0;
+  int _croq_lost = 0;
   std::vector<QPushButton*> _side;
   QHBoxLayout* _grades_layout = nullptr;
   QWidget* _side_row = nullptr;
   QHBoxLayout* _side_layout = nullptr;
   std::optional<bool> _narrow;
 
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-
- private:
   void _end_session();
 };
 

@@ -15,6 +15,7 @@
 
 #include "../../core/dashboard/collection_fixture.h"
 #include "../../support/page_seams.h"
+#include "../../support/widget_seams.h"
 #include "core/dashboard/choosers.h"
 #include "core/state/folder_keys.h"
 #include "core/storage/constants.h"
@@ -249,7 +250,7 @@ TEST_F(Browsing, ReviewOffAndBackWithTheSpreadToast) {
   action(menu, "⏸️ Retirer de la révision FSRS")->trigger();
   delete menu;
   EXPECT_EQ(toast_ms(), 3000);
-  EXPECT_EQ(page->side().tree->_items.at("Cardio > Valves")->text(0).endsWith("⏸️"), true);
+  EXPECT_EQ(seam(*page->side().tree)._items.at("Cardio > Valves")->text(0).endsWith("⏸️"), true);
   menu = seam(*page)._module_menu();
   action(menu, "▶️ Remettre en révision FSRS")->trigger();
   delete menu;

@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <stdexcept>
 
+#include "../../support/widget_seams.h"
 #include "core/storage/constants.h"
 #include "review_window_host.h"
 #include "ui/review/cardview.h"
@@ -382,16 +383,16 @@ TEST_F(Srs, GradeRowRearrangesAtItsThreshold) {
   win.setMinimumWidth(0);
   win.resize(sum + 412, 800);
   settle();
-  EXPECT_EQ(win._narrow, false);
-  EXPECT_TRUE(win._side_row->isHidden());
-  EXPECT_EQ(win._side[0]->size(), QSize(130, 60));
-  EXPECT_EQ(win._side[2]->size(), QSize(56, 60));
+  EXPECT_EQ(seam(win)._narrow, false);
+  EXPECT_TRUE(seam(win)._side_row->isHidden());
+  EXPECT_EQ(seam(win)._side[0]->size(), QSize(130, 60));
+  EXPECT_EQ(seam(win)._side[2]->size(), QSize(56, 60));
   win.resize(sum + 411, 800);
   settle();
-  EXPECT_EQ(win._narrow, true);
-  EXPECT_FALSE(win._side_row->isHidden());
-  EXPECT_EQ(win._side[1]->parentWidget(), win._side_row);
-  EXPECT_EQ(win._side[1]->size(), QSize(130, 38));
+  EXPECT_EQ(seam(win)._narrow, true);
+  EXPECT_FALSE(seam(win)._side_row->isHidden());
+  EXPECT_EQ(seam(win)._side[1]->parentWidget(), seam(win)._side_row);
+  EXPECT_EQ(seam(win)._side[1]->size(), QSize(130, 38));
 }
 
 TEST_F(Srs, ClosingWritesAPendingSaveAtOnce) {
