@@ -22,12 +22,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/config/settings.h"
 #include "core/dashboard/browse.h"
 #include "core/dashboard/constants.h"
 #include "core/review/keys.h"
 #include "core/state/module_tree.h"
 #include "core/storage/constants.h"
-#include "core/text/settings.h"
 #include "ui/dashboard/drawer.h"
 #include "ui/dashboard/edge_handle.h"
 #include "ui/dashboard/fiches_block.h"

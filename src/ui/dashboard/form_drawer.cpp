@@ -5,9 +5,9 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "core/config/settings.h"
 #include "core/dashboard/constants.h"
 #include "core/storage/constants.h"
-#include "core/text/settings.h"
 #include "ui/dashboard/dashboard.h"
 #include "ui/dashboard/drawer.h"
 #include "ui/dashboard/fiches_block.h"

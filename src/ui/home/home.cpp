@@ -16,10 +16,10 @@
 #include <map>
 
 #include "art/brand/artwork.h"
+#include "core/config/settings.h"
 #include "core/state/module_tree.h"
 #include "core/state/state.h"
 #include "core/storage/constants.h"
-#include "core/text/settings.h"
 #include "ui/home/pieces.h"
 #include "ui/kit/anim.h"
 #include "ui/kit/modal.h"

@@ -1,7 +1,7 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "core/text/settings.h"
+#include "core/config/settings.h"
 #include "fixture.h"
 #include "ui/backdrop/backdrop.h"
 #include "ui/controller/backdrop_wiring.h"

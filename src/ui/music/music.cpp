@@ -1,11 +1,11 @@
-#include "ui/controller/music.h"
+#include "ui/music/music.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "core/clock/clock.h"
+#include "core/config/settings.h"
 #include "core/error.h"
-#include "core/text/settings.h"
 #include "core/text/values.h"
 
 namespace korvane {
