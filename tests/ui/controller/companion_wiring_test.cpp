@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QTextEdit>
 
+#include "../../support/widget_seams.h"
 #include "fixture.h"
 #include "ui/companion/companion.h"
 #include "ui/review/cardview.h"
@@ -107,7 +108,7 @@ TEST_F(CompanionWiring, SheAndHerBubbleKeepClearOfWhatTheStudentReadsAndUses) {
   for (const QSize size : {QSize(1000, 700), QSize(900, 560), QSize(760, 520), QSize(700, 460)}) {
     win->resize(size);
     settle();
-    ASSERT_TRUE(win->card->_answer_text && win->card->_answer_text->isVisible());
+    ASSERT_TRUE(seam(*win->card)._answer_text && seam(*win->card)._answer_text->isVisible());
     beside->say(QStringLiteral("Chut, on révise."), 4.0);
     settle();
     // With no free place in a small window she lets the page show through her instead.
