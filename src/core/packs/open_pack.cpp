@@ -17,6 +17,7 @@
 
 #include "core/ai/settings.h"
 #include "core/anki/duplicates.h"
+#include "core/cards/card_fields.h"
 #include "core/clock/clock.h"
 #include "core/error.h"
 #include "core/images/intake.h"
@@ -200,7 +201,8 @@ OpenPackWritten write_open_pack(const std::string& dest, const ModuleCards& modu
       }
       Fiche card = *ref;
       reset_progress(card, today);
-      for (const char* key : {"favori", "hors_srs", "learn", "importee"}) card.erase(key);
+      for (const char* key : {card::FAVORI.key, card::HORS_SRS.key, card::LEARN.key, card::IMPORTEE.key})
+        card.erase(key);
       _map_image_fields(card, bundle);
       // What no reader of ours would take back is not written.
       if (!fits_when_stored(card, PACK_CARD_LEVELS_ABOVE))
@@ -454,7 +456,9 @@ OpenPackRead read_open_pack(const std::string& path, const std::string& images_d
     for (Json& source : cards) {
       Fiche card = std::move(source);
       reset_progress(card, today);
-      for (const char* key : {"uid", "_pack", "favori", "hors_srs", "learn"}) card.erase(key);
+      for (const char* key :
+           {card::UID.key, card::PACK.key, card::FAVORI.key, card::HORS_SRS.key, card::LEARN.key})
+        card.erase(key);
       _map_image_fields(card, bring);
       // A picture the pack does not hold leaves no trace in the card.
       for (const char* key : IMG_SINGLE)
@@ -507,7 +511,7 @@ OpenPackFiled file_open_pack(AppState& st, OpenPackRead& read) {
     }
     auto [fresh, duplicates] = anki::split_duplicates(cards, *list);
     for (const FicheRef& card : fresh) {
-      (*card)["importee"] = true;
+      card::IMPORTEE.write(*card, true);
       list->push_back(card);
     }
     filed.added += int(fresh.size());

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QStackedWidget>
 
+#include "core/cards/card_fields.h"
 #include "core/cours/store.h"
 #include "core/error.h"
 #include "core/play/pet.h"
@@ -269,7 +270,7 @@ bool KorvaneApp::edit_fiche(const FicheRef& fiche, QWidget* parent, std::optiona
     return false;
   }
   if (!module || *module == FAV_KEY || !state->data.contains(*module)) module = state->module_of(fiche);
-  if (fiche->value("type", Json()) == Json("image_occlusion")) {
+  if (fiche->value(card::TYPE.key, Json()) == Json("image_occlusion")) {
     std::string m = module && !module->empty() ? *module : state->current_module.value_or("");
     return services.edit_occlusion_flow(*this, fiche, m, parent);
   }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/cards/card_fields.h"
 #include "core/cours/listing.h"
 #include "core/cours/passage.h"
 #include "core/cours/store.h"
@@ -122,11 +123,11 @@ struct CardDialog {
       return;
     }
     Json fields = Json::object();
-    fields["question"] = qv;
-    fields["reponse"] = rv;
+    card::QUESTION.write(fields, qv);
+    card::REPONSE.write(fields, rv);
     fields["cours"] = field(course, "id");
-    if (!q_images.isEmpty()) fields["image_paths"] = lines(q_images);
-    if (!a_images.isEmpty()) fields["answer_image_paths"] = lines(a_images);
+    if (!q_images.isEmpty()) card::IMAGE_PATHS.write(fields, lines(q_images));
+    if (!a_images.isEmpty()) card::ANSWER_IMAGE_PATHS.write(fields, lines(a_images));
     FicheRef card = new_fiche(holes ? "cloze" : "standard", std::move(fields));
     st.data[*module]->push_back(card);
     st.save_data(dlg);

@@ -170,7 +170,8 @@ QTimer* run_background(QObject* parent, Work work, OnDone on_done, OnProgress on
                      if (!result) return;
                      timer->stop();
                      if (orphan) timer->deleteLater();
-                     if (on_done) on_done(result->kind == Message::Ok ? "ok" : "err", result->payload);
+                     if (on_done)
+                       on_done(result->kind == Message::Ok ? JobEnd::ok : JobEnd::err, result->payload);
                    });
   timer->start(interval);
   return timer;

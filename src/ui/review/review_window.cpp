@@ -14,6 +14,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/cards/card_fields.h"
 #include "core/config/settings.h"
 #include "core/review/keys.h"
 #include "core/review/plates.h"
@@ -577,7 +578,7 @@ QPushButton* ReviewWindow::delete_button(int height) {
 void ReviewWindow::delete_current() {
   const FicheRef f = current_fiche();
   if (!f) return;
-  if (text::switch_by_truth(*f, "_pack")) {
+  if (text::switch_by_truth(*f, card::PACK.key)) {
     app.pack_readonly(this);
     return;
   }
@@ -646,7 +647,7 @@ void ReviewWindow::toggle_favorite() {
 
 void ReviewWindow::sync_favorite() {
   const FicheRef f = current_fiche();
-  const bool starred = f && f->contains("favori") && f->at("favori") == Json(true);
+  const bool starred = f && f->contains(card::FAVORI.key) && f->at(card::FAVORI.key) == Json(true);
   const QString sign = starred ? QStringLiteral("⭐") : QStringLiteral("☆");
   fav_btn->setText(_compact ? sign : sign + QStringLiteral("  Favori"));
   fav_btn->setStyleSheet(

@@ -21,7 +21,7 @@ namespace korvane {
 class RateButton;
 
 struct GradeRow {
-  const char* grade;
+  srs::Grade grade;
   const char* label;
   const char* color;
   const char* key_setting;
@@ -48,7 +48,7 @@ class SrsWindow : public ReviewWindow {
 
   using UndoEntry = ReviewSession::UndoEntry;
   struct RateEntry {
-    std::string grade;
+    srs::Grade grade;
     RateButton* button;
     QString label;
     std::string key_setting;
@@ -71,6 +71,8 @@ class SrsWindow : public ReviewWindow {
   FicheList upcoming(int n) const override;
 
   // Grading, timed returns, pause hint, undo.
+  void rate(srs::Grade grade);
+  // A grade named by its text, as the scheduler names it.
   void rate(const std::string& grade);
   void undo();
 
