@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/server/updater.h"
+#include "core/text/french.h"
 
 namespace korvane {
 
@@ -63,7 +64,7 @@ std::vector<std::string> archives_to_delete(const std::vector<std::string>& name
 }
 
 std::string backup_progress_status(int64_t done, int64_t total) {
-  return std::to_string(done) + " / " + std::to_string(total) + " fichier(s)";
+  return QString(fr::number(done) + QStringLiteral(" / ") + fr::count(total, u"fichier")).toStdString();
 }
 
 std::string full_backup_done_text(const Json& result, const std::string& path) {

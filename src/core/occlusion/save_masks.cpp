@@ -4,6 +4,7 @@
 
 #include "core/storage/occlusion.h"
 #include "core/storage/record.h"
+#include "core/text/french.h"
 
 namespace korvane::occlusion {
 
@@ -32,9 +33,11 @@ MaskSave save_masks(ModuleCollection& data, const std::string& module, const std
                                        [](const FicheRef& f) { return occlusion_targets(*f).size() >= 2; });
     if (regrouped && !(ask_regroup && ask_regroup())) return {MaskSave::Refused, {}};
     const auto [kept, added, removed] = update_occlusion_set(*list, old, all, stored_path);
-    out.message = "🖼️ Masques mis à jour : " + std::to_string(kept.size()) +
-                  " fiche(s) conservée(s) (progression intacte), " + std::to_string(added.size()) +
-                  " ajoutée(s), " + std::to_string(removed.size()) + " supprimée(s).";
+    const auto n = [](const FicheList& cards) { return static_cast<long long>(cards.size()); };
+    out.message = QString("🖼️ Masques mis à jour\u00a0: " + fr::count(n(kept), u"fiche conservée", u"fiches conservées") +
+                   " (progression intacte), " + fr::count(n(added), u"ajoutée") + ", " +
+                   fr::count(n(removed), u"supprimée") + ".")
+                      .toStdString();
   }
   for (const FicheRef& f : *list)
     if (is_card(f) && f->value("type", Json()) == Json("image_occlusion") &&

@@ -6,6 +6,7 @@
 
 #include "core/clock/clock.h"
 #include "core/error.h"
+#include "core/text/french.h"
 
 namespace korvane {
 
@@ -80,7 +81,11 @@ std::string format_days(double days) {
   if (days == 1) return "1 jour";
   if (days < 30) return decimal(days, -1) + " j";
   if (days < 365) return decimal(days / 30, 1) + " mois";
-  return decimal(days / 365, 1) + " an(s)";
+  // The word agrees with the number as shown: "1.9 an", "2.0 ans".
+  const std::string years = decimal(days / 365, 1);
+  long long whole = 0;
+  std::from_chars(years.data(), years.data() + years.size(), whole);
+  return years + " " + fr::agree(whole, u"an").toStdString();
 }
 
 }  // namespace korvane

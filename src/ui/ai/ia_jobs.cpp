@@ -244,7 +244,7 @@ void AIJob::_paused_menu() {
   QPushButton* drop = box.addButton(QStringLiteral("Abandonner"), QMessageBox::DestructiveRole);
   QPushButton* close_btn = box.addButton(QStringLiteral("Fermer"), QMessageBox::RejectRole);
   box.setEscapeButton(close_btn);
-  fit_box_buttons(&box);
+  dress_box(&box);
   run_modal(box);
   QAbstractButton* clicked = box.clickedButton();
   if (!clicked) return;

@@ -24,6 +24,7 @@
 #include "core/text/settings.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
+#include "core/text/french.h"
 
 namespace korvane {
 
@@ -63,6 +64,7 @@ std::optional<cloud::Target> pick_target(BackupHost& host, QWidget* parent,
   }
   box.addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole);
   box.setDefaultButton(first);
+  dress_box(&box);
   run(host, &box);
   auto it = by_button.find(box.clickedButton());
   if (it == by_button.end()) return std::nullopt;
@@ -340,9 +342,9 @@ QDialog* make_auto_backup_dialog(BackupHost& host) {
     day.chop(4);
     QDate d = QDate::fromString(day, Qt::ISODate);
     status->setText(
-        QStringLiteral("✅ Dernière sauvegarde : ") + (d.isValid() ? d.toString("dd/MM/yyyy") : day) +
-        QStringLiteral("  ·  ") + QString::number(archives.size()) +
-        QStringLiteral(" sauvegarde(s) dans le dossier.\nPour revenir en arrière : ☰ Menu & outils → 📥 "
+        QStringLiteral("✅ Dernière sauvegarde\u00a0: ") + (d.isValid() ? d.toString("dd/MM/yyyy") : day) +
+        QStringLiteral("  ·  ") + fr::count(static_cast<long long>(archives.size()), u"sauvegarde") +
+        QStringLiteral(" dans le dossier.\nPour revenir en arrière\u00a0: ☰ Menu & outils → 📥 "
                        "Restaurer une sauvegarde… et choisissez un fichier « fiches_<date>.zip »."));
   };
   auto save_settings = [&host, check, spin, dialog] {

@@ -15,6 +15,7 @@
 #include "ui/kit/applink.h"
 #include "ui/kit/jobs.h"
 #include "ui/kit/widgets.h"
+#include "core/text/french.h"
 
 namespace korvane::cards_io {
 namespace {
@@ -65,8 +66,8 @@ void report(const PackImportHost& host, const Json& manifest) {
     if (FicheListRef list = host.state->data.get(name)) cards += static_cast<long long>(list->size());
   }
   info(host.window, TITLE,
-       QStringLiteral("✅ Pack « ") + title + QStringLiteral(" » installé : ") + QString::number(modules) +
-           QStringLiteral(" module(s), ") + QString::number(cards) + QStringLiteral(" fiche(s)."));
+       QStringLiteral("✅ Pack « ") + title + QStringLiteral(" » installé\u00a0: ") + fr::count(modules, u"module") +
+           QStringLiteral(", ") + fr::count(cards, u"fiche") + QStringLiteral("."));
 }
 
 // The same version again: no update to offer, only the same pack put back.
@@ -93,14 +94,13 @@ void import_open_pack(const PackImportHost& host, const QString& path) {
   packs::OpenPackFiled filed = packs::file_open_pack(*host.state, *outcome);
   host.state->save_data(host.window);
   if (host.refresh) host.refresh();
-  QString text = QStringLiteral("✅ ") + QString::number(filed.added) +
-                 QStringLiteral(" fiche(s) ajoutée(s) dans ") + quoted_list(filed.modules);
+  QString text = QStringLiteral("✅ ") + fr::count(filed.added, u"fiche ajoutée", u"fiches ajoutées") +
+                 QStringLiteral(" dans ") + quoted_list(filed.modules);
   if (filed.duplicates)
-    text += QStringLiteral("\n♻️ ") + QString::number(filed.duplicates) +
-            QStringLiteral(" doublon(s) ignoré(s)");
+    text += QStringLiteral("\n♻️ ") + fr::count(filed.duplicates, u"doublon ignoré", u"doublons ignorés");
   if (outcome->missing)
-    text += QStringLiteral("\n🖼️ ") + QString::number(outcome->missing) +
-            QStringLiteral(" image(s) absente(s) du pack");
+    text += QStringLiteral("\n🖼️ ") +
+            fr::count(outcome->missing, u"image absente du pack", u"images absentes du pack");
   info(host.window, title, text);
 }
 

@@ -536,7 +536,7 @@ void KorvaneApp::offer_sky_eco() {
   QPushButton* yes = box.addButton(QStringLiteral("Oui, mode économie"), QMessageBox::YesRole);
   box.addButton(QStringLiteral("Non merci"), QMessageBox::NoRole);
   box.setDefaultButton(yes);
-  fit_box_buttons(&box);
+  dress_box(&box);
   exec_box(box);
   if (box.clickedButton() == yes) {
     set_sky_eco(true);

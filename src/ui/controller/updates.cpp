@@ -40,6 +40,7 @@ bool KorvaneApp::confirm_ai_job_loss() {
   QMessageBox box(QMessageBox::Question, QStringLiteral("Fiches IA"), *question,
                   QMessageBox::Yes | QMessageBox::No, window.get());
   box.setDefaultButton(QMessageBox::No);
+  dress_box(&box);
   exec_box(box);
   return box.clickedButton() && box.standardButton(box.clickedButton()) == QMessageBox::Yes;
 }
@@ -87,7 +88,7 @@ void KorvaneApp::_on_update_reply(const Json& reply) {
   QPushButton* later = box.addButton(QStringLiteral("Plus tard"), QMessageBox::RejectRole);
   QPushButton* ignore = box.addButton(QStringLiteral("Ignorer cette version"), QMessageBox::DestructiveRole);
   box.setEscapeButton(later);
-  fit_box_buttons(&box);
+  dress_box(&box);
   exec_box(box);
   QAbstractButton* clicked = box.clickedButton();
   if (install && clicked == install) {

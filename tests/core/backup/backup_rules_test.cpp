@@ -40,7 +40,7 @@ TEST(ArchivesToDelete, NamesOnlyTheOldestAutomaticArchives) {
 }
 
 TEST(BackupTexts, ProgressAndReports) {
-  EXPECT_EQ(backup_progress_status(40, 1234), "40 / 1234 fichier(s)");
+  EXPECT_EQ(backup_progress_status(40, 1234), "40 / 1\u202f234 fichiers");
   EXPECT_EQ(default_backup_name("2025-03-04"), "Sollvanta_sauvegarde_2025-03-04.zip");
   EXPECT_EQ(auto_archive_name("2025-03-04"), "fiches_2025-03-04.zip");
 

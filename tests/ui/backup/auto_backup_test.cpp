@@ -98,7 +98,7 @@ TEST_F(BackupWindowTest, StatusLineFollowsTheArchivesAndTheLastError) {
     std::ofstream(folder / (std::string("fiches_") + day + ".zip")) << "x";
   d.reset(make_auto_backup_dialog(host));
   EXPECT_TRUE(d->findChild<QLabel*>("status")->text().startsWith(
-      "✅ Dernière sauvegarde : 19/12/2026  ·  3 sauvegarde(s) dans le dossier.\nPour revenir en arrière"));
+      "✅ Dernière sauvegarde\u00a0: 19/12/2026  ·  3 sauvegardes dans le dossier.\nPour revenir en arrière"));
   state->config["auto_backup_error"] = "disque plein";
   d.reset(make_auto_backup_dialog(host));
   EXPECT_EQ(d->findChild<QLabel*>("status")->text(),

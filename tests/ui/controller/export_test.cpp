@@ -113,7 +113,7 @@ TEST_F(ExportCommandTest, WindowShowsTheModuleThenWritesAPackThatImportsBack) {
     EXPECT_EQ(w.version->text(), "1.0");
     EXPECT_EQ(w.language->text(), "fr");
     EXPECT_EQ(w.license->toPlainText().toStdString(), std::string(DEFAULT_LICENSE));
-    EXPECT_EQ(w.counts->text(), "2 fiche(s) · 1 image(s) · 1 traduction(s)");
+    EXPECT_EQ(w.counts->text(), "2 fiches · 1 image · 1 traduction");
     w.title->setText(" Bras : <nerfs>? ");
     w.author->setText("Léa");
     const QString dir = qEnvironmentVariable("SOLLVANTA_RENDER_DIR");
@@ -139,7 +139,7 @@ TEST_F(ExportCommandTest, WindowShowsTheModuleThenWritesAPackThatImportsBack) {
   a.state->data.erase("Anatomie");
   chosen_file = tmp.filePath("partage.korvane");
   a.import_cards();
-  EXPECT_EQ(last_box_text(), "✅ 2 fiche(s) ajoutée(s) dans « Anatomie > Bras »");
+  EXPECT_EQ(last_box_text(), "✅ 2 fiches ajoutées dans « Anatomie > Bras »");
   ASSERT_TRUE(a.state->data.contains("Anatomie")) << "the parent is created";
   FicheListRef bras = a.state->data.get("Anatomie > Bras");
   ASSERT_EQ(bras->size(), 2u);
@@ -157,7 +157,7 @@ TEST_F(ExportCommandTest, WindowShowsTheModuleThenWritesAPackThatImportsBack) {
   // A second import finds them all.
   a.import_cards();
   EXPECT_EQ(last_box_text(),
-            "✅ 0 fiche(s) ajoutée(s) dans « Anatomie > Bras »\n♻️ 2 doublon(s) ignoré(s)");
+            "✅ 0 fiche ajoutée dans « Anatomie > Bras »\n♻️ 2 doublons ignorés");
 }
 
 TEST_F(ExportCommandTest, MissingPicturesAreNamedBeforeAnythingIsWritten) {
@@ -171,7 +171,7 @@ TEST_F(ExportCommandTest, MissingPicturesAreNamedBeforeAnythingIsWritten) {
   answer_yes = false;
   a.export_pack();
   EXPECT_EQ(last_box_text(),
-            "2 image(s) introuvable(s) :\n• scanner main.png\n• hostname\n\nExporter le pack sans elles ?");
+            "2 images introuvables\u00a0:\n• scanner main.png\n• hostname\n\nExporter le pack sans elles ?");
   EXPECT_TRUE(proposals.isEmpty());
   EXPECT_FALSE(fs::exists(tmp.filePath("p.korvane").toStdString()));
   answer_yes = true;

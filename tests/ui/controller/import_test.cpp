@@ -77,9 +77,9 @@ TEST_F(ImportCommandTest, FilesCardsByDeckWithoutDuplicates) {
   ASSERT_GE(boxes.size(), 2u);
   const QString report = boxes[boxes.size() - 2].text;
   EXPECT_TRUE(report.startsWith(
-      QString::fromUtf8("✅ 3 fiche(s) ajoutée(s) dans « Anatomie »\n♻️ 2 doublon(s) ignoré(s)")))
+      QString::fromUtf8("✅ 3 fiches ajoutées dans « Anatomie »\n♻️ 2 doublons ignorés")))
       << report.toStdString();
-  EXPECT_TRUE(report.contains(QString::fromUtf8("⚠️ 1 image(s) introuvable(s) : absente.png")))
+  EXPECT_TRUE(report.contains(QString::fromUtf8("⚠️ 1 image introuvable\u00a0: absente.png")))
       << report.toStdString();
   EXPECT_EQ(last_box_title(), "Images manquantes");
   EXPECT_FALSE(called("pick_folder"));
@@ -162,7 +162,7 @@ TEST_F(ImportCommandTest, DeepOpenPacksAreRefusedAndTheCardsFileStillLoads) {
   }
   chosen_file = pack_of("juste", testing::nested_lists(deepest - 1).dump());
   a.import_cards();
-  EXPECT_EQ(last_box_text(), "✅ 1 fiche(s) ajoutée(s) dans « Profond »");
+  EXPECT_EQ(last_box_text(), "✅ 1 fiche ajoutée dans « Profond »");
   a.state->flush_data();
   app.reset();
 
@@ -238,12 +238,12 @@ TEST_F(ImportCommandTest, ExportsOfTheOtherProgramShowRightInTheReview) {
   a.import_cards();
   EXPECT_TRUE(offered.contains(QString::fromUtf8("Médecine / Anatomie / Cœur / 📥  Ranger ici  (4)")))
       << offered.join('\n').toStdString();
-  EXPECT_TRUE(last_box_text().contains(QString::fromUtf8("❌ 1 ligne(s) illisible(s)")))
+  EXPECT_TRUE(last_box_text().contains(QString::fromUtf8("❌ 1 ligne illisible")))
       << last_box_text().toStdString();
   chosen_file = tmp.filePath("export/cartes.txt");
   a.import_cards();
   set_menu_runner(std::move(previous));
-  EXPECT_TRUE(last_box_text().contains(QString::fromUtf8("♻️ 1 doublon(s) ignoré(s)")))
+  EXPECT_TRUE(last_box_text().contains(QString::fromUtf8("♻️ 1 doublon ignoré")))
       << last_box_text().toStdString();
 
   // The masks lie where the other program draws them: the rectangle turned 45° about its corner.

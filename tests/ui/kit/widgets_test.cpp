@@ -209,6 +209,39 @@ TEST(Boxes, ChoiceShowsItsOwnCaptionsAndEscapeIsTheSecond) {
   EXPECT_FALSE(choose(nullptr, "Titre", "Texte", "Réessayer", "Quitter sans enregistrer"));
 }
 
+// Every box of the kit wears the kit's look (not the style's bare box with its pictures), and
+// Enter still answers with the box's default button.
+TEST(Boxes, KitBoxesWearTheKitAndEnterPicksTheDefault) {
+  struct Case {
+    const char* name;
+    std::function<bool()> open;
+    bool enter_answer;
+  };
+  const std::vector<Case> cases = {
+      {"info", [] { return info(nullptr, "Succès", "Enregistré."), true; }, true},
+      {"warn", [] { return warn(nullptr, "Erreur", "Fichier illisible."), true; }, true},
+      {"critical", [] { return critical(nullptr, "Erreur", "Disque plein."), true; }, true},
+      {"choose", [] { return choose(nullptr, "Titre", "Texte", "Réessayer", "Quitter"); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool looked = false;
+    on_next_modal([&looked](QWidget* w) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      ASSERT_TRUE(box);
+      EXPECT_EQ(box->objectName(), "KitBox");
+      EXPECT_TRUE(box->styleSheet().contains("QPushButton:default"));
+      EXPECT_FALSE(box->iconPixmap().isNull()) << "the kind is shown by the kit's mark";
+      for (QAbstractButton* b : box->buttons()) EXPECT_TRUE(b->icon().isNull()) << b->text().toStdString();
+      ASSERT_TRUE(box->defaultButton());
+      QTest::keyClick(box, Qt::Key_Return);
+      looked = true;
+    });
+    EXPECT_EQ(c.open(), c.enter_answer);
+    EXPECT_TRUE(looked);
+  }
+}
+
 TEST(Boxes, AskTextReturnsTheTextOrNone) {
   on_next_modal([](QWidget* w) {
     auto* edit = w->findChild<QLineEdit*>();

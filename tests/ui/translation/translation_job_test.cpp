@@ -110,7 +110,7 @@ TEST_F(TranslationJob, GoesOutInBatchesWithGapsAndAnnouncesOnce) {
   ASSERT_TRUE(current());
   EXPECT_EQ(
       current_toast(a.window.get())->text(),
-      "🌐 41 fiche(s) de « Anatomie » en cours de traduction : continuez à travailler (pastille en bas à "
+      "🌐 41 fiches de « Anatomie » en cours de traduction\u00a0: continuez à travailler (pastille en bas à "
       "droite)");
   ASSERT_TRUE(until([] { return current()->state != "running"; }));
   EXPECT_EQ(current()->state, "done");
@@ -182,7 +182,7 @@ TEST_F(TranslationJob, StopsBetweenRequestsAndSurvivesADeletedModule) {
   current()->pill->click();  // running: asks, then stops; the gap ends at once
   EXPECT_EQ(
       last_box_text(),
-      "Arrêter la traduction de « Cœur » ?\n\n20 fiche(s) déjà traduite(s) sont gardées ; relancez plus tard "
+      "Arrêter la traduction de « Cœur »\u00a0?\n\n20 fiches déjà traduites sont gardées ; relancez plus tard "
       "pour finir.");
   ASSERT_TRUE(until([] { return current()->state != "running"; }));
   EXPECT_EQ(current()->state, "stopped");
