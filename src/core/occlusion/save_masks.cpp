@@ -25,7 +25,7 @@ MaskSave save_masks(ModuleCollection& data, const std::string& module, const std
       fields["answer"] = "Masque n°" + std::to_string(k + 1);
       list->push_back(new_fiche("image_occlusion", std::move(fields)));
     }
-    out.message = "🖼️ Fiches d'occlusion générées !";
+    out.message = "🖼️ Fiches d'occlusion générées\u00a0!";
   } else {
     FicheList old = find_occlusion_set(cards_of(*list), *source);
     if (old.empty() && std::find(list->begin(), list->end(), source) != list->end()) old = {source};

@@ -106,14 +106,14 @@ QString greeting_for(int h, std::optional<long long> due, int streak, const QStr
                                  : QStringLiteral("Bonsoir");
   QString tail;
   if (!due)
-    tail = QStringLiteral("Prête pour réviser ? 🌸");
+    tail = QStringLiteral("Prête pour réviser\u00a0? 🌸");
   else if (*due > 0)
-    tail = fr::count(*due, u"fiche") + QStringLiteral(" aujourd'hui : on y va ensemble ? 🌸");
+    tail = fr::count(*due, u"fiche") + QStringLiteral(" aujourd'hui\u00a0: on y va ensemble\u00a0? 🌸");
   else
-    tail = QStringLiteral("Tout est révisé, bravo ! 🎉");
+    tail = QStringLiteral("Tout est révisé, bravo\u00a0! 🎉");
   if (streak >= 3 && draw() < 0.5)
     tail =
-        fr::count(streak, u"jour d'affilée", u"jours d'affilée") + QStringLiteral(", quelle régularité ! 🔥");
+        fr::count(streak, u"jour d'affilée", u"jours d'affilée") + QStringLiteral(", quelle régularité\u00a0! 🔥");
   return fmt(hello + QStringLiteral(" {p} ! ") + tail, first);
 }
 
@@ -170,7 +170,7 @@ QString praise(int n, const QString& first, const Draw& draw) {
       text = cards + QStringLiteral(" de plus dans ta mémoire 🧠✨");
       break;
     default:
-      text = QStringLiteral("Trop fière de toi ! ") + cards + QStringLiteral(" 💕");
+      text = QStringLiteral("Trop fière de toi\u00a0! ") + cards + QStringLiteral(" 💕");
       break;
   }
   return fmt(text, first);

@@ -15,7 +15,7 @@ namespace {
 double number_field(const Fiche& fiche, const char* key, double fallback) {
   auto it = fiche.find(key);
   if (it == fiche.end()) return fallback;
-  if (!it->is_number()) throw Error(std::string("Valeur non numérique dans « ") + key + " » : " + it->dump());
+  if (!it->is_number()) throw Error(std::string("Valeur non numérique dans « ") + key + " »\u00a0: " + it->dump());
   return it->get<double>();
 }
 
@@ -43,7 +43,7 @@ std::string decimal(double value, int decimals) {
 
 QDate srs_apply(Fiche& fiche, std::string_view grade, std::optional<QDate> today) {
   if (grade != "again" && grade != "hard" && grade != "good" && grade != "easy")
-    throw Error("Note inconnue : " + std::string(grade));
+    throw Error("Note inconnue\u00a0: " + std::string(grade));
   const QDate day = today ? *today : default_clock().today();
   const double ease = number_field(fiche, "ease", 2.5);
   const double rep = number_field(fiche, "repetition", 0);

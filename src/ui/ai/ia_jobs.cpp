@@ -17,6 +17,7 @@
 #include "ui/kit/jobs.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
+#include "core/text/french.h"
 
 namespace korvane {
 
@@ -146,7 +147,7 @@ void AIJob::_done(const std::string& kind, const std::exception_ptr& err, const 
     _show();
     toast(_where(),
           QStringLiteral("✅ Vos ") + QString::number(result->size()) +
-              QStringLiteral(" fiches IA sont prêtes : cliquez sur « Voir » en bas à droite"),
+              QStringLiteral(" fiches IA sont prêtes\u00a0: cliquez sur « Voir » en bas à droite"),
           4500);
     try {
       host.sfx(QStringLiteral("succes"));
@@ -208,11 +209,11 @@ void AIJob::place() {
 void AIJob::_clicked() {
   auto keep = shared_from_this();
   if (state == "running") {
-    QString text = QStringLiteral("L'IA rédige vos fiches : ") + QString::number(got) +
+    QString text = QStringLiteral("L'IA rédige vos fiches\u00a0: ") + QString::number(got) +
                    QStringLiteral(" / ") + QString::number(total) + QStringLiteral(" pour l'instant.\n");
     if (!note.empty()) text += QStringLiteral("(") + q(note) + QStringLiteral(".)\n");
     text += QStringLiteral(
-        "\nContinuez à réviser ou à parcourir vos fiches : la pastille deviendra verte quand ce sera prêt. "
+        "\nContinuez à réviser ou à parcourir vos fiches\u00a0: la pastille deviendra verte quand ce sera prêt. "
         "Tout est "
         "enregistré au fur et à mesure.");
     info(host.main_window(), QStringLiteral("Fiches IA"), text);
@@ -234,7 +235,8 @@ void AIJob::_paused_menu() {
   QPushButton *review = nullptr, *chatgpt = nullptr, *gemini = nullptr;
   if (!ready.empty())
     review = box.addButton(
-        QStringLiteral("👀  Relire les ") + QString::number(ready.size()) + QStringLiteral(" fiches prêtes"),
+        QStringLiteral("👀  Relire ") + fr::agree(ready.size(), u"la", u"les") + u' ' +
+            fr::count(ready.size(), u"fiche prête", u"fiches prêtes"),
         QMessageBox::AcceptRole);
   if (rest_left) {
     chatgpt = box.addButton(QStringLiteral("✨  Finir sans clé (ChatGPT)"), QMessageBox::ActionRole);
@@ -257,7 +259,7 @@ void AIJob::_paused_menu() {
   } else if (gemini && clicked == gemini) {
     _finish_on_web(ready, rest, rest_n, "gemini");
   } else if (clicked == drop) {
-    QString question = QStringLiteral("Abandonner cette génération ?");
+    QString question = QStringLiteral("Abandonner cette génération\u00a0?");
     if (!ready.empty())
       question += QStringLiteral("\n\nLes ") + QString::number(ready.size()) +
                   QStringLiteral(" fiches pas encore relues seront perdues.");

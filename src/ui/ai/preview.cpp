@@ -20,6 +20,7 @@
 #include "ui/kit/dialogs.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
+#include "core/text/french.h"
 
 namespace korvane {
 
@@ -157,15 +158,15 @@ bool import_generated(AiHost& host, const ProposedBatch& batch, const std::strin
   const int n = int(batch.items.size());
   if (batch.missing != 0 && !batch.partial)
     info(over, QStringLiteral("Fiches IA"),
-         QStringLiteral("L'IA a rédigé ") + QString::number(n) + QStringLiteral(" fiches (sur ") +
+         QStringLiteral("L'IA a rédigé ") + fr::count(n, u"fiche") + QStringLiteral(" (sur ") +
              QString::number(n + batch.missing) +
              QStringLiteral(
-                 " prévues) : certaines parties du cours n'ont pas donné de fiche.\nRelisez celles-ci ; "
+                 " prévues)\u00a0: certaines parties du cours n'ont pas donné de fiche.\nRelisez celles-ci ; "
                  "vous pourrez relancer l'Assistant IA pour en avoir d'autres."));
   auto kept = preview_cards_dialog(host, batch.items, module);
   if (!kept)
     return confirm(over, QStringLiteral("Fiches IA"),
-                   QStringLiteral("Abandonner ces fiches ?\n\n(Non : ") + later + QStringLiteral(".)"));
+                   QStringLiteral("Abandonner ces fiches\u00a0?\n\n(Non\u00a0: ") + later + QStringLiteral(".)"));
   if (st.data.contains(module) && st.is_pack_module(module)) {
     host.pack_readonly(parent, QStringLiteral("Ce module"));
     return false;
@@ -197,9 +198,9 @@ bool import_generated(AiHost& host, const ProposedBatch& batch, const std::strin
   QString shown = q(module);
   shown.replace(QStringLiteral(" > "), QStringLiteral(" › "));
   QString text = QStringLiteral("🎉 ") + QString::number(fiches.size()) +
-                 QStringLiteral(" fiches ajoutées dans « ") + shown + QStringLiteral(" » !");
+                 QStringLiteral(" fiches ajoutées dans « ") + shown + QStringLiteral(" »\u00a0!");
   if (!others.isEmpty())
-    text += QStringLiteral("\n\n(Gemini était indisponible pour une partie : ") +
+    text += QStringLiteral("\n\n(Gemini était indisponible pour une partie\u00a0: ") +
             others.join(QStringLiteral(", ")) + QStringLiteral(" a pris le relais.)");
   info(over, QStringLiteral("Succès"), text);
   return true;

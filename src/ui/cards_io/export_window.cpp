@@ -107,7 +107,7 @@ bool ExportPackWindow::start() {
     if (!choose(this, TITLE,
                 fr::count(static_cast<long long>(missing.size()), u"image introuvable", u"images introuvables") +
                     QStringLiteral("\u00a0:\n") +
-                    names.join('\n') + QStringLiteral("\n\nExporter le pack sans elles ?"),
+                    names.join('\n') + QStringLiteral("\n\nExporter le pack sans elles\u00a0?"),
                 QStringLiteral("Exporter sans elles"), QStringLiteral("Arrêter")))
       return false;
   }
@@ -122,7 +122,7 @@ bool ExportPackWindow::start() {
   packs::ModuleCards modules = choice_.modules;
   std::optional<std::any> result =
       run_busy_job(*host_.link, this, TITLE, QStringLiteral("🎁 Export du pack"), QFileInfo(path).fileName(),
-                   QStringLiteral("L'export a échoué :\n"),
+                   QStringLiteral("L'export a échoué\u00a0:\n"),
                    [dest, images, details, modules](const StepFn& step) -> std::any {
                      return packs::write_open_pack(dest, modules, details, images, step);
                    });

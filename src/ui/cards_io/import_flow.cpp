@@ -65,7 +65,7 @@ void run_import(const ImportHost& host, const QString& path, const std::string& 
         busy.dialog->busy = false;
         busy.dialog->done(0);
         if (kind != "ok") {
-          warn(host.window, TITLE, QStringLiteral("L'import a échoué :\n") + payload.message());
+          warn(host.window, TITLE, QStringLiteral("L'import a échoué\u00a0:\n") + payload.message());
           return;
         }
         outcome = std::any_cast<Result>(payload.value);
@@ -121,7 +121,7 @@ void import_cards(const ImportHost& host) {
   }
   if (host.state->is_pack_module(name)) {
     warn(host.window, TITLE,
-         QStringLiteral("Les modules des packs sont en lecture seule : choisissez un de vos modules."));
+         QStringLiteral("Les modules des packs sont en lecture seule\u00a0: choisissez un de vos modules."));
     return;
   }
   run_import(host, path, name, {});

@@ -53,7 +53,7 @@ void report(const PackImportHost& host, const Json& manifest) {
     warn(
         host.window, TITLE,
         QStringLiteral("Le pack « ") + title +
-            QStringLiteral(" » est installé, mais il n'est pas chargé : le module « ") + clash +
+            QStringLiteral(" » est installé, mais il n'est pas chargé\u00a0: le module « ") + clash +
             QStringLiteral(" » existe déjà.\nRenommez ou supprimez ce module, puis redémarrez Sollvanta pour "
                            "retrouver le pack."));
     return;
@@ -87,7 +87,7 @@ void import_open_pack(const PackImportHost& host, const QString& path) {
   const std::string file = path.toStdString(), images = host.images_dir.toStdString();
   std::optional<std::any> result = run_busy_job(
       *host.link, host.window, title, QStringLiteral("📥 Import du pack"), QFileInfo(path).fileName(),
-      QStringLiteral("L'import du pack a échoué :\n"),
+      QStringLiteral("L'import du pack a échoué\u00a0:\n"),
       [file, images](const StepFn& step) -> std::any { return packs::read_open_pack(file, images, step); });
   if (!result) return;
   auto* outcome = std::any_cast<packs::OpenPackRead>(&*result);
@@ -115,19 +115,19 @@ bool is_pack_file(const QString& path) {
 QString install_question(const Json& manifest, const std::optional<std::string>& installed_version) {
   QString text = QStringLiteral("« ") + title_of(manifest) + QStringLiteral(" »");
   const QString author = text_of(manifest, "author"), version = text_of(manifest, "version");
-  if (!author.isEmpty()) text += QStringLiteral("\nAuteur : ") + author;
-  if (!version.isEmpty()) text += QStringLiteral("\nVersion : ") + version;
+  if (!author.isEmpty()) text += QStringLiteral("\nAuteur\u00a0: ") + author;
+  if (!version.isEmpty()) text += QStringLiteral("\nVersion\u00a0: ") + version;
   const QString description = text_of(manifest, "description");
   if (!description.isEmpty()) text += QStringLiteral("\n\n") + description;
   const QString license = text_of(manifest, "license");
-  if (!license.isEmpty()) text += QStringLiteral("\n\nLicence : ") + license;
+  if (!license.isEmpty()) text += QStringLiteral("\n\nLicence\u00a0: ") + license;
   if (installed_version && reinstall(manifest, *installed_version))
-    text += QStringLiteral("\n\nCe pack est déjà installé dans cette version. Le réinstaller ?");
+    text += QStringLiteral("\n\nCe pack est déjà installé dans cette version. Le réinstaller\u00a0?");
   else if (installed_version)
     text += QStringLiteral("\n\nMettre à jour ce pack (") + QString::fromStdString(*installed_version) +
-            QStringLiteral(" → ") + version + QStringLiteral(") ?");
+            QStringLiteral(" → ") + version + QStringLiteral(")\u00a0?");
   else
-    text += QStringLiteral("\n\nInstaller ce pack ?");
+    text += QStringLiteral("\n\nInstaller ce pack\u00a0?");
   return text;
 }
 

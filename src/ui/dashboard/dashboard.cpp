@@ -287,7 +287,7 @@ QFrame* Dashboard::_build_main() {
                                .parent = panel,
                                .padding = "4px 12px"});
   panel_toggle->setToolTip(
-      QStringLiteral("Nouvelle fiche dans une grande fenêtre (Ctrl+Entrée : enregistrer)"));
+      QStringLiteral("Nouvelle fiche dans une grande fenêtre (Ctrl+Entrée\u00a0: enregistrer)"));
   // The page-corner look: no frame, the text colour, a veil under the pointer.
   side_btn = new QPushButton(QStringLiteral("◧"), panel);
   {
@@ -305,7 +305,7 @@ QFrame* Dashboard::_build_main() {
     side_btn->setCursor(Qt::PointingHandCursor);
     side_btn->setFocusPolicy(Qt::NoFocus);
     side_btn->setToolTip(
-        QStringLiteral("Panneau à droite : créer des fiches en gardant la liste sous les yeux"));
+        QStringLiteral("Panneau à droite\u00a0: créer des fiches en gardant la liste sous les yeux"));
     side_btn->setFixedSize(34, 34);
     connect(side_btn, &QPushButton::clicked, this, [this] { toggle_form_panel(); });
   }
@@ -605,7 +605,7 @@ void Dashboard::toggle_pin() {
 void Dashboard::_apply_sidebar_mode() {
   side_slot->setFixedWidth(dashboard::sidebar_slot_width(_pinned));
   pin_btn->setText(_pinned ? QStringLiteral("📌") : QStringLiteral("📍"));
-  pin_btn->setToolTip(_pinned ? QStringLiteral("Détacher : la barre se cache et réapparaît au survol")
+  pin_btn->setToolTip(_pinned ? QStringLiteral("Détacher\u00a0: la barre se cache et réapparaît au survol")
                               : QStringLiteral("Épingler la barre (toujours visible)"));
   pin_btn->setStyleSheet(
       QStringLiteral("QPushButton#Ghost { padding: 0px; ") +
@@ -869,7 +869,7 @@ void Dashboard::_layout_form_panel() {
   side_btn->setText(_panel_open ? QStringLiteral("✕") : QStringLiteral("◧"));
   side_btn->setToolTip(
       _panel_open ? QStringLiteral("Fermer le panneau")
-                  : QStringLiteral("Panneau à droite : créer des fiches en gardant la liste sous les yeux"));
+                  : QStringLiteral("Panneau à droite\u00a0: créer des fiches en gardant la liste sous les yeux"));
   apply_sky_visibility();
   if (_panel_open) {
     _arrange_toolbar(_narrow.value_or(false));
@@ -904,7 +904,7 @@ void Dashboard::_style_sync_btn() {
              th.role("accent") + QStringLiteral("; }");
   sync_btn->setStyleSheet(sheet);
   sync_btn->setToolTip(
-      on ? QStringLiteral("Hauteur alignée sur le tableau : cliquer pour la régler séparément")
+      on ? QStringLiteral("Hauteur alignée sur le tableau\u00a0: cliquer pour la régler séparément")
          : QStringLiteral("Aligner la hauteur du panneau sur le tableau (symétriques)"));
 }
 
@@ -1055,7 +1055,7 @@ void Dashboard::on_module_select(const std::string& name, bool) {
                                                  std::string_view(it->second)) != ANATOMY_PACKS.end())
       toast(this,
             QStringLiteral(
-                "🦴  Anatomie : des changements arriveront prochainement sur l'ensemble du contenu "
+                "🦴  Anatomie\u00a0: des changements arriveront prochainement sur l'ensemble du contenu "
                 "d'anatomie."),
             6000);
   }

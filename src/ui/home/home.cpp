@@ -254,7 +254,7 @@ void HomePage::build_streak(const Theme& th, QHBoxLayout* head) {
       QStringLiteral("background: ") + th.tint(FREEZE_TINT, 0.16) +
           QStringLiteral("; color: #2563EB; border: none; border-radius: 9px; padding: 1px 8px;"));
   gel_text->setToolTip(QStringLiteral(
-      "Gels de série : un jour manqué en utilise un, la série continue. 1 gel gagné par semaine "
+      "Gels de série\u00a0: un jour manqué en utilise un, la série continue. 1 gel gagné par semaine "
       "complète (2 au plus)."));
   srow->addWidget(flame);
   srow->addWidget(streak_text);
@@ -686,7 +686,7 @@ void HomePage::_refresh_exam() {
   const home::Readiness ready = neighbours.readiness ? neighbours.readiness(st, *exam) : home::Readiness{};
   exam_title->setText(home::exam_title(*exam, ready.jours));
   exam_bar->setValue(ready.pret);
-  exam_pct->setText(QStringLiteral("prêt à ") + QString::number(ready.pret) + QStringLiteral(" %"));
+  exam_pct->setText(QStringLiteral("prêt à ") + QString::number(ready.pret) + QStringLiteral("\u00a0%"));
   exam_hint->setText(home::exam_hint(ready.par_jour));
   _exam_module = home::exam_module(st, *exam, st.today(), st.srs_excluded_modules());
   exam_btn->setText(_exam_module ? QStringLiteral("🧠  Réviser ") + qs(leaf_of(*_exam_module))

@@ -39,8 +39,8 @@ QString progress_style(const QString& track, const QString& accent) {
 }
 
 QString shortcut_line(const QString& key, const QString& nxt) {
-  return key + " : retourner · " + nxt +
-         " : suivante\nCtrl + molette : zoom à l'endroit de la souris · double-clic : plein écran";
+  return key + "\u00a0: retourner · " + nxt +
+         "\u00a0: suivante\nCtrl + molette\u00a0: zoom à l'endroit de la souris · double-clic\u00a0: plein écran";
 }
 
 QString hint_style(const CardHost& app, const QString& accent) {
@@ -617,7 +617,7 @@ void CardView::_occ_update() {
     return fr_only ? french : text + QStringLiteral("  ·  🇫🇷 ") + french;
   };
   QString shown = fr(q, "q");
-  if (shown.isEmpty()) shown = QStringLiteral("Quelle est la structure masquée ?");
+  if (shown.isEmpty()) shown = QStringLiteral("Quelle est la structure masquée\u00a0?");
   _occ_q->setText(nbsp_before(shown, true));
   const OccAnswer a = split_occ_answer(fr(content::plain(text::member(f, "answer")), "a"));
   _occ_name->setText(a.name);

@@ -83,7 +83,7 @@ CornerBar::CornerBar(std::shared_ptr<ToolWindowsHost> host_ptr, QWidget* parent,
     row_->addWidget(home_btn);
   }
   row_->addWidget(corner_button(host, QStringLiteral("🧭  Guide"),
-                                QStringLiteral("Guide : la visite guidée de toutes les fonctions et options"),
+                                QStringLiteral("Guide\u00a0: la visite guidée de toutes les fonctions et options"),
                                 [this] { host_->open_tour(); }));
   fs_btn = corner_button(
       host, QStringLiteral("⛶"), QStringLiteral("Plein écran (F11)"), [this] { host_->toggle_fullscreen(); },

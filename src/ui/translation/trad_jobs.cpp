@@ -253,7 +253,7 @@ void TranslateJob::_show() {
   QString bg, tip;
   if (state == "running") {
     bg = "rgba(37, 99, 235, 235)";
-    tip = label + " : traduction en arrière-plan. Clic : l'arrêter (le déjà-traduit est gardé).";
+    tip = label + "\u00a0: traduction en arrière-plan. Clic\u00a0: l'arrêter (le déjà-traduit est gardé).";
   } else if (state == "done") {
     bg = "rgba(22, 163, 74, 240)";
     tip = "Clic pour fermer.";

@@ -319,7 +319,7 @@ TEST_F(Browse, ReviewEntriesForModulesAndFolders) {
 
 TEST(SrsToast, TextsAndDurations) {
   EXPECT_EQ(srs_toast(true, 0, 20).text,
-            "⏸️ Retiré de la révision : ces fiches ne sont plus comptées « à réviser »");
+            "⏸️ Retiré de la révision\u00a0: ces fiches ne sont plus comptées « à réviser »");
   EXPECT_EQ(srs_toast(true, 0, 20).ms, 3000);
   EXPECT_EQ(srs_toast(false, 3, 20).text,
             "▶️ Remis en révision · fiches dues étalées sur 3 jours (20 max. par jour)");

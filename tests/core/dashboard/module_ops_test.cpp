@@ -114,7 +114,7 @@ TEST_F(ModuleOps, ReorderAmongSiblings) {
 TEST_F(ModuleOps, DeleteAsksWithCountsAndForgetsEveryRecord) {
   st->data.set("Anatomie > Cœur > Valve", cards(5));
   EXPECT_EQ(delete_question(*st, "Anatomie"),
-            "Supprimer 'Anatomie' ET ses 3 sous-modules (11 fiches au total) ?");
+            "Supprimer 'Anatomie' ET ses 3 sous-modules (11 fiches au total)\u00a0?");
   EXPECT_EQ(delete_question(*st, "Atlas"), "Voulez-vous supprimer le module 'Atlas' ?");
 
   st->current_module = "Anatomie";

@@ -92,7 +92,7 @@ TEST(HomeTexts, ExamTitleAndHint) {
   EXPECT_EQ(exam_title(e, 0), QStringLiteral("ECN blanc  ·  aujourd'hui"));
   EXPECT_EQ(exam_title(e, 1), QStringLiteral("ECN blanc  ·  demain"));
   EXPECT_EQ(exam_title(e, 12), QStringLiteral("ECN blanc  ·  dans 12 jours"));
-  EXPECT_EQ(exam_hint(0), QStringLiteral("Tout est retenu : continuez vos révisions du jour"));
+  EXPECT_EQ(exam_hint(0), QStringLiteral("Tout est retenu\u00a0: continuez vos révisions du jour"));
   EXPECT_EQ(exam_hint(1), QStringLiteral("≈ 1 fiche par jour pour être prêt le jour J"));
   EXPECT_EQ(exam_hint(2), QStringLiteral("≈ 2 fiches par jour pour être prêt le jour J"));
 

@@ -34,7 +34,7 @@ TEST_F(SaveMasksTest, CreatingGivesOneCardPerMaskWithItsOwnCopies) {
   list->push_back(make_fiche({{"question", "déjà là"}}));
   const auto out = save(nullptr, {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}});
   EXPECT_EQ(out.kind, MaskSave::Saved);
-  EXPECT_EQ(out.message, "🖼️ Fiches d'occlusion générées !");
+  EXPECT_EQ(out.message, "🖼️ Fiches d'occlusion générées\u00a0!");
   ASSERT_EQ(list->size(), 4u);
   for (size_t k = 1; k <= 3; ++k) {
     const Fiche& f = *(*list)[k];

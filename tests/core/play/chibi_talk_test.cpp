@@ -33,7 +33,7 @@ TEST(ChibiFmt, TheNameComesInOneLineOfTenAndTheCounterRestarts) {
   for (int i = 1; i <= 9; ++i) EXPECT_EQ(fmt(tpl, DOC), QStringLiteral("Je crois en toi 🌸")) << i;
   // Lines without the placeholder still count, past NAME_EVERY; the next named line takes it.
   set_said(11);
-  EXPECT_EQ(fmt(QStringLiteral("Hein ? 👀"), DOC), QStringLiteral("Hein ? 👀"));
+  EXPECT_EQ(fmt(QStringLiteral("Hein\u00a0? 👀"), DOC), QStringLiteral("Hein\u00a0? 👀"));
   EXPECT_EQ(said(), 12);
   EXPECT_EQ(fmt(QString::fromUtf8(NIGHT_LINE), DOC), QStringLiteral("Il est tard, Docteur… au lit ! 💤"));
   EXPECT_EQ(said(), 0);
@@ -101,12 +101,12 @@ TEST(ChibiGreeting, TheTailTellsTheDueCardsOrTheStreak) {
     const char* tail;
   };
   const Case cases[] = {
-      {3, 0, 0.0, "3 fiches aujourd'hui : on y va ensemble ? 🌸"},
-      {0, 0, 0.0, "Tout est révisé, bravo ! 🎉"},
-      {std::nullopt, 0, 0.0, "Prête pour réviser ? 🌸"},
-      {3, 2, 0.0, "3 fiches aujourd'hui : on y va ensemble ? 🌸"},
-      {3, 3, 0.49, "3 jours d'affilée, quelle régularité ! 🔥"},
-      {3, 3, 0.5, "3 fiches aujourd'hui : on y va ensemble ? 🌸"},
+      {3, 0, 0.0, "3 fiches aujourd'hui\u00a0: on y va ensemble\u00a0? 🌸"},
+      {0, 0, 0.0, "Tout est révisé, bravo\u00a0! 🎉"},
+      {std::nullopt, 0, 0.0, "Prête pour réviser\u00a0? 🌸"},
+      {3, 2, 0.0, "3 fiches aujourd'hui\u00a0: on y va ensemble\u00a0? 🌸"},
+      {3, 3, 0.49, "3 jours d'affilée, quelle régularité\u00a0! 🔥"},
+      {3, 3, 0.5, "3 fiches aujourd'hui\u00a0: on y va ensemble\u00a0? 🌸"},
   };
   for (const auto& c : cases) {
     int made = 0;
@@ -115,7 +115,7 @@ TEST(ChibiGreeting, TheTailTellsTheDueCardsOrTheStreak) {
       return c.draw;
     };
     EXPECT_EQ(greeting_for(9, c.due, c.streak, DOC, d),
-              QStringLiteral("Bonjour Docteur ! ") + QString::fromUtf8(c.tail));
+              QStringLiteral("Bonjour Docteur\u00a0! ") + QString::fromUtf8(c.tail));
     EXPECT_EQ(made, c.streak >= 3 ? 1 : 0) << "no draw under three days";
   }
 }

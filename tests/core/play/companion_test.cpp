@@ -207,9 +207,9 @@ TEST_F(CompanionTest, TheKindSentenceRules) {
     QString want;
   };
   const Case cases[] = {
-      {"night", [] {}, at(4, 59), 0, "😴 Il est 4 h 59… Minou baille : au lit, Docteur ?"},
+      {"night", [] {}, at(4, 59), 0, "😴 Il est 4 h 59… Minou baille\u00a0: au lit, Docteur\u00a0?"},
       {"night wins over the exam", [&] { exam_in(0); }, at(3, 7), 0,
-       "😴 Il est 3 h 07… Minou baille : au lit, Docteur ?"},
+       "😴 Il est 3 h 07… Minou baille\u00a0: au lit, Docteur\u00a0?"},
       {"exam today", [&] { exam_in(0); }, at(10), 0, "🍀 Anatomie de la… aujourd'hui : Minou y croit !"},
       {"exam in three days", [&] { exam_in(3, "ECN"); }, at(5), std::nullopt,
        "🤞 J-3 avant ECN : Minou croit en vous"},
@@ -219,7 +219,7 @@ TEST_F(CompanionTest, TheKindSentenceRules) {
        [&] {
          st->history = {{day(-6), 4}};
        },
-       at(9), 0, "🐾 Minou vous attendait, si content de vous revoir !"},
+       at(9), 0, "🐾 Minou vous attendait, si content de vous revoir\u00a0!"},
       {"day done",
        [&] {
          st->history = {{day(-6), 4}, {day(0), 1}};
@@ -256,11 +256,11 @@ TEST_F(CompanionTest, NamesAreShortenedAndTheLongestSentenceIsSixtyCodePoints) {
 
 TEST_F(CompanionTest, TheBirthdayWishComesFirstEvenWithoutACat) {
   messages::set_active(Json::array({{{"style", "anniversaire"}, {"debut", day(0)}}}));
-  EXPECT_EQ(co::message_for(*st, at(3)), "🎂 Joyeux anniversaire, Docteur !");
+  EXPECT_EQ(co::message_for(*st, at(3)), "🎂 Joyeux anniversaire, Docteur\u00a0!");
   adopt();
-  EXPECT_EQ(co::message_for(*st, at(3)), "🎂 Joyeux anniversaire, Docteur !");
+  EXPECT_EQ(co::message_for(*st, at(3)), "🎂 Joyeux anniversaire, Docteur\u00a0!");
   // Not the day any more.
-  EXPECT_EQ(co::message_for(*st, at(3, 0, 1)), "😴 Il est 3 h 00… Minou baille : au lit, Docteur ?");
+  EXPECT_EQ(co::message_for(*st, at(3, 0, 1)), "😴 Il est 3 h 00… Minou baille\u00a0: au lit, Docteur\u00a0?");
   messages::set_active(Json::array());
   st->config.erase("pet");
   EXPECT_EQ(co::message_for(*st, at(10)), "");

@@ -12,7 +12,7 @@ TEST(PetTexts, TeaserCroquetteLine) {
     const char* line;
   };
   const Case cases[] = {
-      {0, false, "🍪  Révisez dès maintenant : chaque fiche notée met des croquettes de côté pour lui."},
+      {0, false, "🍪  Révisez dès maintenant\u00a0: chaque fiche notée met des croquettes de côté pour lui."},
       // The end agrees with the count too.
       {1, false, "🍪  Vous avez déjà 1 croquette mise de côté : elle l'attend."},
       {5, false, "🍪  Vous avez déjà 5 croquettes mises de côté : elles l'attendent."},
@@ -67,8 +67,8 @@ TEST(PetTexts, StockAndFeedButton) {
   EXPECT_EQ(pet::croq_line(18, true), QStringLiteral("🍖  18 / 18 croquettes  ·  🥣 gamelle pleine"));
   EXPECT_EQ(
       pet::croq_tooltip(),
-      QStringLiteral("Sa gamelle garde 18 croquettes au plus (3 jours de repas) : au-delà, les croquettes "
-                     "gagnées sont perdues. Servez-lui ses repas !"));
+      QStringLiteral("Sa gamelle garde 18 croquettes au plus (3 jours de repas)\u00a0: au-delà, les croquettes "
+                     "gagnées sont perdues. Servez-lui ses repas\u00a0!"));
   EXPECT_EQ(pet::feed_button_text(false, 0), QStringLiteral("🍽  Repas 1/2 (3 croquettes)"));
   EXPECT_EQ(pet::feed_button_text(false, 1), QStringLiteral("🍽  Repas 2/2 (3 croquettes)"));
   EXPECT_EQ(pet::feed_button_text(true, 2), QStringLiteral("✓  Ses 2 repas du jour sont servis"));
@@ -93,7 +93,7 @@ TEST(PetTexts, RefusedMealsSayWhatIsMissing) {
   EXPECT_EQ(pet::missing_toast(1, 1, false),
             QStringLiteral("Il manque 1 croquette : révisez encore 1 fiche !"));
   EXPECT_EQ(pet::already_fed_toast("Moka"),
-            QStringLiteral("Moka a eu ses 2 repas aujourd'hui : revenez demain !"));
+            QStringLiteral("Moka a eu ses 2 repas aujourd'hui\u00a0: revenez demain\u00a0!"));
   EXPECT_EQ(pet::fauve_toast("Moka", "bébé lion"), QStringLiteral("✨  Moka est devenu un bébé lion !"));
 }
 
@@ -114,7 +114,7 @@ TEST(PetTexts, CareLabelsAndButtons) {
             QStringLiteral("Moka révise avec moi (assis dans un coin de la fenêtre de révision)"));
   EXPECT_EQ(pet::study_switch_text(""),
             QStringLiteral("Mon chat révise avec moi (assis dans un coin de la fenêtre de révision)"));
-  EXPECT_EQ(pet::friends_button_text(0), QStringLiteral("👥 Mes amis : leurs chats passent vous voir"));
+  EXPECT_EQ(pet::friends_button_text(0), QStringLiteral("👥 Mes amis\u00a0: leurs chats passent vous voir"));
   EXPECT_EQ(pet::friends_button_text(3), QStringLiteral("👥 Mes amis (3)"));
 }
 

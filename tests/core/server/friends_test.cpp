@@ -179,7 +179,7 @@ TEST_F(FriendsTest, SyncRefusesAListTheConfigurationCouldNotReadBack) {
         ADD_FAILURE() << "stored";
       } catch (const Error& e) {
         EXPECT_STREQ(e.what(),
-                     "Le serveur des amis a envoyé une liste trop imbriquée : elle n'a pas été enregistrée.");
+                     "Le serveur des amis a envoyé une liste trop imbriquée\u00a0: elle n'a pas été enregistrée.");
       }
       continue;
     }

@@ -14,7 +14,7 @@ TEST(SrsWindowTexts, PercentagesRoundHalfToEvenWithAPlainSpace) {
   struct Case {
     long long ok, total;
     const char* text;
-  } cases[] = {{0, 0, "—"},    {0, 7, "0 %"},  {7, 7, "100 %"}, {2, 3, "67 %"},
+  } cases[] = {{0, 0, "—"},    {0, 7, "0\u00a0%"},  {7, 7, "100 %"}, {2, 3, "67 %"},
                {1, 8, "12 %"}, {3, 8, "38 %"}, {9, 8, "112 %"}, {5, 0, "—"}};
   for (const auto& c : cases)
     EXPECT_EQ(pct_text(c.ok, c.total), QString::fromUtf8(c.text)) << c.ok << "/" << c.total;
@@ -99,7 +99,7 @@ TEST(SrsWindowTexts, AheadCountTexts) {
   EXPECT_EQ(ahead_count_text(12, QDate(2025, 7, 5)), "12 fiches prévues d'ici le 05/07");
   EXPECT_EQ(ahead_count_text(2, QDate(2026, 1, 3)), "2 fiches prévues d'ici le 03/01");
   EXPECT_EQ(ahead_count_text(0, QDate(2025, 7, 5)),
-            "Aucune fiche prévue sur cette période : allongez la durée.");
+            "Aucune fiche prévue sur cette période\u00a0: allongez la durée.");
 }
 
 TEST(SrsWindowTexts, BestStreakAcrossMonthAndYearEndsAndBadKeys) {

@@ -9,7 +9,7 @@ TEST(StatsTexts, PercentagesRoundHalfToEvenWithASpace) {
   const struct {
     srs_stats::Pass p;
     const char* text;
-  } cases[] = {{{0, 0}, "—"},    {{0, 7}, "0 %"},  {{7, 7}, "100 %"}, {{2, 3}, "67 %"},
+  } cases[] = {{{0, 0}, "—"},    {{0, 7}, "0\u00a0%"},  {{7, 7}, "100 %"}, {{2, 3}, "67 %"},
                {{1, 8}, "12 %"}, {{3, 8}, "38 %"}, {{9, 7}, "129 %"}};
   for (const auto& c : cases) EXPECT_EQ(pct(c.p), QString::fromUtf8(c.text)) << c.text;
   EXPECT_EQ(general(0.4123), "0.4123");
@@ -57,8 +57,8 @@ TEST(StatsTexts, AdviceThresholdsAroundTheTarget) {
        "Vous retenez moins que prévu (84 % pour 90 % visés) : l'optimiseur ci-dessous peut adapter FSRS à "
        "votre "
        "mémoire."},
-      {85, 100, "✓ Rétention réelle conforme à l'objectif : FSRS est bien réglé pour vous."},
-      {95, 100, "✓ Rétention réelle conforme à l'objectif : FSRS est bien réglé pour vous."},
+      {85, 100, "✓ Rétention réelle conforme à l'objectif\u00a0: FSRS est bien réglé pour vous."},
+      {95, 100, "✓ Rétention réelle conforme à l'objectif\u00a0: FSRS est bien réglé pour vous."},
       {96, 100,
        "Vous retenez plus que prévu (96 %) : vous pourriez baisser un peu la rétention souhaitée, ou "
        "optimiser, "
@@ -81,7 +81,7 @@ TEST(StatsTexts, MemoryLineRoundsTheMedianToAnEvenDay) {
   EXPECT_EQ(memory_line(13.5, 0.5)->left(24), "Stabilité médiane : 14 j");
   EXPECT_EQ(*memory_line(45, 0.625),
             "Stabilité médiane : 1.5 mois  ·  62 % des fiches apprises sont aujourd'hui "
-            "au-dessus de 90 % de chances de souvenir.");
+            "au-dessus de 90\u00a0% de chances de souvenir.");
 }
 
 TEST(StatsTexts, OwnWeightsAreNeitherNullNorTheDefaults) {
@@ -142,9 +142,9 @@ TEST(StatsTexts, ResultFiguresAndVerdicts) {
     const char* text;
   } cases[] = {
       {0.3500, 0.05, 0.04, false,
-       "Vos paramètres actuels sont déjà les meilleurs pour vos données : rien à changer."},
+       "Vos paramètres actuels sont déjà les meilleurs pour vos données\u00a0: rien à changer."},
       {0.3600, 0.05, 0.04, false,
-       "Vos paramètres actuels sont déjà les meilleurs pour vos données : rien à changer."},
+       "Vos paramètres actuels sont déjà les meilleurs pour vos données\u00a0: rien à changer."},
       {0.3400, 0.05, 0.05, true, "Les paramètres optimisés collent mieux à votre mémoire."},
       {0.3400, 0.05, 0.06, true, "Les paramètres optimisés collent mieux à votre mémoire."},
       {0.3400, 0.07, 0.05, true,

@@ -55,7 +55,7 @@ TEST(SrsApply, RefusesUnknownGradesBeforeTouchingTheCard) {
       srs_apply(card, grade, DAY);
       FAIL() << grade;
     } catch (const Error& e) {
-      EXPECT_EQ(std::string(e.what()), std::string("Note inconnue : ") + grade);
+      EXPECT_EQ(std::string(e.what()), std::string("Note inconnue\u00a0: ") + grade);
     }
   }
   EXPECT_EQ(card, before);

@@ -228,7 +228,7 @@ TEST_F(PomodoroTest, ViewTexts) {
   View v = view(t, d, QDateTime(QDate(2026, 1, 15), QTime(9, 5)));
   EXPECT_EQ(v.sw, "00:00");
   EXPECT_EQ(v.sw_go, QStringLiteral("▶  Démarrer"));
-  EXPECT_EQ(v.laps, QStringLiteral("Tours : 🏁"));
+  EXPECT_EQ(v.laps, QStringLiteral("Tours\u00a0: 🏁"));
   EXPECT_EQ(v.pm, "25:00");
   EXPECT_EQ(v.pm_title, QStringLiteral("🍅 Travail  ·  cycle 1 / 4"));
   EXPECT_EQ(v.pm_dots, QStringLiteral("○ ○ ○ ○"));

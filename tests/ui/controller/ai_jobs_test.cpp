@@ -104,7 +104,7 @@ TEST_F(AiJobs, StartRunsToReadyThenThePillFilesIntoANewSubModule) {
   EXPECT_EQ(record()["status"], "ready");
   EXPECT_EQ(record()["source"], "cours.pdf");
   EXPECT_EQ(current_toast(a.window.get())->text(),
-            QStringLiteral("✅ Vos 40 fiches IA sont prêtes : cliquez sur « Voir » en bas à droite"));
+            QStringLiteral("✅ Vos 40 fiches IA sont prêtes\u00a0: cliquez sur « Voir » en bas à droite"));
 
   // The preview: the first card unticked, the second corrected.
   modal = [](QDialog& d) {

@@ -80,7 +80,7 @@ TEST_F(AiWeb, AThreePartChatGptJobAdvancesOnCopiedAnswersAndEndsInTheModule) {
   EXPECT_FALSE(start(ai_host(a), course, {{"gemini", "k"}}, 30, "qr", "Autre", nullptr));
   EXPECT_EQ(
       ai_job_close_question(a.services.ai_job()),
-      QStringLiteral("L'IA rédige encore vos fiches : la génération sera perdue.\n\nQuitter quand même ?"));
+      QStringLiteral("L'IA rédige encore vos fiches\u00a0: la génération sera perdue.\n\nQuitter quand même\u00a0?"));
 
   // The long address went through the local page; the request is on the clipboard and not an answer.
   ASSERT_EQ(catcher.urls.size(), 1u);
@@ -93,7 +93,7 @@ TEST_F(AiWeb, AThreePartChatGptJobAdvancesOnCopiedAnswersAndEndsInTheModule) {
       current_toast(a.window.get())->text(),
       QStringLiteral(
           "🤖 ChatGPT rédige vos fiches (partie 1/3). Quand il a fini, cliquez sur « Copier » sous sa "
-          "réponse : Sollvanta fait le reste."));
+          "réponse\u00a0: Sollvanta fait le reste."));
 
   copy(answer(0, 14));
   EXPECT_EQ(job->got.size(), 14u);
@@ -170,7 +170,7 @@ TEST_F(AiWeb, SkipFinishEarlyAndCancelFromTheMenu) {
   job->pill()->click();
   EXPECT_EQ(last_box_text(),
             QStringLiteral(
-                "4 fiches reçues ne sont pas encore rangées. Annuler quand même (elles seront perdues) ?"));
+                "4 fiches reçues ne sont pas encore rangées. Annuler quand même (elles seront perdues)\u00a0?"));
   EXPECT_EQ(current_job(), job);
   answer_yes = true;
   QPointer<QTimer> next = job->_next;

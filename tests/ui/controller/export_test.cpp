@@ -86,7 +86,7 @@ TEST_F(ExportCommandTest, RefusesWhatCannotBeShared) {
   const std::vector<Case> cases = {
       {std::nullopt, "Choisissez d'abord, dans la liste, le module à exporter."},
       {FAV_KEY, "Choisissez d'abord, dans la liste, le module à exporter."},
-      {"Cardio", "Ce module vient d'un pack installé : il ne peut pas être exporté de nouveau."},
+      {"Cardio", "Ce module vient d'un pack installé\u00a0: il ne peut pas être exporté de nouveau."},
   };
   for (const Case& c : cases) {
     a.state->current_module = c.module;
@@ -97,7 +97,7 @@ TEST_F(ExportCommandTest, RefusesWhatCannotBeShared) {
   a.state->data.set(FAV_KEY, make_fiche_list());
   a.state->current_module = FAV_KEY;
   a.export_pack();
-  EXPECT_EQ(last_box_text(), "Les favoris ne s'exportent pas : choisissez un de vos modules.");
+  EXPECT_EQ(last_box_text(), "Les favoris ne s'exportent pas\u00a0: choisissez un de vos modules.");
   a.state->pack_modules.clear();
 }
 

@@ -122,7 +122,7 @@ TEST_F(ImportCommandTest, RefusalsAndPackFiles) {
 
   chosen_file = tmp.filePath("export/none.txt");
   a.import_cards();
-  EXPECT_EQ(last_box_text(), "L'import a échoué :\nLe fichier " + chosen_file + " est introuvable.");
+  EXPECT_EQ(last_box_text(), "L'import a échoué\u00a0:\nLe fichier " + chosen_file + " est introuvable.");
 
   write("export/deck.txt", "q\tr\n");
   chosen_file = tmp.filePath("export/deck.txt");
@@ -150,7 +150,7 @@ TEST_F(ImportCommandTest, DeepOpenPacksAreRefusedAndTheCardsFileStillLoads) {
   };
   KorvaneApp& a = make();
   const std::string refused =
-      "L'import du pack a échoué :\npack.json a plus de 1\u202F000 niveaux imbriqués.";
+      "L'import du pack a échoué\u00a0:\npack.json a plus de 1\u202F000 niveaux imbriqués.";
   for (const auto& [name, field] : std::vector<std::pair<std::string, std::string>>{
            {"abime", std::string(100000, '[') + std::string(100000, ']')},
            {"trop", testing::nested_lists(deepest).dump()}}) {
@@ -368,7 +368,7 @@ TEST_F(PackImportTest, SignedPackIsShownThenInstalledThenUpdated) {
   chosen_file = pack("cardio2bis.korvane", v2);
   a.import_cards();
   EXPECT_TRUE(
-      boxes[boxes.size() - 2].text.endsWith("Ce pack est déjà installé dans cette version. Le réinstaller ?"))
+      boxes[boxes.size() - 2].text.endsWith("Ce pack est déjà installé dans cette version. Le réinstaller\u00a0?"))
       << boxes[boxes.size() - 2].text.toStdString();
   EXPECT_EQ(boxes[boxes.size() - 2].yes_caption, "Réinstaller");
   EXPECT_EQ(last_box_text(), "✅ Pack « Pack cardio » installé : 2 module(s), 4 fiche(s).");

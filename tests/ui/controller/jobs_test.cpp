@@ -33,7 +33,7 @@ TEST_F(Backups, FullBackupReportsAndRemembersTheDay) {
   std::string written;
   services.save_file_name = [](QWidget*, const QString& caption, const QString& proposed,
                                const QString& filter) {
-    EXPECT_EQ(caption, "Sauvegarde complète — où l'enregistrer ? (clé USB, Drive…)");
+    EXPECT_EQ(caption, "Sauvegarde complète — où l'enregistrer\u00a0? (clé USB, Drive…)");
     EXPECT_TRUE(proposed.startsWith("Sollvanta_sauvegarde_"));
     EXPECT_EQ(filter, "Sauvegarde Sollvanta (*.zip)");
     return QStringLiteral("/tmp/s.zip");
@@ -70,7 +70,7 @@ TEST_F(Backups, FailedOrCancelledFullBackupKeepsTheDay) {
   cancel = false;
   step_next_busy_dialog();
   a.backup_full();
-  EXPECT_EQ(last_box_text(), "La sauvegarde a échoué :\ndisque plein");
+  EXPECT_EQ(last_box_text(), "La sauvegarde a échoué\u00a0:\ndisque plein");
   EXPECT_FALSE(a.state->config.contains("last_backup"));
 }
 
@@ -293,7 +293,7 @@ TEST_F(Updates, FailedDownloadSaysSoAndRunsOn) {
   step_next_busy_dialog();
   a._install_update(maker.verified(announcement()));
   EXPECT_EQ(last_box_text(),
-            QStringLiteral("La mise à jour n'a pas pu être téléchargée :\n") + DOWNLOAD_MISMATCH +
+            QStringLiteral("La mise à jour n'a pas pu être téléchargée\u00a0:\n") + DOWNLOAD_MISMATCH +
                 "\n\nSollvanta continue normalement ; elle sera reproposée au prochain démarrage.");
 }
 

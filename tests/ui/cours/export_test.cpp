@@ -149,7 +149,7 @@ TEST_F(ExportTest, WindowExportToastsTheFileNameAndTheHandOffCleansUp) {
   win.run_export("pdf");
   ASSERT_EQ(boxes.size(), before + 1);
   EXPECT_EQ(boxes.back().title, "Exporter");
-  EXPECT_TRUE(boxes.back().text.startsWith("Export impossible : "));
+  EXPECT_TRUE(boxes.back().text.startsWith("Export impossible\u00a0: "));
 }
 
 // What leaves the program through the window's export: the PDF shows the course's title and no

@@ -120,7 +120,7 @@ TEST_F(Browsing, ChoosingAModuleResetsTheViewAndTitlesThePage) {
       << "the search slot did not run";
   EXPECT_EQ(
       toast_text(),
-      "🦴  Anatomie : des changements arriveront prochainement sur l'ensemble du contenu d'anatomie.");
+      "🦴  Anatomie\u00a0: des changements arriveront prochainement sur l'ensemble du contenu d'anatomie.");
   EXPECT_EQ(toast_ms(), 6000);
 
   struct Case {
@@ -261,7 +261,7 @@ TEST_F(Browsing, CourseFoldersWithTheirPromptsAndRefusals) {
   page->add_module_folder("Anatomie");
   EXPECT_EQ(boxes.back().title, "Nouveau dossier");
   EXPECT_EQ(boxes.back().text,
-            "Nom du dossier dans « Anatomie » (ex. Cours 1) :\nIl regroupera des sous-modules de ce module.");
+            "Nom du dossier dans « Anatomie » (ex. Cours 1)\u00a0:\nIl regroupera des sous-modules de ce module.");
   EXPECT_EQ(config_on_disk()["module_folders"]["Anatomie"][1]["name"], "Cours 2");
   type(QStringLiteral("Cours 1"));
   page->rename_module_folder("Anatomie", "Cours 2");
@@ -351,7 +351,7 @@ TEST_F(Browsing, FoldersOfModules) {
   type(QStringLiteral(" Sous "));
   page->add_folder(std::string("Révisions"));
   EXPECT_EQ(boxes.back().text,
-            "Nom du dossier dans « Révisions » (il regroupera des modules ou des dossiers) :");
+            "Nom du dossier dans « Révisions » (il regroupera des modules ou des dossiers)\u00a0:");
   EXPECT_EQ(host.st->folder_parent("Sous"), "Révisions");
   EXPECT_TRUE(page->tree->_expanded.contains(folder_key("Révisions")));
 

@@ -124,7 +124,7 @@ TEST(FsrsStatsWindow, OptimiserEnabledFromTwoHundredReviewsUnderFsrs) {
     const QStringList t = label_texts(*dlg);
     EXPECT_EQ(dlg->findChild<QProgressBar*>()->value(), c.bar) << c.reviews;
     EXPECT_EQ(optimise_button(*dlg)->isEnabled(), c.enabled) << c.reviews;
-    EXPECT_TRUE(has(t, QStringLiteral("Paramètres actuels : ") + QString::fromUtf8(c.params))) << c.reviews;
+    EXPECT_TRUE(has(t, QStringLiteral("Paramètres actuels\u00a0: ") + QString::fromUtf8(c.params))) << c.reviews;
     EXPECT_EQ(has_start(t, QStringLiteral("L'algorithme actif est SM-2")), c.sm2);
     EXPECT_TRUE(has_start(t, QString::number(c.reviews) + QStringLiteral(" révisions utilisables")));
   }
@@ -153,7 +153,7 @@ TEST(FsrsResultWindow, ShowsBothFitsAndTheVerdict) {
         "Les paramètres optimisés collent mieux à votre mémoire (écart réduit de 3,0 points)."})
     EXPECT_TRUE(has(t, QString::fromUtf8(text))) << text;
   EXPECT_TRUE(has_start(t, QStringLiteral("300 révisions analysées.")));
-  EXPECT_TRUE(has_start(t, QStringLiteral("Appliquer : les intervalles futurs")));
+  EXPECT_TRUE(has_start(t, QStringLiteral("Appliquer\u00a0: les intervalles futurs")));
   EXPECT_TRUE(
       dlg->findChild<QPlainTextEdit*>()->toPlainText().startsWith("0.4123, 1.2, 3.173, 15.6911, 7.1949"));
   EXPECT_TRUE(button(*dlg, QStringLiteral("✓  Appliquer")));
@@ -163,8 +163,8 @@ TEST(FsrsResultWindow, ShowsBothFitsAndTheVerdict) {
   const QStringList s = label_texts(*same);
   EXPECT_TRUE(has(
       s,
-      QStringLiteral("Vos paramètres actuels sont déjà les meilleurs pour vos données : rien à changer.")));
-  EXPECT_FALSE(has_start(s, QStringLiteral("Appliquer :")));
+      QStringLiteral("Vos paramètres actuels sont déjà les meilleurs pour vos données\u00a0: rien à changer.")));
+  EXPECT_FALSE(has_start(s, QStringLiteral("Appliquer\u00a0:")));
   EXPECT_FALSE(button(*same, QStringLiteral("✓  Appliquer")));
   EXPECT_TRUE(button(*same, QStringLiteral("Fermer")));
 }

@@ -57,7 +57,7 @@ TEST_F(GameWindowOpen, WithAnEmptyReserveTheAreaCountsTheCardsStillNeeded) {
   ASSERT_TRUE(w);
   EXPECT_TRUE(w->view->model.button.empty());
   EXPECT_EQ(w->view->model.lock_text, "🔒  Prochaine partie dans 12 fiches révisées");
-  EXPECT_EQ(w->left->text(), "Retour aux fiches, Docteur !");
+  EXPECT_EQ(w->left->text(), "Retour aux fiches, Docteur\u00a0!");
   EXPECT_EQ(w->rec->text(), "🏆  Record : 77");
   EXPECT_FALSE(w->back->isHidden());
 
@@ -184,7 +184,7 @@ TEST_F(GameWindowOpen, TheEndPaysOutAndSaysSo) {
     EXPECT_EQ(w->view->model.button, "▶  Rejouer");
     EXPECT_FALSE(w->back->isHidden());
     EXPECT_EQ(w->rain->text(), "💧  ●●●");
-    EXPECT_EQ(w->rec->text(), "🏆  Record : " + QString::number(std::max(c.best, c.points)));
+    EXPECT_EQ(w->rec->text(), "🏆  Record\u00a0: " + QString::number(std::max(c.best, c.points)));
   }
 }
 

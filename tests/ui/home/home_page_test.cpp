@@ -276,7 +276,7 @@ TEST_F(HomeTest, MusicButtonFollowsThePlayerAndTellsTheDashboard) {
   page->music_btn->click();
   EXPECT_FALSE(host.music_is_on);
   EXPECT_EQ(page->music_btn->text(), QStringLiteral("🔇"));
-  EXPECT_EQ(page->music_btn->toolTip(), QStringLiteral("Musique (choix de la mélodie : Menu & outils)"));
+  EXPECT_EQ(page->music_btn->toolTip(), QStringLiteral("Musique (choix de la mélodie\u00a0: Menu & outils)"));
   EXPECT_TRUE(page->music_btn->styleSheet().contains(QStringLiteral("solid ") + host.th->role("border")));
   EXPECT_EQ(std::count(host.asked.begin(), host.asked.end(), "dashboard_music"), 1);
   page->music_btn->click();

@@ -72,7 +72,7 @@ TEST_F(CropDialogTest, CancelSkipAndUnreadable) {
   EXPECT_EQ(modal_runs, runs);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].title, "Erreur");
-  EXPECT_TRUE(boxes[0].text.startsWith("Image illisible : "));
+  EXPECT_TRUE(boxes[0].text.startsWith("Image illisible\u00a0: "));
 }
 
 TEST_F(CropDialogTest, BarSizeAndSizeLine) {

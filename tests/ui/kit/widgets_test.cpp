@@ -158,7 +158,7 @@ TEST(Boxes, NotifierReceivesEveryBox) {
     if (r.kind == BoxKind::Text) a.text = r.initial + "!";
     return a;
   });
-  EXPECT_TRUE(confirm(nullptr, "Supprimer ?", "Supprimer 3 fiches ?"));
+  EXPECT_TRUE(confirm(nullptr, "Supprimer ?", "Supprimer 3 fiches\u00a0?"));
   warn(nullptr, "Erreur", "x");
   info(nullptr, "Info", "y");
   EXPECT_EQ(ask_text(nullptr, "Nom", "Nouveau nom :", "Coeur"), std::optional<QString>("Coeur!"));
@@ -186,7 +186,7 @@ TEST(Boxes, RealBoxesAreModalAndPlainText) {
   });
   EXPECT_FALSE(confirm(nullptr, "Titre", "<b>texte</b>"));
   on_next_modal([](QWidget* w) { qobject_cast<QMessageBox*>(w)->button(QMessageBox::Yes)->click(); });
-  EXPECT_TRUE(confirm(nullptr, "Titre", "Oui ?"));
+  EXPECT_TRUE(confirm(nullptr, "Titre", "Oui\u00a0?"));
 }
 
 TEST(Boxes, ChoiceShowsItsOwnCaptionsAndEscapeIsTheSecond) {
@@ -232,8 +232,12 @@ TEST(Boxes, KitBoxesWearTheKitAndEnterPicksTheDefault) {
       EXPECT_EQ(box->objectName(), "KitBox");
       EXPECT_TRUE(box->styleSheet().contains("QPushButton:default"));
       EXPECT_FALSE(box->iconPixmap().isNull()) << "the kind is shown by the kit's mark";
-      for (QAbstractButton* b : box->buttons()) EXPECT_TRUE(b->icon().isNull()) << b->text().toStdString();
-      ASSERT_TRUE(box->defaultButton());
+      int defaults = 0;
+      for (QPushButton* b : box->findChildren<QPushButton*>()) {
+        EXPECT_TRUE(b->icon().isNull()) << b->text().toStdString();
+        defaults += b->isDefault();
+      }
+      EXPECT_EQ(defaults, 1);
       QTest::keyClick(box, Qt::Key_Return);
       looked = true;
     });

@@ -155,9 +155,9 @@ TEST_F(CareTest, FriendsButton) {
   };
   const Case cases[] = {
       {false, true, 3, nullptr},
-      {true, nullptr, 3, "👥 Mes amis : leurs chats passent vous voir"},
+      {true, nullptr, 3, "👥 Mes amis\u00a0: leurs chats passent vous voir"},
       {true, true, 3, "👥 Mes amis (3)"},
-      {true, true, 0, "👥 Mes amis : leurs chats passent vous voir"},
+      {true, true, 0, "👥 Mes amis\u00a0: leurs chats passent vous voir"},
   };
   for (const Case& c : cases) {
     if (c.amis_ok.is_null())
@@ -185,7 +185,7 @@ TEST_F(CareTest, MealsOfTheDay) {
   auto cv = build_care(host());
   cv->feed_btn->click();
   EXPECT_EQ(toast_of(*cv->dialog),
-            QStringLiteral("Miam ! Encore un repas aujourd'hui pour qu'il grandisse."));
+            QStringLiteral("Miam\u00a0! Encore un repas aujourd'hui pour qu'il grandisse."));
   EXPECT_EQ(toast_ms(*cv->dialog), 2500);
   EXPECT_GT(cv->view->motion().eat, 0.0);
   EXPECT_EQ(cv->feed_btn->text(), QStringLiteral("🍽  Repas 2/2 (3 croquettes)"));
@@ -213,7 +213,7 @@ TEST_F(CareTest, AThirdMealIsRefusedWithStrokes) {
   auto cv = build_care(host());
   const QString stock = cv->croq_lbl->text();
   cv->feed_btn->click();
-  EXPECT_EQ(toast_of(*cv->dialog), QStringLiteral("Moka a eu ses 2 repas aujourd'hui : revenez demain !"));
+  EXPECT_EQ(toast_of(*cv->dialog), QStringLiteral("Moka a eu ses 2 repas aujourd'hui\u00a0: revenez demain\u00a0!"));
   EXPECT_EQ(toast_ms(*cv->dialog), 1800);
   EXPECT_EQ(cv->view->motion().hearts.size(), 5u);
   EXPECT_GT(cv->view->motion().purr, 0.0);

@@ -116,7 +116,7 @@ TEST_F(Strip, TipsSubsAndArcsFollowTheStreak) {
   EXPECT_EQ(s.items[1].tip, "Badge argent · 1 mois — gagné le ?");
   EXPECT_EQ(s.items[1].sub, "gagné");
   EXPECT_EQ(field(s, &badges::BadgeItem::text).mid(6), (QStringList{"🎯", "🧠", "🌅", "?", "?", "🐾"}));
-  EXPECT_EQ(s.items[9].tip, "Badge secret : à découvrir en révisant");
+  EXPECT_EQ(s.items[9].tip, "Badge secret\u00a0: à découvrir en révisant");
   EXPECT_EQ(s.items[9].name, "Secret");
   EXPECT_EQ(s.items[11].tip, "Patte d'or — 200 points au jeu du chat (gagné le 2 janv. 2026)");
   EXPECT_EQ(s.items[6].tip, "Sans faute — 100 bonnes réponses d'affilée");
@@ -168,7 +168,7 @@ TEST_F(Strip, AnnounceNamesTheLastBadgeAndCountsTheOthers) {
     badges::announce(host, c.ids);
     QLabel* t = current_toast(main_win.get());
     ASSERT_TRUE(t);
-    EXPECT_EQ(t->text(), "🏅  Nouveau badge : " + c.text);
+    EXPECT_EQ(t->text(), "🏅  Nouveau badge\u00a0: " + c.text);
     EXPECT_EQ(sounds, std::vector<QString>{"badge"});
   }
   QWidget other;

@@ -44,7 +44,7 @@ TEST_F(Windows, BadgesWindowTexts) {
     if (auto* l = dlg->findChild<QLabel*>(s.id)) surprises << l->text();
   EXPECT_EQ(surprises,
             (QStringList{"🎯  Sans faute — 100 bonnes réponses d'affilée",
-                         "🧠  Module maîtrisé — Un module d'au moins 30 fiches retenu à 90 %",
+                         "🧠  Module maîtrisé — Un module d'au moins 30 fiches retenu à 90\u00a0%",
                          "🌅  Lève-tôt — Une révision avant 7 h du matin",
                          "🐾  Patte d'or — 200 points au jeu du chat  ✓"}));
   EXPECT_TRUE(dlg->findChild<QLabel*>("patte_or")->styleSheet().contains("#10B981"));

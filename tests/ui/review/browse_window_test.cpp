@@ -78,7 +78,7 @@ TEST_F(Browse, DeleteRemovesTheVeryCardFromTheSharedList) {
   EXPECT_EQ((*host.read_json("modules_fiches.json"))["Anatomie"].size(), 2u);
   ASSERT_TRUE(current_toast(&win));
   EXPECT_EQ(current_toast(&win)->text(), "🗑  Fiche supprimée");
-  EXPECT_EQ(boxes.shown.back().text, "Supprimer définitivement cette fiche ?\n\n« same »");
+  EXPECT_EQ(boxes.shown.back().text, "Supprimer définitivement cette fiche\u00a0?\n\n« same »");
 
   // The last card deleted: the new last card is shown; the only card deleted: the window closes.
   win.delete_current();

@@ -162,7 +162,7 @@ TEST_F(Srs, PauseHintOnceAfterTwentyFiveMinutes) {
   grade(win, "easy");
   ASSERT_TRUE(current_toast(&win));
   EXPECT_EQ(current_toast(&win)->text(),
-            "☕  25 min de révision : une petite pause ? ☰ Menu & outils → ☕ Pause (jardin zen…)");
+            "☕  25 min de révision\u00a0: une petite pause\u00a0? ☰ Menu & outils → ☕ Pause (jardin zen…)");
   EXPECT_TRUE(win._pause_hinted);
 
   // Switched off: no toast.
@@ -183,7 +183,7 @@ TEST_F(Srs, LeechBanner) {
   win.show();
   EXPECT_TRUE(win.leech_banner->isVisible());
   EXPECT_EQ(win.leech_banner->text(),
-            "🩸 Fiche « sangsue » : oubliée 8 fois. Pensez à la reformuler ou à la "
+            "🩸 Fiche « sangsue »\u00a0: oubliée 8 fois. Pensez à la reformuler ou à la "
             "découper (bouton ✏️ Modifier).");
   grade(win, "easy");
   EXPECT_TRUE(win.leech_banner->text().contains("oubliée 0 fois"));

@@ -88,8 +88,8 @@ TEST_F(Summary, RatesAndUnknownKeys) {
     const char *total, *rate;
   } cases[] = {{{{"again", 1}, {"good", 7}}, "8", "88 %"},
                {{{"again", 3}, {"good", 5}}, "8", "62 %"},
-               {Json::object(), "0", "0 %"},
-               {{{"again", 0}, {"hard", 0}}, "0", "0 %"},
+               {Json::object(), "0", "0\u00a0%"},
+               {{{"again", 0}, {"hard", 0}}, "0", "0\u00a0%"},
                {{{"again", 1}, {"autre", 3}}, "4", "75 %"}};
   for (const auto& c : cases) {
     SessionSummary s(host, nullptr, {{"counts", c.counts}});
@@ -109,12 +109,12 @@ TEST_F(Summary, LinesShownWhenTheirConditionHolds) {
       {"remaining one",
        {{"scope", "Cœur  ·  mot-clé « <b>x</b> »"}, {"remaining", 1}, {"module_name", "Cœur"}},
        {"Séance : Cœur  ·  mot-clé « <b>x</b> »",
-        "⚠️  Il reste 1 fiche à réviser aujourd'hui dans « Cœur » (hors de cette séance) : « "
+        "⚠️  Il reste 1 fiche à réviser aujourd'hui dans « Cœur » (hors de cette séance)\u00a0: « "
         "Réviser maintenant » la propose."}},
       {"remaining two without a name",
        {{"remaining", 2}},
        {"Toutes les fiches dues de cette session ont été validées.",
-        "⚠️  Il reste 2 fiches à réviser aujourd'hui dans « ce module » (hors de cette séance) : « "
+        "⚠️  Il reste 2 fiches à réviser aujourd'hui dans « ce module » (hors de cette séance)\u00a0: « "
         "Réviser "
         "maintenant » les propose."}},
       {"nothing left",
@@ -150,7 +150,7 @@ TEST_F(Summary, LinesShownWhenTheirConditionHolds) {
     SessionSummary s(host, nullptr, c.stats);
     std::vector<QString> shown = texts(s.lines);
     ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(shown.front(), "🎉  Session terminée !");
+    EXPECT_EQ(shown.front(), "🎉  Session terminée\u00a0!");
     shown.erase(shown.begin());
     EXPECT_EQ(shown, c.lines);
     // Outside texts are never read as markup.

@@ -46,7 +46,7 @@ TEST_F(SrsSettings, EmptyConfigurationShowsTheDefaults) {
   EXPECT_TRUE(d.cloze_demo->text().contains("color:#EA580C\">calcium</span>"));
   EXPECT_EQ(d.cloze_demo->textFormat(), Qt::RichText);
   EXPECT_EQ(d.weights->toPlainText(), srs_windows::weights_text(srs::DEFAULT_WEIGHTS));
-  EXPECT_EQ(d.ret_lbl->text(), "90 %");
+  EXPECT_EQ(d.ret_lbl->text(), "90\u00a0%");
   EXPECT_TRUE(d.ret_help->text().startsWith("Le jour où une fiche revient, vous avez 90 % de chances"));
   EXPECT_TRUE(d.fsrs_card->isEnabled());
   EXPECT_TRUE(d.adv->isHidden());
@@ -200,7 +200,7 @@ TEST_F(SrsSettings, WeightsTextParsingAndItsRefusals) {
       {"18 numbers", pieces.mid(0, 18).join(", "), Json("unchanged"),
        "Il faut exactement 19 valeurs (vous en avez donné 18)."},
       {"not a number", pieces.mid(0, 18).join(", ") + ", douze", Json("unchanged"),
-       "Valeur invalide : « douze »"},
+       "Valeur invalide\u00a0: « douze »"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);

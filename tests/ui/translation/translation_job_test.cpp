@@ -222,7 +222,7 @@ TEST_F(TranslationJob, CommandRefusals) {
   keys = Json::object();
   answer_yes = false;
   translate_module(a, "Cœur");
-  EXPECT_TRUE(last_box_text().endsWith("Ouvrir l'Assistant IA pour l'ajouter ?"));
+  EXPECT_TRUE(last_box_text().endsWith("Ouvrir l'Assistant IA pour l'ajouter\u00a0?"));
   EXPECT_FALSE(current());
 }
 
