@@ -62,7 +62,8 @@ struct Kit {
   QRectF lock{PANEL.x + 20, BTN.y, PANEL.w - 40, BTN.h};
   QRectF badge{W - 110, 10, 100, 40};
   QString rules = QStringLiteral(
-      "Feuille +1 · croquette dorée +5 · étoile ×2 pendant 5 s\nÉvitez la pluie\u00a0: 3 gouttes et la partie "
+      "Feuille +1 · croquette dorée +5 · étoile ×2 pendant 5 s\nÉvitez la pluie\u00a0: 3 gouttes et la "
+      "partie "
       "s'arrête");
   QString x2 = QStringLiteral("×2");
   // The texts a catch can raise, so that a frame converts none of them.

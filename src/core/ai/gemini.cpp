@@ -95,8 +95,9 @@ Json GeminiClient::call(const std::string& method, const std::string& path, cons
     }
     throw StatusFailure(without_secret(text, key_), r.status);
   }
-  std::string what = r.outcome == HttpOutcome::timeout ? "Gemini\u00a0: the request timed out (" + r.error + ")"
-                                                       : "connexion impossible (" + r.error + ")";
+  std::string what = r.outcome == HttpOutcome::timeout
+                         ? "Gemini\u00a0: the request timed out (" + r.error + ")"
+                         : "connexion impossible (" + r.error + ")";
   throw NetworkFailure(without_secret(what, key_), r.outcome);
 }
 
@@ -315,7 +316,8 @@ std::string _gemini_generate(const GeminiClient& client, const std::string& prom
     }
   }
   std::string detail;
-  for (const auto& [model, text] : errors) detail += (detail.empty() ? "• " : "\n• ") + model + "\u00a0: " + text;
+  for (const auto& [model, text] : errors)
+    detail += (detail.empty() ? "• " : "\n• ") + model + "\u00a0: " + text;
   if (!waits.empty())
     tally.raise(std::string(BUSY_MESSAGE), detail, *std::min_element(waits.begin(), waits.end()));
   if (large) throw AITooLarge(std::string(LARGE_MESSAGE), detail);

@@ -280,11 +280,13 @@ std::string pause_text(const KeyJob& job, bool short_form) {
       job.got != 0 ? "Vos " + got + " fiches déjà rédigées sont gardées." : "Rien n'est perdu.";
   const std::string& r = job.reason;
   if (r == "day") {
-    if (short_form) return "Gemini a fini son quota gratuit du jour\u00a0: " + ready + " fiches prêtes à relire.";
+    if (short_form)
+      return "Gemini a fini son quota gratuit du jour\u00a0: " + ready + " fiches prêtes à relire.";
     const std::string back = job.resume_at ? when_text(*job.resume_at) : "demain";
     return "Gemini a utilisé tout son quota gratuit d'aujourd'hui (" + got + " / " + total +
            " fiches rédigées). " + kept +
-           "\n\nPour continuer TOUT DE SUITE\u00a0:\n• « Finir sans clé (ChatGPT) »\u00a0: le reste du cours part dans "
+           "\n\nPour continuer TOUT DE SUITE\u00a0:\n• « Finir sans clé (ChatGPT) »\u00a0: le reste du cours "
+           "part dans "
            "ChatGPT "
            "(compte gratuit), Sollvanta récupère les fiches ;\n• ou ajoutez une IA de secours gratuite "
            "(Cerebras, "
@@ -330,7 +332,8 @@ std::string error_text(const std::exception_ptr& err) {
   } catch (const GeminiBusy&) {
     return "Les IA sont toutes très demandées en ce moment.\nRéessayez dans quelques minutes, ou utilisez « "
            "Sans "
-           "clé\u00a0: ✨ ChatGPT ».\n\nAstuce\u00a0: ajoutez une clé gratuite Cerebras ou Groq dans l'Assistant IA (« "
+           "clé\u00a0: ✨ ChatGPT ».\n\nAstuce\u00a0: ajoutez une clé gratuite Cerebras ou Groq dans "
+           "l'Assistant IA (« "
            "IA de "
            "secours »)\u00a0: Sollvanta les essaie quand Gemini sature.";
   } catch (const AIError& e) {

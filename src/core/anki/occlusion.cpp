@@ -40,7 +40,8 @@ PictureInfo read_picture_info(const QString& path) {
   imaging::allow_large_images();
   QImageReader reader(path);
   if (!reader.canRead())
-    throw Error("Image illisible\u00a0: " + path.toStdString() + " (" + reader.errorString().toStdString() + ")");
+    throw Error("Image illisible\u00a0: " + path.toStdString() + " (" + reader.errorString().toStdString() +
+                ")");
   QSize size = reader.size();
   if (!size.isValid()) {
     QImage image;

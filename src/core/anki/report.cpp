@@ -32,20 +32,19 @@ QString ImportReport::summary() const {
   if (count("image_occlusion")) parts << num(count("image_occlusion")) + QStringLiteral(" image occlusion");
   if (!parts.isEmpty()) lines << QStringLiteral("    (") + parts.join(QStringLiteral(", ")) + ")";
   if (images_copied || images_reused)
-    lines << QStringLiteral("🖼️ Images\u00a0: ") + fr::count(images_copied, u"copiée") + QStringLiteral(", ") +
-                 fr::count(images_reused, u"déjà présente", u"déjà présentes");
+    lines << QStringLiteral("🖼️ Images\u00a0: ") + fr::count(images_copied, u"copiée") +
+                 QStringLiteral(", ") + fr::count(images_reused, u"déjà présente", u"déjà présentes");
   if (!missing_images.isEmpty()) {
     QString line = QStringLiteral("⚠️ ") +
                    fr::count(missing_images.size(), u"image introuvable", u"images introuvables") +
-                   QStringLiteral("\u00a0: ") +
-                   missing_images.mid(0, 6).join(QStringLiteral(", "));
+                   QStringLiteral("\u00a0: ") + missing_images.mid(0, 6).join(QStringLiteral(", "));
     if (missing_images.size() > 6)
       line += QStringLiteral(" … (+") + num(missing_images.size() - 6) + QStringLiteral(" autres)");
     lines << line;
   }
   if (!unsupported_images.isEmpty())
-    lines << QStringLiteral("⚠️ ") +
-                 fr::count(unsupported_images.size(), u"image SVG non supportée", u"images SVG non supportées");
+    lines << QStringLiteral("⚠️ ") + fr::count(unsupported_images.size(), u"image SVG non supportée",
+                                                   u"images SVG non supportées");
   if (!io_skipped.isEmpty()) {
     QStringList reasons;
     for (const QString& r : io_skipped)
@@ -57,8 +56,8 @@ QString ImportReport::summary() const {
   if (sounds_ignored)
     lines << QStringLiteral("🔇 ") + fr::count(sounds_ignored, u"son ignoré", u"sons ignorés");
   if (!rows_failed.empty())
-    lines << QStringLiteral("❌ ") +
-                 fr::count(static_cast<long long>(rows_failed.size()), u"ligne illisible", u"lignes illisibles");
+    lines << QStringLiteral("❌ ") + fr::count(static_cast<long long>(rows_failed.size()), u"ligne illisible",
+                                              u"lignes illisibles");
   return lines.join('\n');
 }
 

@@ -92,7 +92,8 @@ QString save_annotated(const QString& source, const QImage& base, const Json& st
   QString stored;
   {
     QTemporaryDir tmp(QDir::tempPath() + QStringLiteral("/") + ANNOT_TEMP_PREFIX + QStringLiteral("XXXXXX"));
-    if (!tmp.isValid()) throw Error("Dossier temporaire impossible\u00a0: " + tmp.errorString().toStdString());
+    if (!tmp.isValid())
+      throw Error("Dossier temporaire impossible\u00a0: " + tmp.errorString().toStdString());
     const QString file = tmp.filePath(annotated_name(source));
     const bool jpeg = is_jpeg(source);
     if (!render(base, strokes).save(file, jpeg ? "JPG" : "PNG", jpeg ? 92 : -1))

@@ -73,7 +73,8 @@ std::string full_backup_done_text(const Json& result, const std::string& path) {
                     : 0.0;
   return "✅ Sauvegarde terminée\u00a0: " + count_text(result, "fiches") + " fiches, " +
          count_text(result, "images") + " images (" + megabytes_text(size) + " Mo).\n\n" + path +
-         "\n\nGardez ce fichier en lieu sûr (clé USB, Drive). Les packs achetés n'y sont pas\u00a0: seule votre "
+         "\n\nGardez ce fichier en lieu sûr (clé USB, Drive). Les packs achetés n'y sont pas\u00a0: seule "
+         "votre "
          "progression est gardée ; sur un nouvel ordinateur, réimportez-les.";
 }
 
@@ -86,7 +87,8 @@ std::string restore_confirm_text(const Json& manifest) {
 }
 
 std::string restore_done_text(const std::string& safety_folder) {
-  return "✅ Sauvegarde restaurée. Sollvanta va redémarrer.\n\nCopie de sécurité des anciens fichiers\u00a0:\n" +
+  return "✅ Sauvegarde restaurée. Sollvanta va redémarrer.\n\nCopie de sécurité des anciens "
+         "fichiers\u00a0:\n" +
          safety_folder;
 }
 

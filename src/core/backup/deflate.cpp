@@ -124,8 +124,8 @@ Deflated deflate_file_parallel(const std::string& path, int level, size_t piece_
         const ssize_t n = ::pread(fd, buffer.data() + keep + got, want - got, off_t(read_so_far + got));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0)
-          throw Error("Lecture impossible de " + path + "\u00a0: " +
-                      (n < 0 ? std::strerror(errno) : "fichier raccourci"));
+          throw Error("Lecture impossible de " + path +
+                      "\u00a0: " + (n < 0 ? std::strerror(errno) : "fichier raccourci"));
         got += size_t(n);
       }
       read_so_far += want;

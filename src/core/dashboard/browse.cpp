@@ -216,9 +216,9 @@ KeywordButton keyword_button(const std::string& keyword, const QString& accent) 
   const QString shown = points.size() > 18
                             ? QString::fromStdU32String(points.substr(0, 17)) + QStringLiteral("…")
                             : qs(keyword);
-  return {QStringLiteral("🔎  Mot-clé\u00a0: ") + shown, QStringLiteral("QPushButton#Ghost { border: 1px solid ") +
-                                                       accent + QStringLiteral("; color: ") + accent +
-                                                       QStringLiteral("; }")};
+  return {QStringLiteral("🔎  Mot-clé\u00a0: ") + shown,
+          QStringLiteral("QPushButton#Ghost { border: 1px solid ") + accent + QStringLiteral("; color: ") +
+              accent + QStringLiteral("; }")};
 }
 
 // ---------------------------------------------------------------- review on and off

@@ -108,8 +108,8 @@ Forecast forecast(const AppState& st, const QDate& today_date, const NameSet& ex
 }
 
 QString forecast_text(const Forecast& f) {
-  return QStringLiteral("Demain\u00a0: ") + QString::number(f.tomorrow) + QStringLiteral("  ·  Cette semaine\u00a0: ") +
-         QString::number(f.week);
+  return QStringLiteral("Demain\u00a0: ") + QString::number(f.tomorrow) +
+         QStringLiteral("  ·  Cette semaine\u00a0: ") + QString::number(f.week);
 }
 
 Dues due_modules(const AppState& st, const std::string& today, const NameSet& excluded) {

@@ -98,7 +98,8 @@ QImage verify_image_file(const QString& path) {
   QImageReader reader(path);
   if (!reader.canRead()) throw Error(text::to_utf8(reader.errorString()));
   const QSize announced = reader.size();
-  if (!announced.isValid() || announced.isEmpty()) throw Error("Image illisible\u00a0: dimensions inconnues.");
+  if (!announced.isValid() || announced.isEmpty())
+    throw Error("Image illisible\u00a0: dimensions inconnues.");
   if (reader.format() == "jpeg" && !imaging::jpeg_complete(path))
     throw Error("Image incomplète\u00a0: le fichier s'arrête avant la fin de l'image.");
   const bool larger = imaging::capped_size(announced) != announced;

@@ -34,10 +34,11 @@ MaskSave save_masks(ModuleCollection& data, const std::string& module, const std
     if (regrouped && !(ask_regroup && ask_regroup())) return {MaskSave::Refused, {}};
     const auto [kept, added, removed] = update_occlusion_set(*list, old, all, stored_path);
     const auto n = [](const FicheList& cards) { return static_cast<long long>(cards.size()); };
-    out.message = QString("🖼️ Masques mis à jour\u00a0: " + fr::count(n(kept), u"fiche conservée", u"fiches conservées") +
-                   " (progression intacte), " + fr::count(n(added), u"ajoutée") + ", " +
-                   fr::count(n(removed), u"supprimée") + ".")
-                      .toStdString();
+    out.message =
+        QString("🖼️ Masques mis à jour\u00a0: " +
+                fr::count(n(kept), u"fiche conservée", u"fiches conservées") + " (progression intacte), " +
+                fr::count(n(added), u"ajoutée") + ", " + fr::count(n(removed), u"supprimée") + ".")
+            .toStdString();
   }
   for (const FicheRef& f : *list)
     if (is_card(f) && f->value("type", Json()) == Json("image_occlusion") &&

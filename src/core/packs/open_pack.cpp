@@ -186,7 +186,8 @@ OpenPackWritten write_open_pack(const std::string& dest, const ModuleCards& modu
     cards_in += std::count_if(cards.begin(), cards.end(),
                               [](const FicheRef& c) { return is_card(c) && !AppState::is_pack_fiche(*c); });
   if (cards_in > MAX_PACK_CARDS)
-    throw Error("Le pack n'a pas pu être écrit\u00a0: plus de " + grouped_digits(MAX_PACK_CARDS) + " fiches.");
+    throw Error("Le pack n'a pas pu être écrit\u00a0: plus de " + grouped_digits(MAX_PACK_CARDS) +
+                " fiches.");
 
   Json pack_modules = Json::object();
   const std::string today = today_str();

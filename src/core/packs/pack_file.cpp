@@ -235,7 +235,8 @@ PackReader::PackReader(const std::string& path) : path_(path), zip_(nullptr, &cl
     zip_uint32_t attributes = 0;
     if (zip_file_get_external_attributes(zip_.get(), zip_uint64_t(i), 0, &opsys, &attributes) != 0)
       refuse("entrée illisible\u00a0: " + name);
-    if (opsys == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK) refuse("lien refusé\u00a0: " + name);
+    if (opsys == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK)
+      refuse("lien refusé\u00a0: " + name);
     names_.push_back(std::move(name));
   }
 }

@@ -112,8 +112,8 @@ QString greeting_for(int h, std::optional<long long> due, int streak, const QStr
   else
     tail = QStringLiteral("Tout est révisé, bravo\u00a0! 🎉");
   if (streak >= 3 && draw() < 0.5)
-    tail =
-        fr::count(streak, u"jour d'affilée", u"jours d'affilée") + QStringLiteral(", quelle régularité\u00a0! 🔥");
+    tail = fr::count(streak, u"jour d'affilée", u"jours d'affilée") +
+           QStringLiteral(", quelle régularité\u00a0! 🔥");
   return fmt(hello + QStringLiteral(" {p} ! ") + tail, first);
 }
 

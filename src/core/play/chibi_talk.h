@@ -66,8 +66,10 @@ inline constexpr std::array<const char*, 4> TICKLED{
     "Ok, j'ai compris, tu m'aimes bien 💕",
 };
 inline constexpr std::array<const char*, 5> REVIEW_HUSH{
-    "Moins de bavardage, on révise\u00a0! 📚", "Chut… on se concentre 🤫",
-    "On papotera après, promis 💕",       "Concentration\u00a0! La fiche d'abord 🧠",
+    "Moins de bavardage, on révise\u00a0! 📚",
+    "Chut… on se concentre 🤫",
+    "On papotera après, promis 💕",
+    "Concentration\u00a0! La fiche d'abord 🧠",
     "Moins de blabla, plus de fiches 😉",
 };
 inline constexpr std::array<const char*, 4> REVIEW_AGAIN{
@@ -81,12 +83,9 @@ inline constexpr std::array<const char*, 2> REVIEW_EASY{
     "Trop facile pour toi 😎",
 };
 inline constexpr std::array<const char*, 7> REVIEW_CHEERS{
-    "Super rythme\u00a0! 🔥",
-    "Continue comme ça ✨",
-    "Tu es en feu aujourd'hui 💪",
-    "Encore quelques-unes et c'est fini 🌸",
-    "Bravo, {p}, tu gères 💕",
-    "Ta mémoire te remercie 🧠",
+    "Super rythme\u00a0! 🔥",      "Continue comme ça ✨",
+    "Tu es en feu aujourd'hui 💪", "Encore quelques-unes et c'est fini 🌸",
+    "Bravo, {p}, tu gères 💕",     "Ta mémoire te remercie 🧠",
     "Belle série\u00a0! 🌷",
 };
 inline constexpr const char* NIGHT_GREETING =

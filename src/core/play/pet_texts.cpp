@@ -9,7 +9,8 @@ PetLook preview_look(const std::string& coat, std::set<std::string> acc) {
 }
 
 std::string teaser_croq_line(int n, bool full) {
-  if (n == 0) return "🍪  Révisez dès maintenant\u00a0: chaque fiche notée met des croquettes de côté pour lui.";
+  if (n == 0)
+    return "🍪  Révisez dès maintenant\u00a0: chaque fiche notée met des croquettes de côté pour lui.";
   std::string line =
       QString(QStringLiteral("🍪  Vous avez déjà ") + fr::count(n, u"croquette mise", u"croquettes mises") +
               QStringLiteral(" de côté\u00a0: ") + fr::agree(n, u"elle l'attend.", u"elles l'attendent."))

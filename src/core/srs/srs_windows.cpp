@@ -121,8 +121,8 @@ QString example_line(const Fiche& fiche, const Json& cfg, const QDate& today) {
 }
 
 QString example_text(const Json& cfg, const QDate& today) {
-  return QStringLiteral("Exemple — nouvelle fiche\u00a0: ") + example_line(example_new_card(), cfg, today) + "\n" +
-         QStringLiteral("Exemple — fiche vue il y a 30 jours\u00a0: ") +
+  return QStringLiteral("Exemple — nouvelle fiche\u00a0: ") + example_line(example_new_card(), cfg, today) +
+         "\n" + QStringLiteral("Exemple — fiche vue il y a 30 jours\u00a0: ") +
          example_line(example_seen_card(today), cfg, today);
 }
 

@@ -85,7 +85,8 @@ std::optional<QString> advice(int64_t ok30, int64_t tot30, double target) {
   if (real > target + 0.05)
     return QStringLiteral("Vous retenez plus que prévu (") + fixed(real * 100, 0) +
            QStringLiteral(
-               "\u00a0%)\u00a0: vous pourriez baisser un peu la rétention souhaitée, ou optimiser, pour réviser "
+               "\u00a0%)\u00a0: vous pourriez baisser un peu la rétention souhaitée, ou optimiser, pour "
+               "réviser "
                "moins.");
   return QStringLiteral("✓ Rétention réelle conforme à l'objectif\u00a0: FSRS est bien réglé pour vous.");
 }
@@ -95,7 +96,8 @@ std::optional<QString> memory_line(const std::optional<double>& median, const st
   return QStringLiteral("Stabilité médiane\u00a0: ") +
          QString::fromStdString(format_days(std::nearbyint(*median))) + QStringLiteral("  ·  ") +
          fixed(share.value_or(0) * 100, 0) +
-         QStringLiteral("\u00a0% des fiches apprises sont aujourd'hui au-dessus de 90\u00a0% de chances de souvenir.");
+         QStringLiteral(
+             "\u00a0% des fiches apprises sont aujourd'hui au-dessus de 90\u00a0% de chances de souvenir.");
 }
 
 QString count_line(int64_t n_rev, int64_t need) {
@@ -151,8 +153,8 @@ Verdict verdict(const fsrs_optimizer::Evaluation& before, const fsrs_optimizer::
   Verdict v;
   v.better = after.logloss < before.logloss - 0.0001;
   if (!v.better) {
-    v.text =
-        QStringLiteral("Vos paramètres actuels sont déjà les meilleurs pour vos données\u00a0: rien à changer.");
+    v.text = QStringLiteral(
+        "Vos paramètres actuels sont déjà les meilleurs pour vos données\u00a0: rien à changer.");
     return v;
   }
   const double gain = (before.rmse - after.rmse) * 100;

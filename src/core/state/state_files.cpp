@@ -131,7 +131,8 @@ ModuleCollection AppState::_load_data(state_internal::LoadFindings& findings) {
       // Without a copy the damaged file is the only trace of the cards: keep it in place.
       cards_file_unsaved_copy_ = true;
       text +=
-          "Aucune copie de sécurité n'a pu être créée\u00a0: le fichier ne sera pas remplacé tant qu'une copie "
+          "Aucune copie de sécurité n'a pu être créée\u00a0: le fichier ne sera pas remplacé tant qu'une "
+          "copie "
           "n'existe pas.";
     }
     notify(Notice::Kind::Warning, nullptr, "Fichier de données illisible", text);

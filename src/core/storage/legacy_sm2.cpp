@@ -15,7 +15,8 @@ namespace {
 double number_field(const Fiche& fiche, const char* key, double fallback) {
   auto it = fiche.find(key);
   if (it == fiche.end()) return fallback;
-  if (!it->is_number()) throw Error(std::string("Valeur non numérique dans « ") + key + " »\u00a0: " + it->dump());
+  if (!it->is_number())
+    throw Error(std::string("Valeur non numérique dans « ") + key + " »\u00a0: " + it->dump());
   return it->get<double>();
 }
 

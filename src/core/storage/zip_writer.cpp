@@ -197,7 +197,8 @@ struct ZipWriter::Impl {
           if (r < 0 && errno == EINTR) continue;
           if (r <= 0) {
             if (error.empty())
-              error = job.entry->name + "\u00a0: " + (r < 0 ? errno_text() : std::string("fichier raccourci"));
+              error =
+                  job.entry->name + "\u00a0: " + (r < 0 ? errno_text() : std::string("fichier raccourci"));
             break;
           }
           crc = crc32(crc, buf.data(), uInt(r));
@@ -352,7 +353,8 @@ struct ZipWriter::Impl {
 
 ZipWriter::ZipWriter(std::string path) : impl_(std::make_unique<Impl>(*this, std::move(path))) {
   impl_->fd = ::open(impl_->path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (impl_->fd < 0) throw Error("Création de l'archive impossible " + impl_->path + "\u00a0: " + errno_text());
+  if (impl_->fd < 0)
+    throw Error("Création de l'archive impossible " + impl_->path + "\u00a0: " + errno_text());
 }
 
 ZipWriter::~ZipWriter() = default;

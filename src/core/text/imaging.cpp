@@ -163,8 +163,8 @@ QImage read_capped(QImageReader& reader, const QString& shown) {
     reader.setScaledSize(capped_size(announced));
   QImage image;
   if (!reader.read(&image))
-    throw Error("Image illisible\u00a0: " + text::to_utf8(shown) + " (" + text::to_utf8(reader.errorString()) +
-                ")");
+    throw Error("Image illisible\u00a0: " + text::to_utf8(shown) + " (" +
+                text::to_utf8(reader.errorString()) + ")");
   return image;
 }
 
@@ -198,7 +198,8 @@ void jpeg_check_note(j_common_ptr info, int level) {
 bool jpeg_complete(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
-    throw Error("Image illisible\u00a0: " + text::to_utf8(path) + " (" + text::to_utf8(file.errorString()) + ")");
+    throw Error("Image illisible\u00a0: " + text::to_utf8(path) + " (" + text::to_utf8(file.errorString()) +
+                ")");
   const QByteArray bytes = file.readAll();
   jpeg_decompress_struct info{};
   JpegCheck check{};

@@ -7,8 +7,8 @@
 
 #include "core/error.h"
 #include "core/text/codepoints.h"
-#include "core/text/values.h"
 #include "core/text/french.h"
+#include "core/text/values.h"
 
 namespace korvane::richtext {
 

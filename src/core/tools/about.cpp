@@ -22,7 +22,8 @@ const char* const HELP_HTML =
     "<p>Seules les cartes dues sont proposées. Notez chaque carte selon votre souvenir\u00a0: "
     "1 À revoir, 2 Assez bien, 3 Bien, 4 Facile. Plus la note est haute, plus la carte revient tard.</p>"
     "<h3>⌨️ Raccourcis utiles</h3>"
-    "<p>Espace\u00a0: afficher la réponse · Ctrl+N\u00a0: carte suivante · F11\u00a0: plein écran · Échap\u00a0: quitter le "
+    "<p>Espace\u00a0: afficher la réponse · Ctrl+N\u00a0: carte suivante · F11\u00a0: plein écran · "
+    "Échap\u00a0: quitter le "
     "plein écran · Ctrl+Entrée\u00a0: enregistrer une fiche · Ctrl+Z / Ctrl+Y\u00a0: annuler / rétablir · "
     "Ctrl+B\u00a0: gras</p>";
 

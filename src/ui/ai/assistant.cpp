@@ -84,7 +84,8 @@ std::shared_ptr<Assistant> build_assistant(AiHost& host, QWidget* parent,
   lay->addStretch(1);
 
   auto* row_a = new QHBoxLayout();
-  row_a->addWidget(label(QStringLiteral("🔑 Votre clé Gemini (gratuite)\u00a0:"), {.size = 12, .weight = "bold"}));
+  row_a->addWidget(
+      label(QStringLiteral("🔑 Votre clé Gemini (gratuite)\u00a0:"), {.size = 12, .weight = "bold"}));
   row_a->addStretch(1);
   row_a->addWidget(ghost_button(QStringLiteral("Obtenir une clé gratuite ↗"),
                                 {.on_click = [] { open_page(KEY_URL); }, .height = 28, .size = 11}));
@@ -136,10 +137,10 @@ std::shared_ptr<Assistant> build_assistant(AiHost& host, QWidget* parent,
     bl->addLayout(r);
     a->backup_keys.emplace_back(std::string(row.id), field);
   }
-  bl->addWidget(
-      label(QStringLiteral("ℹ️ Offre gratuite de Mistral\u00a0: vos demandes peuvent servir à entraîner ses "
-                           "modèles. OpenRouter\u00a0: Sollvanta n'utilise que ses modèles gratuits."),
-            {.size = 10, .color = th.role("fg_muted"), .wrap = true}));
+  bl->addWidget(label(
+      QStringLiteral("ℹ️ Offre gratuite de Mistral\u00a0: vos demandes peuvent servir à entraîner ses "
+                     "modèles. OpenRouter\u00a0: Sollvanta n'utilise que ses modèles gratuits."),
+      {.size = 10, .color = th.role("fg_muted"), .wrap = true}));
   a->backup_box->hide();
   pl->addWidget(a->backup_box);
   pl->addSpacing(4);
@@ -208,9 +209,10 @@ std::shared_ptr<Assistant> build_assistant(AiHost& host, QWidget* parent,
                          ? color_button(QStringLiteral("✨  ") + q(row.name), BLUE,
                                         {.on_click = on_click, .height = 36, .size = 12})
                          : ghost_button(q(row.name), {.on_click = on_click, .height = 36, .size = 12});
-    const QString mark = row.autosend           ? QStringLiteral(" (tout seul)")
-                         : !row.prefill.empty() ? QString()
-                                                : QStringLiteral(" (demande copiée\u00a0: collez-la avec Ctrl+V)");
+    const QString mark = row.autosend ? QStringLiteral(" (tout seul)")
+                         : !row.prefill.empty()
+                             ? QString()
+                             : QStringLiteral(" (demande copiée\u00a0: collez-la avec Ctrl+V)");
     b->setToolTip(
         QStringLiteral("Avec votre compte gratuit ") + q(row.name) +
         QStringLiteral(", sans clé ni quota\u00a0: Sollvanta envoie votre cours à ") + q(row.name) + mark +
@@ -330,7 +332,8 @@ void Assistant::read_course(std::function<void(const std::string&)> then) {
         const auto& text = std::any_cast<const std::string&>(payload.value);
         if (QString::fromStdString(text).trimmed().isEmpty()) {
           warn(self->dlg, QStringLiteral("Erreur"),
-               QStringLiteral("Impossible d'extraire du texte de ce fichier PDF (PDF scanné en images\u00a0?)."));
+               QStringLiteral(
+                   "Impossible d'extraire du texte de ce fichier PDF (PDF scanné en images\u00a0?)."));
           return;
         }
         then(text);
@@ -390,11 +393,11 @@ void Assistant::generate() {
           self->kind->currentData().toString().toStdString(), *self->dest, Json(source.toStdString()));
     AiHost* host_ptr = self->host;
     self->dlg->accept();
-    toast(
-        host_ptr->main_window(),
-        QStringLiteral("🤖 L'IA rédige vos fiches\u00a0: continuez à réviser, on vous prévient (pastille en "
-                       "bas à droite)"),
-        4000);
+    toast(host_ptr->main_window(),
+          QStringLiteral(
+              "🤖 L'IA rédige vos fiches\u00a0: continuez à réviser, on vous prévient (pastille en "
+              "bas à droite)"),
+          4000);
   });
 }
 

@@ -10,6 +10,7 @@
 #include "core/ai/keys.h"
 #include "core/ai/pacing.h"
 #include "core/ai/settings.h"
+#include "core/text/french.h"
 #include "ui/ai/ai_host.h"
 #include "ui/ai/preview.h"
 #include "ui/ai/web_jobs.h"
@@ -17,7 +18,6 @@
 #include "ui/kit/jobs.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
-#include "core/text/french.h"
 
 namespace korvane {
 
@@ -213,7 +213,8 @@ void AIJob::_clicked() {
                    QStringLiteral(" / ") + QString::number(total) + QStringLiteral(" pour l'instant.\n");
     if (!note.empty()) text += QStringLiteral("(") + q(note) + QStringLiteral(".)\n");
     text += QStringLiteral(
-        "\nContinuez à réviser ou à parcourir vos fiches\u00a0: la pastille deviendra verte quand ce sera prêt. "
+        "\nContinuez à réviser ou à parcourir vos fiches\u00a0: la pastille deviendra verte quand ce sera "
+        "prêt. "
         "Tout est "
         "enregistré au fur et à mesure.");
     info(host.main_window(), QStringLiteral("Fiches IA"), text);
@@ -234,10 +235,9 @@ void AIJob::_paused_menu() {
   box.setTextFormat(Qt::PlainText);
   QPushButton *review = nullptr, *chatgpt = nullptr, *gemini = nullptr;
   if (!ready.empty())
-    review = box.addButton(
-        QStringLiteral("👀  Relire ") + fr::agree(ready.size(), u"la", u"les") + u' ' +
-            fr::count(ready.size(), u"fiche prête", u"fiches prêtes"),
-        QMessageBox::AcceptRole);
+    review = box.addButton(QStringLiteral("👀  Relire ") + fr::agree(ready.size(), u"la", u"les") + u' ' +
+                               fr::count(ready.size(), u"fiche prête", u"fiches prêtes"),
+                           QMessageBox::AcceptRole);
   if (rest_left) {
     chatgpt = box.addButton(QStringLiteral("✨  Finir sans clé (ChatGPT)"), QMessageBox::ActionRole);
     gemini = box.addButton(QStringLiteral("Finir sans clé (Gemini)"), QMessageBox::ActionRole);

@@ -14,13 +14,13 @@
 #include "core/state/module_tree.h"
 #include "core/state/state.h"
 #include "core/storage/constants.h"
+#include "core/text/french.h"
 #include "core/text/qcm.h"
 #include "core/text/values.h"
 #include "ui/ai/ai_host.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
-#include "core/text/french.h"
 
 namespace korvane {
 
@@ -165,8 +165,9 @@ bool import_generated(AiHost& host, const ProposedBatch& batch, const std::strin
                  "vous pourrez relancer l'Assistant IA pour en avoir d'autres."));
   auto kept = preview_cards_dialog(host, batch.items, module);
   if (!kept)
-    return confirm(over, QStringLiteral("Fiches IA"),
-                   QStringLiteral("Abandonner ces fiches\u00a0?\n\n(Non\u00a0: ") + later + QStringLiteral(".)"));
+    return confirm(
+        over, QStringLiteral("Fiches IA"),
+        QStringLiteral("Abandonner ces fiches\u00a0?\n\n(Non\u00a0: ") + later + QStringLiteral(".)"));
   if (st.data.contains(module) && st.is_pack_module(module)) {
     host.pack_readonly(parent, QStringLiteral("Ce module"));
     return false;

@@ -14,10 +14,10 @@
 #include "core/ai/cards.h"
 #include "core/ai/oneshot.h"
 #include "core/ai/paste.h"
+#include "core/text/french.h"
 #include "ui/ai/ai_host.h"
 #include "ui/ai/preview.h"
 #include "ui/kit/widgets.h"
-#include "core/text/french.h"
 
 namespace korvane {
 
@@ -134,9 +134,9 @@ void WebJob::_clip() {
   if (i + 1 < parts.size()) {
     ++i;
     toast(host.main_window(),
-          QStringLiteral("✓ ") + fr::count(fresh.size(), u"fiche reçue", u"fiches reçues") + QStringLiteral(". Partie ") +
-              QString::number(i + 1) + QLatin1Char('/') + QString::number(parts.size()) +
-              QStringLiteral("\u00a0: elle s'ouvre…"),
+          QStringLiteral("✓ ") + fr::count(fresh.size(), u"fiche reçue", u"fiches reçues") +
+              QStringLiteral(". Partie ") + QString::number(i + 1) + QLatin1Char('/') +
+              QString::number(parts.size()) + QStringLiteral("\u00a0: elle s'ouvre…"),
           3000);
     std::weak_ptr<WebJob> weak = shared_from_this();
     _next = new QTimer(corner.pill ? static_cast<QObject*>(corner.pill) : host.main_window());
@@ -222,7 +222,8 @@ void WebJob::_show() {
         QStringLiteral("rgba(124, 58, 237, 235)"));
   } else {
     show_pill(corner.pill,
-              QStringLiteral("✅  ") + fr::count(got.size(), u"fiche prête", u"fiches prêtes") + QStringLiteral(" — Voir"),
+              QStringLiteral("✅  ") + fr::count(got.size(), u"fiche prête", u"fiches prêtes") +
+                  QStringLiteral(" — Voir"),
               QStringLiteral("Relire les fiches proposées, puis les ranger."),
               QStringLiteral("rgba(22, 163, 74, 240)"));
   }

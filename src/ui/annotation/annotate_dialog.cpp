@@ -150,7 +150,8 @@ std::optional<QString> annotate_dialog(const AnnotationApp& app, const QString& 
   }
   const auto clear_all = [canvas, &dlg] {
     if (canvas->drawing.strokes.empty()) return;
-    if (confirm(&dlg, QStringLiteral("Annoter"), QStringLiteral("Effacer tout le dessin\u00a0?"))) canvas->clear();
+    if (confirm(&dlg, QStringLiteral("Annoter"), QStringLiteral("Effacer tout le dessin\u00a0?")))
+      canvas->clear();
   };
   auto* clear_btn =
       ghost_button(QStringLiteral("🗑️  Tout effacer"), {.on_click = clear_all, .height = 32});
@@ -176,7 +177,8 @@ std::optional<QString> annotate_dialog(const AnnotationApp& app, const QString& 
   };
   const auto may_close = [canvas, &dlg] {
     return canvas->drawing.undo_stack.empty() ||
-           confirm(&dlg, QStringLiteral("Annoter"), QStringLiteral("Fermer sans enregistrer le dessin\u00a0?"));
+           confirm(&dlg, QStringLiteral("Annoter"),
+                   QStringLiteral("Fermer sans enregistrer le dessin\u00a0?"));
   };
   const auto cancel = [&dlg, may_close] {
     if (may_close()) dlg.reject();

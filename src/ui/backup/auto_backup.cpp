@@ -21,10 +21,10 @@
 #include "core/backup/backup_rules.h"
 #include "core/state/state.h"
 #include "core/storage/json_format.h"
+#include "core/text/french.h"
 #include "core/text/settings.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
-#include "core/text/french.h"
 
 namespace korvane {
 
@@ -92,7 +92,8 @@ bool no_cloud_dialog(BackupHost& host, QWidget* parent, const CloudProbe& probe)
                 "Pour mettre vos fiches à l'abri sur Internet, Sollvanta utilise Google Drive (gratuit, "
                 "15 Go)\u00a0:\n\n1.  Téléchargez « Google Drive pour ordinateur » et installez-le.\n2.  "
                 "Connectez-vous avec votre compte Google (Gmail).\n3.  Revenez ici et cliquez sur « "
-                "Réessayer ».\n\nVous avez déjà OneDrive (compte Microsoft, souvent fourni par la fac)\u00a0? "
+                "Réessayer ».\n\nVous avez déjà OneDrive (compte Microsoft, souvent fourni par la "
+                "fac)\u00a0? "
                 "Ouvrez-le et connectez-vous\u00a0: Sollvanta le trouvera aussi.");
   auto* explanation = label(text, {.color = theme.role("fg_text"), .wrap = true});
   explanation->setObjectName("explanation");
@@ -165,7 +166,8 @@ void go_online(BackupHost& host, QWidget* parent, std::function<void()> after) {
     info(owner, ONLINE_TITLE,
          QStringLiteral("✅ Vos fiches sont sur ") + name +
              QStringLiteral(".\n\nChaque jour, Sollvanta y fera une nouvelle copie, et ") + name +
-             QStringLiteral(" l'enverra sur Internet tout seul.\n\nSur un nouveau PC\u00a0: installez ") + name +
+             QStringLiteral(" l'enverra sur Internet tout seul.\n\nSur un nouveau PC\u00a0: installez ") +
+             name +
              QStringLiteral(", connectez-vous, puis ouvrez Sollvanta\u00a0: il vous proposera de tout "
                             "récupérer.\n\nDossier\u00a0: ") +
              qs(folder));
@@ -220,10 +222,12 @@ bool offer_backup_after_damage(BackupHost& host) {
   }
   if (path.empty()) return false;
   QString text = QStringLiteral(
-      "Vos fiches (modules_fiches.json) n'ont pas pu être lues\u00a0: Sollvanta s'est ouvert sans elles.\n\n");
-  text += unreadable->copy
-              ? QStringLiteral("Le fichier abîmé a été mis de côté\u00a0:\n    ") + qs(*unreadable->copy)
-              : QStringLiteral("Le fichier abîmé est resté à sa place\u00a0: il n'a pas pu être copié de côté.");
+      "Vos fiches (modules_fiches.json) n'ont pas pu être lues\u00a0: Sollvanta s'est ouvert sans "
+      "elles.\n\n");
+  text +=
+      unreadable->copy
+          ? QStringLiteral("Le fichier abîmé a été mis de côté\u00a0:\n    ") + qs(*unreadable->copy)
+          : QStringLiteral("Le fichier abîmé est resté à sa place\u00a0: il n'a pas pu être copié de côté.");
   text += QStringLiteral("\n\nVotre dernière sauvegarde automatique\u00a0:\n\n    📅  ") +
           offer_date(member_text(manifest, "date", QStringLiteral("?"))) + QStringLiteral("\n    🗂️  ") +
           member_text(manifest, "nb_fiches", QStringLiteral("?")) +
@@ -269,10 +273,10 @@ QDialog* make_auto_backup_dialog(BackupHost& host) {
   auto* check = new QCheckBox(QStringLiteral("Sauvegarder mes fiches automatiquement chaque jour"));
   check->setChecked(settings::AUTO_BACKUP.read(state.config));
   sv->addWidget(check);
-  sv->addWidget(
-      label(QStringLiteral("Dossier des sauvegardes (idéal\u00a0: un dossier Google Drive / OneDrive, ou une clé "
-                           "USB toujours branchée)"),
-            {.size = 12, .color = theme.role("fg_muted"), .wrap = true}));
+  sv->addWidget(label(
+      QStringLiteral("Dossier des sauvegardes (idéal\u00a0: un dossier Google Drive / OneDrive, ou une clé "
+                     "USB toujours branchée)"),
+      {.size = 12, .color = theme.role("fg_muted"), .wrap = true}));
   auto* dir_row = new QHBoxLayout;
   auto* dir_edit = new QLineEdit(qs(host.auto_backup_dir()));
   dir_edit->setReadOnly(true);

@@ -15,13 +15,13 @@
 #include "core/ai/settings.h"
 #include "core/state/module_tree.h"
 #include "core/state/state.h"
+#include "core/text/french.h"
 #include "ui/cards_io/busy_job.h"
 #include "ui/kit/applink.h"
 #include "ui/kit/dialog_frame.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/jobs.h"
 #include "ui/kit/widgets.h"
-#include "core/text/french.h"
 
 namespace korvane::cards_io {
 namespace {
@@ -47,8 +47,9 @@ ExportPackWindow::ExportPackWindow(const ExportHost& host, std::string module, Q
   layout->addWidget(label(QStringLiteral("🎁 Partager un module"), {.size = 18, .weight = "bold"}));
   module_label = label(q(module_), {.size = 13, .weight = "bold", .wrap = true});
   layout->addWidget(module_label);
-  counts = label(fr::count(choice_.cards, u"fiche") + QStringLiteral(" · ") + fr::count(choice_.pictures, u"image") +
-                     QStringLiteral(" · ") + fr::count(choice_.translations, u"traduction"),
+  counts = label(fr::count(choice_.cards, u"fiche") + QStringLiteral(" · ") +
+                     fr::count(choice_.pictures, u"image") + QStringLiteral(" · ") +
+                     fr::count(choice_.translations, u"traduction"),
                  {.size = 12, .wrap = true});
   layout->addWidget(counts);
 
@@ -104,11 +105,12 @@ bool ExportPackWindow::start() {
     for (size_t i = 0; i < missing.size() && int(i) < MISSING_SHOWN; ++i)
       names << QStringLiteral("• ") + QFileInfo(q(missing[i])).fileName();
     if (int(missing.size()) > MISSING_SHOWN) names << QStringLiteral("…");
-    if (!choose(this, TITLE,
-                fr::count(static_cast<long long>(missing.size()), u"image introuvable", u"images introuvables") +
-                    QStringLiteral("\u00a0:\n") +
-                    names.join('\n') + QStringLiteral("\n\nExporter le pack sans elles\u00a0?"),
-                QStringLiteral("Exporter sans elles"), QStringLiteral("Arrêter")))
+    if (!choose(
+            this, TITLE,
+            fr::count(static_cast<long long>(missing.size()), u"image introuvable", u"images introuvables") +
+                QStringLiteral("\u00a0:\n") + names.join('\n') +
+                QStringLiteral("\n\nExporter le pack sans elles\u00a0?"),
+            QStringLiteral("Exporter sans elles"), QStringLiteral("Arrêter")))
       return false;
   }
   const QString proposed =

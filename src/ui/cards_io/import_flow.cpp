@@ -11,11 +11,11 @@
 #include "core/state/module_tree.h"
 #include "core/state/state.h"
 #include "core/storage/constants.h"
+#include "core/text/french.h"
 #include "ui/cards_io/pack_import.h"
 #include "ui/kit/applink.h"
 #include "ui/kit/jobs.h"
 #include "ui/kit/widgets.h"
-#include "core/text/french.h"
 
 namespace korvane::cards_io {
 

@@ -10,12 +10,12 @@
 #include "core/packs/library.h"
 #include "core/packs/open_pack.h"
 #include "core/state/state.h"
+#include "core/text/french.h"
 #include "core/text/values.h"
 #include "ui/cards_io/busy_job.h"
 #include "ui/kit/applink.h"
 #include "ui/kit/jobs.h"
 #include "ui/kit/widgets.h"
-#include "core/text/french.h"
 
 namespace korvane::cards_io {
 namespace {
@@ -66,8 +66,9 @@ void report(const PackImportHost& host, const Json& manifest) {
     if (FicheListRef list = host.state->data.get(name)) cards += static_cast<long long>(list->size());
   }
   info(host.window, TITLE,
-       QStringLiteral("✅ Pack « ") + title + QStringLiteral(" » installé\u00a0: ") + fr::count(modules, u"module") +
-           QStringLiteral(", ") + fr::count(cards, u"fiche") + QStringLiteral("."));
+       QStringLiteral("✅ Pack « ") + title + QStringLiteral(" » installé\u00a0: ") +
+           fr::count(modules, u"module") + QStringLiteral(", ") + fr::count(cards, u"fiche") +
+           QStringLiteral("."));
 }
 
 // The same version again: no update to offer, only the same pack put back.

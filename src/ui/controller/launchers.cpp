@@ -135,7 +135,8 @@ void KorvaneApp::start_srs(std::optional<FicheList> subset, std::optional<std::s
            QStringLiteral(
                "⏸️ Ce module est retiré de la révision FSRS\u00a0: ses fiches restent consultables "
                "(exploration "
-               "libre, mot-clé, QCM) mais ne sont pas planifiées.\n\nPour le remettre\u00a0: clic droit sur le "
+               "libre, mot-clé, QCM) mais ne sont pas planifiées.\n\nPour le remettre\u00a0: clic droit sur "
+               "le "
                "module (ou son dossier) → ▶️ Remettre en révision FSRS."));
       return;
     }

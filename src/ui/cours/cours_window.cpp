@@ -184,13 +184,13 @@ CoursWindow::CoursWindow(CoursHost& app, QWidget* parent, std::optional<std::str
   // An unreadable store was set aside before anything could overwrite it: say so once.
   if (book.loaded().unreadable) {
     const auto& copy = book.loaded().copy;
-    warn(
-        dlg, QStringLiteral("Mes cours"),
-        copy
-            ? QStringLiteral("Le fichier de vos cours était illisible. Il a été mis de côté sous le nom « ") +
-                  QFileInfo(q(*copy)).fileName() + QStringLiteral(" » et la liste repart vide.")
-            : QStringLiteral("Le fichier de vos cours est illisible et n'a pas pu être mis de côté\u00a0: rien ne "
-                             "sera enregistré par-dessus. Fermez Sollvanta et mettez ce fichier à l'abri."));
+    warn(dlg, QStringLiteral("Mes cours"),
+         copy ? QStringLiteral(
+                    "Le fichier de vos cours était illisible. Il a été mis de côté sous le nom « ") +
+                    QFileInfo(q(*copy)).fileName() + QStringLiteral(" » et la liste repart vide.")
+              : QStringLiteral(
+                    "Le fichier de vos cours est illisible et n'a pas pu être mis de côté\u00a0: rien ne "
+                    "sera enregistré par-dessus. Fermez Sollvanta et mettez ce fichier à l'abri."));
   }
 }
 

@@ -868,8 +868,9 @@ void Dashboard::open_form_panel() {
 void Dashboard::_layout_form_panel() {
   side_btn->setText(_panel_open ? QStringLiteral("✕") : QStringLiteral("◧"));
   side_btn->setToolTip(
-      _panel_open ? QStringLiteral("Fermer le panneau")
-                  : QStringLiteral("Panneau à droite\u00a0: créer des fiches en gardant la liste sous les yeux"));
+      _panel_open
+          ? QStringLiteral("Fermer le panneau")
+          : QStringLiteral("Panneau à droite\u00a0: créer des fiches en gardant la liste sous les yeux"));
   apply_sky_visibility();
   if (_panel_open) {
     _arrange_toolbar(_narrow.value_or(false));

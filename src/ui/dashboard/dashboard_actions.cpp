@@ -272,9 +272,9 @@ void Dashboard::add_sub_module(const std::optional<std::string>& parent_in,
           ? parent_in
           : _need_module(QStringLiteral("Veuillez d'abord sélectionner un module parent."));
   if (!parent || _pack_guard(*parent)) return;
-  const std::optional<std::string> typed = answer_of(
-      ask_text(app.window(), QStringLiteral("Nouveau sous-module"),
-               QStringLiteral("Entrez le nom du sous-module pour '") + qs(*parent) + QStringLiteral("'\u00a0:")));
+  const std::optional<std::string> typed = answer_of(ask_text(
+      app.window(), QStringLiteral("Nouveau sous-module"),
+      QStringLiteral("Entrez le nom du sous-module pour '") + qs(*parent) + QStringLiteral("'\u00a0:")));
   if (!typed) return;
   try {
     create_sub_module(app.state(), *parent, *typed, mfolder, this);
@@ -379,9 +379,9 @@ void Dashboard::rename_module_folder(const std::string& module, const std::strin
 void Dashboard::delete_module_folder(const std::string& module, const std::string& name) {
   if (!confirm(this, QStringLiteral("Supprimer le dossier"),
                QStringLiteral("Supprimer le dossier « ") + qs(name) +
-                   QStringLiteral(
-                       " »\u00a0?\n\nSes sous-modules et leurs fiches ne sont PAS supprimés\u00a0: ils restent dans le "
-                       "module, hors dossier.")))
+                   QStringLiteral(" »\u00a0?\n\nSes sous-modules et leurs fiches ne sont PAS "
+                                  "supprimés\u00a0: ils restent dans le "
+                                  "module, hors dossier.")))
     return;
   app.state().delete_module_folder(module, name, this);
   update_module_list();
@@ -480,11 +480,11 @@ void Dashboard::rename_folder(const std::string& old) {
 }
 
 void Dashboard::delete_folder(const std::string& name) {
-  if (!confirm(
-          this, QStringLiteral("Supprimer le dossier"),
-          QStringLiteral("Supprimer le dossier « ") + qs(name) +
-              QStringLiteral(" »\u00a0?\n\nSes modules et leurs fiches ne sont PAS supprimés\u00a0: ils reviennent "
-                             "simplement dans la liste principale.")))
+  if (!confirm(this, QStringLiteral("Supprimer le dossier"),
+               QStringLiteral("Supprimer le dossier « ") + qs(name) +
+                   QStringLiteral(
+                       " »\u00a0?\n\nSes modules et leurs fiches ne sont PAS supprimés\u00a0: ils reviennent "
+                       "simplement dans la liste principale.")))
     return;
   delete_folder_records(app.state(), name, this);
   update_module_list();
@@ -541,8 +541,8 @@ void Dashboard::file_module() {
   std::optional<std::string> chosen = folder_dialog(app.window(), app.theme(), st, names.front(), o);
   if (!chosen) return;
   if (*chosen == NEW_FOLDER) {
-    const std::optional<QString> typed =
-        ask_text(app.window(), QStringLiteral("Nouveau dossier"), QStringLiteral("Nom du nouveau dossier\u00a0:"));
+    const std::optional<QString> typed = ask_text(app.window(), QStringLiteral("Nouveau dossier"),
+                                                  QStringLiteral("Nom du nouveau dossier\u00a0:"));
     if (!typed) return;
     if (!st.add_folder(typed->toStdString(), this)) {
       warn(this, QStringLiteral("Erreur"), QStringLiteral("Nom vide ou dossier déjà existant."));
@@ -593,8 +593,8 @@ void Dashboard::_on_folder_dropped(const QString& folder_q, const QString& paren
   if (st.folder_parent(folder).value_or("") == parent) return;
   if (!st.set_folder_parent(folder, parent, this)) {
     warn(this, QStringLiteral("Dossier"),
-         QStringLiteral(
-             "Impossible\u00a0: on ne peut pas ranger un dossier dans lui-même ou dans un de ses sous-dossiers."));
+         QStringLiteral("Impossible\u00a0: on ne peut pas ranger un dossier dans lui-même ou dans un de ses "
+                        "sous-dossiers."));
     return;
   }
   _unfold(parent);
@@ -723,10 +723,10 @@ void Dashboard::_send_to(const std::string& mode, const std::string& target) {
         return p.module != target && AppState::is_pack_fiche(*p.fiche);
       })) {
     // A moved pack card would come back with its pack at the next start and could not be deleted.
-    info(
-        this, QStringLiteral("Déplacer"),
-        QStringLiteral("Une des fiches sélectionnées fait partie d'un pack Sollvanta\u00a0: elle ne peut pas être "
-                       "déplacée.\n\nCopiez-la plutôt\u00a0: la copie devient votre propre fiche."));
+    info(this, QStringLiteral("Déplacer"),
+         QStringLiteral(
+             "Une des fiches sélectionnées fait partie d'un pack Sollvanta\u00a0: elle ne peut pas être "
+             "déplacée.\n\nCopiez-la plutôt\u00a0: la copie devient votre propre fiche."));
     return;
   }
   if (move) {

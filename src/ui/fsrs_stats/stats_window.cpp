@@ -244,8 +244,9 @@ bool _optimize(FsrsStatsApp& app, QWidget* parent, const fsrs_optimizer::Sequenc
     warn(parent, QStringLiteral("Optimiseur FSRS"), NUMERIC_MISSING);
     return false;
   }
-  BusyDialog busy = _busy_dialog(app.link, QStringLiteral("⚙ Optimisation FSRS"),
-                                 fr::count(static_cast<long long>(seqs.size()), u"fiche analysée", u"fiches analysées"), true);
+  BusyDialog busy = _busy_dialog(
+      app.link, QStringLiteral("⚙ Optimisation FSRS"),
+      fr::count(static_cast<long long>(seqs.size()), u"fiche analysée", u"fiches analysées"), true);
   busy.status->setText(QStringLiteral("Calcul en cours..."));
   QPointer<GuardedDialog> window(busy.dialog);
   std::string kind;

@@ -31,7 +31,8 @@ std::optional<QString> crop_dialog(const ImagesApp& app, const QString& src_path
   try {
     image = images::_load_white(src_path);
   } catch (const std::exception& e) {
-    warn(owner, QStringLiteral("Erreur"), QStringLiteral("Image illisible\u00a0: ") + QString::fromUtf8(e.what()));
+    warn(owner, QStringLiteral("Erreur"),
+         QStringLiteral("Image illisible\u00a0: ") + QString::fromUtf8(e.what()));
     return std::nullopt;
   }
 

@@ -73,9 +73,10 @@ FormatBar::FormatBar(const Theme& theme, std::function<RichEdit*()> get_target, 
     QPushButton* hole = ghost_button(QStringLiteral("[…] Trou"), {.height = 28, .size = 12, .bold = true});
     hole->setParent(this);
     hole->setStyleSheet(QStringLiteral("QPushButton#Ghost { padding: 0px 8px; }"));
-    hole->setToolTip(QStringLiteral(
-        "Sélectionnez un mot de la question puis cliquez\u00a0: il devient un trou (Ctrl+Maj+C). La fiche devient "
-        "une fiche à trous."));
+    hole->setToolTip(
+        QStringLiteral("Sélectionnez un mot de la question puis cliquez\u00a0: il devient un trou "
+                       "(Ctrl+Maj+C). La fiche devient "
+                       "une fiche à trous."));
     hole->setFocusPolicy(Qt::NoFocus);
     connect(hole, &QPushButton::clicked, this, [this] { act([](RichEdit& e) { e.make_hole(); }); });
     lay->addWidget(hole);

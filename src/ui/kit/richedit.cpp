@@ -77,10 +77,10 @@ void RichEdit::insertFromMimeData(const QMimeData* source) {
     }
   }
   if (image_sink && images::web_image_link(source)) {
-    toast(
-        this,
-        QStringLiteral("🌐 Image d'un site\u00a0: clic droit sur l'image → « Copier l'image », puis Ctrl + V ici"),
-        4500);
+    toast(this,
+          QStringLiteral(
+              "🌐 Image d'un site\u00a0: clic droit sur l'image → « Copier l'image », puis Ctrl + V ici"),
+          4500);
     return;
   }
   if (source->hasText()) insertPlainText(source->text());

@@ -257,14 +257,15 @@ void dress_box(QMessageBox* box) {
   const QString border = role("border", "#E2E8F0"), accent = role("accent", "#0EA5E9");
   const QString hover = th ? th->hover() : QStringLiteral("#E0F2FE");
   box->setObjectName(QStringLiteral("KitBox"));
-  box->setStyleSheet("QMessageBox#KitBox { background: " + panel + "; border: 1px solid " + border +
-                     "; }QMessageBox#KitBox QLabel { color: " + text +
-                     "; background: transparent; font-size: 13px; }QMessageBox#KitBox QPushButton { background: " +
-                     panel + "; color: " + text + "; border: 1px solid " + border +
-                     "; border-radius: 8px; padding: 7px 16px; min-width: 70px; min-height: 22px; "
-                     "font-weight: bold; }QMessageBox#KitBox QPushButton:hover { background: " +
-                     hover + "; }QMessageBox#KitBox QPushButton:default { background: " + accent +
-                     "; color: " + text_on(accent) + "; border: 1px solid " + accent + "; }");
+  box->setStyleSheet(
+      "QMessageBox#KitBox { background: " + panel + "; border: 1px solid " + border +
+      "; }QMessageBox#KitBox QLabel { color: " + text +
+      "; background: transparent; font-size: 13px; }QMessageBox#KitBox QPushButton { background: " + panel +
+      "; color: " + text + "; border: 1px solid " + border +
+      "; border-radius: 8px; padding: 7px 16px; min-width: 70px; min-height: 22px; "
+      "font-weight: bold; }QMessageBox#KitBox QPushButton:hover { background: " +
+      hover + "; }QMessageBox#KitBox QPushButton:default { background: " + accent +
+      "; color: " + text_on(accent) + "; border: 1px solid " + accent + "; }");
   const QPixmap mark = box_mark(box->icon());
   if (!mark.isNull()) box->setIconPixmap(mark);
   if (!box->property("_kit_dressed").toBool()) {

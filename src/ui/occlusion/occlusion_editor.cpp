@@ -54,7 +54,8 @@ QString proposals_line(size_t n) {
   const QString s = n >= 2 ? QStringLiteral("s") : QString();
   return QStringLiteral("🪄  ") + QString::number(n) + QStringLiteral(" zone") + s +
          QStringLiteral(" de texte trouvée") + s +
-         QStringLiteral(" (en orange). Les masquer\u00a0? Ou cliquez sur une zone orange pour ne garder qu'elle.");
+         QStringLiteral(
+             " (en orange). Les masquer\u00a0? Ou cliquez sur une zone orange pour ne garder qu'elle.");
 }
 
 namespace {
@@ -113,9 +114,10 @@ bool occlusion_editor(const OcclusionApp& app, const QString& file_path, const s
   mode_box->setObjectName(QStringLiteral("mode_box"));
   mode_box->addItem(QStringLiteral("Cacher un masque, le deviner"), QStringLiteral("one"));
   mode_box->addItem(QStringLiteral("Tout cacher, en deviner un"), QStringLiteral("all"));
-  mode_box->setToolTip(QStringLiteral(
-      "Tout cacher\u00a0: les autres zones restent masquées pendant la révision (plus difficile\u00a0: pas d'indice "
-      "autour)."));
+  mode_box->setToolTip(
+      QStringLiteral("Tout cacher\u00a0: les autres zones restent masquées pendant la révision (plus "
+                     "difficile\u00a0: pas d'indice "
+                     "autour)."));
   std::string start_mode;
   if (source_fiche) {
     const Json m = source_fiche->value("occ_mode", Json());
@@ -314,7 +316,8 @@ bool create_occlusion_flow(const OcclusionApp& app, const std::string& module, Q
   try {
     stored = images::take_in(*kept, app.images_folder());
   } catch (const std::exception& e) {
-    warn(owner, QStringLiteral("Erreur"), QStringLiteral("Erreur image\u00a0: ") + QString::fromUtf8(e.what()));
+    warn(owner, QStringLiteral("Erreur"),
+         QStringLiteral("Erreur image\u00a0: ") + QString::fromUtf8(e.what()));
     return false;
   }
   return occlusion_editor(app, stored, stored.toStdString(), module, Json(), nullptr, parent);

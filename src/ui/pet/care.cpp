@@ -71,7 +71,8 @@ void CareView::feed() {
   }
   view->feed_anim();
   if (!pet::fed_today(st))
-    toast(dlg, QStringLiteral("Miam\u00a0! Encore un repas aujourd'hui pour qu'il grandisse."), MIAM_TOAST_MS);
+    toast(dlg, QStringLiteral("Miam\u00a0! Encore un repas aujourd'hui pour qu'il grandisse."),
+          MIAM_TOAST_MS);
   refresh();
   if (host.refresh_pet) host.refresh_pet();
   check_transform(st, dlg, *view);

@@ -40,9 +40,10 @@ void announce(const BadgesHost& host, const std::vector<std::string>& ids, QWidg
     const size_t n = ids.size() - 1;
     more = QStringLiteral("  (+") + QString::number(n) + QStringLiteral(" autre") + (n >= 2 ? "s" : "") + ")";
   }
-  toast(parent ? parent : host.main_window,
-        QStringLiteral("🏅  Nouveau badge\u00a0: ") + qs(d.name) + QStringLiteral(" — ") + qs(d.text) + more,
-        4500);
+  toast(
+      parent ? parent : host.main_window,
+      QStringLiteral("🏅  Nouveau badge\u00a0: ") + qs(d.name) + QStringLiteral(" — ") + qs(d.text) + more,
+      4500);
   host.sfx(QStringLiteral("badge"));
 }
 

@@ -40,7 +40,8 @@ std::unique_ptr<QDialog> build_badges_dialog(const BadgesHost& host) {
   lay->addWidget(label(QStringLiteral("🏅  Mes badges de régularité"),
                        {.size = 20, .weight = "bold", .color = theme.role("accent")}));
   lay->addWidget(label(QStringLiteral("Série actuelle\u00a0: ") + QString::number(st.streak()) +
-                           QStringLiteral(" j  ·  Record\u00a0: ") + QString::number(badges::best_streak(st)) +
+                           QStringLiteral(" j  ·  Record\u00a0: ") +
+                           QString::number(badges::best_streak(st)) +
                            QStringLiteral(" j  ·  ❄️ Gels en réserve\u00a0: ") +
                            QString::number(badges::gels(st)) + " / " + QString::number(badges::GEL_MAX),
                        {.size = 13, .color = theme.role("fg_muted")}));
@@ -109,9 +110,10 @@ ExamsWindow::ExamsWindow(const BadgesHost& host, std::function<void()> on_change
   QVBoxLayout* lay = f.layout;
   lay->addWidget(
       label(QStringLiteral("📅  Mes examens"), {.size = 20, .weight = "bold", .color = theme.role("accent")}));
-  lay->addWidget(label(QStringLiteral("Sollvanta compte les jours et estime si vous êtes prêt\u00a0: la part des "
-                                      "fiches que vous retiendrez encore le jour J."),
-                       {.size = 12, .color = theme.role("fg_muted"), .wrap = true}));
+  lay->addWidget(
+      label(QStringLiteral("Sollvanta compte les jours et estime si vous êtes prêt\u00a0: la part des "
+                           "fiches que vous retiendrez encore le jour J."),
+            {.size = 12, .color = theme.role("fg_muted"), .wrap = true}));
   list_ = badges::exams(st);
   rows = new QVBoxLayout;
   rows->setSpacing(6);

@@ -40,7 +40,8 @@ QString progress_style(const QString& track, const QString& accent) {
 
 QString shortcut_line(const QString& key, const QString& nxt) {
   return key + "\u00a0: retourner · " + nxt +
-         "\u00a0: suivante\nCtrl + molette\u00a0: zoom à l'endroit de la souris · double-clic\u00a0: plein écran";
+         "\u00a0: suivante\nCtrl + molette\u00a0: zoom à l'endroit de la souris · double-clic\u00a0: plein "
+         "écran";
 }
 
 QString hint_style(const CardHost& app, const QString& accent) {

@@ -120,10 +120,11 @@ ReviewWindow::ReviewWindow(ReviewHost& host, const QString& title, const QString
   draft = new DraftEdit();
   draft->setFont(korvane::font(13));
   draft->setFixedHeight(84);
-  draft->setPlaceholderText(QStringLiteral(
-      "✏️  Ma réponse (brouillon\u00a0: effacé à la carte suivante)   ·   Ctrl+Entrée\u00a0: afficher "
-      "la réponse   ·   "
-      "Échap\u00a0: quitter la case"));
+  draft->setPlaceholderText(
+      QStringLiteral("✏️  Ma réponse (brouillon\u00a0: effacé à la carte suivante)   ·   "
+                     "Ctrl+Entrée\u00a0: afficher "
+                     "la réponse   ·   "
+                     "Échap\u00a0: quitter la case"));
   draft->setStyleSheet("QPlainTextEdit { background: " + app.color("bg_panel") +
                        "; color: " + app.color("fg_text") + "; border: 1px dashed " + accent +
                        "; border-radius: 10px; padding: 6px 10px; }");
@@ -582,8 +583,9 @@ void ReviewWindow::delete_current() {
     return;
   }
   const QString title = cut_title(summaries::fiche_title(*f), 120);
-  if (!confirm(this, QStringLiteral("Supprimer la fiche"),
-               QStringLiteral("Supprimer définitivement cette fiche\u00a0?\n\n« ") + title + QStringLiteral(" »")))
+  if (!confirm(
+          this, QStringLiteral("Supprimer la fiche"),
+          QStringLiteral("Supprimer définitivement cette fiche\u00a0?\n\n« ") + title + QStringLiteral(" »")))
     return;
   AppState& state = app.state();
   const std::optional<std::string> holder = state.module_of(f);

@@ -212,8 +212,9 @@ void SrsWindow::update_card() {
   sync_favorite();
   if (text::switch_by_truth(*f, "leech")) {
     leech_banner->setText(
-        QString("🩸 Fiche « sangsue »\u00a0: oubliée %1 fois. Pensez à la reformuler ou à la découper "
-                "(bouton ✏️ Modifier).")
+        QString(
+            "🩸 Fiche « sangsue »\u00a0: oubliée %1 fois. Pensez à la reformuler ou à la découper "
+            "(bouton ✏️ Modifier).")
             .arg(text::whole_field_or_zero(*f, "lapses")));
     leech_banner->show();
   } else {
@@ -357,7 +358,8 @@ void SrsWindow::_release_pending() {
 void SrsWindow::_pause_hint() {
   if (!session.take_pause_hint()) return;
   toast(this,
-        QStringLiteral("☕  25 min de révision\u00a0: une petite pause\u00a0? ☰ Menu & outils → ☕ Pause (jardin zen…)"),
+        QStringLiteral(
+            "☕  25 min de révision\u00a0: une petite pause\u00a0? ☰ Menu & outils → ☕ Pause (jardin zen…)"),
         6000);
 }
 

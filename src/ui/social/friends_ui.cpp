@@ -17,13 +17,13 @@
 #include "core/server/friends.h"
 #include "core/server/lan_finder.h"
 #include "core/state/state.h"
+#include "core/text/french.h"
 #include "core/text/richtext.h"
 #include "core/text/values.h"
 #include "ui/kit/dialog_frame.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
-#include "core/text/french.h"
 
 namespace korvane::amis {
 
@@ -105,18 +105,21 @@ bool _consent(const FriendsHost& host, QWidget* parent) {
   QVBoxLayout* lay = frame.layout;
   lay->addWidget(label(QStringLiteral("👥  Les amis de ") + q(cat),
                        {.size = 20, .weight = "bold", .color = th.role("accent")}));
-  lay->addWidget(label(
-      QStringLiteral("Ajoutez vos amis qui utilisent Sollvanta\u00a0: de temps en temps, leur chat passera dans "
-                     "votre ciel, à côté de ") +
-          q(cat) +
-          QStringLiteral(", et vous saurez qu'ils ont révisé aujourd'hui. Et le vôtre ira chez eux."),
-      {.size = 13, .color = th.role("fg_text"), .wrap = true}));
-  lay->addWidget(label(
-      QStringLiteral("Ce que vos amis voient\u00a0: votre prénom, votre chat (nom, robe, âge, accessoires) et le "
-                     "nombre de fiches révisées du jour. Rien d'autre\u00a0: ni vos fiches, ni votre e-mail, ni "
-                     "votre ordinateur. Vous pouvez tout retirer à tout moment."),
-      {.size = 12, .color = th.role("fg_muted"), .wrap = true}));
-  lay->addWidget(label(QStringLiteral("Votre prénom (vu par vos amis)\u00a0:"), {.size = 12, .weight = "bold"}));
+  lay->addWidget(
+      label(QStringLiteral(
+                "Ajoutez vos amis qui utilisent Sollvanta\u00a0: de temps en temps, leur chat passera dans "
+                "votre ciel, à côté de ") +
+                q(cat) +
+                QStringLiteral(", et vous saurez qu'ils ont révisé aujourd'hui. Et le vôtre ira chez eux."),
+            {.size = 13, .color = th.role("fg_text"), .wrap = true}));
+  lay->addWidget(
+      label(QStringLiteral(
+                "Ce que vos amis voient\u00a0: votre prénom, votre chat (nom, robe, âge, accessoires) et le "
+                "nombre de fiches révisées du jour. Rien d'autre\u00a0: ni vos fiches, ni votre e-mail, ni "
+                "votre ordinateur. Vous pouvez tout retirer à tout moment."),
+            {.size = 12, .color = th.role("fg_muted"), .wrap = true}));
+  lay->addWidget(
+      label(QStringLiteral("Votre prénom (vu par vos amis)\u00a0:"), {.size = 12, .weight = "bold"}));
   auto* field = new QLineEdit;
   field->setObjectName(QStringLiteral("prenom"));
   field->setMaxLength(SHOWN_NAME_MAX);
@@ -329,7 +332,8 @@ struct AddState {
 };
 
 constexpr const char* NOBODY_TEXT =
-    "Personne pour l'instant. Votre ami doit ouvrir cette même fenêtre. Personne n'apparaît\u00a0? Le Wi-Fi de la "
+    "Personne pour l'instant. Votre ami doit ouvrir cette même fenêtre. Personne n'apparaît\u00a0? Le Wi-Fi "
+    "de la "
     "fac isole "
     "souvent les appareils\u00a0: échangez vos codes.";
 // A screenful of neighbour rows; a crowded network's others are added by their code.
@@ -347,8 +351,8 @@ void add_dialog(const FriendsHost& host, QWidget* parent, std::function<void()> 
   const QString accent = th.role("accent");
   const QString muted = th.role("fg_muted");
   lay->addWidget(label(QStringLiteral("👋  Ajouter un ami"), {.size = 20, .weight = "bold", .color = accent}));
-  lay->addWidget(
-      label(QStringLiteral("Votre code d'ami (à donner à votre ami)\u00a0:"), {.size = 12, .weight = "bold"}));
+  lay->addWidget(label(QStringLiteral("Votre code d'ami (à donner à votre ami)\u00a0:"),
+                       {.size = 12, .weight = "bold"}));
   QLabel* code_lbl = centered(label(QStringLiteral("…"), {.size = 34, .weight = "bold", .color = accent}));
   code_lbl->setObjectName(QStringLiteral("code_lbl"));
   code_lbl->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -357,8 +361,9 @@ void add_dialog(const FriendsHost& host, QWidget* parent, std::function<void()> 
   valid->setObjectName(QStringLiteral("valid"));
   lay->addWidget(valid);
   lay->addSpacing(6);
-  lay->addWidget(label(QStringLiteral("À côté de vous (même Wi-Fi, fenêtre « Ajouter un ami » ouverte)\u00a0:"),
-                       {.size = 12, .weight = "bold"}));
+  lay->addWidget(
+      label(QStringLiteral("À côté de vous (même Wi-Fi, fenêtre « Ajouter un ami » ouverte)\u00a0:"),
+            {.size = 12, .weight = "bold"}));
   auto* near_box = new QWidget;
   near_box->setObjectName(QStringLiteral("near_box"));
   auto* near = new QVBoxLayout(near_box);
@@ -369,7 +374,8 @@ void add_dialog(const FriendsHost& host, QWidget* parent, std::function<void()> 
   near_hint->setObjectName(QStringLiteral("near_hint"));
   lay->addWidget(near_hint);
   lay->addSpacing(6);
-  lay->addWidget(label(QStringLiteral("Ou tapez le code de votre ami\u00a0:"), {.size = 12, .weight = "bold"}));
+  lay->addWidget(
+      label(QStringLiteral("Ou tapez le code de votre ami\u00a0:"), {.size = 12, .weight = "bold"}));
   auto* crow = new QHBoxLayout;
   auto* entry = new QLineEdit;
   entry->setObjectName(QStringLiteral("entry"));
@@ -471,7 +477,8 @@ void add_dialog(const FriendsHost& host, QWidget* parent, std::function<void()> 
 
   auto tick = [finder, st, near, near_hint, link] {
     if (!finder->error().empty()) {
-      near_hint->setText(QStringLiteral("Recherche sur le Wi-Fi impossible sur ce PC\u00a0: utilisez le code."));
+      near_hint->setText(
+          QStringLiteral("Recherche sur le Wi-Fi impossible sur ce PC\u00a0: utilisez le code."));
       return;
     }
     std::vector<LanPeer> peers;

@@ -107,13 +107,13 @@ SessionSummary::SessionSummary(const SrsWindowsHost& host, QWidget* parent, cons
   const std::optional<long long> left = remaining.is_null() ? std::nullopt : text::whole_from_any(remaining);
   if (left) {
     const QString name = text::text_or(stats, "module_name", QStringLiteral("ce module"));
-    const QString text = *left != 0
-                             ? QString(QStringLiteral("⚠️  Il reste ") + fr::count(*left, u"fiche") +
-                                       QStringLiteral(" à réviser aujourd'hui dans « ") + name +
-                                       QStringLiteral(" » (hors de cette séance)\u00a0: « Réviser maintenant » ") +
-                                       fr::agree(*left, u"la propose.", u"les propose."))
-                             : QString(QStringLiteral("✅  Plus aucune fiche à réviser aujourd'hui dans « ") +
-                                       name + QStringLiteral(" »."));
+    const QString text =
+        *left != 0 ? QString(QStringLiteral("⚠️  Il reste ") + fr::count(*left, u"fiche") +
+                             QStringLiteral(" à réviser aujourd'hui dans « ") + name +
+                             QStringLiteral(" » (hors de cette séance)\u00a0: « Réviser maintenant » ") +
+                             fr::agree(*left, u"la propose.", u"les propose."))
+                   : QString(QStringLiteral("✅  Plus aucune fiche à réviser aujourd'hui dans « ") + name +
+                             QStringLiteral(" »."));
     put(centered(
         label(text, {.size = 12, .weight = "bold", .color = *left != 0 ? AMBER : GREEN, .wrap = true})));
   }
@@ -142,8 +142,8 @@ SessionSummary::SessionSummary(const SrsWindowsHost& host, QWidget* parent, cons
   pill_row->setSpacing(8);
   for (const GradeLook& g : GRADE_COLORS) {
     const auto& grade = srs::GRADES[*srs::grade_index(g.key)];
-    QLabel* pill = centered(label(QString::fromUtf8(grade.label.data(), int(grade.label.size())) + "\u00a0: " +
-                                      QString::number(count_in(counts_, g.key)),
+    QLabel* pill = centered(label(QString::fromUtf8(grade.label.data(), int(grade.label.size())) +
+                                      "\u00a0: " + QString::number(count_in(counts_, g.key)),
                                   {.size = 12, .weight = "bold"}));
     pill->setStyleSheet(QStringLiteral("color: ") + g.colour + QStringLiteral("; background: ") +
                         blend(th.role("bg_panel"), QString(g.colour), 0.14) +
@@ -157,9 +157,9 @@ SessionSummary::SessionSummary(const SrsWindowsHost& host, QWidget* parent, cons
   lay->addSpacing(6);
 
   if (const long long streak = count_in(stats, "streak"))
-    put(centered(label(
-        QStringLiteral("🔥  Série en cours\u00a0: ") + fr::count(streak, u"jour d'affilée", u"jours d'affilée"),
-        {.size = 14, .weight = "bold", .color = "#F97316"})));
+    put(centered(label(QStringLiteral("🔥  Série en cours\u00a0: ") +
+                           fr::count(streak, u"jour d'affilée", u"jours d'affilée"),
+                       {.size = 14, .weight = "bold", .color = "#F97316"})));
   for (size_t i = 0; i < won.size() && i < 2; ++i) {
     const BadgeText b = host_.describe(won[i]);
     put(centered(label(QStringLiteral("🏅  Nouveau badge\u00a0: ") + b.name + QStringLiteral(" — ") + b.how,

@@ -164,19 +164,19 @@ SrsSettingsDialog::SrsSettingsDialog(const SrsWindowsHost& host, QWidget* parent
             11));
   again_min = spin_row(QStringLiteral("🔴 « À revoir »\u00a0: la fiche revient après"), 1, 240,
                        int(cur.again_minutes), QStringLiteral(" min"));
-  hard_min = spin_row(QStringLiteral("🟠 « Assez bien » (fiche en apprentissage)\u00a0: revient après"), 1,
-                      240, int(cur.hard_new_minutes), QStringLiteral(" min"));
-  good_min = spin_row(QStringLiteral("🟢 1er « Bien » (fiche en apprentissage)\u00a0: revient après"), 1, 240,
-                      int(cur.good_new_minutes), QStringLiteral(" min"));
+  hard_min = spin_row(QStringLiteral("🟠 « Assez bien » (fiche en apprentissage)\u00a0: revient après"),
+                      1, 240, int(cur.hard_new_minutes), QStringLiteral(" min"));
+  good_min = spin_row(QStringLiteral("🟢 1er « Bien » (fiche en apprentissage)\u00a0: revient après"), 1,
+                      240, int(cur.good_new_minutes), QStringLiteral(" min"));
   easy_max = spin_row(QStringLiteral("⭐ « Facile » (nouvelle fiche)\u00a0: environ (± 1 jour)"), 1, 365,
                       int(cur.easy_new_max), QStringLiteral(" jours"));
-  nl_->addWidget(
-      muted(QStringLiteral(
-                "Comme Anki\u00a0: une nouvelle fiche apprend par étapes. « À revoir » la remet au début, « Assez "
-                "bien » la garde à son étape, il faut deux « Bien » (ou un « Facile ») pour qu'elle parte en "
-                "jours. Tous les passages servent à FSRS. Une fiche qui revient dans la séance passe dès que "
-                "son temps est écoulé ; si la liste se termine avant, elle passe tout de suite, en dernier."),
-            11));
+  nl_->addWidget(muted(
+      QStringLiteral(
+          "Comme Anki\u00a0: une nouvelle fiche apprend par étapes. « À revoir » la remet au début, « Assez "
+          "bien » la garde à son étape, il faut deux « Bien » (ou un « Facile ») pour qu'elle parte en "
+          "jours. Tous les passages servent à FSRS. Une fiche qui revient dans la séance passe dès que "
+          "son temps est écoulé ; si la liste se termine avant, elle passe tout de suite, en dernier."),
+      11));
   lay->addWidget(new_card);
 
   // Variation, leeches, returning cards, cloze colour.
@@ -200,9 +200,10 @@ SrsSettingsDialog::SrsSettingsDialog(const SrsWindowsHost& host, QWidget* parent
   leech_row->addWidget(leech);
   leech_row->addStretch(1);
   cl->addLayout(leech_row);
-  cl->addWidget(muted(QStringLiteral("Une fiche oubliée trop souvent est signalée\u00a0: il vaut souvent mieux la "
-                                     "reformuler ou la découper."),
-                      11));
+  cl->addWidget(
+      muted(QStringLiteral("Une fiche oubliée trop souvent est signalée\u00a0: il vaut souvent mieux la "
+                           "reformuler ou la découper."),
+            11));
   auto* spread_row = new QHBoxLayout;
   spread_row->addWidget(label(QStringLiteral("▶️ Remise en révision\u00a0: au plus"), {.size = 13}));
   spread = new QSpinBox;

@@ -124,7 +124,8 @@ QString error_text(const std::exception_ptr& err) {
     return QStringLiteral(
         "Votre clé Gemini gratuite a atteint sa limite de demandes pour le moment (ou Google est "
         "surchargé).\n\nAttendez une minute puis rallumez 🌐 Traduire. Astuce\u00a0: ajoutez une clé gratuite "
-        "Groq, Mistral ou OpenRouter dans 🤖 Assistant IA → « IA de secours »\u00a0: Sollvanta l'utilisera "
+        "Groq, Mistral ou OpenRouter dans 🤖 Assistant IA → « IA de secours »\u00a0: Sollvanta "
+        "l'utilisera "
         "quand "
         "Gemini sature.");
   } catch (const std::exception& e) {

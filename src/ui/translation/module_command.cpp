@@ -3,9 +3,9 @@
 #include "core/review/translation.h"
 #include "core/state/module_tree.h"
 #include "core/state/state.h"
+#include "core/text/french.h"
 #include "ui/kit/widgets.h"
 #include "ui/translation/live.h"
-#include "core/text/french.h"
 
 namespace korvane::traduction {
 

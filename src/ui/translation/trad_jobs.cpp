@@ -11,11 +11,11 @@
 #include "core/ai/failures.h"
 #include "core/review/translation.h"
 #include "core/state/state.h"
+#include "core/text/french.h"
 #include "ui/kit/jobs.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
 #include "ui/translation/live.h"
-#include "core/text/french.h"
 
 namespace korvane::traduction {
 namespace {
@@ -212,7 +212,8 @@ void TranslateJob::_announce() {
     for (const auto& w : cards_)
       if (const FicheRef card = w.lock(); card && needs(card.get())) ++left;
     QString text = "✅ " + label + "\u00a0: traduction terminée";
-    if (left > 0) text += " (" + fr::count(left, u"fiche à refaire", u"fiches à refaire") + "\u00a0: relancez)";
+    if (left > 0)
+      text += " (" + fr::count(left, u"fiche à refaire", u"fiches à refaire") + "\u00a0: relancez)";
     toast(over, text, 5000);
   } else if (state == "stopped") {
     toast(over, QStringLiteral("🌐 Traduction arrêtée\u00a0: les fiches déjà traduites sont gardées"), 4000);
@@ -284,10 +285,11 @@ void TranslateJob::place() {
 
 void TranslateJob::_clicked() {
   if (state == "running") {
-    if (confirm(host.window, QStringLiteral("Traduction"),
-                "Arrêter la traduction de « " + label + " »\u00a0?\n\n" +
-                    fr::count(done_n, u"fiche déjà traduite est gardée", u"fiches déjà traduites sont gardées") +
-                    " ; relancez plus tard pour finir."))
+    if (confirm(
+            host.window, QStringLiteral("Traduction"),
+            "Arrêter la traduction de « " + label + " »\u00a0?\n\n" +
+                fr::count(done_n, u"fiche déjà traduite est gardée", u"fiches déjà traduites sont gardées") +
+                " ; relancez plus tard pour finir."))
       stop();
     return;
   }

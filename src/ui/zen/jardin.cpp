@@ -114,10 +114,11 @@ void jardin_dialog(ZenHost& host, QWidget* parent) {
   clear->setMinimumHeight(34);
   QDialog* box_parent = dlg.get();
   QObject::connect(clear, &QPushButton::clicked, view, [view, box_parent] {
-    if (choose(box_parent, QStringLiteral("Jardin zen"),
-               QStringLiteral("Tout effacer et repartir d'un sable neuf\u00a0?\n\nLes traces, les pierres et la "
-                              "mousse disparaissent."),
-               QStringLiteral("Oui, tout effacer"), QStringLiteral("Annuler")))
+    if (choose(
+            box_parent, QStringLiteral("Jardin zen"),
+            QStringLiteral("Tout effacer et repartir d'un sable neuf\u00a0?\n\nLes traces, les pierres et la "
+                           "mousse disparaissent."),
+            QStringLiteral("Oui, tout effacer"), QStringLiteral("Annuler")))
       view->clear_all();
   });
   top->addWidget(clear);

@@ -65,10 +65,10 @@ TEST(PetTexts, StockAndFeedButton) {
   EXPECT_EQ(pet::croq_line(1, false), QStringLiteral("🍖  1 / 18 croquette"));
   EXPECT_EQ(pet::croq_line(2, false), QStringLiteral("🍖  2 / 18 croquettes"));
   EXPECT_EQ(pet::croq_line(18, true), QStringLiteral("🍖  18 / 18 croquettes  ·  🥣 gamelle pleine"));
-  EXPECT_EQ(
-      pet::croq_tooltip(),
-      QStringLiteral("Sa gamelle garde 18 croquettes au plus (3 jours de repas)\u00a0: au-delà, les croquettes "
-                     "gagnées sont perdues. Servez-lui ses repas\u00a0!"));
+  EXPECT_EQ(pet::croq_tooltip(),
+            QStringLiteral(
+                "Sa gamelle garde 18 croquettes au plus (3 jours de repas)\u00a0: au-delà, les croquettes "
+                "gagnées sont perdues. Servez-lui ses repas\u00a0!"));
   EXPECT_EQ(pet::feed_button_text(false, 0), QStringLiteral("🍽  Repas 1/2 (3 croquettes)"));
   EXPECT_EQ(pet::feed_button_text(false, 1), QStringLiteral("🍽  Repas 2/2 (3 croquettes)"));
   EXPECT_EQ(pet::feed_button_text(true, 2), QStringLiteral("✓  Ses 2 repas du jour sont servis"));

@@ -178,8 +178,9 @@ TEST_F(FriendsTest, SyncRefusesAListTheConfigurationCouldNotReadBack) {
         run_client([&] { return amis::sync_work("Inès", cat, 1); });
         ADD_FAILURE() << "stored";
       } catch (const Error& e) {
-        EXPECT_STREQ(e.what(),
-                     "Le serveur des amis a envoyé une liste trop imbriquée\u00a0: elle n'a pas été enregistrée.");
+        EXPECT_STREQ(
+            e.what(),
+            "Le serveur des amis a envoyé une liste trop imbriquée\u00a0: elle n'a pas été enregistrée.");
       }
       continue;
     }

@@ -14,8 +14,8 @@ TEST(SrsWindowTexts, PercentagesRoundHalfToEvenWithAPlainSpace) {
   struct Case {
     long long ok, total;
     const char* text;
-  } cases[] = {{0, 0, "—"},    {0, 7, "0\u00a0%"},  {7, 7, "100 %"}, {2, 3, "67 %"},
-               {1, 8, "12 %"}, {3, 8, "38 %"}, {9, 8, "112 %"}, {5, 0, "—"}};
+  } cases[] = {{0, 0, "—"},    {0, 7, "0\u00a0%"}, {7, 7, "100 %"}, {2, 3, "67 %"},
+               {1, 8, "12 %"}, {3, 8, "38 %"},     {9, 8, "112 %"}, {5, 0, "—"}};
   for (const auto& c : cases)
     EXPECT_EQ(pct_text(c.ok, c.total), QString::fromUtf8(c.text)) << c.ok << "/" << c.total;
 }

@@ -9,8 +9,8 @@ TEST(StatsTexts, PercentagesRoundHalfToEvenWithASpace) {
   const struct {
     srs_stats::Pass p;
     const char* text;
-  } cases[] = {{{0, 0}, "—"},    {{0, 7}, "0\u00a0%"},  {{7, 7}, "100 %"}, {{2, 3}, "67 %"},
-               {{1, 8}, "12 %"}, {{3, 8}, "38 %"}, {{9, 7}, "129 %"}};
+  } cases[] = {{{0, 0}, "—"},    {{0, 7}, "0\u00a0%"}, {{7, 7}, "100 %"}, {{2, 3}, "67 %"},
+               {{1, 8}, "12 %"}, {{3, 8}, "38 %"},     {{9, 7}, "129 %"}};
   for (const auto& c : cases) EXPECT_EQ(pct(c.p), QString::fromUtf8(c.text)) << c.text;
   EXPECT_EQ(general(0.4123), "0.4123");
   EXPECT_EQ(general(15.6911), "15.6911");

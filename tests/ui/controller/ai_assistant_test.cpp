@@ -180,10 +180,10 @@ TEST_F(AiAssistant, GenerateReadsTheCourseOffTheInterfaceThreadThenStartsTheJob)
   EXPECT_FALSE(current_job());
   for (int turns = 0; turns < 5000 && w->reading; ++turns)
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  EXPECT_EQ(
-      current_toast(a.window.get())->text(),
-      QStringLiteral("🤖 L'IA rédige vos fiches\u00a0: continuez à réviser, on vous prévient (pastille en "
-                     "bas à droite)"));
+  EXPECT_EQ(current_toast(a.window.get())->text(),
+            QStringLiteral(
+                "🤖 L'IA rédige vos fiches\u00a0: continuez à réviser, on vous prévient (pastille en "
+                "bas à droite)"));
   drain_workers();
   auto job = current_ai_job();
   ASSERT_TRUE(job);

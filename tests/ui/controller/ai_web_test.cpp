@@ -80,7 +80,8 @@ TEST_F(AiWeb, AThreePartChatGptJobAdvancesOnCopiedAnswersAndEndsInTheModule) {
   EXPECT_FALSE(start(ai_host(a), course, {{"gemini", "k"}}, 30, "qr", "Autre", nullptr));
   EXPECT_EQ(
       ai_job_close_question(a.services.ai_job()),
-      QStringLiteral("L'IA rédige encore vos fiches\u00a0: la génération sera perdue.\n\nQuitter quand même\u00a0?"));
+      QStringLiteral(
+          "L'IA rédige encore vos fiches\u00a0: la génération sera perdue.\n\nQuitter quand même\u00a0?"));
 
   // The long address went through the local page; the request is on the clipboard and not an answer.
   ASSERT_EQ(catcher.urls.size(), 1u);
@@ -168,9 +169,10 @@ TEST_F(AiWeb, SkipFinishEarlyAndCancelFromTheMenu) {
   answer_yes = false;
   pick = QStringLiteral("✕  Annuler");
   job->pill()->click();
-  EXPECT_EQ(last_box_text(),
-            QStringLiteral(
-                "4 fiches reçues ne sont pas encore rangées. Annuler quand même (elles seront perdues)\u00a0?"));
+  EXPECT_EQ(
+      last_box_text(),
+      QStringLiteral(
+          "4 fiches reçues ne sont pas encore rangées. Annuler quand même (elles seront perdues)\u00a0?"));
   EXPECT_EQ(current_job(), job);
   answer_yes = true;
   QPointer<QTimer> next = job->_next;

@@ -156,8 +156,7 @@ TEST_F(ExportCommandTest, WindowShowsTheModuleThenWritesAPackThatImportsBack) {
 
   // A second import finds them all.
   a.import_cards();
-  EXPECT_EQ(last_box_text(),
-            "✅ 0 fiche ajoutée dans « Anatomie > Bras »\n♻️ 2 doublons ignorés");
+  EXPECT_EQ(last_box_text(), "✅ 0 fiche ajoutée dans « Anatomie > Bras »\n♻️ 2 doublons ignorés");
 }
 
 TEST_F(ExportCommandTest, MissingPicturesAreNamedBeforeAnythingIsWritten) {

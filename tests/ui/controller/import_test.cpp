@@ -367,8 +367,8 @@ TEST_F(PackImportTest, SignedPackIsShownThenInstalledThenUpdated) {
   // The same version again is no update: it is offered as a reinstall.
   chosen_file = pack("cardio2bis.korvane", v2);
   a.import_cards();
-  EXPECT_TRUE(
-      boxes[boxes.size() - 2].text.endsWith("Ce pack est déjà installé dans cette version. Le réinstaller\u00a0?"))
+  EXPECT_TRUE(boxes[boxes.size() - 2].text.endsWith(
+      "Ce pack est déjà installé dans cette version. Le réinstaller\u00a0?"))
       << boxes[boxes.size() - 2].text.toStdString();
   EXPECT_EQ(boxes[boxes.size() - 2].yes_caption, "Réinstaller");
   EXPECT_EQ(last_box_text(), "✅ Pack « Pack cardio » installé : 2 module(s), 4 fiche(s).");

@@ -353,7 +353,8 @@ TEST_F(Editing, PackCardsAreRefusedAndEachKindGoesToItsEditor) {
   EXPECT_FALSE(a.edit_fiche(pack));
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].title, "Pack");
-  EXPECT_TRUE(boxes[0].text.startsWith("Cette fiche fait partie d'un pack Sollvanta\u00a0: lecture seule.\n\n"));
+  EXPECT_TRUE(
+      boxes[0].text.startsWith("Cette fiche fait partie d'un pack Sollvanta\u00a0: lecture seule.\n\n"));
   EXPECT_TRUE(opened.empty());
 
   EXPECT_TRUE(a.edit_fiche((*list)[0], nullptr, std::string(FAV_KEY)));

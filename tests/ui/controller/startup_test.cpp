@@ -217,9 +217,9 @@ TEST(AiJobClose, AsksOnlyWhenAnUnsavedJobWouldBeLost) {
   EXPECT_FALSE(ai_job_close_question(AiJobStatus{"done", false}));
   EXPECT_EQ(ai_job_close_question(AiJobStatus{"running", false}),
             "L'IA rédige encore vos fiches\u00a0: la génération sera perdue.\n\nQuitter quand même\u00a0?");
-  EXPECT_EQ(
-      ai_job_close_question(AiJobStatus{"ready", false}),
-      "Vos fiches IA sont prêtes mais pas encore relues\u00a0: elles seront perdues.\n\nQuitter quand même\u00a0?");
+  EXPECT_EQ(ai_job_close_question(AiJobStatus{"ready", false}),
+            "Vos fiches IA sont prêtes mais pas encore relues\u00a0: elles seront perdues.\n\nQuitter quand "
+            "même\u00a0?");
 }
 
 TEST_F(MainWindowTest, CloseWithAWebJobRunningWaitsForYes) {

@@ -129,9 +129,9 @@ TEST_F(Actions, ReviewMenuOffersWhatChangesAndPuttingBackSpreads) {
   tick(*page, {0});
   page->_set_fiches_srs(false);
   EXPECT_EQ((*(*host.st->data.get("M"))[0])["hors_srs"], true);
-  EXPECT_EQ(
-      toast_text(*page),
-      QStringLiteral("⏸️ Retiré de la révision\u00a0: ces fiches ne sont plus comptées « à réviser »"));
+  EXPECT_EQ(toast_text(*page),
+            QStringLiteral(
+                "⏸️ Retiré de la révision\u00a0: ces fiches ne sont plus comptées « à réviser »"));
 }
 
 TEST_F(Actions, CopyGivesFreshCardsAfterTheOriginalsWithNewDistinctUids) {

@@ -260,8 +260,9 @@ TEST_F(Browsing, CourseFoldersWithTheirPromptsAndRefusals) {
   type(QStringLiteral("  Cours 2 "));
   page->add_module_folder("Anatomie");
   EXPECT_EQ(boxes.back().title, "Nouveau dossier");
-  EXPECT_EQ(boxes.back().text,
-            "Nom du dossier dans « Anatomie » (ex. Cours 1)\u00a0:\nIl regroupera des sous-modules de ce module.");
+  EXPECT_EQ(
+      boxes.back().text,
+      "Nom du dossier dans « Anatomie » (ex. Cours 1)\u00a0:\nIl regroupera des sous-modules de ce module.");
   EXPECT_EQ(config_on_disk()["module_folders"]["Anatomie"][1]["name"], "Cours 2");
   type(QStringLiteral("Cours 1"));
   page->rename_module_folder("Anatomie", "Cours 2");

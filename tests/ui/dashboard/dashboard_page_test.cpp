@@ -219,7 +219,8 @@ TEST_F(Page, PinnedAndUnpinnedPlaces) {
   EXPECT_EQ(host.st->config["sidebar_pinned"], true);
   EXPECT_EQ(page->side_slot->width(), SIDEBAR_W);
   EXPECT_EQ(page->sidebar->x(), page->side_slot->x());
-  EXPECT_EQ(page->pin_btn->toolTip(), QStringLiteral("Détacher\u00a0: la barre se cache et réapparaît au survol"));
+  EXPECT_EQ(page->pin_btn->toolTip(),
+            QStringLiteral("Détacher\u00a0: la barre se cache et réapparaît au survol"));
   EXPECT_TRUE(page->pin_btn->styleSheet().contains(host.th.role("accent")));
 
   // A page read from a pinned setting starts pinned.

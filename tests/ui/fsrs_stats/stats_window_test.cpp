@@ -124,7 +124,8 @@ TEST(FsrsStatsWindow, OptimiserEnabledFromTwoHundredReviewsUnderFsrs) {
     const QStringList t = label_texts(*dlg);
     EXPECT_EQ(dlg->findChild<QProgressBar*>()->value(), c.bar) << c.reviews;
     EXPECT_EQ(optimise_button(*dlg)->isEnabled(), c.enabled) << c.reviews;
-    EXPECT_TRUE(has(t, QStringLiteral("Paramètres actuels\u00a0: ") + QString::fromUtf8(c.params))) << c.reviews;
+    EXPECT_TRUE(has(t, QStringLiteral("Paramètres actuels\u00a0: ") + QString::fromUtf8(c.params)))
+        << c.reviews;
     EXPECT_EQ(has_start(t, QStringLiteral("L'algorithme actif est SM-2")), c.sm2);
     EXPECT_TRUE(has_start(t, QString::number(c.reviews) + QStringLiteral(" révisions utilisables")));
   }
@@ -161,9 +162,9 @@ TEST(FsrsResultWindow, ShowsBothFitsAndTheVerdict) {
 
   auto same = build_result_dialog(*host.app, host.main_win.get(), sample_result(0.35120));
   const QStringList s = label_texts(*same);
-  EXPECT_TRUE(has(
-      s,
-      QStringLiteral("Vos paramètres actuels sont déjà les meilleurs pour vos données\u00a0: rien à changer.")));
+  EXPECT_TRUE(
+      has(s, QStringLiteral(
+                 "Vos paramètres actuels sont déjà les meilleurs pour vos données\u00a0: rien à changer.")));
   EXPECT_FALSE(has_start(s, QStringLiteral("Appliquer\u00a0:")));
   EXPECT_FALSE(button(*same, QStringLiteral("✓  Appliquer")));
   EXPECT_TRUE(button(*same, QStringLiteral("Fermer")));

@@ -213,7 +213,8 @@ TEST_F(CareTest, AThirdMealIsRefusedWithStrokes) {
   auto cv = build_care(host());
   const QString stock = cv->croq_lbl->text();
   cv->feed_btn->click();
-  EXPECT_EQ(toast_of(*cv->dialog), QStringLiteral("Moka a eu ses 2 repas aujourd'hui\u00a0: revenez demain\u00a0!"));
+  EXPECT_EQ(toast_of(*cv->dialog),
+            QStringLiteral("Moka a eu ses 2 repas aujourd'hui\u00a0: revenez demain\u00a0!"));
   EXPECT_EQ(toast_ms(*cv->dialog), 1800);
   EXPECT_EQ(cv->view->motion().hearts.size(), 5u);
   EXPECT_GT(cv->view->motion().purr, 0.0);

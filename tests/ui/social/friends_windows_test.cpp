@@ -217,7 +217,8 @@ TEST_F(FriendsWindows, OfflineShowsTheLastListsTimeAndFailuresAsWarnings) {
     ASSERT_TRUE(until([&] { return text_of(d, "status").startsWith("Hors ligne"); }));
     EXPECT_EQ(text_of(d, "status"), "Hors ligne\u00a0: liste du —");
     EXPECT_TRUE(until([&] {
-      return labels_in(&d).contains("Pas encore d'amis\u00a0: ajoutez-en un, à côté de vous ou avec son code.");
+      return labels_in(&d).contains(
+          "Pas encore d'amis\u00a0: ajoutez-en un, à côté de vous ou avec son code.");
     }));
     button(d, "Retirer mes données")->click();
     ASSERT_TRUE(until([&] { return last_box_title() == "Amis"; }));

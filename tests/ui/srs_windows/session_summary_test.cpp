@@ -114,7 +114,8 @@ TEST_F(Summary, LinesShownWhenTheirConditionHolds) {
       {"remaining two without a name",
        {{"remaining", 2}},
        {"Toutes les fiches dues de cette session ont été validées.",
-        "⚠️  Il reste 2 fiches à réviser aujourd'hui dans « ce module » (hors de cette séance)\u00a0: « "
+        "⚠️  Il reste 2 fiches à réviser aujourd'hui dans « ce module » (hors de cette séance)\u00a0: "
+        "« "
         "Réviser "
         "maintenant » les propose."}},
       {"nothing left",

@@ -180,10 +180,10 @@ TEST_F(TranslationJob, StopsBetweenRequestsAndSurvivesADeletedModule) {
   EXPECT_EQ(current()->done_n, 20);
   EXPECT_FALSE(a.state->save_pending());
   current()->pill->click();  // running: asks, then stops; the gap ends at once
-  EXPECT_EQ(
-      last_box_text(),
-      "Arrêter la traduction de « Cœur »\u00a0?\n\n20 fiches déjà traduites sont gardées ; relancez plus tard "
-      "pour finir.");
+  EXPECT_EQ(last_box_text(),
+            "Arrêter la traduction de « Cœur »\u00a0?\n\n20 fiches déjà traduites sont gardées ; relancez "
+            "plus tard "
+            "pour finir.");
   ASSERT_TRUE(until([] { return current()->state != "running"; }));
   EXPECT_EQ(current()->state, "stopped");
   EXPECT_EQ(current()->pill->text(), "🌐  Traduction arrêtée (20 / 45)");

@@ -138,9 +138,9 @@ TEST(ZenGarden, ClearAllAsksFirstAndSmoothKeepsTheItems) {
   jardin_dialog(host);
   ASSERT_EQ(run.boxes.size(), 1U);
   EXPECT_EQ(run.boxes[0].title, "Jardin zen");
-  EXPECT_EQ(
-      run.boxes[0].text,
-      "Tout effacer et repartir d'un sable neuf\u00a0?\n\nLes traces, les pierres et la mousse disparaissent.");
+  EXPECT_EQ(run.boxes[0].text,
+            "Tout effacer et repartir d'un sable neuf\u00a0?\n\nLes traces, les pierres et la mousse "
+            "disparaissent.");
   EXPECT_EQ(run.boxes[0].yes_caption, "Oui, tout effacer");
   EXPECT_EQ(run.boxes[0].no_caption, "Annuler");
   Json after = zen::load(host.dir).garden;
