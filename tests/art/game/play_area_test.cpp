@@ -108,7 +108,7 @@ TEST(PlayArea, ThePanelSaysWhatTheGameIsAt) {
   EXPECT_EQ(panel_title(g), "Prêt\u00a0?");
   g.message = "fin";
   g.score = 0;
-  EXPECT_EQ(panel_title(g), "0 points");
+  EXPECT_EQ(panel_title(g), "0 point");
   g.score = 57;
   g.message_sub = "🏆 nouveau record\u00a0!";
   EXPECT_EQ(panel_title(g), "57 points");

@@ -35,7 +35,7 @@ TEST(ChibiFmt, TheNameComesInOneLineOfTenAndTheCounterRestarts) {
   set_said(11);
   EXPECT_EQ(fmt(QStringLiteral("Hein\u00a0? 👀"), DOC), QStringLiteral("Hein\u00a0? 👀"));
   EXPECT_EQ(said(), 12);
-  EXPECT_EQ(fmt(QString::fromUtf8(NIGHT_LINE), DOC), QStringLiteral("Il est tard, Docteur… au lit ! 💤"));
+  EXPECT_EQ(fmt(QString::fromUtf8(NIGHT_LINE), DOC), QStringLiteral("Il est tard, Docteur… au lit\u00a0! 💤"));
   EXPECT_EQ(said(), 0);
 }
 
@@ -83,11 +83,11 @@ TEST(ChibiGreeting, TheSalutationFollowsTheHour) {
     set_said(3);
     const QString g = greeting_for(h, 1, 0, DOC, draws({}));
     if (!hello)
-      EXPECT_EQ(g, QStringLiteral("Il est tard, Docteur… pense à dormir 💤 Le sommeil fixe la mémoire !"))
+      EXPECT_EQ(g, QStringLiteral("Il est tard, Docteur… pense à dormir 💤 Le sommeil fixe la mémoire\u00a0!"))
           << h;
     else
       EXPECT_EQ(g, QString::fromUtf8(hello) +
-                       QStringLiteral(" Docteur ! 1 fiche aujourd'hui : on y va ensemble ? 🌸"))
+                       QStringLiteral(" Docteur\u00a0! 1 fiche aujourd'hui\u00a0: on y va ensemble\u00a0? 🌸"))
           << h;
     EXPECT_EQ(said(), 0);
   }
@@ -123,11 +123,11 @@ TEST(ChibiGreeting, TheTailTellsTheDueCardsOrTheStreak) {
 TEST_F(PlayTest, TheGreetingReadsTheStateAndTheNightLineWinsLate) {
   const QDateTime morning(QDate(2026, 1, 15), QTime(9, 0));
   EXPECT_EQ(greeting(*st, morning, draws({})),
-            QStringLiteral("Bonjour Docteur ! Tout est révisé, bravo ! 🎉"));
+            QStringLiteral("Bonjour Docteur\u00a0! Tout est révisé, bravo\u00a0! 🎉"));
   set_said(0);
   for (int h : {23, 0, 4})
     EXPECT_EQ(random_line(*st, QDateTime(QDate(2026, 1, 15), QTime(h, 30)), draws({0.99})),
-              QStringLiteral("Il est tard… au lit ! 💤"));
+              QStringLiteral("Il est tard… au lit\u00a0! 💤"));
   EXPECT_EQ(random_line(*st, morning, draws({0.99})), QStringLiteral("Ton futur toi te dira merci 🌷"));
 }
 

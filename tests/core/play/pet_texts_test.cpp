@@ -14,10 +14,11 @@ TEST(PetTexts, TeaserCroquetteLine) {
   const Case cases[] = {
       {0, false, "🍪  Révisez dès maintenant\u00a0: chaque fiche notée met des croquettes de côté pour lui."},
       // The end agrees with the count too.
-      {1, false, "🍪  Vous avez déjà 1 croquette mise de côté : elle l'attend."},
-      {5, false, "🍪  Vous avez déjà 5 croquettes mises de côté : elles l'attendent."},
+      {1, false, "🍪  Vous avez déjà 1 croquette mise de côté\u00a0: elle l'attend."},
+      {5, false, "🍪  Vous avez déjà 5 croquettes mises de côté\u00a0: elles l'attendent."},
       {18, true,
-       "🍪  Vous avez déjà 18 croquettes mises de côté : elles l'attendent. (Réserve pleine : 18 au plus.)"},
+       "🍪  Vous avez déjà 18 croquettes mises de côté\u00a0: elles l'attendent. (Réserve pleine\u00a0: 18 au "
+       "plus.)"},
   };
   for (const Case& c : cases) EXPECT_EQ(pet::teaser_croq_line(c.n, c.full), c.line) << c.n;
 }
@@ -84,17 +85,17 @@ TEST(PetTexts, RefusedMealsSayWhatIsMissing) {
   EXPECT_EQ(pet::fiches_for(2, 11), 26);
   EXPECT_EQ(pet::fiches_for(1, 15), 15);
   EXPECT_EQ(pet::fiches_for(3, 1), 31);
-  EXPECT_EQ(
-      pet::missing_toast(2, 26, true),
-      QStringLiteral("Il manque 2 croquettes : révisez encore 26 fiches, ou finissez toutes les fiches du "
-                     "jour (+3) !"));
+  EXPECT_EQ(pet::missing_toast(2, 26, true),
+            QStringLiteral(
+                "Il manque 2 croquettes\u00a0: révisez encore 26 fiches, ou finissez toutes les fiches du "
+                "jour (+3)\u00a0!"));
   EXPECT_EQ(pet::missing_toast(2, 26, false),
-            QStringLiteral("Il manque 2 croquettes : révisez encore 26 fiches !"));
+            QStringLiteral("Il manque 2 croquettes\u00a0: révisez encore 26 fiches\u00a0!"));
   EXPECT_EQ(pet::missing_toast(1, 1, false),
-            QStringLiteral("Il manque 1 croquette : révisez encore 1 fiche !"));
+            QStringLiteral("Il manque 1 croquette\u00a0: révisez encore 1 fiche\u00a0!"));
   EXPECT_EQ(pet::already_fed_toast("Moka"),
             QStringLiteral("Moka a eu ses 2 repas aujourd'hui\u00a0: revenez demain\u00a0!"));
-  EXPECT_EQ(pet::fauve_toast("Moka", "bébé lion"), QStringLiteral("✨  Moka est devenu un bébé lion !"));
+  EXPECT_EQ(pet::fauve_toast("Moka", "bébé lion"), QStringLiteral("✨  Moka est devenu un bébé lion\u00a0!"));
 }
 
 TEST(PetTexts, CareLabelsAndButtons) {

@@ -100,7 +100,7 @@ TEST_F(AiWeb, AThreePartChatGptJobAdvancesOnCopiedAnswersAndEndsInTheModule) {
   EXPECT_EQ(job->got.size(), 14u);
   EXPECT_EQ(job->i, 1u);
   EXPECT_EQ(current_toast(a.window.get())->text(),
-            QStringLiteral("✓ 14 fiches reçues. Partie 2/3 : elle s'ouvre…"));
+            QStringLiteral("✓ 14 fiches reçues. Partie 2/3\u00a0: elle s'ouvre…"));
   EXPECT_EQ(job->pill()->text(),
             QStringLiteral("🤖  ChatGPT · partie 2/3 · 14 reçues — en attente de « Copier »"));
   copy(QStringLiteral("un lien https://exemple.fr"));  // no cards: nothing
@@ -117,7 +117,7 @@ TEST_F(AiWeb, AThreePartChatGptJobAdvancesOnCopiedAnswersAndEndsInTheModule) {
   copy(answer(12, 10));
   EXPECT_EQ(job->got.size(), 22u);
   EXPECT_EQ(current_toast(a.window.get())->text(),
-            QStringLiteral("✓ 8 fiches reçues. Partie 3/3 : elle s'ouvre…"));
+            QStringLiteral("✓ 8 fiches reçues. Partie 3/3\u00a0: elle s'ouvre…"));
   fire(job->_next);
 
   // The menu of the last part: no skipping.
@@ -134,7 +134,7 @@ TEST_F(AiWeb, AThreePartChatGptJobAdvancesOnCopiedAnswersAndEndsInTheModule) {
   modal = [](QDialog&) { return int(QDialog::Accepted); };
   job->review();
   EXPECT_EQ(a.state->data.get("Web")->size(), 27u);
-  EXPECT_EQ(last_box_text(), QStringLiteral("🎉 27 fiches ajoutées dans « Web » !"));
+  EXPECT_EQ(last_box_text(), QStringLiteral("🎉 27 fiches ajoutées dans « Web »\u00a0!"));
   EXPECT_FALSE(current_job());
   EXPECT_FALSE(ai_job_close_question(a.services.ai_job()));
   job->finish();  // twice: harmless

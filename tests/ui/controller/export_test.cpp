@@ -114,7 +114,7 @@ TEST_F(ExportCommandTest, WindowShowsTheModuleThenWritesAPackThatImportsBack) {
     EXPECT_EQ(w.language->text(), "fr");
     EXPECT_EQ(w.license->toPlainText().toStdString(), std::string(DEFAULT_LICENSE));
     EXPECT_EQ(w.counts->text(), "2 fiches · 1 image · 1 traduction");
-    w.title->setText(" Bras : <nerfs>? ");
+    w.title->setText(" Bras\u00a0: <nerfs>? ");
     w.author->setText("Léa");
     const QString dir = qEnvironmentVariable("SOLLVANTA_RENDER_DIR");
     if (!dir.isEmpty()) {
@@ -131,7 +131,7 @@ TEST_F(ExportCommandTest, WindowShowsTheModuleThenWritesAPackThatImportsBack) {
   // The box that named the file is gone: the notice says where it went.
   ASSERT_TRUE(current_toast(a.window.get()));
   EXPECT_EQ(current_toast(a.window.get())->text(),
-            "🎁 Pack exporté : 2 fiche(s), 1 image(s)\nÉcrit dans " +
+            "🎁 Pack exporté\u00a0: 2 fiches, 1 image\nÉcrit dans " +
                 QDir::toNativeSeparators(tmp.filePath("partage.korvane")));
 
   // Back through the import command, into a collection without the module.
@@ -162,15 +162,17 @@ TEST_F(ExportCommandTest, WindowShowsTheModuleThenWritesAPackThatImportsBack) {
 TEST_F(ExportCommandTest, MissingPicturesAreNamedBeforeAnythingIsWritten) {
   KorvaneApp& a = make();
   setup_module(a);
-  add_module("Anatomie > Bras > Main",
-             {{{"question", "Main ?"}, {"image_paths", {"/ailleurs/scanner main.png", "/etc/hostname"}}}},
-             false);
+  add_module(
+      "Anatomie > Bras > Main",
+      {{{"question", "Main\u00a0?"}, {"image_paths", {"/ailleurs/scanner main.png", "/etc/hostname"}}}},
+      false);
   chosen_file = tmp.filePath("p.korvane");
   script = [](ExportPackWindow& w) { w.start(); };
   answer_yes = false;
   a.export_pack();
-  EXPECT_EQ(last_box_text(),
-            "2 images introuvables\u00a0:\n• scanner main.png\n• hostname\n\nExporter le pack sans elles ?");
+  EXPECT_EQ(
+      last_box_text(),
+      "2 images introuvables\u00a0:\n• scanner main.png\n• hostname\n\nExporter le pack sans elles\u00a0?");
   EXPECT_TRUE(proposals.isEmpty());
   EXPECT_FALSE(fs::exists(tmp.filePath("p.korvane").toStdString()));
   answer_yes = true;

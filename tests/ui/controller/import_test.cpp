@@ -351,9 +351,9 @@ TEST_F(PackImportTest, SignedPackIsShownThenInstalledThenUpdated) {
   const BoxRequest& ask = boxes[boxes.size() - 2];
   EXPECT_EQ(ask.kind, BoxKind::Question);
   EXPECT_EQ(ask.text,
-            "« Pack cardio »\nAuteur : Dr <b>Martin</b>\nVersion : 1.0\n\nTracés commentés\n\n"
-            "Licence : Usage personnel\n\nInstaller ce pack ?");
-  EXPECT_EQ(last_box_text(), "✅ Pack « Pack cardio » installé : 2 module(s), 3 fiche(s).");
+            "« Pack cardio »\nAuteur\u00a0: Dr <b>Martin</b>\nVersion\u00a0: 1.0\n\nTracés commentés\n\n"
+            "Licence\u00a0: Usage personnel\n\nInstaller ce pack\u00a0?");
+  EXPECT_EQ(last_box_text(), "✅ Pack « Pack cardio » installé\u00a0: 2 modules, 3 fiches.");
   EXPECT_TRUE(std::filesystem::exists(data_file("packs/cardio.korvane")));
   EXPECT_EQ(a.state->pack_modules.at("ECG > Rythmes"), "cardio");
 
@@ -361,8 +361,8 @@ TEST_F(PackImportTest, SignedPackIsShownThenInstalledThenUpdated) {
   v2.modules["ECG"].push_back(testing::pack_card("Q4"));
   chosen_file = pack("cardio2.korvane", v2);
   a.import_cards();
-  EXPECT_TRUE(boxes[boxes.size() - 2].text.endsWith("Mettre à jour ce pack (1.0 → 2.0) ?"));
-  EXPECT_EQ(last_box_text(), "✅ Pack « Pack cardio » installé : 2 module(s), 4 fiche(s).");
+  EXPECT_TRUE(boxes[boxes.size() - 2].text.endsWith("Mettre à jour ce pack (1.0 → 2.0)\u00a0?"));
+  EXPECT_EQ(last_box_text(), "✅ Pack « Pack cardio » installé\u00a0: 2 modules, 4 fiches.");
 
   // The same version again is no update: it is offered as a reinstall.
   chosen_file = pack("cardio2bis.korvane", v2);
@@ -371,7 +371,7 @@ TEST_F(PackImportTest, SignedPackIsShownThenInstalledThenUpdated) {
       "Ce pack est déjà installé dans cette version. Le réinstaller\u00a0?"))
       << boxes[boxes.size() - 2].text.toStdString();
   EXPECT_EQ(boxes[boxes.size() - 2].yes_caption, "Réinstaller");
-  EXPECT_EQ(last_box_text(), "✅ Pack « Pack cardio » installé : 2 module(s), 4 fiche(s).");
+  EXPECT_EQ(last_box_text(), "✅ Pack « Pack cardio » installé\u00a0: 2 modules, 4 fiches.");
 
   // Declined: nothing changes.
   answer_yes = false;

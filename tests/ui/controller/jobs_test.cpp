@@ -52,7 +52,7 @@ TEST_F(Backups, FullBackupReportsAndRemembersTheDay) {
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ(last_box_title(), "Sauvegarde");
   EXPECT_TRUE(
-      last_box_text().startsWith("✅ Sauvegarde terminée : 12 fiches, 3 images (2 Mo).\n\n/tmp/s.zip"));
+      last_box_text().startsWith("✅ Sauvegarde terminée\u00a0: 12 fiches, 3 images (2 Mo).\n\n/tmp/s.zip"));
 }
 
 TEST_F(Backups, FailedOrCancelledFullBackupKeepsTheDay) {
@@ -97,7 +97,7 @@ TEST_F(Backups, RestoreRefusesForeignFilesAndNeverSavesOverTheRestoredOnes) {
   boxes.clear();
   step_next_busy_dialog();
   EXPECT_FALSE(a.restore_backup("/tmp/x.zip"));
-  EXPECT_TRUE(boxes[0].text.startsWith("Sauvegarde du 2025-03-04 10:20 : 5 fiches, ? images."));
+  EXPECT_TRUE(boxes[0].text.startsWith("Sauvegarde du 2025-03-04 10:20\u00a0: 5 fiches,\u00a0? images."));
 
   answer_yes = true;
   add_module("En mémoire", {});

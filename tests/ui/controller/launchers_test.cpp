@@ -110,7 +110,7 @@ TEST_F(Reviews, BrowseStartCardKeywordAndTableFilter) {
   a.dashboard->set_fiche_filter("fav");
   a.start_browse();
   EXPECT_EQ(browse->cards, FicheList{(*list)[3]});
-  EXPECT_EQ(browse->label, "🔎 b  ·  filtre : favoris");
+  EXPECT_EQ(browse->label, "🔎 b  ·  filtre\u00a0: favoris");
   ASSERT_TRUE(browse->table_ids);
   // A table filter that keeps none of the list is dropped.
   (*(*list)[3])["favori"] = false;

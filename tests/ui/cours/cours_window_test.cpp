@@ -236,7 +236,7 @@ TEST_F(CoursWindowTest, DeleteAsksThenShowsTheNextOrNothing) {
   win.delete_course();
   EXPECT_EQ(boxes.back().title, "Supprimer le cours");
   EXPECT_EQ(boxes.back().text,
-            "Supprimer « Seul de Cardio » ?\n\nLes fiches déjà créées depuis ce cours sont gardées.");
+            "Supprimer « Seul de Cardio »\u00a0?\n\nLes fiches déjà créées depuis ce cours sont gardées.");
   EXPECT_TRUE(win.state.dirty);  // a no changes nothing
   EXPECT_EQ(stored()["cours"].size(), 2u);
   answer_yes = true;

@@ -230,13 +230,15 @@ TEST_F(CareTest, MissingCroquettesToast) {
   };
   const Case cases[] = {
       {{{"croq", 1}, {"count_day", "2026-12-20"}, {"count", 4}, {"bonus_day", nullptr}},
-       "Il manque 2 croquettes : révisez encore 26 fiches, ou finissez toutes les fiches du jour (+3) !"},
+       "Il manque 2 croquettes\u00a0: révisez encore 26 fiches, ou finissez toutes les fiches du jour "
+       "(+3)\u00a0!"},
       {{{"croq", 1}, {"count_day", "2026-12-20"}, {"count", 4}, {"bonus_day", "2026-12-20"}},
-       "Il manque 2 croquettes : révisez encore 26 fiches !"},
+       "Il manque 2 croquettes\u00a0: révisez encore 26 fiches\u00a0!"},
       {{{"croq", 2}, {"count_day", "2026-12-19"}, {"count", 9}, {"bonus_day", "2026-12-20"}},
-       "Il manque 1 croquette : révisez encore 15 fiches !"},
+       "Il manque 1 croquette\u00a0: révisez encore 15 fiches\u00a0!"},
       {{{"croq", 0}, {"bonus_day", "2026-12-19"}},
-       "Il manque 3 croquettes : révisez encore 45 fiches, ou finissez toutes les fiches du jour (+3) !"},
+       "Il manque 3 croquettes\u00a0: révisez encore 45 fiches, ou finissez toutes les fiches du jour "
+       "(+3)\u00a0!"},
   };
   for (const Case& c : cases) {
     with(c.fields);
@@ -281,7 +283,7 @@ TEST_F(CareTest, WildCatSurpriseAfterTheMealThatMakes180Days) {
   EXPECT_FALSE(pet::data(*st).value("fauve_seen", false));
 
   cv->feed_btn->click();
-  EXPECT_EQ(toast_of(*cv->dialog), QStringLiteral("✨  Moka est devenu un bébé tigre !"));
+  EXPECT_EQ(toast_of(*cv->dialog), QStringLiteral("✨  Moka est devenu un bébé tigre\u00a0!"));
   EXPECT_EQ(toast_ms(*cv->dialog), 5000);
   EXPECT_GT(cv->view->motion().sparkle, 0.0);
   EXPECT_GT(cv->view->motion().eat, 0.0);
@@ -307,7 +309,7 @@ TEST_F(CareTest, OpeningOnAWildCatNamesItsWildForm) {
   // Nothing before the timer runs out.
   EXPECT_EQ(current_toast(cv->dialog.get()), nullptr);
   fire_timers(*cv->surprise_timer);
-  EXPECT_EQ(toast_of(*cv->dialog), QStringLiteral("✨  Moka est devenu un bébé lion !"));
+  EXPECT_EQ(toast_of(*cv->dialog), QStringLiteral("✨  Moka est devenu un bébé lion\u00a0!"));
   EXPECT_TRUE(pet::data(*st)["fauve_seen"].get<bool>());
   EXPECT_EQ(refreshed, 0);
 }

@@ -90,7 +90,8 @@ TEST_F(Strip, TipsSubsAndArcsFollowTheStreak) {
   reviewed(-2, 0);
   BadgeStrip s(host);
   const auto& seven = s.items[0];
-  EXPECT_EQ(seven.tip, "Badge bronze · 1 semaine — 7 jours d'affilée (série actuelle : 3 j, record : 12 j)");
+  EXPECT_EQ(seven.tip,
+            "Badge bronze · 1 semaine — 7 jours d'affilée (série actuelle\u00a0: 3 j, record\u00a0: 12 j)");
   EXPECT_EQ(seven.sub, "dans 4 j");
   EXPECT_EQ(BadgeStrip::arc_span(seven), -2468);
   EXPECT_EQ(s.items[5].sub, "dans 727 j");
@@ -113,7 +114,7 @@ TEST_F(Strip, TipsSubsAndArcsFollowTheStreak) {
   s.refresh();
   EXPECT_EQ(s.items[0].tip, "Badge bronze · 1 semaine — gagné le 7 mars 2026");
   EXPECT_EQ(s.items[0].sub, "7 mars");
-  EXPECT_EQ(s.items[1].tip, "Badge argent · 1 mois — gagné le ?");
+  EXPECT_EQ(s.items[1].tip, "Badge argent · 1 mois — gagné le\u00a0?");
   EXPECT_EQ(s.items[1].sub, "gagné");
   EXPECT_EQ(field(s, &badges::BadgeItem::text).mid(6), (QStringList{"🎯", "🧠", "🌅", "?", "?", "🐾"}));
   EXPECT_EQ(s.items[9].tip, "Badge secret\u00a0: à découvrir en révisant");

@@ -112,21 +112,21 @@ TEST(QcmQuiz, RunsCardByCardToTheResult) {
   QcmQuiz quiz(host, cards, "Cardio");
   EXPECT_EQ(quiz.windowTitle(), "QCM — Cardio");
   EXPECT_EQ(quiz.progress->text(), "📝 Question 1 / 2");
-  EXPECT_EQ(quiz.score_label->text(), "Score : 0 / 0");
+  EXPECT_EQ(quiz.score_label->text(), "Score\u00a0: 0 / 0");
   EXPECT_EQ(quiz.action->text(), "✔  Valider");
   quiz.view->buttons[0]->setChecked(true);
   quiz.view->buttons[2]->setChecked(true);
   quiz.action->click();
-  EXPECT_EQ(quiz.score_label->text(), "Score : 1 / 1");
+  EXPECT_EQ(quiz.score_label->text(), "Score\u00a0: 1 / 1");
   EXPECT_EQ(quiz.action->text(), "Question suivante  ➔");
   quiz.view->buttons[1]->setChecked(true);  // toggling after the correction changes nothing
   quiz.action->click();
   EXPECT_EQ(quiz.progress->text(), "📝 Question 2 / 2");
   quiz.action->click();
-  EXPECT_EQ(quiz.score_label->text(), "Score : 1 / 2");
+  EXPECT_EQ(quiz.score_label->text(), "Score\u00a0: 1 / 2");
   EXPECT_EQ(quiz.action->text(), "Voir le résultat  ➔");
   quiz.action->click();
-  EXPECT_EQ(quiz.progress->text(), "📝 Terminé — 50 %");
+  EXPECT_EQ(quiz.progress->text(), "📝 Terminé — 50\u00a0%");
   EXPECT_TRUE(testing::label_with(quiz.area->widget(), "1 / 2"));
   EXPECT_TRUE(testing::label_with(quiz.area->widget(), "👍 Pas mal, continuez\u00a0!"));
   EXPECT_EQ(host.confetti_count, 0);

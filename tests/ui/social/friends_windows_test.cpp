@@ -429,7 +429,7 @@ TEST_F(FriendsWindows, VisitGoesToTheShownPagesSky) {
   EXPECT_EQ(a.state->config["amis"]["vus"], (Json{{"a", a.state->clock().today_str()}}));
   ASSERT_TRUE(current_toast(a.window.get()));
   EXPECT_EQ(current_toast(a.window.get())->text(),
-            "👋 Minou, le chat de Léa, est passé vous voir : Léa a révisé 1 fiche aujourd'hui");
+            "👋 Minou, le chat de Léa, est passé vous voir\u00a0: Léa a révisé 1 fiche aujourd'hui");
 }
 
 }  // namespace

@@ -104,7 +104,7 @@ class TranslationJob : public ControllerTest {
 
 TEST_F(TranslationJob, GoesOutInBatchesWithGapsAndAnnouncesOnce) {
   KorvaneApp& a = make();
-  auto fr = add_module("Anatomie", {{{"question", "Quel est le nerf du deltoïde ?"}}});
+  auto fr = add_module("Anatomie", {{{"question", "Quel est le nerf du deltoïde\u00a0?"}}});
   auto cards = add_module("Anatomie > Cœur", english(41));
   translate_module(a, "Anatomie");
   ASSERT_TRUE(current());
@@ -125,7 +125,7 @@ TEST_F(TranslationJob, GoesOutInBatchesWithGapsAndAnnouncesOnce) {
   for (const auto& c : *cards) EXPECT_TRUE(cached(*c)) << c->dump();
   EXPECT_EQ((*(*cards)[40])[FIELD]["q"], "FR Which nerve supplies muscle 40?");
   EXPECT_FALSE(a.state->save_pending());  // flushed at the end
-  EXPECT_EQ(current_toast(a.window.get())->text(), "✅ Anatomie : traduction terminée");
+  EXPECT_EQ(current_toast(a.window.get())->text(), "✅ Anatomie\u00a0: traduction terminée");
   EXPECT_EQ(current()->pill->text(), "✅  Anatomie traduit — OK");
   current()->_poll();
   EXPECT_TRUE(current()->_told);
@@ -188,7 +188,7 @@ TEST_F(TranslationJob, StopsBetweenRequestsAndSurvivesADeletedModule) {
   EXPECT_EQ(current()->state, "stopped");
   EXPECT_EQ(current()->pill->text(), "🌐  Traduction arrêtée (20 / 45)");
   EXPECT_EQ(current_toast(a.window.get())->text(),
-            "🌐 Traduction arrêtée : les fiches déjà traduites sont gardées");
+            "🌐 Traduction arrêtée\u00a0: les fiches déjà traduites sont gardées");
   EXPECT_EQ(provider.batches().size(), 1u);
 }
 
