@@ -18,9 +18,9 @@
 #include <system_error>
 #include <unordered_map>
 
-#include "core/backup/deflate.h"
 #include "core/clock/clock.h"
 #include "core/storage/constants.h"
+#include "core/storage/deflate.h"
 #include "core/storage/json_format.h"
 #include "core/storage/jsonio.h"
 #include "core/storage/zip_writer.h"

@@ -2,7 +2,7 @@
 
 // The dashboard page's layout sizes and limits, and the rules of its frame that need no widget:
 // the arithmetic of the two drag bars and of the form drawer. All sizes are logical pixels. The
-// stored row count and panel height are read through core/text/settings.
+// stored row count and panel height are read through core/config/settings.
 
 #include <array>
 #include <string_view>

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <random>
 
+#include "core/config/settings.h"
 #include "core/play/avatar.h"
 #include "core/random/mt19937.h"
 #include "core/state/state.h"
 #include "core/text/french.h"
-#include "core/text/settings.h"
 
 namespace korvane::chibi {
 

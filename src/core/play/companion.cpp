@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "core/config/settings.h"
 #include "core/play/badges.h"
 #include "core/server/messages.h"
 #include "core/state/module_tree.h"
 #include "core/state/state.h"
-#include "core/text/settings.h"
 #include "core/text/values.h"
 
 namespace korvane::companion {

@@ -4,10 +4,10 @@
 #include <algorithm>
 
 #include "core/clock/days.h"
+#include "core/config/settings.h"
 #include "core/play/badges.h"
 #include "core/play/counter.h"
 #include "core/state/state.h"
-#include "core/text/settings.h"
 #include "core/text/values.h"
 
 namespace korvane::pet {

@@ -4,9 +4,9 @@
 #include <iterator>
 #include <unordered_set>
 
+#include "core/config/settings.h"
 #include "core/state/module_tree.h"
 #include "core/storage/constants.h"
-#include "core/text/settings.h"
 
 namespace korvane {
 namespace {

@@ -14,11 +14,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/config/settings.h"
 #include "core/error.h"
 #include "core/storage/files.h"
 #include "core/storage/json_format.h"
 #include "core/storage/jsonio.h"
-#include "core/text/settings.h"
 #include "platform/machine.h"
 #include "platform/paths.h"
 #include "platform/securestore.h"

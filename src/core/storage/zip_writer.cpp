@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/backup/deflate.h"
 #include "core/error.h"
+#include "core/storage/deflate.h"
 
 namespace korvane {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/text/settings.h"
+#include "core/config/settings.h"
 
 namespace korvane::backdrops {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/text/settings.h"
+#include "core/config/settings.h"
 
 namespace korvane::chrono {
 

@@ -19,10 +19,10 @@
 
 #include "core/backup/backup.h"
 #include "core/backup/backup_rules.h"
+#include "core/config/settings.h"
 #include "core/state/state.h"
 #include "core/storage/json_format.h"
 #include "core/text/french.h"
-#include "core/text/settings.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
 

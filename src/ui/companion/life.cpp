@@ -3,8 +3,8 @@
 #include <QTimer>
 #include <cmath>
 
+#include "core/config/settings.h"
 #include "core/state/state.h"
-#include "core/text/settings.h"
 #include "ui/companion/companion.h"
 
 namespace korvane::chibi {

@@ -1,9 +1,9 @@
 #include "ui/controller/backdrop_wiring.h"
 
+#include "core/config/settings.h"
 #include "core/play/pet.h"
 #include "core/server/friends.h"
 #include "core/state/state.h"
-#include "core/text/settings.h"
 #include "core/theme/backdrops.h"
 #include "platform/paths.h"
 #include "ui/backdrop/backdrop.h"

@@ -4,8 +4,8 @@
 #include <QProgressBar>
 
 #include "core/backup/backup_rules.h"
+#include "core/config/settings.h"
 #include "core/state/state.h"
-#include "core/text/settings.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
 #include "ui/kit/jobs.h"

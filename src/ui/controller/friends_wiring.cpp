@@ -29,7 +29,7 @@ bool friends_try_visit(KorvaneApp& app) {
   std::vector<amis::SkyOffer> skies;
   std::vector<PageBackground*> backgrounds;
   if (app.home) backgrounds.push_back(app.home->sky);
-  if (app.dashboard) backgrounds.push_back(app.dashboard->sky);
+  if (app.dashboard) backgrounds.push_back(app.dashboard->sky());
   auto start_visit = app.services.sky_start_visit;
   for (PageBackground* sky : backgrounds) {
     if (!sky) continue;

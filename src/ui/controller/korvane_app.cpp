@@ -15,12 +15,12 @@
 #include <QTimer>
 
 #include "art/backdrop/plates.h"
+#include "core/config/settings.h"
 #include "core/music/catalogue.h"
 #include "core/packs/library.h"
 #include "core/state/module_tree.h"
 #include "core/state/state.h"
 #include "core/storage/constants.h"
-#include "core/text/settings.h"
 #include "core/theme/backdrops.h"
 #include "core/theme/palettes.h"
 #include "ui/cards/card_windows.h"
@@ -91,8 +91,8 @@ class ControllerPages : public PageHost {
     return app_.services.image_manager ? app_.services.image_manager(app_, title, paths, parent) : paths;
   }
   FormPanel* drawer_panel() const override {
-    return app_.dashboard && app_.dashboard->form_panel
-               ? qobject_cast<FormPanel*>(app_.dashboard->form_panel->widget())
+    return app_.dashboard && app_.dashboard->form_panel()
+               ? qobject_cast<FormPanel*>(app_.dashboard->form_panel()->widget())
                : nullptr;
   }
 
@@ -366,7 +366,7 @@ void KorvaneApp::change_theme(const std::string& name) {
 
 void KorvaneApp::_apply_theme_name(const std::string& name) {
   bool on_dashboard = dashboard_shown();
-  if (dashboard && dashboard->form_panel) dashboard->form_panel->keep_drafts();
+  if (dashboard && dashboard->form_panel()) dashboard->form_panel()->keep_drafts();
   theme->set(name);
   _drop_old_pages();
   apply_theme();
@@ -475,7 +475,7 @@ void KorvaneApp::show_home() {
 
 void KorvaneApp::show_dashboard() {
   Dashboard* d = ensure_dashboard();
-  if (!dashboard_shown()) d->tree->_expanded.clear();
+  if (!dashboard_shown()) d->fold_all();
   d->refresh();
   _switch_to(d);
 }
@@ -512,7 +512,7 @@ void KorvaneApp::set_backdrop(const std::string& key) {
 void KorvaneApp::set_sky_eco(bool on) {
   state->config[settings::SKY_MODE.key] = on ? "eco" : "anime";
   state->save_config(window.get());
-  PageBackground* skies[] = {home ? home->sky : nullptr, dashboard ? dashboard->sky : nullptr};
+  PageBackground* skies[] = {home ? home->sky : nullptr, dashboard ? dashboard->sky() : nullptr};
   for (PageBackground* sky : skies)
     if (sky && sky->has_apply_eco()) sky->apply_eco();
 }

@@ -211,7 +211,7 @@ void KorvaneApp::refresh_counts_live() {
 
 void KorvaneApp::rebuild_keep_view() {
   bool on_dashboard = dashboard_shown();
-  if (dashboard && dashboard->form_panel) dashboard->form_panel->keep_drafts();
+  if (dashboard && dashboard->form_panel()) dashboard->form_panel()->keep_drafts();
   // Asked from a window over the pages: the old pages go once their handlers have returned.
   QTimer::singleShot(0, window.get(), [this, on_dashboard] {
     build_pages();
@@ -311,7 +311,7 @@ void KorvaneApp::open_minijeu(QWidget* parent) {
 
 void KorvaneApp::refresh_pet() {
   if (home && home->sky) home->sky->refresh_pet();
-  if (dashboard && dashboard->sky) dashboard->sky->refresh_pet();
+  if (dashboard && dashboard->sky()) dashboard->sky()->refresh_pet();
 }
 
 // ---------------------------------------------------------------- card editing

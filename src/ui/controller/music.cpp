@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "core/clock/clock.h"
+#include "core/config/settings.h"
 #include "core/error.h"
-#include "core/text/settings.h"
 #include "core/text/values.h"
 
 namespace korvane {

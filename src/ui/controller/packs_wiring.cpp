@@ -2,11 +2,11 @@
 
 #include <QString>
 
+#include "core/config/settings.h"
 #include "core/packs/library.h"
 #include "core/review/images.h"
 #include "core/startup/journal.h"
 #include "core/state/state.h"
-#include "core/text/settings.h"
 #include "platform/paths.h"
 #include "ui/kit/errors.h"
 

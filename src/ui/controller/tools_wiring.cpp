@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <map>
 
+#include "core/config/settings.h"
 #include "core/cours/store.h"
 #include "core/error.h"
 #include "core/images/intake.h"
@@ -15,7 +16,6 @@
 #include "core/review/images.h"
 #include "core/state/state.h"
 #include "core/storage/constants.h"
-#include "core/text/settings.h"
 #include "core/tools/about.h"
 #include "platform/paths.h"
 #include "ui/controller/companion_wiring.h"

@@ -1,7 +1,7 @@
 #include "ui/controller/translation_wiring.h"
 
+#include "core/config/settings.h"
 #include "core/state/state.h"
-#include "core/text/settings.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
 #include "ui/translation/module_command.h"

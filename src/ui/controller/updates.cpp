@@ -8,11 +8,11 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/config/settings.h"
 #include "core/server/server_link.h"
 #include "core/server/updater.h"
 #include "core/state/state.h"
 #include "core/storage/constants.h"
-#include "core/text/settings.h"
 #include "platform/installer.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"

@@ -1,9 +1,11 @@
 #pragma once
 
 // The dashboard page ("Mes modules"): the sidebar with the module tree, pinned at the left or
-// hidden at the page's edge and slid in on demand; the main panel with the header, the card table
-// whose height the student drags, the sky showing below a shortened table, the "Nouvelle fiche"
-// drawer sliding open beside it and the footer; and the menu of every module under the title.
+// hidden at the page's edge and slid in on demand (DashboardSidebar); the main panel with the
+// header (DashboardHeader), the card table whose height the student drags and the sky showing
+// below a shortened table (FichesBlock), the "Nouvelle fiche" drawer sliding open beside it
+// (FormDrawer) and the footer; and the menu of every module under the title (ModuleSwitcher).
+// The page owns its parts, wires them together and keeps the entry points the controller calls.
 //
 // The sidebar, the drawer's panel and the sky float over the page: layout work that follows their
 // geometry is never run inside the event that caused it, but posted on zero-delay timers bound to
@@ -24,7 +26,12 @@
 #include "core/state/state.h"
 #include "ui/dashboard/dashboard_host.h"
 #include "ui/dashboard/dashboard_page_host.h"
+#include "ui/dashboard/fiches_block.h"
+#include "ui/dashboard/form_drawer.h"
 #include "ui/dashboard/keyword_dialog.h"
+#include "ui/dashboard/module_switcher.h"
+#include "ui/dashboard/page_header.h"
+#include "ui/dashboard/sidebar.h"
 
 class QBoxLayout;
 class QButtonGroup;
@@ -39,94 +46,54 @@ class QVBoxLayout;
 
 namespace korvane {
 
-class Card;
-class Drawer;
-class FlowRow;
-class FicheTable;
-class ModuleTree;
-class SideHandle;
-class TableGrip;
-
 class Dashboard : public QWidget, public DashboardPageHost {
   Q_OBJECT
  public:
   Dashboard(DashboardHost& app, DashboardNeighbours neighbours, QWidget* parent = nullptr);
   ~Dashboard() override;
 
+  // ---- its parts
+  DashboardSidebar& side() const { return *side_part; }
+  DashboardHeader& head() const { return *head_part; }
+  FichesBlock& block() const { return *block_part; }
+  FormDrawer& form() const { return *form_part; }
+  ModuleSwitcher& switcher() const { return *switcher_part; }
+
   // ---- construction and refresh
   // Builds what only the shown page needs, once: the drawer's "Nouvelle fiche" form and its
   // height button. The page's first showing calls it, and so does every path that needs the form;
-  // until then `form_panel` and `sync_btn` are null, so that a page built behind the start-up's
+  // until then the drawer has no form nor link button, so that a page built behind the start-up's
   // home page costs little.
   void ensure_built();
-  bool built() const { return _built; }
+  bool built() const;
   void refresh();
   void sync_music_button();
   bool eventFilter(QObject* obj, QEvent* event) override;
-  QFrame* _build_sidebar();
   QFrame* _build_main();
+  // The drawer's form, null until the page is built.
+  DraftPanel* form_panel() const;
+  PageBackground* sky() const;
 
-  // ---- sidebar pinning and auto-hide
-  void toggle_pin();
-  void _apply_sidebar_mode();
-  std::tuple<int, int, int> _sidebar_rect(bool opened) const;
-  void _place_sidebar();
+  // ---- the pieces of the frame (DashboardPageHost)
   void reveal_sidebar() override;
-  void hide_sidebar();
-  void _maybe_hide_sidebar();
-  bool pinned() const override { return _pinned; }
-
-  // ---- header and toolbar fitting
-  void _fit_header();
-  void _arrange_toolbar(bool compact);
-  // The first toolbar row cannot hold the filters beside its other buttons at the card's width.
-  bool _toolbar_crowded() const;
-
-  // ---- card table height
+  bool pinned() const override;
   int table_rows() const override;
   int _row_h() const override;
-  int _table_extra() const;
-  int _card_room() const;
   int _max_table_rows() const override;
-  std::string _table_mode() const;
   void _apply_table_rows(std::optional<int> rows = std::nullopt) override;
-  void _apply_table_rows_now(std::optional<int> rows = std::nullopt);
   void drag_table_to(int h) override;
   void save_table_rows() override;
-  void toggle_table_hidden();
-  void toggle_table_expanded();
-
-  // ---- sky
-  void _fit_sky();
-  bool _sky_on() const;
-  void apply_sky_visibility();
-  void toggle_sky(bool on);
-
-  // ---- form drawer
-  void toggle_form_panel();
-  void open_form_panel();
-  void _layout_form_panel();
-  void _drawer_closed();
   bool panel_synced() const override;
-  void _style_sync_btn();
-  void toggle_panel_sync();
-  void _sync_panel();
-  void _sync_panel_now();
-  void open_big_form();
-
-  // ---- module switcher
-  // The menu of every module, parented to the page and not shown; null when there is no module.
-  QMenu* build_module_switcher();
-  void show_module_switcher();
+  void toggle_sky(bool on);
+  void open_form_panel();
 
   // ---- browsing: the sidebar list, the current module, the table and the header's figures
   void update_module_list();
   void reset_folds();
-  // Opens the row of `key` at the next rebuild of the tree.
-  void _open_in_tree(const std::string& key);
+  // Every folder of the tree closed, for the next rebuild.
+  void fold_all();
   ViewCards _visible_pairs() const;
   void on_module_select(const std::string& name, bool force = false);
-  void set_module_title();
   void update_fiches_list();
   void update_keyword_button();
   void refresh_counts();
@@ -175,10 +142,7 @@ class Dashboard : public QWidget, public DashboardPageHost {
   void _set_srs_off(const std::string& kind, const std::string& name, bool off);
   void _after_srs_change(bool off, int days);
 
-  // ---- browsing, card actions and the tools popup: arriving with their units
-  void _on_module_search(const QString& text);
-  void _save_sections();
-  void _save_folds();
+  // ---- the sidebar's menus and drops, card actions and the tools popup
   QMenu* _module_menu();
   QMenu* _header_menu(const QString& section);
   QMenu* _mfolder_menu(const QString& module, const QString& folder);
@@ -193,9 +157,6 @@ class Dashboard : public QWidget, public DashboardPageHost {
                       const std::optional<std::string>& mfolder = std::nullopt);
   void add_folder(const std::optional<std::string>& inside = std::nullopt,
                   const std::optional<std::string>& section = std::nullopt);
-  void set_fiche_filter(const std::string& key);
-  void _on_fiche_search(const QString& text);
-  void _on_star(const FicheRowRef& row);
 
   // ---- card actions (dashboard_actions.cpp)
   void _cycle_type_filter();
@@ -225,69 +186,13 @@ class Dashboard : public QWidget, public DashboardPageHost {
   DashboardHost& app;
   DashboardNeighbours neighbours;
 
-  bool _pinned = false;
-  bool _side_open = false;
-  QFrame* sidebar = nullptr;
-  SideHandle* side_slot = nullptr;
-  QTimer* _hide_timer = nullptr;
   std::optional<bool> _narrow;
-  bool _panel_open = false;
-  bool _built = false;
-
-  QPushButton* pin_btn = nullptr;
-  QLineEdit* module_search = nullptr;
-  QPushButton* more_btn = nullptr;
-  ModuleTree* tree = nullptr;
-
-  QBoxLayout* header = nullptr;
-  QLabel* crumb = nullptr;
-  QLabel* title = nullptr;
-  QLabel* stats_line = nullptr;
-  QWidget* badge_strip = nullptr;
-  std::function<void()> _refresh_badges;
-  // The action buttons, on as many lines as a narrow page needs.
-  FlowRow* actions_row = nullptr;
-  QWidget* actions_box = nullptr;
-  QPushButton* panel_toggle = nullptr;
-  QPushButton* side_btn = nullptr;
-  QPushButton* btn_keyword = nullptr;
-  QPushButton* btn_browse = nullptr;
-  QPushButton* btn_ai = nullptr;
-  QPushButton* btn_qcm = nullptr;
-  QPushButton* btn_srs = nullptr;
   QPushButton* music_btn = nullptr;
   QWidget* corner = nullptr;
-
-  QHBoxLayout* _toolbar_row1 = nullptr;
-  QHBoxLayout* _toolbar_row2 = nullptr;
-  QVBoxLayout* _toolbar_box = nullptr;
-  bool _toolbar_compact = false;
-  std::vector<QPushButton*> _filter_btns;
-  QLineEdit* fiche_search = nullptr;
-  QButtonGroup* filter_group = nullptr;
-  QPushButton* expand_btn = nullptr;
-  QPushButton* hide_btn = nullptr;
-  FicheTable* table = nullptr;
-  std::optional<QString> _type_filter;
-  Card* _fiches_card = nullptr;
-  QVBoxLayout* _left = nullptr;
-  PageBackground* sky = nullptr;
-  QFrame* _main_panel = nullptr;
-  TableGrip* table_grip = nullptr;
-  QWidget* sky_spacer = nullptr;
-  QPushButton* sync_btn = nullptr;
-  std::unique_ptr<DraftPanel> form_panel;
-  Drawer* drawer = nullptr;
   QPushButton* tools_btn = nullptr;
+  QFrame* _main_panel = nullptr;
   QFrame* _body_host = nullptr;
 
-  std::optional<int> _drag_rows;
-  std::optional<double> _switcher_closed;  // monotonic seconds at the switcher's last closing
-  // The view of the last table fill: module, filter, search as typed and type filter.
-  using RowsView = std::tuple<std::optional<std::string>, std::string, std::string, std::optional<QString>>;
-  std::optional<RowsView> _rows_view;
-  std::vector<FolderRecord> _all_folders;
-  NameSet _virtual_folders;  // the pack folders shown: read-only
   // Runs a context menu or the switcher at a global point and returns when it has closed; tests
   // answer it themselves.
   std::function<void(QMenu*, const QPoint&)> exec_menu;
@@ -305,15 +210,22 @@ class Dashboard : public QWidget, public DashboardPageHost {
   void showEvent(QShowEvent* event) override;
 
  private:
+  friend class DashboardSidebar;
+  friend class DashboardHeader;
+  friend class FichesBlock;
+  friend class FormDrawer;
+  friend class ModuleSwitcher;
+
   // Posts a call of this page on the event loop; dropped with the page.
   void defer(std::function<void()> fn);
   void _run_menu(QMenu* menu, const QPoint& global);
-  // The work of the entry points above, without their record in `calls`.
-  void _rebuild_tree();
-  void _fill_table();
-  void _keyword_button();
-  void _update_stats(const ViewCards& pairs, const std::string& today);
   void _add_srs_entry(QMenu* m, const SrsEntry& e);
+
+  std::unique_ptr<DashboardSidebar> side_part;
+  std::unique_ptr<DashboardHeader> head_part;
+  std::unique_ptr<FichesBlock> block_part;
+  std::unique_ptr<FormDrawer> form_part;
+  std::unique_ptr<ModuleSwitcher> switcher_part;
 };
 
 // Texts of QMenu entries: an ampersand shows as itself.

@@ -25,8 +25,12 @@
 #include "ui/dashboard/choosers.h"
 #include "ui/dashboard/dashboard.h"
 #include "ui/dashboard/fiche_table.h"
+#include "ui/dashboard/fiches_block.h"
+#include "ui/dashboard/form_drawer.h"
 #include "ui/dashboard/module_stats_window.h"
 #include "ui/dashboard/module_tree.h"
+#include "ui/dashboard/page_header.h"
+#include "ui/dashboard/sidebar.h"
 #include "ui/kit/module_picker.h"
 #include "ui/kit/widgets.h"
 
@@ -183,7 +187,7 @@ QMenu* Dashboard::_folder_menu(const QString& folder_q) {
   const std::string folder = folder_q.toStdString();
   AppState& st = app.state();
   auto* m = new QMenu(this);
-  if (_virtual_folders.contains(folder)) {
+  if (side_part->_virtual_folders.contains(folder)) {
     m->addAction(QStringLiteral("📦 Dossier d'un pack (lecture seule)"))->setEnabled(false);
     m->addSeparator();
     _srs_folder_action(m, folder);
@@ -215,7 +219,7 @@ QMenu* Dashboard::_folder_menu(const QString& folder_q) {
 }
 
 void Dashboard::show_module_actions_menu() {
-  _run_menu(_module_menu(), more_btn->mapToGlobal(QPoint(0, more_btn->height())));
+  _run_menu(_module_menu(), side_part->more_btn->mapToGlobal(QPoint(0, side_part->more_btn->height())));
 }
 
 void Dashboard::_open_module_view(const QString& module) {
@@ -261,8 +265,8 @@ void Dashboard::add_module() {
   // elsewhere, and an unpinned sidebar would otherwise slide away at once.
   on_module_select(made, true);
   update_module_list();
-  reveal_sidebar();
-  _hide_timer->stop();
+  side_part->reveal_sidebar();
+  side_part->_hide_timer->stop();
 }
 
 void Dashboard::add_sub_module(const std::optional<std::string>& parent_in,
@@ -282,8 +286,8 @@ void Dashboard::add_sub_module(const std::optional<std::string>& parent_in,
     warn(this, QStringLiteral("Erreur"), qs(e.what()));
     return;
   }
-  _open_in_tree(*parent);
-  if (mfolder) _open_in_tree(mfolder_key(*parent, *mfolder));
+  side_part->_open_in_tree(*parent);
+  if (mfolder) side_part->_open_in_tree(mfolder_key(*parent, *mfolder));
   update_module_list();
 }
 
@@ -305,7 +309,7 @@ void Dashboard::rename_module() {
   }
   if (!done.changed) return;
   update_module_list();
-  set_module_title();
+  head_part->set_module_title();
   if (done.saved)
     toast(this, QStringLiteral("✅ Module renommé en « ") + qs(leaf_of(done.name)) + QStringLiteral(" »"));
 }
@@ -322,7 +326,7 @@ void Dashboard::move_module() {
     return;
   }
   update_module_list();
-  set_module_title();
+  head_part->set_module_title();
 }
 
 void Dashboard::move_module_step(int delta) {
@@ -358,7 +362,7 @@ void Dashboard::add_module_folder(const std::string& module) {
     warn(this, QStringLiteral("Erreur"), QStringLiteral("Nom vide ou dossier déjà existant dans ce module."));
     return;
   }
-  _open_in_tree(module);
+  side_part->_open_in_tree(module);
   update_module_list();
 }
 
@@ -371,8 +375,8 @@ void Dashboard::rename_module_folder(const std::string& module, const std::strin
     warn(this, QStringLiteral("Erreur"), QStringLiteral("Nom vide ou dossier déjà existant dans ce module."));
     return;
   }
-  if (tree->_expanded.contains(mfolder_key(module, old)))
-    _open_in_tree(mfolder_key(module, trimmed(typed->toStdString())));
+  if (side_part->tree->_expanded.contains(mfolder_key(module, old)))
+    side_part->_open_in_tree(mfolder_key(module, trimmed(typed->toStdString())));
   update_module_list();
 }
 
@@ -395,7 +399,7 @@ QMenu* Dashboard::_file_submodule_menu(const std::string& sub) {
   AppState& st = app.state();
   const std::string parent = parent_of(sub);
   QStringList subs;
-  for (const std::string& s : tree->selected_modules(false))
+  for (const std::string& s : side_part->tree->selected_modules(false))
     if (parent_of(s) == parent) subs.push_back(qs(s));
   if (subs.isEmpty()) subs.push_back(qs(sub));
   const std::optional<std::string> holder = st.module_folder_of(sub);
@@ -431,8 +435,8 @@ void Dashboard::_on_submodules_dropped(const QStringList& names, const QString& 
   st.set_module_folder(subs, module, folder.empty() ? std::nullopt : std::optional<std::string>(folder),
                        this);
   if (!folder.empty()) {
-    _open_in_tree(module);
-    _open_in_tree(mfolder_key(module, folder));
+    side_part->_open_in_tree(module);
+    side_part->_open_in_tree(mfolder_key(module, folder));
   }
   update_module_list();
 }
@@ -443,7 +447,7 @@ void Dashboard::_unfold(const std::optional<std::string>& folder) {
   std::optional<std::string> at = folder;
   NameSet seen;  // the folders hold no loop; this only guards the walk
   while (at && !at->empty() && seen.insert(*at).second) {
-    _open_in_tree(folder_key(*at));
+    side_part->_open_in_tree(folder_key(*at));
     at = app.state().folder_parent(*at);
   }
 }
@@ -520,7 +524,7 @@ void Dashboard::_folder_section(const std::string& name, const std::optional<std
 void Dashboard::file_module() {
   AppState& st = app.state();
   std::vector<std::string> names;
-  for (const std::string& n : tree->selected_modules())
+  for (const std::string& n : side_part->tree->selected_modules())
     if (!st.is_pack_module(n)) names.push_back(n);
   if (names.size() <= 1) {
     const std::optional<std::string> cur = _need_module(QStringLiteral("Veuillez sélectionner un module."));
@@ -558,7 +562,7 @@ void Dashboard::file_module() {
 void Dashboard::_on_modules_dropped(const QStringList& names, const QString& folder_q) {
   AppState& st = app.state();
   const std::string folder = folder_q.toStdString();
-  if (_virtual_folders.contains(folder)) {
+  if (side_part->_virtual_folders.contains(folder)) {
     app.pack_readonly(this, QStringLiteral("Le dossier « ") + folder_q + QStringLiteral(" »"));
     return;
   }
@@ -577,14 +581,15 @@ void Dashboard::_on_modules_dropped(const QStringList& names, const QString& fol
 void Dashboard::_on_folder_dropped(const QString& folder_q, const QString& parent_q) {
   AppState& st = app.state();
   const std::string folder = folder_q.toStdString(), parent = parent_q.toStdString();
-  if (_virtual_folders.contains(folder) || _virtual_folders.contains(parent)) {
+  if (side_part->_virtual_folders.contains(folder) || side_part->_virtual_folders.contains(parent)) {
     app.pack_readonly(this, QStringLiteral("Ce dossier de pack"));
     return;
   }
   if (folder == parent) return;
   if (parent.empty()) {
-    const std::optional<std::string> part =
-        tree->drop_section == SECTION_MODULES ? std::optional<std::string>("modules") : std::nullopt;
+    const std::optional<std::string> part = side_part->tree->drop_section == SECTION_MODULES
+                                                ? std::optional<std::string>("modules")
+                                                : std::nullopt;
     if (!st.folder_parent(folder) && st.folder_section(folder) == part) return;
     st.set_folder_section(folder, part, this);
     update_module_list();
@@ -608,13 +613,14 @@ void Dashboard::_cycle_type_filter() {
   std::set<QString> present;
   for (const ViewCard& c : _visible_pairs()) present.insert(summaries::fiche_kind(*c.fiche).label);
   const auto ordered = card_actions::ordered_kinds({present.begin(), present.end()});
-  _type_filter = card_actions::next_type_filter(ordered, _type_filter);
+  block_part->_type_filter = card_actions::next_type_filter(ordered, block_part->_type_filter);
   update_fiches_list();
-  if (!_type_filter) toast(this, QStringLiteral("Toutes les fiches, dans leur ordre d'origine"), 1600);
+  if (!block_part->_type_filter)
+    toast(this, QStringLiteral("Toutes les fiches, dans leur ordre d'origine"), 1600);
 }
 
 void Dashboard::_fav_selected() {
-  const FicheRows rows = table->selected_rows();
+  const FicheRows rows = block_part->table->selected_rows();
   if (rows.empty()) return;
   const auto cards = picked(rows);
   const bool on = card_actions::star_target(cards);
@@ -622,14 +628,14 @@ void Dashboard::_fav_selected() {
   const bool saved = card_actions::set_stars(cards, on) == 0 || app.state().save_data(this);
   for (const FicheRowRef& r : rows) {
     r->fav = on;
-    table->refresh_row(r);
+    block_part->table->refresh_row(r);
   }
   update_module_list();
   if (saved) toast(this, card_actions::star_toast(rows.size(), on));
 }
 
 QMenu* Dashboard::_build_srs_menu() {
-  const FicheRows rows = table->selected_rows();
+  const FicheRows rows = block_part->table->selected_rows();
   if (rows.empty()) return nullptr;
   const QString n = cards_text(rows.size());
   const bool any_in =
@@ -649,11 +655,11 @@ QMenu* Dashboard::_build_srs_menu() {
 void Dashboard::_srs_selected_menu() {
   QMenu* menu = _build_srs_menu();
   if (!menu) return;
-  _run_menu(menu, above(footer_anchor(table, QStringLiteral("Révision")), menu));
+  _run_menu(menu, above(footer_anchor(block_part->table, QStringLiteral("Révision")), menu));
 }
 
 void Dashboard::_set_fiches_srs(bool on) {
-  const FicheRows rows = table->selected_rows();
+  const FicheRows rows = block_part->table->selected_rows();
   if (rows.empty()) return;
   AppState& st = app.state();
   const int days = st.set_fiches_srs(cards_of_rows(rows), on, this);
@@ -673,18 +679,18 @@ void Dashboard::_after_new_fiche() {
 // ---------------------------------------------------------------- copy and move
 
 QMenu* Dashboard::_build_send_menu(QWidget* anchor) {
-  const FicheRows rows = table->selected_rows();
+  const FicheRows rows = block_part->table->selected_rows();
   auto* menu = new QMenu(this);
   add_send_actions(this, menu, rows.size(), any_pack_card(rows), anchor);
   return menu;
 }
 
 void Dashboard::send_fiches(std::optional<std::string> mode, QWidget* anchor) {
-  if (table->selected_rows().empty()) {
+  if (block_part->table->selected_rows().empty()) {
     warn(this, QStringLiteral("Attention"), QStringLiteral("Sélectionnez au moins une fiche."));
     return;
   }
-  if (!anchor) anchor = footer_anchor(table, QStringLiteral("Copier"));
+  if (!anchor) anchor = footer_anchor(block_part->table, QStringLiteral("Copier"));
   if (!mode) {
     QMenu* menu = _build_send_menu(anchor);
     _run_menu(menu, above(anchor, menu));
@@ -698,7 +704,7 @@ void Dashboard::send_fiches(std::optional<std::string> mode, QWidget* anchor) {
     };
   }
   // The rows and the mode are those of the moment the picker opens.
-  const FicheRows rows = table->selected_rows();
+  const FicheRows rows = block_part->table->selected_rows();
   const std::string m = *mode;
   QPointer<Dashboard> self(this);
   pick_target(anchor, [self, m, rows](const std::string& target) {
@@ -711,7 +717,7 @@ void Dashboard::send_fiches(std::optional<std::string> mode, QWidget* anchor) {
 
 void Dashboard::_send_to(const std::string& mode, const std::string& target) {
   AppState& st = app.state();
-  const FicheRows rows = _send_rows ? *_send_rows : table->selected_rows();
+  const FicheRows rows = _send_rows ? *_send_rows : block_part->table->selected_rows();
   const std::string root = target.substr(0, target.find(SEP));
   if (st.is_pack_module(target) || st.is_pack_module(root)) {
     app.pack_readonly(this, QStringLiteral("Ce module"));
@@ -755,7 +761,7 @@ void Dashboard::delete_fiche() {
   AppState& st = app.state();
   if (st.current_module != FAV_KEY && !_need_module(QStringLiteral("Veuillez sélectionner un module.")))
     return;
-  const FicheRows rows = table->selected_rows();
+  const FicheRows rows = block_part->table->selected_rows();
   if (rows.empty()) {
     warn(this, QStringLiteral("Attention"), QStringLiteral("Sélectionnez au moins une fiche."));
     return;
@@ -777,11 +783,11 @@ void Dashboard::delete_fiche() {
 }
 
 QMenu* Dashboard::_build_fiche_menu(const QPoint& pos) {
-  FicheView* view = table->view;
+  FicheView* view = block_part->table->view;
   const QModelIndex index = view->indexAt(pos);
   if (!index.isValid()) return nullptr;
   if (!view->selectionModel()->isRowSelected(index.row(), index.parent())) view->selectRow(index.row());
-  const FicheRows rows = table->selected_rows();
+  const FicheRows rows = block_part->table->selected_rows();
   const QString n = cards_text(rows.size());
   QPointer<QWidget> anchor(view->viewport());
   const bool pack = any_pack_card(rows);
@@ -812,7 +818,7 @@ QMenu* Dashboard::_build_fiche_menu(const QPoint& pos) {
 void Dashboard::_fiche_menu(const QPoint& pos) {
   QMenu* menu = _build_fiche_menu(pos);
   if (!menu) return;
-  _run_menu(menu, table->view->viewport()->mapToGlobal(pos));
+  _run_menu(menu, block_part->table->view->viewport()->mapToGlobal(pos));
 }
 
 // ---------------------------------------------------------------- opening cards
@@ -821,7 +827,7 @@ void Dashboard::edit_fiche() {
   if (app.state().current_module != FAV_KEY &&
       !_need_module(QStringLiteral("Veuillez sélectionner un module.")))
     return;
-  const FicheRows rows = table->selected_rows();
+  const FicheRows rows = block_part->table->selected_rows();
   if (rows.size() != 1) {
     warn(this, QStringLiteral("Attention"), QStringLiteral("Sélectionnez une seule fiche."));
     return;
@@ -833,7 +839,7 @@ void Dashboard::edit_fiche() {
 }
 
 void Dashboard::open_selected_fiche() {
-  const FicheRows rows = table->selected_rows();
+  const FicheRows rows = block_part->table->selected_rows();
   if (rows.empty()) return;
   app.browse_from(rows.front()->fiche);
 }

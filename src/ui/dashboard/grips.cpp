@@ -4,8 +4,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "core/config/settings.h"
 #include "core/dashboard/constants.h"
-#include "core/text/settings.h"
 #include "ui/dashboard/dashboard_page_host.h"
 #include "ui/dashboard/drawer.h"
 #include "ui/kit/theme.h"

@@ -1,18 +1,24 @@
 #pragma once
 
-// The home page: the greeting and the day, the streak, the next exam, the modules with cards due
-// today, the module in progress, quick actions and the way to the dashboard. It reads the state
+// The home page: the greeting and the day, the streak (StreakCard), the next exam (ExamCard), the
+// modules with cards due today (TodayList), the module in progress (ContinueCard), quick actions
+// and the way to the dashboard. The page owns its parts and refreshes them together. It reads the state
 // and hands every action to the controller through HomeHost; what it writes itself is the current
 // module. Colours are read once, when it is built: a theme change builds a new page.
 
 #include <QFrame>
 #include <QPointer>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/home/home.h"
+#include "ui/home/continue_card.h"
+#include "ui/home/exam_card.h"
 #include "ui/home/home_host.h"
+#include "ui/home/streak_card.h"
+#include "ui/home/today_list.h"
 
 class QGridLayout;
 class QHBoxLayout;
@@ -42,19 +48,19 @@ class HomePage : public QFrame {
   void refresh();
   void sync_music_button();
 
+  // ---- its parts
+  StreakCard& streak() const { return *streak_part; }
+  ExamCard& exam() const { return *exam_part; }
+  TodayList& today() const { return *today_part; }
+  ContinueCard& resume() const { return *resume_part; }
+
   // Header actions.
   void _toggle_music();
   void _tools_menu();
   void _profile();
   void _badges();
 
-  // Exam card.
-  void _refresh_exam();
-  void _exams();
-  void _exam_review();
-
   // Module launchers.
-  void _show_module();
   // False when the name is neither a module nor the favourites: nothing changed.
   bool _on_module(const std::string& name);
   void _review(const std::string& module);
@@ -63,18 +69,11 @@ class HomePage : public QFrame {
   void _keyword();
   void _new_fiche();
   void _first_module();
-  void _pick_module();
-  // The menu _pick_module shows, built but not run (the caller owns it).
-  class QMenu* _module_menu();
 
   // Heights and compact mode.
-  int _rows_min() const;
   void _apply_compact();
-  void _update_more_hint();
 
-  // Flame and greeting.
-  void _animate_flame(bool on);
-  void _stop_flame();
+  // Greeting.
   void _fit_hello();
 
   HoverFrame* _tile(const QString& icon, const QString& title, const QString& text,
@@ -84,7 +83,6 @@ class HomePage : public QFrame {
   HomeHost& app;
   HomeNeighbours neighbours;
   QString col_a, col_b;
-  QPointer<QVariantAnimation> _flame_anim;
   PageBackground* sky = nullptr;
   QLabel* date_label = nullptr;
   QWidget* corner = nullptr;
@@ -102,56 +100,9 @@ class HomePage : public QFrame {
   QLabel* hello_label = nullptr;
   CatBubble* cat_line = nullptr;
   QWidget* _left_box = nullptr;
-
-  QLabel* flame = nullptr;
-  QLabel* streak_text = nullptr;
-  QLabel* gel_text = nullptr;
-  QLabel* forecast = nullptr;
-  HoverFrame* _streak = nullptr;
-
-  QLabel* exam_title = nullptr;
-  QProgressBar* exam_bar = nullptr;
-  QLabel* exam_pct = nullptr;
-  QLabel* exam_hint = nullptr;
-  QPushButton* exam_btn = nullptr;
-  QWidget* exam_card = nullptr;
-  std::optional<std::string> _exam_module;
   QWidget* welcome = nullptr;
-  QLabel* today_title = nullptr;
-  QGridLayout* rows = nullptr;
-  RowsArea* rows_area = nullptr;
-  int _n_due_modules = 0;
-  QLabel* more_hint = nullptr;
-  QWidget* today_card = nullptr;
-
-  QLabel* mod_name = nullptr;
-  QPushButton* mod_btn = nullptr;
-  QPushButton* btn_srs = nullptr;
-  QWidget* cont_card = nullptr;
   QPushButton* _dash_btn = nullptr;
   std::vector<QWidget*> _covers;
-  // The today list's rows as built so far (those past the modules due are hidden), and its
-  // all-reviewed row.
-  struct TodayRow {
-    QLabel* name = nullptr;
-    QLabel* count = nullptr;
-    QPushButton* review = nullptr;
-    std::string module;
-  };
-  std::vector<TodayRow> _today_rows;
-  // The today list as last counted, of which the rows past _today_rows are still to be made.
-  home::Dues _ordered;
-  bool _growing = false;
-  QLabel* _all_done = nullptr;
-  QPushButton* _ahead_btn = nullptr;
-
-  std::optional<home::RowsMetrics> _rows_metrics;
-  // The rows shown at once: those in view and a few more. The rest of a long list is made just
-  // after, a few rows every frame, so that a start with hundreds of modules due is not held up by
-  // rows nobody sees yet.
-  static constexpr size_t FIRST_ROWS = 8;
-  static constexpr size_t ROWS_PER_TURN = 8;
-  static constexpr int ROWS_EVERY_MS = 16;
   // How many times the page was refreshed (the controller's tests count them).
   int refreshes = 0;
 
@@ -168,14 +119,13 @@ class HomePage : public QFrame {
 
  private:
   void build_header(const Theme& th);
-  void build_streak(const Theme& th, QHBoxLayout* head);
-  void build_cards(const Theme& th);
-  void build_continue(const Theme& th);
-  void fill_rows(const home::Dues& ordered);
-  void _fill_row(size_t r);
-  void _start_growing();
-  void _grow_rows();
-  void _fit_rows();
+  void build_welcome(const Theme& th);
+  void build_quick(const Theme& th);
+
+  std::unique_ptr<StreakCard> streak_part;
+  std::unique_ptr<ExamCard> exam_part;
+  std::unique_ptr<TodayList> today_part;
+  std::unique_ptr<ContinueCard> resume_part;
 };
 
 }  // namespace korvane

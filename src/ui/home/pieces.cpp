@@ -3,6 +3,7 @@
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 
 namespace korvane {
 
@@ -148,6 +149,17 @@ void WeekDots::paintEvent(QPaintEvent*) {
       p.drawEllipse(sq);
     }
   }
+}
+
+void later(QObject* owner, int ms, const QString& name, std::function<void()> fn) {
+  auto* timer = new QTimer(owner);
+  timer->setObjectName(name);
+  timer->setSingleShot(true);
+  QObject::connect(timer, &QTimer::timeout, owner, [timer, fn = std::move(fn)] {
+    timer->deleteLater();
+    fn();
+  });
+  timer->start(ms);
 }
 
 }  // namespace korvane

@@ -76,4 +76,8 @@ class WeekDots : public QWidget {
   void paintEvent(QPaintEvent*) override;
 };
 
+// Runs fn once after ms unless the owner goes first: the timer is a named child of the owner, so
+// it dies with it, and a test finds it and runs it without waiting.
+void later(QObject* owner, int ms, const QString& name, std::function<void()> fn);
+
 }  // namespace korvane

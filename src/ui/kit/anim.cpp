@@ -16,7 +16,7 @@
 #include <numbers>
 
 #include "art/brand/artwork.h"
-#include "core/text/settings.h"
+#include "core/config/settings.h"
 #include "ui/kit/applink.h"
 #include "ui/kit/theme.h"
 

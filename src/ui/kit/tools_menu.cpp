@@ -10,10 +10,10 @@
 #include <QTimer>
 #include <QWidgetAction>
 
+#include "core/config/settings.h"
 #include "core/dashboard/tools_texts.h"
 #include "core/music/catalogue.h"
 #include "core/state/state.h"
-#include "core/text/settings.h"
 #include "core/theme/backdrops.h"
 #include "core/theme/palettes.h"
 #include "ui/kit/theme.h"

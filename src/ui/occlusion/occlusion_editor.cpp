@@ -15,6 +15,7 @@
 #include <exception>
 #include <memory>
 
+#include "core/config/settings.h"
 #include "core/error.h"
 #include "core/images/intake.h"
 #include "core/occlusion/detect.h"
@@ -25,7 +26,6 @@
 #include "core/storage/imagestore.h"
 #include "core/text/codepoints.h"
 #include "core/text/imaging.h"
-#include "core/text/settings.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/jobs.h"
 #include "ui/kit/theme.h"

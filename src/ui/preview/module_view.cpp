@@ -6,10 +6,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/config/settings.h"
 #include "core/state/module_tree.h"
 #include "core/storage/constants.h"
 #include "core/text/codepoints.h"
-#include "core/text/settings.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/widgets.h"
 

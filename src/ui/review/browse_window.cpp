@@ -7,11 +7,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/config/settings.h"
 #include "core/review/images.h"
 #include "core/review/plates.h"
 #include "core/state/state.h"
 #include "core/storage/constants.h"
-#include "core/text/settings.h"
 #include "core/text/values.h"
 #include "ui/review/cardview.h"
 #include "ui/review/review_host.h"

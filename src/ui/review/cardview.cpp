@@ -8,11 +8,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/config/settings.h"
 #include "core/review/content.h"
 #include "core/review/plates.h"
 #include "core/review/translation.h"
 #include "core/storage/constants.h"
-#include "core/text/settings.h"
 #include "core/text/values.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"

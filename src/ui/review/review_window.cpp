@@ -14,11 +14,11 @@
 #include <cmath>
 #include <vector>
 
+#include "core/config/settings.h"
 #include "core/review/keys.h"
 #include "core/review/plates.h"
 #include "core/state/state.h"
 #include "core/storage/constants.h"
-#include "core/text/settings.h"
 #include "core/text/summaries.h"
 #include "core/text/values.h"
 #include "ui/kit/anim.h"

@@ -10,13 +10,13 @@
 #include <exception>
 #include <numeric>
 
+#include "core/config/settings.h"
 #include "core/review/images.h"
 #include "core/state/module_tree.h"
 #include "core/state/state.h"
 #include "core/storage/constants.h"
 #include "core/storage/legacy_sm2.h"
 #include "core/text/french.h"
-#include "core/text/settings.h"
 #include "core/text/values.h"
 #include "ui/kit/errors.h"
 #include "ui/kit/theme.h"

@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "art/sky/colours.h"
-#include "core/text/settings.h"
+#include "core/config/settings.h"
 #include "ui/kit/anim.h"
 #include "ui/kit/applink.h"
 #include "ui/kit/layer_paint.h"

@@ -6,12 +6,12 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "core/config/settings.h"
 #include "core/srs/srs.h"
 #include "core/srs/srs_windows.h"
 #include "core/state/module_tree.h"
 #include "core/state/state.h"
 #include "core/storage/constants.h"
-#include "core/text/settings.h"
 #include "ui/kit/dialog_frame.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"

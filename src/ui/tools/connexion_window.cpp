@@ -6,11 +6,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/config/settings.h"
 #include "core/error.h"
 #include "core/server/server_link.h"
 #include "core/state/state.h"
 #include "core/storage/signature.h"
-#include "core/text/settings.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/widgets.h"
 

@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "core/text/settings.h"
+#include "core/config/settings.h"
 
 namespace korvane::dashboard {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <limits>
 
+#include "core/config/settings.h"
 #include "core/storage/json_format.h"
-#include "core/text/settings.h"
 
 namespace korvane::srs_windows {
 namespace {

@@ -1,7 +1,7 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "core/text/settings.h"
+#include "core/config/settings.h"
 #include "fixture.h"
 #include "ui/backdrop/backdrop.h"
 #include "ui/controller/backdrop_wiring.h"
@@ -69,7 +69,7 @@ TEST_F(BackdropWiring, TheDashboardLaysTheChosenBackgroundAndEconomyStopsIt) {
   a.show_dashboard();
   settle();
   ASSERT_TRUE(a.dashboard);
-  auto* b = dynamic_cast<Backdrop*>(a.dashboard->sky);
+  auto* b = dynamic_cast<Backdrop*>(a.dashboard->sky());
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->kind, "minimal");
   EXPECT_TRUE(b->isVisible());

@@ -33,15 +33,15 @@ TEST_F(DashboardLook, PinnedAndUnpinnedWithTheDrawerOpen) {
       settle();
       Dashboard* d = a.dashboard;
       ASSERT_TRUE(d);
-      if (d->_pinned != pinned) d->pin_btn->click();
+      if (d->side()._pinned != pinned) d->side().pin_btn->click();
       d->open_form_panel();
       settle();
       const QRect page = d->rect();
       SCOPED_TRACE(std::to_string(width) + (pinned ? " pinned" : " unpinned"));
       EXPECT_EQ(a.state->config["sidebar_pinned"], pinned);
-      EXPECT_TRUE(page.contains(QRect(d->drawer->mapTo(d, QPoint()), d->drawer->size())));
+      EXPECT_TRUE(page.contains(QRect(d->form().drawer->mapTo(d, QPoint()), d->form().drawer->size())));
       EXPECT_TRUE(page.contains(QRect(d->tools_btn->mapTo(d, QPoint()), d->tools_btn->size())));
-      EXPECT_EQ(d->sidebar->x() >= 0, pinned);
+      EXPECT_EQ(d->side().sidebar->x() >= 0, pinned);
       const QString dir = qEnvironmentVariable("SOLLVANTA_RENDER_DIR");
       if (!dir.isEmpty()) {
         QDir().mkpath(dir);

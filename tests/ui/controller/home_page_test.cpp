@@ -25,7 +25,7 @@ class HomeController : public ControllerTest {
     for (int i = 0; i < 5; ++i) settle();
   }
   static QPushButton* row_button(HomePage& page, int row) {
-    QLayoutItem* item = page.rows->itemAtPosition(row, 2);
+    QLayoutItem* item = page.today().rows->itemAtPosition(row, 2);
     return item ? qobject_cast<QPushButton*>(item->widget()) : nullptr;
   }
 };
@@ -40,8 +40,8 @@ TEST_F(HomeController, ReviewButtonsWorkFromTheFirstStart) {
   KorvaneApp& a = make();
   ASSERT_TRUE(a.home);
   EXPECT_EQ(a.window->stack->currentWidget(), a.home.data());
-  EXPECT_EQ(a.home->mod_name->text(), QStringLiteral("Physio"));
-  EXPECT_EQ(a.home->btn_srs->text(), QStringLiteral("🧠  Réviser (1)"));
+  EXPECT_EQ(a.home->resume().mod_name->text(), QStringLiteral("Physio"));
+  EXPECT_EQ(a.home->resume().btn_srs->text(), QStringLiteral("🧠  Réviser (1)"));
 
   QPushButton* anatomie = row_button(*a.home, 0);
   ASSERT_NE(anatomie, nullptr);
@@ -56,7 +56,7 @@ TEST_F(HomeController, ReviewButtonsWorkFromTheFirstStart) {
 
   srs.reset();
   a.state->current_module = "Physio";
-  a.home->btn_srs->click();
+  a.home->resume().btn_srs->click();
   ASSERT_TRUE(srs);
   EXPECT_EQ(srs->module, "Physio");
   for (QWidget* w : QApplication::topLevelWidgets())
@@ -107,18 +107,18 @@ TEST_F(HomeController, TheFirstModuleOpensAndItsCardsAreReviewed) {
 
   // The new module is the one on show, in a sidebar left in view, its table empty but its own.
   EXPECT_EQ(a.state->current_module, "Anatomie");
-  EXPECT_TRUE(d.title->text().startsWith("Anatomie")) << d.title->text().toStdString();
-  ASSERT_TRUE(d.tree->currentItem());
-  EXPECT_EQ(d.tree->currentItem()->data(0, ROLE_KEY).toString(), "Anatomie");
-  EXPECT_TRUE(d._side_open);
-  EXPECT_FALSE(d._hide_timer->isActive());
-  EXPECT_NE(d.table->empty->text(), "Sélectionnez un module dans la barre latérale.");
+  EXPECT_TRUE(d.head().title->text().startsWith("Anatomie")) << d.head().title->text().toStdString();
+  ASSERT_TRUE(d.side().tree->currentItem());
+  EXPECT_EQ(d.side().tree->currentItem()->data(0, ROLE_KEY).toString(), "Anatomie");
+  EXPECT_TRUE(d.side()._side_open);
+  EXPECT_FALSE(d.side()._hide_timer->isActive());
+  EXPECT_NE(d.block().table->empty->text(), "Sélectionnez un module dans la barre latérale.");
 
   // Three cards saved into it are what "Réviser maintenant" reviews.
   FicheListRef cards = a.state->data.get("Anatomie");
   for (const char* q : {"a", "b", "c"})
     cards->push_back(make_fiche({{"type", "standard"}, {"question", q}, {"reponse", "r"}}));
-  d.btn_srs->click();
+  d.head().btn_srs->click();
   EXPECT_EQ(boxes.size(), 1u) << last_box_text().toStdString();
   ASSERT_TRUE(srs);
   EXPECT_EQ(srs->module, "Anatomie");
@@ -203,18 +203,18 @@ TEST_F(HomeController, TheExamCardAndItsWindowAreTheRealOnes) {
   a.show_home();
   a.home->refresh();
   settle();
-  ASSERT_TRUE(a.home->exam_card->isVisibleTo(a.home));
-  EXPECT_TRUE(a.home->exam_title->text().contains(QStringLiteral("10")))
-      << a.home->exam_title->text().toStdString();
-  EXPECT_TRUE(a.home->exam_title->text().startsWith(QStringLiteral("Partiel <b>")));
-  EXPECT_EQ(a.home->exam_title->textFormat(), Qt::PlainText);
+  ASSERT_TRUE(a.home->exam().exam_card->isVisibleTo(a.home));
+  EXPECT_TRUE(a.home->exam().exam_title->text().contains(QStringLiteral("10")))
+      << a.home->exam().exam_title->text().toStdString();
+  EXPECT_TRUE(a.home->exam().exam_title->text().startsWith(QStringLiteral("Partiel <b>")));
+  EXPECT_EQ(a.home->exam().exam_title->textFormat(), Qt::PlainText);
 
   std::vector<QString> titles;
   const auto previous = set_modal_runner([&](QDialog& d) {
     titles.push_back(d.windowTitle());
     return int(QDialog::Rejected);
   });
-  a.home->_exams();
+  a.home->exam()._exams();
   set_modal_runner(previous);
   settle();
   EXPECT_EQ(titles, std::vector<QString>{QStringLiteral("Mes examens")});

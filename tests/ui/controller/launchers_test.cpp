@@ -107,7 +107,7 @@ TEST_F(Reviews, BrowseStartCardKeywordAndTableFilter) {
   (*(*list)[0])["favori"] = true;
   a.show_dashboard();
   a.dashboard->on_module_select("M");
-  a.dashboard->set_fiche_filter("fav");
+  a.dashboard->block().set_fiche_filter("fav");
   a.start_browse();
   EXPECT_EQ(browse->cards, FicheList{(*list)[3]});
   EXPECT_EQ(browse->label, "🔎 b  ·  filtre\u00a0: favoris");
@@ -325,7 +325,7 @@ TEST_F(Tools, CatAndEconomyReachThePageBackgrounds) {
   settle();
   CountingSky sky;
   a.home->sky = &sky;
-  a.dashboard->sky = nullptr;
+  a.dashboard->block().sky = nullptr;
   a.refresh_pet();
   EXPECT_EQ(sky.pets, 1);
   a.set_sky_eco(true);

@@ -88,10 +88,10 @@ TEST_F(LayoutFit, HomeAndDashboardWithASelectionFitTheDefaultAndTheMinimumWindow
   settle();
   Dashboard* d = a.dashboard;
   ASSERT_TRUE(d);
-  if (!d->_pinned) d->pin_btn->click();
-  d->table->select_all();
+  if (!d->side()._pinned) d->side().pin_btn->click();
+  d->block().table->select_all();
   settle();
-  ASSERT_TRUE(d->_pinned);
+  ASSERT_TRUE(d->side()._pinned);
   expect_fits(*a.window, QStringLiteral("tableau_de_bord"));
 }
 

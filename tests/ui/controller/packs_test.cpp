@@ -81,14 +81,14 @@ TEST_F(PackController, InstalledPackIsStudiedFromTheStart) {
     a.show_dashboard();
     settle();
     ASSERT_TRUE(a.dashboard);
-    if (!a.dashboard->_pinned) a.dashboard->pin_btn->click();
+    if (!a.dashboard->side()._pinned) a.dashboard->side().pin_btn->click();
     settle();
     QStringList rows;
-    for (QTreeWidgetItemIterator it(a.dashboard->tree); *it; ++it) rows << (*it)->text(0);
+    for (QTreeWidgetItemIterator it(a.dashboard->side().tree); *it; ++it) rows << (*it)->text(0);
     EXPECT_TRUE(rows.join('\n').contains(QStringLiteral("Cardiologie ECG"))) << rows.join('|').toStdString();
     EXPECT_TRUE(rows.join('\n').contains(QStringLiteral("Pack de cardiologie")))
         << rows.join('|').toStdString();
-    a.dashboard->tree->expandAll();
+    a.dashboard->side().tree->expandAll();
     save_render(*a.window, "pack_sidebar");
 
     BasicCardHost host;
@@ -144,7 +144,7 @@ TEST_F(PackController, PackCardMenusOfferOnlyWhatCanBeDone) {
     SCOPED_TRACE(c.module);
     page.on_module_select(c.module);
     settle();
-    QAbstractItemView* view = page.table->view;
+    QAbstractItemView* view = page.block().table->view;
     const QPoint row = view->visualRect(view->model()->index(0, 2)).center();
     std::unique_ptr<QMenu> menu(page._build_fiche_menu(row));
     ASSERT_TRUE(menu);

@@ -23,7 +23,7 @@ TEST_F(SkyWiring, BothPagesLieOnTheAnimatedSky) {
 
   Dashboard* d = a.ensure_dashboard();
   ASSERT_NE(d, nullptr);
-  auto* dash_sky = dynamic_cast<CloudSky*>(d->sky);
+  auto* dash_sky = dynamic_cast<CloudSky*>(d->sky());
   ASSERT_NE(dash_sky, nullptr);
   a.show_dashboard();
   settle();

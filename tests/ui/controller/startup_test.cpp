@@ -322,12 +322,12 @@ TEST_F(Pages, HiddenDialogsGoVisibleOnesStay) {
 TEST_F(Pages, ShowDashboardFoldsTheTreeOnlyWhenComingFromHome) {
   KorvaneApp& a = make();
   settle();
-  a.ensure_dashboard()->tree->_expanded = {"Anatomie"};
+  a.ensure_dashboard()->side().tree->_expanded = {"Anatomie"};
   a.show_dashboard();
-  EXPECT_TRUE(a.dashboard->tree->_expanded.empty());
-  a.dashboard->tree->_expanded = {"Anatomie"};
+  EXPECT_TRUE(a.dashboard->side().tree->_expanded.empty());
+  a.dashboard->side().tree->_expanded = {"Anatomie"};
   a.show_dashboard();
-  EXPECT_EQ(a.dashboard->tree->_expanded.size(), 1u);
+  EXPECT_EQ(a.dashboard->side().tree->_expanded.size(), 1u);
   a.show_home();
   EXPECT_EQ(a.window->stack->currentWidget(), a.home.data());
 }
@@ -342,11 +342,11 @@ TEST_F(Pages, DashboardOpensThroughTheControllerAndCloses) {
   settle();
   ASSERT_TRUE(a.dashboard_shown());
   Dashboard* d = a.dashboard;
-  EXPECT_TRUE(d->title->text().startsWith(QStringLiteral("Anatomie <span")));
-  EXPECT_GT(d->tree->topLevelItemCount(), 0);
-  ASSERT_TRUE(d->form_panel);
-  d->toggle_form_panel();
-  d->form_panel->keep_drafts();
+  EXPECT_TRUE(d->head().title->text().startsWith(QStringLiteral("Anatomie <span")));
+  EXPECT_GT(d->side().tree->topLevelItemCount(), 0);
+  ASSERT_TRUE(d->form_panel());
+  d->form().toggle_form_panel();
+  d->form_panel()->keep_drafts();
   EXPECT_EQ(d->tools_btn->text(), QStringLiteral("☰   Menu && outils"));
   a.window->close();
   settle();
@@ -358,15 +358,15 @@ TEST_F(Pages, DashboardOpensThroughTheControllerAndCloses) {
 TEST_F(Pages, DashboardFormWaitsForTheFirstCallerAfterTheStartUp) {
   KorvaneApp& a = make();
   ASSERT_TRUE(a.dashboard);
-  EXPECT_FALSE(a.dashboard->form_panel);
+  EXPECT_FALSE(a.dashboard->form_panel());
   shared_draft(*a.state).tab = cards::TAB_QCM;
   Dashboard* d = a.ensure_dashboard();
   EXPECT_EQ(d, a.dashboard.data());
-  ASSERT_TRUE(d->form_panel);
-  auto* form = qobject_cast<FormPanel*>(d->form_panel->widget());
+  ASSERT_TRUE(d->form_panel());
+  auto* form = qobject_cast<FormPanel*>(d->form_panel()->widget());
   ASSERT_TRUE(form);
-  EXPECT_EQ(form->parentWidget(), static_cast<QWidget*>(d->drawer));
-  EXPECT_TRUE(form->isAncestorOf(d->sync_btn));
+  EXPECT_EQ(form->parentWidget(), static_cast<QWidget*>(d->form().drawer));
+  EXPECT_TRUE(form->isAncestorOf(d->form().sync_btn));
   EXPECT_EQ(form->current_tab(), cards::TAB_QCM);
   EXPECT_TRUE(form->tab_buttons[cards::TAB_QCM]->isChecked());
 }

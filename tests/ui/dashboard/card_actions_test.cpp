@@ -42,9 +42,9 @@ class Actions : public DashboardTest {
     return page;
   }
   static void tick(Dashboard& page, std::initializer_list<int> rows) {
-    page.table->view->clearSelection();
+    page.block().table->view->clearSelection();
     for (int r : rows)
-      page.table->view->selectionModel()->select(page.table->view->model()->index(r, 0),
+      page.block().table->view->selectionModel()->select(page.block().table->view->model()->index(r, 0),
                                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
   }
   QString toast_text(Dashboard& page) {
@@ -71,7 +71,7 @@ TEST_F(Actions, TypeHeaderCyclesThroughThePresentTypesThenBackWithAToast) {
   std::vector<QString> seen;
   for (int i = 0; i < 4; ++i) {
     page->_cycle_type_filter();
-    seen.push_back(page->_type_filter.value_or(QStringLiteral("*")));
+    seen.push_back(page->block()._type_filter.value_or(QStringLiteral("*")));
     if (i < 3) {
       EXPECT_EQ(toast_text(*page), QString()) << i;
     }
@@ -84,7 +84,7 @@ TEST_F(Actions, EmptyViewKeepsEveryCardAndToasts) {
   add_module("Vide");
   auto page = page_on("Vide");
   page->_cycle_type_filter();
-  EXPECT_FALSE(page->_type_filter);
+  EXPECT_FALSE(page->block()._type_filter);
   EXPECT_EQ(toast_text(*page), QStringLiteral("Toutes les fiches, dans leur ordre d'origine"));
 }
 
@@ -96,7 +96,7 @@ TEST_F(Actions, StarringManyTickedCardsWritesOnceAndSaysHowMany) {
   page->_fav_selected();
   EXPECT_EQ(host.cards_writes - before, 1);
   for (const auto& f : *host.st->data.get("M")) EXPECT_EQ((*f)["favori"], true);
-  for (const auto& r : page->table->selected_rows()) EXPECT_TRUE(r->fav);
+  for (const auto& r : page->block().table->selected_rows()) EXPECT_TRUE(r->fav);
   EXPECT_EQ(toast_text(*page), QStringLiteral("⭐  4 fiches ajoutées aux favoris"));
 
   tick(*page, {1});
@@ -124,7 +124,7 @@ TEST_F(Actions, ReviewMenuOffersWhatChangesAndPuttingBackSpreads) {
       toast_text(*page).startsWith(QStringLiteral("▶️ Remis en révision · fiches dues étalées sur ")))
       << toast_text(*page).toStdString();
   EXPECT_TRUE(toast_text(*page).endsWith(QStringLiteral(" jours (1 max. par jour)")));
-  EXPECT_TRUE(page->table->selected_rows().empty()) << "the table was refilled";
+  EXPECT_TRUE(page->block().table->selected_rows().empty()) << "the table was refilled";
 
   tick(*page, {0});
   page->_set_fiches_srs(false);
@@ -220,7 +220,7 @@ TEST_F(Actions, SendMenuNamesTheCountAndNoSelectionWarns) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, QStringLiteral("Sélectionnez au moins une fiche."));
   tick(*page, {0, 1, 2, 3, 4});
-  std::unique_ptr<QMenu> menu(page->_build_send_menu(page->table));
+  std::unique_ptr<QMenu> menu(page->_build_send_menu(page->block().table));
   EXPECT_EQ(entries(menu.get()),
             (std::vector<QString>{"📋  Copier 5 fiches vers…", "➡️  Déplacer 5 fiches vers…"}));
 }
@@ -274,7 +274,7 @@ TEST_F(Actions, RowMenuEntriesAndEnabledStates) {
   for (int i = 0; i < 4; ++i) add_card("A", {{"question", std::to_string(i)}, {"hors_srs", i == 1}});
   auto page = page_on("A");
   auto center = [&](int row) {
-    return page->table->view->visualRect(page->table->view->model()->index(row, 2)).center();
+    return page->block().table->view->visualRect(page->block().table->view->model()->index(row, 2)).center();
   };
   tick(*page, {0, 1, 2});
   std::unique_ptr<QMenu> on_selected(page->_build_fiche_menu(center(1)));
@@ -285,16 +285,16 @@ TEST_F(Actions, RowMenuEntriesAndEnabledStates) {
                 "➡️  Déplacer 3 fiches vers…", "---", "▶️  Remettre 3 fiches en révision FSRS",
                 "⏸️  Retirer 3 fiches de la révision FSRS", "---", "🗑  Supprimer 3 fiches"}));
   EXPECT_FALSE(entry(on_selected.get(), "✏")->isEnabled());
-  EXPECT_EQ(page->table->selected_rows().size(), 3u);
+  EXPECT_EQ(page->block().table->selected_rows().size(), 3u);
 
   std::unique_ptr<QMenu> on_other(page->_build_fiche_menu(center(3)));
-  EXPECT_EQ(page->table->selected_rows().size(), 1u) << "an unselected row becomes the only one";
+  EXPECT_EQ(page->block().table->selected_rows().size(), 1u) << "an unselected row becomes the only one";
   EXPECT_TRUE(entry(on_other.get(), "✏")->isEnabled());
   EXPECT_FALSE(entry(on_other.get(), "▶️"));
   EXPECT_TRUE(entry(on_other.get(), "⏸️"));
 
-  EXPECT_EQ(page->_build_fiche_menu(QPoint(5, page->table->view->viewport()->height() - 2)), nullptr);
-  EXPECT_EQ(page->table->selected_rows().size(), 1u);
+  EXPECT_EQ(page->_build_fiche_menu(QPoint(5, page->block().table->view->viewport()->height() - 2)), nullptr);
+  EXPECT_EQ(page->block().table->selected_rows().size(), 1u);
 }
 
 TEST_F(Actions, EditBrowseAndQcmHandOverTheRightCards) {

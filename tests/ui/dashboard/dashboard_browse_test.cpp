@@ -88,39 +88,39 @@ class Browsing : public DashboardTest {
     std::ifstream in(host.st->config_file());
     return Json::parse(in);
   }
-  int shown() { return static_cast<int>(page->table->model->rows().size()); }
+  int shown() { return static_cast<int>(page->block().table->model->rows().size()); }
   std::vector<QString> row_texts() {
     std::vector<QString> out;
-    for (const FicheRowRef& r : page->table->model->rows()) out.push_back(r->text);
+    for (const FicheRowRef& r : page->block().table->model->rows()) out.push_back(r->text);
     return out;
   }
 };
 
 TEST_F(Browsing, ChoosingAModuleResetsTheViewAndTitlesThePage) {
   page->on_module_select("Anatomie");
-  page->fiche_search->setText(QStringLiteral("foie"));
-  page->_filter_btns[1]->click();
+  page->block().fiche_search->setText(QStringLiteral("foie"));
+  page->block()._filter_btns[1]->click();
   EXPECT_EQ(host.st->fiche_filter, "due");
   EXPECT_EQ(row_texts(), std::vector<QString>{"Le foie"});
-  EXPECT_EQ(page->table_filter("Anatomie").label, "filtre\u00a0: à réviser, « foie »");
+  EXPECT_EQ(page->table_filter("Anatomie").label, "filtre : à réviser, « foie »");
 
   // The same module again keeps everything.
   page->on_module_select("Anatomie");
-  EXPECT_EQ(page->fiche_search->text(), "foie");
+  EXPECT_EQ(page->block().fiche_search->text(), "foie");
   EXPECT_EQ(host.st->fiche_filter, "due");
 
   page->calls.clear();
   page->on_module_select("Atlas");
-  EXPECT_EQ(page->fiche_search->text(), "");
+  EXPECT_EQ(page->block().fiche_search->text(), "");
   EXPECT_EQ(host.st->fiche_filter, "all");
   EXPECT_EQ(host.st->fiche_query, "");
-  EXPECT_TRUE(page->_filter_btns[0]->isChecked());
-  EXPECT_FALSE(page->_filter_btns[1]->isChecked());
+  EXPECT_TRUE(page->block()._filter_btns[0]->isChecked());
+  EXPECT_FALSE(page->block()._filter_btns[1]->isChecked());
   EXPECT_EQ(page->calls, (std::vector<std::string>{"on_module_select:Atlas"}))
       << "the search slot did not run";
   EXPECT_EQ(
       toast_text(),
-      "🦴  Anatomie\u00a0: des changements arriveront prochainement sur l'ensemble du contenu d'anatomie.");
+      "🦴  Anatomie : des changements arriveront prochainement sur l'ensemble du contenu d'anatomie.");
   EXPECT_EQ(toast_ms(), 6000);
 
   struct Case {
@@ -134,43 +134,43 @@ TEST_F(Browsing, ChoosingAModuleResetsTheViewAndTitlesThePage) {
                          {"Cardio", "Mes modules   /   ", "Cardio"},
                          {"A > B > C", "Mes modules   /   A   /   B", "C"}}) {
     page->on_module_select(c.module);
-    EXPECT_EQ(page->crumb->text(), c.crumb) << c.module;
-    EXPECT_TRUE(page->title->text().startsWith(c.title + QStringLiteral(" <span"))) << c.module;
+    EXPECT_EQ(page->head().crumb->text(), c.crumb) << c.module;
+    EXPECT_TRUE(page->head().title->text().startsWith(c.title + QStringLiteral(" <span"))) << c.module;
   }
 }
 
 TEST_F(Browsing, HeaderFiguresFollowTheViewAndTheReviews) {
   page->on_module_select("Anatomie > Cœur");
   const QString red = host.th.role("danger");
-  EXPECT_EQ(page->stats_line->text(),
+  EXPECT_EQ(page->head().stats_line->text(),
             QStringLiteral("2 fiches  ·  <span style='color:") + red +
                 QStringLiteral("; font-weight:600'>1 à réviser</span>  ·  1 nouvelle"));
-  EXPECT_EQ(page->btn_srs->text(), "🧠  Réviser maintenant  (1)");
-  page->set_fiche_filter("new");
+  EXPECT_EQ(page->head().btn_srs->text(), "🧠  Réviser maintenant  (1)");
+  page->block().set_fiche_filter("new");
   EXPECT_EQ(shown(), 1);
-  EXPECT_TRUE(page->stats_line->text().startsWith("2 fiches")) << "the line counts the whole view";
+  EXPECT_TRUE(page->head().stats_line->text().startsWith("2 fiches")) << "the line counts the whole view";
 
   // A grade during a review: the counts follow, the table keeps its rows.
   (*(*host.st->data.get("Anatomie > Cœur"))[0])["due_date"] = "2026-02-01";
   page->refresh_counts();
-  EXPECT_EQ(page->btn_srs->text(), "🧠  Réviser maintenant");
+  EXPECT_EQ(page->head().btn_srs->text(), "🧠  Réviser maintenant");
   EXPECT_EQ(shown(), 1);
 
   host.st->set_active_keyword("ventricule gauche et droit", "Anatomie > Cœur");
   page->update_keyword_button();
-  EXPECT_EQ(page->btn_keyword->text(), "🔎  Mot-clé\u00a0: ventricule gauche…");
-  EXPECT_TRUE(page->btn_keyword->styleSheet().contains(host.th.role("accent")));
+  EXPECT_EQ(page->head().btn_keyword->text(), "🔎  Mot-clé : ventricule gauche…");
+  EXPECT_TRUE(page->head().btn_keyword->styleSheet().contains(host.th.role("accent")));
 
   page->on_module_select("");
-  EXPECT_EQ(page->stats_line->text(), "");
-  EXPECT_EQ(page->btn_keyword->text(), "🔎  Par mot-clé");
+  EXPECT_EQ(page->head().stats_line->text(), "");
+  EXPECT_EQ(page->head().btn_keyword->text(), "🔎  Par mot-clé");
 }
 
 TEST_F(Browsing, TheStarRedrawsOneRowAndTheFavouritesRow) {
   page->on_module_select(FAV_KEY);
   ASSERT_EQ(shown(), 3);
-  const FicheRowRef row = page->table->model->rows()[0];
-  page->_on_star(row);
+  const FicheRowRef row = page->block().table->model->rows()[0];
+  page->block()._on_star(row);
   EXPECT_FALSE(row->fav);
   EXPECT_EQ(shown(), 3) << "the unstarred card stays until the next fill";
   page->update_fiches_list();
@@ -247,7 +247,7 @@ TEST_F(Browsing, ReviewOffAndBackWithTheSpreadToast) {
   action(menu, "⏸️ Retirer de la révision FSRS")->trigger();
   delete menu;
   EXPECT_EQ(toast_ms(), 3000);
-  EXPECT_EQ(page->tree->_items.at("Cardio > Valves")->text(0).endsWith("⏸️"), true);
+  EXPECT_EQ(page->side().tree->_items.at("Cardio > Valves")->text(0).endsWith("⏸️"), true);
   menu = page->_module_menu();
   action(menu, "▶️ Remettre en révision FSRS")->trigger();
   delete menu;
@@ -260,9 +260,8 @@ TEST_F(Browsing, CourseFoldersWithTheirPromptsAndRefusals) {
   type(QStringLiteral("  Cours 2 "));
   page->add_module_folder("Anatomie");
   EXPECT_EQ(boxes.back().title, "Nouveau dossier");
-  EXPECT_EQ(
-      boxes.back().text,
-      "Nom du dossier dans « Anatomie » (ex. Cours 1)\u00a0:\nIl regroupera des sous-modules de ce module.");
+  EXPECT_EQ(boxes.back().text,
+            "Nom du dossier dans « Anatomie » (ex. Cours 1) :\nIl regroupera des sous-modules de ce module.");
   EXPECT_EQ(config_on_disk()["module_folders"]["Anatomie"][1]["name"], "Cours 2");
   type(QStringLiteral("Cours 1"));
   page->rename_module_folder("Anatomie", "Cours 2");
@@ -276,11 +275,11 @@ TEST_F(Browsing, CourseFoldersWithTheirPromptsAndRefusals) {
   menu->actions()[1]->trigger();
   delete menu;
   EXPECT_EQ(host.st->module_folder_of("Anatomie > Rein"), "Cours 2");
-  EXPECT_TRUE(page->tree->_expanded.contains(mfolder_key("Anatomie", "Cours 2")));
+  EXPECT_TRUE(page->side().tree->_expanded.contains(mfolder_key("Anatomie", "Cours 2")));
 
   yes();
   page->delete_module_folder("Anatomie", "Cours 2");
-  EXPECT_TRUE(boxes.back().text.startsWith("Supprimer le dossier « Cours 2 »\u00a0?\n\n"));
+  EXPECT_TRUE(boxes.back().text.startsWith("Supprimer le dossier « Cours 2 » ?\n\n"));
   EXPECT_FALSE(host.st->module_folder_of("Anatomie > Rein"));
 
   page->_on_submodules_dropped({"Atlas > X"}, "Atlas", "F");
@@ -323,7 +322,7 @@ TEST_F(Browsing, RenameMoveAndDeleteThroughThePage) {
   host.st->current_module = "Anatomie > Cœur";
   type(QStringLiteral("Myocarde"));
   page->rename_module();
-  EXPECT_EQ(boxes.back().text, "Entrez le nouveau nom pour 'Cœur'\u00a0:");
+  EXPECT_EQ(boxes.back().text, "Entrez le nouveau nom pour 'Cœur' :");
   EXPECT_EQ(boxes.back().initial, "Cœur");
   EXPECT_EQ(host.st->current_module, "Anatomie > Myocarde");
   EXPECT_EQ(toast_text(), "✅ Module renommé en « Myocarde »");
@@ -339,22 +338,22 @@ TEST_F(Browsing, RenameMoveAndDeleteThroughThePage) {
   });
   page->move_module();
   EXPECT_EQ(host.st->current_module, "Cardio > Myocarde");
-  EXPECT_TRUE(page->crumb->text().endsWith("Cardio"));
+  EXPECT_TRUE(page->head().crumb->text().endsWith("Cardio"));
 
   yes();
   page->delete_module();
-  EXPECT_EQ(boxes.back().text, "Voulez-vous supprimer le module 'Cardio > Myocarde'\u00a0?");
+  EXPECT_EQ(boxes.back().text, "Voulez-vous supprimer le module 'Cardio > Myocarde' ?");
   EXPECT_FALSE(host.st->current_module);
-  EXPECT_EQ(page->title->text().left(18), "Bienvenue Docteur ");
+  EXPECT_EQ(page->head().title->text().left(18), "Bienvenue Docteur ");
 }
 
 TEST_F(Browsing, FoldersOfModules) {
   type(QStringLiteral(" Sous "));
   page->add_folder(std::string("Révisions"));
   EXPECT_EQ(boxes.back().text,
-            "Nom du dossier dans « Révisions » (il regroupera des modules ou des dossiers)\u00a0:");
+            "Nom du dossier dans « Révisions » (il regroupera des modules ou des dossiers) :");
   EXPECT_EQ(host.st->folder_parent("Sous"), "Révisions");
-  EXPECT_TRUE(page->tree->_expanded.contains(folder_key("Révisions")));
+  EXPECT_TRUE(page->side().tree->_expanded.contains(folder_key("Révisions")));
 
   type(QStringLiteral("Plus tard"));
   page->rename_folder("Sous");

@@ -39,17 +39,17 @@ void press(QWidget* w, QPoint at, Qt::MouseButton button = Qt::LeftButton) {
 TEST_F(Page, RefreshDropsAMissingModuleAndKeepsTheFavourites) {
   add_module("Anatomie", 2);
   auto page = make();
-  EXPECT_EQ(page->title->text(), QStringLiteral("Bienvenue Docteur 👋")) << "nothing filled before refresh";
-  EXPECT_EQ(page->tree->topLevelItemCount(), 0);
+  EXPECT_EQ(page->head().title->text(), QStringLiteral("Bienvenue Docteur 👋")) << "nothing filled before refresh";
+  EXPECT_EQ(page->side().tree->topLevelItemCount(), 0);
 
   host.st->current_module = "Disparu";
-  page->_rows_view = Dashboard::RowsView{"Disparu", "due", "x", std::nullopt};
+  page->block()._rows_view = FichesBlock::RowsView{"Disparu", "due", "x", std::nullopt};
   page->refresh();
   EXPECT_FALSE(host.st->current_module);
-  EXPECT_EQ(page->_rows_view, (Dashboard::RowsView{std::nullopt, "all", "", std::nullopt}))
+  EXPECT_EQ(page->block()._rows_view, (FichesBlock::RowsView{std::nullopt, "all", "", std::nullopt}))
       << "the view shown now";
   EXPECT_EQ(badge_refreshes, 1);
-  EXPECT_GT(page->tree->topLevelItemCount(), 0);
+  EXPECT_GT(page->side().tree->topLevelItemCount(), 0);
 
   host.st->current_module = FAV_KEY;
   page->refresh();
@@ -57,7 +57,7 @@ TEST_F(Page, RefreshDropsAMissingModuleAndKeepsTheFavourites) {
 
   host.st->current_module = "Anatomie";
   page->refresh();
-  EXPECT_EQ(page->table->model->rowCount(), 2);
+  EXPECT_EQ(page->block().table->model->rowCount(), 2);
 }
 
 TEST_F(Page, TitleIsEscapedMarkupAndTheCrumbPlainText) {
@@ -65,12 +65,12 @@ TEST_F(Page, TitleIsEscapedMarkupAndTheCrumbPlainText) {
   add_module("<b>Os</b> & co > <i>Crâne</i>");
   auto page = make();
   page->on_module_select("<b>Os</b> & co > <i>Crâne</i>");
-  EXPECT_EQ(page->title->textFormat(), Qt::RichText);
-  EXPECT_EQ(page->title->text(),
+  EXPECT_EQ(page->head().title->textFormat(), Qt::RichText);
+  EXPECT_EQ(page->head().title->text(),
             QStringLiteral("&lt;i&gt;Crâne&lt;/i&gt; <span style='font-size:15px; color:") +
                 host.th.role("fg_muted") + QStringLiteral("'>▾</span>"));
-  EXPECT_EQ(page->crumb->textFormat(), Qt::PlainText);
-  EXPECT_EQ(page->crumb->text(), QStringLiteral("Mes modules   /   <b>Os</b> & co"));
+  EXPECT_EQ(page->head().crumb->textFormat(), Qt::PlainText);
+  EXPECT_EQ(page->head().crumb->text(), QStringLiteral("Mes modules   /   <b>Os</b> & co"));
 }
 
 TEST_F(Page, MusicButtonShowsOnlyWhenMusicCanPlay) {
@@ -105,7 +105,7 @@ TEST_F(Page, SaveShortcutFollowsTheSettingAndTheDrawer) {
     EXPECT_EQ(shortcuts[0]->key(), QKeySequence(c.keys)) << c.setting.dump();
     emit shortcuts[0]->activated();
     EXPECT_EQ(panel->saves, 0) << "drawer closed";
-    page->toggle_form_panel();
+    page->form().toggle_form_panel();
     emit shortcuts[0]->activated();
     EXPECT_EQ(panel->saves, 1);
   }
@@ -118,11 +118,11 @@ TEST_F(Page, DeferredCallsDieWithThePage) {
   host.st->config["form_sync"] = true;
   auto page = make();
   page->refresh();
-  page->toggle_form_panel();
+  page->form().toggle_form_panel();
   page->resize(1300, 700);                                       // sidebar, rows and header posted
-  page->_fiches_card->resize(page->_fiches_card->width(), 333);  // the panel's sync posted
-  page->apply_sky_visibility();                                  // rows and sync posted
-  page->set_module_title();                                      // header posted
+  page->block()._fiches_card->resize(page->block()._fiches_card->width(), 333);  // the panel's sync posted
+  page->block().apply_sky_visibility();                                  // rows and sync posted
+  page->head().set_module_title();                                      // header posted
   page.reset();
   settle();  // ASan reports any call that reaches the destroyed page
   SUCCEED();
@@ -133,7 +133,7 @@ TEST_F(Page, DeferredCallsDieWithThePage) {
 TEST_F(Page, PressOnTitleOrCrumbOpensTheSwitcherWithinItsRules) {
   add_module("Anatomie");
   auto page = make();
-  for (QLabel* label : {page->title, page->crumb}) {
+  for (QLabel* label : {page->head().title, page->head().crumb}) {
     const int text_w = label->sizeHint().width();
     struct Case {
       int x;
@@ -145,7 +145,7 @@ TEST_F(Page, PressOnTitleOrCrumbOpensTheSwitcherWithinItsRules) {
          {Case{2, Qt::LeftButton, 1.0, true, true}, Case{text_w + 6, Qt::LeftButton, 1.0, true, true},
           Case{text_w + 7, Qt::LeftButton, 1.0, false, false}, Case{2, Qt::RightButton, 1.0, false, false},
           Case{2, Qt::LeftButton, 0.3, false, true}, Case{2, Qt::LeftButton, 0.36, true, true}}) {
-      page->_switcher_closed = host.hand_clock->monotonic() - c.after_close;
+      page->switcher()._switcher_closed = host.hand_clock->monotonic() - c.after_close;
       menus.clear();
       QMouseEvent ev(QEvent::MouseButtonPress, QPointF(c.x, 3), label->mapToGlobal(QPointF(c.x, 3)), c.button,
                      c.button, Qt::NoModifier);
@@ -156,19 +156,19 @@ TEST_F(Page, PressOnTitleOrCrumbOpensTheSwitcherWithinItsRules) {
     }
   }
   // Closing the menu notes the steady clock's time: an immediate press is the closing press.
-  page->_switcher_closed.reset();
+  page->switcher()._switcher_closed.reset();
   host.hand_clock->advance(5);
-  press(page->title, {2, 3});
-  EXPECT_EQ(page->_switcher_closed, host.hand_clock->monotonic());
+  press(page->head().title, {2, 3});
+  EXPECT_EQ(page->switcher()._switcher_closed, host.hand_clock->monotonic());
   menus.clear();
-  press(page->title, {2, 3});
+  press(page->head().title, {2, 3});
   EXPECT_TRUE(menus.empty());
 }
 
 TEST_F(Page, NoModuleNoSwitcher) {
   auto page = make();
-  EXPECT_EQ(page->build_module_switcher(), nullptr);
-  press(page->title, {2, 3});
+  EXPECT_EQ(page->switcher().build_module_switcher(), nullptr);
+  press(page->head().title, {2, 3});
   EXPECT_TRUE(menus.empty());
 }
 
@@ -176,10 +176,10 @@ TEST_F(Page, LeavingTheSidebarStartsTheHideTimerOnlyWhenUnpinned) {
   for (bool pinned : {false, true}) {
     host.st->config["sidebar_pinned"] = pinned;
     auto page = make();
-    page->_hide_timer->stop();
+    page->side()._hide_timer->stop();
     QEvent leave(QEvent::Leave);
-    page->eventFilter(page->sidebar, &leave);
-    EXPECT_EQ(page->_hide_timer->isActive(), !pinned);
+    page->eventFilter(page->side().sidebar, &leave);
+    EXPECT_EQ(page->side()._hide_timer->isActive(), !pinned);
   }
 }
 
@@ -190,7 +190,7 @@ TEST_F(Page, SwitcherMenuEscapesAmpersandsAndGoesToTheChoice) {
   add_module("Cœur");
   auto page = make();
   page->refresh();
-  std::unique_ptr<QMenu> menu(page->build_module_switcher());
+  std::unique_ptr<QMenu> menu(page->switcher().build_module_switcher());
   ASSERT_TRUE(menu);
   QStringList texts;
   for (QAction* a : menu->actions()) texts << a->text();
@@ -198,57 +198,56 @@ TEST_F(Page, SwitcherMenuEscapesAmpersandsAndGoesToTheChoice) {
                                 QStringLiteral("Cœur  (0)")}));
   menu->actions()[2]->trigger();
   EXPECT_EQ(host.st->current_module, "Os & muscles");
-  EXPECT_TRUE(page->title->text().startsWith(QStringLiteral("Os &amp; muscles <span")));
+  EXPECT_TRUE(page->head().title->text().startsWith(QStringLiteral("Os &amp; muscles <span")));
 }
 
 // ---------------------------------------------------------------- sidebar pinning and auto-hide
 
 TEST_F(Page, PinnedAndUnpinnedPlaces) {
   auto page = make();
-  EXPECT_FALSE(page->_pinned);
-  EXPECT_EQ(page->side_slot->width(), HANDLE_W);
-  EXPECT_EQ(page->sidebar->x(), -SIDEBAR_W - 12);
-  EXPECT_EQ(page->sidebar->y(), page->side_slot->y());
-  EXPECT_EQ(page->sidebar->height(), page->side_slot->height());
-  EXPECT_EQ(page->pin_btn->text(), QStringLiteral("📍"));
-  EXPECT_EQ(page->pin_btn->toolTip(), QStringLiteral("Épingler la barre (toujours visible)"));
+  EXPECT_FALSE(page->side()._pinned);
+  EXPECT_EQ(page->side().side_slot->width(), HANDLE_W);
+  EXPECT_EQ(page->side().sidebar->x(), -SIDEBAR_W - 12);
+  EXPECT_EQ(page->side().sidebar->y(), page->side().side_slot->y());
+  EXPECT_EQ(page->side().sidebar->height(), page->side().side_slot->height());
+  EXPECT_EQ(page->side().pin_btn->text(), QStringLiteral("📍"));
+  EXPECT_EQ(page->side().pin_btn->toolTip(), QStringLiteral("Épingler la barre (toujours visible)"));
 
-  page->pin_btn->click();
+  page->side().pin_btn->click();
   settle();
-  EXPECT_TRUE(page->_pinned);
+  EXPECT_TRUE(page->side()._pinned);
   EXPECT_EQ(host.st->config["sidebar_pinned"], true);
-  EXPECT_EQ(page->side_slot->width(), SIDEBAR_W);
-  EXPECT_EQ(page->sidebar->x(), page->side_slot->x());
-  EXPECT_EQ(page->pin_btn->toolTip(),
-            QStringLiteral("Détacher\u00a0: la barre se cache et réapparaît au survol"));
-  EXPECT_TRUE(page->pin_btn->styleSheet().contains(host.th.role("accent")));
+  EXPECT_EQ(page->side().side_slot->width(), SIDEBAR_W);
+  EXPECT_EQ(page->side().sidebar->x(), page->side().side_slot->x());
+  EXPECT_EQ(page->side().pin_btn->toolTip(), QStringLiteral("Détacher : la barre se cache et réapparaît au survol"));
+  EXPECT_TRUE(page->side().pin_btn->styleSheet().contains(host.th.role("accent")));
 
   // A page read from a pinned setting starts pinned.
   auto again = make();
-  EXPECT_TRUE(again->_pinned);
-  EXPECT_EQ(again->side_slot->width(), SIDEBAR_W);
+  EXPECT_TRUE(again->side()._pinned);
+  EXPECT_EQ(again->side().side_slot->width(), SIDEBAR_W);
 
   // A slot not laid out yet still gives a sidebar of 1 px.
   Dashboard bare(host, neighbours());
-  bare.side_slot->setGeometry(0, 0, 16, 0);
-  bare._place_sidebar();
-  EXPECT_EQ(bare.sidebar->height(), 1);
+  bare.side().side_slot->setGeometry(0, 0, 16, 0);
+  bare.side()._place_sidebar();
+  EXPECT_EQ(bare.side().sidebar->height(), 1);
 }
 
 TEST_F(Page, RevealAndTheHideTick) {
   auto page = make();
-  page->side_slot->setGeometry(page->side_slot->geometry());
+  page->side().side_slot->setGeometry(page->side().side_slot->geometry());
   page->reveal_sidebar();
-  EXPECT_TRUE(page->_side_open);
-  EXPECT_EQ(page->sidebar->x(), page->side_slot->x()) << "animations off: at once";
-  ASSERT_TRUE(page->_hide_timer->isActive());
-  EXPECT_EQ(page->_hide_timer->interval(), 450);
+  EXPECT_TRUE(page->side()._side_open);
+  EXPECT_EQ(page->side().sidebar->x(), page->side().side_slot->x()) << "animations off: at once";
+  ASSERT_TRUE(page->side()._hide_timer->isActive());
+  EXPECT_EQ(page->side()._hide_timer->interval(), 450);
 
-  const QPoint inside = page->sidebar->mapToGlobal(QPoint(40, 40));
+  const QPoint inside = page->side().sidebar->mapToGlobal(QPoint(40, 40));
   const QPoint outside = page->mapToGlobal(QPoint(page->width() - 20, page->height() / 2));
   QCursor::setPos(inside);
-  page->_maybe_hide_sidebar();
-  EXPECT_TRUE(page->_side_open) << "pointer over it";
+  page->side()._maybe_hide_sidebar();
+  EXPECT_TRUE(page->side()._side_open) << "pointer over it";
 
   QCursor::setPos(outside);
   {  // A popup keeps it out, however far the pointer is.
@@ -256,25 +255,25 @@ TEST_F(Page, RevealAndTheHideTick) {
     popup.addAction(QStringLiteral("x"));
     popup.popup(QPoint(0, 0));
     ASSERT_TRUE(QApplication::activePopupWidget());
-    page->_maybe_hide_sidebar();
-    EXPECT_TRUE(page->_side_open);
+    page->side()._maybe_hide_sidebar();
+    EXPECT_TRUE(page->side()._side_open);
     popup.close();
   }
-  page->tree->_drag = FolderDrag{"F"};
-  page->_maybe_hide_sidebar();
-  EXPECT_TRUE(page->_side_open) << "a drag from the tree";
-  page->tree->_drag.reset();
+  page->side().tree->_drag = FolderDrag{"F"};
+  page->side()._maybe_hide_sidebar();
+  EXPECT_TRUE(page->side()._side_open) << "a drag from the tree";
+  page->side().tree->_drag.reset();
 
-  page->_maybe_hide_sidebar();
-  EXPECT_FALSE(page->_side_open);
-  EXPECT_EQ(page->sidebar->x(), -SIDEBAR_W - 12);
-  EXPECT_FALSE(page->_hide_timer->isActive());
+  page->side()._maybe_hide_sidebar();
+  EXPECT_FALSE(page->side()._side_open);
+  EXPECT_EQ(page->side().sidebar->x(), -SIDEBAR_W - 12);
+  EXPECT_FALSE(page->side()._hide_timer->isActive());
 
   // Revealing twice does nothing more; a pinned page never reveals.
   page->reveal_sidebar();
-  page->_hide_timer->stop();
+  page->side()._hide_timer->stop();
   page->reveal_sidebar();
-  EXPECT_FALSE(page->_hide_timer->isActive());
+  EXPECT_FALSE(page->side()._hide_timer->isActive());
 }
 
 // ---------------------------------------------------------------- header and toolbar fitting
@@ -295,27 +294,27 @@ TEST_F(Page, HeaderTakesOneRowOnlyWhenWideAndTheTitleFits) {
     page->on_module_select(c.module);
     page->resize(c.width, 900);
     settle();
-    EXPECT_EQ(page->header->direction(), c.want) << c.width << " " << c.module.size();
+    EXPECT_EQ(page->head().header->direction(), c.want) << c.width << " " << c.module.size();
   }
 }
 
 TEST_F(Page, FiltersMoveToASecondRowOnANarrowPageWithTheDrawerOpen) {
   auto page = make(1529);
-  EXPECT_FALSE(page->_toolbar_compact);
-  page->toggle_form_panel();
-  EXPECT_TRUE(page->_toolbar_compact);
-  EXPECT_EQ(page->_toolbar_row2->count(), 4);
-  EXPECT_EQ(page->_toolbar_box->spacing(), 8);
+  EXPECT_FALSE(page->block()._toolbar_compact);
+  page->form().toggle_form_panel();
+  EXPECT_TRUE(page->block()._toolbar_compact);
+  EXPECT_EQ(page->block()._toolbar_row2->count(), 4);
+  EXPECT_EQ(page->block()._toolbar_box->spacing(), 8);
   page->resize(1530, 900);
   settle();
-  EXPECT_FALSE(page->_toolbar_compact);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(page->_toolbar_row1->itemAt(i + 1)->widget(), page->_filter_btns[i]);
-  EXPECT_EQ(page->_toolbar_box->spacing(), 0);
+  EXPECT_FALSE(page->block()._toolbar_compact);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(page->block()._toolbar_row1->itemAt(i + 1)->widget(), page->block()._filter_btns[i]);
+  EXPECT_EQ(page->block()._toolbar_box->spacing(), 0);
   page->resize(1400, 900);
   settle();
-  EXPECT_TRUE(page->_toolbar_compact);
-  page->toggle_form_panel();  // animations off: back on one row at once
-  EXPECT_FALSE(page->_toolbar_compact);
+  EXPECT_TRUE(page->block()._toolbar_compact);
+  page->form().toggle_form_panel();  // animations off: back on one row at once
+  EXPECT_FALSE(page->block()._toolbar_compact);
 }
 
 // ---------------------------------------------------------------- card table height
@@ -327,21 +326,21 @@ TEST_F(Page, RowsModeHeightAndTheRoomThatWins) {
   page->refresh();
   settle();
   const int row_h = page->_row_h();
-  const int extra = page->_table_extra();
-  EXPECT_EQ(page->_table_mode(), "rows");
-  EXPECT_EQ(page->_fiches_card->height(), extra + 6 * row_h + 2) << "table_rows missing: 6";
+  const int extra = page->block()._table_extra();
+  EXPECT_EQ(page->block()._table_mode(), "rows");
+  EXPECT_EQ(page->block()._fiches_card->height(), extra + 6 * row_h + 2) << "table_rows missing: 6";
   for (auto [setting, rows] : std::vector<std::pair<Json, int>>{{2, 3}, {9, 9}, {"abc", 6}, {"7", 7}}) {
     host.st->config["table_rows"] = setting;
     page->_apply_table_rows();
-    EXPECT_EQ(page->_fiches_card->height(), extra + rows * row_h + 2) << setting.dump();
+    EXPECT_EQ(page->block()._fiches_card->height(), extra + rows * row_h + 2) << setting.dump();
   }
   // More rows asked for than fit: the room wins, the setting stays.
   host.st->config["table_rows"] = 40;
   page->_apply_table_rows();
   const int fit = page->_max_table_rows();
   ASSERT_LT(fit, 40);
-  EXPECT_EQ(fit, (page->_card_room() - extra) / row_h);
-  EXPECT_EQ(page->_fiches_card->height(), extra + fit * row_h + 2);
+  EXPECT_EQ(fit, (page->block()._card_room() - extra) / row_h);
+  EXPECT_EQ(page->block()._fiches_card->height(), extra + fit * row_h + 2);
   EXPECT_EQ(host.st->config["table_rows"], 40);
 }
 
@@ -353,25 +352,25 @@ TEST_F(Page, DragArithmetic) {
   page->refresh();
   settle();
   const int row_h = page->_row_h();
-  const int extra = page->_table_extra();
+  const int extra = page->block()._table_extra();
   ASSERT_GE(page->_max_table_rows(), 10);
   for (auto [half_rows, rows] : std::vector<std::pair<int, int>>{{9, 4}, {11, 6}, {2, 3}, {16, 8}}) {
     page->drag_table_to(extra + 2 + half_rows * row_h / 2);
-    EXPECT_EQ(page->_drag_rows, rows) << half_rows;
+    EXPECT_EQ(page->block()._drag_rows, rows) << half_rows;
   }
   page->drag_table_to(1000000);
-  EXPECT_EQ(page->_drag_rows, page->_max_table_rows());
+  EXPECT_EQ(page->block()._drag_rows, page->_max_table_rows());
   page->save_table_rows();
   EXPECT_EQ(host.st->config["table_rows"], page->_max_table_rows());
-  EXPECT_FALSE(page->_drag_rows);
+  EXPECT_FALSE(page->block()._drag_rows);
 
   // An expanded table goes back to rows when dragged, the sky being on.
   host.st->config["table_expanded"] = true;
-  page->apply_sky_visibility();
-  EXPECT_EQ(page->_table_mode(), "full");
+  page->block().apply_sky_visibility();
+  EXPECT_EQ(page->block()._table_mode(), "full");
   page->drag_table_to(extra + 2 + 5 * row_h);
   EXPECT_EQ(host.st->config["table_expanded"], false);
-  EXPECT_EQ(page->_table_mode(), "rows");
+  EXPECT_EQ(page->block()._table_mode(), "rows");
 }
 
 // ---------------------------------------------------------------- sky and the three modes
@@ -397,43 +396,43 @@ TEST_F(Page, ModesTextsAndVisibility) {
     host.st->config["table_hidden"] = c.hidden;
     host.st->config["table_expanded"] = c.expanded;
     host.st->config["show_sky"] = c.sky;
-    if (page->_panel_open != c.drawer) page->toggle_form_panel();
-    page->apply_sky_visibility();
+    if (page->form()._panel_open != c.drawer) page->form().toggle_form_panel();
+    page->block().apply_sky_visibility();
     settle();
     SCOPED_TRACE(c.mode + (c.drawer ? " drawer" : ""));
-    EXPECT_EQ(page->_table_mode(), c.mode);
-    EXPECT_EQ(page->hide_btn->text(), c.hide_text);
-    EXPECT_EQ(page->expand_btn->text(), c.expand_text);
-    EXPECT_EQ(page->expand_btn->isChecked(), c.expanded);
-    EXPECT_EQ(!page->expand_btn->isHidden(), c.expand_visible);
-    EXPECT_EQ(!page->table->isHidden(), !c.hidden);
-    EXPECT_EQ(!page->fiche_search->isHidden(), !c.hidden);
-    EXPECT_EQ(!page->sky->isHidden(), c.sky);
-    EXPECT_EQ(!page->sky_spacer->isHidden(), c.mode != "full");
-    EXPECT_EQ(!page->table_grip->isHidden(), c.mode == "rows");
+    EXPECT_EQ(page->block()._table_mode(), c.mode);
+    EXPECT_EQ(page->block().hide_btn->text(), c.hide_text);
+    EXPECT_EQ(page->block().expand_btn->text(), c.expand_text);
+    EXPECT_EQ(page->block().expand_btn->isChecked(), c.expanded);
+    EXPECT_EQ(!page->block().expand_btn->isHidden(), c.expand_visible);
+    EXPECT_EQ(!page->block().table->isHidden(), !c.hidden);
+    EXPECT_EQ(!page->block().fiche_search->isHidden(), !c.hidden);
+    EXPECT_EQ(!page->sky()->isHidden(), c.sky);
+    EXPECT_EQ(!page->block().sky_spacer->isHidden(), c.mode != "full");
+    EXPECT_EQ(!page->block().table_grip->isHidden(), c.mode == "rows");
     EXPECT_EQ(page->_main_panel->styleSheet().isEmpty(), !c.sky);
-    EXPECT_EQ(page->_fiches_card->property("sky").toBool(), c.sky);
+    EXPECT_EQ(page->block()._fiches_card->property("sky").toBool(), c.sky);
     if (c.mode == "hidden") {
-      EXPECT_EQ(page->_fiches_card->height(), page->_fiches_card->sizeHint().height());
+      EXPECT_EQ(page->block()._fiches_card->height(), page->block()._fiches_card->sizeHint().height());
     }
   }
   host.st->config["table_hidden"] = false;
   host.st->config["table_expanded"] = true;
   host.st->config["table_rows"] = 1;
-  page->apply_sky_visibility();
-  EXPECT_EQ(page->expand_btn->toolTip(), QStringLiteral("Revenir à 3 fiches (le ciel se voit dessous)"));
-  EXPECT_EQ(page->hide_btn->toolTip(), QStringLiteral("Masquer complètement le tableau des fiches"));
+  page->block().apply_sky_visibility();
+  EXPECT_EQ(page->block().expand_btn->toolTip(), QStringLiteral("Revenir à 3 fiches (le ciel se voit dessous)"));
+  EXPECT_EQ(page->block().hide_btn->toolTip(), QStringLiteral("Masquer complètement le tableau des fiches"));
 }
 
 TEST_F(Page, TheSkyCoversThePageAndKnowsWhatLiesOverIt) {
   auto page = make();
-  EXPECT_EQ(page->sky->geometry(), page->rect());
-  ASSERT_TRUE(page->sky->covers);
-  EXPECT_EQ(page->sky->covers(), (std::vector<QWidget*>{page->_fiches_card, page->sidebar}));
-  page->toggle_form_panel();
-  EXPECT_EQ(page->sky->covers(), (std::vector<QWidget*>{page->_fiches_card, panel->widget(), page->sidebar}));
+  EXPECT_EQ(page->sky()->geometry(), page->rect());
+  ASSERT_TRUE(page->sky()->covers);
+  EXPECT_EQ(page->sky()->covers(), (std::vector<QWidget*>{page->block()._fiches_card, page->side().sidebar}));
+  page->form().toggle_form_panel();
+  EXPECT_EQ(page->sky()->covers(), (std::vector<QWidget*>{page->block()._fiches_card, panel->widget(), page->side().sidebar}));
   page->toggle_sky(false);
-  EXPECT_TRUE(page->sky->isHidden());
+  EXPECT_TRUE(page->sky()->isHidden());
   EXPECT_EQ(host.st->config["show_sky"], false);
 }
 
@@ -441,22 +440,22 @@ TEST_F(Page, TheSkyCoversThePageAndKnowsWhatLiesOverIt) {
 
 TEST_F(Page, DrawerOpensAndClosesAtOnceWithoutAnimations) {
   auto page = make();
-  EXPECT_TRUE(page->drawer->isHidden());
-  page->side_btn->click();
+  EXPECT_TRUE(page->form().drawer->isHidden());
+  page->form().side_btn->click();
   settle();
-  EXPECT_TRUE(page->_panel_open);
-  EXPECT_FALSE(page->drawer->isHidden());
-  EXPECT_EQ(page->drawer->maximumWidth(), FORM_WIDTH);
-  EXPECT_EQ(page->drawer->width(), FORM_WIDTH);
-  EXPECT_EQ(page->side_btn->text(), QStringLiteral("✕"));
-  EXPECT_EQ(page->side_btn->toolTip(), QStringLiteral("Fermer le panneau"));
+  EXPECT_TRUE(page->form()._panel_open);
+  EXPECT_FALSE(page->form().drawer->isHidden());
+  EXPECT_EQ(page->form().drawer->maximumWidth(), FORM_WIDTH);
+  EXPECT_EQ(page->form().drawer->width(), FORM_WIDTH);
+  EXPECT_EQ(page->form().side_btn->text(), QStringLiteral("✕"));
+  EXPECT_EQ(page->form().side_btn->toolTip(), QStringLiteral("Fermer le panneau"));
   page->open_form_panel();
-  EXPECT_TRUE(page->_panel_open) << "already open: nothing changes";
-  page->side_btn->click();
-  EXPECT_FALSE(page->_panel_open);
-  EXPECT_TRUE(page->drawer->isHidden());
-  EXPECT_EQ(page->drawer->maximumWidth(), 0);
-  EXPECT_EQ(page->side_btn->text(), QStringLiteral("◧"));
+  EXPECT_TRUE(page->form()._panel_open) << "already open: nothing changes";
+  page->form().side_btn->click();
+  EXPECT_FALSE(page->form()._panel_open);
+  EXPECT_TRUE(page->form().drawer->isHidden());
+  EXPECT_EQ(page->form().drawer->maximumWidth(), 0);
+  EXPECT_EQ(page->form().side_btn->text(), QStringLiteral("◧"));
 }
 
 // A page taken down while it shows under the pointer: what its children send on their way out
@@ -480,9 +479,9 @@ TEST_F(Page, FormIsMadeOnTheFirstNeedOnly) {
   };
   const Case cases[] = {
       {"page shown", [](Dashboard& d) { d.show(); }},
-      {"drawer opened", [](Dashboard& d) { d.toggle_form_panel(); }},
-      {"large form asked", [](Dashboard& d) { d.open_big_form(); }},
-      {"height button's switch", [](Dashboard& d) { d.toggle_panel_sync(); }},
+      {"drawer opened", [](Dashboard& d) { d.form().toggle_form_panel(); }},
+      {"large form asked", [](Dashboard& d) { d.form().open_big_form(); }},
+      {"height button's switch", [](Dashboard& d) { d.form().toggle_panel_sync(); }},
       {"asked by the controller", [](Dashboard& d) { d.ensure_built(); }},
   };
   for (const Case& c : cases) {
@@ -498,24 +497,24 @@ TEST_F(Page, FormIsMadeOnTheFirstNeedOnly) {
     page.resize(1600, 900);
     EXPECT_FALSE(page.built());
     EXPECT_EQ(made, 0);
-    EXPECT_FALSE(page.form_panel);
-    EXPECT_FALSE(page.sync_btn);
+    EXPECT_FALSE(page.form_panel());
+    EXPECT_FALSE(page.form().sync_btn);
     c.reach(page);
     settle();
     page.show();
     page.ensure_built();
     settle();
     EXPECT_EQ(made, 1);
-    ASSERT_TRUE(page.form_panel);
-    EXPECT_EQ(page.form_panel.get(), panel);
-    EXPECT_EQ(page.drawer->panel, panel->widget());
-    EXPECT_EQ(panel->widget()->parentWidget(), static_cast<QWidget*>(page.drawer));
-    EXPECT_EQ(page.drawer->children().count(), 1) << "the empty stand-in is gone";
-    ASSERT_TRUE(page.drawer->grip);
-    EXPECT_EQ(page.drawer->grip->parentWidget(), panel->widget());
-    EXPECT_EQ(panel->widget()->children().last(), page.drawer->grip.data()) << "above the form";
-    ASSERT_TRUE(page.sync_btn);
-    EXPECT_EQ(page.sync_btn->isChecked(), host.st->config.value("form_sync", false));
+    ASSERT_TRUE(page.form_panel());
+    EXPECT_EQ(page.form_panel(), panel);
+    EXPECT_EQ(page.form().drawer->panel, panel->widget());
+    EXPECT_EQ(panel->widget()->parentWidget(), static_cast<QWidget*>(page.form().drawer));
+    EXPECT_EQ(page.form().drawer->children().count(), 1) << "the empty stand-in is gone";
+    ASSERT_TRUE(page.form().drawer->grip);
+    EXPECT_EQ(page.form().drawer->grip->parentWidget(), panel->widget());
+    EXPECT_EQ(panel->widget()->children().last(), page.form().drawer->grip.data()) << "above the form";
+    ASSERT_TRUE(page.form().sync_btn);
+    EXPECT_EQ(page.form().sync_btn->isChecked(), host.st->config.value("form_sync", false));
     host.st->config.erase("form_sync");
   }
 }
@@ -541,8 +540,8 @@ TEST_F(Page, LateFormKeepsItsPlaceInTheTabOrder) {
   for (QWidget* w = page.nextInFocusChain(); w != &page; w = w->nextInFocusChain())
     if (page.isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus)) order.push_back(w);
   const auto at = [&](QWidget* w) { return std::find(order.begin(), order.end(), w) - order.begin(); };
-  EXPECT_LT(at(page.hide_btn), at(first));
-  EXPECT_LT(at(page.table->view), at(first));
+  EXPECT_LT(at(page.block().hide_btn), at(first));
+  EXPECT_LT(at(page.block().table->view), at(first));
   EXPECT_EQ(at(second), at(first) + 1);
   EXPECT_EQ(at(page.tools_btn), at(second) + 1);
 }
@@ -553,16 +552,16 @@ TEST_F(Page, PanelHeightSyncInBothModes) {
   host.st->current_module = "A";
   auto page = make(1600, 1000);
   page->refresh();
-  page->toggle_form_panel();
+  page->form().toggle_form_panel();
   settle();
-  EXPECT_EQ(page->drawer->panel_h, 0) << "not synced, no stored height: the whole drawer";
+  EXPECT_EQ(page->form().drawer->panel_h, 0) << "not synced, no stored height: the whole drawer";
 
-  page->sync_btn->click();
+  page->form().sync_btn->click();
   settle();
   EXPECT_EQ(host.st->config["form_sync"], true);
-  EXPECT_TRUE(page->sync_btn->isChecked());
+  EXPECT_TRUE(page->form().sync_btn->isChecked());
   auto card_bottom = [&] {
-    return page->_fiches_card->mapTo(page.get(), QPoint(0, page->_fiches_card->height())).y();
+    return page->block()._fiches_card->mapTo(page.get(), QPoint(0, page->block()._fiches_card->height())).y();
   };
   auto panel_bottom = [&] {
     return panel->widget()->mapTo(page.get(), QPoint(0, panel->widget()->height())).y();
@@ -574,15 +573,15 @@ TEST_F(Page, PanelHeightSyncInBothModes) {
   EXPECT_EQ(panel_bottom(), card_bottom());
 
   host.st->config["table_expanded"] = true;  // full: the whole drawer
-  page->apply_sky_visibility();
+  page->block().apply_sky_visibility();
   settle();
-  EXPECT_EQ(page->drawer->panel_h, 0);
+  EXPECT_EQ(page->form().drawer->panel_h, 0);
 
   host.st->config["form_height"] = 100;
-  page->sync_btn->click();
+  page->form().sync_btn->click();
   EXPECT_EQ(host.st->config["form_sync"], false);
-  EXPECT_EQ(page->drawer->panel_h, FORM_H_MIN);
-  EXPECT_EQ(page->sync_btn->toolTip(),
+  EXPECT_EQ(page->form().drawer->panel_h, FORM_H_MIN);
+  EXPECT_EQ(page->form().sync_btn->toolTip(),
             QStringLiteral("Aligner la hauteur du panneau sur le tableau (symétriques)"));
 }
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/text/settings.h"
+#include "core/config/settings.h"
 #include "ui/dashboard/dashboard_page_host.h"
 #include "ui/kit/theme.h"
 

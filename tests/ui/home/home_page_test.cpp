@@ -22,10 +22,10 @@ namespace {
 
 // The widget shown in a cell of the today list.
 QWidget* cell(HomePage& page, int row, int col) {
-  for (int i = 0; i < page.rows->count(); ++i) {
+  for (int i = 0; i < page.today().rows->count(); ++i) {
     int r, c, rs, cs;
-    page.rows->getItemPosition(i, &r, &c, &rs, &cs);
-    QWidget* w = page.rows->itemAt(i)->widget();
+    page.today().rows->getItemPosition(i, &r, &c, &rs, &cs);
+    QWidget* w = page.today().rows->itemAt(i)->widget();
     if (r == row && c == col && w && !w->isHidden()) return w;
   }
   return nullptr;
@@ -72,26 +72,26 @@ TEST_F(HomeTest, CardsShownForEachKindOfCollection) {
     c.fill(host);
     auto page = make();
     EXPECT_EQ(!page->welcome->isHidden(), c.welcome) << c.what;
-    EXPECT_EQ(!page->today_card->isHidden(), c.today) << c.what;
-    EXPECT_EQ(!page->cont_card->isHidden(), c.cont) << c.what;
-    EXPECT_TRUE(page->exam_card->isHidden()) << "no exam: " << c.what;
+    EXPECT_EQ(!page->today().today_card->isHidden(), c.today) << c.what;
+    EXPECT_EQ(!page->resume().cont_card->isHidden(), c.cont) << c.what;
+    EXPECT_TRUE(page->exam().exam_card->isHidden()) << "no exam: " << c.what;
   }
 }
 
 TEST_F(HomeTest, EmptyCollectionShowsTheAllDoneRow) {
   auto page = make();
-  EXPECT_EQ(page->today_title->text(), QStringLiteral("Aujourd'hui"));
+  EXPECT_EQ(page->today().today_title->text(), QStringLiteral("Aujourd'hui"));
   EXPECT_EQ(row_text(*page, 0, 0), QStringLiteral("🎉  Tout est révisé pour aujourd'hui."));
   EXPECT_EQ(row_text(*page, 0, 2), QStringLiteral("⏩  Réviser en avance"));
-  EXPECT_EQ(page->forecast->text(), QStringLiteral("Demain\u00a0: 0  ·  Cette semaine\u00a0: 0"));
-  EXPECT_EQ(page->_n_due_modules, 0);
-  EXPECT_EQ(page->_rows_metrics->total, page->rows_area->maximumHeight());
-  EXPECT_EQ(page->mod_name->text(), QStringLiteral("Aucun module"));
-  EXPECT_EQ(page->btn_srs->text(), QStringLiteral("🧠  Réviser"));
+  EXPECT_EQ(page->streak().forecast->text(), QStringLiteral("Demain : 0  ·  Cette semaine : 0"));
+  EXPECT_EQ(page->today()._n_due_modules, 0);
+  EXPECT_EQ(page->today()._rows_metrics->total, page->today().rows_area->maximumHeight());
+  EXPECT_EQ(page->resume().mod_name->text(), QStringLiteral("Aucun module"));
+  EXPECT_EQ(page->resume().btn_srs->text(), QStringLiteral("🧠  Réviser"));
   EXPECT_EQ(page->date_label->text(), QStringLiteral("Jeudi 15 janvier"));
   EXPECT_EQ(page->hello_label->text(), QStringLiteral("Bonjour Docteur 👋"));
-  EXPECT_EQ(page->streak_text->text(), QStringLiteral("0 jour d'affilée"));
-  EXPECT_TRUE(page->gel_text->isHidden());
+  EXPECT_EQ(page->streak().streak_text->text(), QStringLiteral("0 jour d'affilée"));
+  EXPECT_TRUE(page->streak().gel_text->isHidden());
 }
 
 TEST_F(HomeTest, TodayRowsAreOrderedAndReviewThroughTheCurrentModule) {
@@ -100,7 +100,7 @@ TEST_F(HomeTest, TodayRowsAreOrderedAndReviewThroughTheCurrentModule) {
   host.add("Pack", 2);
   host.st->pack_modules["Pack"] = "p";
   auto page = make();
-  EXPECT_EQ(page->today_title->text(), QStringLiteral("Aujourd'hui  ·  6 fiches à réviser"));
+  EXPECT_EQ(page->today().today_title->text(), QStringLiteral("Aujourd'hui  ·  6 fiches à réviser"));
   EXPECT_EQ(row_text(*page, 0, 0), QStringLiteral("📚  Cœur"));
   EXPECT_EQ(row_text(*page, 0, 1), QStringLiteral("3"));
   EXPECT_EQ(row_text(*page, 1, 0), QStringLiteral("📦  Pack"));
@@ -123,13 +123,13 @@ TEST_F(HomeTest, ALongTodayListIsCompletedOnceThePageIsShown) {
   auto name = [](int i) { return QStringLiteral("Module %1").arg(i, 2, 10, QLatin1Char('0')); };
   for (int i = 0; i < n; ++i) host.add(name(i).toStdString(), n - i);
   auto page = make();
-  auto built = [&page] { return static_cast<int>(page->_today_rows.size()); };
+  auto built = [&page] { return static_cast<int>(page->today()._today_rows.size()); };
   auto grow = [&page] {
     for (int turn = 0; turn < 50 && page->findChild<QTimer*>(QStringLiteral("rows")); ++turn)
       run_later(page.get(), QStringLiteral("rows"));
   };
-  EXPECT_EQ(built(), static_cast<int>(HomePage::FIRST_ROWS));
-  EXPECT_EQ(page->_n_due_modules, n);
+  EXPECT_EQ(built(), static_cast<int>(TodayList::FIRST_ROWS));
+  EXPECT_EQ(page->today()._n_due_modules, n);
   EXPECT_EQ(page->findChild<QTimer*>(QStringLiteral("rows")), nullptr) << "nothing is made for a hidden page";
 
   page->resize(1200, 900);
@@ -140,9 +140,9 @@ TEST_F(HomeTest, ALongTodayListIsCompletedOnceThePageIsShown) {
     EXPECT_EQ(row_text(*page, r, 0), QStringLiteral("📚  ") + name(r)) << r;
     EXPECT_EQ(row_text(*page, r, 1), QString::number(n - r)) << r;
   }
-  const home::RowsMetrics m = *page->_rows_metrics;
+  const home::RowsMetrics m = *page->today()._rows_metrics;
   EXPECT_EQ(m.total, n * m.row_h + (n - 1) * m.sp);
-  EXPECT_EQ(page->rows_area->maximumHeight(), home::rows_max(n, m));
+  EXPECT_EQ(page->today().rows_area->maximumHeight(), home::rows_max(n, m));
   qobject_cast<QPushButton*>(cell(*page, n - 1, 2))->click();
   EXPECT_EQ(host.st->current_module, std::optional<std::string>(name(n - 1).toStdString()));
 
@@ -151,15 +151,15 @@ TEST_F(HomeTest, ALongTodayListIsCompletedOnceThePageIsShown) {
   auto again = make();
   again->show();
   run_later(again.get(), QStringLiteral("rows"));
-  ASSERT_GT(static_cast<int>(again->_today_rows.size()), static_cast<int>(HomePage::FIRST_ROWS));
-  ASSERT_LT(static_cast<int>(again->_today_rows.size()), n);
+  ASSERT_GT(static_cast<int>(again->today()._today_rows.size()), static_cast<int>(TodayList::FIRST_ROWS));
+  ASSERT_LT(static_cast<int>(again->today()._today_rows.size()), n);
   for (int i = 12; i < n; ++i) host.st->data.erase(name(i).toStdString());
   again->refresh();
   page.swap(again);
   grow();
   EXPECT_EQ(row_text(*page, 11, 0), QStringLiteral("📚  ") + name(11));
   EXPECT_EQ(row_text(*page, 12, 0), QString());
-  EXPECT_EQ(page->_n_due_modules, 12);
+  EXPECT_EQ(page->today()._n_due_modules, 12);
 }
 
 TEST_F(HomeTest, TodayListFollowsTheCollectionFromRefreshToRefresh) {
@@ -177,7 +177,7 @@ TEST_F(HomeTest, TodayListFollowsTheCollectionFromRefreshToRefresh) {
   host.st->data.erase("C");
   page->refresh();
   EXPECT_EQ(shown(), QStringLiteral("📚  A/3|/|/|/"));
-  EXPECT_EQ(page->_n_due_modules, 1);
+  EXPECT_EQ(page->today()._n_due_modules, 1);
   host.st->data.erase("A");
   page->refresh();
   EXPECT_EQ(shown(), QStringLiteral("🎉  Tout est révisé pour aujourd'hui./|/|/|/"));
@@ -230,8 +230,8 @@ TEST_F(HomeTest, ContinueCardCountsWhatTheSessionTakes) {
   host.add("Parent > Fils", 4);
   host.st->config["last_module"] = "Parent";
   auto page = make();
-  EXPECT_EQ(page->mod_name->text(), QStringLiteral("Parent"));
-  EXPECT_EQ(page->btn_srs->text(), QStringLiteral("🧠  Réviser (4)"));
+  EXPECT_EQ(page->resume().mod_name->text(), QStringLiteral("Parent"));
+  EXPECT_EQ(page->resume().btn_srs->text(), QStringLiteral("🧠  Réviser (4)"));
 }
 
 TEST_F(HomeTest, CompactModeFlipsAtTheThreshold) {
@@ -250,8 +250,8 @@ TEST_F(HomeTest, CompactModeFlipsAtTheThreshold) {
     EXPECT_EQ(page->_quick_btns[0]->height(), s.quick_h) << s.h;
     EXPECT_EQ(page->_dash_btn->minimumHeight(), s.dash_min) << s.h;
     EXPECT_EQ(page->_body->spacing(), s.spacing) << s.h;
-    const home::RowsMetrics m = *page->_rows_metrics;
-    EXPECT_EQ(page->rows_area->minimumHeight(), s.compact ? m.row_h : 2 * m.row_h + m.sp) << s.h;
+    const home::RowsMetrics m = *page->today()._rows_metrics;
+    EXPECT_EQ(page->today().rows_area->minimumHeight(), s.compact ? m.row_h : 2 * m.row_h + m.sp) << s.h;
   }
   EXPECT_EQ(page->_outer->contentsMargins(), QMargins(48, 12, 40, 12));
 }
@@ -259,13 +259,13 @@ TEST_F(HomeTest, CompactModeFlipsAtTheThreshold) {
 TEST_F(HomeTest, MoreHintFollowsTheScrollRange) {
   for (int i = 0; i < 8; ++i) host.add("M" + std::to_string(i), 1);
   auto page = make();
-  page->_n_due_modules = 8;
-  page->rows_area->verticalScrollBar()->setRange(0, 40);
-  EXPECT_FALSE(page->more_hint->isHidden());
-  EXPECT_EQ(page->more_hint->text(), QStringLiteral("↓  Faites défiler pour voir les 8 modules"));
-  page->rows_area->verticalScrollBar()->setRange(0, 0);
-  EXPECT_TRUE(page->more_hint->isHidden());
-  EXPECT_EQ(page->more_hint->text(), QString());
+  page->today()._n_due_modules = 8;
+  page->today().rows_area->verticalScrollBar()->setRange(0, 40);
+  EXPECT_FALSE(page->today().more_hint->isHidden());
+  EXPECT_EQ(page->today().more_hint->text(), QStringLiteral("↓  Faites défiler pour voir les 8 modules"));
+  page->today().rows_area->verticalScrollBar()->setRange(0, 0);
+  EXPECT_TRUE(page->today().more_hint->isHidden());
+  EXPECT_EQ(page->today().more_hint->text(), QString());
 }
 
 TEST_F(HomeTest, MusicButtonFollowsThePlayerAndTellsTheDashboard) {
@@ -276,7 +276,7 @@ TEST_F(HomeTest, MusicButtonFollowsThePlayerAndTellsTheDashboard) {
   page->music_btn->click();
   EXPECT_FALSE(host.music_is_on);
   EXPECT_EQ(page->music_btn->text(), QStringLiteral("🔇"));
-  EXPECT_EQ(page->music_btn->toolTip(), QStringLiteral("Musique (choix de la mélodie\u00a0: Menu & outils)"));
+  EXPECT_EQ(page->music_btn->toolTip(), QStringLiteral("Musique (choix de la mélodie : Menu & outils)"));
   EXPECT_TRUE(page->music_btn->styleSheet().contains(QStringLiteral("solid ") + host.th->role("border")));
   EXPECT_EQ(std::count(host.asked.begin(), host.asked.end(), "dashboard_music"), 1);
   page->music_btn->click();
@@ -288,24 +288,24 @@ TEST_F(HomeTest, FlameBeatsOnlyWhileShown) {
   auto page = make();
   page->show();
   const size_t idle = running_count();
-  page->_animate_flame(true);
-  QPointer<QVariantAnimation> beat = page->_flame_anim.data();
+  page->streak()._animate_flame(true);
+  QPointer<QVariantAnimation> beat = page->streak()._flame_anim.data();
   ASSERT_TRUE(beat);
   EXPECT_TRUE(is_running(beat));
   EXPECT_EQ(running_count(), idle + 1);
-  page->_animate_flame(true);  // a second refresh restarts, never stacks
+  page->streak()._animate_flame(true);  // a second refresh restarts, never stacks
   EXPECT_EQ(running_count(), idle + 1);
   page->hide();
-  EXPECT_FALSE(page->_flame_anim);
+  EXPECT_FALSE(page->streak()._flame_anim);
   EXPECT_EQ(running_count(), idle);
-  page->_animate_flame(true);  // refreshed while hidden: at rest
-  EXPECT_FALSE(page->_flame_anim);
-  EXPECT_EQ(page->flame->font().pixelSize(), 20);
+  page->streak()._animate_flame(true);  // refreshed while hidden: at rest
+  EXPECT_FALSE(page->streak()._flame_anim);
+  EXPECT_EQ(page->streak().flame->font().pixelSize(), 20);
 
   host.st->config["animations"] = false;
   page->show();
-  page->_animate_flame(true);
-  EXPECT_FALSE(page->_flame_anim);
+  page->streak()._animate_flame(true);
+  EXPECT_FALSE(page->streak()._flame_anim);
   EXPECT_EQ(running_count(), idle);
 }
 
@@ -314,9 +314,9 @@ TEST_F(HomeTest, BackdropCoversTheTenPanels) {
   ASSERT_TRUE(page->sky && page->sky->covers);
   const std::vector<QWidget*> covers = page->sky->covers();
   ASSERT_EQ(covers.size(), 10u);
-  EXPECT_EQ(covers[0], page->_streak);
+  EXPECT_EQ(covers[0], page->streak()._streak);
   EXPECT_EQ(covers[1], page->welcome);
-  EXPECT_EQ(covers[4], page->exam_card);
+  EXPECT_EQ(covers[4], page->exam().exam_card);
   EXPECT_EQ(covers[5], page->_quick_btns[0]);
   EXPECT_EQ(covers[9], page->_dash_btn);
   EXPECT_EQ(page->_quick_btns.size(), 4u);
@@ -331,23 +331,23 @@ TEST_F(HomeTest, ExamCardShowsTheNearestExamWithModules) {
   };
   neighbours.readiness = [](AppState&, const home::Exam&) { return home::Readiness{12, 6, 33, 1}; };
   auto page = make();
-  EXPECT_FALSE(page->exam_card->isHidden());
-  EXPECT_EQ(page->exam_title->text(), QStringLiteral("<b>Partiel</b>  ·  dans 12 jours"));
-  EXPECT_EQ(page->exam_title->textFormat(), Qt::PlainText);
-  EXPECT_EQ(page->exam_bar->value(), 33);
-  EXPECT_EQ(page->exam_pct->text(), QStringLiteral("prêt à 33\u00a0%"));
-  EXPECT_EQ(page->exam_hint->text(), QStringLiteral("≈ 1 fiche par jour pour être prêt le jour J"));
-  EXPECT_EQ(page->exam_btn->text(), QStringLiteral("🧠  Réviser Cœur"));
+  EXPECT_FALSE(page->exam().exam_card->isHidden());
+  EXPECT_EQ(page->exam().exam_title->text(), QStringLiteral("<b>Partiel</b>  ·  dans 12 jours"));
+  EXPECT_EQ(page->exam().exam_title->textFormat(), Qt::PlainText);
+  EXPECT_EQ(page->exam().exam_bar->value(), 33);
+  EXPECT_EQ(page->exam().exam_pct->text(), QStringLiteral("prêt à 33 %"));
+  EXPECT_EQ(page->exam().exam_hint->text(), QStringLiteral("≈ 1 fiche par jour pour être prêt le jour J"));
+  EXPECT_EQ(page->exam().exam_btn->text(), QStringLiteral("🧠  Réviser Cœur"));
   QSignalSpy srs(page.get(), &HomePage::launch_srs);
-  page->exam_btn->click();
+  page->exam().exam_btn->click();
   EXPECT_EQ(srs.count(), 1);
   EXPECT_EQ(host.st->current_module, std::optional<std::string>("Anatomie > Cœur"));
 
   neighbours.exams = [](AppState&) { return std::vector<home::Exam>{{"Perdu", "2026-01-27", {"Disparu"}}}; };
   auto lost = make();
-  EXPECT_FALSE(lost->exam_card->isHidden());
-  EXPECT_TRUE(lost->exam_btn->isHidden());
-  EXPECT_EQ(lost->_exam_module, std::nullopt);
+  EXPECT_FALSE(lost->exam().exam_card->isHidden());
+  EXPECT_TRUE(lost->exam().exam_btn->isHidden());
+  EXPECT_EQ(lost->exam()._exam_module, std::nullopt);
 }
 
 // The greeting is fitted to the page it is shown on: a name given while the page was hidden is
@@ -388,13 +388,13 @@ TEST_F(HomeTest, TextsFromDataStayPlain) {
   EXPECT_FALSE(page->cat_line->isHidden());
   auto* row = qobject_cast<QLabel*>(cell(*page, 0, 0));
   EXPECT_EQ(row->textFormat(), Qt::PlainText);
-  EXPECT_EQ(page->mod_name->textFormat(), Qt::PlainText);
+  EXPECT_EQ(page->resume().mod_name->textFormat(), Qt::PlainText);
 
   neighbours.message_for = [](AppState&, int) -> QString { throw std::runtime_error("chat absent"); };
   auto quiet = make();
   EXPECT_TRUE(quiet->cat_line->isHidden());
   EXPECT_EQ(quiet->cat_line->text(), QString());
-  EXPECT_EQ(quiet->streak_text->text(), QStringLiteral("0 jour d'affilée")) << "the refresh went on";
+  EXPECT_EQ(quiet->streak().streak_text->text(), QStringLiteral("0 jour d'affilée")) << "the refresh went on";
 }
 
 TEST_F(HomeTest, FreezeToastWinsOverBadgesAndIsBoundToThePage) {
@@ -405,12 +405,12 @@ TEST_F(HomeTest, FreezeToastWinsOverBadgesAndIsBoundToThePage) {
   neighbours.announce = [&announced](const std::vector<std::string>& ids, QWidget*) { announced = ids; };
   QWidget window;
   auto* page = new HomePage(host, neighbours, &window);
-  EXPECT_EQ(page->gel_text->text(), QStringLiteral("❄️ 1"));
-  EXPECT_FALSE(page->gel_text->isHidden());
+  EXPECT_EQ(page->streak().gel_text->text(), QStringLiteral("❄️ 1"));
+  EXPECT_FALSE(page->streak().gel_text->isHidden());
   run_later(page, QStringLiteral("announce"));
   ASSERT_NE(current_toast(&window), nullptr);
   EXPECT_EQ(current_toast(&window)->text(),
-            QStringLiteral("❄️  2 gels de série utilisés\u00a0: votre série continue\u00a0!"));
+            QStringLiteral("❄️  2 gels de série utilisés : votre série continue !"));
   EXPECT_TRUE(announced.empty());
 
   neighbours.update_gels = [](AppState&, QWidget*) { return 0; };
@@ -439,7 +439,7 @@ TEST_F(HomeTest, ModuleMenuCarriesSuffixesAndTheFavouritesHead) {
   host.st->config["srs_off"] = {{"modules", {"Pause"}}};
   auto page = make();
   auto texts = [&page] {
-    std::unique_ptr<QMenu> menu(page->_module_menu());
+    std::unique_ptr<QMenu> menu(page->resume()._module_menu());
     QStringList out;
     for (QAction* a : menu->actions())
       if (!a->isSeparator()) out << a->text();
@@ -455,7 +455,7 @@ TEST_F(HomeTest, ModuleMenuCarriesSuffixesAndTheFavouritesHead) {
 
   QSignalSpy changed(page.get(), &HomePage::module_changed);
   EXPECT_TRUE(page->_on_module(FAV_KEY));
-  EXPECT_EQ(page->mod_name->text(), QStringLiteral("⭐  Favoris"));
+  EXPECT_EQ(page->resume().mod_name->text(), QStringLiteral("⭐  Favoris"));
   EXPECT_FALSE(host.st->config.contains("last_module") && host.st->config["last_module"] == FAV_KEY);
   EXPECT_FALSE(page->_on_module("Nulle part"));
   EXPECT_EQ(changed.count(), 1);

@@ -1,4 +1,4 @@
-#include "core/backup/deflate.h"
+#include "core/storage/deflate.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -1,0 +1,96 @@
+#pragma once
+
+// The dashboard's card block: the toolbar (search, filters, the drawer's buttons, the expand and
+// hide buttons) over the card table, the height of rows the student drags with the grip under it,
+// and the sky that shows below a shortened table.
+
+#include <QString>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "core/dashboard/fiche_rows.h"
+
+class QButtonGroup;
+class QFrame;
+class QHBoxLayout;
+class QHBoxLayout;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+namespace korvane {
+
+class Card;
+class Dashboard;
+class FicheTable;
+class PageBackground;
+class TableGrip;
+
+// The main panel lets the sky through when the sky shows.
+QString main_panel_sheet(bool sky_on);
+
+class FichesBlock {
+ public:
+  explicit FichesBlock(Dashboard& page);
+
+  // The card with its toolbar and table, then the sky behind the page and the table's grip; the
+  // spacer below comes after the page's music button, and joins the body with the card.
+  void build(QFrame* panel);
+  void build_spacer(QFrame* panel, QHBoxLayout* body);
+
+  void _arrange_toolbar(bool compact);
+  // The first toolbar row cannot hold the filters beside its other buttons at the card's width.
+  bool _toolbar_crowded() const;
+
+  int table_rows() const;
+  int _row_h() const;
+  int _table_extra() const;
+  int _card_room() const;
+  int _max_table_rows() const;
+  std::string _table_mode() const;
+  void _apply_table_rows(std::optional<int> rows = std::nullopt);
+  void _apply_table_rows_now(std::optional<int> rows = std::nullopt);
+  void drag_table_to(int h);
+  void save_table_rows();
+  void toggle_table_hidden();
+  void toggle_table_expanded();
+
+  void _fit_sky();
+  bool _sky_on() const;
+  void apply_sky_visibility();
+  void toggle_sky(bool on);
+
+  void _fill_table();
+  void set_fiche_filter(const std::string& key);
+  void _on_fiche_search(const QString& text);
+  void _on_star(const FicheRowRef& row);
+
+  QHBoxLayout* _toolbar_row1 = nullptr;
+  QHBoxLayout* _toolbar_row2 = nullptr;
+  QVBoxLayout* _toolbar_box = nullptr;
+  bool _toolbar_compact = false;
+  std::vector<QPushButton*> _filter_btns;
+  QLineEdit* fiche_search = nullptr;
+  QButtonGroup* filter_group = nullptr;
+  QPushButton* expand_btn = nullptr;
+  QPushButton* hide_btn = nullptr;
+  FicheTable* table = nullptr;
+  std::optional<QString> _type_filter;
+  Card* _fiches_card = nullptr;
+  QVBoxLayout* _left = nullptr;
+  PageBackground* sky = nullptr;
+  TableGrip* table_grip = nullptr;
+  QWidget* sky_spacer = nullptr;
+  std::optional<int> _drag_rows;
+  // The view of the last table fill: module, filter, search as typed and type filter.
+  using RowsView = std::tuple<std::optional<std::string>, std::string, std::string, std::optional<QString>>;
+  std::optional<RowsView> _rows_view;
+
+ private:
+  Dashboard& page;
+};
+
+}  // namespace korvane

@@ -1,0 +1,182 @@
+#include "ui/home/today_list.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "core/state/module_tree.h"
+#include "core/state/state.h"
+#include "core/storage/constants.h"
+#include "ui/home/home.h"
+#include "ui/home/pieces.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
+
+namespace korvane {
+
+namespace {
+
+QString qs(const std::string& s) {
+  return QString::fromStdString(s);
+}
+
+}  // namespace
+
+TodayList::TodayList(HomePage& page_) : page(page_) {}
+
+void TodayList::show(const home::Dues& ordered, long long total_due) {
+  today_title->setText(home::today_title(total_due));
+  fill_rows(ordered);
+  _n_due_modules = static_cast<int>(_ordered.size());
+  _fit_rows();
+  rows_area->verticalScrollBar()->setValue(0);
+}
+
+void TodayList::build(const Theme& th, QVBoxLayout* body) {
+  // The today card.
+  auto* today = new Card;
+  auto* tl = new QVBoxLayout(today);
+  tl->setContentsMargins(22, 14, 22, 14);
+  tl->setSpacing(6);
+  today_title = label({}, {.size = 16, .weight = "bold"});
+  auto* box = new QWidget;
+  box->setObjectName(QStringLiteral("TodayRows"));
+  // The rows' buttons and counts take their look from the box: a sheet per widget would be parsed
+  // again for each of hundreds of rows at every refresh.
+  box->setStyleSheet(QStringLiteral("QWidget#TodayRows { background: transparent; }") +
+                     button_style(page.col_b, {}, 9, {}, QStringLiteral("4px 14px"), 12, 32)
+                         .replace(QStringLiteral("QPushButton"), QStringLiteral("QPushButton#RowReview")) +
+                     QStringLiteral("QLabel#RowCount { color: ") + th.role("danger") + QStringLiteral("; }"));
+  rows = new QGridLayout(box);
+  rows->setContentsMargins(0, 0, 8, 0);
+  rows->setHorizontalSpacing(14);
+  rows->setVerticalSpacing(4);
+  rows->setColumnStretch(0, 1);
+  rows_area = new RowsArea;
+  rows_area->setWidgetResizable(true);
+  rows_area->setFrameShape(QFrame::NoFrame);
+  rows_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  rows_area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+  rows_area->viewport()->setAutoFillBackground(false);
+  rows_area->setWidget(box);
+  rows_area->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  QObject::connect(rows_area->verticalScrollBar(), &QScrollBar::rangeChanged, &page,
+                   [this](int, int) { _update_more_hint(); });
+  _n_due_modules = 0;
+  more_hint = label({}, {.size = 11, .color = th.role("fg_muted")});
+  tl->addWidget(today_title);
+  tl->addWidget(rows_area);
+  tl->addWidget(more_hint);
+  body->addWidget(today);
+  today_card = today;
+}
+
+// The rows' widgets are kept from one refresh to the next and only rewritten: a collection of
+// hundreds of modules due would otherwise cost hundreds of new widgets at every refresh.
+void TodayList::fill_rows(const home::Dues& ordered) {
+  const Theme& th = page.app.theme();
+  _ordered = ordered;
+  const size_t now = std::max(_today_rows.size(), std::min(ordered.size(), FIRST_ROWS));
+  for (size_t r = 0; r < std::min(ordered.size(), now); ++r) _fill_row(r);
+  _start_growing();
+  for (size_t r = ordered.size(); r < _today_rows.size(); ++r) {
+    _today_rows[r].name->hide();
+    _today_rows[r].count->hide();
+    _today_rows[r].review->hide();
+  }
+  if (ordered.empty() && !_all_done) {
+    _all_done = label(QStringLiteral("🎉  Tout est révisé pour aujourd'hui."),
+                      {.size = 14, .color = th.role("success")});
+    _ahead_btn = ghost_button(QStringLiteral("⏩  Réviser en avance"),
+                              {.on_click = [this] { page._ahead(); }, .height = 32, .size = 12});
+    rows->addWidget(_all_done, 0, 0);
+    rows->addWidget(_ahead_btn, 0, 2);
+  }
+  if (_all_done) {
+    _all_done->setVisible(ordered.empty());
+    _ahead_btn->setVisible(ordered.empty());
+  }
+}
+
+// Row r of the today list shows the r-th module of _ordered; it is made when first needed.
+void TodayList::_fill_row(size_t r) {
+  AppState& st = page.app.state();
+  if (r == _today_rows.size()) {
+    TodayRow row;
+    row.name = label({}, {.size = 14});
+    row.count = label({}, {.size = 14, .weight = "bold"});
+    row.count->setObjectName(QStringLiteral("RowCount"));
+    row.review = new QPushButton(QStringLiteral("🧠  Réviser"));
+    row.review->setObjectName(QStringLiteral("RowReview"));
+    row.review->setMinimumHeight(32);
+    row.review->setCursor(Qt::PointingHandCursor);
+    QObject::connect(row.review, &QPushButton::clicked, &page,
+                     [this, r] { page._review(_today_rows[r].module); });
+    const int at = static_cast<int>(r);
+    rows->addWidget(row.name, at, 0);
+    rows->addWidget(row.count, at, 1, Qt::AlignRight);
+    rows->addWidget(row.review, at, 2);
+    _today_rows.push_back(row);
+  }
+  TodayRow& row = _today_rows[r];
+  const auto& [module, count] = _ordered[r];
+  row.module = module;
+  const QString icon = st.is_pack_module(module) ? QStringLiteral("📦  ") : QStringLiteral("📚  ");
+  row.name->setText(icon + qs(leaf_of(module)));
+  row.name->setToolTip(home::path_tip(module));
+  row.count->setText(QString::number(count));
+  for (QWidget* w :
+       {static_cast<QWidget*>(row.name), static_cast<QWidget*>(row.count), static_cast<QWidget*>(row.review)})
+    w->setVisible(true);
+}
+
+// The rows past the first ones are made once the page is on screen, a few at a time and a frame
+// apart, so that the window paints and answers in between.
+void TodayList::_start_growing() {
+  if (_growing || _today_rows.size() >= _ordered.size() || !page.isVisible()) return;
+  _growing = true;
+  later(&page, ROWS_EVERY_MS, QStringLiteral("rows"), [this] { _grow_rows(); });
+}
+
+// Makes the next rows of a long list, then comes back for more until every module has its row.
+void TodayList::_grow_rows() {
+  const size_t until = std::min(_ordered.size(), _today_rows.size() + ROWS_PER_TURN);
+  for (size_t r = _today_rows.size(); r < until; ++r) _fill_row(r);
+  if (_today_rows.size() < _ordered.size()) {
+    later(&page, ROWS_EVERY_MS, QStringLiteral("rows"), [this] { _grow_rows(); });
+    return;
+  }
+  _growing = false;
+  _fit_rows();
+}
+
+// The list's height follows its tallest row; past five rows it scrolls.
+void TodayList::_fit_rows() {
+  int row_h = 32;
+  for (int i = 0; i < rows->count(); ++i)
+    if (QWidget* w = rows->itemAt(i)->widget(); w && !w->isHidden())
+      row_h = std::max(row_h, w->sizeHint().height());
+  const int n = static_cast<int>(_ordered.size());
+  _rows_metrics = home::rows_metrics(n, row_h, rows->verticalSpacing());
+  const int h_max = home::rows_max(std::max(1, n), *_rows_metrics);
+  rows_area->setMinimumHeight(_rows_min());
+  rows_area->setMaximumHeight(h_max);
+  rows_area->want_h = h_max;
+  rows_area->updateGeometry();
+  _update_more_hint();
+}
+
+int TodayList::_rows_min() const {
+  return home::rows_min(_rows_metrics.value_or(home::RowsMetrics{}), page._compact);
+}
+
+void TodayList::_update_more_hint() {
+  const bool cut = rows_area->verticalScrollBar()->maximum() > 0;
+  more_hint->setText(home::more_hint(cut, _n_due_modules));
+  more_hint->setVisible(cut);
+}
+
+}  // namespace korvane

@@ -1,0 +1,72 @@
+#pragma once
+
+// The home page's card of the modules with cards due today: one row per module, most due first,
+// each with its count and a review button; an all-reviewed line with a review-ahead button when
+// none is due. Past five rows the list scrolls, and a hint says how many modules it holds.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/home/home.h"
+
+class QGridLayout;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+namespace korvane {
+
+class HomePage;
+class RowsArea;
+class Theme;
+
+class TodayList {
+ public:
+  explicit TodayList(HomePage& page);
+
+  void build(const Theme& th, QVBoxLayout* body);
+  // The list as counted by the page's refresh, with its title.
+  void show(const home::Dues& ordered, long long total_due);
+  void fill_rows(const home::Dues& ordered);
+  void _fill_row(size_t r);
+  void _start_growing();
+  void _grow_rows();
+  void _fit_rows();
+  int _rows_min() const;
+  void _update_more_hint();
+
+  QLabel* today_title = nullptr;
+  QGridLayout* rows = nullptr;
+  RowsArea* rows_area = nullptr;
+  int _n_due_modules = 0;
+  QLabel* more_hint = nullptr;
+  QWidget* today_card = nullptr;
+  // The today list's rows as built so far (those past the modules due are hidden), and its
+  // all-reviewed row.
+  struct TodayRow {
+    QLabel* name = nullptr;
+    QLabel* count = nullptr;
+    QPushButton* review = nullptr;
+    std::string module;
+  };
+  std::vector<TodayRow> _today_rows;
+  // The today list as last counted, of which the rows past _today_rows are still to be made.
+  home::Dues _ordered;
+  bool _growing = false;
+  QLabel* _all_done = nullptr;
+  QPushButton* _ahead_btn = nullptr;
+  std::optional<home::RowsMetrics> _rows_metrics;
+  // The rows shown at once: those in view and a few more. The rest of a long list is made just
+  // after, a few rows every frame, so that a start with hundreds of modules due is not held up by
+  // rows nobody sees yet.
+  static constexpr size_t FIRST_ROWS = 8;
+  static constexpr size_t ROWS_PER_TURN = 8;
+  static constexpr int ROWS_EVERY_MS = 16;
+
+ private:
+  HomePage& page;
+};
+
+}  // namespace korvane
