@@ -10,10 +10,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/config/settings.h"
 #include "core/dashboard/browse.h"
 #include "core/dashboard/constants.h"
 #include "core/storage/constants.h"
-#include "core/config/settings.h"
 #include "ui/dashboard/dashboard.h"
 #include "ui/dashboard/fiche_table.h"
 #include "ui/dashboard/form_drawer.h"

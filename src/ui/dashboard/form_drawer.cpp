@@ -5,9 +5,9 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "core/config/settings.h"
 #include "core/dashboard/constants.h"
 #include "core/storage/constants.h"
-#include "core/config/settings.h"
 #include "ui/dashboard/dashboard.h"
 #include "ui/dashboard/drawer.h"
 #include "ui/dashboard/fiches_block.h"
@@ -107,8 +107,9 @@ void FormDrawer::open_form_panel() {
 void FormDrawer::_layout_form_panel() {
   side_btn->setText(_panel_open ? QStringLiteral("✕") : QStringLiteral("◧"));
   side_btn->setToolTip(
-      _panel_open ? QStringLiteral("Fermer le panneau")
-                  : QStringLiteral("Panneau à droite\u00a0: créer des fiches en gardant la liste sous les yeux"));
+      _panel_open
+          ? QStringLiteral("Fermer le panneau")
+          : QStringLiteral("Panneau à droite\u00a0: créer des fiches en gardant la liste sous les yeux"));
   page.block().apply_sky_visibility();
   if (_panel_open) {
     page.block()._arrange_toolbar(page._narrow.value_or(false));

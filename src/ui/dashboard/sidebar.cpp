@@ -12,9 +12,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/config/settings.h"
 #include "core/dashboard/browse.h"
 #include "core/dashboard/constants.h"
-#include "core/config/settings.h"
 #include "ui/dashboard/dashboard.h"
 #include "ui/dashboard/edge_handle.h"
 #include "ui/dashboard/module_tree.h"
