@@ -45,7 +45,7 @@ inline constexpr std::array<const char*, 12> CHEERS{
 inline constexpr std::array<const char*, 15> POKES{
     "Hein\u00a0? 👀",
     "Oui\u00a0? Tu m'as appelée\u00a0?",
-    "Ça va, {p} ? 🌸",
+    "Ça va, {p}\u00a0? 🌸",
     "Hé\u00a0! Tu m'as fait peur 😳",
     "Hmm\u00a0? Je révisais, moi aussi 📚",
     "Coucou toi\u00a0! 👋",
@@ -57,7 +57,7 @@ inline constexpr std::array<const char*, 15> POKES{
     "Tu veux un câlin\u00a0? 🤗",
     "Euh… on révise ou on joue\u00a0? 😄",
     "Psst… encore une fiche\u00a0? 🤫",
-    "Tout va bien, {p} ?",
+    "Tout va bien, {p}\u00a0?",
 };
 inline constexpr std::array<const char*, 4> TICKLED{
     "Hé\u00a0! Arrête, ça chatouille\u00a0! 😆",
@@ -89,10 +89,10 @@ inline constexpr std::array<const char*, 7> REVIEW_CHEERS{
     "Belle série\u00a0! 🌷",
 };
 inline constexpr const char* NIGHT_GREETING =
-    "Il est tard, {p}… pense à dormir 💤 Le sommeil fixe la mémoire !";
-inline constexpr const char* NIGHT_LINE = "Il est tard, {p}… au lit ! 💤";
+    "Il est tard, {p}… pense à dormir 💤 Le sommeil fixe la mémoire\u00a0!";
+inline constexpr const char* NIGHT_LINE = "Il est tard, {p}… au lit\u00a0! 💤";
 inline constexpr const char* HINT = "Astuce\u00a0: clique sur moi pour me parler, et glisse-moi où tu veux 🌸";
-inline constexpr const char* BACK_AGAIN = "Me revoilà, {p} ! 🌸";
+inline constexpr const char* BACK_AGAIN = "Me revoilà, {p}\u00a0! 🌸";
 
 // A list of lines, whichever of the arrays above it is.
 struct Pool {

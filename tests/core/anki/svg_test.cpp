@@ -105,8 +105,8 @@ TEST(AnkiSvg, RefusalsAndLimits) {
   };
   const Case cases[] = {
       {"<!DOCTYPE svg [<!ENTITY x \"y\">]><svg width=\"1\" height=\"1\">&x;</svg>",
-       "SVG refusé (entités)\u00a0: f0.svg"},
-      {"<svg width=\"1\" height=\"1\"><!-- <!ENTITY --></svg>", "SVG refusé (entités)\u00a0: f1.svg"},
+       "SVG refusé (entités) : f0.svg"},
+      {"<svg width=\"1\" height=\"1\"><!-- <!ENTITY --></svg>", "SVG refusé (entités) : f1.svg"},
       {"<svg width=\"1\" height=\"1\"><rect></svg>", "SVG illisible (f2.svg)\u00a0: "},
       {"<svg><rect></svg>", "SVG illisible (f3.svg)\u00a0: "},  // malformed wins over the missing size
   };

@@ -50,14 +50,12 @@ TEST(BackupTexts, ProgressAndReports) {
       "(clé USB, Drive). Les packs achetés n'y sont pas\u00a0: seule votre progression est gardée ; sur un "
       "nouvel ordinateur, réimportez-les.");
   EXPECT_EQ(restore_confirm_text({{"date", "2025-03-04 10:20"}, {"nb_fiches", 12}})
-                .rfind("Sauvegarde du 2025-03-04 10:20\u00a0: 12 fiches,\u00a0? images.\n\nVos fiches", 0),
+                .rfind("Sauvegarde du 2025-03-04 10:20\u00a0: 12 fiches, ? images.\n\nVos fiches", 0),
             0u);
-  EXPECT_EQ(restore_confirm_text(Json::object())
-                .rfind("Sauvegarde du\u00a0?\u00a0:\u00a0? fiches,\u00a0? images.", 0),
-            0u);
+  EXPECT_EQ(restore_confirm_text(Json::object()).rfind("Sauvegarde du ?\u00a0: ? fiches, ? images.", 0), 0u);
   EXPECT_EQ(restore_done_text("/d/avant"),
-            "✅ Sauvegarde restaurée. Sollvanta va redémarrer.\n\nCopie de sécurité des anciens fichiers "
-            ":\n/d/avant");
+            "✅ Sauvegarde restaurée. Sollvanta va redémarrer.\n\nCopie de sécurité des anciens "
+            "fichiers\u00a0:\n/d/avant");
 }
 
 TEST(BackupTexts, ErrorIsCutToThreeHundredCharacters) {

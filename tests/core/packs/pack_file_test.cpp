@@ -150,7 +150,7 @@ TEST_F(PackInstallTest, DamagedOrAlteredPacksAreRefusedAndNothingIsLeft) {
        [](PackRecipe& s) { s.edit_manifest = [](Json& m) { m["modules"].push_back("Pneumo"); }; },
        "modules du manifeste"},
       {"sub-module without its parent", [](PackRecipe& s) { s.modules.erase("Cardio"); },
-       "sous-module sans son parent\u00a0: Cardio > ECG"},
+       "sous-module sans son parent : Cardio > ECG"},
       {"empty module", [](PackRecipe& s) { s.modules["  "] = Json::array(); }, "nom de module refusé"},
       {"favourites module", [](PackRecipe& s) { s.modules["\u2B50 Favoris"] = Json::array(); },
        "nom de module refusé"},

@@ -114,7 +114,7 @@ TEST_F(ExportCommandTest, WindowShowsTheModuleThenWritesAPackThatImportsBack) {
     EXPECT_EQ(w.language->text(), "fr");
     EXPECT_EQ(w.license->toPlainText().toStdString(), std::string(DEFAULT_LICENSE));
     EXPECT_EQ(w.counts->text(), "2 fiches · 1 image · 1 traduction");
-    w.title->setText(" Bras\u00a0: <nerfs>? ");
+    w.title->setText(" Bras : <nerfs>? ");
     w.author->setText("Léa");
     const QString dir = qEnvironmentVariable("SOLLVANTA_RENDER_DIR");
     if (!dir.isEmpty()) {

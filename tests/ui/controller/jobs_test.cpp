@@ -97,7 +97,7 @@ TEST_F(Backups, RestoreRefusesForeignFilesAndNeverSavesOverTheRestoredOnes) {
   boxes.clear();
   step_next_busy_dialog();
   EXPECT_FALSE(a.restore_backup("/tmp/x.zip"));
-  EXPECT_TRUE(boxes[0].text.startsWith("Sauvegarde du 2025-03-04 10:20\u00a0: 5 fiches,\u00a0? images."));
+  EXPECT_TRUE(boxes[0].text.startsWith("Sauvegarde du 2025-03-04 10:20\u00a0: 5 fiches, ? images."));
 
   answer_yes = true;
   add_module("En mémoire", {});

@@ -39,7 +39,8 @@ void press(QWidget* w, QPoint at, Qt::MouseButton button = Qt::LeftButton) {
 TEST_F(Page, RefreshDropsAMissingModuleAndKeepsTheFavourites) {
   add_module("Anatomie", 2);
   auto page = make();
-  EXPECT_EQ(page->head().title->text(), QStringLiteral("Bienvenue Docteur 👋")) << "nothing filled before refresh";
+  EXPECT_EQ(page->head().title->text(), QStringLiteral("Bienvenue Docteur 👋"))
+      << "nothing filled before refresh";
   EXPECT_EQ(page->side().tree->topLevelItemCount(), 0);
 
   host.st->current_module = "Disparu";
@@ -119,10 +120,10 @@ TEST_F(Page, DeferredCallsDieWithThePage) {
   auto page = make();
   page->refresh();
   page->form().toggle_form_panel();
-  page->resize(1300, 700);                                       // sidebar, rows and header posted
+  page->resize(1300, 700);  // sidebar, rows and header posted
   page->block()._fiches_card->resize(page->block()._fiches_card->width(), 333);  // the panel's sync posted
-  page->block().apply_sky_visibility();                                  // rows and sync posted
-  page->head().set_module_title();                                      // header posted
+  page->block().apply_sky_visibility();                                          // rows and sync posted
+  page->head().set_module_title();                                               // header posted
   page.reset();
   settle();  // ASan reports any call that reaches the destroyed page
   SUCCEED();
@@ -219,7 +220,8 @@ TEST_F(Page, PinnedAndUnpinnedPlaces) {
   EXPECT_EQ(host.st->config["sidebar_pinned"], true);
   EXPECT_EQ(page->side().side_slot->width(), SIDEBAR_W);
   EXPECT_EQ(page->side().sidebar->x(), page->side().side_slot->x());
-  EXPECT_EQ(page->side().pin_btn->toolTip(), QStringLiteral("Détacher : la barre se cache et réapparaît au survol"));
+  EXPECT_EQ(page->side().pin_btn->toolTip(),
+            QStringLiteral("Détacher\u00a0: la barre se cache et réapparaît au survol"));
   EXPECT_TRUE(page->side().pin_btn->styleSheet().contains(host.th.role("accent")));
 
   // A page read from a pinned setting starts pinned.
@@ -308,7 +310,8 @@ TEST_F(Page, FiltersMoveToASecondRowOnANarrowPageWithTheDrawerOpen) {
   page->resize(1530, 900);
   settle();
   EXPECT_FALSE(page->block()._toolbar_compact);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(page->block()._toolbar_row1->itemAt(i + 1)->widget(), page->block()._filter_btns[i]);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(page->block()._toolbar_row1->itemAt(i + 1)->widget(), page->block()._filter_btns[i]);
   EXPECT_EQ(page->block()._toolbar_box->spacing(), 0);
   page->resize(1400, 900);
   settle();
@@ -420,7 +423,8 @@ TEST_F(Page, ModesTextsAndVisibility) {
   host.st->config["table_expanded"] = true;
   host.st->config["table_rows"] = 1;
   page->block().apply_sky_visibility();
-  EXPECT_EQ(page->block().expand_btn->toolTip(), QStringLiteral("Revenir à 3 fiches (le ciel se voit dessous)"));
+  EXPECT_EQ(page->block().expand_btn->toolTip(),
+            QStringLiteral("Revenir à 3 fiches (le ciel se voit dessous)"));
   EXPECT_EQ(page->block().hide_btn->toolTip(), QStringLiteral("Masquer complètement le tableau des fiches"));
 }
 
@@ -430,7 +434,8 @@ TEST_F(Page, TheSkyCoversThePageAndKnowsWhatLiesOverIt) {
   ASSERT_TRUE(page->sky()->covers);
   EXPECT_EQ(page->sky()->covers(), (std::vector<QWidget*>{page->block()._fiches_card, page->side().sidebar}));
   page->form().toggle_form_panel();
-  EXPECT_EQ(page->sky()->covers(), (std::vector<QWidget*>{page->block()._fiches_card, panel->widget(), page->side().sidebar}));
+  EXPECT_EQ(page->sky()->covers(),
+            (std::vector<QWidget*>{page->block()._fiches_card, panel->widget(), page->side().sidebar}));
   page->toggle_sky(false);
   EXPECT_TRUE(page->sky()->isHidden());
   EXPECT_EQ(host.st->config["show_sky"], false);

@@ -114,7 +114,7 @@ TEST_F(Strip, TipsSubsAndArcsFollowTheStreak) {
   s.refresh();
   EXPECT_EQ(s.items[0].tip, "Badge bronze · 1 semaine — gagné le 7 mars 2026");
   EXPECT_EQ(s.items[0].sub, "7 mars");
-  EXPECT_EQ(s.items[1].tip, "Badge argent · 1 mois — gagné le\u00a0?");
+  EXPECT_EQ(s.items[1].tip, "Badge argent · 1 mois — gagné le ?");
   EXPECT_EQ(s.items[1].sub, "gagné");
   EXPECT_EQ(field(s, &badges::BadgeItem::text).mid(6), (QStringList{"🎯", "🧠", "🌅", "?", "?", "🐾"}));
   EXPECT_EQ(s.items[9].tip, "Badge secret\u00a0: à découvrir en révisant");
