@@ -42,11 +42,11 @@ TEST(ChibiFmt, TheNameComesInOneLineOfTenAndTheCounterRestarts) {
 TEST(ChibiFmt, WithoutTheNameThePunctuationIsTidied) {
   const std::pair<const char*, const char*> cases[] = {
       {"Bravo, {p}, tu gères 💕", "Bravo, tu gères 💕"},
-      {"Ça va, {p} ? 🌸", "Ça va ? 🌸"},
-      {"Tout va bien, {p} ?", "Tout va bien ?"},
-      {"Il est tard, {p}… au lit ! 💤", "Il est tard… au lit ! 💤"},
-      {"Me revoilà, {p} ! 🌸", "Me revoilà ! 🌸"},
-      {"Bravo {p} ! 3 fiches 💪", "Bravo ! 3 fiches 💪"},
+      {"Ça va, {p} ? 🌸", "Ça va\u00a0? 🌸"},
+      {"Tout va bien, {p} ?", "Tout va bien\u00a0?"},
+      {"Il est tard, {p}… au lit ! 💤", "Il est tard… au lit\u00a0! 💤"},
+      {"Me revoilà, {p} ! 🌸", "Me revoilà\u00a0! 🌸"},
+      {"Bravo {p} ! 3 fiches 💪", "Bravo\u00a0! 3 fiches 💪"},
       {"Pense à t'étirer un peu \U0001F646\u200D\u2640\uFE0F",
        "Pense à t'étirer un peu \U0001F646\u200D\u2640\uFE0F"},
   };
@@ -167,9 +167,9 @@ TEST(ChibiPosition, FractionsRoundToFourDecimalsOnTheBinaryValue) {
 
 TEST(ChibiPraise, ThreeWordingsWithTheRightPlural) {
   set_said(0);
-  EXPECT_EQ(praise(1, DOC, draws({0.0})), QStringLiteral("Bravo ! 1 fiche 💪"));
+  EXPECT_EQ(praise(1, DOC, draws({0.0})), QStringLiteral("Bravo\u00a0! 1 fiche 💪"));
   EXPECT_EQ(praise(2, DOC, draws({0.5})), QStringLiteral("2 fiches de plus dans ta mémoire 🧠✨"));
-  EXPECT_EQ(praise(7, DOC, draws({0.9})), QStringLiteral("Trop fière de toi ! 7 fiches 💕"));
+  EXPECT_EQ(praise(7, DOC, draws({0.9})), QStringLiteral("Trop fière de toi\u00a0! 7 fiches 💕"));
 }
 
 }  // namespace
