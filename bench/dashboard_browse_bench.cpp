@@ -62,7 +62,7 @@ class Host : public DashboardHost {
   void pack_readonly(QWidget*, const QString&) override {}
   void open_ahead() override {}
   void open_module_view(const std::string&) override {}
-  QWidget* window() const override { return nullptr; }
+  QWidget* main_window() const override { return nullptr; }
   bool music_available() const override { return false; }
   bool music_on() const override { return false; }
   void music_toggle() override {}

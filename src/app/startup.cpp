@@ -22,6 +22,7 @@
 #include "ui/controller/mainwindow.h"
 #include "ui/kit/errors.h"
 #include "ui/kit/splash.h"
+#include "ui/kit/text_cache.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
 
@@ -110,7 +111,7 @@ int run_program(int argc, char** argv) {
       qapp->installTranslator(tr);
     }
     qapp->setApplicationName("Sollvanta");
-    qapp->setStyle(QStyleFactory::create("Fusion"));
+    qapp->setStyle(new TextCacheStyle(QStyleFactory::create("Fusion")));
     mark("QApplication + modules Sollvanta");
 
     install_font_fallbacks();

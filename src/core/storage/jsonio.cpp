@@ -310,13 +310,18 @@ std::pair<ModuleCollection, std::optional<std::string>> load_collection(
     FileBytes bytes = read_file(path);
     std::optional<ModuleCollection> data;
     if (read_back) {
+      // Whoever keeps parts of the text shares this one buffer; the last of them gives it back.
+      const std::shared_ptr<FileBytes> text(new FileBytes(std::move(bytes)), [](FileBytes* held) {
+        release(std::move(*held));
+        delete held;
+      });
       ListBytes places;
-      data = parse_collection(bytes.view(), threads, each_list, places);
-      if (data) read_back(*data, bytes.view(), places);
+      data = parse_collection(text->view(), threads, each_list, places);
+      if (data) read_back(*data, text, text->view(), places);
     } else {
       data = parse_collection(bytes.view(), threads, each_list);
+      release(std::move(bytes));
     }
-    release(std::move(bytes));
     return {data ? std::move(*data) : ModuleCollection(), std::nullopt};
   } catch (const std::exception& e) {
     return {ModuleCollection(), std::string(e.what())};

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "ui/kit/app_host.h"
+
 class QWidget;
 
 namespace korvane {
@@ -15,17 +17,11 @@ class AppLink;
 class AppState;
 class Theme;
 
-class AiHost {
+class AiHost : public AppHost {
  public:
-  virtual ~AiHost() = default;
-  virtual QWidget* main_window() const = 0;
-  virtual AppState& state() const = 0;
-  virtual const Theme& theme() const = 0;
   virtual void pack_readonly(QWidget* parent, const QString& what) = 0;
   virtual void refresh_current() = 0;
   virtual void sfx(const QString& kind) = 0;
-  // What the kit's busy window reads of the controller.
-  virtual const AppLink* link() const { return nullptr; }
   // The platform's file-open dialog; empty when cancelled.
   virtual QString open_file(QWidget* parent, const QString& caption, const QString& filter) {
     (void)parent, (void)caption, (void)filter;

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "ui/kit/app_host.h"
+
 class QWidget;
 
 namespace korvane {
@@ -13,13 +15,8 @@ class AppState;
 class FormPanel;
 class Theme;
 
-class CardFormHost {
+class CardFormHost : public AppHost {
  public:
-  virtual ~CardFormHost() = default;
-  virtual AppState& state() const = 0;
-  virtual const Theme& theme() const = 0;
-  // The parent of the large form window and, by default, of the edit dialog.
-  virtual QWidget* main_window() const = 0;
   // Starts the occlusion editor on the current module (with the controller's own warnings).
   virtual void create_occlusion() = 0;
   // The image manager on one side's list: the resulting list of paths.

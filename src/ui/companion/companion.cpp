@@ -15,6 +15,7 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QRegion>
+#include <QStyle>
 #include <QTextEdit>
 #include <QTimer>
 #include <algorithm>
@@ -75,7 +76,8 @@ Companion::Companion(AppState& state_, QWidget* host_, Options options)
       left(options.left),
       pos_key(std::move(options.pos_key)),
       anchor(std::move(options.anchor)),
-      draw(options.draw ? std::move(options.draw) : default_draw()) {
+      draw(options.draw ? std::move(options.draw) : default_draw()),
+      clears(options.keep_clear) {
   setAttribute(Qt::WA_ShowWithoutActivating);
   setFocusPolicy(Qt::NoFocus);
   setCursor(Qt::PointingHandCursor);
@@ -93,6 +95,7 @@ Companion::Companion(AppState& state_, QWidget* host_, Options options)
   if (host_shown()) {
     show();
     raise();
+    keep_clear();
   } else {
     hide();
   }
@@ -123,15 +126,89 @@ QPoint Companion::clamp(QPoint p) const {
           std::max(0, std::min(p.y(), host->height() - height()))};
 }
 
-void Companion::place() {
-  if (!host) return;
+QPoint Companion::home_place() const {
   QPoint p;
   if (const auto saved = saved_position(state.config, pos_key.c_str()))
     p = QPoint(static_cast<int>(saved->first * std::max(1, host->width() - width())),
                static_cast<int>(saved->second * std::max(1, host->height() - height())));
   else
     p = _local_default();
-  move(clamp(p));
+  return clamp(p);
+}
+
+void Companion::place() {
+  if (!host) return;
+  move(home_place());
+  keep_clear();
+}
+
+QRegion Companion::work_region() const {
+  QRegion out;
+  if (host) collect_work(host, QPoint(), host->rect(), out);
+  return out;
+}
+
+void Companion::collect_work(const QWidget* parent, QPoint origin, const QRect& clip, QRegion& out) const {
+  for (const QObject* o : parent->children()) {
+    const auto* w = qobject_cast<const QWidget*>(o);
+    if (!w || w == this || w->isWindow() || w->isHidden()) continue;
+    const QRect r = QRect(origin + w->pos(), w->size()) & clip;
+    if (r.isEmpty()) continue;
+    if (!is_work(w)) {
+      collect_work(w, origin + w->pos(), r, out);
+      continue;
+    }
+    const auto* l = qobject_cast<const QLabel*>(w);
+    if (l && l->pixmap().isNull() && l->textFormat() != Qt::RichText && !Qt::mightBeRichText(l->text()) &&
+        !l->wordWrap()) {
+      // A plain one-line text: only where its letters stand, not its whole box. The label keeps
+      // its measure between changes; laying the text out here again would cost more than her frame.
+      const QRect text =
+          QStyle::alignedRect(l->layoutDirection(), l->alignment(),
+                              l->sizeHint().boundedTo(l->contentsRect().size()), l->contentsRect());
+      out += text.translated(origin + w->pos()) & clip;
+    } else {
+      out += r;
+    }
+  }
+}
+
+void Companion::keep_clear() {
+  if (!host || !clears || _press || !isVisible()) return;
+  const QRegion work = work_region();
+  const QRegion mine = mask().isEmpty() ? QRegion(rect()) : mask();
+  const auto free_at = [&](QPoint at) { return !work.intersects(mine.translated(at)); };
+  const QPoint home = home_place();
+  _blocked = false;
+  if (free_at(home)) {
+    if (pos() != home) move(home);
+    return;
+  }
+  if (pos() != home && free_at(pos())) return;  // already aside, and still clear
+  // The nearest free place of the window, on a coarse grid: the search runs only when the page
+  // beneath her changes.
+  constexpr int STEP = 12;
+  const int max_x = std::max(0, host->width() - width()), max_y = std::max(0, host->height() - height());
+  std::optional<QPoint> best;
+  long best_d = 0;
+  for (int y = max_y; y >= -STEP + 1; y -= STEP)
+    for (int x = max_x; x >= -STEP + 1; x -= STEP) {
+      const QPoint at(std::max(0, x), std::max(0, y));
+      const long dx = at.x() - home.x(), dy = at.y() - home.y();
+      const long d = dx * dx + dy * dy;
+      if ((!best || d < best_d) && free_at(at)) {
+        best = at;
+        best_d = d;
+      }
+    }
+  if (best) {
+    move(*best);
+    return;
+  }
+  // Nowhere free: she stays and lets the page show through her.
+  move(home);
+  _blocked = true;
+  setAttribute(Qt::WA_TransparentForMouseEvents, true);
 }
 
 bool Companion::eventFilter(QObject* watched, QEvent* event) {
@@ -162,8 +239,8 @@ bool Companion::eventFilter(QObject* watched, QEvent* event) {
 
 void Companion::_follow() {
   if (host_shown() && !paused) {
-    place();
     if (!isVisible()) show();
+    place();
     raise();
   } else {
     hide();
@@ -178,8 +255,10 @@ void Companion::say(const QString& text, double seconds, const QString& pose) {
     _pose_until = now() + seconds;
   }
   update_mask();
-  // Her bubble is drawn whole over the page, whatever was raised since she last spoke.
+  // Her bubble is drawn whole over the page, whatever was raised since she last spoke, and
+  // never over what the student reads or works with.
   raise();
+  keep_clear();
   update();
 }
 
@@ -191,9 +270,13 @@ QFont Companion::_bubble_font() const {
 }
 
 QRectF Companion::_bubble_rect(const QRectF& r) const {
-  const QFontMetricsF fm(_bubble_font());
-  const QRectF m = fm.boundingRect(QRectF(0, 0, BUBBLE_W - 28, 400), Qt::TextWordWrap, _text);
-  const double bw = m.width() + 28, bh = m.height() + 22;
+  // The line is measured once: her mask, her hit test and every paint ask for its box.
+  if (_measured_text != _text || !_measured) {
+    const QFontMetricsF fm(_bubble_font());
+    _measured = fm.boundingRect(QRectF(0, 0, BUBBLE_W - 28, 400), Qt::TextWordWrap, _text).size();
+    _measured_text = _text;
+  }
+  const double bw = _measured->width() + 28, bh = _measured->height() + 22;
   const double x = left ? std::min(width() - bw - 4, r.right() - 26) : std::max(4.0, r.left() - bw + 26);
   const double y = std::max(4.0, r.top() + 4 - bh);
   return {x, y, bw, bh};
@@ -221,6 +304,11 @@ void Companion::_tick() {
   }
   if (_pose != QLatin1String("salut") && t > _pose_until) _pose = QStringLiteral("salut");
   if (!isVisible()) return;
+  // The page beneath her changes (an answer shown, a bar that comes): she looks twice a second.
+  if (++_clear_ticks >= CLEAR_EVERY || whole) {
+    _clear_ticks = 0;
+    if (window_active(window())) keep_clear();
+  }
   if (testAttribute(Qt::WA_TransparentForMouseEvents)) {
     // Let through, she no longer hears the pointer: she looks where it is.
     const QPoint at = mapFromGlobal(QCursor::pos());
@@ -243,12 +331,13 @@ void Companion::make_way() {
 }
 
 void Companion::ease() {
-  const double target = now() < _work_until ? FADED : 1.0;
+  const double target = now() < _work_until || _blocked ? FADED : 1.0;
   if (_opacity < target)
     _opacity = std::min(target, _opacity + 0.2);
   else
     _opacity = std::max(target, _opacity - 0.3);
-  if (_opacity >= 1.0 && now() >= _work_until) setAttribute(Qt::WA_TransparentForMouseEvents, false);
+  if (_opacity >= 1.0 && now() >= _work_until && !_blocked)
+    setAttribute(Qt::WA_TransparentForMouseEvents, false);
 }
 
 bool Companion::work_under(QPoint local) {
@@ -272,8 +361,7 @@ QRectF Companion::_chibi_rect() const {
 
 void Companion::update_mask() {
   QRegion region(figure_area());
-  // The bubble with its outline, its tail 12 px below it and its shadow 2 px lower still.
-  if (!_text.isEmpty()) region += _bubble_rect(_chibi_rect()).adjusted(-3, -3, 3, 17).toAlignedRect();
+  if (!_text.isEmpty()) region += bubble_area(_bubble_rect(_chibi_rect()));
   setMask(region);
 }
 
@@ -304,8 +392,32 @@ void Companion::paintEvent(QPaintEvent*) {
 }
 
 void Companion::_paint_bubble(QPainter& p, const QRectF& r) {
-  p.setFont(_bubble_font());
+  // Drawn once per line as a picture: she repaints twenty times a second while the bubble stands
+  // still, and laying out its text (emoji above all) costs more than all the rest of her frame.
+  const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
   const QRectF rect = _bubble_rect(r);
+  const QRect area = bubble_area(rect);
+  if (_bubble.text != _text || _bubble.area != area || _bubble.pixmap.devicePixelRatio() != dpr) {
+    QPixmap pix(QSize(int(std::ceil(area.width() * dpr)), int(std::ceil(area.height() * dpr))));
+    pix.setDevicePixelRatio(dpr);
+    pix.fill(Qt::transparent);
+    QPainter q(&pix);
+    q.setRenderHints(p.renderHints());
+    q.translate(-area.topLeft());
+    draw_bubble(q, r, rect);
+    q.end();
+    _bubble = {_text, area, std::move(pix)};
+  }
+  p.drawPixmap(area.topLeft(), _bubble.pixmap);
+}
+
+QRect Companion::bubble_area(const QRectF& rect) {
+  // The bubble with its outline, its tail 12 px below it and its shadow 2 px lower still.
+  return rect.adjusted(-3, -3, 3, 17).toAlignedRect();
+}
+
+void Companion::draw_bubble(QPainter& p, const QRectF& r, const QRectF& rect) const {
+  p.setFont(_bubble_font());
   QPainterPath path;
   path.addRoundedRect(rect, 14, 14);
   QPainterPath tail;

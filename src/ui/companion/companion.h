@@ -9,8 +9,11 @@
 // tool windows are ignored under Wayland. Her mask is her figure and her bubble, so a click
 // anywhere else reaches the host's widgets underneath. GUI thread only.
 
+#include <QPixmap>
 #include <QPointer>
 #include <QRectF>
+#include <QRegion>
+#include <QSizeF>
 #include <QString>
 #include <QWidget>
 #include <deque>
@@ -41,6 +44,9 @@ class Companion : public QWidget {
     std::string pos_key = "chibi_pos";
     Anchor anchor;
     Draw draw;  // empty: a generator of her own
+    // She leaves on her own the controls and texts she would stand over; false: she keeps her
+    // place and only makes way for the pointer and the keys.
+    bool keep_clear = true;
   };
 
   static constexpr int BUBBLE_W = 250;
@@ -49,7 +55,15 @@ class Companion : public QWidget {
   Companion(AppState& state, QWidget* host);
   ~Companion() override;
 
+  // Her place: saved, or the default one, inside the host; then out of the way of the page.
   void place();
+  QPoint home_place() const;
+  // When she or her bubble stands over a control, a field or a text of the page, she moves to
+  // the nearest free place of the window; with none, she fades and lets the page through.
+  void keep_clear();
+  // Where the host's controls, fields and texts lie, in host coordinates.
+  QRegion work_region() const;
+  bool blocked() const { return _blocked; }
   QPoint _local_default() const;
   void _follow();
   bool host_shown() const;
@@ -72,6 +86,7 @@ class Companion : public QWidget {
   const std::string pos_key;
   Anchor anchor;
   Draw draw;
+  const bool clears;
 
   double _t0 = 0, _blink_until = 0, _next_blink = 0;
   QString _pose = QStringLiteral("salut");
@@ -111,6 +126,9 @@ class Companion : public QWidget {
  private:
   double now() const;
   void _paint_bubble(QPainter& p, const QRectF& r);
+  void draw_bubble(QPainter& p, const QRectF& r, const QRectF& rect) const;
+  // What the bubble covers: its box with the outline, the tail and the shadow.
+  static QRect bubble_area(const QRectF& rect);
   QPoint clamp(QPoint local) const;
   // The input mask: her figure with room for the float and the hop, and the bubble with its tail.
   void update_mask();
@@ -119,7 +137,19 @@ class Companion : public QWidget {
   // Stays out of the way until WORK_GRACE after now; eases back afterwards.
   void make_way();
   void ease();
+  void collect_work(const QWidget* parent, QPoint origin, const QRect& clip, QRegion& out) const;
 
+  // The bubble's line as last measured and as last drawn.
+  mutable QString _measured_text;
+  mutable std::optional<QSizeF> _measured;
+  struct BubblePicture {
+    QString text;
+    QRect area;
+    QPixmap pixmap;
+  } _bubble;
+  static constexpr int CLEAR_EVERY = 10;  // ticks between two looks at the page beneath
+  int _clear_ticks = 0;
+  bool _blocked = false;
   double _opacity = 1.0;
   double _work_until = -1.0;
   bool _filtering = false;

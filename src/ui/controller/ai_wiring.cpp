@@ -1,4 +1,8 @@
 #include "ui/controller/ai_wiring.h"
+#include <QPushButton>
+#include "ui/ai/assistant.h"
+#include "ui/ai/ia_jobs.h"
+#include "ui/controller/services.h"
 
 #include <QAction>
 #include <QMenu>
@@ -9,19 +13,20 @@
 #include "core/ai/keys.h"
 #include "core/state/state.h"
 #include "ui/ai/web_jobs.h"
+#include "ui/controller/controller_host.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
-#include "ui/controller/music.h"
 #include "ui/kit/module_picker.h"
 #include "ui/kit/widgets.h"
+#include "ui/music/music.h"
 
 namespace korvane {
 
 namespace {
 
-class AppAiHost : public QObject, public AiHost {
+class AppAiHost : public QObject, public ControllerHost<AiHost> {
  public:
-  explicit AppAiHost(KorvaneApp& app) : QObject(app.window.get()), app_(app) {
+  explicit AppAiHost(KorvaneApp& app) : QObject(app.window.get()), ControllerHost(app) {
     setObjectName(QStringLiteral("ai_host"));
     set_ai_data_dir(app.state->data_dir());
     static std::once_flag journal;
@@ -30,15 +35,11 @@ class AppAiHost : public QObject, public AiHost {
   // The window goes: the job in the slot leaves it, its record stays for the next start.
   ~AppAiHost() override { current_job().reset(); }
 
-  QWidget* main_window() const override { return app_.window.get(); }
-  AppState& state() const override { return *app_.state; }
-  const Theme& theme() const override { return *app_.theme; }
   void pack_readonly(QWidget* parent, const QString& what) override { app_.pack_readonly(parent, what); }
   void refresh_current() override { app_.refresh_current(); }
   void sfx(const QString& kind) override {
     if (app_.music) app_.music->sfx(kind.toStdString());
   }
-  const AppLink* link() const override { return app_.link(); }
   QString open_file(QWidget* parent, const QString& caption, const QString& filter) override {
     return app_.services.open_file_name(parent, caption, QString(), filter);
   }
@@ -49,9 +50,6 @@ class AppAiHost : public QObject, public AiHost {
     pick_module_menu(*app_.state, anchor, current.value_or(std::string()), std::move(choose), opt,
                      new_name.toStdString());
   }
-
- private:
-  KorvaneApp& app_;
 };
 
 }  // namespace
@@ -66,6 +64,21 @@ std::optional<AiJobStatus> ai_job_status() {
   const auto& job = current_job();
   if (!job) return std::nullopt;
   return AiJobStatus{job->state, job->saved_on_disk()};
+}
+
+void wire_ai(ControllerServices& s) {
+  s.ia_restore = [](KorvaneApp& app) { restore(ai_host(app)); };
+  s.ai_job = [] { return ai_job_status(); };
+  // Whether the generation's corner pill stands on screen: the translation pill goes above it.
+  s.ai_job_pill = [] {
+    QPushButton* pill = nullptr;
+    if (auto job = current_ai_job())
+      pill = job->pill();
+    else if (auto web = current_web_job())
+      pill = web->pill();
+    return pill != nullptr && pill->isVisible();
+  };
+  s.ai_assistant_dialog = [](KorvaneApp& app) { ai_assistant_dialog(ai_host(app)); };
 }
 
 }  // namespace korvane

@@ -17,4 +17,7 @@ AiHost& ai_host(KorvaneApp& app);
 // The job in the slot as the close check reads it.
 std::optional<AiJobStatus> ai_job_status();
 
+// Fills the services slots of the AI assistant and the job in the single slot.
+void wire_ai(ControllerServices& s);
+
 }  // namespace korvane

@@ -1,4 +1,5 @@
 #include "ui/controller/backdrop_wiring.h"
+#include "ui/controller/services.h"
 
 #include "core/config/settings.h"
 #include "core/play/pet.h"
@@ -55,6 +56,12 @@ PageBackground* make_backdrop(KorvaneApp& app, QWidget* parent) {
 bool sky_start_visit(PageBackground* background, const amis::FriendVisit& visit) {
   auto* sky = qobject_cast<CloudSky*>(background);
   return sky && sky->start_visit(visit.look, QString::fromStdString(visit.text));
+}
+
+void wire_backdrop(ControllerServices& s) {
+  s.sky_start_visit = [](PageBackground* background, const amis::FriendVisit& visit) {
+    return korvane::sky_start_visit(background, visit);
+  };
 }
 
 }  // namespace korvane

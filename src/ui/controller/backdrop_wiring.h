@@ -9,6 +9,8 @@ class QWidget;
 
 namespace korvane {
 
+struct ControllerServices;
+
 class KorvaneApp;
 class PageBackground;
 namespace amis {
@@ -24,5 +26,8 @@ PageBackground* make_backdrop(KorvaneApp& app, QWidget* parent);
 // A friend's cat comes to the page's sky: true when the background is the animated sky and took
 // the visit (shown, running, no other visitor).
 bool sky_start_visit(PageBackground* background, const amis::FriendVisit& visit);
+
+// Fills the services slots of a friend's cat handed to the page backgrounds.
+void wire_backdrop(ControllerServices& s);
 
 }  // namespace korvane

@@ -10,10 +10,10 @@
 #include "ui/backup/auto_backup.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
-#include "ui/controller/music.h"
 #include "ui/controller/services.h"
-#include "ui/controller/standins.h"
+#include "ui/home/home.h"
 #include "ui/kit/anim.h"
+#include "ui/music/music.h"
 
 namespace korvane {
 

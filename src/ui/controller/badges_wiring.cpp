@@ -2,7 +2,7 @@
 
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
-#include "ui/controller/music.h"
+#include "ui/music/music.h"
 
 namespace korvane {
 

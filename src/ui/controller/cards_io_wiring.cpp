@@ -1,4 +1,8 @@
 #include "ui/controller/cards_io_wiring.h"
+#include <QCursor>
+#include <QMenu>
+#include "ui/kit/modal.h"
+#include "ui/kit/module_picker.h"
 
 #include "core/state/state.h"
 #include "core/storage/constants.h"
@@ -33,6 +37,23 @@ void export_pack_of(KorvaneApp& app) {
   host.module = app.state->current_module;
   host.save_file = app.services.save_file_name;
   cards_io::export_pack_dialog(host);
+}
+
+void wire_cards_io(ControllerServices& s) {
+  s.import_cards = [](KorvaneApp& app) { import_cards_of(app); };
+  s.export_pack_dialog = [](KorvaneApp& app) { export_pack_of(app); };
+  // The module picker under the window's cursor; a new name creates the module.
+  s.pick_module = [](KorvaneApp& app, QWidget* parent) -> std::optional<std::string> {
+    const auto& current = app.state->current_module;
+    std::optional<std::string> chosen;
+    picker::Options opt;
+    opt.allow_new = true;
+    opt.current = current && *current != FAV_KEY ? *current : std::string();
+    std::unique_ptr<QMenu> menu(build_module_menu(
+        *app.state, parent, [&chosen](const std::string& m) { chosen = m; }, opt));
+    run_menu(*menu, QCursor::pos());
+    return chosen;
+  };
 }
 
 }  // namespace korvane

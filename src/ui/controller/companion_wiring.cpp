@@ -1,4 +1,5 @@
 #include "ui/controller/companion_wiring.h"
+#include "ui/controller/services.h"
 
 #include <QDialog>
 
@@ -28,6 +29,12 @@ void chibi_after_review(KorvaneApp& app, QDialog* win) {
     return srs ? srs->session.cards_graded() : 0;
   }();
   chibi::after_review(chibi_home(app), n);
+}
+
+void wire_companion(ControllerServices& s) {
+  s.chibi_tick = [](KorvaneApp& app) { chibi_tick(app); };
+  s.chibi_pause_main = [](KorvaneApp& app, bool paused) { chibi_pause_main(app, paused); };
+  s.chibi_after_review = [](KorvaneApp& app, QDialog* win) { chibi_after_review(app, win); };
 }
 
 }  // namespace korvane

@@ -9,11 +9,16 @@ class QDialog;
 
 namespace korvane {
 
+struct ControllerServices;
+
 class KorvaneApp;
 
 chibi::Home chibi_home(KorvaneApp& app);
 void chibi_tick(KorvaneApp& app);
 void chibi_pause_main(KorvaneApp& app, bool paused);
 void chibi_after_review(KorvaneApp& app, QDialog* win);
+
+// Fills the services slots of the floating companion: her ticks and her pauses around a review.
+void wire_companion(ControllerServices& s);
 
 }  // namespace korvane

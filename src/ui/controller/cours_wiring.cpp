@@ -1,28 +1,29 @@
 #include "ui/controller/cours_wiring.h"
+#include "ui/controller/services.h"
 
 #include "core/state/state.h"
 #include "ui/ai/assistant.h"
 #include "ui/annotation/annotate_dialog.h"
 #include "ui/cards/image_row.h"
 #include "ui/controller/ai_wiring.h"
+#include "ui/controller/controller_host.h"
 #include "ui/controller/drawing_wiring.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
-#include "ui/controller/standins.h"
+#include "ui/controller/page_host.h"
 #include "ui/cours/cours_host.h"
 #include "ui/cours/cours_window.h"
+#include "ui/dashboard/dashboard.h"
+#include "ui/home/home.h"
 #include "ui/kit/theme.h"
 
 namespace korvane {
 
 namespace {
 
-class Host : public cours::CoursHost {
+class Host : public ControllerHost<cours::CoursHost> {
  public:
-  explicit Host(KorvaneApp& app) : app_(app) {}
-  AppState& state() const override { return *app_.state; }
-  const Theme& theme() const override { return *app_.theme; }
-  QWidget* main_window() const override { return app_.window.get(); }
+  using ControllerHost::ControllerHost;
   cours::ImageRowHandle image_row(QStringList& q_list, QStringList& a_list, RichEdit* q_edit,
                                   RichEdit* a_edit, QWidget* parent) override {
     auto* row = new ImageRow(app_.page_host(), q_list, a_list, parent);
@@ -36,9 +37,6 @@ class Host : public cours::CoursHost {
                     const QString& source) override {
     ai_assistant_dialog(ai_host(app_), parent, pdf_path, module, source);
   }
-
- private:
-  KorvaneApp& app_;
 };
 
 }  // namespace
@@ -46,6 +44,12 @@ class Host : public cours::CoursHost {
 void open_cours_window(KorvaneApp& app, QWidget* parent, std::optional<std::string> open_id) {
   Host host(app);
   cours::cours_dialog(host, parent, std::move(open_id));
+}
+
+void wire_cours(ControllerServices& s) {
+  s.cours_dialog = [](KorvaneApp& app, QWidget* parent, std::optional<std::string> open_id) {
+    open_cours_window(app, parent, std::move(open_id));
+  };
 }
 
 }  // namespace korvane

@@ -10,8 +10,13 @@ class QWidget;
 
 namespace korvane {
 
+struct ControllerServices;
+
 class KorvaneApp;
 
 void open_cours_window(KorvaneApp& app, QWidget* parent, std::optional<std::string> open_id);
+
+// Fills the services slots of the course window.
+void wire_cours(ControllerServices& s);
 
 }  // namespace korvane

@@ -1,4 +1,5 @@
 #include "ui/controller/drawing_wiring.h"
+#include "ui/controller/services.h"
 
 #include "core/annotation/files.h"
 #include "ui/controller/images_wiring.h"
@@ -48,6 +49,16 @@ void unplug_annotation(KorvaneApp& app) {
   if (plugged != &app) return;
   plugged = nullptr;
   annotation_seam() = annotation_standin();
+}
+
+void wire_drawing(ControllerServices& s) {
+  s.edit_occlusion_flow = [](KorvaneApp& app, const FicheRef& fiche, const std::string& module,
+                             QWidget* parent) {
+    return edit_occlusion_flow(occlusion_app(app), fiche, module, parent);
+  };
+  s.create_occlusion_flow = [](KorvaneApp& app, const std::string& module, QWidget* parent) {
+    return create_occlusion_flow(occlusion_app(app), module, parent);
+  };
 }
 
 }  // namespace korvane

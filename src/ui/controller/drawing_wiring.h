@@ -8,6 +8,8 @@
 
 namespace korvane {
 
+struct ControllerServices;
+
 class KorvaneApp;
 
 OcclusionApp occlusion_app(KorvaneApp& app);
@@ -17,5 +19,8 @@ AnnotationApp annotation_app(KorvaneApp& app);
 // back by unplug_annotation (the controller's end).
 void plug_annotation(KorvaneApp& app);
 void unplug_annotation(KorvaneApp& app);
+
+// Fills the services slots of the mask editor's two flows.
+void wire_drawing(ControllerServices& s);
 
 }  // namespace korvane

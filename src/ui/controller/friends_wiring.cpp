@@ -1,4 +1,7 @@
 #include "ui/controller/friends_wiring.h"
+#include <memory>
+#include "core/server/lan_finder.h"
+#include "ui/controller/services.h"
 
 #include <QPointer>
 #include <QString>
@@ -42,6 +45,18 @@ bool friends_try_visit(KorvaneApp& app) {
   if (!visit) return false;
   toast(app.window.get(), QString::fromStdString(visit->text), 5000);
   return true;
+}
+
+void wire_friends(ControllerServices& s) {
+  s.amis_enabled = [](AppState& state) { return amis::enabled(state); };
+  s.amis_sync = [](KorvaneApp& app, OnDone on_done) {
+    return amis::sync(friends_host(app), std::move(on_done));
+  };
+  s.amis_try_visit = [](KorvaneApp& app) { friends_try_visit(app); };
+  s.friends_dialog = [](KorvaneApp& app, QWidget* parent) {
+    amis::friends_dialog(friends_host(app), parent);
+  };
+  s.lan_finder = []() -> std::unique_ptr<PeerFinder> { return std::make_unique<LanFinder>(); };
 }
 
 }  // namespace korvane

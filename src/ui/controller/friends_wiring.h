@@ -7,6 +7,8 @@
 
 namespace korvane {
 
+struct ControllerServices;
+
 class KorvaneApp;
 
 FriendsHost friends_host(KorvaneApp& app);
@@ -14,5 +16,8 @@ FriendsHost friends_host(KorvaneApp& app);
 // Offers a friend's cat to the home page's background, then the dashboard's; the one that is
 // visible and takes it has the friend recorded as seen, and the visit is announced.
 bool friends_try_visit(KorvaneApp& app);
+
+// Fills the services slots of the friends: their sync, their cats' visits and their windows.
+void wire_friends(ControllerServices& s);
 
 }  // namespace korvane

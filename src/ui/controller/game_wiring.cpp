@@ -1,9 +1,10 @@
 #include "ui/controller/game_wiring.h"
+#include "ui/controller/services.h"
 
 #include "ui/controller/badges_wiring.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
-#include "ui/controller/music.h"
+#include "ui/music/music.h"
 #include "ui/play/badges.h"
 
 namespace korvane {
@@ -30,6 +31,10 @@ GameHost game_host(KorvaneApp& app) {
 void open_game(KorvaneApp& app, QWidget* parent) {
   GameHost host = game_host(app);
   game_dialog(host, parent);
+}
+
+void wire_game(ControllerServices& s) {
+  s.game_dialog = [](KorvaneApp& app, QWidget* parent) { open_game(app, parent); };
 }
 
 }  // namespace korvane

@@ -8,11 +8,16 @@ class QWidget;
 
 namespace korvane {
 
+struct ControllerServices;
+
 class KorvaneApp;
 
 // A host over the controller, which outlives the window.
 GameHost game_host(KorvaneApp& app);
 
 void open_game(KorvaneApp& app, QWidget* parent);
+
+// Fills the services slots of the cat game.
+void wire_game(ControllerServices& s);
 
 }  // namespace korvane

@@ -1,4 +1,5 @@
 #include "ui/controller/images_wiring.h"
+#include "ui/controller/services.h"
 
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
@@ -36,6 +37,12 @@ std::optional<QString> crop_dialog(KorvaneApp& app, const QString& src_path, QWi
 
 void open_module_view(KorvaneApp& app, const std::string& module) {
   open_module_view(preview_app(app), module);
+}
+
+void wire_images(ControllerServices& s) {
+  s.image_manager = [](KorvaneApp& app, const QString& title, const QStringList& paths, QWidget* parent) {
+    return image_manager(app, title, paths, parent);
+  };
 }
 
 }  // namespace korvane

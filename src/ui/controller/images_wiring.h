@@ -16,6 +16,8 @@ class QWidget;
 
 namespace korvane {
 
+struct ControllerServices;
+
 class KorvaneApp;
 
 ImagesApp images_app(KorvaneApp& app);
@@ -29,5 +31,8 @@ std::optional<QString> crop_dialog(KorvaneApp& app, const QString& src_path, QWi
 
 // What the dashboard calls on a module or on the favourites row.
 void open_module_view(KorvaneApp& app, const std::string& module);
+
+// Fills the services slots of the image manager of a card side.
+void wire_images(ControllerServices& s);
 
 }  // namespace korvane

@@ -1,5 +1,6 @@
 #include "ui/controller/korvane_app.h"
 #include "ui/cards/form_panel.h"
+#include "ui/controller/controller_host.h"
 
 #include "core/server/server_link.h"
 
@@ -25,22 +26,24 @@
 #include "core/theme/palettes.h"
 #include "ui/cards/card_windows.h"
 #include "ui/controller/backdrop_wiring.h"
+#include "ui/controller/defaults.h"
 #include "ui/controller/drawing_wiring.h"
 #include "ui/controller/images_wiring.h"
 #include "ui/controller/mainwindow.h"
-#include "ui/controller/music.h"
 #include "ui/controller/packs_wiring.h"
+#include "ui/controller/page_host.h"
 #include "ui/controller/review_wiring.h"
-#include "ui/controller/standins.h"
 #include "ui/controller/tools_wiring.h"
 #include "ui/dashboard/module_tree.h"
 #include "ui/home/home.h"
 #include "ui/home/home_host.h"
 #include "ui/kit/anim.h"
 #include "ui/kit/applink.h"
+#include "ui/kit/page_background.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/wheel_guard.h"
 #include "ui/kit/widgets.h"
+#include "ui/music/music.h"
 #include "ui/review/qcm_view.h"
 
 namespace korvane {
@@ -76,16 +79,13 @@ class ControllerLink : public AppLink {
 };
 
 // What the pages read of the controller and the flows they start.
-class ControllerPages : public PageHost {
+class ControllerPages : public ControllerHost<PageHost> {
  public:
-  explicit ControllerPages(KorvaneApp& app) : app_(app) {}
-  AppState& state() const override { return *app_.state; }
-  const Theme& theme() const override { return *app_.theme; }
+  using ControllerHost::ControllerHost;
   void show_home() override { app_.show_home(); }
   void start_srs() override { app_.start_srs(); }
   void start_browse() override { app_.start_browse(); }
   void update_window_title() override { app_.update_window_title(); }
-  QWidget* main_window() const override { return app_.window.get(); }
   void create_occlusion() override { app_.create_occlusion(); }
   QStringList image_manager(const QString& title, const QStringList& paths, QWidget* parent) override {
     return app_.services.image_manager ? app_.services.image_manager(app_, title, paths, parent) : paths;
@@ -95,18 +95,12 @@ class ControllerPages : public PageHost {
                ? qobject_cast<FormPanel*>(app_.dashboard->form_panel()->widget())
                : nullptr;
   }
-
- private:
-  KorvaneApp& app_;
 };
 
 // What the dashboard reads of the controller and the flows it starts.
-class ControllerDashboard : public DashboardHost {
+class ControllerDashboard : public ControllerHost<DashboardHost> {
  public:
-  explicit ControllerDashboard(KorvaneApp& app) : app_(app) {}
-  AppState& state() const override { return *app_.state; }
-  const Theme& theme() const override { return *app_.theme; }
-  const AppLink* link() const override { return app_.link(); }
+  using ControllerHost::ControllerHost;
   void show_home() override { app_.show_home(); }
   void toggle_fullscreen() override { app_.toggle_fullscreen(); }
   void register_fullscreen_button(QPushButton* button, bool short_form) override {
@@ -119,7 +113,6 @@ class ControllerDashboard : public DashboardHost {
   void pack_readonly(QWidget* parent, const QString& what) override { app_.pack_readonly(parent, what); }
   void open_ahead() override { app_.open_ahead(); }
   void open_module_view(const std::string& module) override { korvane::open_module_view(app_, module); }
-  QWidget* window() const override { return app_.window.get(); }
   bool music_available() const override { return music::available(); }
   bool music_on() const override { return app_.music->is_on(); }
   void music_toggle() override { app_.music->toggle(); }
@@ -147,19 +140,12 @@ class ControllerDashboard : public DashboardHost {
     return app_.import_pack_picture(pack_path);
   }
   void show_tools_menu(QWidget* anchor) override { app_.show_tools_menu(anchor); }
-
- private:
-  KorvaneApp& app_;
 };
 
 // What the home page reads of the controller and the flows it starts.
-class ControllerHome : public HomeHost {
+class ControllerHome : public ControllerHost<HomeHost> {
  public:
-  explicit ControllerHome(KorvaneApp& app) : app_(app) {}
-  AppState& state() const override { return *app_.state; }
-  const Theme& theme() const override { return *app_.theme; }
-  const AppLink* link() const override { return app_.link(); }
-  QWidget* main_window() const override { return app_.window.get(); }
+  using ControllerHost::ControllerHost;
   void show_dashboard() override { app_.show_dashboard(); }
   void dashboard_add_module() override { app_.ensure_dashboard()->add_module(); }
   void dashboard_open_qcm() override { app_.ensure_dashboard()->open_qcm(); }
@@ -181,9 +167,6 @@ class ControllerHome : public HomeHost {
   void big_form_dialog(std::function<void()> on_saved) override {
     korvane::big_form_dialog(app_.page_host(), nullptr, std::move(on_saved));
   }
-
- private:
-  KorvaneApp& app_;
 };
 
 }  // namespace

@@ -205,8 +205,4 @@ QWidget* notice_window(QObject* parent, QWidget* main_window);
 // may go ahead without asking.
 std::optional<QString> ai_job_close_question(const std::optional<AiJobStatus>& job);
 
-// Pieces of a browse label joined by "  ·  "; none when there is no piece.
-std::optional<std::string> browse_label(const std::optional<std::string>& keyword,
-                                        const std::optional<std::string>& table_label);
-
 }  // namespace korvane

@@ -2,42 +2,32 @@
 
 #include <QDialog>
 #include <QStackedWidget>
-#include <algorithm>
 
 #include "core/cours/store.h"
+#include "core/error.h"
 #include "core/play/pet.h"
+#include "core/review/choice.h"
 #include "core/state/state.h"
 #include "core/storage/constants.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
-#include "ui/controller/music.h"
-#include "ui/controller/standins.h"
+#include "ui/dashboard/dashboard.h"
+#include "ui/home/home.h"
 #include "ui/kit/anim.h"
+#include "ui/kit/page_background.h"
 #include "ui/kit/widgets.h"
+#include "ui/music/music.h"
 #include "ui/review/review_window.h"
 
 namespace korvane {
 
 namespace {
 
-bool holds(const FicheList& cards, const Fiche* card) {
-  return std::any_of(cards.begin(), cards.end(), [card](const FicheRef& f) { return f.get() == card; });
-}
-
 QWidget* or_window(QWidget* parent, KorvaneApp& app) {
   return parent ? parent : app.window.get();
 }
 
 }  // namespace
-
-std::optional<std::string> browse_label(const std::optional<std::string>& keyword,
-                                        const std::optional<std::string>& table_label) {
-  std::string out;
-  if (keyword && !keyword->empty()) out = "🔎 " + *keyword;
-  if (table_label && !table_label->empty()) out += (out.empty() ? "" : "  ·  ") + *table_label;
-  if (out.empty()) return std::nullopt;
-  return out;
-}
 
 // ---------------------------------------------------------------- reviews
 
@@ -57,68 +47,20 @@ void KorvaneApp::start_browse(std::optional<int> start_index, std::optional<Fich
   auto need = _need_module();
   if (!need) return;
   const std::string module = *need;
-  const bool fav = module == FAV_KEY;
-
-  if (subset) subset = cards_of(*subset);
-  FicheListRef all_f = cards_of(state->fiches(module));
-  if (all_f->empty() && !fav) all_f = make_fiche_list(state->fiches_tree(module));
-  if (subset && !subset->empty() && all_f->empty()) all_f = make_fiche_list(*subset);
-  if (all_f->empty()) {
-    warn(window.get(), QStringLiteral("Attention"),
-         fav ? QStringLiteral("Aucune fiche favorite.") : QStringLiteral("Module vide."));
-    return;
-  }
-
-  FicheRef start = start_fiche;
-  if (start_index && *start_index >= 0 && *start_index < static_cast<int>(all_f->size()))
-    start = (*all_f)[static_cast<size_t>(*start_index)];
-
-  if (!subset) {
-    std::string keyword = state->active_keyword(module);
-    if (!keyword.empty()) {
-      FicheList matching = services.keyword_filter(*all_f, QString::fromStdString(keyword));
-      // A keyword that keeps nothing, or hides the card to start on, is dropped.
-      if (!matching.empty() && (!start || holds(matching, start.get()))) {
-        subset = std::move(matching);
-        label = keyword;
-      }
-    }
-  }
-
-  const FicheList& base = subset ? *subset : *all_f;
-  std::optional<std::string> kw_label = subset ? label : std::nullopt;
-
-  Dashboard::TableFilter table;
+  review::TableFilter table;
   if (dashboard_shown()) {
-    table = dashboard->table_filter(module);
-    if (table.ids) {
-      FicheList filtered;
-      for (const FicheRef& f : base)
-        if (std::find(table.ids->begin(), table.ids->end(), f.get()) != table.ids->end())
-          filtered.push_back(f);
-      if (!filtered.empty())
-        subset = std::move(filtered);
-      else
-        table = {};
-    }
+    Dashboard::TableFilter shown = dashboard->table_filter(module);
+    table = {std::move(shown.ids), std::move(shown.label)};
   }
-
-  if (subset && subset->empty()) {
-    warn(window.get(), QStringLiteral("Attention"), QStringLiteral("Aucune fiche ne correspond."));
+  BrowseRequest request;
+  try {
+    request = review::browse_cards(*state, module,
+                                   {start_index, std::move(subset), std::move(label), std::move(start_fiche)},
+                                   services.keyword_filter, table);
+  } catch (const Error& e) {
+    warn(window.get(), QStringLiteral("Attention"), QString::fromUtf8(e.what()));
     return;
   }
-
-  BrowseRequest request;
-  request.module = module;
-  request.label = browse_label(kw_label, table.label);
-  request.cards = subset ? *subset : *all_f;
-  if (start) {
-    auto it = std::find(request.cards.begin(), request.cards.end(), start);
-    request.pos = it == request.cards.end() ? 0 : static_cast<int>(it - request.cards.begin());
-  }
-  request.keyword = kw_label && !kw_label->empty();
-  request.table_ids = table.ids;
-  request.table_label = table.label;
   state->remember_module(module, window.get());
   _review_opened(services.make_browse(*this, std::move(request)));
 }
@@ -127,9 +69,8 @@ void KorvaneApp::start_srs(std::optional<FicheList> subset, std::optional<std::s
   auto need = _need_module();
   if (!need) return;
   const std::string module = *need;
-  FicheList due =
-      subset ? state->due_in(*subset, module, state->today()) : state->review_due(module, state->today());
-  if (due.empty()) {
+  SrsRequest request = review::srs_cards(*state, module, subset, std::move(label));
+  if (request.due.empty()) {
     if (state->srs_excluded_modules().contains(module)) {
       info(window.get(), QStringLiteral("Hors révision FSRS"),
            QStringLiteral(
@@ -149,15 +90,14 @@ void KorvaneApp::start_srs(std::optional<FicheList> subset, std::optional<std::s
     return;
   }
   state->remember_module(module, window.get());
-  _review_opened(services.make_srs(*this, SrsRequest{module, std::move(due), label}));
+  _review_opened(services.make_srs(*this, std::move(request)));
 }
 
 void KorvaneApp::start_srs_ahead(const std::string& module, int days) {
-  FicheList due = state->ahead_fiches(module, days, state->today());
-  if (due.empty()) return;
+  SrsRequest request = review::ahead_cards(*state, module, days);
+  if (request.due.empty()) return;
   state->current_module = module;
-  std::string label = "⏩ en avance (" + std::to_string(days) + " j)";
-  _review_opened(services.make_srs(*this, SrsRequest{module, std::move(due), label}));
+  _review_opened(services.make_srs(*this, std::move(request)));
 }
 
 void KorvaneApp::open_ahead() {

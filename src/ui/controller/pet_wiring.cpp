@@ -1,4 +1,5 @@
 #include "ui/controller/pet_wiring.h"
+#include "ui/controller/services.h"
 
 #include "core/play/pet.h"
 #include "core/server/friends.h"
@@ -35,6 +36,11 @@ bool ensure_adopted(KorvaneApp& app) {
 
 void open_pet_window(KorvaneApp& app) {
   if (ensure_adopted(app)) care_dialog(pet_host(app));
+}
+
+void wire_pet(ControllerServices& s) {
+  s.pet_teaser_dialog = [](KorvaneApp& app) { open_pet_teaser(app); };
+  s.pet_dialog = [](KorvaneApp& app) { open_pet_window(app); };
 }
 
 }  // namespace korvane

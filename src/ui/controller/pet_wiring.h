@@ -4,6 +4,8 @@
 
 namespace korvane {
 
+struct ControllerServices;
+
 class KorvaneApp;
 
 void open_pet_teaser(KorvaneApp& app);
@@ -12,5 +14,8 @@ void open_pet_teaser(KorvaneApp& app);
 bool ensure_adopted(KorvaneApp& app);
 // "Mon chat": the adoption form while no cat lives here, then the care view.
 void open_pet_window(KorvaneApp& app);
+
+// Fills the services slots of the pet's teaser and window.
+void wire_pet(ControllerServices& s);
 
 }  // namespace korvane

@@ -1,4 +1,5 @@
 #include "ui/controller/profile_wiring.h"
+#include "ui/controller/services.h"
 
 #include "core/play/avatar_looks.h"
 #include "ui/controller/korvane_app.h"
@@ -42,6 +43,12 @@ ProfileHost profile_host(KorvaneApp& app) {
 
 void open_profile_dialog(KorvaneApp& app, std::function<void()> on_saved) {
   profile_dialog(profile_host(app), std::move(on_saved));
+}
+
+void wire_profile(ControllerServices& s) {
+  s.profile_dialog = [](KorvaneApp& app, std::function<void()> on_saved) {
+    open_profile_dialog(app, std::move(on_saved));
+  };
 }
 
 }  // namespace korvane

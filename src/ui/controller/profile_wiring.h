@@ -7,10 +7,15 @@
 
 namespace korvane {
 
+struct ControllerServices;
+
 class KorvaneApp;
 struct ProfileHost;
 
 ProfileHost profile_host(KorvaneApp& app);
 void open_profile_dialog(KorvaneApp& app, std::function<void()> on_saved);
+
+// Fills the services slots of the profile window.
+void wire_profile(ControllerServices& s);
 
 }  // namespace korvane

@@ -1,4 +1,6 @@
 #include "ui/controller/review_wiring.h"
+#include "core/text/search.h"
+#include "ui/controller/services.h"
 
 #include <QTimer>
 #include <memory>
@@ -7,17 +9,19 @@
 #include "core/play/companion.h"
 #include "core/play/minijeu.h"
 #include "core/play/pet.h"
+#include "core/review/choice.h"
 #include "core/state/state.h"
 #include "core/text/values.h"
 #include "ui/companion/companion.h"
 #include "ui/companion/life.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
-#include "ui/controller/music.h"
 #include "ui/controller/srs_windows_wiring.h"
-#include "ui/controller/standins.h"
+#include "ui/dashboard/dashboard.h"
+#include "ui/home/home.h"
 #include "ui/kit/anim.h"
 #include "ui/kit/theme.h"
+#include "ui/music/music.h"
 #include "ui/play/study_cat.h"
 #include "ui/review/browse_window.h"
 #include "ui/review/cardview.h"
@@ -91,27 +95,15 @@ ReviewServices default_review_services() {
   return s;
 }
 
-AppReviewHost::AppReviewHost(KorvaneApp& app) : app_(app) {
+AppReviewHost::AppReviewHost(KorvaneApp& app) : ControllerHost(app) {
   services = default_review_services();
   services.session_summary = [&app](ReviewHost&, QWidget* parent, const SessionStats& stats) {
     session_summary(srs_windows_host(app), parent, stats);
   };
 }
 
-AppState& AppReviewHost::state() const {
-  return *app_.state;
-}
-const Theme& AppReviewHost::theme() const {
-  return *app_.theme;
-}
 const Clock& AppReviewHost::clock() const {
   return app_.state->clock();
-}
-const AppLink* AppReviewHost::link() const {
-  return app_.link();
-}
-QWidget* AppReviewHost::main_window() const {
-  return app_.window.get();
 }
 
 bool AppReviewHost::edit_fiche(const FicheRef& fiche, QWidget* parent,
@@ -168,6 +160,14 @@ QDialog* make_srs_window(KorvaneApp& app, SrsRequest request) {
   win->keep_host(std::move(host));
   win->setAttribute(Qt::WA_DeleteOnClose);
   return win;
+}
+
+void wire_review(ControllerServices& s) {
+  s.keyword_filter = [](const FicheList& cards, const QString& query) {
+    return search::keyword_filter(cards, query);
+  };
+  s.make_browse = [](KorvaneApp& app, BrowseRequest r) { return make_browse_window(app, std::move(r)); };
+  s.make_srs = [](KorvaneApp& app, SrsRequest r) { return make_srs_window(app, std::move(r)); };
 }
 
 }  // namespace korvane

@@ -6,9 +6,12 @@
 
 #include <QDialog>
 
+#include "ui/controller/controller_host.h"
 #include "ui/review/review_host.h"
 
 namespace korvane {
+
+struct ControllerServices;
 
 class KorvaneApp;
 struct BrowseRequest;
@@ -18,15 +21,11 @@ struct SrsRequest;
 // what the review windows ask of them.
 ReviewServices default_review_services();
 
-class AppReviewHost : public ReviewHost {
+class AppReviewHost : public ControllerHost<ReviewHost> {
  public:
   explicit AppReviewHost(KorvaneApp& app);
 
-  AppState& state() const override;
-  const Theme& theme() const override;
   const Clock& clock() const override;
-  const AppLink* link() const override;
-  QWidget* main_window() const override;
   bool edit_fiche(const FicheRef& fiche, QWidget* parent, const std::optional<std::string>& module) override;
   void pack_readonly(QWidget* parent, const QString& what) override;
   void refresh_counts_live() override;
@@ -34,13 +33,13 @@ class AppReviewHost : public ReviewHost {
   void refresh_pet() override;
   void confetti(QWidget* over) override;
   void sfx(const QString& kind) override;
-
- private:
-  KorvaneApp& app_;
 };
 
 // Windows deleted when closed, as the controller expects, each keeping its host.
 QDialog* make_browse_window(KorvaneApp& app, BrowseRequest request);
 QDialog* make_srs_window(KorvaneApp& app, SrsRequest request);
+
+// Fills the services slots of the keyword filter and the two review windows.
+void wire_review(ControllerServices& s);
 
 }  // namespace korvane

@@ -1,8 +1,13 @@
 #pragma once
 
 // The windows and jobs of other units that the controller opens or starts, as one table of
-// functions. The defaults are the real units where they exist and thin stand-ins elsewhere
-// (standins.cpp); tests replace single entries to watch what the controller asks for.
+// functions; tests replace single entries to watch what the controller asks for.
+//
+// Each feature fills its own slice: its wiring unit (x_wiring.h/.cpp beside this file) declares
+// `void wire_x(ControllerServices& s)`, which sets the slots of that feature to the real unit, and
+// default_services() (defaults.cpp) calls it, one line per feature. A new window adds its slot
+// here, its wire_x in its own wiring unit and that one line; the controller's launcher only calls
+// the slot.
 
 #include <QPointF>
 #include <QString>

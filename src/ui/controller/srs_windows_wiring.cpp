@@ -1,11 +1,16 @@
 #include "ui/controller/srs_windows_wiring.h"
+#include "ui/controller/services.h"
+#include "ui/fsrs_stats/stats_window.h"
+#include "ui/srs_windows/ahead.h"
+#include "ui/srs_windows/regularity.h"
+#include "ui/srs_windows/srs_settings.h"
 
 #include "core/play/badges.h"
 #include "core/play/minijeu.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
-#include "ui/controller/music.h"
 #include "ui/kit/anim.h"
+#include "ui/music/music.h"
 
 namespace korvane {
 
@@ -28,6 +33,18 @@ SrsWindowsHost srs_windows_host(KorvaneApp& app) {
   h.open_ahead = [&app](const std::string& module) { app.services.ahead_dialog(app, module, false); };
   h.start_srs_ahead = [&app](const std::string& module, int days) { app.start_srs_ahead(module, days); };
   return h;
+}
+
+void wire_srs_windows(ControllerServices& s) {
+  s.ahead_dialog = [](KorvaneApp& app, const std::string& module, bool bravo) {
+    ahead_dialog(srs_windows_host(app), module, bravo);
+  };
+  s.srs_settings_dialog = [](KorvaneApp& app) { srs_settings_dialog(srs_windows_host(app)); };
+  s.stats_dialog = [](KorvaneApp& app) {
+    FsrsStatsApp host{*app.state, *app.theme, *app.link()};
+    stats_dialog(host);
+  };
+  s.regularity_dialog = [](KorvaneApp& app) { regularity_dialog(srs_windows_host(app)); };
 }
 
 }  // namespace korvane

@@ -7,9 +7,14 @@
 
 namespace korvane {
 
+struct ControllerServices;
+
 class KorvaneApp;
 
 // A host over the controller; its entries hold the controller itself, which outlives every window.
 SrsWindowsHost srs_windows_host(KorvaneApp& app);
+
+// Fills the services slots of the windows around the sessions: ahead, settings, regularity and statistics.
+void wire_srs_windows(ControllerServices& s);
 
 }  // namespace korvane

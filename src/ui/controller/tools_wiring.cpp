@@ -19,13 +19,14 @@
 #include "core/tools/about.h"
 #include "platform/paths.h"
 #include "ui/controller/companion_wiring.h"
+#include "ui/controller/controller_host.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
-#include "ui/controller/music.h"
 #include "ui/controller/services.h"
-#include "ui/controller/standins.h"
 #include "ui/dashboard/dashboard.h"
+#include "ui/home/home.h"
 #include "ui/kit/theme.h"
+#include "ui/music/music.h"
 #include "ui/tools/about_window.h"
 #include "ui/tools/calendar_window.h"
 #include "ui/tools/chrono_widget.h"
@@ -40,12 +41,9 @@ namespace korvane {
 
 namespace {
 
-class ControllerTools : public ToolsHost {
+class ControllerTools : public ControllerHost<ToolsHost> {
  public:
-  explicit ControllerTools(KorvaneApp& app) : app_(app) {}
-  AppState& state() const override { return *app_.state; }
-  const Theme& theme() const override { return *app_.theme; }
-  QWidget* main_window() const override { return app_.window.get(); }
+  using ControllerHost::ControllerHost;
   QObject* context() const override { return app_.window.get(); }
 
   void launch(const std::string& what) override {
@@ -119,9 +117,6 @@ class ControllerTools : public ToolsHost {
   void set_volume(int value, bool save) override { app_.music->set_volume(value, save); }
   void set_music_review(bool on) override { app_.music->set_review(on); }
   void set_sfx(bool on) override { app_.music->set_sfx(on); }
-
- private:
-  KorvaneApp& app_;
 };
 
 }  // namespace
@@ -134,12 +129,9 @@ std::unique_ptr<ToolsHost> make_tools_host(KorvaneApp& app) {
 
 namespace {
 
-class ControllerToolWindows : public ToolWindowsHost {
+class ControllerToolWindows : public ControllerHost<ToolWindowsHost> {
  public:
-  explicit ControllerToolWindows(KorvaneApp& app) : app_(app) {}
-  QWidget* main_window() const override { return app_.window.get(); }
-  const Theme& theme() const override { return *app_.theme; }
-  AppState& state() const override { return *app_.state; }
+  using ControllerHost::ControllerHost;
   void show_home() override { app_.show_home(); }
   void open_tour() override { app_.open_tour(); }
   void toggle_fullscreen() override { app_.toggle_fullscreen(); }
@@ -153,9 +145,6 @@ class ControllerToolWindows : public ToolWindowsHost {
   void sfx(std::string_view kind) override {
     if (app_.music) app_.music->sfx(kind);
   }
-
- private:
-  KorvaneApp& app_;
 };
 
 // The tour's pages as of now: step 15 follows the pet's release.
@@ -174,7 +163,7 @@ std::shared_ptr<ToolWindowsHost> tool_windows_host(KorvaneApp& app) {
   return std::make_shared<ControllerToolWindows>(app);
 }
 
-void plug_tools(ControllerServices& s) {
+void wire_tools(ControllerServices& s) {
   s.open_chrono = [](KorvaneApp& app) { korvane::open_chrono(tool_windows_host(app)); };
   s.todo_dialog = [](KorvaneApp& app) { korvane::todo_dialog(*tool_windows_host(app)); };
   s.calendar_dialog = [](KorvaneApp& app) { korvane::calendar_dialog(*tool_windows_host(app)); };

@@ -20,6 +20,6 @@ std::unique_ptr<ToolsHost> make_tools_host(KorvaneApp& app);
 std::shared_ptr<ToolWindowsHost> tool_windows_host(KorvaneApp& app);
 
 // Fills the services slots of the tool windows with the real units.
-void plug_tools(ControllerServices& services);
+void wire_tools(ControllerServices& services);
 
 }  // namespace korvane

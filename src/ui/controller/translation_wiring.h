@@ -9,10 +9,16 @@
 
 namespace korvane {
 
+struct ControllerServices;
+
 class KorvaneApp;
 
 traduction::JobHost translation_job_host(KorvaneApp& app);
 // The dashboard's module menu entry.
 void translate_module(KorvaneApp& app, const std::string& module);
+
+// The translation has no slot of its own: it points the live and module translations at the
+// student's saved keys.
+void wire_translation(ControllerServices& s);
 
 }  // namespace korvane

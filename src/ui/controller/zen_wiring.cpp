@@ -1,12 +1,13 @@
 #include "ui/controller/zen_wiring.h"
+#include "ui/controller/services.h"
 
 #include "core/music/catalogue.h"
 #include "core/startup/journal.h"
 #include "core/state/state.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
-#include "ui/controller/music.h"
 #include "ui/kit/errors.h"
+#include "ui/music/music.h"
 #include "ui/zen/jardin.h"
 
 namespace korvane {
@@ -38,6 +39,10 @@ class AppZenHost : public ZenHost {
 void open_zen_garden(KorvaneApp& app, QWidget* parent) {
   AppZenHost host(app);
   jardin_dialog(host, parent);
+}
+
+void wire_zen(ControllerServices& s) {
+  s.jardin_dialog = [](KorvaneApp& app, QWidget* parent) { open_zen_garden(app, parent); };
 }
 
 }  // namespace korvane

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "ui/kit/app_host.h"
+
 class QWidget;
 
 namespace korvane {
@@ -25,12 +27,8 @@ struct ImageRowHandle {
   std::function<void()> refresh;
 };
 
-class CoursHost {
+class CoursHost : public AppHost {
  public:
-  virtual ~CoursHost() = default;
-  virtual AppState& state() const = 0;
-  virtual const Theme& theme() const = 0;
-  virtual QWidget* main_window() const = 0;
   // Reads and changes the two lists in place; parented to `parent`.
   virtual ImageRowHandle image_row(QStringList& q_list, QStringList& a_list, RichEdit* q_edit,
                                    RichEdit* a_edit, QWidget* parent) = 0;

@@ -249,7 +249,7 @@ bool Dashboard::_pack_guard(const std::string& module) {
 
 void Dashboard::add_module() {
   const std::optional<std::string> typed =
-      answer_of(ask_text(app.window(), QStringLiteral("Nouveau module"),
+      answer_of(ask_text(app.main_window(), QStringLiteral("Nouveau module"),
                          QStringLiteral("Entrez le nom de la matière ou module\u00a0:")));
   if (!typed) return;
   std::string made;
@@ -277,7 +277,7 @@ void Dashboard::add_sub_module(const std::optional<std::string>& parent_in,
           : _need_module(QStringLiteral("Veuillez d'abord sélectionner un module parent."));
   if (!parent || _pack_guard(*parent)) return;
   const std::optional<std::string> typed = answer_of(ask_text(
-      app.window(), QStringLiteral("Nouveau sous-module"),
+      app.main_window(), QStringLiteral("Nouveau sous-module"),
       QStringLiteral("Entrez le nom du sous-module pour '") + qs(*parent) + QStringLiteral("'\u00a0:")));
   if (!typed) return;
   try {
@@ -297,7 +297,7 @@ void Dashboard::rename_module() {
   if (!old || _pack_guard(*old)) return;
   const QString leaf = qs(leaf_of(*old));
   const std::optional<QString> typed =
-      ask_text(app.window(), QStringLiteral("Renommer le module"),
+      ask_text(app.main_window(), QStringLiteral("Renommer le module"),
                QStringLiteral("Entrez le nouveau nom pour '") + leaf + QStringLiteral("'\u00a0:"), leaf);
   if (!answer_of(typed)) return;
   ModuleChange done;
@@ -317,7 +317,8 @@ void Dashboard::rename_module() {
 void Dashboard::move_module() {
   const std::optional<std::string> name = _need_module();
   if (!name || _pack_guard(*name)) return;
-  const std::optional<std::string> parent = move_module_dialog(app.window(), app.theme(), app.state(), *name);
+  const std::optional<std::string> parent =
+      move_module_dialog(app.main_window(), app.theme(), app.state(), *name);
   if (!parent || *parent == parent_of(*name)) return;
   try {
     move_module_to(app.state(), *name, *parent, this);
@@ -337,7 +338,7 @@ void Dashboard::move_module_step(int delta) {
 
 void Dashboard::module_stats() {
   if (const std::optional<std::string> name = _need_module())
-    module_stats::stats_dialog(app.window(), app.theme(), app.state(), *name);
+    module_stats::stats_dialog(app.main_window(), app.theme(), app.state(), *name);
 }
 
 void Dashboard::delete_module() {
@@ -354,7 +355,7 @@ void Dashboard::delete_module() {
 void Dashboard::add_module_folder(const std::string& module) {
   if (_pack_guard(module)) return;
   const std::optional<QString> typed =
-      ask_text(app.window(), QStringLiteral("Nouveau dossier"),
+      ask_text(app.main_window(), QStringLiteral("Nouveau dossier"),
                QStringLiteral("Nom du dossier dans « ") + qs(leaf_of(module)) +
                    QStringLiteral(" » (ex. Cours 1)\u00a0:\nIl regroupera des sous-modules de ce module."));
   if (!typed) return;
@@ -368,7 +369,7 @@ void Dashboard::add_module_folder(const std::string& module) {
 
 void Dashboard::rename_module_folder(const std::string& module, const std::string& old) {
   const std::optional<QString> typed =
-      ask_text(app.window(), QStringLiteral("Renommer le dossier"),
+      ask_text(app.main_window(), QStringLiteral("Renommer le dossier"),
                QStringLiteral("Nouveau nom pour « ") + qs(old) + QStringLiteral(" »\u00a0:"), qs(old));
   if (!typed || trimmed(typed->toStdString()) == old) return;
   if (!app.state().rename_module_folder(module, old, typed->toStdString(), this)) {
@@ -459,7 +460,7 @@ void Dashboard::add_folder(const std::optional<std::string>& inside_in,
                         : section == "modules" ? QStringLiteral(" parmi les modules")
                                                : QString();
   const std::optional<QString> typed =
-      ask_text(app.window(), QStringLiteral("Nouveau dossier"),
+      ask_text(app.main_window(), QStringLiteral("Nouveau dossier"),
                QStringLiteral("Nom du dossier") + place +
                    QStringLiteral(" (il regroupera des modules ou des dossiers)\u00a0:"));
   if (!typed) return;
@@ -473,7 +474,7 @@ void Dashboard::add_folder(const std::optional<std::string>& inside_in,
 
 void Dashboard::rename_folder(const std::string& old) {
   const std::optional<QString> typed =
-      ask_text(app.window(), QStringLiteral("Renommer le dossier"),
+      ask_text(app.main_window(), QStringLiteral("Renommer le dossier"),
                QStringLiteral("Nouveau nom pour « ") + qs(old) + QStringLiteral(" »\u00a0:"), qs(old));
   if (!typed || trimmed(typed->toStdString()) == old) return;
   if (!app.state().rename_folder(old, typed->toStdString(), this)) {
@@ -503,7 +504,7 @@ void Dashboard::move_folder(const std::string& name) {
   o.exclude = std::move(exclude);
   o.root_text = QStringLiteral("📚  À la racine (aucun dossier parent)");
   o.title = QStringLiteral("Déplacer le dossier « ") + qs(name) + QStringLiteral(" » dans\u00a0:");
-  const std::optional<std::string> chosen = folder_dialog(app.window(), app.theme(), st, name, o);
+  const std::optional<std::string> chosen = folder_dialog(app.main_window(), app.theme(), st, name, o);
   if (!chosen) return;
   if (chosen->empty()) {
     if (st.folder_parent(name) && st.set_folder_parent(name, std::nullopt, this)) update_module_list();
@@ -542,10 +543,10 @@ void Dashboard::file_module() {
               QStringLiteral(") dans\u00a0:");
     o.current = std::string("\x03");
   }
-  std::optional<std::string> chosen = folder_dialog(app.window(), app.theme(), st, names.front(), o);
+  std::optional<std::string> chosen = folder_dialog(app.main_window(), app.theme(), st, names.front(), o);
   if (!chosen) return;
   if (*chosen == NEW_FOLDER) {
-    const std::optional<QString> typed = ask_text(app.window(), QStringLiteral("Nouveau dossier"),
+    const std::optional<QString> typed = ask_text(app.main_window(), QStringLiteral("Nouveau dossier"),
                                                   QStringLiteral("Nom du nouveau dossier\u00a0:"));
     if (!typed) return;
     if (!st.add_folder(typed->toStdString(), this)) {
@@ -873,7 +874,8 @@ void Dashboard::open_keyword_review() {
   }
   if (!run_keyword_dialog) {
     run_keyword_dialog = [this](const std::string& module) {
-      return keyword_dialog(app.state(), app.theme(), app.window() ? app.window() : window(), module);
+      return keyword_dialog(app.state(), app.theme(), app.main_window() ? app.main_window() : window(),
+                            module);
     };
   }
   const std::optional<KeywordChoice> choice = run_keyword_dialog(*name);

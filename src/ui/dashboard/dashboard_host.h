@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/storage/fiche.h"
+#include "ui/kit/app_host.h"
 #include "ui/kit/footer.h"
 #include "ui/kit/page_parts.h"
 
@@ -26,14 +27,8 @@ class AppState;
 class PageBackground;
 class Theme;
 
-class DashboardHost {
+class DashboardHost : public AppHost {
  public:
-  virtual ~DashboardHost() = default;
-  virtual AppState& state() const = 0;
-  virtual const Theme& theme() const = 0;
-  // What the animations and the kit read of the controller.
-  virtual const AppLink* link() const = 0;
-
   virtual void show_home() = 0;
   virtual void toggle_fullscreen() = 0;
   virtual void register_fullscreen_button(QPushButton* button, bool short_form) = 0;
@@ -47,8 +42,6 @@ class DashboardHost {
   virtual void open_ahead() = 0;
   // The read-only preview window of a module.
   virtual void open_module_view(const std::string& module) = 0;
-  // The main window, parent of the name prompts; null before it exists.
-  virtual QWidget* window() const = 0;
 
   // Background music: whether it can play at all, whether it is on, the student's switch, and the
   // home page's button brought in line after this page switched it.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/home/home.h"
+#include "ui/kit/app_host.h"
 #include "ui/kit/footer.h"
 #include "ui/kit/page_parts.h"
 
@@ -24,14 +25,8 @@ class AppState;
 class PageBackground;
 class Theme;
 
-class HomeHost {
+class HomeHost : public AppHost {
  public:
-  virtual ~HomeHost() = default;
-  virtual AppState& state() const = 0;
-  virtual const Theme& theme() const = 0;
-  virtual const AppLink* link() const = 0;
-  virtual QWidget* main_window() const = 0;
-
   virtual void show_dashboard() = 0;
   // Each asks the dashboard the controller holds at the moment of the call (built if needed).
   virtual void dashboard_add_module() = 0;

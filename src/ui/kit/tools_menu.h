@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/kit/app_host.h"
+
 class QMenu;
 class QObject;
 class QSlider;
@@ -24,12 +26,8 @@ class AppState;
 class Theme;
 
 // What the popup needs of the controller. GUI thread only.
-class ToolsHost {
+class ToolsHost : public AppHost {
  public:
-  virtual ~ToolsHost() = default;
-  virtual AppState& state() const = 0;
-  virtual const Theme& theme() const = 0;
-  virtual QWidget* main_window() const = 0;
   // The object the recorded choices run on; it outlives every page.
   virtual QObject* context() const = 0;
 

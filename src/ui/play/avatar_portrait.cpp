@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 #include "art/avatar/character.h"
 #include "core/play/avatar.h"
@@ -37,6 +38,7 @@ AvatarPortrait::AvatarPortrait(AppState& state, const Theme& theme, int size, QW
 
 void AvatarPortrait::refresh() {
   av_ = avatar::data(state_.config);
+  picture_key_.clear();
   update();
 }
 
@@ -58,15 +60,29 @@ void AvatarPortrait::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void AvatarPortrait::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  const double s = width();
-  const QRectF disc(1, 1, s - 2, s - 2);
+  // The bust is made of hundreds of shapes and the page's background animates behind it: it is
+  // drawn once per pose as a picture, which each repaint only copies.
+  const double dpr = devicePixelRatioF();
   const QString accent = theme_.role("accent");
-  avatar::draw_portrait(p, av_, disc, QColor(theme_.tint(accent, 0.18)), current_pose());
-  p.setPen(QPen(QColor(accent), 2));
-  p.setBrush(Qt::NoBrush);
-  p.drawEllipse(disc);
+  const QString key = QString::fromStdString(current_pose()) + QChar(0x1F) + accent + QChar(0x1F) +
+                      QString::number(width()) + QChar(0x1F) + QString::number(dpr);
+  if (key != picture_key_) {
+    QPixmap pix(QSize(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr))));
+    pix.setDevicePixelRatio(dpr);
+    pix.fill(Qt::transparent);
+    QPainter p(&pix);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double s = width();
+    const QRectF disc(1, 1, s - 2, s - 2);
+    avatar::draw_portrait(p, av_, disc, QColor(theme_.tint(accent, 0.18)), current_pose());
+    p.setPen(QPen(QColor(accent), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(disc);
+    p.end();
+    picture_ = std::move(pix);
+    picture_key_ = key;
+  }
+  QPainter(this).drawPixmap(0, 0, picture_);
 }
 
 }  // namespace korvane

@@ -4,6 +4,8 @@
 // the accent colour, ringed in it, stepping through the poses every 3 s while visible. A left
 // click emits `clicked`; the page opens the profile window from it.
 
+#include <QPixmap>
+#include <QString>
 #include <QTimer>
 #include <QWidget>
 
@@ -41,6 +43,9 @@ class AvatarPortrait : public QWidget {
   Json av_;
   int k_ = 0;
   QTimer* poses_ = nullptr;
+  // The portrait as last drawn, and what it was drawn for.
+  QPixmap picture_;
+  QString picture_key_;
 };
 
 }  // namespace korvane

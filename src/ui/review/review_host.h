@@ -12,6 +12,7 @@
 
 #include "core/clock/clock.h"
 #include "core/storage/fiche.h"
+#include "ui/kit/app_host.h"
 #include "ui/review/card_host.h"
 #include "ui/review/review_services.h"
 
@@ -23,16 +24,14 @@ class AppLink;
 class AppState;
 class Theme;
 
-class ReviewHost : public CardHost {
+class ReviewHost : public CardHost, public AppHost {
  public:
   ReviewServices services;
 
-  virtual AppState& state() const = 0;
-  virtual const Theme& theme() const = 0;
   // The time of the sessions: opening time, timed returns, the pause hint.
   virtual const Clock& clock() const = 0;
-  // What the widget kit and the effects read of the controller (the animations switch).
-  virtual const AppLink* link() const = 0;
+  // The card view's and the kit's one main window.
+  QWidget* main_window() const override = 0;
   // Opens the editor on the card; true when the card was changed (and saved by the editor).
   virtual bool edit_fiche(const FicheRef& fiche, QWidget* parent,
                           const std::optional<std::string>& module) = 0;

@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "ui/kit/app_host.h"
+
 class QPushButton;
 class QWidget;
 
@@ -13,12 +15,8 @@ namespace korvane {
 class AppState;
 class Theme;
 
-class ToolWindowsHost {
+class ToolWindowsHost : public AppHost {
  public:
-  virtual ~ToolWindowsHost() = default;
-  virtual QWidget* main_window() const = 0;
-  virtual const Theme& theme() const = 0;
-  virtual AppState& state() const = 0;
   virtual void show_home() = 0;
   virtual void open_tour() = 0;
   virtual void toggle_fullscreen() = 0;

@@ -269,7 +269,11 @@ void step(Companion& c, ManualClock& clock, int n = 1) {
 // Where the student reaches for a control or types in a field under her, she fades and lets the
 // clicks through; over bare ground she stays; once the work is over she comes back.
 TEST_F(CompanionTest, SheStepsAsideForTheWorkUnderHer) {
-  Companion* c = main_companion();
+  // Held in her place, so that only the pointer and the keys move her out of the way.
+  Companion::Options o;
+  o.draw = draw();
+  o.keep_clear = false;
+  Companion* c = new Companion(*st, host.get(), std::move(o));
   const QPoint feet = c->pos() + centre(*c);
   auto* button = new QPushButton(QStringLiteral("Supprimer"), host.get());
   button->setGeometry(QRect(feet - QPoint(60, 20), QSize(120, 40)));

@@ -1,3 +1,8 @@
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTextEdit>
+
 #include "fixture.h"
 #include "ui/companion/companion.h"
 #include "ui/review/cardview.h"
@@ -42,6 +47,76 @@ TEST_F(CompanionWiring, ThePagesCompanionHidesDuringAReviewAndTheReviewGetsItsOw
   EXPECT_FALSE(home->paused);
   EXPECT_TRUE(home->_text.contains(QStringLiteral("2 fiches"))) << home->_text.toStdString();
   EXPECT_EQ(home->_pose, QStringLiteral("coeur"));
+}
+
+// The visible controls, fields and texts of her window that she or her bubble covers, by text.
+std::vector<std::string> covered_work(const chibi::Companion& c) {
+  std::vector<std::string> out;
+  QWidget* host = c.parentWidget();
+  const QRegion mine = c.mask().translated(c.pos());
+  for (QWidget* w : host->findChildren<QWidget*>()) {
+    if (w == &c || c.isAncestorOf(w) || !w->isVisible() || w->window() != host) continue;
+    QString text;
+    QRect r(w->mapTo(host, QPoint()), w->size());
+    if (const auto* b = qobject_cast<QAbstractButton*>(w))
+      text = b->text();
+    else if (qobject_cast<QLineEdit*>(w) || qobject_cast<QTextEdit*>(w))
+      text = QStringLiteral("(champ)");
+    else if (const auto* l = qobject_cast<QLabel*>(w); l && !l->text().isEmpty()) {
+      text = l->text();
+      if (!l->wordWrap() && !Qt::mightBeRichText(l->text()))
+        r = l->fontMetrics()
+                .boundingRect(l->contentsRect(), int(l->alignment()), l->text())
+                .translated(r.topLeft());
+    } else
+      continue;
+    for (QWidget* p = w->parentWidget(); p && p != host; p = p->parentWidget())
+      r &= QRect(p->mapTo(host, QPoint()), p->size());
+    if (mine.intersects(r)) out.push_back(text.toStdString());
+  }
+  return out;
+}
+
+// On the home page at 1200 x 800 her greeting stands clear of the quick actions, and beside a
+// review card she keeps off the answer once it is shown.
+TEST_F(CompanionWiring, SheAndHerBubbleKeepClearOfWhatTheStudentReadsAndUses) {
+  services.chibi_tick = default_services().chibi_tick;
+  KorvaneApp& a = make();
+  a.window->resize(1200, 800);
+  a.window->show();
+  settle();
+  auto* home = qobject_cast<chibi::Companion*>(a.chibi.data());
+  ASSERT_TRUE(home);
+  home->say(QString::fromUtf8("Bonsoir Docteur ! Tout est révisé, bravo ! 🎉"), 10.0);
+  settle();
+  EXPECT_TRUE(home->isVisible());
+  EXPECT_EQ(covered_work(*home), std::vector<std::string>());
+  EXPECT_FALSE(home->blocked());
+
+  add_module("M", {Json{{"question", "Douleur thoracique"},
+                        {"reponse", "Infarctus du myocarde"},
+                        {"due_date", "2000-01-01"}}});
+  a.start_srs();
+  auto windows = a.window->findChildren<SrsWindow*>();
+  ASSERT_EQ(windows.size(), 1);
+  SrsWindow* win = windows[0];
+  auto* beside = qobject_cast<chibi::Companion*>(win->chibi.data());
+  ASSERT_TRUE(beside);
+  win->show();
+  win->show_answer();
+  for (const QSize size : {QSize(1000, 700), QSize(900, 560), QSize(760, 520), QSize(700, 460)}) {
+    win->resize(size);
+    settle();
+    ASSERT_TRUE(win->card->_answer_text && win->card->_answer_text->isVisible());
+    beside->say(QStringLiteral("Chut, on révise."), 4.0);
+    settle();
+    // With no free place in a small window she lets the page show through her instead.
+    if (!beside->blocked())
+      EXPECT_EQ(covered_work(*beside), std::vector<std::string>()) << size.width() << " x " << size.height();
+    else
+      EXPECT_TRUE(beside->testAttribute(Qt::WA_TransparentForMouseEvents));
+  }
+  win->reject();
 }
 
 }  // namespace

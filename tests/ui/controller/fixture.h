@@ -19,13 +19,17 @@
 #include <vector>
 
 #include "../../support/event_loop.h"
+#include "core/review/choice.h"
 #include "core/state/state.h"
 #include "core/storage/constants.h"
 #include "platform/paths.h"
+#include "ui/controller/defaults.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
+#include "ui/controller/page_host.h"
 #include "ui/controller/review_wiring.h"
-#include "ui/controller/standins.h"
+#include "ui/dashboard/module_tree.h"
+#include "ui/kit/page_background.h"
 #include "ui/kit/widgets.h"
 #include "ui/review/srs_window.h"
 

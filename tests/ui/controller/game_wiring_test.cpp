@@ -3,9 +3,9 @@
 
 #include "core/play/minijeu.h"
 #include "fixture.h"
-#include "ui/controller/music.h"
 #include "ui/game/game_view.h"
 #include "ui/kit/dialogs.h"
+#include "ui/music/music.h"
 
 namespace korvane {
 namespace {

@@ -7,12 +7,12 @@
 #include <fstream>
 
 #include "fixture.h"
-#include "ui/controller/music.h"
 #include "ui/dashboard/dashboard.h"
 #include "ui/dashboard/fiche_table.h"
 #include "ui/dashboard/module_tree.h"
 #include "ui/home/home.h"
 #include "ui/kit/dialogs.h"
+#include "ui/music/music.h"
 
 namespace korvane {
 namespace {

@@ -19,7 +19,7 @@ class ToolsWiring : public ControllerTest {
  protected:
   void plug() {
     auto start_tour = services.tour_maybe_show;
-    plug_tools(services);
+    wire_tools(services);
     services.tour_maybe_show = start_tour;
   }
 };

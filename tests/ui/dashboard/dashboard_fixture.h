@@ -86,7 +86,7 @@ class PageHost : public DashboardHost {
   }
   void open_ahead() override { asked.push_back("ahead"); }
   void open_module_view(const std::string& module) override { asked.push_back("view:" + module); }
-  QWidget* window() const override { return nullptr; }
+  QWidget* main_window() const override { return nullptr; }
   bool music_available() const override { return music_ok; }
   bool music_on() const override { return music_is_on; }
   void music_toggle() override { music_is_on = !music_is_on; }

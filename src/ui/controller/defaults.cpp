@@ -1,85 +1,44 @@
-#include "ui/controller/standins.h"
-#include "ui/controller/companion_wiring.h"
-#include "ui/controller/game_wiring.h"
-#include "ui/controller/pet_wiring.h"
-#include "ui/controller/profile_wiring.h"
-#include "ui/controller/translation_wiring.h"
-#include "ui/controller/zen_wiring.h"
+#include "ui/controller/defaults.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QPointer>
+#include <memory>
 
 #include "core/play/avatar.h"
 #include "core/play/badges.h"
 #include "core/play/companion.h"
-#include "ui/controller/badges_wiring.h"
-#include "ui/play/avatar_portrait.h"
-#include "ui/play/badges.h"
-#include "ui/play/badges_ui.h"
-
-#include <QApplication>
-#include <QCoreApplication>
-#include <QCursor>
-#include <QDate>
-#include <QDir>
-#include <QFileDialog>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QMenu>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPointer>
-#include <QPushButton>
-#include <QStandardPaths>
-#include <QTime>
-#include <QTimer>
-#include <QVBoxLayout>
-#include <map>
-#include <memory>
-#include <set>
-
-#include "core/ai/keys.h"
-#include "core/error.h"
-#include "core/play/avatar.h"
-#include "core/play/badges.h"
-#include "core/server/friends.h"
-#include "core/server/lan_finder.h"
 #include "core/server/server_link.h"
 #include "core/server/updater.h"
-#include "core/state/module_tree.h"
 #include "core/state/state.h"
-#include "core/storage/constants.h"
-#include "core/text/search.h"
-#include "core/text/values.h"
-#include "core/theme/backdrops.h"
 #include "platform/relaunch.h"
-#include "ui/ai/assistant.h"
-#include "ui/ai/ia_jobs.h"
-#include "ui/ai/web_jobs.h"
 #include "ui/cards/card_windows.h"
 #include "ui/cards/form_panel.h"
 #include "ui/controller/ai_wiring.h"
 #include "ui/controller/backdrop_wiring.h"
 #include "ui/controller/backup_wiring.h"
+#include "ui/controller/badges_wiring.h"
 #include "ui/controller/cards_io_wiring.h"
+#include "ui/controller/companion_wiring.h"
 #include "ui/controller/cours_wiring.h"
 #include "ui/controller/drawing_wiring.h"
 #include "ui/controller/friends_wiring.h"
+#include "ui/controller/game_wiring.h"
 #include "ui/controller/images_wiring.h"
 #include "ui/controller/korvane_app.h"
-#include "ui/controller/mainwindow.h"
+#include "ui/controller/page_host.h"
+#include "ui/controller/pet_wiring.h"
+#include "ui/controller/profile_wiring.h"
 #include "ui/controller/review_wiring.h"
 #include "ui/controller/services.h"
 #include "ui/controller/srs_windows_wiring.h"
 #include "ui/controller/tools_wiring.h"
-#include "ui/fsrs_stats/stats_window.h"
-#include "ui/kit/modal.h"
-#include "ui/kit/module_picker.h"
-#include "ui/kit/theme.h"
-#include "ui/kit/widgets.h"
-#include "ui/play/profile_dialog.h"
-#include "ui/srs_windows/ahead.h"
-#include "ui/srs_windows/regularity.h"
-#include "ui/srs_windows/srs_settings.h"
+#include "ui/controller/translation_wiring.h"
+#include "ui/controller/zen_wiring.h"
+#include "ui/play/avatar_portrait.h"
+#include "ui/play/badges.h"
+#include "ui/play/badges_ui.h"
 #include "ui/tools/corner_bar.h"
-#include "ui/translation/live.h"
 
 namespace korvane {
 
@@ -192,90 +151,14 @@ HomeNeighbours home_neighbours(KorvaneApp& app) {
 
 // ---------------------------------------------------------------- the services table
 
-ControllerServices default_services() {
-  ControllerServices s;
-  s.chibi_tick = [](KorvaneApp& app) { chibi_tick(app); };
-  s.chibi_pause_main = [](KorvaneApp& app, bool paused) { chibi_pause_main(app, paused); };
-  s.chibi_after_review = [](KorvaneApp& app, QDialog* win) { chibi_after_review(app, win); };
-  s.ia_restore = [](KorvaneApp& app) { restore(ai_host(app)); };
-  // The live and module translations ask the student's saved keys, Gemini first.
-  traduction::Service translation = traduction::service();
-  translation.keys = [] {
-    Json keys = Json::object();
-    for (const auto& [provider, key] : load_all_keys())
-      if (!keys.contains(provider)) keys[provider] = key;
-    return keys;
-  };
-  traduction::set_service(std::move(translation));
-  s.ai_job = [] { return ai_job_status(); };
-  // Whether the generation's corner pill stands on screen: the translation pill goes above it.
-  s.ai_job_pill = [] {
-    QPushButton* pill = nullptr;
-    if (auto job = current_ai_job())
-      pill = job->pill();
-    else if (auto web = current_web_job())
-      pill = web->pill();
-    return pill != nullptr && pill->isVisible();
-  };
-  s.amis_enabled = [](AppState& state) { return amis::enabled(state); };
-  s.amis_sync = [](KorvaneApp& app, OnDone on_done) {
-    return amis::sync(friends_host(app), std::move(on_done));
-  };
-  s.amis_try_visit = [](KorvaneApp& app) { friends_try_visit(app); };
-  s.friends_dialog = [](KorvaneApp& app, QWidget* parent) {
-    amis::friends_dialog(friends_host(app), parent);
-  };
-  // The page backgrounds cannot take a visiting cat yet.
-  s.sky_start_visit = [](PageBackground* background, const amis::FriendVisit& visit) {
-    return korvane::sky_start_visit(background, visit);
-  };
-  s.lan_finder = []() -> std::unique_ptr<PeerFinder> { return std::make_unique<LanFinder>(); };
+namespace {
 
-  s.keyword_filter = [](const FicheList& cards, const QString& query) {
-    return search::keyword_filter(cards, query);
-  };
-  s.make_browse = [](KorvaneApp& app, BrowseRequest r) { return make_browse_window(app, std::move(r)); };
-  s.make_srs = [](KorvaneApp& app, SrsRequest r) { return make_srs_window(app, std::move(r)); };
-  s.ahead_dialog = [](KorvaneApp& app, const std::string& module, bool bravo) {
-    ahead_dialog(srs_windows_host(app), module, bravo);
-  };
-
-  s.srs_settings_dialog = [](KorvaneApp& app) { srs_settings_dialog(srs_windows_host(app)); };
-  s.stats_dialog = [](KorvaneApp& app) {
-    FsrsStatsApp host{*app.state, *app.theme, *app.link()};
-    stats_dialog(host);
-  };
-  s.regularity_dialog = [](KorvaneApp& app) { regularity_dialog(srs_windows_host(app)); };
-  s.ai_assistant_dialog = [](KorvaneApp& app) { ai_assistant_dialog(ai_host(app)); };
-  s.import_cards = [](KorvaneApp& app) { import_cards_of(app); };
-  s.export_pack_dialog = [](KorvaneApp& app) { export_pack_of(app); };
-  s.pet_teaser_dialog = [](KorvaneApp& app) { open_pet_teaser(app); };
-  s.pet_dialog = [](KorvaneApp& app) { open_pet_window(app); };
-  s.jardin_dialog = [](KorvaneApp& app, QWidget* parent) { open_zen_garden(app, parent); };
-  s.game_dialog = [](KorvaneApp& app, QWidget* parent) { open_game(app, parent); };
-  s.profile_dialog = [](KorvaneApp& app, std::function<void()> on_saved) {
-    open_profile_dialog(app, std::move(on_saved));
-  };
-  s.cours_dialog = [](KorvaneApp& app, QWidget* parent, std::optional<std::string> open_id) {
-    open_cours_window(app, parent, std::move(open_id));
-  };
-
+// What the controller itself asks of the system: the card form, the file pickers, the update's
+// lookup and download, and the relaunch.
+void wire_system(ControllerServices& s) {
   s.edit_fiche_dialog = [](KorvaneApp& app, const FicheRef& fiche, QWidget* parent) {
     return edit_fiche_dialog(app.page_host(), fiche, parent);
   };
-  s.image_manager = [](KorvaneApp& app, const QString& title, const QStringList& paths, QWidget* parent) {
-    return image_manager(app, title, paths, parent);
-  };
-  s.edit_occlusion_flow = [](KorvaneApp& app, const FicheRef& fiche, const std::string& module,
-                             QWidget* parent) {
-    return edit_occlusion_flow(occlusion_app(app), fiche, module, parent);
-  };
-  s.create_occlusion_flow = [](KorvaneApp& app, const std::string& module, QWidget* parent) {
-    return create_occlusion_flow(occlusion_app(app), module, parent);
-  };
-
-  wire_backups(s);
-
   s.save_file_name = [](QWidget* parent, const QString& caption, const QString& proposed,
                         const QString& filter) {
     return QFileDialog::getSaveFileName(parent, caption, proposed, filter);
@@ -287,19 +170,6 @@ ControllerServices default_services() {
   s.pick_folder = [](QWidget* parent, const QString& caption, const QString& folder) {
     return QFileDialog::getExistingDirectory(parent, caption, folder);
   };
-  // The module picker under the window's cursor; a new name creates the module.
-  s.pick_module = [](KorvaneApp& app, QWidget* parent) -> std::optional<std::string> {
-    const auto& current = app.state->current_module;
-    std::optional<std::string> chosen;
-    picker::Options opt;
-    opt.allow_new = true;
-    opt.current = current && *current != FAV_KEY ? *current : std::string();
-    std::unique_ptr<QMenu> menu(build_module_menu(
-        *app.state, parent, [&chosen](const std::string& m) { chosen = m; }, opt));
-    run_menu(*menu, QCursor::pos());
-    return chosen;
-  };
-
   s.latest_version = [] { return latest_version(); };
   s.download_update = [](const VerifiedAnnouncement& info,
                          std::function<void(long long, long long)> progress) {
@@ -309,7 +179,30 @@ ControllerServices default_services() {
     return start_relaunch(
         relaunch_plan(QCoreApplication::applicationFilePath(), QCoreApplication::arguments()));
   };
-  plug_tools(s);
+}
+
+}  // namespace
+
+ControllerServices default_services() {
+  ControllerServices s;
+  wire_system(s);
+  wire_companion(s);
+  wire_ai(s);
+  wire_translation(s);
+  wire_friends(s);
+  wire_backdrop(s);
+  wire_review(s);
+  wire_srs_windows(s);
+  wire_cards_io(s);
+  wire_pet(s);
+  wire_zen(s);
+  wire_game(s);
+  wire_profile(s);
+  wire_cours(s);
+  wire_images(s);
+  wire_drawing(s);
+  wire_backups(s);
+  wire_tools(s);
   return s;
 }
 

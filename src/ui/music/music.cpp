@@ -1,4 +1,4 @@
-#include "ui/controller/music.h"
+#include "ui/music/music.h"
 
 #include <algorithm>
 #include <cmath>

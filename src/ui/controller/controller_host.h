@@ -1,0 +1,24 @@
+#pragma once
+
+// The calls every feature's host shares, answered once over the controller: a feature's adapter
+// derives from ControllerHost<ItsHost> and writes only the calls of its own feature.
+
+#include "ui/controller/korvane_app.h"
+#include "ui/controller/mainwindow.h"
+
+namespace korvane {
+
+template <class Host>
+class ControllerHost : public Host {
+ public:
+  explicit ControllerHost(KorvaneApp& app) : app_(app) {}
+  AppState& state() const override { return *app_.state; }
+  const Theme& theme() const override { return *app_.theme; }
+  QWidget* main_window() const override { return app_.window.get(); }
+  const AppLink* link() const override { return app_.link(); }
+
+ protected:
+  KorvaneApp& app_;
+};
+
+}  // namespace korvane
