@@ -1,0 +1,23 @@
+#pragma once
+
+// What the background jobs' tests read and drive inside a job, where no public way shows it: the
+// key-based job's polling timer, its resume clock and one step of that clock. `seam(x)` (seam.h)
+// opens the one of x.
+
+#include "core/test_seam.h"
+#include "seam.h"
+
+#include "ui/ai/ia_jobs.h"
+
+namespace korvane {
+
+template <>
+struct TestSeam<AIJob> {
+  AIJob& of;
+
+  decltype(AIJob::_clock)& _clock = of._clock;
+  decltype(AIJob::_timer)& _timer = of._timer;
+  void _tick() { of._tick(); }
+};
+
+}  // namespace korvane
