@@ -1,13 +1,14 @@
 #pragma once
 
 // What the background jobs' tests read and drive inside a job, where no public way shows it: the
-// key-based job's polling timer, its resume clock and one step of that clock. `seam(x)` (seam.h)
-// opens the one of x.
+// key-based job's polling timer, its resume clock and one step of that clock; the web job's pending
+// opening of the next part and the hint its pill shows. `seam(x)` (seam.h) opens the one of x.
 
 #include "core/test_seam.h"
 #include "seam.h"
 
 #include "ui/ai/ia_jobs.h"
+#include "ui/ai/web_jobs.h"
 
 namespace korvane {
 
@@ -18,6 +19,14 @@ struct TestSeam<AIJob> {
   decltype(AIJob::_clock)& _clock = of._clock;
   decltype(AIJob::_timer)& _timer = of._timer;
   void _tick() { of._tick(); }
+};
+
+template <>
+struct TestSeam<WebJob> {
+  WebJob& of;
+
+  decltype(WebJob::_next)& _next = of._next;
+  QString _hint() const { return of._hint(); }
 };
 
 }  // namespace korvane
