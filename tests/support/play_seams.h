@@ -1,7 +1,8 @@
 #pragma once
 
-// What the rewards' tests read inside the badge strip, where no public way shows it: where the
-// strip lays its badges. `seam(x)` (seam.h) opens the one of x.
+// What the rewards' tests read and drive inside the badge strip and the study cat, where no public
+// way shows it: where the strip lays its badges, the cat's random draws and one step of its
+// animation. `seam(x)` (seam.h) opens the one of x.
 
 #include <QRectF>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "seam.h"
 
 #include "ui/play/badges.h"
+#include "ui/play/study_cat.h"
 
 namespace korvane {
 
@@ -18,6 +20,14 @@ struct TestSeam<BadgeStrip> {
   BadgeStrip& of;
 
   std::vector<QRectF> _rects() const { return of._rects(); }
+};
+
+template <>
+struct TestSeam<StudyCat> {
+  StudyCat& of;
+
+  decltype(StudyCat::_rnd)& _rnd = of._rnd;
+  void _step() { of._step(); }
 };
 
 }  // namespace korvane
