@@ -200,10 +200,10 @@ TEST_F(CardForm, AFailedSaveShowsNoSuccess) {
 TEST_F(CardForm, ImageRowCountsAndToasts) {
   FormPanel* p = drawer();
   EXPECT_EQ(p->qr_images->q_btn->text(), "🖼️ Question (0)");
-  p->qr_images->_dropped(p->draft.r_imgs, {"/x.png"}, "la réponse");
+  seam(*p->qr_images)._dropped(p->draft.r_imgs, {"/x.png"}, "la réponse");
   EXPECT_EQ(current_toast(p->window())->text(), "🖼️ 1 image ajoutée à la réponse (1)");
   p->draft.q_imgs << "/a.png";
-  p->qr_images->_dropped(p->draft.q_imgs, {"/b.png", "/b.png"}, "la question");
+  seam(*p->qr_images)._dropped(p->draft.q_imgs, {"/b.png", "/b.png"}, "la question");
   EXPECT_EQ(current_toast(p->window())->text(), "🖼️ 2 images ajoutées à la question (3)");
   p->qr_images->q_btn->click();
   EXPECT_TRUE(called("images:Images de la question"));
