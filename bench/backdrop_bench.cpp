@@ -1,6 +1,9 @@
 // The page backgrounds on a 1920 × 1080 page with three cards over it: one animated frame of each
 // kind (its step and the repaint of the free region), which at the kind's frame rate must stay
-// under 3 % of one core (a neuron frame under 1.6 ms); the share is reported as a counter.
+// under 3 % of one core (a neuron frame under 1.6 ms); the share is reported as a counter. The
+// neuron and anatomy frames, whose pixels are laid by hand where the painter allows it, are also
+// painted by the raster engine alone: through a painter whose opacity the engine rounds to opaque
+// (256/256) but which our hand blending declines, so that only the engine's composition is left.
 
 #include <benchmark/benchmark.h>
 
@@ -63,13 +66,22 @@ struct Page {
 
 // One tick as the timer runs it, then the paint Qt would do for the region it asked for. The
 // painting runs on a pool thread: the process's CPU time is what counts.
-void frame(benchmark::State& state, const std::string& kind) {
+void frame(benchmark::State& state, const std::string& kind, bool engine_alone = false) {
   Page p(kind);
   QImage target(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-  for (int i = 0; i < 3; ++i) p.back->render(&target);  // warm caches, as the first frames do
+  const auto paint = [&](const QRegion& region) {
+    if (!engine_alone) {
+      p.back->render(&target, QPoint(), region, QWidget::DrawWindowBackground);
+      return;
+    }
+    QPainter painter(&target);
+    painter.setOpacity(0.9999);
+    p.back->render(&painter, QPoint(), region, QWidget::DrawWindowBackground);
+  };
+  for (int i = 0; i < 3; ++i) paint(QRegion(target.rect()));  // warm caches, as the first frames do
   for (auto _ : state) {
     p.back->_step();
-    p.back->render(&target, QPoint(), p.back->_asked, QWidget::DrawWindowBackground);
+    paint(p.back->_asked);
     benchmark::DoNotOptimize(target.bits());
   }
   // The share of the page that the last frame asked to repaint.
@@ -91,8 +103,16 @@ void BM_AnatomyFrame(benchmark::State& state) {
 void BM_MinimalFrame(benchmark::State& state) {
   frame(state, "minimal");
 }
+void BM_NeuronFrameByTheEngineAlone(benchmark::State& state) {
+  frame(state, "neurones", true);
+}
+void BM_AnatomyFrameByTheEngineAlone(benchmark::State& state) {
+  frame(state, "anatomie", true);
+}
 BENCHMARK(BM_NeuronFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_NeuronFrameByTheEngineAlone)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_AnatomyFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_AnatomyFrameByTheEngineAlone)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_MinimalFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace

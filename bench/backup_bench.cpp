@@ -4,10 +4,13 @@
 //
 // Daily run: 50,000 cards (a cards file of about 40 MB) beside 5,000 pictures already mirrored
 // and unchanged (under 2 s). Full backup of 5,000 pictures, set beside copying the same pictures
-// with cp (the backup must reach at least 80 % of cp's speed). The card background: the CPU time
-// of one second of its animation, 25 steps and frames (under 2 % of a core, 20 ms a second).
+// with cp (the backup must reach at least 80 % of cp's speed) and beside libzip writing the same
+// archive (the data files deflated, the pictures stored), the library our own writer stands in for. The card
+// background: the CPU time of one second of its animation, 25 steps and frames (under 2 % of a core, 20 ms a
+// second).
 #include <benchmark/benchmark.h>
 
+#include <zip.h>
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -115,6 +118,40 @@ void BM_CopyThePicturesWithCp(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * data.picture_bytes);
 }
 
+// The same archive written by libzip: each data file deflated, each picture stored, as a backup
+// lays them out.
+void BM_FullBackupThroughLibzip(benchmark::State& state) {
+  DataFolder& data = pictures_folder();
+  QTemporaryDir out;
+  const std::string dest = out.path().toStdString() + "/sauvegarde.zip";
+  for (auto _ : state) {
+    int err = 0;
+    zip_t* z = zip_open(dest.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    if (!z) {
+      state.SkipWithError("zip_open");
+      return;
+    }
+    const auto add = [&](const fs::path& file, const std::string& name, zip_int32_t method) {
+      zip_source_t* src = zip_source_file(z, file.c_str(), 0, -1);
+      const zip_int64_t at = src ? zip_file_add(z, name.c_str(), src, ZIP_FL_ENC_UTF_8) : -1;
+      if (at < 0 || zip_set_file_compression(z, zip_uint64_t(at), method, 0) != 0)
+        state.SkipWithError(zip_strerror(z));
+    };
+    for (const auto& e : fs::directory_iterator(data.folders.data_dir))
+      if (e.is_regular_file()) add(e.path(), e.path().filename().string(), ZIP_CM_DEFLATE);
+    for (const auto& e : fs::directory_iterator(data.folders.images_dir))
+      add(e.path(), "images_stockees/" + e.path().filename().string(), ZIP_CM_STORE);
+    if (zip_close(z) != 0) {
+      state.SkipWithError(zip_strerror(z));
+      zip_discard(z);
+    }
+    state.PauseTiming();
+    fs::remove(dest);
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(state.iterations() * data.picture_bytes);
+}
+
 // One second of the birthday card's background: 25 steps of 40 ms, each followed by its frame,
 // measured in CPU time of the process.
 void BM_CardBackgroundOneSecond(benchmark::State& state) {
@@ -136,6 +173,7 @@ void BM_CardBackgroundOneSecond(benchmark::State& state) {
 
 BENCHMARK(BM_DailyRunWithAMirrorUpToDate)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FullBackupOfThePictures)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_FullBackupThroughLibzip)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_CopyThePicturesWithCp)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_CardBackgroundOneSecond)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 

@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "core/clock/clock.h"
-#include "core/clock/days.h"
 #include "core/play/badges.h"
 #include "core/state/state.h"
+#include "core/storage/days.h"
 
 namespace korvane {
 namespace {

@@ -1,14 +1,20 @@
 // The cat drawing: the heaviest cat (wild stage, mane, cape, crown, bell, mouse) at 260 px (under
 // 0.6 ms), and one frame of the study cat beside the review card at scale 2 (under 0.8 ms, under 2 %
 // of one core at its 25 frames a second), painted straight into an image and as the widget paints
-// it, into its kept frame and onto the widget (process CPU time, all threads).
+// it, into its kept frame and onto the widget (process CPU time, all threads). Each drawing is
+// set beside Qt's raster engine alone painting the same frames: the drawing is recorded into
+// pictures beforehand (a picture's painter is no raster, so our fill stands aside) and only their
+// playback onto the image is timed, which is all the work Qt's engine would do.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPicture>
 #include <QTemporaryDir>
+#include <functional>
+#include <vector>
 
 #include "art/cat/cat.h"
 #include "art/cat/study_paint.h"
@@ -39,6 +45,37 @@ void BM_HeaviestCatAt260px(benchmark::State& state) {
 }
 BENCHMARK(BM_HeaviestCatAt260px)->Unit(benchmark::kMicrosecond);
 
+// Frames recorded once, to be played back by Qt's engine alone.
+std::vector<QPicture> recorded(int frames, const std::function<void(QPainter&, int)>& draw) {
+  std::vector<QPicture> out(static_cast<size_t>(frames));
+  for (int i = 0; i < frames; ++i) {
+    QPainter p(&out[static_cast<size_t>(i)]);
+    draw(p, i);
+  }
+  return out;
+}
+
+void play_back(benchmark::State& state, QImage& img, const std::vector<QPicture>& frames) {
+  size_t i = 0;
+  for (auto _ : state) {
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.drawPicture(0, 0, frames[i++ % frames.size()]);
+    p.end();
+    benchmark::DoNotOptimize(img.constBits());
+  }
+}
+
+void BM_HeaviestCatAt260pxByQtAlone(benchmark::State& state) {
+  QImage img(260, 260, QImage::Format_ARGB32_Premultiplied);
+  const pet::PetLook lk = lion();
+  play_back(state, img, recorded(32, [&](QPainter& p, int i) {
+              p.setRenderHint(QPainter::Antialiasing);
+              pet::draw_pet_in(p, lk, pet::CatPose{.t = 0.033 * i, .purr = 1.0}, QRectF(0, 0, 260, 260));
+            }));
+}
+BENCHMARK(BM_HeaviestCatAt260pxByQtAlone)->Unit(benchmark::kMicrosecond);
+
 void BM_StudyCatFrameAtScale2(benchmark::State& state) {
   QImage img(300, 280, QImage::Format_ARGB32_Premultiplied);
   pet::PetLook lk = lion();
@@ -61,6 +98,25 @@ void BM_StudyCatFrameAtScale2(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_StudyCatFrameAtScale2)->Unit(benchmark::kMicrosecond);
+
+void BM_StudyCatFrameAtScale2ByQtAlone(benchmark::State& state) {
+  QImage img(300, 280, QImage::Format_ARGB32_Premultiplied);
+  pet::PetLook lk = lion();
+  lk.mood = "content";
+  lk.acc = {};
+  const std::optional<pet::PetLook> look = lk;
+  study::Motion m;
+  const study::Uniform rnd = [](double lo, double hi) { return (lo + hi) / 2; };
+  m.react("easy", rnd);
+  m.flip = 0.3;
+  const QFont font;
+  play_back(state, img, recorded(32, [&](QPainter& p, int) {
+              study::paint_study_cat(p, look, m, 2.0, font);
+              m.step(rnd);
+              if (m.hearts.empty()) m.react("easy", rnd);
+            }));
+}
+BENCHMARK(BM_StudyCatFrameAtScale2ByQtAlone)->Unit(benchmark::kMicrosecond);
 
 void BM_StudyCatWidgetFrameAtScale2(benchmark::State& state) {
   QTemporaryDir dir;

@@ -7,7 +7,9 @@
 // json_bench_python.py, then our read (file -> ModuleCollection) and our serialisation
 // (ModuleCollection -> bytes, on as many threads as the machine offers and on one). Each of ours
 // reports python's time and the speed-up as counters; freeing the result is timed apart (free_ms)
-// and counted on neither side.
+// and counted on neither side. The same file is also read by nlohmann's own parser into the same
+// ordered record type, the library our reader stands in for (it cannot read the NaN and Infinity
+// the data files may hold, nor keep an integer beyond 64 bits: the figure is its speed alone).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,7 +17,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -116,6 +120,16 @@ void BM_ReadCollectionOneThread(benchmark::State& state) {
   read_collection(state, 1);
 }
 
+void BM_ReadCollectionByNlohmann(benchmark::State& state) {
+  timed(state, fixture().python_loads, [] {
+    std::ifstream in(fixture().path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Json data = Json::parse(text);
+    if (data.size() != size_t(MODULES)) std::abort();
+    return data;
+  });
+}
+
 // The serialisation of the program (as many threads as the machine offers, at most 8), and the
 // same on one thread; both must give the file's bytes, which python's dump gives too.
 void serialise_collection(benchmark::State& state, unsigned threads) {
@@ -137,6 +151,7 @@ void BM_SerialiseCollectionOneThread(benchmark::State& state) {
 
 BENCHMARK(BM_ReadCollection)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 BENCHMARK(BM_ReadCollectionOneThread)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+BENCHMARK(BM_ReadCollectionByNlohmann)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 BENCHMARK(BM_SerialiseCollection)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 BENCHMARK(BM_SerialiseCollectionOneThread)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 

@@ -11,6 +11,8 @@
 //   payload_mb      the bytes its records themselves take, counted by walking them: what no
 //                   allocator can do without (the rest of rss_mb is the allocator's and the
 //                   program's own)
+//   revlog_mb       the part of payload_mb in the cards' review logs ("revlog"): a list of three
+//                   values for each review, the largest part of a card in memory
 //   read_ms         the read (best of 5)
 //   free_ms         freeing the collection, as a quit that walks it would (mean of 5)
 //   keep_ms         handing it to a holder that is never destroyed, as the program's quit does
@@ -84,16 +86,25 @@ size_t record_bytes(const korvane::Json& v) {
 template <typename T>
 constexpr size_t SHARED_BYTES = sizeof(T) + 2 * sizeof(int) + sizeof(void*);
 
-size_t collection_bytes(const korvane::ModuleCollection& data) {
-  size_t bytes = data.entries().capacity() * sizeof(korvane::ModuleCollection::Entry);
+struct Payload {
+  size_t bytes = 0, revlog = 0;
+};
+
+Payload collection_bytes(const korvane::ModuleCollection& data) {
+  Payload out;
+  out.bytes = data.entries().capacity() * sizeof(korvane::ModuleCollection::Entry);
   for (const auto& [name, list] : data) {
-    bytes += text_bytes(name);
+    out.bytes += text_bytes(name);
     if (!list) continue;
-    bytes += SHARED_BYTES<korvane::FicheList> + list->capacity() * sizeof(korvane::FicheRef);
-    for (const auto& card : *list)
-      if (card) bytes += SHARED_BYTES<korvane::Fiche> + record_bytes(*card);
+    out.bytes += SHARED_BYTES<korvane::FicheList> + list->capacity() * sizeof(korvane::FicheRef);
+    for (const auto& card : *list) {
+      if (!card) continue;
+      out.bytes += SHARED_BYTES<korvane::Fiche> + record_bytes(*card);
+      if (card->is_object())
+        if (const auto log = card->find("revlog"); log != card->end()) out.revlog += record_bytes(*log);
+    }
   }
-  return bytes;
+  return out;
 }
 
 korvane::ModuleCollection read_or_die(const std::string& path) {
@@ -105,12 +116,14 @@ korvane::ModuleCollection read_or_die(const std::string& path) {
   return std::move(data);
 }
 
-// The child: prints "rss heap read free keep payload" (bytes, bytes, ms, ms, ms, bytes) on one line.
+// The child: prints "rss heap read free keep payload revlog" (bytes, bytes, ms, ms, ms, bytes, bytes)
+// on one line.
 int child(const std::string& path) {
   const size_t rss0 = resident_bytes();
   const size_t heap0 = malloc_in_use();
   double best_read = 1e9, total_free = 0, keep = 0;
-  size_t rss = 0, heap = 0, payload = 0;
+  size_t rss = 0, heap = 0;
+  Payload payload;
   for (int i = 0; i < READS; ++i) {
     auto t0 = clock_type::now();
     auto data = read_or_die(path);
@@ -131,7 +144,8 @@ int child(const std::string& path) {
       keep = ms_since(t0);
     }
   }
-  std::printf("%zu %zu %f %f %f %zu\n", rss, heap, best_read, total_free / (READS - 1), keep, payload);
+  std::printf("%zu %zu %f %f %f %zu %zu\n", rss, heap, best_read, total_free / (READS - 1), keep,
+              payload.bytes, payload.revlog);
   std::fflush(stdout);
   return 0;
 }
@@ -153,14 +167,14 @@ void BM_LoadedCollection(benchmark::State& state, const char* preload) {
     state.SkipWithError((std::string(preload) + " is not installed").c_str());
     return;
   }
-  size_t rss = 0, heap = 0, payload = 0;
+  size_t rss = 0, heap = 0, payload = 0, revlog = 0;
   double read = 0, freeing = 0, keep = 0;
   for (auto _ : state) {
     const std::string command = std::string(*preload ? "LD_PRELOAD='" + std::string(preload) + "' " : "") +
                                 "'" + f.self + "' --child '" + f.path + "'";
     FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe ||
-        std::fscanf(pipe, "%zu %zu %lf %lf %lf %zu", &rss, &heap, &read, &freeing, &keep, &payload) != 6) {
+    if (!pipe || std::fscanf(pipe, "%zu %zu %lf %lf %lf %zu %zu", &rss, &heap, &read, &freeing, &keep,
+                             &payload, &revlog) != 7) {
       if (pipe) pclose(pipe);
       state.SkipWithError("the child gave no figures");
       return;
@@ -173,6 +187,7 @@ void BM_LoadedCollection(benchmark::State& state, const char* preload) {
   state.counters["ratio"] = double(rss) / double(f.bytes);
   state.counters["heap_mb"] = double(heap) / 1e6;
   state.counters["payload_mb"] = double(payload) / 1e6;
+  state.counters["revlog_mb"] = double(revlog) / 1e6;
   state.counters["read_ms"] = read;
   state.counters["free_ms"] = freeing;
   state.counters["keep_ms"] = keep;

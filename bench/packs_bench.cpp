@@ -8,7 +8,9 @@
 // one SHA-256 pass over the same file (within 1.3 times). An open pack of 5,000 cards and 2,000
 // pictures (300 MB) written beside copying those pictures with cp, and read back beside storing
 // them through ImageStore (within 1.5 times each). A memory bomb of 85 million empty cards refused
-// in a process that stays under 2 GB at its peak (the figure is the counter peak_MiB).
+// in a process that stays under 2 GB at its peak (the figure is the counter peak_MiB). The
+// manifest of 5,000 pictures and the pack.json of 20,000 cards read by our bounded reader, each
+// beside nlohmann's own parser reading the same bytes into the same record, unbounded.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -32,6 +34,7 @@
 #include "core/packs/pack_file.h"
 #include "core/state/state.h"
 #include "core/storage/imagestore.h"
+#include "core/storage/json_format.h"
 #include "core/storage/jsonio.h"
 #include "core/storage/signature.h"
 
@@ -299,8 +302,61 @@ void BM_BombPackRefused(benchmark::State& s) {
   s.counters["peak_MiB"] = double(peak_kib) / 1024;
 }
 
+// A manifest listing 5,000 pictures, and a pack.json of 20,000 cards in 40 modules.
+const std::string& manifest_bytes() {
+  static const std::string bytes = [] {
+    Json files = Json::object();
+    for (int i = 0; i < 5000; ++i)
+      files["images/planche_" + std::to_string(i) + ".png"] = {{"sha256", std::string(64, 'a')},
+                                                               {"taille", 61440 + i}};
+    return dump_json(Json{{"id", "anatomie"}, {"modules", {"M"}}, {"fichiers", files}});
+  }();
+  return bytes;
+}
+const std::string& pack_json_bytes() {
+  static const std::string bytes = [] {
+    Json modules = Json::object();
+    for (int m = 0; m < 40; ++m) {
+      Json cards = Json::array();
+      for (int i = 0; i < 500; ++i)
+        cards.push_back({{"uid", "u" + std::to_string(m * 500 + i)},
+                         {"question", "Quelle est l'innervation du muscle n° " + std::to_string(i) + " ?"},
+                         {"reponse", "Le nerf " + std::to_string(i)},
+                         {"tags", {"anatomie", "membre"}},
+                         {"ease", 2.5}});
+      modules["Module " + std::to_string(m)] = cards;
+    }
+    return dump_json(Json{{"format", "3.0"}, {"modules", modules}});
+  }();
+  return bytes;
+}
+
+void read_json(benchmark::State& s, const std::string& bytes, bool ours) {
+  for (auto _ : s) {
+    Json j = ours ? packs::read_pack_json(bytes) : Json::parse(bytes);
+    benchmark::DoNotOptimize(j);
+  }
+  s.SetBytesProcessed(int64_t(s.iterations()) * int64_t(bytes.size()));
+}
+void BM_ReadManifestOf5000Pictures(benchmark::State& s) {
+  read_json(s, manifest_bytes(), true);
+}
+void BM_ReadManifestOf5000PicturesByNlohmann(benchmark::State& s) {
+  read_json(s, manifest_bytes(), false);
+}
+void BM_ReadPackJsonOf20000Cards(benchmark::State& s) {
+  read_json(s, pack_json_bytes(), true);
+}
+void BM_ReadPackJsonOf20000CardsByNlohmann(benchmark::State& s) {
+  read_json(s, pack_json_bytes(), false);
+}
+
 }  // namespace
 
+BENCHMARK(BM_ReadManifestOf5000Pictures)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadManifestOf5000PicturesByNlohmann)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPackJsonOf20000Cards)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPackJsonOf20000CardsByNlohmann)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BombPackRefused)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_ExportOpenPack)
     ->Unit(benchmark::kMillisecond)

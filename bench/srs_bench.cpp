@@ -63,7 +63,7 @@ void BM_GradeWithFourPreviews(benchmark::State& state) {
   for (auto _ : state) {
     Fiche f = card;
     int64_t days = 0;
-    for (const Grade& g : GRADES) days += preview_days(f, g.name, CONFIG, TODAY, &load);
+    for (const GradeInfo& g : GRADES) days += preview_days(f, g.name, CONFIG, TODAY, &load);
     benchmark::DoNotOptimize(days);
     benchmark::DoNotOptimize(apply(f, "good", CONFIG, TODAY, &load));
   }

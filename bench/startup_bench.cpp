@@ -6,7 +6,9 @@
 //   BM_StateFromFolder     the state's construction from that folder: reading the cards and
 //                          every load-time pass over them (best and mean of the runs)
 //   BM_CardsFileRead       its part that reads the cards file into records, alone (the CPU
-//                          column counts every thread of the process)
+//                          column counts every thread of the process); /1 with the file's bytes
+//                          kept for the first save as the state keeps them, so that the gap to /0
+//                          is what keeping them costs
 //   BM_LaunchToWindowShown the real program (build folder's sollvanta, offscreen, smoke-test mode:
 //                          it quits once its window is shown) started on that folder; shown_ms is
 //                          the "fenêtre affichée" step of its start-up trace, against the goal of
@@ -22,11 +24,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench_cards.h"
 #include "core/startup/journal.h"
+#include "core/state/cards_file_cache.h"
 #include "core/state/state.h"
 #include "core/storage/jsonio.h"
 
@@ -66,12 +70,19 @@ void BM_StateFromFolder(benchmark::State& state) {
 }
 
 void BM_CardsFileRead(benchmark::State& state) {
+  const bool for_first_save = state.range(0) != 0;
   double best = 1e9, total = 0;
   size_t cards = 0;
   static auto* const kept = new std::vector<korvane::ModuleCollection>;  // not timed freeing either
   for (auto _ : state) {
+    korvane::CardsFileCache cache;
+    korvane::ReadBack keep;
+    if (for_first_save)
+      keep = [&cache](const korvane::ModuleCollection& read, const std::shared_ptr<const void>& owner,
+                      std::string_view text,
+                      const korvane::ListBytes& places) { cache.keep_read(read, owner, text, places); };
     const auto t0 = clock_type::now();
-    auto [data, error] = korvane::load_collection(data_dir() + "/modules_fiches.json");
+    auto [data, error] = korvane::load_collection(data_dir() + "/modules_fiches.json", 0, {}, keep);
     const double seconds = std::chrono::duration<double>(clock_type::now() - t0).count();
     state.SetIterationTime(seconds);
     best = std::min(best, seconds);
@@ -139,6 +150,8 @@ void BM_LaunchToWindowShown(benchmark::State& state) {
 
 BENCHMARK(BM_StateFromFolder)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
 BENCHMARK(BM_CardsFileRead)
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->MeasureProcessCPUTime()

@@ -2,7 +2,7 @@
 //
 //   bench_startup_memory [--benchmark_...]
 //
-// For 50,000 and 200,000 cards (those of bench_json), fills a temporary data folder whose daily
+// For 50,000 and 200,000 cards (those of bench_json), and none, fills a temporary data folder whose daily
 // backup is due (its backup folder beside the data folder, the guided tour already seen), starts
 // the build folder's sollvanta on it (offscreen; on $DISPLAY instead when SOLLVANTA_BENCH_DISPLAY
 // is set), waits for the "fenêtre affichée" step of its start-up trace, then reads /proc/PID/status
@@ -14,6 +14,11 @@
 //   peak_x       VmHWM at the end, the peak since the process began, over the file's size (goal:
 //                at most 5)
 //   backup_done  1 when the day's archive is in the backup folder by the end
+//   anon_12s_x   the part of rss_12s_x that no file backs (the heap: the cards, the bytes kept for
+//                the next save, the program's own records), over the file's size
+//   mapped_12s_x the part that files back (the program, its libraries, fonts), over the file's size
+// With no card at all (the first run, 0 cards, an empty cards file), the same in megabytes: what
+// the program takes whatever the collection (rss_12s_mb, anon_12s_mb, mapped_12s_mb).
 #include <benchmark/benchmark.h>
 
 #include <signal.h>
@@ -65,8 +70,9 @@ void BM_ResidentAfterWindowShown(benchmark::State& state) {
                                                      std::to_string(getpid()) + "_" + std::to_string(cards));
   const fs::path data = root / "donnees", backups = root / "sauvegardes";
   fs::create_directories(data);
-  korvane::atomic_write_json((data / "modules_fiches.json").string(),
-                             korvane_bench::Generator().collection(cards, cards / 400));
+  korvane::atomic_write_json(
+      (data / "modules_fiches.json").string(),
+      cards > 0 ? korvane_bench::Generator().collection(cards, cards / 400) : korvane::ModuleCollection());
   korvane::atomic_write_json((data / "config_app.json").string(),
                              korvane::Json{{"tour_done", true}, {"auto_backup_dir", backups.string()}});
   const double file = double(fs::file_size(data / "modules_fiches.json"));
@@ -94,6 +100,7 @@ void BM_ResidentAfterWindowShown(benchmark::State& state) {
       largest = std::max(largest, status_bytes(pid, "VmRSS"));
     }
     const double at_12s = status_bytes(pid, "VmRSS");
+    const double anon = status_bytes(pid, "RssAnon"), mapped = status_bytes(pid, "RssFile");
     const double peak = status_bytes(pid, "VmHWM");
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
@@ -105,18 +112,31 @@ void BM_ResidentAfterWindowShown(benchmark::State& state) {
       state.SkipWithError("the program did not show its window");
       break;
     }
+    state.counters["backup_done"] = archive ? 1 : 0;
+    if (cards == 0) {
+      state.counters["rss_12s_mb"] = at_12s / 1048576.0;
+      state.counters["anon_12s_mb"] = anon / 1048576.0;
+      state.counters["mapped_12s_mb"] = mapped / 1048576.0;
+      continue;
+    }
     state.counters["file_mb"] = file / 1048576.0;
     state.counters["shown_x"] = shown / file;
     state.counters["max_x"] = largest / file;
     state.counters["rss_12s_x"] = at_12s / file;
     state.counters["peak_x"] = peak / file;
-    state.counters["backup_done"] = archive ? 1 : 0;
+    state.counters["anon_12s_x"] = anon / file;
+    state.counters["mapped_12s_x"] = mapped / file;
   }
   fs::remove_all(root);
 }
 
 }  // namespace
 
-BENCHMARK(BM_ResidentAfterWindowShown)->Arg(50000)->Arg(200000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_ResidentAfterWindowShown)
+    ->Arg(0)
+    ->Arg(50000)
+    ->Arg(200000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 BENCHMARK_MAIN();

@@ -39,7 +39,7 @@ bool is_alias(std::string_view word) {
 }
 
 // A command word of digits only: no sign, no blanks, at most twelve digits. Its own rule, stricter
-// than the lenient readers of core/text/values (which take signs and blanks around a number), and
+// than the lenient readers of core/storage/values (which take signs and blanks around a number), and
 // platform sits below core, so it may not use them.
 std::optional<long long> whole_number(std::string_view word) {
   long long value = 0;

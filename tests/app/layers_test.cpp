@@ -8,6 +8,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <regex>
@@ -204,6 +205,40 @@ std::vector<Finding> include_breaks(const fs::path& root) {
   return out;
 }
 
+// A ring among the lines of core's folders: a folder allowed, line after line, to include a folder
+// allowed to include it back ("core/a -> core/b -> core/a"), or none. The rule is on the lines, not
+// on the includes of the day: a line letting two folders include each other is found before any
+// file takes it up.
+std::string core_ring(const Rules& rules) {
+  std::map<std::string, std::vector<std::string>> next;
+  for (const auto& [folder, targets] : rules) {
+    if (!under(folder, "core")) continue;
+    for (const std::string& t : targets)
+      if (t != "self" && t != folder && rules.contains(t) && under(t, "core")) next[folder].push_back(t);
+  }
+  std::map<std::string, int> state;  // 1 on the current path, 2 done
+  std::vector<std::string> path;
+  std::string ring;
+  std::function<bool(const std::string&)> visit = [&](const std::string& folder) {
+    state[folder] = 1;
+    path.push_back(folder);
+    for (const std::string& t : next[folder]) {
+      if (state[t] == 1) {
+        for (auto it = std::find(path.begin(), path.end(), t); it != path.end(); ++it) ring += *it + " -> ";
+        ring += t;
+        return true;
+      }
+      if (state[t] == 0 && visit(t)) return true;
+    }
+    path.pop_back();
+    state[folder] = 2;
+    return false;
+  };
+  for (const auto& [folder, targets] : next)
+    if (state[folder] == 0 && visit(folder)) break;
+  return ring;
+}
+
 const std::regex CLOCK_CALL(
     R"(QDate\s*::\s*currentDate\b|QDateTime\s*::\s*currentDateTime(Utc)?\b|QTime\s*::\s*currentTime\b|)"
     R"(\bcurrentM?SecsSinceEpoch\b|\b\w+_clock\s*::\s*now\b|\bQElapsedTimer\b)");
@@ -223,6 +258,30 @@ std::vector<Finding> clock_calls(const fs::path& root) {
       if (!may_read_clock(f.code[i])) continue;
       std::smatch m;
       if (std::regex_search(f.code[i], m, CLOCK_CALL)) out.push_back({f.rel, int(i + 1), "reads " + m.str()});
+    }
+  }
+  return out;
+}
+
+// Starts of threads of their own: the program's threads are started in core/threads alone, the one
+// pool every walk, writer and job shares. Asking how many cores there are, or which thread runs,
+// starts nothing; nor does handing a paint to Qt's own pool, whose threads are where Qt's painting
+// runs its fills inline.
+const std::regex THREAD_START(
+    R"(\bstd\s*::\s*(thread|jthread)\b(?!\s*::\s*hardware_concurrency)|\bstd\s*::\s*async\b|)"
+    R"(\bQThread\b(?![>.]|\s*::\s*currentThread)|\bQtConcurrent\b|\bpthread_create\b)");
+
+std::vector<Finding> thread_starts(const fs::path& root) {
+  std::vector<Finding> out;
+  for (const SourceFile& f : sources(root)) {
+    if (under(f.rel, "core/threads")) continue;
+    for (size_t i = 0; i < f.code.size(); ++i) {
+      const std::string& line = f.code[i];
+      if (line.find("hread") == std::string::npos && line.find("async") == std::string::npos &&
+          line.find("Concurrent") == std::string::npos)
+        continue;
+      std::smatch m;
+      if (std::regex_search(line, m, THREAD_START)) out.push_back({f.rel, int(i + 1), "starts " + m.str()});
     }
   }
   return out;
@@ -297,15 +356,46 @@ TEST_F(PlantedTree, IncludesAgainstTheDirectionsAreNamed) {
   write("art/sky/sky.cpp", "#include \"ui/kit/theme.h\"\n");
   write("platform/paths.cpp", "#include \"core/error.h\"\n#include \"core/state/state.h\"\n");
   write("extra/thing.cpp", "#include \"core/error.h\"\n");
+  // Inside core, a folder reaches down its own line only.
+  write("core/storage/record.cpp",
+        "#include \"core/storage/record.h\"\n#include \"core/clock/clock.h\"\n#include "
+        "\"core/text/search.h\"\n");
+  write("core/clock/clock.cpp", "#include \"core/error.h\"\n#include \"core/storage/days.h\"\n");
+  write("core/config/settings.cpp", "#include \"core/theme/palettes.h\"\n#include \"core/play/pet.h\"\n");
+  write("core/stray.h", "#include \"core/error.h\"\n#include \"core/state/state.h\"\n");
   EXPECT_EQ(text_of(include_breaks(root)),
             "art/sky/sky.cpp:1: includes ui/kit/theme.h\n"
+            "core/clock/clock.cpp:2: includes core/storage/days.h\n"
+            "core/config/settings.cpp:2: includes core/play/pet.h\n"
             "core/state/state.cpp:2: includes ui/kit/errors.h\n"
             "core/state/state.cpp:3: includes art/sky/sky.h\n"
+            "core/storage/record.cpp:3: includes core/text/search.h\n"
+            "core/stray.h:2: includes core/state/state.h\n"
             "extra/thing.cpp:1: no line of layers.txt covers this folder\n"
             "platform/paths.cpp:2: includes core/state/state.h\n"
             "ui/kit/theme.cpp:1: includes ui/review/card_host.h\n"
             "ui/play/chibi.cpp:2: includes ui/controller/korvane_app.h\n"
             "ui/review/srs_window.cpp:3: includes ui/play/pet.h\n");
+}
+
+TEST_F(PlantedTree, RingsAmongCoreLinesAreNamed) {
+  struct Case {
+    const char* lines;
+    const char* ring;
+  };
+  const Case cases[] = {
+      {"core/a: self core/error.h\ncore/b: self core/a platform\n", ""},
+      {"core/a: self core/b\ncore/b: self core/a\n", "core/a -> core/b -> core/a"},
+      {"core/a: core/c\ncore/b: core/a\ncore/c: core/b\n", "core/a -> core/c -> core/b -> core/a"},
+      {"core/a: core/b\ncore/b: core/c\ncore/c: core/b\n", "core/b -> core/c -> core/b"},
+      // A single header, or a folder without a line of its own, is no step of a ring.
+      {"core/a: core/b/x.h\ncore/b: core/a\n", ""},
+      {"core: core\ncore/a: core platform\nplatform: core/a\n", ""},
+  };
+  for (const Case& c : cases) {
+    write("layers.txt", c.lines);
+    EXPECT_EQ(core_ring(read_rules(root / "layers.txt")), c.ring) << c.lines;
+  }
 }
 
 TEST_F(PlantedTree, ClockCallsOutsideCoreClockAreNamed) {
@@ -325,6 +415,26 @@ TEST_F(PlantedTree, ClockCallsOutsideCoreClockAreNamed) {
             "core/srs/engine.cpp:5: reads QElapsedTimer\n"
             "core/srs/engine.cpp:6: reads QDateTime::currentDateTimeUtc\n"
             "ui/review/srs_window.cpp:2: reads QDate::currentDate\n");
+}
+
+TEST_F(PlantedTree, ThreadsStartedOutsideCoreThreadsAreNamed) {
+  write("core/threads/thread_pool.cpp", "std::thread t([] {});\n");
+  write("core/storage/deflate.cpp",
+        "const unsigned n = std::thread::hardware_concurrency();\n// std::thread in a comment\n"
+        "std::vector<std::thread> workers;\n");
+  write("core/state/save_writer.h", "#include <thread>\nstd::jthread worker_;\nauto f = std::async(run);\n");
+  write("ui/kit/layer_paint.cpp",
+        "#include <QThreadPool>\nQThreadPool::globalInstance()->tryStart(f);\nQtConcurrent::run(f);\n");
+  write("ui/cours/cours_edit.cpp",
+        "pthread_create(&t, nullptr, run, nullptr);\nclass W : public QThread {};\n"
+        "#include <QThread>\nconst bool gui = QThread::currentThread() == qApp->thread();\n");
+  EXPECT_EQ(text_of(thread_starts(root)),
+            "core/state/save_writer.h:2: starts std::jthread\n"
+            "core/state/save_writer.h:3: starts std::async\n"
+            "core/storage/deflate.cpp:3: starts std::thread\n"
+            "ui/cours/cours_edit.cpp:1: starts pthread_create\n"
+            "ui/cours/cours_edit.cpp:2: starts QThread\n"
+            "ui/kit/layer_paint.cpp:3: starts QtConcurrent\n");
 }
 
 TEST_F(PlantedTree, WidgetHeadersInCoreAreNamed) {
@@ -349,6 +459,19 @@ TEST(Layers, QtWidgetsHeadersAreKnown) {
 
 TEST(Layers, SourceIncludesFollowTheDirections) {
   EXPECT_EQ(text_of(include_breaks(SOURCE_DIR)), "");
+}
+
+TEST(Layers, EveryCoreFolderHasItsLineAndNoRing) {
+  const Rules rules = read_rules(SOURCE_DIR / "layers.txt");
+  for (const auto& e : fs::directory_iterator(SOURCE_DIR / "core")) {
+    if (!e.is_directory()) continue;
+    EXPECT_TRUE(rules.contains("core/" + e.path().filename().string())) << e.path().filename().string();
+  }
+  EXPECT_EQ(core_ring(rules), "");
+}
+
+TEST(Layers, ThreadsAreStartedInCoreThreadsAlone) {
+  EXPECT_EQ(text_of(thread_starts(SOURCE_DIR)), "");
 }
 
 TEST(Layers, CoreIncludesNoWidgetHeader) {

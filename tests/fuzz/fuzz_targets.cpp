@@ -25,7 +25,7 @@
 #include "core/server/messages.h"
 #include "core/server/updater.h"
 #include "core/storage/json_format.h"
-#include "core/text/values.h"
+#include "core/storage/values.h"
 
 namespace korvane::fuzz {
 

@@ -191,9 +191,11 @@ class Scan {
   // of it reaches no pixel of the box.
   void piece(int r, double u, double v, double d) {
     if ((u < 0 || v < 0) && (u < 0) != (v < 0) && u != v) {
-      const double k = -u / (v - u);  // where the piece crosses x = 0
-      piece(r, std::max(u, 0.0), 0.0, d * (u < 0 ? k : 1 - k));
-      piece(r, 0.0, std::max(v, 0.0), d * (u < 0 ? 1 - k : k));
+      // The crossing at x = 0 lies k of the way from u to v, whichever side u is on: the part
+      // before it holds k of the height.
+      const double k = -u / (v - u);
+      piece(r, std::max(u, 0.0), 0.0, d * k);
+      piece(r, 0.0, std::max(v, 0.0), d * (1 - k));
       return;
     }
     u = std::clamp(u, 0.0, double(bw_));

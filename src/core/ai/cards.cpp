@@ -7,8 +7,8 @@
 #include "core/ai/settings.h"
 #include "core/storage/json_format.h"
 #include "core/storage/record.h"
+#include "core/storage/values.h"
 #include "core/text/codepoints.h"
-#include "core/text/values.h"
 
 namespace korvane {
 

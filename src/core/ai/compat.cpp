@@ -8,8 +8,8 @@
 #include "core/ai/providers.h"
 #include "core/ai/settings.h"
 #include "core/storage/json_format.h"
+#include "core/storage/values.h"
 #include "core/text/codepoints.h"
-#include "core/text/values.h"
 
 namespace korvane {
 

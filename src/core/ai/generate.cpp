@@ -9,8 +9,8 @@
 #include "core/ai/pacing.h"
 #include "core/ai/plan.h"
 #include "core/ai/settings.h"
+#include "core/storage/values.h"
 #include "core/text/codepoints.h"
-#include "core/text/values.h"
 
 namespace korvane {
 

@@ -6,8 +6,8 @@
 #include "core/ai/pacing.h"
 #include "core/ai/settings.h"
 #include "core/storage/jsonio.h"
+#include "core/storage/values.h"
 #include "core/text/codepoints.h"
-#include "core/text/values.h"
 
 namespace korvane {
 

@@ -8,8 +8,8 @@
 #include "core/ai/complete.h"
 #include "core/ai/errors.h"
 #include "core/ai/settings.h"
+#include "core/storage/values.h"
 #include "core/text/codepoints.h"
-#include "core/text/values.h"
 
 namespace korvane {
 

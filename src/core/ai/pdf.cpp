@@ -7,9 +7,10 @@
 
 #include "core/ai/cards.h"
 #include "core/ai/generate.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/record.h"
+#include "core/storage/values.h"
 #include "core/text/codepoints.h"
-#include "core/text/values.h"
 
 namespace korvane {
 
@@ -79,16 +80,16 @@ std::vector<FicheRef> cards_to_fiches(const std::vector<Json>& items) {
         }
       }
       if (!question.empty() && options.size() >= 2 && any_right)
-        out.push_back(new_fiche("qcm", Json{{"question", styled(question)},
-                                            {"reponse", styled(answer)},
-                                            {"choices", std::move(options)}}));
+        out.push_back(new_fiche("qcm", Json{{card::QUESTION.key, styled(question)},
+                                            {card::REPONSE.key, styled(answer)},
+                                            {card::CHOICES.key, std::move(options)}}));
       continue;
     }
     const bool cloze = type == "trous" && question.find("{{") != std::string::npos &&
                        question.find("}}") != std::string::npos;
     if (question.empty() || (answer.empty() && !cloze)) continue;
-    out.push_back(new_fiche(cloze ? "cloze" : "standard",
-                            Json{{"question", styled(question)}, {"reponse", styled(answer)}}));
+    out.push_back(new_fiche(cloze ? "cloze" : "standard", Json{{card::QUESTION.key, styled(question)},
+                                                               {card::REPONSE.key, styled(answer)}}));
   }
   return out;
 }

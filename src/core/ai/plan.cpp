@@ -5,7 +5,7 @@
 
 #include "core/ai/errors.h"
 #include "core/ai/settings.h"
-#include "core/text/values.h"
+#include "core/storage/values.h"
 
 namespace korvane {
 

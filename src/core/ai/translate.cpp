@@ -15,8 +15,9 @@
 #include "core/ai/pacing.h"
 #include "core/ai/settings.h"
 #include "core/storage/json_format.h"
+#include "core/storage/values.h"
 #include "core/text/codepoints.h"
-#include "core/text/values.h"
+#include "core/threads/thread_pool.h"
 
 namespace korvane {
 
@@ -150,9 +151,10 @@ Translations translate_items(const Json& api_key, const std::vector<Json>& items
         }
       }
     };
-    std::thread first(worker), second(worker);
-    first.join();
-    second.join();
+    // This thread is the first worker; a pooled helper, when one is free, the second.
+    ThreadPool::Helpers second = ThreadPool::shared().lend(1, worker);
+    worker();
+    second.wait();
     for (auto& p : promises) outcomes.push_back(p.get_future().get());
   }
 

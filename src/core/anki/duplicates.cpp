@@ -5,9 +5,10 @@
 #include <unordered_set>
 
 #include "core/anki/patterns.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/files.h"
 #include "core/storage/record.h"
-#include "core/text/values.h"
+#include "core/storage/values.h"
 
 namespace korvane::anki {
 
@@ -48,24 +49,24 @@ size_t SignatureHash::operator()(const Signature& s) const {
 
 Signature fiche_signature(const Fiche& fiche) {
   Signature sig;
-  auto type = fiche.find("type");
+  auto type = fiche.find(card::TYPE.key);
   sig.type = type == fiche.end() ? "standard" : text::text_form(*type);
-  auto image = fiche.find("image_path");
+  auto image = fiche.find(card::IMAGE_PATH.key);
   if (image != fiche.end() && !image->is_null())
     sig.picture = std::string(last_path_component(text::text_form(*image)));
   if (sig.type == "image_occlusion") {
-    auto rects = fiche.find("target_rects");
+    auto rects = fiche.find(card::TARGET_RECTS.key);
     if (rects != fiche.end() && rects->is_array() && !rects->empty()) {
       for (const Json& r : *rects) sig.targets.push_back(rect_of(r));
-    } else if (auto one = fiche.find("target_rect"); one != fiche.end() && !one->is_null()) {
+    } else if (auto one = fiche.find(card::TARGET_RECT.key); one != fiche.end() && !one->is_null()) {
       sig.targets.push_back(rect_of(*one));
     } else {
       sig.targets.push_back({});
     }
     return sig;
   }
-  sig.question = trimmed_text(fiche, "question");
-  sig.answer = trimmed_text(fiche, "reponse");
+  sig.question = trimmed_text(fiche, card::QUESTION.key);
+  sig.answer = trimmed_text(fiche, card::REPONSE.key);
   return sig;
 }
 

@@ -5,6 +5,7 @@
 #include "core/anki/duplicates.h"
 #include "core/error.h"
 #include "core/state/module_tree.h"
+#include "core/storage/card_fields.h"
 
 namespace korvane::anki {
 
@@ -33,7 +34,7 @@ FilingResult file_imported_cards(ModuleCollection& data, const std::string& targ
   std::map<std::string, FicheList> by_module;
   for (const FicheRef& card : cards) {
     std::string deck;
-    if (auto it = card->find("_deck"); it != card->end()) {
+    if (auto it = card->find(card::DECK.key); it != card->end()) {
       if (it->is_string()) deck = it->get<std::string>();
       card->erase(it);
     }
@@ -49,7 +50,7 @@ FilingResult file_imported_cards(ModuleCollection& data, const std::string& targ
     if (unique.empty()) continue;
     if (!list) list = data[module] = make_fiche_list();
     for (const FicheRef& card : unique) {
-      (*card)["importee"] = true;
+      card::IMPORTEE.write(*card, true);
       list->push_back(card);
     }
     result.added.emplace_back(module, static_cast<long long>(unique.size()));

@@ -9,6 +9,7 @@
 #include "core/anki/occlusion.h"
 #include "core/anki/reader.h"
 #include "core/anki/svg.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/files.h"
 #include "core/storage/record.h"
 #include "core/text/cloze.h"
@@ -140,8 +141,8 @@ FicheList convert_row(const QStringList& fields, ImportContext& ctx) {
     reponse = plain_styled(a_pics.isEmpty() ? QStringLiteral("(Réponse non spécifiée)")
                                             : QStringLiteral("(Voir l'image)"));
   Json fields_json = Json::object();
-  fields_json["question"] = std::move(question);
-  fields_json["reponse"] = std::move(reponse);
+  card::QUESTION.write(fields_json, std::move(question));
+  card::REPONSE.write(fields_json, std::move(reponse));
   FicheRef card = new_fiche(type, std::move(fields_json));
   auto paths = [](const QStringList& list) {
     Json out = Json::array();
@@ -149,10 +150,10 @@ FicheList convert_row(const QStringList& fields, ImportContext& ctx) {
     return out;
   };
   if (!q_pics.isEmpty()) {
-    (*card)["image_path"] = q_pics.front().toStdString();
-    if (q_pics.size() >= 2) (*card)["image_paths"] = paths(q_pics);
+    card::IMAGE_PATH.write(*card, q_pics.front().toStdString());
+    if (q_pics.size() >= 2) card::IMAGE_PATHS.write(*card, paths(q_pics));
   }
-  if (!a_pics.isEmpty()) (*card)["answer_image_paths"] = paths(a_pics);
+  if (!a_pics.isEmpty()) card::ANSWER_IMAGE_PATHS.write(*card, paths(a_pics));
   report.counts[type] += 1;
   return {card};
 }
@@ -202,10 +203,10 @@ std::pair<FicheList, ImportReport> import_anki_txt(const QString& txt_path, cons
           Json tags = Json::array();
           for (const QString& t : row[*tags_col].split(blanks, Qt::SkipEmptyParts))
             tags.push_back(t.toStdString());
-          for (const FicheRef& c : cards) (*c)["tags"] = tags;
+          for (const FicheRef& c : cards) card::TAGS.write(*c, tags);
         }
         if (!cards.empty() && deck_col && *deck_col < row.size())
-          for (const FicheRef& c : cards) (*c)["_deck"] = row[*deck_col].trimmed().toStdString();
+          for (const FicheRef& c : cards) card::DECK.write(*c, row[*deck_col].trimmed().toStdString());
         if (cards.empty()) ++report.rows_skipped;
         result.insert(result.end(), cards.begin(), cards.end());
       } catch (const std::exception& e) {

@@ -12,6 +12,7 @@
 #include "core/anki/entities.h"
 #include "core/anki/patterns.h"
 #include "core/anki/svg.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/files.h"
 #include "core/storage/record.h"
 #include "core/text/imaging.h"
@@ -193,13 +194,13 @@ FicheList convert_io_row(const std::vector<const Entry*>& entries, ImportContext
   long long k = 0;
   for (const auto& [number, rects] : groups) {
     Json fields = Json::object();
-    fields["image_path"] = picture.toStdString();
-    fields["target_rect"] = rects.front();
-    fields["all_rects"] = all_rects;
-    fields["answer"] = answer_label(++k, header).toStdString();
-    if (rects.size() >= 2) fields["target_rects"] = Json(rects);
+    card::IMAGE_PATH.write(fields, picture.toStdString());
+    card::TARGET_RECT.write(fields, rects.front());
+    card::ALL_RECTS.write(fields, all_rects);
+    card::ANSWER.write(fields, answer_label(++k, header).toStdString());
+    if (rects.size() >= 2) card::TARGET_RECTS.write(fields, Json(rects));
     FicheRef card = new_fiche("image_occlusion", std::move(fields));
-    if (!extra.isEmpty()) (*card)["extra"] = extra.toStdString();
+    if (!extra.isEmpty()) card::EXTRA.write(*card, extra.toStdString());
     cards.push_back(card);
   }
   return cards;
@@ -390,17 +391,17 @@ FicheList convert_ioe_row(const QStringList& fields, ImportContext& ctx) {
   Json all_rects = Json::array();
   for (const SvgShape& s : pool) all_rects.push_back(rect(s));
   Json fields_json = Json::object();
-  fields_json["image_path"] = stored->toStdString();
-  fields_json["target_rect"] = rect(targets.front());
-  fields_json["all_rects"] = all_rects;
-  fields_json["answer"] = answer_label(number.value_or(1), header).toStdString();
+  card::IMAGE_PATH.write(fields_json, stored->toStdString());
+  card::TARGET_RECT.write(fields_json, rect(targets.front()));
+  card::ALL_RECTS.write(fields_json, all_rects);
+  card::ANSWER.write(fields_json, answer_label(number.value_or(1), header).toStdString());
   if (targets.size() >= 2) {
     Json target_rects = Json::array();
     for (const SvgShape& s : targets) target_rects.push_back(rect(s));
-    fields_json["target_rects"] = target_rects;
+    card::TARGET_RECTS.write(fields_json, target_rects);
   }
   FicheRef card = new_fiche("image_occlusion", std::move(fields_json));
-  if (!extras.isEmpty()) (*card)["extra"] = extras.join(QStringLiteral("\n\n")).toStdString();
+  if (!extras.isEmpty()) card::EXTRA.write(*card, extras.join(QStringLiteral("\n\n")).toStdString());
   return {card};
 }
 
@@ -408,9 +409,9 @@ FicheList find_broken_ioe_cards(const FicheList& fiches) {
   FicheList out;
   for (const FicheRef& f : fiches) {
     if (!is_card(f)) continue;
-    auto type = f->find("type");
+    auto type = f->find(card::TYPE.key);
     if (type != f->end() && type->is_string() && *type == "image_occlusion") continue;
-    auto q = f->find("question");
+    auto q = f->find(card::QUESTION.key);
     QString text = QString::fromStdString(q != f->end() ? text_of(*q) : std::string()).trimmed();
     if (IOE_ID_RE().match(text).hasMatch()) out.push_back(f);
   }

@@ -3,12 +3,13 @@
 #include <algorithm>
 
 #include "core/state/state.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/imagestore.h"
 #include "core/storage/record.h"
+#include "core/storage/values.h"
 #include "core/text/cloze.h"
 #include "core/text/codepoints.h"
 #include "core/text/qcm.h"
-#include "core/text/values.h"
 
 namespace korvane::cards {
 
@@ -27,7 +28,7 @@ Json path_list(const QStringList& paths) {
 
 FicheRef make_card(const char* type, Json fields, const std::string& today) {
   FicheRef f = new_fiche(type, std::move(fields));
-  (*f)["due_date"] = today;
+  card::DUE_DATE.write(*f, today);
   return f;
 }
 
@@ -75,10 +76,10 @@ NewCard build_qr(const Json& q, const Json& r, const QStringList& q_imgs, const 
                 "avec [… ] Trou)."),
             {}};
   Json fields = Json::object();
-  fields["question"] = q;
-  fields["reponse"] = r;
-  if (!q_imgs.isEmpty()) fields["image_paths"] = path_list(q_imgs);
-  if (!r_imgs.isEmpty()) fields["answer_image_paths"] = path_list(r_imgs);
+  card::QUESTION.write(fields, q);
+  card::REPONSE.write(fields, r);
+  if (!q_imgs.isEmpty()) card::IMAGE_PATHS.write(fields, path_list(q_imgs));
+  if (!r_imgs.isEmpty()) card::ANSWER_IMAGE_PATHS.write(fields, path_list(r_imgs));
   return {make_card(holes ? "cloze" : "standard", std::move(fields), today),
           {},
           holes ? QStringLiteral("✅ Fiche à trous ajoutée") : QStringLiteral("✅ Fiche ajoutée")};
@@ -89,10 +90,10 @@ NewCard build_dx(const Json& q, const Json& r, const QStringList& q_imgs, const 
   if (q_imgs.isEmpty()) return {nullptr, QStringLiteral("Ajoutez au moins une image au cas clinique."), {}};
   if (blank(q) || blank(r)) return {nullptr, QStringLiteral("Veuillez remplir tous les champs."), {}};
   Json fields = Json::object();
-  fields["question"] = q;
-  fields["reponse"] = r;
-  fields["image_paths"] = path_list(q_imgs);
-  if (!a_imgs.isEmpty()) fields["answer_image_paths"] = path_list(a_imgs);
+  card::QUESTION.write(fields, q);
+  card::REPONSE.write(fields, r);
+  card::IMAGE_PATHS.write(fields, path_list(q_imgs));
+  if (!a_imgs.isEmpty()) card::ANSWER_IMAGE_PATHS.write(fields, path_list(a_imgs));
   return {make_card("diagnostic", std::move(fields), today), {}, QStringLiteral("🩺 Cas clinique ajouté")};
 }
 
@@ -111,9 +112,9 @@ NewCard build_qcm(const Json& q, const Json& r, const std::vector<QcmRow>& rows,
                            "réponse cochée."),
             {}};
   Json fields = Json::object();
-  fields["question"] = q;
-  fields["reponse"] = r;
-  fields["choices"] = std::move(options);
+  card::QUESTION.write(fields, q);
+  card::REPONSE.write(fields, r);
+  card::CHOICES.write(fields, std::move(options));
   return {make_card("qcm", std::move(fields), today), {}, QStringLiteral("📝 QCM ajouté")};
 }
 
@@ -134,7 +135,7 @@ QSize edit_dialog_size(const QSize& available) {
 
 EditKind edit_kind(const Fiche& fiche) {
   EditKind k;
-  const Json type = fiche.is_object() ? fiche.value("type", Json("standard")) : Json("standard");
+  const Json type = fiche.is_object() ? fiche.value(card::TYPE.key, Json("standard")) : Json("standard");
   k.can_hole = type == Json("standard") || type == Json("cloze");
   k.was_cloze = cloze::is_cloze(fiche);
   k.is_qcm = type == Json("qcm");
@@ -156,16 +157,16 @@ QString choices_text(const Fiche& fiche) {
 }
 
 QStringList edit_question_images(const Fiche& fiche, const std::string& images_dir) {
-  auto it = fiche.find("image_paths");
+  auto it = fiche.find(card::IMAGE_PATHS.key);
   if (it != fiche.end() && it->is_array() && !it->empty()) return resolved(*it, images_dir);
-  auto one = fiche.find("image_path");
+  auto one = fiche.find(card::IMAGE_PATH.key);
   if (one != fiche.end() && one->is_string() && !one->get_ref<const std::string&>().empty())
     return resolved(Json::array({*one}), images_dir);
   return {};
 }
 
 QStringList edit_answer_images(const Fiche& fiche, const std::string& images_dir) {
-  auto it = fiche.find("answer_image_paths");
+  auto it = fiche.find(card::ANSWER_IMAGE_PATHS.key);
   return it != fiche.end() && it->is_array() ? resolved(*it, images_dir) : QStringList();
 }
 
@@ -192,13 +193,13 @@ std::optional<QString> apply_edit(Fiche& fiche, const EditKind& kind, const Edit
   } else if (blank(in.q) || (blank(in.r) && !holes)) {
     return QStringLiteral("Remplissez tous les champs.");
   }
-  if (kind.is_qcm) fiche["choices"] = std::move(options);
-  fiche["question"] = in.q;
-  fiche["reponse"] = in.r;
-  if (kind.can_hole && (holes || kind.was_cloze)) fiche["type"] = holes ? "cloze" : "standard";
-  fiche.erase("image_path");
+  if (kind.is_qcm) card::CHOICES.write(fiche, std::move(options));
+  card::QUESTION.write(fiche, in.q);
+  card::REPONSE.write(fiche, in.r);
+  if (kind.can_hole && (holes || kind.was_cloze)) card::TYPE.write(fiche, holes ? "cloze" : "standard");
+  card::IMAGE_PATH.erase(fiche);
   for (const auto& [key, list] :
-       {std::pair{"image_paths", &in.q_imgs}, std::pair{"answer_image_paths", &in.a_imgs}}) {
+       {std::pair{card::IMAGE_PATHS.key, &in.q_imgs}, std::pair{card::ANSWER_IMAGE_PATHS.key, &in.a_imgs}}) {
     if (list->isEmpty())
       fiche.erase(key);
     else

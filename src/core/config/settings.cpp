@@ -7,7 +7,7 @@
 
 #include "core/dashboard/constants.h"
 #include "core/music/catalogue.h"
-#include "core/text/values.h"
+#include "core/storage/values.h"
 #include "core/theme/palettes.h"
 
 namespace korvane::settings {
@@ -19,7 +19,7 @@ std::vector<std::string_view>& declared() {
   return all;
 }
 
-// The rules of core/text/values in the one shape a setting calls.
+// The rules of core/storage/values in the one shape a setting calls.
 template <class T, auto rule>
 T by(const Json& config, std::string_view key, const T& fallback) {
   return rule(config, key, fallback);

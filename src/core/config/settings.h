@@ -1,7 +1,7 @@
 #pragma once
 
 // The configuration keys the interface reads, each declared once with its default and the lenient
-// rule it is read by (core/text/values). A window reads `settings::ANIMATIONS.read(config)` and
+// rule it is read by (core/storage/values). A window reads `settings::ANIMATIONS.read(config)` and
 // writes `config[settings::ANIMATIONS.key]`, so a key is spelled in one place only.
 
 #include <QString>

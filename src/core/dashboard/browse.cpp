@@ -4,10 +4,11 @@
 
 #include "core/state/folder_keys.h"
 #include "core/state/module_tree.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/constants.h"
+#include "core/storage/values.h"
 #include "core/text/french.h"
 #include "core/text/summaries.h"
-#include "core/text/values.h"
 
 namespace korvane {
 
@@ -28,12 +29,12 @@ std::vector<std::string> stored_off(const AppState& st, std::string_view kind) {
 }
 
 bool is_new(const Fiche& card) {
-  const Json& rep = text::member(card, "repetition");
+  const Json& rep = card::REPETITION.value(card);
   return rep.is_null() || (rep.is_number() && rep.get<double>() == 0);
 }
 
 std::string due_of(const Fiche& card) {
-  const Json& due = text::member(card, "due_date");
+  const Json& due = card::DUE_DATE.value(card);
   return due.is_string() ? due.get<std::string>() : std::string("N/A");
 }
 
@@ -149,7 +150,7 @@ TableFill fill_table(const std::optional<std::string>& name, const ViewCards& pa
     const bool paused = !AppState::in_srs(card, p.module, excluded);
     if (q.filter == "due" && (paused || !(due_of(card) <= today))) continue;
     if (q.filter == "new" && !is_new(card)) continue;
-    if (q.filter == "fav" && text::is_falsy(text::member(card, "favori"))) continue;
+    if (q.filter == "fav" && text::is_falsy(card::FAVORI.value(card))) continue;
     if (!query.isEmpty() && !summaries::fiche_haystack(card).contains(query)) continue;
     if (q.type && summaries::fiche_kind(card).label != *q.type) continue;
     fill.rows.push_back(make_fiche_row(p.fiche, RowPlace{p.module, p.index, n, multi}, !paused, day));

@@ -6,16 +6,17 @@
 
 #include "core/dashboard/constants.h"
 #include "core/state/module_tree.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/occlusion.h"
+#include "core/storage/values.h"
 #include "core/text/french.h"
-#include "core/text/values.h"
 
 namespace korvane::card_actions {
 
 namespace {
 
 bool starred(const Fiche& f) {
-  return !text::is_falsy(text::member(f, "favori"));
+  return !text::is_falsy(card::FAVORI.value(f));
 }
 
 bool is_pack_ref(const Json& v) {
@@ -65,15 +66,15 @@ size_t remove_cards(ModuleCollection& data, const std::vector<std::string>& modu
 FicheRef fresh_copy(const Fiche& source, const std::string& today, const PackPicture& pack_picture) {
   // Json's copy is deep: the copy shares no nested list, map or styled text with the source.
   auto copy = std::make_shared<Fiche>(source);
-  copy->erase("uid");
-  copy->erase("favori");
+  card::UID.erase(*copy);
+  card::FAVORI.erase(*copy);
   reset_progress(*copy);
-  (*copy)["due_date"] = today;
-  if (copy->contains("_pack")) {
-    copy->erase("_pack");
+  card::DUE_DATE.write(*copy, today);
+  if (copy->contains(card::PACK.key)) {
+    card::PACK.erase(*copy);
     if (pack_picture) {
       std::map<std::string, std::string> done;
-      for (const char* key : {"image_path", "image_paths", "answer_image_paths"}) {
+      for (const char* key : {card::IMAGE_PATH.key, card::IMAGE_PATHS.key, card::ANSWER_IMAGE_PATHS.key}) {
         auto it = copy->find(key);
         if (it == copy->end()) continue;
         if (it->is_array())
@@ -142,9 +143,9 @@ size_t set_stars(const std::vector<Picked>& rows, bool on) {
   for (const Picked& r : rows) {
     if (starred(*r.fiche) == on) continue;
     if (on)
-      (*r.fiche)["favori"] = true;
+      card::FAVORI.write(*r.fiche, true);
     else
-      r.fiche->erase("favori");
+      card::FAVORI.erase(*r.fiche);
     ++changed;
   }
   return changed;

@@ -3,10 +3,11 @@
 #include <algorithm>
 
 #include "core/state/module_tree.h"
+#include "core/storage/card_fields.h"
+#include "core/storage/values.h"
 #include "core/text/codepoints.h"
 #include "core/text/french.h"
 #include "core/text/summaries.h"
-#include "core/text/values.h"
 
 namespace korvane {
 
@@ -20,13 +21,13 @@ FicheRowRef make_fiche_row(const FicheRef& fiche, const RowPlace& place, bool in
   const summaries::Kind kind = summaries::fiche_kind(card);
   row->kind = kind.label;
   row->kind_color = kind.colour;
-  row->fav = !text::is_falsy(text::member(card, "favori"));
+  row->fav = !text::is_falsy(card::FAVORI.value(card));
   QString line = summaries::fiche_title(card);
-  if (!text::is_falsy(text::member(card, "leech"))) line = QStringLiteral("🩸 ") + line;
+  if (!text::is_falsy(card::LEECH.value(card))) line = QStringLiteral("🩸 ") + line;
   if (place.several_modules) line = text::qstr(leaf_of(place.module)) + summaries::LABEL_JOINER + line;
   row->text = std::move(line);
   if (in_review) {
-    const summaries::DueText due = summaries::describe_due(text::member(card, "due_date"), today);
+    const summaries::DueText due = summaries::describe_due(card::DUE_DATE.value(card), today);
     row->due = due.text;
     row->due_state = due.state;
   } else {

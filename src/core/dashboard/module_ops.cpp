@@ -6,8 +6,8 @@
 #include "core/state/folder_keys.h"
 #include "core/state/module_tree.h"
 #include "core/storage/constants.h"
+#include "core/storage/values.h"
 #include "core/text/french.h"
-#include "core/text/values.h"
 
 namespace korvane {
 

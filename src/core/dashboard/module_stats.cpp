@@ -1,6 +1,7 @@
 #include "core/dashboard/module_stats.h"
 
-#include "core/text/values.h"
+#include "core/storage/card_fields.h"
+#include "core/storage/values.h"
 
 namespace korvane::module_stats {
 
@@ -20,8 +21,8 @@ Counts count(const AppState& st, std::string_view module, std::string_view today
   c.total = static_cast<long long>(list->size());
   c.due = static_cast<long long>(st.due_in(*list, module, today).size());
   for (const FicheRef& f : *list) {
-    if (number_of(*f, "repetition") == 0) ++c.fresh;
-    if (number_of(*f, "interval") > 21) ++c.mastered;
+    if (number_of(*f, card::REPETITION.key) == 0) ++c.fresh;
+    if (number_of(*f, card::INTERVAL.key) > 21) ++c.mastered;
   }
   return c;
 }

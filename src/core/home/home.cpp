@@ -4,11 +4,11 @@
 #include <functional>
 #include <unordered_set>
 
-#include "core/state/in_parallel.h"
 #include "core/state/module_tree.h"
 #include "core/storage/constants.h"
+#include "core/storage/values.h"
 #include "core/text/french.h"
-#include "core/text/values.h"
+#include "core/threads/in_parallel.h"
 
 namespace korvane::home {
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/text/values.h"
+#include "core/storage/values.h"
 #include "platform/paths.h"
 
 namespace korvane::music {

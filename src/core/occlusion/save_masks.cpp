@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/storage/card_fields.h"
 #include "core/storage/occlusion.h"
 #include "core/storage/record.h"
 
@@ -18,10 +19,10 @@ MaskSave save_masks(ModuleCollection& data, const std::string& module, const std
   if (!source) {
     for (size_t k = 0; k < rects.size(); ++k) {
       Json fields = Json::object();
-      fields["image_path"] = stored_path;
-      fields["target_rect"] = mask_to_json(rects[k]);
-      fields["all_rects"] = all;
-      fields["answer"] = "Masque n°" + std::to_string(k + 1);
+      card::IMAGE_PATH.write(fields, stored_path);
+      card::TARGET_RECT.write(fields, mask_to_json(rects[k]));
+      card::ALL_RECTS.write(fields, all);
+      card::ANSWER.write(fields, "Masque n°" + std::to_string(k + 1));
       list->push_back(new_fiche("image_occlusion", std::move(fields)));
     }
     out.message = "🖼️ Fiches d'occlusion générées !";
@@ -37,9 +38,9 @@ MaskSave save_masks(ModuleCollection& data, const std::string& module, const std
                   " ajoutée(s), " + std::to_string(removed.size()) + " supprimée(s).";
   }
   for (const FicheRef& f : *list)
-    if (is_card(f) && f->value("type", Json()) == Json("image_occlusion") &&
-        f->value("image_path", Json()) == Json(stored_path))
-      (*f)["occ_mode"] = mode;
+    if (is_card(f) && f->value(card::TYPE.key, Json()) == Json("image_occlusion") &&
+        f->value(card::IMAGE_PATH.key, Json()) == Json(stored_path))
+      card::OCC_MODE.write(*f, mode);
   return out;
 }
 

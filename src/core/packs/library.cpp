@@ -10,6 +10,7 @@
 #include "core/error.h"
 #include "core/packs/pack_file.h"
 #include "core/state/state.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/imagerefs.h"
 #include "core/storage/jsonio.h"
 #include "core/storage/occlusion.h"
@@ -50,15 +51,15 @@ FicheRef pack_card(const Json& source, const std::string& id, const std::string&
                    const std::string& today, const std::function<const Json*(const std::string&)>& progress) {
   Fiche card = source;
   reset_progress(card, today);
-  for (const char* key : {"favori", "hors_srs", "learn"}) card.erase(key);
-  auto uid = card.find("uid");
+  for (const char* key : {card::FAVORI.key, card::HORS_SRS.key, card::LEARN.key}) card.erase(key);
+  auto uid = card.find(card::UID.key);
   if (uid == card.end() || !uid->is_string() || uid->get_ref<const std::string&>().empty())
-    card["uid"] = stable_uid(id, module, position);
-  const Json* stored = progress(card["uid"].get_ref<const std::string&>());
+    card::UID.write(card, stable_uid(id, module, position));
+  const Json* stored = progress(card[card::UID.key].get_ref<const std::string&>());
   if (stored && stored->is_object())
     for (const char* field : PROGRESS_FIELDS)
       if (auto v = stored->find(field); v != stored->end()) card[field] = *v;
-  card["_pack"] = id;
+  card::PACK.write(card, id);
   const std::string prefix = "pack://" + id + "/";
   _map_image_fields(card, [&](const Json& path) -> Json {
     if (!path.is_string() || path.get_ref<const std::string&>().empty()) return path;
@@ -277,7 +278,7 @@ void PackLibrary::save_progress(AppState& st) {
     if (!list) continue;
     for (const FicheRef& card : *list) {
       if (!is_card(card)) continue;
-      auto uid = card->find("uid");
+      auto uid = card->find(card::UID.key);
       if (uid == card->end() || !uid->is_string()) continue;
       Json record = Json::object();
       for (const char* field : PROGRESS_FIELDS)

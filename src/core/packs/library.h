@@ -17,6 +17,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "core/storage/card_fields.h"
 #include "core/storage/fiche.h"
 
 namespace korvane {
@@ -32,8 +33,9 @@ inline constexpr const char* PACKS_DIR = "packs";
 inline constexpr size_t PACK_IMAGE_CACHE = 64;
 // What the student did with a pack card; everything else of the card comes from the pack.
 inline constexpr std::array<const char*, 11> PROGRESS_FIELDS = {
-    "interval", "repetition", "ease",   "due_date", "fsrs", "revlog",
-    "lapses",   "leech",      "favori", "hors_srs", "learn"};
+    card::key::INTERVAL, card::key::REPETITION, card::key::EASE,   card::key::DUE_DATE,
+    card::key::FSRS,     card::key::REVLOG,     card::key::LAPSES, card::key::LEECH,
+    card::key::FAVORI,   card::key::HORS_SRS,   card::key::LEARN};
 inline constexpr const char* INSTALL_REFUSED =
     "Ce pack Sollvanta est abîmé ou a été modifié : il n'a pas été installé.";
 inline constexpr const char* FOREIGN_SIGNATURE =

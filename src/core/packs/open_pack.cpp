@@ -24,6 +24,7 @@
 #include "core/review/translation.h"
 #include "core/state/module_tree.h"
 #include "core/state/state.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/constants.h"
 #include "core/storage/imagerefs.h"
 #include "core/storage/imagestore.h"
@@ -31,6 +32,7 @@
 #include "core/storage/jsonio.h"
 #include "core/storage/occlusion.h"
 #include "core/storage/zip_writer.h"
+#include "core/threads/thread_pool.h"
 
 namespace korvane::packs {
 namespace fs = std::filesystem;
@@ -200,7 +202,8 @@ OpenPackWritten write_open_pack(const std::string& dest, const ModuleCards& modu
       }
       Fiche card = *ref;
       reset_progress(card, today);
-      for (const char* key : {"favori", "hors_srs", "learn", "importee"}) card.erase(key);
+      for (const char* key : {card::FAVORI.key, card::HORS_SRS.key, card::LEARN.key, card::IMPORTEE.key})
+        card.erase(key);
       _map_image_fields(card, bundle);
       // What no reader of ours would take back is not written.
       if (!fits_when_stored(card, PACK_CARD_LEVELS_ABOVE))
@@ -279,7 +282,8 @@ class Unpacker {
         {UNPACK_THREADS, entries_.size(), std::max(1u, std::thread::hardware_concurrency())});
     try {
       for (size_t t = 0; t < threads; ++t)
-        workers_.emplace_back([this, path, &reader, t] { work(t == 0 ? &reader : nullptr, path); });
+        workers_.push_back(ThreadPool::shared().start_thread(
+            [this, path, &reader, t] { work(t == 0 ? &reader : nullptr, path); }));
     } catch (...) {
       stop();
       throw;
@@ -301,7 +305,7 @@ class Unpacker {
   static constexpr size_t UNPACK_THREADS = 4;
   void stop() {
     stop_ = true;
-    for (std::thread& w : workers_) w.join();
+    for (ThreadPool::Thread& w : workers_) w.join();
   }
   struct Slot {
     bool done = false;
@@ -358,7 +362,7 @@ class Unpacker {
   std::atomic<bool> stop_ = false;
   std::mutex mutex_;
   std::condition_variable ready_;
-  std::vector<std::thread> workers_;
+  std::vector<ThreadPool::Thread> workers_;  // long-lived: the unpacking ends with the reader
 };
 
 }  // namespace
@@ -454,7 +458,9 @@ OpenPackRead read_open_pack(const std::string& path, const std::string& images_d
     for (Json& source : cards) {
       Fiche card = std::move(source);
       reset_progress(card, today);
-      for (const char* key : {"uid", "_pack", "favori", "hors_srs", "learn"}) card.erase(key);
+      for (const char* key :
+           {card::UID.key, card::PACK.key, card::FAVORI.key, card::HORS_SRS.key, card::LEARN.key})
+        card.erase(key);
       _map_image_fields(card, bring);
       // A picture the pack does not hold leaves no trace in the card.
       for (const char* key : IMG_SINGLE)
@@ -507,7 +513,7 @@ OpenPackFiled file_open_pack(AppState& st, OpenPackRead& read) {
     }
     auto [fresh, duplicates] = anki::split_duplicates(cards, *list);
     for (const FicheRef& card : fresh) {
-      (*card)["importee"] = true;
+      card::IMPORTEE.write(*card, true);
       list->push_back(card);
     }
     filed.added += int(fresh.size());

@@ -9,6 +9,7 @@
 
 #include "core/ai/settings.h"
 #include "core/state/module_tree.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/constants.h"
 #include "core/storage/json_format.h"
 #include "core/storage/signature.h"
@@ -410,7 +411,7 @@ Json parse_pack_json(std::string_view bytes, const Json& manifest) {
     if (!cards.is_array()) refuse("pack.json n'a pas le format attendu.");
     for (const Json& card : cards) {
       if (!card.is_object()) refuse("pack.json n'a pas le format attendu.");
-      const std::string* uid = text_at(card, "uid");
+      const std::string* uid = text_at(card, card::UID.key);
       if (uid && !uid->empty() && !uids.insert(*uid).second)
         refuse("identifiant de fiche en double : " + *uid);
     }

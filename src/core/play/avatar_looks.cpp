@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/text/values.h"
+#include "core/storage/values.h"
 
 namespace korvane::avatar {
 

@@ -4,11 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/clock/days.h"
 #include "core/play/counter.h"
 #include "core/srs/srs.h"
 #include "core/state/state.h"
-#include "core/text/values.h"
+#include "core/storage/card_fields.h"
+#include "core/storage/days.h"
+#include "core/storage/values.h"
 
 namespace korvane::badges {
 
@@ -228,16 +229,16 @@ ForecastFields forecast_fields(const Json& fiche) {
     // By length first: most keys of a card are none of these and are passed over without a compare.
     switch (k.size()) {
       case 4:
-        if (k == "fsrs") f.fsrs = &it.value();
+        if (k == card::FSRS.key) f.fsrs = &it.value();
         break;
       case 8:
-        if (k == "due_date")
+        if (k == card::DUE_DATE.key)
           f.due_date = &it.value();
-        else if (k == "hors_srs")
+        else if (k == card::HORS_SRS.key)
           f.hors_srs = &it.value();
         break;
       case 10:
-        if (k == "repetition") f.repetition = &it.value();
+        if (k == card::REPETITION.key) f.repetition = &it.value();
         break;
       default:
         break;

@@ -30,7 +30,7 @@ inline constexpr int GEL_MAX = 2;
 // "s7", "s365": the id of the streak badge of that many days.
 std::string sid(int days);
 QDate _today(const AppState& state);
-// A text naming a real day in an ISO 8601 form (see core/clock/days.h).
+// A text naming a real day in an ISO 8601 form (see core/storage/days.h).
 bool _is_date(const Json& s);
 // Reviewed that day (a non-zero count), or saved by a freeze.
 bool covered(const AppState& state, const QDate& day);

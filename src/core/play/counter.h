@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "core/storage/fiche.h"
-#include "core/text/values.h"
+#include "core/storage/values.h"
 
 namespace korvane::play {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/play/badges.h"
-#include "core/text/values.h"
+#include "core/storage/values.h"
 
 namespace korvane::flat {
 

@@ -6,7 +6,7 @@
 #include "core/play/counter.h"
 #include "core/play/pet.h"
 #include "core/state/state.h"
-#include "core/text/values.h"
+#include "core/storage/values.h"
 
 namespace korvane::minijeu {
 

@@ -3,12 +3,12 @@
 #include <QString>
 #include <algorithm>
 
-#include "core/clock/days.h"
 #include "core/config/settings.h"
 #include "core/play/badges.h"
 #include "core/play/counter.h"
 #include "core/state/state.h"
-#include "core/text/values.h"
+#include "core/storage/days.h"
+#include "core/storage/values.h"
 
 namespace korvane::pet {
 

@@ -1,12 +1,12 @@
 #include "core/review/content.h"
 
 #include "core/storage/constants.h"
+#include "core/storage/values.h"
 #include "core/text/cloze.h"
 #include "core/text/legends.h"
 #include "core/text/qcm.h"
 #include "core/text/richtext.h"
 #include "core/text/summaries.h"
-#include "core/text/values.h"
 
 namespace korvane::content {
 

@@ -7,8 +7,9 @@
 #include <cmath>
 
 #include "core/review/content.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/occlusion.h"
-#include "core/text/values.h"
+#include "core/storage/values.h"
 
 namespace korvane {
 namespace {
@@ -28,7 +29,7 @@ const Json& field(const Fiche& fiche, const char* key) {
 }
 
 Json mask_list(const Fiche& fiche) {
-  const Json& rects = field(fiche, "all_rects");
+  const Json& rects = field(fiche, card::ALL_RECTS.key);
   return rects.is_array() ? rects : Json::array();
 }
 
@@ -129,10 +130,10 @@ QString edge_color(const QImage& img) {
 
 bool atlas_card(const Fiche* fiche) {
   if (!fiche || !fiche->is_object() || fiche->empty()) return false;
-  if (fiche->value("type", Json("standard")) != "standard") return false;
-  if (is_blank(field(*fiche, "image_path"))) return false;
-  if (!is_blank(field(*fiche, "image_paths"))) return false;
-  const Json& tags = field(*fiche, "tags");
+  if (fiche->value(card::TYPE.key, Json("standard")) != "standard") return false;
+  if (is_blank(field(*fiche, card::IMAGE_PATH.key))) return false;
+  if (!is_blank(field(*fiche, card::IMAGE_PATHS.key))) return false;
+  const Json& tags = field(*fiche, card::TAGS.key);
   if (!tags.is_array()) return false;
   return std::any_of(tags.begin(), tags.end(), [](const Json& t) { return t == ATLAS_TAG; });
 }
@@ -140,7 +141,7 @@ bool atlas_card(const Fiche* fiche) {
 int _atlas_number(const Fiche& fiche) {
   static const QRegularExpression number(QStringLiteral("n°\\s*(\\d+)"),
                                          QRegularExpression::UseUnicodePropertiesOption);
-  const auto m = number.match(plain_field(fiche, "question"));
+  const auto m = number.match(plain_field(fiche, card::QUESTION.key));
   if (!m.hasMatch()) return 0;
   long long value = 0;
   for (const QChar c : m.capturedView(1)) {
@@ -152,12 +153,12 @@ int _atlas_number(const Fiche& fiche) {
 
 std::optional<std::pair<int, int>> atlas_position(const ModuleCollection& data, const Fiche* fiche) {
   if (!fiche || !fiche->is_object()) return std::nullopt;
-  const Json& img = field(*fiche, "image_path");
+  const Json& img = field(*fiche, card::IMAGE_PATH.key);
   std::vector<const Fiche*> siblings;
   for (const auto& [name, list] : data) {
     if (!list) continue;
     for (const FicheRef& card : *list)
-      if (is_card(card) && field(*card, "image_path") == img && atlas_card(card.get()))
+      if (is_card(card) && field(*card, card::IMAGE_PATH.key) == img && atlas_card(card.get()))
         siblings.push_back(card.get());
   }
   if (siblings.size() < 2) return std::nullopt;
@@ -170,7 +171,7 @@ std::optional<std::pair<int, int>> atlas_position(const ModuleCollection& data, 
 
 AtlasParts split_atlas(const Fiche& fiche) {
   AtlasParts out;
-  const QString q = plain_field(fiche, "question").trimmed();
+  const QString q = plain_field(fiche, card::QUESTION.key).trimmed();
   static const QString legend_prefix = QStringLiteral("Légendez la planche");
   if (q.startsWith(legend_prefix)) {
     const qsizetype colon = q.indexOf(':');
@@ -187,7 +188,7 @@ AtlasParts split_atlas(const Fiche& fiche) {
     out.title = lines.join(' ');
   }
   QStringList parts;
-  for (const QString& piece : plain_field(fiche, "reponse").split(QStringLiteral("\n\n"))) {
+  for (const QString& piece : plain_field(fiche, card::REPONSE.key).split(QStringLiteral("\n\n"))) {
     const QString p = piece.trimmed();
     if (!p.isEmpty()) parts << p;
   }
@@ -203,16 +204,16 @@ AtlasParts split_atlas(const Fiche& fiche) {
 
 std::optional<std::pair<int, int>> plate_position(const ModuleCollection& data, const Fiche* fiche) {
   if (!fiche || !fiche->is_object()) return std::nullopt;
-  const QString path = str_of(*fiche, "image_path");
+  const QString path = str_of(*fiche, card::IMAGE_PATH.key);
   const Json masks = mask_list(*fiche);
   if (path.isEmpty() || masks.empty()) return std::nullopt;
-  const Json& path_value = field(*fiche, "image_path");
+  const Json& path_value = field(*fiche, card::IMAGE_PATH.key);
   std::vector<const Fiche*> cards;
   for (const auto& [name, list] : data) {
     if (!list) continue;
     for (const FicheRef& card : *list)
-      if (is_card(card) && field(*card, "type") == "image_occlusion" &&
-          field(*card, "image_path") == path_value && mask_list(*card) == masks)
+      if (is_card(card) && field(*card, card::TYPE.key) == "image_occlusion" &&
+          field(*card, card::IMAGE_PATH.key) == path_value && mask_list(*card) == masks)
         cards.push_back(card.get());
   }
   if (cards.size() < 2) return std::nullopt;

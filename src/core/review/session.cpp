@@ -6,6 +6,7 @@
 
 #include "core/config/settings.h"
 #include "core/state/module_tree.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/constants.h"
 
 namespace korvane {
@@ -17,7 +18,7 @@ bool earlier(const std::pair<double, FicheRef>& a, const std::pair<double, Fiche
 
 // The card's due day as it stands, or null.
 Json due_of(const Fiche& fiche) {
-  const auto it = fiche.find("due_date");
+  const auto it = fiche.find(card::DUE_DATE.key);
   return it != fiche.end() ? *it : Json();
 }
 
@@ -79,13 +80,18 @@ bool ReviewSession::reveal() {
   return true;
 }
 
-long long ReviewSession::preview_days(const std::string& grade) const {
+long long ReviewSession::preview_days(srs::Grade grade) const {
   const FicheRef f = current();
   if (!f) return 0;
   return srs::preview_days(*f, grade, settings, state.today(), load);
 }
 
-int ReviewSession::return_minutes(const std::string& grade) const {
+long long ReviewSession::preview_days(const std::string& grade) const {
+  if (!current()) return 0;
+  return preview_days(srs::require_grade(grade));
+}
+
+int ReviewSession::return_minutes(srs::Grade grade) const {
   return srs::return_minutes(grade, settings);
 }
 
@@ -185,6 +191,11 @@ std::optional<std::string> ReviewSession::review_module(const FicheRef& fiche) c
 }
 
 std::optional<ReviewSession::Graded> ReviewSession::rate(const std::string& grade, NoticeParent parent) {
+  if (!answered || !current()) return std::nullopt;
+  return rate(srs::require_grade(grade), parent);
+}
+
+std::optional<ReviewSession::Graded> ReviewSession::rate(srs::Grade grade, NoticeParent parent) {
   if (!answered) return std::nullopt;
   const FicheRef f = current();
   if (!f) return std::nullopt;
@@ -196,11 +207,13 @@ std::optional<ReviewSession::Graded> ReviewSession::rate(const std::string& grad
   // The card is graded: from here on no second grade may land on it, whatever happens next.
   answered = false;
   load = nullptr;
-  auto ivl = f->find("interval");
+  auto ivl = f->find(card::INTERVAL.key);
   if (ivl != f->end() && ivl->is_number() && ivl->get<double>() == 0)
     pending.emplace_back(clock.monotonic() + 60.0 * return_minutes(grade), f);
   undo_steps.push_back({f, std::move(snap), grade, became_leech});
-  counts[grade] = counts.value(grade, 0) + 1;
+  // The counts are a record named by the grades' texts, as the summary reads them.
+  const std::string name(srs::grade_name(grade));
+  counts[name] = counts.value(name, 0) + 1;
   if (became_leech) ++leeches;
   state.save_data_soon(f);
   Graded graded{f, review_module(f)};
@@ -246,7 +259,8 @@ bool ReviewSession::undo(NoticeParent parent) {
     // The copy that came back right after this grade.
     due.erase(due.begin() + index);
   }
-  counts[entry.grade] = std::max(0, counts.value(entry.grade, 0) - 1);
+  const std::string name(srs::grade_name(entry.grade));
+  counts[name] = std::max(0, counts.value(name, 0) - 1);
   if (entry.became_leech) leeches = std::max(0, leeches - 1);
   state.save_data_soon(f);
   state.unrecord_review(parent);

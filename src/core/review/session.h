@@ -37,7 +37,7 @@ class ReviewSession {
   struct UndoEntry {
     FicheRef card;
     Fiche snapshot;
-    std::string grade;
+    srs::Grade grade;
     bool became_leech = false;
   };
   // What a grade did, for the reactions that follow it.
@@ -65,13 +65,17 @@ class ReviewSession {
   // Shows the answer of the current card; false when there is none or it was shown already.
   bool reveal();
   // The interval a grade of the current card would give, with the module's load of today.
+  long long preview_days(srs::Grade grade) const;
+  // The same for a grade named by its text; an unknown text throws Error once there is a card.
   long long preview_days(const std::string& grade) const;
   // Minutes before the current card comes back after `grade` while it is still due today.
-  int return_minutes(const std::string& grade) const;
+  int return_minutes(srs::Grade grade) const;
 
   // Grades the current card once its answer is shown: the scheduler's grade, the timed return of
   // a card due again today, the undo step, the counts, the delayed save and the day's history.
   // Nothing when no answer is shown. The caller runs its reactions, then calls move_on().
+  std::optional<Graded> rate(srs::Grade grade, NoticeParent parent = nullptr);
+  // The same for a grade named by its text; an unknown text throws Error when a grade could land.
   std::optional<Graded> rate(const std::string& grade, NoticeParent parent = nullptr);
   // Goes past the graded card; returning cards whose time has come are put at the new position,
   // earliest first.

@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "core/review/content.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/record.h"
+#include "core/storage/values.h"
 #include "core/text/cloze.h"
 #include "core/text/codepoints.h"
 #include "core/text/qcm.h"
 #include "core/text/richtext.h"
-#include "core/text/values.h"
 
 namespace korvane::traduction {
 namespace {
@@ -239,7 +240,7 @@ std::string_view plain_view(const Json& v, std::string& keep) {
 // The question as shown (content::display_question), as plain text: viewed in place unless the
 // older cloze prefix must go.
 std::string_view question_view(const Fiche& fiche, std::string& keep) {
-  const std::string_view q = plain_view(text::member(fiche, "question"), keep);
+  const std::string_view q = plain_view(card::QUESTION.value(fiche), keep);
   if (!text::has_type(fiche, "cloze") || !q.starts_with("[Texte")) return q;
   keep = richtext::plain(content::display_question(fiche)).toStdString();
   return keep;
@@ -250,17 +251,17 @@ std::string_view question_view(const Fiche& fiche, std::string& keep) {
 void english_text(const Fiche& fiche, std::string& out) {
   out.clear();
   if (text::has_type(fiche, "image_occlusion")) {
-    out.append(text::text_of(text::member(fiche, "question"))).append("\n\n");
-    out.append(text::text_of(text::member(fiche, "answer"))).append("\n");
-    out.append(text::text_of(text::member(fiche, "extra")));
+    out.append(text::text_of(card::QUESTION.value(fiche))).append("\n\n");
+    out.append(text::text_of(card::ANSWER.value(fiche))).append("\n");
+    out.append(text::text_of(card::EXTRA.value(fiche)));
     return;
   }
   std::string keep_q, keep_r;
   const std::string_view q = question_view(fiche, keep_q);
-  const std::string_view r = plain_view(text::member(fiche, "reponse"), keep_r);
+  const std::string_view r = plain_view(card::REPONSE.value(fiche), keep_r);
   out.append(q).append("\n").append(r).append("\n\n");
   if (!text::has_type(fiche, "qcm")) return;
-  const Json& choices = text::member(fiche, "choices");
+  const Json& choices = card::CHOICES.value(fiche);
   if (!choices.is_array()) return;
   for (const Json& e : choices) {
     const Json* t = e.is_object() ? text::find_member(e, "text") : nullptr;
@@ -300,19 +301,19 @@ std::vector<std::pair<QString, QString>> numbered(const QString& text) {
 Json source_items(const Fiche& fiche) {
   Json items = Json::object();
   if (!fiche.is_object()) return items;
-  if (fiche.value("type", Json()) == "image_occlusion") {
-    const QString q = content::text_of(fiche.value("question", Json())).trimmed();
+  if (fiche.value(card::TYPE.key, Json()) == "image_occlusion") {
+    const QString q = content::text_of(fiche.value(card::QUESTION.key, Json())).trimmed();
     const std::pair<const char*, QString> pairs[] = {
         {"q", q},
-        {"a", QString::fromStdString(text_of(fiche.value("answer", Json())))},
-        {"x", QString::fromStdString(text_of(fiche.value("extra", Json())))}};
+        {"a", QString::fromStdString(text_of(fiche.value(card::ANSWER.key, Json())))},
+        {"x", QString::fromStdString(text_of(fiche.value(card::EXTRA.key, Json())))}};
     for (const auto& [key, value] : pairs)
       if (!blank(value)) items[key] = value.toStdString();
     return items;
   }
   std::string keep_q, keep_r;
   const std::string_view q = question_view(fiche, keep_q);
-  const std::string_view r = plain_view(text::member(fiche, "reponse"), keep_r);
+  const std::string_view r = plain_view(card::REPONSE.value(fiche), keep_r);
   if (!blank(q)) items["q"] = std::string(q);
   if (!blank(r)) items["r"] = std::string(r);
   if (text::has_type(fiche, "qcm")) {
@@ -359,7 +360,7 @@ std::string digest(const Fiche& fiche) {
 
 std::string mem_key(const Fiche& fiche) {
   if (fiche.is_object()) {
-    auto it = fiche.find("uid");
+    auto it = fiche.find(card::UID.key);
     if (it != fiche.end() && it->is_string() && !it->get<std::string>().empty())
       return it->get<std::string>();
   }
@@ -371,7 +372,7 @@ std::string mem_key(const Fiche& fiche) {
 
 bool is_pack(const Fiche& fiche) {
   if (!fiche.is_object()) return false;
-  auto it = fiche.find("_pack");
+  auto it = fiche.find(card::PACK.key);
   return it != fiche.end() && it->is_string() && !it->get_ref<const std::string&>().empty();
 }
 

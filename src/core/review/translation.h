@@ -12,12 +12,13 @@
 #include <string_view>
 #include <vector>
 
+#include "core/storage/card_fields.h"
 #include "core/storage/fiche.h"
 
 namespace korvane::traduction {
 
 // The card key of a student's card holding its translation record.
-inline constexpr const char* FIELD = "trad_fr";
+inline constexpr const char* FIELD = card::key::TRAD_FR;
 
 // The card's non-blank source texts by key: "q", "r", "c" (choices of a multiple-choice card), or
 // "q", "a", "x" for an image-occlusion card. Only reads the card.

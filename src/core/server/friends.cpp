@@ -9,7 +9,7 @@
 #include "core/server/server_link.h"
 #include "core/state/state.h"
 #include "core/storage/json_format.h"
-#include "core/text/values.h"
+#include "core/storage/values.h"
 
 namespace korvane::amis {
 

@@ -17,7 +17,8 @@
 #include "core/server/friends.h"
 #include "core/server/server_link.h"
 #include "core/storage/json_format.h"
-#include "core/text/values.h"
+#include "core/storage/values.h"
+#include "core/threads/thread_pool.h"
 
 namespace korvane {
 
@@ -216,7 +217,7 @@ void LanFinder::start(const Json& payload, double max_minutes) {
   shared_->deadline = shared_->now() + max_minutes * 60.0;
   shared_->finished = false;
   // Detached: the worker holds the shared state itself and never delays the program's exit.
-  std::thread([shared = shared_] { shared->run(); }).detach();
+  ThreadPool::shared().start_thread([shared = shared_] { shared->run(); }).detach();
 }
 
 void LanFinder::update(const Json& members) {

@@ -1,6 +1,6 @@
 #include "core/srs/fsrs_optimizer.h"
 
-#include "core/state/in_parallel.h"
+#include "core/threads/in_parallel.h"
 
 #include <algorithm>
 #include <cmath>

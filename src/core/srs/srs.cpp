@@ -8,7 +8,8 @@
 
 #include "core/clock/clock.h"
 #include "core/error.h"
-#include "core/text/values.h"
+#include "core/storage/card_fields.h"
+#include "core/storage/values.h"
 
 namespace korvane::srs {
 
@@ -135,16 +136,14 @@ double clamp_d(std::optional<double> v) {
 
 // Asked of every card whenever due cards are counted: the keys are made once.
 const Json* stored_state(const Fiche& fiche) {
-  static const text::MemberKey fsrs("fsrs"), s("s"), d("d");
-  const Json* st = text::find_member(fiche, fsrs);
-  if (st && st->is_object() && text::find_member(*st, s) && text::find_member(*st, d)) return st;
+  const Json* st = card::FSRS.find(fiche);
+  if (st && st->is_object() && card::fsrs::STABILITY.find(*st) && card::fsrs::DIFFICULTY.find(*st)) return st;
   return nullptr;
 }
 
 bool never_learned(const Fiche& fiche) {
-  static const text::MemberKey interval("interval"), repetition("repetition");
-  const Json* ivl = text::find_member(fiche, interval);
-  return lenient_int(text::find_member(fiche, repetition)) == 0 && (!ivl || text::is_falsy(*ivl));
+  const Json* ivl = card::INTERVAL.find(fiche);
+  return lenient_int(card::REPETITION.find(fiche)) == 0 && (!ivl || text::is_falsy(*ivl));
 }
 
 // The SM-2 difficulty mapping: ease 2.5 gives 5, 1.5 and lower 10, 3.5 and higher 1.
@@ -155,24 +154,24 @@ double difficulty_of_ease(double ease) {
 std::optional<Memory> read_memory(const Fiche& fiche, int64_t today) {
   if (const Json* st = stored_state(fiche)) {
     Memory m;
-    m.s = clamp_s(text::real_or_none(*field(*st, "s")));
-    m.d = clamp_d(text::real_or_none(*field(*st, "d")));
-    m.last = day_of(field(*st, "last"));
-    const Json* reps = field(*st, "reps");
+    m.s = clamp_s(text::real_or_none(*card::fsrs::STABILITY.find(*st)));
+    m.d = clamp_d(text::real_or_none(*card::fsrs::DIFFICULTY.find(*st)));
+    m.last = day_of(card::fsrs::LAST.find(*st));
+    const Json* reps = card::fsrs::REPS.find(*st);
     m.reps = reps ? to_int(*reps).value_or(0) : 0;
     return m;
   }
   if (never_learned(fiche)) return std::nullopt;
   Memory m;
-  const Json* ivl = field(fiche, "interval");
+  const Json* ivl = card::INTERVAL.find(fiche);
   const int64_t interval =
       std::max<int64_t>(1, (ivl && !text::is_falsy(*ivl)) ? to_int(*ivl).value_or(1) : 1);
   m.s = static_cast<double>(interval);
-  m.d = difficulty_of_ease(lenient_real(field(fiche, "ease"), 2.5));
-  const int64_t due = day_of(field(fiche, "due_date")).value_or(today);
+  m.d = difficulty_of_ease(lenient_real(card::EASE.find(fiche), 2.5));
+  const int64_t due = day_of(card::DUE_DATE.find(fiche)).value_or(today);
   const int64_t last = std::min(due - interval, today);
   if (last >= first_day()) m.last = last;
-  m.reps = lenient_int(field(fiche, "repetition"));
+  m.reps = lenient_int(card::REPETITION.find(fiche));
   if (m.reps == 0) m.reps = 1;
   return m;
 }
@@ -193,14 +192,14 @@ void crc_value(uLong& crc, const Json* v) {
 // CRC-32 of "question|type|YYYY-MM-DD".
 uint32_t rng_seed(const Fiche& fiche, int64_t today) {
   uLong crc = crc32(0L, Z_NULL, 0);
-  const Json* q = field(fiche, "question");
+  const Json* q = card::QUESTION.find(fiche);
   if (q && q->is_object()) {
     if (const Json* text = field(*q, "text")) crc_value(crc, text);  // an absent text is the empty text
   } else {
     crc_value(crc, q);
   }
   crc_text(crc, "|");
-  crc_value(crc, field(fiche, "type"));
+  crc_value(crc, card::TYPE.find(fiche));
   crc_text(crc, "|");
   crc_text(crc, day_text(today));
   return static_cast<uint32_t>(crc);
@@ -233,12 +232,6 @@ std::vector<int64_t> loads_over(const DueLoad& load, int64_t jd, const DayRange&
   return out;
 }
 
-size_t require_grade(std::string_view grade) {
-  auto gi = grade_index(grade);
-  if (!gi) throw Error("Note inconnue : " + std::string(grade));
-  return *gi;
-}
-
 int64_t day_number(const QDate& today) {
   if (!today.isValid()) throw Error("Date invalide");
   return today.toJulianDay();
@@ -253,7 +246,7 @@ std::optional<int> step_of(const Fiche& fiche, bool sm2) {
   const bool fresh = is_new(fiche);
   if (sm2) return fresh ? std::optional<int>(0) : std::nullopt;
   if (fresh) return 0;
-  const Json* learn = field(fiche, "learn");
+  const Json* learn = card::LEARN.find(fiche);
   if (learn && learn->is_number_integer()) {
     const int64_t v = learn->is_number_unsigned()
                           ? static_cast<int64_t>(std::min<uint64_t>(learn->get<uint64_t>(), 99))
@@ -264,7 +257,7 @@ std::optional<int> step_of(const Fiche& fiche, bool sm2) {
 }
 
 std::optional<int64_t> last_review_day(const Fiche& fiche, int64_t today) {
-  const Json* log = field(fiche, "revlog");
+  const Json* log = card::REVLOG.find(fiche);
   if (log && log->is_array() && !log->empty()) {
     const Json& entry = log->back();
     if (entry.is_array() && !entry.empty())
@@ -282,7 +275,7 @@ Json log_entry(const Fiche& fiche, int g, int64_t today) {
 }
 
 void append_log(Fiche& fiche, Json entry) {
-  Json& log = fiche["revlog"];
+  Json& log = card::REVLOG.slot(fiche);
   if (!log.is_array()) log = Json::array();
   log.push_back(std::move(entry));
 }
@@ -292,10 +285,10 @@ Json state_json(double s, double d, Json last, int64_t reps) {
   Json out(Json::value_t::object);
   auto& obj = out.get_ref<Json::object_t&>();
   obj.reserve(4);
-  obj.emplace_back("s", s);
-  obj.emplace_back("d", d);
-  obj.emplace_back("last", std::move(last));
-  obj.emplace_back("reps", reps);
+  obj.emplace_back(card::fsrs::STABILITY.key, s);
+  obj.emplace_back(card::fsrs::DIFFICULTY.key, d);
+  obj.emplace_back(card::fsrs::LAST.key, std::move(last));
+  obj.emplace_back(card::fsrs::REPS.key, reps);
   return out;
 }
 
@@ -504,10 +497,14 @@ std::optional<int> learning_step(const Fiche& fiche, const SchedulerSettings& cf
   return step_of(fiche, cfg.sm2());
 }
 
-int return_minutes(std::string_view grade, const SchedulerSettings& cfg) {
-  if (grade == "again") return static_cast<int>(cfg.again_minutes);
-  if (grade == "good") return static_cast<int>(cfg.good_new_minutes);
+int return_minutes(Grade grade, const SchedulerSettings& cfg) {
+  if (grade == Grade::again) return static_cast<int>(cfg.again_minutes);
+  if (grade == Grade::good) return static_cast<int>(cfg.good_new_minutes);
   return static_cast<int>(cfg.hard_new_minutes);
+}
+int return_minutes(std::string_view grade, const SchedulerSettings& cfg) {
+  // Any other text gets the minutes of "hard", as "easy" does.
+  return return_minutes(grade_named(grade).value_or(Grade::hard), cfg);
 }
 int return_minutes(std::string_view grade, const Json& config) {
   return return_minutes(grade, settings(config));
@@ -528,6 +525,18 @@ std::optional<size_t> grade_index(std::string_view grade) {
   for (size_t i = 0; i < GRADES.size(); ++i)
     if (GRADES[i].name == grade) return i;
   return std::nullopt;
+}
+
+std::optional<Grade> grade_named(std::string_view text) {
+  const auto i = grade_index(text);
+  if (!i) return std::nullopt;
+  return GRADES[*i].grade;
+}
+
+Grade require_grade(std::string_view grade) {
+  const auto g = grade_named(grade);
+  if (!g) throw Error("Note inconnue : " + std::string(grade));
+  return *g;
 }
 
 FsrsPlan _fsrs_plan(const Fiche& fiche, const SchedulerSettings& cfg, const QDate& today) {
@@ -563,9 +572,9 @@ FsrsPlan _fsrs_plan(const Fiche& fiche, const SchedulerSettings& cfg, const QDat
 }
 
 Sm2Plan _sm2_plan(const Fiche& fiche, const SchedulerSettings& cfg) {
-  const double ease = lenient_real(field(fiche, "ease"), 2.5);
-  const int64_t rep = lenient_int(field(fiche, "repetition"));
-  const double ivl = static_cast<double>(lenient_int(field(fiche, "interval")));
+  const double ease = lenient_real(card::EASE.find(fiche), 2.5);
+  const int64_t rep = lenient_int(card::REPETITION.find(fiche));
+  const double ivl = static_cast<double>(lenient_int(card::INTERVAL.find(fiche)));
   const int64_t cap = cfg.fsrs_max_interval;
   auto days = [&](double v) { return cap_days(std::max(1.0, std::nearbyint(v)), INT_LIMIT); };
   const int64_t good = rep == 0 ? 1 : rep == 1 ? 6 : days(ivl * ease);
@@ -686,10 +695,14 @@ GradeIntervals _intervals(const Fiche& fiche, const SchedulerSettings& cfg, cons
   return out;
 }
 
+int64_t preview_days(const Fiche& fiche, Grade grade, const SchedulerSettings& cfg, const Day& today,
+                     const DueLoad* load) {
+  return _intervals(fiche, cfg, _today(today), load).ivls[grade_position(grade)];
+}
+
 int64_t preview_days(const Fiche& fiche, std::string_view grade, const SchedulerSettings& cfg,
                      const Day& today, const DueLoad* load) {
-  const size_t gi = require_grade(grade);
-  return _intervals(fiche, cfg, _today(today), load).ivls[gi];
+  return preview_days(fiche, require_grade(grade), cfg, today, load);
 }
 
 int64_t preview_days(const Fiche& fiche, std::string_view grade, const Json& config, const Day& today,
@@ -702,9 +715,14 @@ bool apply(Fiche& fiche, std::string_view grade, const Json& config, const Day& 
   return apply(fiche, grade, settings(config), today, load);
 }
 
-bool apply(Fiche& fiche, std::string_view grade, const SchedulerSettings& cfg, const Day& today_arg,
+bool apply(Fiche& fiche, std::string_view grade, const SchedulerSettings& cfg, const Day& today,
            const DueLoad* load) {
-  const size_t gi = require_grade(grade);
+  return apply(fiche, require_grade(grade), cfg, today, load);
+}
+
+bool apply(Fiche& fiche, Grade grade, const SchedulerSettings& cfg, const Day& today_arg,
+           const DueLoad* load) {
+  const size_t gi = grade_position(grade);
   const int g = GRADES[gi].number;
   if (!fiche.is_object()) throw Error("Fiche invalide");
   const QDate today = _today(today_arg);
@@ -712,8 +730,8 @@ bool apply(Fiche& fiche, std::string_view grade, const SchedulerSettings& cfg, c
 
   // Everything is computed first and written last, so that a failure leaves the card as it was.
   const auto step = learning_step(fiche, cfg);
-  const int64_t rep = lenient_int(field(fiche, "repetition"));
-  const Json* fsrs = field(fiche, "fsrs");
+  const int64_t rep = lenient_int(card::REPETITION.find(fiche));
+  const Json* fsrs = card::FSRS.find(fiche);
   const bool was_learned = !step && (rep > 0 || (fsrs && !text::is_falsy(*fsrs)));
   const bool new_card = is_new(fiche);
   Json entry = log_entry(fiche, g, jd);
@@ -730,7 +748,7 @@ bool apply(Fiche& fiche, std::string_view grade, const SchedulerSettings& cfg, c
     ease = e.ease;
     new_rep = e.repetition;
     if (new_card && gi == 1) {
-      ease = lenient_real(field(fiche, "ease"), 2.5);
+      ease = lenient_real(card::EASE.find(fiche), 2.5);
       new_rep = 0;
     }
   } else {
@@ -748,25 +766,25 @@ bool apply(Fiche& fiche, std::string_view grade, const SchedulerSettings& cfg, c
   bool became_leech = false;
   const bool lapse = gi == 0 && was_learned;
   if (lapse) {
-    lapses = lenient_int(field(fiche, "lapses")) + 1;
+    lapses = lenient_int(card::LAPSES.find(fiche)) + 1;
     const int64_t th = cfg.leech_threshold;
     became_leech = lapses >= th && (lapses - th) % std::max<int64_t>(1, th / 2) == 0;
   }
 
   append_log(fiche, std::move(entry));
   if (cfg.sm2()) {
-    fiche["ease"] = round_decimals(ease, 3);
-    fiche["repetition"] = new_rep;
+    card::EASE.write(fiche, round_decimals(ease, 3));
+    card::REPETITION.write(fiche, new_rep);
   } else {
-    fiche["fsrs"] = std::move(state);
-    fiche["repetition"] = new_rep;
-    if (learn == Learn::set) fiche["learn"] = nxt;
-    if (learn == Learn::erase) fiche.erase("learn");
+    card::FSRS.write(fiche, std::move(state));
+    card::REPETITION.write(fiche, new_rep);
+    if (learn == Learn::set) card::LEARN.write(fiche, nxt);
+    if (learn == Learn::erase) card::LEARN.erase(fiche);
   }
-  fiche["interval"] = ivl;
-  fiche["due_date"] = std::move(due);
-  if (lapse) fiche["lapses"] = lapses;
-  if (became_leech) fiche["leech"] = true;
+  card::INTERVAL.write(fiche, ivl);
+  card::DUE_DATE.write(fiche, std::move(due));
+  if (lapse) card::LAPSES.write(fiche, lapses);
+  if (became_leech) card::LEECH.write(fiche, true);
   return became_leech;
 }
 
@@ -775,7 +793,7 @@ DueLoad due_load(const FicheList& fiches, const Day& today) {
   DueLoad load;
   for (const FicheRef& f : fiches) {
     if (!is_card(f)) continue;
-    if (const Json* due = field(*f, "due_date")) count_due(load, *due, day, 1);
+    if (const Json* due = card::DUE_DATE.find(*f)) count_due(load, *due, day, 1);
   }
   return load;
 }
@@ -809,7 +827,7 @@ namespace {
 // when the log is missing or does not describe the card's whole history.
 template <class Visit>
 bool walk_history(const Fiche& fiche, Visit&& visit) {
-  const Json* log = field(fiche, "revlog");
+  const Json* log = card::REVLOG.find(fiche);
   if (!log || !log->is_array() || log->empty()) return false;
   bool first = true;
   for (const Json& entry : *log) {
@@ -853,7 +871,7 @@ std::optional<Json> replay(const Fiche& fiche, const Weights& weights) {
     ++reps;
   });
   if (!complete) return std::nullopt;
-  return state_json(round4(s), round4(d), field(fiche, "revlog")->back()[0], reps);
+  return state_json(round4(s), round4(d), card::REVLOG.find(fiche)->back()[0], reps);
 }
 
 Fiche snapshot(const Fiche& fiche) {
@@ -867,10 +885,10 @@ void restore(Fiche& fiche, const Fiche& snap) {
 
 std::optional<std::pair<double, double>> memory_info(const Fiche& fiche, const Day& today) {
   const int64_t jd = _today(today).toJulianDay();
-  const Json* st = field(fiche, "fsrs");
+  const Json* st = card::FSRS.find(fiche);
   if (!st || !st->is_object()) return std::nullopt;
-  const Json* s_value = field(*st, "s");
-  const auto last = day_of(field(*st, "last"));
+  const Json* s_value = card::fsrs::STABILITY.find(*st);
+  const auto last = day_of(card::fsrs::LAST.find(*st));
   if (!s_value || !last) return std::nullopt;
   const double s = clamp_s(text::real_or_none(*s_value));
   const int64_t t = std::max<int64_t>(0, jd - *last);

@@ -27,6 +27,9 @@
 
 namespace korvane::srs {
 
+// The four answers to a card, valued as the review log keeps them.
+enum class Grade { again = 1, hard = 2, good = 3, easy = 4 };
+
 // ---------------------------------------------------------------------------------------------
 // Settings
 
@@ -159,6 +162,7 @@ std::optional<int> learning_step(const Fiche& fiche, const SchedulerSettings& cf
 // Minutes before a card still due today comes back in the session after `grade`.
 int return_minutes(std::string_view grade, const Json& config);
 int return_minutes(std::string_view grade, const SchedulerSettings& cfg);
+int return_minutes(Grade grade, const SchedulerSettings& cfg);
 
 // (group, value): 0 for cards already reviewed today, 1 with the recall probability today for
 // cards reviewed on an earlier day, 2 for new cards; sorted in increasing order.
@@ -168,17 +172,30 @@ SessionKey session_key(const Fiche& fiche, const Day& today = {});
 // ---------------------------------------------------------------------------------------------
 // Grade plans
 
-struct Grade {
-  std::string_view name;
+struct GradeInfo {
+  Grade grade;
+  std::string_view name;  // the grade's text where grades are named (the session's counts)
   int number;
   std::string_view label;
 };
 
-inline constexpr std::array<Grade, 4> GRADES = {
-    {{"again", 1, "À revoir"}, {"hard", 2, "Assez bien"}, {"good", 3, "Bien"}, {"easy", 4, "Facile"}}};
+inline constexpr std::array<GradeInfo, 4> GRADES = {{{Grade::again, "again", 1, "À revoir"},
+                                                     {Grade::hard, "hard", 2, "Assez bien"},
+                                                     {Grade::good, "good", 3, "Bien"},
+                                                     {Grade::easy, "easy", 4, "Facile"}}};
 
 // Position of a grade name in GRADES (0 for "again" to 3 for "easy"), none for another text.
 std::optional<size_t> grade_index(std::string_view grade);
+// The grade a text names, none for another text; and a grade's own text.
+std::optional<Grade> grade_named(std::string_view text);
+// The grade a text names; throws Error "Note inconnue : <text>" for another text.
+Grade require_grade(std::string_view text);
+constexpr size_t grade_position(Grade g) {
+  return static_cast<size_t>(g) - 1;
+}
+constexpr std::string_view grade_name(Grade g) {
+  return GRADES[grade_position(g)].name;
+}
 
 // Whole days per grade, in the order of GRADES.
 using IntervalMap = std::array<int64_t, 4>;
@@ -248,12 +265,16 @@ bool apply(Fiche& fiche, std::string_view grade, const Json& config, const Day& 
            const DueLoad* load = nullptr);
 bool apply(Fiche& fiche, std::string_view grade, const SchedulerSettings& cfg, const Day& today = {},
            const DueLoad* load = nullptr);
+bool apply(Fiche& fiche, Grade grade, const SchedulerSettings& cfg, const Day& today = {},
+           const DueLoad* load = nullptr);
 
 // The interval `apply` with the same arguments would give; the card is not changed.
 int64_t preview_days(const Fiche& fiche, std::string_view grade, const Json& config, const Day& today = {},
                      const DueLoad* load = nullptr);
 int64_t preview_days(const Fiche& fiche, std::string_view grade, const SchedulerSettings& cfg,
                      const Day& today = {}, const DueLoad* load = nullptr);
+int64_t preview_days(const Fiche& fiche, Grade grade, const SchedulerSettings& cfg, const Day& today = {},
+                     const DueLoad* load = nullptr);
 
 DueLoad due_load(const FicheList& fiches, const Day& today = {});
 // Puts a card's due day `due` (its "due_date" value) into `load` (`delta` 1) or takes it out

@@ -3,16 +3,13 @@
 #include <algorithm>
 #include <thread>
 
-#include "core/state/in_parallel.h"
-#include "core/text/values.h"
+#include "core/storage/card_fields.h"
+#include "core/storage/values.h"
+#include "core/threads/in_parallel.h"
 
 namespace korvane::srs_stats {
 
 namespace {
-
-const Json* member(const Fiche& fiche, std::string_view key) {
-  return text::find_member(fiche, key);
-}
 
 bool absent_or_empty(const Json* v) {
   return !v || text::is_falsy(*v);
@@ -41,13 +38,13 @@ std::vector<Part> walk_in_runs(const ModuleCollection& data, Visit visit) {
 }  // namespace
 
 bool is_new(const Fiche& fiche) {
-  if (!absent_or_empty(member(fiche, "revlog"))) return false;
-  if (!absent_or_empty(member(fiche, "fsrs"))) return false;
-  if (const Json* rep = member(fiche, "repetition"); !absent_or_empty(rep)) {
+  if (!absent_or_empty(card::REVLOG.find(fiche))) return false;
+  if (!absent_or_empty(card::FSRS.find(fiche))) return false;
+  if (const Json* rep = card::REPETITION.find(fiche); !absent_or_empty(rep)) {
     const auto n = text::whole_or_none(*rep);
     if (!n || *n != 0) return false;
   }
-  return absent_or_empty(member(fiche, "interval"));
+  return absent_or_empty(card::INTERVAL.find(fiche));
 }
 
 Forecast forecast(const ModuleCollection& data, int days, const srs::Day& today) {
@@ -59,7 +56,7 @@ Forecast forecast(const ModuleCollection& data, int days, const srs::Day& today)
       ++out.new_cards;
       return;
     }
-    const Json* due = member(f, "due_date");
+    const Json* due = card::DUE_DATE.find(f);
     std::optional<int64_t> day;
     if (due && due->is_string()) day = srs::day_number(due->get_ref<const std::string&>());
     int64_t k = day ? *day - jd : 0;
@@ -94,7 +91,7 @@ Retention true_retention(const ModuleCollection& data, const srs::Day& today) {
       out.windows[w].passed += passed;
       out.windows[w].total += 1;
     };
-    const Json* log = member(f, "revlog");
+    const Json* log = card::REVLOG.find(f);
     if (!log || !log->is_array()) return;
     for (const Json& entry : *log) {
       if (!entry.is_array() || entry.size() < 3) continue;

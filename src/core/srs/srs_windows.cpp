@@ -6,9 +6,10 @@
 #include <set>
 #include <vector>
 
+#include "core/storage/card_fields.h"
 #include "core/storage/legacy_sm2.h"
+#include "core/storage/values.h"
 #include "core/text/french.h"
-#include "core/text/values.h"
 
 namespace korvane::srs_windows {
 
@@ -89,29 +90,31 @@ int retention_percent(double retention) {
 
 Fiche example_new_card() {
   Fiche f = Json::object();
-  f["type"] = "standard";
-  f["question"] = {{"text", "exemple"}};
-  f["interval"] = 0;
-  f["repetition"] = 0;
+  card::TYPE.write(f, "standard");
+  card::QUESTION.slot(f) = {{"text", "exemple"}};
+  card::INTERVAL.write(f, 0);
+  card::REPETITION.write(f, 0);
   return f;
 }
 
 Fiche example_seen_card(const QDate& today) {
   Fiche f = Json::object();
-  f["type"] = "standard";
-  f["question"] = {{"text", "exemple 2"}};
-  f["fsrs"] = {
-      {"s", 30.0}, {"d", 5.0}, {"last", today.addDays(-30).toString(Qt::ISODate).toStdString()}, {"reps", 4}};
-  f["interval"] = 30;
-  f["repetition"] = 4;
-  f["ease"] = 2.5;
+  card::TYPE.write(f, "standard");
+  card::QUESTION.slot(f) = {{"text", "exemple 2"}};
+  card::FSRS.slot(f) = {{card::fsrs::STABILITY.key, 30.0},
+                        {card::fsrs::DIFFICULTY.key, 5.0},
+                        {card::fsrs::LAST.key, today.addDays(-30).toString(Qt::ISODate).toStdString()},
+                        {card::fsrs::REPS.key, 4}};
+  card::INTERVAL.write(f, 30);
+  card::REPETITION.write(f, 4);
+  card::EASE.write(f, 2.5);
   return f;
 }
 
 QString example_line(const Fiche& fiche, const Json& cfg, const QDate& today) {
   QStringList pieces;
-  for (const srs::Grade& g : srs::GRADES) {
-    if (g.name == "again") continue;
+  for (const srs::GradeInfo& g : srs::GRADES) {
+    if (g.grade == srs::Grade::again) continue;
     const int64_t days = srs::preview_days(fiche, g.name, cfg, today);
     const QString shown = days <= 0 ? QString(QString::number(srs::return_minutes(g.name, cfg)) + " min")
                                     : QString::fromStdString(format_days(double(days)));

@@ -5,8 +5,8 @@
 #include <numeric>
 
 #include "core/storage/legacy_sm2.h"
+#include "core/storage/values.h"
 #include "core/text/french.h"
-#include "core/text/values.h"
 
 namespace korvane::stats_texts {
 

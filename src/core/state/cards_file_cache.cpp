@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/storage/json_format.h"
+#include "core/threads/thread_pool.h"
 
 namespace korvane {
 namespace {
@@ -27,7 +28,8 @@ void CardsFileCache::changed_all() {
   changed_.clear();
 }
 
-void CardsFileCache::keep_read(const ModuleCollection& data, std::string_view text, const ListBytes& places) {
+void CardsFileCache::keep_read(const ModuleCollection& data, std::shared_ptr<const void> owner,
+                               std::string_view text, const ListBytes& places) {
   changed_all();
   for (const auto& [name, list] : data) {
     if (!list || list->empty()) continue;
@@ -47,14 +49,14 @@ void CardsFileCache::keep_read(const ModuleCollection& data, std::string_view te
       if (!as_written) continue;  // written again at the first save
       Block& block = kept.blocks[b];
       block.entries.assign(list->begin() + std::ptrdiff_t(from), list->begin() + std::ptrdiff_t(to));
-      block.bytes =
-          std::make_shared<const std::string>(text.substr(at[from].begin, at[to - 1].end - at[from].begin));
+      block.owner = owner;
+      block.bytes = text.substr(at[from].begin, at[to - 1].end - at[from].begin);
     }
   }
 }
 
 bool CardsFileCache::still_stands(const Block& block, const FicheList& list, size_t from, size_t to) const {
-  if (!block.bytes || block.entries.size() != to - from) return false;
+  if (!block.owner || block.entries.size() != to - from) return false;
   if (!std::equal(block.entries.begin(), block.entries.end(), list.begin() + std::ptrdiff_t(from)))
     return false;
   if (changed_.empty()) return true;
@@ -80,14 +82,10 @@ void CardsFileCache::run(std::vector<Task>& tasks, unsigned threads) {
       }
     }
   };
-  std::vector<std::thread> workers;
-  try {
-    for (unsigned t = 1; t < threads; ++t) workers.emplace_back(work);
-  } catch (const std::system_error&) {
-    // No more threads to be had: those that started and this one write every block.
-  }
+  // Helpers not free in time leave the blocks to those that started and to this thread.
+  ThreadPool::Helpers workers = ThreadPool::shared().lend(threads - 1, work);
   work();
-  for (auto& w : workers) w.join();
+  workers.wait();
 }
 
 FileBytes CardsFileCache::bytes(const ModuleCollection& data,
@@ -157,7 +155,9 @@ FileBytes CardsFileCache::bytes(const ModuleCollection& data,
     Block& block = task.kept->blocks[task.block];
     const FicheList& list = *task.kept->list;
     block.entries.assign(list.begin() + std::ptrdiff_t(from), list.begin() + std::ptrdiff_t(to));
-    block.bytes = std::make_shared<const std::string>(std::move(task.text));
+    auto written = std::make_shared<const std::string>(std::move(task.text));
+    block.bytes = *written;
+    block.owner = std::move(written);
   }
   if (name_error) std::rethrow_exception(name_error);
 
@@ -170,7 +170,8 @@ FileBytes CardsFileCache::bytes(const ModuleCollection& data,
   const std::string_view all(glue);
   for (const Place& place : places) {
     out.append(all.substr(taken, place.glue_end - taken));
-    out.append(place.kept->blocks[place.block].bytes);
+    const Block& block = place.kept->blocks[place.block];
+    out.append(block.owner, block.bytes);
     taken = place.glue_end;
   }
   out.append(all.substr(taken));

@@ -42,7 +42,11 @@ class CardsFileCache {
   // a block is kept when each of its entries stands in `text` as the writer writes it, one comma
   // after the other. What was kept before is dropped. Whatever changes the cards read from then on
   // is named with changed() or changed_all(), as for bytes written by a save.
-  void keep_read(const ModuleCollection& data, std::string_view text, const ListBytes& places);
+  //
+  // The blocks kept refer into `text`, which `owner` keeps alive and nobody changes: the text is
+  // not copied, and it is let go with the last block that refers to it.
+  void keep_read(const ModuleCollection& data, std::shared_ptr<const void> owner, std::string_view text,
+                 const ListBytes& places);
 
   // The fields of this card changed in place: the block that holds it is written again.
   void changed(const FicheRef& card);
@@ -52,7 +56,8 @@ class CardsFileCache {
  private:
   struct Block {
     FicheList entries;  // what the bytes were written from; empty while the bytes are not valid
-    std::shared_ptr<const std::string> bytes;
+    std::shared_ptr<const void> owner;  // keeps `bytes` alive; null while they are not valid
+    std::string_view bytes;
   };
   struct Kept {
     FicheListRef list;  // held, so that no other list takes its address while it is kept

@@ -9,12 +9,18 @@
 namespace korvane {
 
 void FileBytes::append(std::shared_ptr<const std::string> piece) {
-  if (piece && !piece->empty()) shared_.push_back({own_.size(), std::move(piece)});
+  if (!piece) return;
+  const std::string_view text = *piece;
+  append(std::move(piece), text);
+}
+
+void FileBytes::append(std::shared_ptr<const void> owner, std::string_view piece) {
+  if (!piece.empty()) shared_.push_back({own_.size(), std::move(owner), piece});
 }
 
 size_t FileBytes::size() const {
   size_t n = own_.size();
-  for (const Shared& s : shared_) n += s.piece->size();
+  for (const Shared& s : shared_) n += s.piece.size();
   return n;
 }
 
@@ -25,7 +31,7 @@ std::string FileBytes::join() && {
   size_t taken = 0;
   for (const Shared& s : shared_) {
     out.append(own_, taken, s.own_before - taken);
-    out += *s.piece;
+    out += s.piece;
     taken = s.own_before;
   }
   out.append(own_, taken);
@@ -39,7 +45,7 @@ SaveWriter::SaveWriter(WriteFile write)
         write_atomically(path, bytes);
       })),
       receiver_(std::make_unique<QObject>()) {
-  worker_ = std::thread([this] { run(); });
+  worker_ = ThreadPool::shared().start_thread([this] { run(); });
 }
 
 SaveWriter::~SaveWriter() {

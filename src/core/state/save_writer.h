@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/threads/thread_pool.h"
+
 namespace korvane {
 
 // The bytes of a file as the interface thread hands them over: its own texts and shared pieces
@@ -33,6 +35,8 @@ class FileBytes {
 
   void append(std::string_view text) { own_ += text; }
   void append(std::shared_ptr<const std::string> piece);
+  // Bytes that `owner` keeps alive and that nobody changes.
+  void append(std::shared_ptr<const void> owner, std::string_view piece);
   size_t size() const;
   // The whole file; a file made of one text alone is moved, not copied.
   std::string join() &&;
@@ -40,7 +44,8 @@ class FileBytes {
  private:
   struct Shared {
     size_t own_before;  // the length of the own texts ahead of the piece
-    std::shared_ptr<const std::string> piece;
+    std::shared_ptr<const void> owner;
+    std::string_view piece;
   };
   std::string own_;
   std::vector<Shared> shared_;
@@ -110,7 +115,7 @@ class SaveWriter {
   std::deque<Ended> ended_;
   bool busy_ = false;
   bool stopping_ = false;
-  std::thread worker_;
+  ThreadPool::Thread worker_;
 };
 
 }  // namespace korvane

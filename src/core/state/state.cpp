@@ -6,9 +6,9 @@
 #include "core/state/state_internal.h"
 #include "core/storage/constants.h"
 #include "core/storage/record.h"
+#include "core/storage/values.h"
 #include "core/text/cloze.h"
 #include "core/text/richtext.h"
-#include "core/text/values.h"
 
 namespace korvane {
 namespace fs = std::filesystem;

@@ -5,9 +5,10 @@
 #include "core/state/module_tree.h"
 #include "core/state/state.h"
 #include "core/state/state_internal.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/constants.h"
 #include "core/storage/record.h"
-#include "core/text/values.h"
+#include "core/storage/values.h"
 
 namespace korvane {
 using state_internal::effective_module;
@@ -15,7 +16,7 @@ using state_internal::effective_module;
 namespace {
 
 bool is_starred(const Fiche& f) {
-  return !text::is_falsy(text::member(f, "favori"));
+  return !text::is_falsy(card::FAVORI.value(f));
 }
 
 std::string stored_text(const Json& v, std::string_view fallback = {}) {
@@ -129,9 +130,9 @@ std::optional<std::string> AppState::module_of(const FicheRef& fiche) const {
 bool AppState::toggle_favorite(const FicheRef& fiche, QObject* parent) {
   if (!is_card(fiche)) return false;
   if (is_starred(*fiche))
-    fiche->erase("favori");
+    card::FAVORI.erase(*fiche);
   else
-    (*fiche)["favori"] = true;
+    card::FAVORI.write(*fiche, true);
   save_data(parent);
   return is_starred(*fiche);
 }

@@ -10,11 +10,12 @@
 #include "core/error.h"
 #include "core/state/state.h"
 #include "core/state/state_internal.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/files.h"
 #include "core/storage/jsonio.h"
 #include "core/storage/record.h"
+#include "core/storage/values.h"
 #include "core/text/cloze.h"
-#include "core/text/values.h"
 
 namespace korvane {
 namespace fs = std::filesystem;
@@ -26,11 +27,11 @@ std::string new_uid() {
 }
 
 bool lacks_uid(const FicheRef& entry) {
-  return is_card(entry) && text::is_falsy(text::member(*entry, "uid"));
+  return is_card(entry) && text::is_falsy(card::UID.value(*entry));
 }
 
 void give_uid(const FicheRef& entry) {
-  if (lacks_uid(entry)) (*entry)["uid"] = new_uid();
+  if (lacks_uid(entry)) card::UID.write(*entry, new_uid());
 }
 
 // Calls `each` on the entries of `data`, in their order, that are among `only` (all when null).
@@ -110,9 +111,8 @@ ModuleCollection AppState::_load_data(state_internal::LoadFindings& findings) {
         normalize_list(list, day, &completed);
         findings.look_at(list, completed);
       },
-      [this](const ModuleCollection& read, std::string_view text, const ListBytes& places) {
-        cards_cache_.keep_read(read, text, places);
-      });
+      [this](const ModuleCollection& read, const std::shared_ptr<const void>& owner, std::string_view text,
+             const ListBytes& places) { cards_cache_.keep_read(read, owner, text, places); });
   for (const FicheRef& card : findings.completed) cards_cache_.changed(card);
   if (!problem && cards.empty()) {
     // The collection reader takes JSON that is not an object for an empty collection; such a file
@@ -191,7 +191,7 @@ int AppState::_ensure_uids(bool backup, const FicheList* candidates) {
   if (missing.empty()) return 0;
   std::error_code ec;
   if (backup && fs::exists(data_file(), ec) && !_safety_copy("modules_fiches_avant_uid_")) return 0;
-  for (Fiche* card : missing) (*card)["uid"] = new_uid();
+  for (Fiche* card : missing) card::UID.write(*card, new_uid());
   cards_cache_.changed_all();
   return static_cast<int>(missing.size());
 }
@@ -202,11 +202,11 @@ bool AppState::is_pack_module(std::string_view module) const {
 
 bool AppState::is_pack_fiche(const Json& f) {
   if (!f.is_object()) return false;
-  if (!text::is_falsy(text::member(f, "_pack"))) return true;
+  if (!text::is_falsy(card::PACK.value(f))) return true;
   auto is_pack_ref = [](const Json& v) {
     return v.is_string() && v.get_ref<const std::string&>().starts_with("pack://");
   };
-  for (const char* key : {"image_path", "image_paths", "answer_image_paths"}) {
+  for (const char* key : {card::IMAGE_PATH.key, card::IMAGE_PATHS.key, card::ANSWER_IMAGE_PATHS.key}) {
     const Json& v = text::member(f, key);
     if (v.is_array()) {
       if (std::any_of(v.begin(), v.end(), is_pack_ref)) return true;

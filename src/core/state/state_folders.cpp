@@ -6,7 +6,7 @@
 #include "core/state/module_tree.h"
 #include "core/state/state.h"
 #include "core/state/state_internal.h"
-#include "core/text/values.h"
+#include "core/storage/values.h"
 
 namespace korvane {
 using namespace state_internal;

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <limits>
 
-#include "core/clock/days.h"
 #include "core/state/state.h"
 #include "core/state/state_internal.h"
 #include "core/storage/constants.h"
+#include "core/storage/days.h"
 #include "core/storage/json_format.h"
-#include "core/text/values.h"
+#include "core/storage/values.h"
 
 namespace korvane {
 using namespace state_internal;

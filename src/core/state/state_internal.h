@@ -11,7 +11,7 @@
 
 #include "core/state/module_tree.h"
 #include "core/storage/fiche.h"
-#include "core/text/values.h"
+#include "core/storage/values.h"
 
 namespace korvane::state_internal {
 

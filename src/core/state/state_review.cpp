@@ -9,13 +9,14 @@
 #include <unordered_set>
 
 #include "core/srs/srs.h"
-#include "core/state/in_parallel.h"
 #include "core/state/module_tree.h"
 #include "core/state/state.h"
 #include "core/state/state_internal.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/constants.h"
 #include "core/storage/record.h"
-#include "core/text/values.h"
+#include "core/storage/values.h"
+#include "core/threads/in_parallel.h"
 
 namespace korvane {
 using namespace state_internal;
@@ -23,7 +24,7 @@ using namespace state_internal;
 namespace {
 
 std::string due_of(const Fiche& f, std::string_view today) {
-  const Json& due = text::member(f, "due_date");
+  const Json& due = card::DUE_DATE.value(f);
   return due.is_string() ? due.get<std::string>() : std::string(today);
 }
 
@@ -102,7 +103,7 @@ bool AppState::folder_srs_off(std::string_view name) const {
 
 bool AppState::in_srs(const Fiche& fiche, std::string_view module, const NameSet& excluded) {
   if (!fiche.is_object()) return false;
-  if (!text::is_falsy(text::member(fiche, "hors_srs"))) return false;
+  if (!text::is_falsy(card::HORS_SRS.value(fiche))) return false;
   return !excluded.contains(module);
 }
 
@@ -121,22 +122,20 @@ int AppState::new_per_day() const {
 bool AppState::is_limited_new(const Fiche& fiche) {
   // Whether the card is new is asked first: most cards are not, and it is one look-up where
   // whether it came from an import or a pack is five.
-  static const text::MemberKey imported("importee");
   if (!srs::is_new(fiche)) return false;
-  return !text::is_falsy(text::member(fiche, imported)) || is_pack_fiche(fiche);
+  return !text::is_falsy(card::IMPORTEE.value(fiche)) || is_pack_fiche(fiche);
 }
 
 namespace {
 
 // The imported or pack cards of list[from, to) first reviewed on `today`.
 int count_introduced(const FicheList& list, size_t from, size_t to, std::string_view today) {
-  static const text::MemberKey revlog("revlog"), imported("importee");
   int count = 0;
   for (size_t i = from; i < to; ++i) {
     const Fiche& card = *list[i];
-    const Json& log = text::member(card, revlog);
+    const Json& log = card::REVLOG.value(card);
     if (!log.is_array() || log.empty()) continue;
-    if (text::is_falsy(text::member(card, imported)) && !AppState::is_pack_fiche(card)) continue;
+    if (text::is_falsy(card::IMPORTEE.value(card)) && !AppState::is_pack_fiche(card)) continue;
     const Json& first = log.front();
     if (first.is_array() && !first.empty() && first.front().is_string() &&
         first.front().get_ref<const std::string&>() == today)
@@ -216,8 +215,8 @@ int AppState::due_count_of(const FicheList& list, std::string_view module, std::
   // limited new one, and as many limited new ones as the module may still take in today.
   int due = 0, limited = 0;
   for (const auto& card : list) {
-    if (!is_card(card) || !text::is_falsy(text::member(*card, "hors_srs"))) continue;
-    const Json& date = text::member(*card, "due_date");
+    if (!is_card(card) || !text::is_falsy(card::HORS_SRS.value(*card))) continue;
+    const Json& date = card::DUE_DATE.value(*card);
     const std::string_view when =
         date.is_string() ? std::string_view(date.get_ref<const std::string&>()) : today;
     if (when > today) {
@@ -248,10 +247,8 @@ namespace {
 // Whether a card is due on `day` as a card of a module that is in review: not due, due, or due as
 // a new card under the daily intake.
 AppState::DueMark due_mark(const Fiche& card, std::string_view day) {
-  static const text::MemberKey out_of_review("hors_srs"), due_date("due_date");
-  if (!card.is_object() || !text::is_falsy(text::member(card, out_of_review)))
-    return AppState::DueMark::NotDue;
-  const Json& due = text::member(card, due_date);
+  if (!card.is_object() || !text::is_falsy(card::HORS_SRS.value(card))) return AppState::DueMark::NotDue;
+  const Json& due = card::DUE_DATE.value(card);
   if (due.is_string() && due.get_ref<const std::string&>() > day) return AppState::DueMark::NotDue;
   return AppState::is_limited_new(card) ? AppState::DueMark::DueNew : AppState::DueMark::Due;
 }
@@ -457,7 +454,8 @@ int AppState::spread_due(const FicheList& fiches, std::optional<QObject*> parent
   if (n <= limit) return 0;
   const long long days = std::min<long long>(30, (n + limit - 1) / limit);
   const long long per_day = (n + days - 1) / days;
-  for (long long i = 0; i < n; ++i) (*due[static_cast<size_t>(i)])["due_date"] = add_days(day, i / per_day);
+  for (long long i = 0; i < n; ++i)
+    card::DUE_DATE.write(*due[static_cast<size_t>(i)], add_days(day, i / per_day));
   if (parent) save_data(*parent);
   // The days the cards now fill: under the 30-day bound they may be fewer than `days`.
   return static_cast<int>((n - 1) / per_day + 1);
@@ -493,7 +491,7 @@ int AppState::set_srs_off(std::string_view kind, std::string_view name, bool off
     if (after.contains(m)) continue;
     if (FicheListRef cards = data.get(m))
       for (const auto& card : *cards)
-        if (text::is_falsy(text::member(*card, "hors_srs"))) back.push_back(card);
+        if (text::is_falsy(card::HORS_SRS.value(*card))) back.push_back(card);
   }
   return spread_due(back, parent);
 }
@@ -505,12 +503,12 @@ int AppState::set_fiches_srs(const FicheList& fiches, bool on, QObject* parent) 
     // back cards the student was already reviewing.
     FicheList returning;
     for (const auto& card : cards_of(fiches)) {
-      if (!text::is_falsy(text::member(*card, "hors_srs"))) returning.push_back(card);
-      card->erase("hors_srs");
+      if (!text::is_falsy(card::HORS_SRS.value(*card))) returning.push_back(card);
+      card::HORS_SRS.erase(*card);
     }
     days = spread_due(returning);
   } else {
-    for (const auto& card : cards_of(fiches)) (*card)["hors_srs"] = true;
+    for (const auto& card : cards_of(fiches)) card::HORS_SRS.write(*card, true);
   }
   save_data(parent);
   return days;

@@ -1,6 +1,7 @@
 #include "core/storage/deflate.h"
 
 #include "core/error.h"
+#include "core/threads/thread_pool.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <thread>
@@ -67,18 +69,19 @@ void deflate_pieces(std::string_view input, size_t begin, size_t piece_size, int
   std::vector<Piece> pieces(count);
   std::vector<size_t> lengths(count);
   threads = std::min(count, threads);
-  std::vector<std::thread> workers;
-  for (size_t t = 0; t < threads; ++t)
-    workers.emplace_back([&, t] {
-      for (size_t i = t; i < count; i += threads) {
-        const size_t from = begin + i * piece_size, to = std::min(input.size(), from + piece_size);
-        lengths[i] = to - from;
-        deflate_piece(input, from, to, level, last && i + 1 == count, pieces[i]);
-        // Only the compressed bytes stay: the bound reserved for them is about the input's size.
-        pieces[i].out.shrink_to_fit();
-      }
-    });
-  for (auto& w : workers) w.join();
+  std::atomic<size_t> next{0};
+  const auto work = [&] {
+    for (size_t i; (i = next++) < count;) {
+      const size_t from = begin + i * piece_size, to = std::min(input.size(), from + piece_size);
+      lengths[i] = to - from;
+      deflate_piece(input, from, to, level, last && i + 1 == count, pieces[i]);
+      // Only the compressed bytes stay: the bound reserved for them is about the input's size.
+      pieces[i].out.shrink_to_fit();
+    }
+  };
+  ThreadPool::Helpers helpers = ThreadPool::shared().lend(unsigned(threads - 1), work);
+  work();
+  helpers.wait();
   join(out, pieces, lengths, first);
 }
 

@@ -5,13 +5,15 @@
 #include <functional>
 #include <iterator>
 
+#include "core/storage/card_fields.h"
 #include "core/storage/fiche.h"
 
 namespace korvane {
 
 // The card keys that hold pictures: one path, then the question and answer lists of paths.
-inline constexpr std::array<const char*, 1> IMG_SINGLE = {"image_path"};
-inline constexpr std::array<const char*, 2> IMG_LISTS = {"image_paths", "answer_image_paths"};
+inline constexpr std::array<const char*, 1> IMG_SINGLE = {card::key::IMAGE_PATH};
+inline constexpr std::array<const char*, 2> IMG_LISTS = {card::key::IMAGE_PATHS,
+                                                         card::key::ANSWER_IMAGE_PATHS};
 
 // Replaces every picture reference of the card by `mapper` of it, in the order "image_path", the
 // question pictures, the answer pictures. Keys holding no picture are neither changed nor added;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/error.h"
+#include "core/threads/thread_pool.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -1195,12 +1196,8 @@ std::optional<ModuleCollection> parse_collection_in_parallel(std::string_view te
     handed_over.notify_all();
   };
 
-  std::vector<std::thread> workers;
-  try {
-    for (unsigned t = 1; t < threads; ++t) workers.emplace_back(read_parts, true);
-  } catch (const std::system_error&) {
-    // No more threads to be had: those that started and this one read every part.
-  }
+  // Helpers not free in time leave the parts to those that started and to this thread.
+  ThreadPool::Helpers workers = ThreadPool::shared().lend(threads - 1, [&] { read_parts(true); });
   try {
     Parser(text).list_parts([&](ListPart&& span) {
       {
@@ -1214,7 +1211,7 @@ std::optional<ModuleCollection> parse_collection_in_parallel(std::string_view te
   }
   finish_delimiting();
   read_parts(false);
-  for (auto& w : workers) w.join();
+  workers.wait();
   if (failed.load()) return std::nullopt;
 
   ModuleCollection data;
@@ -1283,16 +1280,11 @@ void put_shares_together(std::string& out, const ModuleCollection& data, size_t 
     return true;
   };
 
-  std::vector<std::thread> workers;
-  try {
-    for (unsigned t = 1; t < threads; ++t)
-      workers.emplace_back([&] {
-        while (take_one()) {
-        }
-      });
-  } catch (const std::system_error&) {
-    // No more threads to be had: those that started and this one write every share.
-  }
+  // Helpers not free in time leave the shares to those that started and to this thread.
+  ThreadPool::Helpers workers = ThreadPool::shared().lend(threads - 1, [&] {
+    while (take_one()) {
+    }
+  });
   std::exception_ptr error;
   try {
     for (size_t k = 0; k < count && !error; ++k) {
@@ -1310,7 +1302,7 @@ void put_shares_together(std::string& out, const ModuleCollection& data, size_t 
     error = std::current_exception();
   }
   stop.store(true, std::memory_order_relaxed);
-  for (auto& w : workers) w.join();
+  workers.wait();
   if (error) std::rethrow_exception(error);
 }
 

@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include "core/clock/clock.h"
 #include "core/storage/files.h"
 #include "core/storage/json_format.h"
+#include "core/threads/thread_pool.h"
 
 namespace korvane {
 
@@ -64,10 +66,12 @@ void release(FileBytes&& bytes) {
     if (--r.pending == 0) r.done.notify_all();
   };
   try {
-    std::thread([data = std::move(bytes.data), finished]() mutable {
-      data.reset();
+    // Tasks are copyable: the buffer rides in a shared holder, freed by the task alone.
+    auto data = std::make_shared<decltype(bytes.data)>(std::move(bytes.data));
+    ThreadPool::shared().post([data, finished] {
+      data->reset();
       finished();
-    }).detach();
+    });
   } catch (const std::system_error&) {
     // No thread to be had: the buffer is freed here.
     finished();
@@ -105,22 +109,19 @@ std::error_code read_in_parts(int fd, char* into, size_t size, bool& ended) {
   const size_t part = (size + threads - 1) / threads;
   std::vector<std::error_code> errors(threads);
   std::vector<char> part_ended(threads, 0);
-  const auto read_part = [&](unsigned k) {
-    const size_t from = std::min(size, size_t(k) * part), to = std::min(size, from + part);
-    bool end = false;
-    errors[k] = read_range(fd, into + from, to - from, off_t(from), end);
-    part_ended[k] = end;
+  std::atomic<unsigned> next{0};
+  const auto read_parts = [&] {
+    for (unsigned k; (k = next++) < threads;) {
+      const size_t from = std::min(size, size_t(k) * part), to = std::min(size, from + part);
+      bool end = false;
+      errors[k] = read_range(fd, into + from, to - from, off_t(from), end);
+      part_ended[k] = end;
+    }
   };
-  std::vector<std::thread> workers;
-  unsigned k = 1;
-  try {
-    for (; k < threads; ++k) workers.emplace_back(read_part, k);
-  } catch (const std::system_error&) {
-    // No more threads to be had: this one reads the parts left.
-  }
-  for (unsigned rest = k; rest < threads; ++rest) read_part(rest);
-  read_part(0);
-  for (auto& w : workers) w.join();
+  // Helpers that are not free in time leave their parts to the others and to this thread.
+  ThreadPool::Helpers helpers = ThreadPool::shared().lend(threads - 1, read_parts);
+  read_parts();
+  helpers.wait();
   for (unsigned t = 0; t < threads; ++t) {
     if (errors[t]) return errors[t];
     if (part_ended[t]) ended = true;
@@ -310,13 +311,18 @@ std::pair<ModuleCollection, std::optional<std::string>> load_collection(
     FileBytes bytes = read_file(path);
     std::optional<ModuleCollection> data;
     if (read_back) {
+      // Whoever keeps parts of the text shares this one buffer; the last of them gives it back.
+      const std::shared_ptr<FileBytes> text(new FileBytes(std::move(bytes)), [](FileBytes* held) {
+        release(std::move(*held));
+        delete held;
+      });
       ListBytes places;
-      data = parse_collection(bytes.view(), threads, each_list, places);
-      if (data) read_back(*data, bytes.view(), places);
+      data = parse_collection(text->view(), threads, each_list, places);
+      if (data) read_back(*data, text, text->view(), places);
     } else {
       data = parse_collection(bytes.view(), threads, each_list);
+      release(std::move(bytes));
     }
-    release(std::move(bytes));
     return {data ? std::move(*data) : ModuleCollection(), std::nullopt};
   } catch (const std::exception& e) {
     return {ModuleCollection(), std::string(e.what())};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,14 +37,17 @@ std::pair<Json, std::optional<std::string>> load_json(const std::string& path, J
 // cannot be read or parsed, or when a module's value is not a list. Never throws. `threads` as for
 // parse_collection, and `each_list` too.
 std::pair<ModuleCollection, std::optional<std::string>> load_collection(const std::string& path);
-// The bytes of a large cards file are given back to the system on a thread of their own once read;
-// this waits until every such buffer is gone (for measuring what a loaded collection holds).
+// The bytes of a large cards file are given back to the system on a thread of their own once read
+// and no longer kept; this waits until every such buffer is gone (for measuring what a loaded
+// collection holds).
 void settle_file_buffers();
 std::pair<ModuleCollection, std::optional<std::string>> load_collection(
     const std::string& path, unsigned threads, const std::function<void(FicheList&)>& each_list = {});
-// The same, calling `read_back` once the file is read without fault, before its text is let go: with
-// the collection, the file's text, and where the entries of each list stand in it.
-using ReadBack = std::function<void(const ModuleCollection&, std::string_view text, const ListBytes&)>;
+// The same, calling `read_back` once the file is read without fault: with the collection, the file's
+// text, what keeps that text alive (it never changes; whoever keeps `owner` may keep views into it,
+// and the text is let go with the last owner), and where the entries of each list stand in it.
+using ReadBack = std::function<void(const ModuleCollection&, const std::shared_ptr<const void>& owner,
+                                    std::string_view text, const ListBytes&)>;
 std::pair<ModuleCollection, std::optional<std::string>> load_collection(
     const std::string& path, unsigned threads, const std::function<void(FicheList&)>& each_list,
     const ReadBack& read_back);

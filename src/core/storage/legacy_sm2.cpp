@@ -6,6 +6,8 @@
 
 #include "core/clock/clock.h"
 #include "core/error.h"
+#include "core/srs/srs.h"
+#include "core/storage/card_fields.h"
 
 namespace korvane {
 
@@ -22,7 +24,7 @@ double number_field(const Fiche& fiche, const char* key, double fallback) {
 double good_interval(const Fiche& fiche, double rep, double ease) {
   if (rep == 0) return 1;
   if (rep == 1) return 6;
-  return std::trunc(number_field(fiche, "interval", 0) * ease);
+  return std::trunc(number_field(fiche, card::INTERVAL.key, 0) * ease);
 }
 
 // rep + 1, an integer when rep is integral.
@@ -41,31 +43,31 @@ std::string decimal(double value, int decimals) {
 }  // namespace
 
 QDate srs_apply(Fiche& fiche, std::string_view grade, std::optional<QDate> today) {
-  if (grade != "again" && grade != "hard" && grade != "good" && grade != "easy")
-    throw Error("Note inconnue : " + std::string(grade));
+  const std::optional<srs::Grade> named = srs::grade_named(grade);
+  if (!named) throw Error("Note inconnue : " + std::string(grade));
   const QDate day = today ? *today : default_clock().today();
-  const double ease = number_field(fiche, "ease", 2.5);
-  const double rep = number_field(fiche, "repetition", 0);
+  const double ease = number_field(fiche, card::EASE.key, 2.5);
+  const double rep = number_field(fiche, card::REPETITION.key, 0);
   long long interval = 0;
-  if (grade == "again") {
-    fiche["interval"] = 0;
-    fiche["repetition"] = 0;
-  } else if (grade == "hard") {
+  if (*named == srs::Grade::again) {
+    card::INTERVAL.write(fiche, 0);
+    card::REPETITION.write(fiche, 0);
+  } else if (*named == srs::Grade::hard) {
     interval = 1;
-    fiche["interval"] = 1;
-    if (!(rep > 1)) fiche["repetition"] = 1;  // above 1 it stays as read
-  } else if (grade == "good") {
+    card::INTERVAL.write(fiche, 1);
+    if (!(rep > 1)) card::REPETITION.write(fiche, 1);  // above 1 it stays as read
+  } else if (*named == srs::Grade::good) {
     interval = static_cast<long long>(good_interval(fiche, rep, ease));
-    fiche["interval"] = interval;
-    fiche["repetition"] = next_repetition(rep);
+    card::INTERVAL.write(fiche, interval);
+    card::REPETITION.write(fiche, next_repetition(rep));
   } else {
-    const double easy = rep == 0 ? 4 : std::trunc(number_field(fiche, "interval", 0) * ease * 1.3);
+    const double easy = rep == 0 ? 4 : std::trunc(number_field(fiche, card::INTERVAL.key, 0) * ease * 1.3);
     interval = static_cast<long long>(std::max(easy, good_interval(fiche, rep, ease) + 1));
-    fiche["interval"] = interval;
-    fiche["repetition"] = next_repetition(rep);
+    card::INTERVAL.write(fiche, interval);
+    card::REPETITION.write(fiche, next_repetition(rep));
   }
   const QDate next = day.addDays(interval);
-  fiche["due_date"] = next.toString(Qt::ISODate).toStdString();
+  card::DUE_DATE.write(fiche, next.toString(Qt::ISODate).toStdString());
   return next;
 }
 

@@ -4,9 +4,10 @@
 #include <unordered_set>
 
 #include "core/error.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/jsonio.h"
 #include "core/storage/record.h"
-#include "core/text/values.h"
+#include "core/storage/values.h"
 
 namespace korvane {
 
@@ -49,7 +50,7 @@ Json rect_json(const std::vector<double>& rect) {
 
 // "Masque n°<digits>..." renumbered to `idx`; any other answer unchanged.
 void renumber_answer(Fiche& card, size_t idx) {
-  auto it = card.find("answer");
+  auto it = card.find(card::ANSWER.key);
   if (it == card.end() || !it->is_string()) return;
   const auto& answer = it->get_ref<const std::string&>();
   if (answer.compare(0, MASK_LABEL.size(), MASK_LABEL) != 0) return;
@@ -63,11 +64,11 @@ void renumber_answer(Fiche& card, size_t idx) {
 
 std::vector<Json> occlusion_targets(const Fiche& fiche) {
   if (!fiche.is_object()) return {};
-  if (auto it = fiche.find("target_rects"); it != fiche.end() && json_truthy(*it)) {
+  if (auto it = fiche.find(card::TARGET_RECTS.key); it != fiche.end() && json_truthy(*it)) {
     if (!it->is_array()) return {*it};
     return std::vector<Json>(it->begin(), it->end());
   }
-  if (auto it = fiche.find("target_rect"); it != fiche.end() && json_truthy(*it)) return {*it};
+  if (auto it = fiche.find(card::TARGET_RECT.key); it != fiche.end() && json_truthy(*it)) return {*it};
   return {};
 }
 
@@ -81,14 +82,14 @@ RectsKey _rects_key(const Json& rects) {
 }
 
 FicheList find_occlusion_set(const FicheList& fiches, const Fiche& fiche) {
-  const Json& path = text::member(fiche, "image_path");
-  const RectsKey key = _rects_key(text::member(fiche, "all_rects"));
+  const Json& path = card::IMAGE_PATH.value(fiche);
+  const RectsKey key = _rects_key(card::ALL_RECTS.value(fiche));
   FicheList out;
   for (const auto& card : fiches) {
     if (!card) continue;
-    if (text::member(*card, "type") != "image_occlusion") continue;
-    if (text::member(*card, "image_path") != path) continue;
-    if (_rects_key(text::member(*card, "all_rects")) != key) continue;
+    if (card::TYPE.value(*card) != "image_occlusion") continue;
+    if (card::IMAGE_PATH.value(*card) != path) continue;
+    if (_rects_key(card::ALL_RECTS.value(*card)) != key) continue;
     out.push_back(card);
   }
   return out;
@@ -124,14 +125,15 @@ OcclusionUpdate update_occlusion_set(FicheList& fiches, const FicheList& old_car
       }
     if (card && !used.count(card.get())) {
       used.insert(card.get());
-      (*card)["all_rects"] = rects_json;
+      card::ALL_RECTS.write(*card, rects_json);
       renumber_answer(*card, idx);
       result.kept.push_back(card);
     } else {
-      result.added.push_back(new_fiche("image_occlusion", {{"image_path", image_path},
-                                                           {"target_rect", rect_json(rects[i])},
-                                                           {"all_rects", rects_json},
-                                                           {"answer", MASK_LABEL + std::to_string(idx)}}));
+      result.added.push_back(
+          new_fiche("image_occlusion", {{card::IMAGE_PATH.key, image_path},
+                                        {card::TARGET_RECT.key, rect_json(rects[i])},
+                                        {card::ALL_RECTS.key, rects_json},
+                                        {card::ANSWER.key, MASK_LABEL + std::to_string(idx)}}));
     }
   }
   std::unordered_set<const Fiche*> removed;
@@ -150,11 +152,12 @@ Fiche& reset_progress(Fiche& fiche) {
 }
 
 Fiche& reset_progress(Fiche& fiche, const std::string& today) {
-  fiche["interval"] = 0;
-  fiche["repetition"] = 0;
-  fiche["ease"] = 2.5;
-  fiche["due_date"] = today;
-  for (const char* key : {"fsrs", "lapses", "leech", "revlog"}) fiche.erase(key);
+  card::INTERVAL.write(fiche, 0);
+  card::REPETITION.write(fiche, 0);
+  card::EASE.write(fiche, 2.5);
+  card::DUE_DATE.write(fiche, today);
+  for (const char* key : {card::FSRS.key, card::LAPSES.key, card::LEECH.key, card::REVLOG.key})
+    fiche.erase(key);
   return fiche;
 }
 

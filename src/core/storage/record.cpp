@@ -1,7 +1,8 @@
 #include "core/storage/record.h"
 
+#include "core/storage/card_fields.h"
 #include "core/storage/jsonio.h"
-#include "core/text/values.h"
+#include "core/storage/values.h"
 
 namespace korvane {
 
@@ -10,14 +11,14 @@ namespace {
 // Whether a field was added.
 bool add_missing_legacy_fields(Json& card, const std::string& today) {
   if (!card.is_object()) return false;
-  // Keys made once: the cards' own keys are then found by the identity of their shared text.
-  static const JsonKey interval("interval"), repetition("repetition"), ease("ease"), due_date("due_date");
+  // The fields' keys are made once: the cards' own keys are then found by the identity of their
+  // shared text.
   const auto& fields = card.get_ref<const Json::object_t&>();
   const size_t before = fields.size();
-  if (fields.find(interval) == fields.end()) card["interval"] = 0;
-  if (fields.find(repetition) == fields.end()) card["repetition"] = 0;
-  if (fields.find(ease) == fields.end()) card["ease"] = 2.5;
-  if (fields.find(due_date) == fields.end()) card["due_date"] = today;
+  if (fields.find(card::INTERVAL.member_key.key) == fields.end()) card::INTERVAL.write(card, 0);
+  if (fields.find(card::REPETITION.member_key.key) == fields.end()) card::REPETITION.write(card, 0);
+  if (fields.find(card::EASE.member_key.key) == fields.end()) card::EASE.write(card, 2.5);
+  if (fields.find(card::DUE_DATE.member_key.key) == fields.end()) card::DUE_DATE.write(card, today);
   return fields.size() != before;
 }
 
@@ -26,13 +27,13 @@ bool add_missing_legacy_fields(Json& card, const std::string& today) {
 FicheRef new_fiche(std::string_view fiche_type, Json fields) {
   auto card = make_fiche();
   Fiche& f = *card;
-  f["type"] = fiche_type;
+  card::TYPE.write(f, fiche_type);
   if (fields.is_object())
     for (auto& [key, value] : fields.items()) f[key] = std::move(value);
-  f["interval"] = 0;
-  f["repetition"] = 0;
-  f["ease"] = 2.5;
-  f["due_date"] = today_str();
+  card::INTERVAL.write(f, 0);
+  card::REPETITION.write(f, 0);
+  card::EASE.write(f, 2.5);
+  card::DUE_DATE.write(f, today_str());
   return card;
 }
 

@@ -24,7 +24,7 @@ ModuleCollection& normalize_data(ModuleCollection& data, const std::string& toda
 void normalize_list(FicheList& list, const std::string& today, FicheList* completed = nullptr);
 Json& normalize_data(Json& data, const std::string& today = today_str());
 
-// The plain text of a question or answer, as the text unit reads it (core/text/values.h): a text as
+// The plain text of a question or answer, as the text unit reads it (core/storage/values.h): a text as
 // it is, the "text" of a styled text, the compact JSON of a map without "text", a number in its
 // JSON form, an empty text for no value.
 std::string text_of(const Json& value);

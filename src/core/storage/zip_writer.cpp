@@ -16,6 +16,7 @@
 
 #include "core/error.h"
 #include "core/storage/deflate.h"
+#include "core/threads/thread_pool.h"
 
 namespace korvane {
 
@@ -100,7 +101,7 @@ struct ZipWriter::Impl {
   size_t running = 0;      // batches taken by a worker and not finished
   bool stopping = false;
   std::string worker_error;
-  std::vector<std::thread> workers;
+  std::vector<ThreadPool::Thread> workers;  // long-lived: they wait on the writer for the archive's life
 
   Impl(ZipWriter& o, std::string p) : owner(o), path(std::move(p)) {}
 
@@ -173,7 +174,7 @@ struct ZipWriter::Impl {
   void start_workers() {
     if (!workers.empty()) return;
     const unsigned n = std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u);
-    for (unsigned i = 0; i < n; ++i) workers.emplace_back([this] { work(); });
+    for (unsigned i = 0; i < n; ++i) workers.push_back(ThreadPool::shared().start_thread([this] { work(); }));
   }
 
   void work() {

@@ -1,7 +1,8 @@
 #include "core/text/cloze.h"
 
+#include "core/storage/card_fields.h"
+#include "core/storage/values.h"
 #include "core/text/codepoints.h"
-#include "core/text/values.h"
 
 namespace korvane::cloze {
 
@@ -197,7 +198,7 @@ bool has_holes(const Json& data) {
 
 bool is_cloze(const Json& fiche) {
   if (!text::has_type(fiche, "cloze")) return false;
-  const QString text = richtext::plain(text::member(fiche, "question"));
+  const QString text = richtext::plain(card::QUESTION.value(fiche));
   return any_hole(QStringView(text)) && !starts_with_old_prefix(text);
 }
 
@@ -262,7 +263,7 @@ Json strip_old_prefix(const Json& data) {
 }
 
 Json display_question(const Json& fiche) {
-  const Json& q = text::member(fiche, "question");
+  const Json& q = card::QUESTION.value(fiche);
   const Json question = q.is_null() ? Json("") : q;
   return text::has_type(fiche, "cloze") ? strip_old_prefix(question) : question;
 }
@@ -329,16 +330,16 @@ struct OldCloze {
 // Whether the question's text is stored as a text without the older form's hole: such a card is no
 // older cloze card, and is passed over without being read (most cloze cards, at every start).
 bool question_lacks_old_hole(const Fiche& fiche) {
-  const Json& question = text::member(fiche, "question");
+  const Json& question = card::QUESTION.value(fiche);
   const Json& body = question.is_object() ? text::member(question, "text") : question;
   return body.is_string() && body.get_ref<const std::string&>().find(OLD_HOLE) == std::string::npos;
 }
 
 std::optional<OldCloze> read_old(const Fiche& fiche) {
   if (!may_be_convertible(fiche) || is_cloze(fiche)) return std::nullopt;
-  const std::u32string q = text::to_u32(richtext::plain(text::member(fiche, "question")));
+  const std::u32string q = text::to_u32(richtext::plain(card::QUESTION.value(fiche)));
   const std::u32string_view masked = std::u32string_view(q).substr(old_prefix_length(q));
-  TaggedText a = richtext::char_tags(text::member(fiche, "reponse"));
+  TaggedText a = richtext::char_tags(card::REPONSE.value(fiche));
   auto aligned = hidden_spans(masked, a.text);
   if (!aligned) return std::nullopt;
   for (auto [s, e] : aligned->spans)
@@ -388,8 +389,8 @@ bool convert_old(Fiche& fiche) {
   const size_t from = aligned->end + lead;
   const TagList info_tags(a.tags.begin() + long(from), a.tags.begin() + long(from + info.size()));
 
-  fiche["question"] = richtext::tags_to_data(question.text, question.tags);
-  fiche["reponse"] = richtext::tags_to_data(info, info_tags);
+  card::QUESTION.write(fiche, richtext::tags_to_data(question.text, question.tags));
+  card::REPONSE.write(fiche, richtext::tags_to_data(info, info_tags));
   return true;
 }
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/storage/values.h"
 #include "core/text/codepoints.h"
 #include "core/text/richtext.h"
-#include "core/text/values.h"
 
 namespace korvane::legends {
 

@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/storage/card_fields.h"
+#include "core/storage/values.h"
 #include "core/text/codepoints.h"
 #include "core/text/richtext.h"
-#include "core/text/values.h"
 
 namespace korvane::qcm {
 
@@ -47,14 +48,14 @@ QString letter(size_t k) {
 
 bool is_qcm(const Json& fiche) {
   if (!fiche.is_object()) return false;
-  auto it = fiche.find("type");
+  auto it = fiche.find(card::TYPE.key);
   return it != fiche.end() && it->is_string() && it->get_ref<const std::string&>() == "qcm";
 }
 
 std::vector<Choice> choices(const Json& fiche) {
   std::vector<Choice> out;
   if (!fiche.is_object()) return out;
-  auto it = fiche.find("choices");
+  auto it = fiche.find(card::CHOICES.key);
   if (it == fiche.end() || !it->is_array()) return out;
   for (const Json& e : *it) {
     if (!e.is_object()) continue;
@@ -95,7 +96,7 @@ QString preview_text(const Json& item) {
   QStringList lines;
   if (!item.is_object()) return {};
   const std::vector<long long> right = right_positions(item);
-  auto it = item.find("choices");
+  auto it = item.find(card::CHOICES.key);
   if (it != item.end() && it->is_array()) {
     long long k = 0;
     for (const Json& t : *it) {
@@ -104,7 +105,7 @@ QString preview_text(const Json& item) {
       ++k;
     }
   }
-  auto r = item.find("reponse");
+  auto r = item.find(card::REPONSE.key);
   if (r != item.end()) {
     const QString explanation = richtext::plain(*r);
     if (!explanation.isEmpty()) lines << QStringLiteral("💡 ") + explanation;

@@ -6,8 +6,8 @@
 #include <mutex>
 
 #include "core/error.h"
+#include "core/storage/values.h"
 #include "core/text/codepoints.h"
-#include "core/text/values.h"
 
 namespace korvane::richtext {
 

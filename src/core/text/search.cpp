@@ -5,8 +5,9 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "core/storage/card_fields.h"
+#include "core/storage/values.h"
 #include "core/text/codepoints.h"
-#include "core/text/values.h"
 
 namespace korvane::search {
 
@@ -14,7 +15,7 @@ namespace {
 
 QStringList tags_of(const Fiche& fiche) {
   QStringList out;
-  const Json& tags = text::member(fiche, "tags");
+  const Json& tags = card::TAGS.value(fiche);
   if (!tags.is_array()) return out;
   for (const Json& t : tags) out << text::qstr(text::text_form(t));
   return out;
@@ -48,7 +49,7 @@ QString fold(const Json& value) {
 
 QString fiche_search_text(const Fiche& fiche) {
   QStringList parts;
-  for (const char* key : {"question", "reponse", "answer"}) {
+  for (const char* key : {card::QUESTION.key, card::REPONSE.key, card::ANSWER.key}) {
     const Json& v = text::member(fiche, key);
     parts << (v.is_null() ? QString() : text::qstr(text::text_of(v)));
   }

@@ -2,12 +2,13 @@
 
 #include <QRegularExpression>
 
+#include "core/storage/card_fields.h"
 #include "core/storage/constants.h"
 #include "core/storage/imagestore.h"
+#include "core/storage/values.h"
 #include "core/text/cloze.h"
 #include "core/text/codepoints.h"
 #include "core/text/qcm.h"
-#include "core/text/values.h"
 
 namespace korvane::summaries {
 
@@ -24,7 +25,7 @@ QStringList resolve_all(const Json& refs, const QString& images_dir) {
 }
 
 bool has_any_image(const Json& fiche) {
-  for (const char* key : {"image_paths", "image_path", "answer_image_paths"})
+  for (const char* key : {card::IMAGE_PATHS.key, card::IMAGE_PATH.key, card::ANSWER_IMAGE_PATHS.key})
     if (!text::is_falsy(text::member(fiche, key))) return true;
   return false;
 }
@@ -45,15 +46,15 @@ QString resolve_image(const Json& ref, const QString& images_dir) {
 }
 
 QStringList question_images(const Json& fiche, const QString& images_dir) {
-  const Json& list = text::member(fiche, "image_paths");
+  const Json& list = card::IMAGE_PATHS.value(fiche);
   if (!text::is_falsy(list)) return resolve_all(list, images_dir);
-  const Json& single = text::member(fiche, "image_path");
+  const Json& single = card::IMAGE_PATH.value(fiche);
   if (!text::is_falsy(single)) return resolve_all(Json::array({single}), images_dir);
   return {};
 }
 
 QStringList answer_images(const Json& fiche, const QString& images_dir) {
-  return resolve_all(text::member(fiche, "answer_image_paths"), images_dir);
+  return resolve_all(card::ANSWER_IMAGE_PATHS.value(fiche), images_dir);
 }
 
 QStringList question_images(const Json& fiche) {
@@ -93,7 +94,7 @@ Kind fiche_kind(const Json& fiche) {
 
 QString fiche_title(const Json& fiche) {
   if (text::has_type(fiche, "image_occlusion")) {
-    const Json& answer = text::member(fiche, "answer");
+    const Json& answer = card::ANSWER.value(fiche);
     const QString labels =
         text::is_falsy(answer) ? QStringLiteral("Anatomie") : text::qstr(text::text_form(answer));
     QStringList kept;
@@ -101,7 +102,7 @@ QString fiche_title(const Json& fiche) {
       if (const QString s = line.trimmed(); !s.isEmpty()) kept << s;
     return IMAGE_MARKER + kept.join(LABEL_JOINER);
   }
-  QString title = cloze::is_cloze(fiche) ? cloze::plain(text::member(fiche, "question"), false)
+  QString title = cloze::is_cloze(fiche) ? cloze::plain(card::QUESTION.value(fiche), false)
                                          : text::qstr(text::text_of(cloze::display_question(fiche)));
   title.replace(u'\n', u' ');
   return has_any_image(fiche) ? IMAGE_MARKER + title : title;
@@ -152,10 +153,10 @@ QString lower_case(QString text) {
 
 QString fiche_haystack(const Json& fiche) {
   if (text::has_type(fiche, "image_occlusion"))
-    return lower_case(text::qstr(text::text_form(text::member(fiche, "answer"))));
-  QString out = cloze::plain(text::member(fiche, "question"), true);
+    return lower_case(text::qstr(text::text_form(card::ANSWER.value(fiche))));
+  QString out = cloze::plain(card::QUESTION.value(fiche), true);
   out.replace(u'\n', u' ');
-  const QString answer = field_text(fiche, "reponse");
+  const QString answer = field_text(fiche, card::REPONSE.key);
   out.reserve(out.size() + 1 + answer.size());
   out += u' ' + answer;
   if (text::has_type(fiche, "qcm")) out += u' ' + qcm::haystack(fiche);

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "core/clock/clock.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/fiche.h"
 
 namespace korvane::summaries {
@@ -47,6 +48,7 @@ QString fiche_haystack(const Json& fiche);
 QString lower_case(QString text);
 // The fields fiche_haystack reads: a card whose values there are the same (an absent field counts
 // as null) has the same searchable text.
-inline constexpr const char* HAYSTACK_FIELDS[] = {"type", "question", "reponse", "answer", "choices"};
+inline constexpr const char* HAYSTACK_FIELDS[] = {card::key::TYPE, card::key::QUESTION, card::key::REPONSE,
+                                                  card::key::ANSWER, card::key::CHOICES};
 
 }  // namespace korvane::summaries

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "core/config/settings.h"
-
 namespace korvane::backdrops {
 
 const std::vector<Backdrop>& BACKDROPS() {
@@ -19,9 +17,8 @@ bool known(std::string_view key) {
   return std::any_of(t.begin(), t.end(), [&](const Backdrop& b) { return b.key == key; });
 }
 
-std::string current(const Json& config) {
-  const std::string key = settings::BACKDROP.read(config);
-  return known(key) ? key : std::string("ciel");
+std::string current(std::string_view chosen) {
+  return known(chosen) ? std::string(chosen) : std::string("ciel");
 }
 
 }  // namespace korvane::backdrops

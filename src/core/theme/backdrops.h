@@ -23,7 +23,8 @@ const std::vector<Backdrop>& BACKDROPS();
 inline constexpr std::string_view NEW_BACKDROPS[] = {"neurones", "anatomie", "minimal"};
 
 bool known(std::string_view key);
-// The chosen background: "backdrop" when it is a known key, else "ciel".
-std::string current(const Json& config);
+// The background to show for the stored choice (the "backdrop" setting): that key when it is a
+// known one, else "ciel".
+std::string current(std::string_view chosen);
 
 }  // namespace korvane::backdrops

@@ -8,8 +8,9 @@
 #include <string_view>
 
 #include "core/state/state.h"
+#include "core/storage/card_fields.h"
+#include "core/storage/values.h"
 #include "core/text/french.h"
-#include "core/text/values.h"
 
 namespace korvane {
 
@@ -27,11 +28,11 @@ struct DueFields {
 };
 
 DueFields due_fields(const Json::object_t& members) {
-  static_assert(std::char_traits<char>::length("due_date") == 8 &&
-                std::char_traits<char>::length("hors_srs") == 8);
+  static_assert(std::char_traits<char>::length(card::key::DUE_DATE) == 8 &&
+                std::char_traits<char>::length(card::key::HORS_SRS) == 8);
   std::uint64_t due_name, out_name;
-  std::memcpy(&due_name, "due_date", 8);
-  std::memcpy(&out_name, "hors_srs", 8);
+  std::memcpy(&due_name, card::DUE_DATE.key, 8);
+  std::memcpy(&out_name, card::HORS_SRS.key, 8);
   DueFields f;
   for (const auto& [key, value] : members) {
     if (key.size() != 8) continue;

@@ -313,7 +313,7 @@ void Assistant::read_course(std::function<void(const std::string&)> then) {
   std::weak_ptr<Assistant> weak = weak_from_this();
   run_background(
       dlg, [path](const Progress&) -> std::any { return extract_pdf_text(path); },
-      [weak, waiting, then](const std::string& kind_done, const JobPayload& payload) {
+      [weak, waiting, then](JobEnd kind_done, const JobPayload& payload) {
         if (waiting) {
           waiting->busy = false;
           waiting->close();
@@ -322,7 +322,7 @@ void Assistant::read_course(std::function<void(const std::string&)> then) {
         auto self = weak.lock();
         if (!self) return;
         self->reading = false;
-        if (kind_done != "ok") {
+        if (kind_done != JobEnd::ok) {
           warn(self->dlg, QStringLiteral("Erreur"),
                QStringLiteral("Impossible de lire ce PDF :\n") + payload.message());
           return;

@@ -122,10 +122,10 @@ void AIJob::run() {
   std::weak_ptr<AIJob> weak = shared_from_this();
   _timer = run_background(
       host.main_window(), std::move(work),
-      [weak](const std::string& kind, const JobPayload& payload) {
+      [weak](JobEnd kind, const JobPayload& payload) {
         auto self = weak.lock();
         if (!self) return;
-        const CardBatch* cards = kind == "ok" ? std::any_cast<CardBatch>(&payload.value) : nullptr;
+        const CardBatch* cards = kind == JobEnd::ok ? payload.result<CardBatch>() : nullptr;
         self->_done(kind, payload.error, cards);
       },
       [weak](long long done, long long planned, const std::optional<QString>& note) {
@@ -138,10 +138,10 @@ void AIJob::_progress(long long received, long long planned, const QString& note
   _show();
 }
 
-void AIJob::_done(const std::string& kind, const std::exception_ptr& err, const CardBatch* cards) {
+void AIJob::_done(JobEnd kind, const std::exception_ptr& err, const CardBatch* cards) {
   _timer = nullptr;
   if (closed) return;
-  if (kind == "ok" && cards) {
+  if (kind == JobEnd::ok && cards) {
     on_ready(*cards);
     _show();
     toast(_where(),

@@ -10,6 +10,7 @@
 
 #include "core/ai/job.h"
 #include "ui/ai/pill.h"
+#include "ui/kit/jobs.h"
 
 class QObject;
 class QPushButton;
@@ -35,7 +36,7 @@ class AIJob : public KeyJob, public std::enable_shared_from_this<AIJob> {
   void run();
   std::map<std::string, std::string> _all_keys() const;
   void _progress(long long received, long long planned, const QString& note);
-  void _done(const std::string& kind, const std::exception_ptr& error, const CardBatch* cards);
+  void _done(JobEnd kind, const std::exception_ptr& error, const CardBatch* cards);
   void _paused(const AIPaused& pause);
   QWidget* _where() const;
   void _arm_clock();

@@ -154,9 +154,9 @@ void go_online(BackupHost& host, QWidget* parent, std::function<void()> after) {
   state.save_data(parent);
   const QString name = qs(target->name);
   QPointer<QWidget> owner(parent);
-  host.auto_backup(true, [owner, name, folder, after](const std::string& kind, const JobPayload& payload) {
+  host.auto_backup(true, [owner, name, folder, after](JobEnd kind, const JobPayload& payload) {
     if (after) after();
-    if (kind == "err") {
+    if (kind == JobEnd::err) {
       warn(owner, ONLINE_TITLE, QStringLiteral("La sauvegarde a échoué :\n") + payload.message());
       return;
     }
@@ -379,11 +379,11 @@ QDialog* make_auto_backup_dialog(BackupHost& host) {
     now_btn->setEnabled(false);
     now_btn->setText(QStringLiteral("Sauvegarde…"));
     QPointer<QDialog> alive(dialog);
-    host.auto_backup(true, [alive, now_btn, refresh](const std::string& kind, const JobPayload& payload) {
+    host.auto_backup(true, [alive, now_btn, refresh](JobEnd kind, const JobPayload& payload) {
       if (!alive) return;  // the window was closed before the run ended
       now_btn->setEnabled(true);
       now_btn->setText(QStringLiteral("💾  Sauvegarder maintenant"));
-      if (kind == "err")
+      if (kind == JobEnd::err)
         warn(alive, QStringLiteral("Sauvegarde"),
              QStringLiteral("La sauvegarde a échoué :\n") + payload.message());
       refresh();

@@ -9,6 +9,7 @@
 
 #include "core/cards/card_form.h"
 #include "core/state/state.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/constants.h"
 #include "ui/cards/card_host.h"
 #include "ui/cards/form_panel.h"
@@ -94,8 +95,8 @@ bool edit_fiche_dialog(CardFormHost& app, const FicheRef& fiche, QWidget* parent
   auto* r_box = new RichEdit(th, 150);
   r_box->setObjectName("r_box");
   lay->addWidget(r_box, 3);
-  q_box->load(fiche->value("question", Json("")));
-  r_box->load(fiche->value("reponse", Json("")));
+  q_box->load(fiche->value(card::QUESTION.key, Json("")));
+  r_box->load(fiche->value(card::REPONSE.key, Json("")));
   target = r_box;
   for (RichEdit* e : {q_box, r_box})
     QObject::connect(e, &RichEdit::focused, &dlg, [&target](RichEdit* ed) { target = ed; });

@@ -20,10 +20,10 @@ std::optional<std::any> run_busy_job(const AppLink& link, QWidget* parent, const
       [work = std::move(work)](const Progress& p) -> std::any {
         return work([&p](std::int64_t done, std::int64_t total) { p(done, total); });
       },
-      [&, busy](const std::string& kind, const JobPayload& payload) {
+      [&, busy](JobEnd kind, const JobPayload& payload) {
         busy.dialog->busy = false;
         busy.dialog->done(0);
-        if (kind != "ok") {
+        if (kind != JobEnd::ok) {
           warn(parent, title, failed + payload.message());
           return;
         }

@@ -62,10 +62,10 @@ void run_import(const ImportHost& host, const QString& path, const std::string& 
         return anki::import_anki_txt(path, images_dir, media_dirs,
                                      [&p](long long done, long long total) { p(done, total); });
       },
-      [&host, busy, &outcome](const std::string& kind, const JobPayload& payload) {
+      [&host, busy, &outcome](JobEnd kind, const JobPayload& payload) {
         busy.dialog->busy = false;
         busy.dialog->done(0);
-        if (kind != "ok") {
+        if (kind != JobEnd::ok) {
           warn(host.window, TITLE, QStringLiteral("L'import a échoué :\n") + payload.message());
           return;
         }

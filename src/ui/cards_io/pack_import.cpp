@@ -10,7 +10,7 @@
 #include "core/packs/library.h"
 #include "core/packs/open_pack.h"
 #include "core/state/state.h"
-#include "core/text/values.h"
+#include "core/storage/values.h"
 #include "ui/cards_io/busy_job.h"
 #include "ui/kit/applink.h"
 #include "ui/kit/jobs.h"

@@ -41,7 +41,7 @@ std::string plates_dir() {
 }
 
 PageBackground* make_backdrop(KorvaneApp& app, QWidget* parent) {
-  const std::string key = backdrops::current(app.state->config);
+  const std::string key = backdrops::current(settings::BACKDROP.read(app.state->config));
   if (key == "ciel") return make_sky(app, parent);
   const Theme& theme = *app.theme;
   backdrop::Look look{theme.dark(), theme.prestige(), QColor(theme.role("accent")),

@@ -48,8 +48,8 @@ void messages_check(KorvaneApp& app) {
   const std::string key = account_key(account_key_file());
   app._msg_timer = run_background(
       app.window.get(), [key](const Progress&) -> std::any { return messages::fetch_work(key); },
-      [&app](const std::string& kind, const JobPayload& payload) {
-        if (kind != "ok") return;
+      [&app](JobEnd kind, const JobPayload& payload) {
+        if (kind != JobEnd::ok) return;
         messages::set_active(std::any_cast<Json>(payload.value));
         if (app.home) app.home->refresh();
         show_next(messages_host(app));

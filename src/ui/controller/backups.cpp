@@ -43,9 +43,9 @@ void KorvaneApp::backup_full() {
       [create, dest](const Progress& p) -> std::any {
         return create(dest, [&p](long long done, long long total) { p(done, total); });
       },
-      [this, busy, path](const std::string& kind, const JobPayload& payload) {
+      [this, busy, path](JobEnd kind, const JobPayload& payload) {
         end_busy(busy.dialog);
-        if (kind != "ok") {
+        if (kind != JobEnd::ok) {
           warn(window.get(), QStringLiteral("Sauvegarde"),
                QStringLiteral("La sauvegarde a échoué :\n") + payload.message());
           return;
@@ -95,9 +95,9 @@ bool KorvaneApp::restore_backup(const std::string& path_in, bool ask) {
       [restore, path](const Progress& p) -> std::any {
         return restore(path, [&p](long long done, long long total) { p(done, total); });
       },
-      [this, busy, &restored](const std::string& kind, const JobPayload& payload) {
+      [this, busy, &restored](JobEnd kind, const JobPayload& payload) {
         end_busy(busy.dialog);
-        if (kind != "ok") {
+        if (kind != JobEnd::ok) {
           // The files on disk are the old ones (or their safety copy): the run may save again.
           state->saves_frozen = false;
           warn(window.get(), QStringLiteral("Restauration"),
@@ -139,10 +139,10 @@ void KorvaneApp::_auto_backup(bool force, OnDone on_done) {
   auto create = services.backup_auto_create;
   _backup_timer = run_background(
       window.get(), [create, folder, keep](const Progress&) -> std::any { return create(folder, keep); },
-      [this, today, on_done](const std::string& kind, const JobPayload& payload) {
+      [this, today, on_done](JobEnd kind, const JobPayload& payload) {
         auto_backup_running_ = false;
         Json& config = state->config;
-        if (kind == "ok") {
+        if (kind == JobEnd::ok) {
           config[settings::LAST_AUTO_BACKUP.key] = today;
           config.erase("auto_backup_error");
         } else {

@@ -5,9 +5,9 @@
 #include <QPointer>
 #include <memory>
 
+#include "core/companion/companion.h"
 #include "core/play/avatar.h"
 #include "core/play/badges.h"
-#include "core/play/companion.h"
 #include "core/server/server_link.h"
 #include "core/server/updater.h"
 #include "core/state/state.h"

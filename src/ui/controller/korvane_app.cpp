@@ -315,8 +315,8 @@ void KorvaneApp::_amis_tick() {
   after(window.get(), AMIS_SYNC_EVERY_MIN * 60000, [this] { _amis_tick(); });
   try {
     if (!services.amis_enabled(*state)) return;
-    _amis_timer = services.amis_sync(*this, [this](const std::string& kind, const JobPayload&) {
-      after(window.get(), kind == "ok" ? 6000 : 1000, [this] { services.amis_try_visit(*this); });
+    _amis_timer = services.amis_sync(*this, [this](JobEnd kind, const JobPayload&) {
+      after(window.get(), kind == JobEnd::ok ? 6000 : 1000, [this] { services.amis_try_visit(*this); });
     });
   } catch (...) {
     // The next synchronisation is already armed.

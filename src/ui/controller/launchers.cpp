@@ -8,6 +8,7 @@
 #include "core/play/pet.h"
 #include "core/review/choice.h"
 #include "core/state/state.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/constants.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
@@ -269,7 +270,7 @@ bool KorvaneApp::edit_fiche(const FicheRef& fiche, QWidget* parent, std::optiona
     return false;
   }
   if (!module || *module == FAV_KEY || !state->data.contains(*module)) module = state->module_of(fiche);
-  if (fiche->value("type", Json()) == Json("image_occlusion")) {
+  if (fiche->value(card::TYPE.key, Json()) == Json("image_occlusion")) {
     std::string m = module && !module->empty() ? *module : state->current_module.value_or("");
     return services.edit_occlusion_flow(*this, fiche, m, parent);
   }

@@ -5,13 +5,13 @@
 #include <QTimer>
 #include <memory>
 
+#include "core/companion/companion.h"
 #include "core/play/badges.h"
-#include "core/play/companion.h"
 #include "core/play/minijeu.h"
 #include "core/play/pet.h"
 #include "core/review/choice.h"
 #include "core/state/state.h"
-#include "core/text/values.h"
+#include "core/storage/values.h"
 #include "ui/companion/companion.h"
 #include "ui/companion/life.h"
 #include "ui/controller/korvane_app.h"

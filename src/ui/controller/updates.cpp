@@ -50,9 +50,9 @@ void KorvaneApp::_check_update() {
   auto lookup = services.latest_version;
   _update_timer = run_background(
       window.get(), [lookup](const Progress&) -> std::any { return lookup(); },
-      [this](const std::string& kind, const JobPayload& payload) {
+      [this](JobEnd kind, const JobPayload& payload) {
         // Read where it lies: the reply is the server's, and a copy would walk all of it.
-        if (kind == "ok") _on_update_reply(std::any_cast<const Json&>(payload.value));
+        if (kind == JobEnd::ok) _on_update_reply(std::any_cast<const Json&>(payload.value));
       });
 }
 
@@ -107,14 +107,14 @@ void KorvaneApp::_install_update(const VerifiedAnnouncement& info) {
       *link_, QString::fromStdString("Mise à jour vers Sollvanta " + version),
       QString::fromStdString("Téléchargement (" + megabytes_text(static_cast<double>(size)) + " Mo)…"), true);
   auto download_update = services.download_update;
-  std::string kind;
+  std::optional<JobEnd> kind;  // none while the job runs
   JobPayload result;
   run_background(
       busy.dialog,
       [download_update, fields](const Progress& p) -> std::any {
         return download_update(*fields, [&p](long long done, long long total) { p(done, total); });
       },
-      [busy, &kind, &result](const std::string& k, const JobPayload& payload) {
+      [busy, &kind, &result](JobEnd k, const JobPayload& payload) {
         busy.dialog->busy = false;
         busy.dialog->accept();
         kind = k;
@@ -128,7 +128,7 @@ void KorvaneApp::_install_update(const VerifiedAnnouncement& info) {
   busy.dialog->exec();
   busy.dialog->deleteLater();
 
-  if (kind != "ok") {
+  if (kind != JobEnd::ok) {
     warn(window.get(), QStringLiteral("Mise à jour"),
          QStringLiteral("La mise à jour n'a pas pu être téléchargée :\n") + result.message() +
              QStringLiteral(

@@ -16,6 +16,7 @@
 #include "core/cours/store.h"
 #include "core/state/module_tree.h"
 #include "core/state/state.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/constants.h"
 #include "core/storage/record.h"
 #include "core/text/cloze.h"
@@ -122,11 +123,11 @@ struct CardDialog {
       return;
     }
     Json fields = Json::object();
-    fields["question"] = qv;
-    fields["reponse"] = rv;
+    card::QUESTION.write(fields, qv);
+    card::REPONSE.write(fields, rv);
     fields["cours"] = field(course, "id");
-    if (!q_images.isEmpty()) fields["image_paths"] = lines(q_images);
-    if (!a_images.isEmpty()) fields["answer_image_paths"] = lines(a_images);
+    if (!q_images.isEmpty()) card::IMAGE_PATHS.write(fields, lines(q_images));
+    if (!a_images.isEmpty()) card::ANSWER_IMAGE_PATHS.write(fields, lines(a_images));
     FicheRef card = new_fiche(holes ? "cloze" : "standard", std::move(fields));
     st.data[*module]->push_back(card);
     st.save_data(dlg);

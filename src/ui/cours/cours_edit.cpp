@@ -21,6 +21,7 @@
 #include "core/cours/html.h"
 #include "core/cours/store.h"
 #include "core/images/intake.h"
+#include "core/threads/thread_pool.h"
 #include "ui/kit/theme.h"
 
 namespace korvane::cours {
@@ -119,10 +120,9 @@ void CoursEdit::preload_images(const QString& html) {
     for (size_t i; (i = next++) < paths.size();) images[i] = decode(paths[i]);
   };
   const size_t helpers = std::min<size_t>(paths.size() / 2, 3);
-  std::vector<std::thread> pool;
-  for (size_t k = 0; k < helpers; ++k) pool.emplace_back(work);
+  ThreadPool::Helpers pool = ThreadPool::shared().lend(unsigned(helpers), work);
   work();
-  for (std::thread& t : pool) t.join();
+  pool.wait();
   for (size_t i = 0; i < images.size(); ++i)
     if (!images[i].isNull()) document()->addResource(QTextDocument::ImageResource, QUrl(names[i]), images[i]);
 }

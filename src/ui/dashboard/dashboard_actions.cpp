@@ -18,10 +18,11 @@
 #include "core/error.h"
 #include "core/state/folder_keys.h"
 #include "core/state/module_tree.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/constants.h"
+#include "core/storage/values.h"
 #include "core/text/french.h"
 #include "core/text/summaries.h"
-#include "core/text/values.h"
 #include "ui/dashboard/choosers.h"
 #include "ui/dashboard/dashboard.h"
 #include "ui/dashboard/fiche_table.h"
@@ -65,7 +66,7 @@ FicheList cards_of_rows(const FicheRows& rows) {
 }
 
 bool out_of_review(const Fiche& f) {
-  return text::member(f, "hors_srs") == true;
+  return card::HORS_SRS.value(f) == true;
 }
 
 // The first footer button whose caption holds the word, else the table itself.
@@ -768,7 +769,7 @@ void Dashboard::delete_fiche() {
     return;
   }
   if (std::any_of(rows.begin(), rows.end(),
-                  [](const FicheRowRef& r) { return !text::is_falsy(text::member(*r->fiche, "_pack")); })) {
+                  [](const FicheRowRef& r) { return !text::is_falsy(card::PACK.value(*r->fiche)); })) {
     app.pack_readonly(this, QStringLiteral("Une des fiches sélectionnées"));
     return;
   }

@@ -13,6 +13,7 @@
 #include "core/srs/srs_stats.h"
 #include "core/srs/stats_texts.h"
 #include "core/state/state.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/constants.h"
 #include "core/text/french.h"
 #include "ui/fsrs_stats/forecast_chart.h"
@@ -81,7 +82,7 @@ void apply_weights(AppState& st, const srs::Weights& w, QWidget* parent) {
     if (!list) continue;
     for (const FicheRef& f : *list) {
       if (!is_card(f)) continue;
-      const auto it = f->find("fsrs");
+      const auto it = f->find(card::FSRS.key);
       if (it == f->end() || !it->is_object()) continue;
       if (auto state = srs::replay(*f, w)) *it = std::move(*state);
     }
@@ -248,7 +249,7 @@ bool _optimize(FsrsStatsApp& app, QWidget* parent, const fsrs_optimizer::Sequenc
                                  QString::number(seqs.size()) + QStringLiteral(" fiches analysées"), true);
   busy.status->setText(QStringLiteral("Calcul en cours..."));
   QPointer<GuardedDialog> window(busy.dialog);
-  std::string kind;
+  std::optional<JobEnd> kind;  // none while the job runs
   JobPayload payload;
   // The worker owns copies of what it reads; the window it reports to may be gone by its end, and
   // then nothing is delivered.
@@ -258,7 +259,7 @@ bool _optimize(FsrsStatsApp& app, QWidget* parent, const fsrs_optimizer::Sequenc
         return optimize(
             seqs, cur, [&p](int done, int total) { p(done, total); }, [&p] { return p.cancelled(); });
       },
-      [window, &kind, &payload](const std::string& k, const JobPayload& result) {
+      [window, &kind, &payload](JobEnd k, const JobPayload& result) {
         window->busy = false;
         window->done(0);
         kind = k;
@@ -270,8 +271,8 @@ bool _optimize(FsrsStatsApp& app, QWidget* parent, const fsrs_optimizer::Sequenc
       });
   app.exec(*busy.dialog);
   delete window.data();
-  if (kind.empty()) return false;  // the program is quitting
-  if (kind != "ok") {
+  if (!kind) return false;  // the program is quitting
+  if (kind != JobEnd::ok) {
     try {
       if (payload.error) std::rethrow_exception(payload.error);
     } catch (const fsrs_optimizer::Interrupted&) {

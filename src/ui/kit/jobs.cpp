@@ -74,7 +74,7 @@ void BackgroundWorkers::start(Body body) {
   auto worker = std::make_unique<Worker>();
   Worker* w = worker.get();
   // The worker lives in the list until it is joined, so the thread may use it to the end.
-  w->thread = std::thread([w, body = std::move(body)]() mutable {
+  w->thread = ThreadPool::shared().start_thread([w, body = std::move(body)]() mutable {
     body(w->cancel);
     body = nullptr;  // what the work captured goes before the thread counts as finished
     w->finished = true;
@@ -170,7 +170,8 @@ QTimer* run_background(QObject* parent, Work work, OnDone on_done, OnProgress on
                      if (!result) return;
                      timer->stop();
                      if (orphan) timer->deleteLater();
-                     if (on_done) on_done(result->kind == Message::Ok ? "ok" : "err", result->payload);
+                     if (on_done)
+                       on_done(result->kind == Message::Ok ? JobEnd::ok : JobEnd::err, result->payload);
                    });
   timer->start(interval);
   return timer;

@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 
+#include "core/threads/thread_pool.h"
+
 class QLabel;
 class QProgressBar;
 class QTimer;
@@ -44,7 +46,8 @@ class BackgroundWorkers {
   BackgroundWorkers(const BackgroundWorkers&) = delete;
   BackgroundWorkers& operator=(const BackgroundWorkers&) = delete;
 
-  // Runs body on a new thread; cancel turns true when the registry asks it to stop.
+  // Runs body on a long-lived thread of the program's pool; cancel turns true when the registry
+  // asks it to stop.
   void start(Body body);
   // Raises every running worker's cancel flag and joins them all; new workers may start after.
   void cancel_and_join();
@@ -55,7 +58,7 @@ class BackgroundWorkers {
 
  private:
   struct Worker {
-    std::thread thread;
+    ThreadPool::Thread thread;
     std::atomic<bool> cancel{false};
     std::atomic<bool> finished{false};
   };
@@ -69,16 +72,24 @@ class BackgroundWorkers {
 // is about to quit and, at the latest, when the program exits.
 BackgroundWorkers& background_workers();
 
-// The end of a job: "ok" with the work's result, or "err" with the error it raised.
+// How a job ended: its work returned (ok) or raised (err).
+enum class JobEnd { ok, err };
+
+// The end of a job: ok with the work's result, or err with the error it raised.
 struct JobPayload {
-  std::any value;            // "ok": what the work returned (empty for nothing)
-  std::exception_ptr error;  // "err": the error object itself
+  std::any value;            // ok: what the work returned (empty for nothing)
+  std::exception_ptr error;  // err: the error object itself
   // The error's text, for the warn box under the caller's own message.
   QString message() const;
+  // The work's result as the type it returned; nullptr when it returned nothing or another type.
+  template <class T>
+  const T* result() const {
+    return std::any_cast<T>(&value);
+  }
 };
 
 using Work = std::function<std::any(const Progress&)>;
-using OnDone = std::function<void(const std::string& kind, const JobPayload& payload)>;
+using OnDone = std::function<void(JobEnd kind, const JobPayload& payload)>;
 using OnProgress = std::function<void(long long done, long long total, const std::optional<QString>& note)>;
 
 // Starts work on a worker thread of background_workers() and returns the polling timer, a child of parent.

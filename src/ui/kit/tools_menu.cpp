@@ -152,7 +152,7 @@ class Builder {
     QMenu* backs = m->addMenu(esc(QStringLiteral("🖼️  Fond d'écran")));
     auto* bgroup = new QActionGroup(backs);
     const bool shown = settings::SHOW_SKY.read(cfg);
-    const std::string chosen = backdrops::current(cfg);
+    const std::string chosen = backdrops::current(settings::BACKDROP.read(cfg));
     for (const backdrops::Backdrop& b : backdrops::BACKDROPS()) {
       if (b.key == backdrops::NEW_BACKDROPS[0]) backs->addSeparator();
       const std::string key(b.key);

@@ -6,7 +6,7 @@
 #include "core/clock/clock.h"
 #include "core/config/settings.h"
 #include "core/error.h"
-#include "core/text/values.h"
+#include "core/storage/values.h"
 
 namespace korvane {
 

@@ -22,6 +22,7 @@
 #include "core/occlusion/save_masks.h"
 #include "core/review/images.h"
 #include "core/state/state.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/constants.h"
 #include "core/storage/imagestore.h"
 #include "core/text/codepoints.h"
@@ -118,7 +119,7 @@ bool occlusion_editor(const OcclusionApp& app, const QString& file_path, const s
       "autour)."));
   std::string start_mode;
   if (source_fiche) {
-    const Json m = source_fiche->value("occ_mode", Json());
+    const Json m = source_fiche->value(card::OCC_MODE.key, Json());
     if (m.is_string()) start_mode = m.get<std::string>();
   }
   if (start_mode.empty()) start_mode = settings::OCCLUSION_MODE.read(app.state->config);
@@ -200,10 +201,10 @@ bool occlusion_editor(const OcclusionApp& app, const QString& file_path, const s
     banner_state(proposals_line(shown.size()), !shown.empty(), lines_found());
     canvas->update();
   };
-  const auto detected = [&, canvas, detect_btn](const std::string& kind, const JobPayload& payload) {
+  const auto detected = [&, canvas, detect_btn](JobEnd kind, const JobPayload& payload) {
     if (closed) return;
     detect_btn->setEnabled(true);
-    if (kind != "ok") {
+    if (kind != JobEnd::ok) {
       banner_state(QStringLiteral("🪄  ") + payload.message(), false, false);
       return;
     }
@@ -322,7 +323,7 @@ bool create_occlusion_flow(const OcclusionApp& app, const std::string& module, Q
 
 bool edit_occlusion_flow(const OcclusionApp& app, const FicheRef& fiche, const std::string& module,
                          QWidget* parent) {
-  const Json recorded = fiche->value("image_path", Json());
+  const Json recorded = fiche->value(card::IMAGE_PATH.key, Json());
   std::optional<std::string> path;
   if (recorded.is_string()) path = recorded.get<std::string>();
   const auto found = resolve_image_path(path, app.images_folder().toStdString());
@@ -332,7 +333,7 @@ bool edit_occlusion_flow(const OcclusionApp& app, const FicheRef& fiche, const s
     return false;
   }
   return occlusion_editor(app, text::qstr(*found), path.value_or(""), module,
-                          fiche->value("all_rects", Json::array()), fiche, parent);
+                          fiche->value(card::ALL_RECTS.key, Json::array()), fiche, parent);
 }
 
 }  // namespace korvane

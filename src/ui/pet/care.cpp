@@ -4,13 +4,13 @@
 #include <QHBoxLayout>
 #include <algorithm>
 
+#include "core/companion/companion.h"
 #include "core/config/settings.h"
-#include "core/play/companion.h"
 #include "core/play/pet_texts.h"
 #include "core/server/friends.h"
 #include "core/state/state.h"
 #include "core/storage/constants.h"
-#include "core/text/values.h"
+#include "core/storage/values.h"
 #include "ui/kit/dialog_frame.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"

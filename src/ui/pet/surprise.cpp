@@ -1,7 +1,7 @@
 #include "ui/pet/surprise.h"
 
 #include "core/play/pet_texts.h"
-#include "core/text/values.h"
+#include "core/storage/values.h"
 #include "ui/kit/widgets.h"
 #include "ui/pet/pet_view.h"
 

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/clock/days.h"
 #include "core/play/badges.h"
 #include "core/state/state.h"
+#include "core/storage/days.h"
+#include "core/storage/values.h"
 #include "core/text/french.h"
-#include "core/text/values.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
 

@@ -8,12 +8,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "core/clock/days.h"
 #include "core/play/badges.h"
 #include "core/state/module_tree.h"
 #include "core/state/state.h"
+#include "core/storage/days.h"
+#include "core/storage/values.h"
 #include "core/text/richtext.h"
-#include "core/text/values.h"
 #include "ui/kit/dialog_frame.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/theme.h"

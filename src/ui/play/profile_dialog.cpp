@@ -14,7 +14,7 @@
 #include "core/play/avatar.h"
 #include "core/play/avatar_looks.h"
 #include "core/state/state.h"
-#include "core/text/values.h"
+#include "core/storage/values.h"
 #include "ui/kit/dialog_frame.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/theme.h"

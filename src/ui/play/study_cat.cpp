@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "art/cat/study_paint.h"
-#include "core/play/companion.h"
+#include "core/companion/companion.h"
 #include "core/state/state.h"
 #include "ui/kit/layer_paint.h"
 #include "ui/kit/widgets.h"

@@ -6,13 +6,14 @@
 
 #include "core/packs/packs.h"
 #include "core/state/module_tree.h"
+#include "core/storage/card_fields.h"
+#include "core/storage/values.h"
 #include "core/text/cloze.h"
 #include "core/text/codepoints.h"
 #include "core/text/french.h"
 #include "core/text/qcm.h"
 #include "core/text/richtext.h"
 #include "core/text/summaries.h"
-#include "core/text/values.h"
 #include "core/theme/palettes.h"
 
 namespace korvane {
@@ -120,14 +121,14 @@ QString fiche_html(size_t i, const std::string& module, const Fiche& f, const Do
   if (module != ctx.module)
     header << QStringLiteral("<span style=\"color:") + muted + QStringLiteral("\">") +
                   esc(text::qstr(leaf_of(module))) + QStringLiteral("</span>");
-  if (text::switch_by_truth(f, "favori")) header << QStringLiteral("⭐");
+  if (card::FAVORI.read(f)) header << QStringLiteral("⭐");
   const qsizetype n_imgs = q_imgs.size() + a_imgs.size();
   if (n_imgs > 0 && !ctx.images)
     header << QStringLiteral("<span style=\"color:") + muted + QStringLiteral("\">🖼 ") +
                   fr::count(n_imgs, u"image") + QStringLiteral("</span>");
 
   const QString due = AppState::in_srs(f, module, ctx.excluded)
-                          ? summaries::describe_due(text::member(f, "due_date"), ctx.today).text
+                          ? summaries::describe_due(card::DUE_DATE.value(f), ctx.today).text
                           : QStringLiteral("⏸️ Hors révision");
   const QString right = QStringLiteral("<span style=\"color:") + muted + QStringLiteral("\">") + due +
                         QStringLiteral("</span> &nbsp; <a href=\"edit:") + QString::number(i) +
@@ -136,20 +137,20 @@ QString fiche_html(size_t i, const std::string& module, const Fiche& f, const Do
 
   QString body;
   if (text::has_type(f, "image_occlusion")) {
-    body += QStringLiteral("<p style=\"font-size:15px\"><b>🖼 ") + esc(text_of(f, "answer", "Anatomie")) +
-            QStringLiteral("</b></p>");
+    body += QStringLiteral("<p style=\"font-size:15px\"><b>🖼 ") +
+            esc(text_of(f, card::ANSWER.key, "Anatomie")) + QStringLiteral("</b></p>");
     body += imgs_html(q_imgs, ctx.images);
-    const QString extra = text_of(f, "extra");
+    const QString extra = text_of(f, card::EXTRA.key);
     if (!extra.isEmpty())
       body += QStringLiteral("<p style=\"color:") + muted + QStringLiteral("\">") +
               esc(extra).replace(u'\n', QStringLiteral("<br>")) + QStringLiteral("</p>");
   } else {
-    const QString question = cloze_card ? cloze::to_html(text::member(f, "question"), true)
+    const QString question = cloze_card ? cloze::to_html(card::QUESTION.value(f), true)
                                         : richtext::to_html(cloze::display_question(f));
     body += QStringLiteral("<p style=\"font-size:15px\">") + question + QStringLiteral("</p>");
     body += imgs_html(q_imgs, ctx.images);
     if (text::has_type(f, "qcm")) body += qcm::to_html(f, ctx.color("success"));
-    const Json& reponse = text::member(f, "reponse");
+    const Json& reponse = card::REPONSE.value(f);
     if (!richtext::plain(reponse).trimmed().isEmpty() || (!a_imgs.isEmpty() && ctx.images)) {
       body += QStringLiteral("<hr style=\"background:") + ctx.color("border") + QStringLiteral("\">");
       body += QStringLiteral("<p");

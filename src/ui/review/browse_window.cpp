@@ -12,7 +12,7 @@
 #include "core/review/plates.h"
 #include "core/state/state.h"
 #include "core/storage/constants.h"
-#include "core/text/values.h"
+#include "core/storage/values.h"
 #include "ui/review/cardview.h"
 #include "ui/review/review_host.h"
 

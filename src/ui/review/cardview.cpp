@@ -12,8 +12,9 @@
 #include "core/review/content.h"
 #include "core/review/plates.h"
 #include "core/review/translation.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/constants.h"
-#include "core/text/values.h"
+#include "core/storage/values.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
 #include "ui/review/labels.h"
@@ -68,7 +69,7 @@ CardView::CardView(CardHost& app_, const QString& accent_, QWidget* parent)
 }
 
 QString CardView::card_type() const {
-  const Json& t = fiche ? text::member(*fiche, "type") : text::member(Json(), "type");
+  const Json& t = fiche ? card::TYPE.value(*fiche) : card::TYPE.value(Json());
   return t.is_string() ? QString::fromStdString(t.get<std::string>()) : QString();
 }
 
@@ -226,9 +227,9 @@ QWidget* CardView::_build_standard() {
   const Json tr = trad && trad->is_object() && !trad->empty() ? *trad : Json::object();
   const bool fr_mode = fr_only && !tr.empty();
   const auto tr_q = traduction::translation_entry(tr, "q"), tr_r = traduction::translation_entry(tr, "r");
-  const Json question = f.value("question", Json(""));
+  const Json question = f.value(card::QUESTION.key, Json(""));
   _q_src = fr_mode && tr_q ? *tr_q : question;
-  const Json answer = fr_mode && tr_r ? *tr_r : f.value("reponse", Json(""));
+  const Json answer = fr_mode && tr_r ? *tr_r : f.value(card::REPONSE.key, Json(""));
   if (!qimgs.empty())
     std::tie(_answer_data, _legend) = content::split_legend(answer);
   else
@@ -607,7 +608,7 @@ QWidget* CardView::_build_occlusion() {
 void CardView::_occ_update() {
   if (!fiche || !_occ_q) return;
   const Fiche& f = *fiche;
-  const Json& question = text::member(f, "question");
+  const Json& question = card::QUESTION.value(f);
   const QString q = !text::is_falsy(question) ? content::text_of(question).trimmed() : QString();
   const Json tr = trad && trad->is_object() ? *trad : Json::object();
   const auto fr = [&](const QString& text, const char* k) {
@@ -619,13 +620,13 @@ void CardView::_occ_update() {
   QString shown = fr(q, "q");
   if (shown.isEmpty()) shown = QStringLiteral("Quelle est la structure masquée ?");
   _occ_q->setText(nbsp_before(shown, true));
-  const OccAnswer a = split_occ_answer(fr(content::plain(text::member(f, "answer")), "a"));
+  const OccAnswer a = split_occ_answer(fr(content::plain(card::ANSWER.value(f)), "a"));
   _occ_name->setText(a.name);
   _occ_plate->setText(a.title);
   _occ_plate->setVisible(!a.title.isEmpty());
   _occ_src->setText(a.source);
   _occ_src->setVisible(!a.source.isEmpty());
-  const QString extra = show_answer ? fr(content::plain(text::member(f, "extra")), "x") : QString();
+  const QString extra = show_answer ? fr(content::plain(card::EXTRA.value(f)), "x") : QString();
   _occ_extra->setText(extra);
   _occ_extra->setVisible(!extra.isEmpty());
   _occ_ans->setVisible(show_answer);

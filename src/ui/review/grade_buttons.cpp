@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "core/text/values.h"
+#include "core/storage/values.h"
 #include "ui/kit/theme.h"
 
 namespace korvane {

@@ -9,6 +9,7 @@
 #include "core/review/content.h"
 #include "core/review/images.h"
 #include "core/review/plates.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/constants.h"
 #include "core/storage/occlusion.h"
 
@@ -47,10 +48,10 @@ void PlateBox::resizeEvent(QResizeEvent* event) {
 OcclusionCanvas::OcclusionCanvas(FicheRef fiche_, QScrollArea* scroll_, QWidget* parent)
     : QWidget(parent), fiche(std::move(fiche_)), scroll(scroll_) {
   const Fiche& f = fiche ? *fiche : Json::object();
-  const Json mode = f.is_object() ? f.value("occ_mode", Json()) : Json();
+  const Json mode = f.is_object() ? f.value(card::OCC_MODE.key, Json()) : Json();
   hide_all = mode == "all";
   veil = mode == "voile";
-  const Json raw = f.is_object() ? f.value("image_path", Json()) : Json();
+  const Json raw = f.is_object() ? f.value(card::IMAGE_PATH.key, Json()) : Json();
   if (auto path = content::resolve_image_path(raw)) img = load_image(*path);
   bg = edge_color(img);
 }
@@ -127,7 +128,7 @@ void OcclusionCanvas::paintEvent(QPaintEvent*) {
 
   if (img.isNull()) {
     p.setPen(QColor(RED));
-    const Json raw = fiche && fiche->is_object() ? fiche->value("image_path", Json()) : Json();
+    const Json raw = fiche && fiche->is_object() ? fiche->value(card::IMAGE_PATH.key, Json()) : Json();
     const QString stored = content::text_of(raw);
     p.drawText(QPointF(30, 40), QStringLiteral("⚠️ Image introuvable : ") + stored);
     return;
@@ -172,7 +173,7 @@ void OcclusionCanvas::paintEvent(QPaintEvent*) {
   }();
   QFont text_font(QStringLiteral("Segoe UI"));
   text_font.setBold(true);
-  const Json all = fiche->value("all_rects", Json::array());
+  const Json all = fiche->value(card::ALL_RECTS.key, Json::array());
   if (!all.is_array()) return;
   for (const Json& entry : all) {
     const auto m = mask_of(entry);

@@ -10,6 +10,7 @@
 
 #include "core/review/content.h"
 #include "core/review/translation.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/constants.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
@@ -32,7 +33,7 @@ QcmView::QcmView(CardHost& app_, FicheRef fiche_, const QString& accent, QWidget
   QFrame* question = new Card();
   QVBoxLayout* ql = titled_panel(question, "📝 QCM — cochez la ou les bonnes réponses", accent, 10);
   const auto fr_q = traduction::translation_entry(tr, "q");
-  ql->addWidget(rich_label(only && fr_q ? *fr_q : f.value("question", Json("")), 16));
+  ql->addWidget(rich_label(only && fr_q ? *fr_q : f.value(card::QUESTION.key, Json("")), 16));
   if (fr_q && !only) ql->addWidget(trad_label(app, content::plain(*fr_q), std::nullopt, 15));
 
   const auto pairs = content::choices(f);
@@ -66,7 +67,7 @@ QcmView::QcmView(CardHost& app_, FicheRef fiche_, const QString& accent, QWidget
   verdict = label(QString(), {.size = 14, .weight = "bold"});
   el->addWidget(verdict);
   const auto fr_r = traduction::translation_entry(tr, "r");
-  const Json explanation = only && fr_r ? *fr_r : f.value("reponse", Json(""));
+  const Json explanation = only && fr_r ? *fr_r : f.value(card::REPONSE.key, Json(""));
   if (!content::plain(explanation).trimmed().isEmpty()) {
     expl = rich_label(explanation, 15);
     el->addWidget(expl);

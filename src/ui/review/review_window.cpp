@@ -18,9 +18,10 @@
 #include "core/review/keys.h"
 #include "core/review/plates.h"
 #include "core/state/state.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/constants.h"
+#include "core/storage/values.h"
 #include "core/text/summaries.h"
-#include "core/text/values.h"
 #include "ui/kit/anim.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
@@ -577,7 +578,7 @@ QPushButton* ReviewWindow::delete_button(int height) {
 void ReviewWindow::delete_current() {
   const FicheRef f = current_fiche();
   if (!f) return;
-  if (text::switch_by_truth(*f, "_pack")) {
+  if (text::switch_by_truth(*f, card::PACK.key)) {
     app.pack_readonly(this);
     return;
   }
@@ -646,7 +647,7 @@ void ReviewWindow::toggle_favorite() {
 
 void ReviewWindow::sync_favorite() {
   const FicheRef f = current_fiche();
-  const bool starred = f && f->contains("favori") && f->at("favori") == Json(true);
+  const bool starred = f && f->contains(card::FAVORI.key) && f->at(card::FAVORI.key) == Json(true);
   const QString sign = starred ? QStringLiteral("⭐") : QStringLiteral("☆");
   fav_btn->setText(_compact ? sign : sign + QStringLiteral("  Favori"));
   fav_btn->setStyleSheet(

@@ -14,10 +14,11 @@
 #include "core/review/images.h"
 #include "core/state/module_tree.h"
 #include "core/state/state.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/constants.h"
 #include "core/storage/legacy_sm2.h"
+#include "core/storage/values.h"
 #include "core/text/french.h"
-#include "core/text/values.h"
 #include "ui/kit/errors.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
@@ -47,10 +48,10 @@ void guarded(std::exception_ptr& first, F&& fn) {
 
 }  // namespace
 
-const std::array<GradeRow, 4> SrsWindow::GRADES = {{{"again", "À revoir", RED, "srs_1", "1"},
-                                                    {"hard", "Assez bien", AMBER, "srs_2", "2"},
-                                                    {"good", "Bien", GREEN, "srs_3", "3"},
-                                                    {"easy", "Facile", BLUE, "srs_4", "4"}}};
+const std::array<GradeRow, 4> SrsWindow::GRADES = {{{srs::Grade::again, "À revoir", RED, "srs_1", "1"},
+                                                    {srs::Grade::hard, "Assez bien", AMBER, "srs_2", "2"},
+                                                    {srs::Grade::good, "Bien", GREEN, "srs_3", "3"},
+                                                    {srs::Grade::easy, "Facile", BLUE, "srs_4", "4"}}};
 
 QString interval_text(long long days, int return_minutes) {
   if (days <= 0) return QString::number(return_minutes) + QStringLiteral(" min");
@@ -127,7 +128,7 @@ SrsWindow::SrsWindow(ReviewHost& host, const std::string& module_name, const Fic
   grades->setContentsMargins(0, 0, 0, 0);
   grades->setSpacing(6);
   for (const auto& g : GRADES) {
-    const std::string grade = g.grade;
+    const srs::Grade grade = g.grade;
     auto* b = new RateButton(
         QString::fromUtf8(g.label), g.color, c, [this, grade] { rate(grade); }, 60);
     grades->addWidget(b, 1);
@@ -210,11 +211,11 @@ void SrsWindow::update_card() {
   card->set_card(f);
   preload_later(index + 1 < int(due.size()) ? due[size_t(index + 1)] : nullptr);
   sync_favorite();
-  if (text::switch_by_truth(*f, "leech")) {
+  if (card::LEECH.read(*f)) {
     leech_banner->setText(
         QString("🩸 Fiche « sangsue » : oubliée %1 fois. Pensez à la reformuler ou à la découper "
                 "(bouton ✏️ Modifier).")
-            .arg(text::whole_field_or_zero(*f, "lapses")));
+            .arg(card::LAPSES.read(*f)));
     leech_banner->show();
   } else {
     leech_banner->hide();
@@ -319,8 +320,17 @@ FicheList SrsWindow::upcoming(int n) const {
 // Grading, timed returns, pause hint, undo
 
 void SrsWindow::rate(const std::string& grade) {
-  const std::optional<ReviewSession::Graded> graded = session.rate(grade, this);
+  if (const std::optional<srs::Grade> g = srs::grade_named(grade))
+    rate(*g);
+  else
+    session.rate(grade, this);  // no grade: refused as the session refuses it
+}
+
+void SrsWindow::rate(srs::Grade g) {
+  const std::optional<ReviewSession::Graded> graded = session.rate(g, this);
   if (!graded) return;
+  // The neighbours hear the grade by its text.
+  const std::string grade(srs::grade_name(g));
   AppState& state = app.state();
   const std::optional<std::string>& mod = graded->module;
 

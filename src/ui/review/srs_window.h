@@ -20,7 +20,7 @@ namespace korvane {
 class RateButton;
 
 struct GradeRow {
-  const char* grade;
+  srs::Grade grade;
   const char* label;
   const char* color;
   const char* key_setting;
@@ -47,7 +47,7 @@ class SrsWindow : public ReviewWindow {
 
   using UndoEntry = ReviewSession::UndoEntry;
   struct RateEntry {
-    std::string grade;
+    srs::Grade grade;
     RateButton* button;
     QString label;
     std::string key_setting;
@@ -72,6 +72,8 @@ class SrsWindow : public ReviewWindow {
   FicheList upcoming(int n) const override;
 
   // Grading, timed returns, pause hint, undo.
+  void rate(srs::Grade grade);
+  // A grade named by its text, as the scheduler names it.
   void rate(const std::string& grade);
   void _release_pending();
   void _pause_hint();

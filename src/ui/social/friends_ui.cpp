@@ -17,8 +17,8 @@
 #include "core/server/friends.h"
 #include "core/server/lan_finder.h"
 #include "core/state/state.h"
+#include "core/storage/values.h"
 #include "core/text/richtext.h"
-#include "core/text/values.h"
 #include "ui/kit/dialog_frame.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/theme.h"
@@ -68,7 +68,7 @@ QTimer* _run(const FriendsHost& host, std::function<Json()> work, OnDone done) {
   auto handle = std::make_shared<QPointer<QTimer>>();
   QTimer* timer = run_background(
       host.main_window, [work = std::move(work)](const Progress&) -> std::any { return work(); },
-      [handle, done = std::move(done)](const std::string& kind, const JobPayload& payload) {
+      [handle, done = std::move(done)](JobEnd kind, const JobPayload& payload) {
         if (done) done(kind, payload);
         if (*handle) (*handle)->deleteLater();
       });
@@ -88,8 +88,8 @@ QTimer* sync(const FriendsHost& host, OnDone on_done) {
   QWidget* window = host.main_window;
   return _run(
       host, [prenom, cat = std::move(cat), fiches] { return sync_work(prenom, cat, fiches); },
-      [st, window, on_done](const std::string& kind, const JobPayload& payload) {
-        if (kind == "ok") store(*st, std::any_cast<const Json&>(payload.value), window);
+      [st, window, on_done](JobEnd kind, const JobPayload& payload) {
+        if (kind == JobEnd::ok) store(*st, std::any_cast<const Json&>(payload.value), window);
         if (on_done) on_done(kind, payload);
       });
 }
@@ -233,9 +233,9 @@ void friends_dialog(const FriendsHost& host, QWidget* parent) {
   *self = [host, win, status, pending, shared_fill, st] {
     if (!win) return;
     status->setText(QStringLiteral("Mise à jour…"));
-    QTimer* t = sync(host, [win, status, shared_fill, st](const std::string& kind, const JobPayload&) {
+    QTimer* t = sync(host, [win, status, shared_fill, st](JobEnd kind, const JobPayload&) {
       if (!win) return;
-      if (kind == "ok") {
+      if (kind == JobEnd::ok) {
         status->setText(QString());
       } else {
         std::string stamp = text::string_or(data(*st), "maj");
@@ -263,8 +263,8 @@ void friends_dialog(const FriendsHost& host, QWidget* parent) {
         [id] {
           return _call("/amis/retirer", Json{{"id", id}});
         },
-        [host, win, self](const std::string& kind, const JobPayload& payload) {
-          if (kind != "ok")
+        [host, win, self](JobEnd kind, const JobPayload& payload) {
+          if (kind != JobEnd::ok)
             warn(win ? win.data() : host.main_window, QStringLiteral("Amis"), payload.message());
           (*self)();
         }));
@@ -278,9 +278,9 @@ void friends_dialog(const FriendsHost& host, QWidget* parent) {
       return;
     pending->keep(_run(
         host, [] { return _call("/amis/supprimer"); },
-        [host, win, st](const std::string& kind, const JobPayload& payload) {
+        [host, win, st](JobEnd kind, const JobPayload& payload) {
           QWidget* over = win ? static_cast<QWidget*>(win.data()) : host.main_window;
-          if (kind != "ok") {
+          if (kind != JobEnd::ok) {
             warn(over, QStringLiteral("Amis"), payload.message());
             return;
           }
@@ -411,9 +411,9 @@ void add_dialog(const FriendsHost& host, QWidget* parent, std::function<void()> 
         [six] {
           return _call("/amis/lier", Json{{"code", six}});
         },
-        [dlg, entry, st, added, over, who](const std::string& kind, const JobPayload& payload) {
+        [dlg, entry, st, added, over, who](JobEnd kind, const JobPayload& payload) {
           st->busy = false;
-          if (kind != "ok") {
+          if (kind != JobEnd::ok) {
             warn(over(), QStringLiteral("Ajouter un ami"), payload.message());
             return;
           }
@@ -447,10 +447,10 @@ void add_dialog(const FriendsHost& host, QWidget* parent, std::function<void()> 
         sync_work(prenom, cat, fiches);
         return _call("/amis/code");
       },
-      [dlg, code_lbl, valid, near_hint, st, finder, announced](const std::string& kind,
+      [dlg, code_lbl, valid, near_hint, st, finder, announced](JobEnd kind,
                                                                const JobPayload& payload) mutable {
         if (!dlg) return;  // closed: its finder is stopped and stays so
-        if (kind != "ok") {
+        if (kind != JobEnd::ok) {
           code_lbl->setText(QStringLiteral("—"));
           valid->setText(payload.message());
           near_hint->setText(QStringLiteral("Hors ligne : impossible d'ajouter un ami pour le moment."));
@@ -518,9 +518,9 @@ void add_dialog(const FriendsHost& host, QWidget* parent, std::function<void()> 
     st->polling = true;
     _run(
         host, [] { return _call("/amis/liste"); },
-        [dlg, st, added, app_state](const std::string& kind, const JobPayload& payload) {
+        [dlg, st, added, app_state](JobEnd kind, const JobPayload& payload) {
           st->polling = false;
-          if (kind != "ok" || !dlg || !dlg->isVisible()) return;
+          if (kind != JobEnd::ok || !dlg || !dlg->isVisible()) return;
           const Json& reply = std::any_cast<const Json&>(payload.value);
           const Json& amis_member = text::member(reply, "amis");
           const Json amis = amis_member.is_array() ? amis_member : Json::array();

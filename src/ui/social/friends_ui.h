@@ -31,7 +31,7 @@ struct FriendsHost {
 
 namespace amis {
 
-// Runs work on a worker thread; done gets "ok" and its Json, or "err" and the error, on the GUI
+// Runs work on a worker thread; done gets JobEnd::ok and its Json, or JobEnd::err and the error, on the GUI
 // thread. The job belongs to the main window, so that its outcome lands even after the window that
 // asked has closed (the caller guards its widgets); its poll timer is dropped once done.
 QTimer* _run(const FriendsHost& host, std::function<Json()> work, OnDone done);

@@ -20,7 +20,7 @@
 #include <cmath>
 
 #include "core/state/state.h"
-#include "core/text/values.h"
+#include "core/storage/values.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"

@@ -172,11 +172,11 @@ QTimer* translate_many(AppState& state, QWidget* parent, const FicheList& fiches
   auto work = [keys, items](const Progress&) -> std::any {
     return translate_items_with(keys, items, LIVE_MAX_WAIT, LIVE_WAITS);
   };
-  auto done = [&state, sent, marks, on_done](const std::string& kind, const JobPayload& payload) {
+  auto done = [&state, sent, marks, on_done](JobEnd kind, const JobPayload& payload) {
     marks->release();
     Results results;
-    if (kind == "ok") results = std::any_cast<Results>(payload.value);
-    if (kind == "ok" && !results.empty()) {
+    if (kind == JobEnd::ok) results = std::any_cast<Results>(payload.value);
+    if (kind == JobEnd::ok && !results.empty()) {
       FicheIds got;
       bool changed = false;
       for (const auto& [id, tr] : results) {
@@ -192,8 +192,9 @@ QTimer* translate_many(AppState& state, QWidget* parent, const FicheList& fiches
       return;
     }
     cooldown_until() = std::max(cooldown_until(), state.clock().monotonic() + COOLDOWN);
-    const QString msg = kind == "ok" ? QStringLiteral("Gemini n'a pas renvoyé de traduction pour ces fiches.")
-                                     : error_text(payload.error);
+    const QString msg = kind == JobEnd::ok
+                            ? QStringLiteral("Gemini n'a pas renvoyé de traduction pour ces fiches.")
+                            : error_text(payload.error);
     if (on_done) on_done(false, msg, {});
   };
   QTimer* timer = run_background(parent, work, done);
@@ -225,21 +226,22 @@ QTimer* translate_one(AppState& state, QWidget* parent, const FicheRef& fiche,
     return translate_items_with(keys, items, std::nullopt, {5, 15, 30, 60});
   };
   std::weak_ptr<Fiche> handle = fiche;
-  auto done = [&state, handle, entry, on_done](const std::string& kind, const JobPayload& payload) {
+  auto done = [&state, handle, entry, on_done](JobEnd kind, const JobPayload& payload) {
     const FicheRef card = handle.lock();
     pending().erase(card ? std::make_pair(mem_key(*card), entry.second) : entry);
     const std::string& mark = entry.second;
     Results results;
-    if (kind == "ok") results = std::any_cast<Results>(payload.value);
+    if (kind == JobEnd::ok) results = std::any_cast<Results>(payload.value);
     auto it = results.find("0");
-    if (kind == "ok" && card && it != results.end() && !it->second.empty()) {
+    if (kind == JobEnd::ok && card && it != results.end() && !it->second.empty()) {
       if (store(*card, it->second, mark)) state.save_data_soon();
       if (on_done) on_done(true, QString());
       return;
     }
     if (on_done)
-      on_done(false, kind == "ok" ? QStringLiteral("Gemini n'a pas renvoyé de traduction pour cette fiche.")
-                                  : error_text(payload.error));
+      on_done(false, kind == JobEnd::ok
+                         ? QStringLiteral("Gemini n'a pas renvoyé de traduction pour cette fiche.")
+                         : error_text(payload.error));
   };
   return run_background(parent, work, done);
 }

@@ -10,7 +10,7 @@
 #include <exception>
 #include <memory>
 
-#include "core/text/values.h"
+#include "core/storage/values.h"
 #include "core/theme/palettes.h"
 #include "core/zen/garden.h"
 #include "ui/kit/big_dialog.h"

@@ -69,6 +69,19 @@ QPainterPath ring(bool same_way) {
   return r;
 }
 
+// A solid shape nearly as large as the picture, a gradient over it and a round-ended line across.
+void shapes_over_the_picture(QPainter& p) {
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(230, 120, 20));
+  p.drawEllipse(QPointF(60, 60), 52.3, 44.7);
+  QLinearGradient g(QPointF(0, 20), QPointF(0, 100));
+  g.setColorAt(0, Qt::white), g.setColorAt(1, QColor(20, 20, 20, 120));
+  p.setBrush(g);
+  p.drawRoundedRect(QRectF(25.5, 30.25, 70, 50), 9, 9);
+  p.setPen(QPen(QColor(255, 255, 255, 200), 3.5, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(QPointF(8, 110), QPointF(112, 12));
+}
+
 TEST(FillEngine, SolidFillsLookAsQtPaintsThem) {
   struct Case {
     std::string name;
@@ -279,7 +292,7 @@ TEST(FillEngine, TheCallersClipHolds) {
        }},
       {"path", [&](QPainter& p) { p.setClipPath(round); }},
   };
-  for (const double ratio : {1.0, 2.0})
+  for (const double ratio : {1.0, 1.25, 2.0})
     for (const Case& c : cases) {
       QImage want(QSize(SIDE, SIDE) * ratio, QImage::Format_ARGB32_Premultiplied);
       want.setDevicePixelRatio(ratio);
@@ -301,6 +314,56 @@ TEST(FillEngine, TheCallersClipHolds) {
       EXPECT_EQ(g.interior_off, 0) << c.name << " at ratio " << ratio;
       EXPECT_LE(g.worst, 48) << c.name << " at ratio " << ratio;
     }
+}
+
+// The caller's own painter placed off the device's origin (moved by whole and by part pixels,
+// scaled, turned) before the drawing starts: on an image we write into and on a pixmap we paint
+// through a layer, at each pixel ratio, the fills land where Qt alone puts them.
+TEST(FillEngine, TheCallersPlacementHolds) {
+  const Paint paint = shapes_over_the_picture;
+  struct Place {
+    std::string name;
+    std::function<void(QPainter&)> place;
+  };
+  const std::vector<Place> places = {
+      {"moved by whole pixels", [](QPainter& p) { p.translate(37, 21); }},
+      {"moved by part pixels", [](QPainter& p) { p.translate(17.5, 9.25); }},
+      {"moved back past the origin", [](QPainter& p) { p.translate(-23.7, -11); }},
+      {"scaled", [](QPainter& p) { p.translate(12, 30), p.scale(1.3, 0.7); }},
+      {"turned", [](QPainter& p) { p.translate(100, 10), p.rotate(30); }},
+  };
+  const auto drawn = [&](const Place& at, double ratio, bool on_pixmap, bool ours) {
+    const QSize size = QSize(2 * SIDE, 2 * SIDE) * ratio;
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    QPixmap pm(size);
+    img.fill(QColor(40, 90, 160)), pm.fill(QColor(40, 90, 160));
+    img.setDevicePixelRatio(ratio), pm.setDevicePixelRatio(ratio);
+    {
+      QPainter p;
+      if (on_pixmap)
+        p.begin(&pm);
+      else
+        p.begin(&img);
+      p.setRenderHint(QPainter::Antialiasing);
+      at.place(p);
+      if (ours)
+        raster::paint_filled(p, QRectF(0, 0, SIDE, SIDE), paint);
+      else
+        paint(p);
+    }
+    return on_pixmap ? pm.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied) : img;
+  };
+  for (const bool on_pixmap : {false, true})
+    for (const double ratio : {1.0, 1.25, 2.0})
+      for (const Place& at : places) {
+        const std::string name =
+            at.name + (on_pixmap ? " on a pixmap" : " on an image") + " at ratio " + std::to_string(ratio);
+        const PixelGap g =
+            compare_pixels(drawn(at, ratio, on_pixmap, false), drawn(at, ratio, on_pixmap, true));
+        EXPECT_EQ(g.interior_off, 0) << name;
+        EXPECT_LE(g.worst, 48) << name;
+        EXPECT_LT(g.mean, 0.4) << name;
+      }
 }
 
 // Points at infinity, not numbers or far away paint nothing, and a shape of huge coordinates
@@ -405,17 +468,7 @@ QImage window_with(const Paint& paint, const Paint& clip, bool ours, QPoint at, 
 // Inside a widget that is not at its window's corner, at either pixel ratio, under the caller's
 // clip and with the painter turned, the fill lands where Qt would paint it and nowhere else.
 TEST(FillEngine, AWidgetAnywhereInItsWindowLooksAsQtPaintsIt) {
-  const Paint paint = [](QPainter& p) {
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(230, 120, 20));
-    p.drawEllipse(QPointF(60, 60), 52.3, 44.7);
-    QLinearGradient g(QPointF(0, 20), QPointF(0, 100));
-    g.setColorAt(0, Qt::white), g.setColorAt(1, QColor(20, 20, 20, 120));
-    p.setBrush(g);
-    p.drawRoundedRect(QRectF(25.5, 30.25, 70, 50), 9, 9);
-    p.setPen(QPen(QColor(255, 255, 255, 200), 3.5, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(8, 110), QPointF(112, 12));
-  };
+  const Paint paint = shapes_over_the_picture;
   const Paint turned = [&](QPainter& p) {
     p.translate(60, 60);
     p.rotate(21);
@@ -439,7 +492,7 @@ TEST(FillEngine, AWidgetAnywhereInItsWindowLooksAsQtPaintsIt) {
       {"moved past its own size", paint, {}, {163, 128}}, {"turned and scaled painter", turned, {}, {71, 52}},
       {"clip rectangle", paint, clip_rect, {35, 90}},     {"clip path", paint, clip_path, {120, 12}},
   };
-  for (const double ratio : {1.0, 2.0})
+  for (const double ratio : {1.0, 1.25, 2.0})
     for (const Case& c : cases) {
       const std::string name = c.name + " at ratio " + std::to_string(ratio);
       const PixelGap g = compare_pixels(window_with(c.paint, c.clip, false, c.at, ratio),

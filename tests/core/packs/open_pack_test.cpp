@@ -406,6 +406,52 @@ TEST(PackJsonBounds, CountEveryValueAndOnlyTheCardsOfTheModulesLists) {
   }
 }
 
+// Within its bounds, the pack's reader gives the very record nlohmann's own parser gives (values,
+// key order, integers and floats apart, a repeated key in its first place with its last value, in
+// small objects and in the large ones it indexes), and refuses what it refuses or nests too deep.
+TEST(PackJsonBounds, ReadsAsTheLibrarysParserReads) {
+  std::string wide = R"({"modules":{"M":[{)";
+  for (int i = 0; i < 40; ++i) wide += "\"k" + std::to_string(39 - i) + "\":" + std::to_string(i) + ",";
+  wide += R"("k7":"encore","k39":[1]}]},"format":"3.0"})";
+  const std::string read[] = {
+      R"({"format":"3.0","modules":{"B":[],"A":[{"q":"é","n":3,"f":3.0,"g":-0.0,"e":1e-7}]}})",
+      R"({"a":1,"b":{"x":true,"y":null},"a":[18446744073709551615,-9223372036854775808]})",
+      R"({"meta":{"titre":"\ud83d\ude00 \u00e9\n"},"modules":{}})",
+      wide,
+  };
+  for (const std::string& text : read) {
+    SCOPED_TRACE(text);
+    const Json theirs = Json::parse(text);
+    const Json ours = packs::read_pack_json(text);
+    EXPECT_EQ(ours, theirs);
+    EXPECT_EQ(dump_json(ours), dump_json(theirs));
+  }
+  const std::string deep = dump_json(Json{{"x", nested_lists(MAX_JSON_DEPTH)}});
+  struct Refusal {
+    std::string body;
+    std::string reason;
+  };
+  const Refusal refused[] = {
+      {R"({"modules":{"M":[{},]}})", "pack.json illisible."},
+      {R"([{"modules":{}}])", "pack.json illisible."},
+      {R"("modules")", "pack.json illisible."},
+      {R"({"a":1} {"b":2})", "pack.json illisible."},
+      {"{\"a\":\"\xff\"}", "pack.json illisible."},
+      {deep, "pack.json a plus de 1\u202f000 niveaux imbriqués."},
+  };
+  for (const Refusal& r : refused) {
+    SCOPED_TRACE(r.body.substr(0, 40));
+    try {
+      packs::read_pack_json(r.body);
+      ADD_FAILURE() << "read";
+    } catch (const packs::PackError& e) {
+      EXPECT_EQ(std::string(e.what()), r.reason);
+    }
+  }
+  // One level less is read.
+  EXPECT_EQ(packs::read_pack_json(dump_json(Json{{"x", nested_lists(MAX_JSON_DEPTH - 1)}})).size(), 1u);
+}
+
 TEST_F(OpenPackTest, AFailedWriteLeavesNoFile) {
   fs::create_directories(root() / "occupe.korvane.tmp" / "x");
   ModuleCards modules = {{"M", {make_fiche({{"question", "q"}})}}};

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "../state/state_fixture.h"
-#include "core/clock/days.h"
+#include "core/storage/days.h"
 
 namespace korvane::testing {
 

@@ -372,7 +372,7 @@ TEST(Grading, PreviewAgreesWithApplyEverywhere) {
   for (const Json& card : cards)
     for (const Json& config : configs)
       for (const DueLoad* l : std::initializer_list<const DueLoad*>{nullptr, &load})
-        for (const Grade& g : GRADES) {
+        for (const GradeInfo& g : GRADES) {
           Json graded = card;
           const int64_t shown = preview_days(card, g.name, config, "2024-03-01", l);
           apply(graded, g.name, config, "2024-03-01", l);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -293,7 +294,8 @@ TEST(CardsFileCache, KeepsTheBlocksReadAsTheyAreWritten) {
   ASSERT_EQ(dump_json(*read, 1), dump_json(data, 1));
 
   CardsFileCache cache;
-  cache.keep_read(*read, text, places);
+  const auto kept = std::make_shared<const std::string>(text);
+  cache.keep_read(*read, kept, *kept, places);
   const FicheRef graded = read->get("Cardiologie")->at(3 * BLOCK + 1);
   (*graded)["interval"] = 12;
   cache.changed(graded);
@@ -312,7 +314,7 @@ TEST(CardsFileCache, KeepsTheBlocksReadAsTheyAreWritten) {
 
   // A reading replaces what was kept: every block is written again when the text kept nothing.
   ListBytes none;
-  cache.keep_read(*read, text, none);
+  cache.keep_read(*read, kept, *kept, none);
   rewritten.clear();
   EXPECT_EQ(cache
                 .bytes(
@@ -320,6 +322,35 @@ TEST(CardsFileCache, KeepsTheBlocksReadAsTheyAreWritten) {
                 .join(),
             first);
   EXPECT_EQ(rewritten.size(), 5 * BLOCK + 100 + 3 + 4);
+}
+
+// The blocks kept from a reading refer into the text read, which lives as long as something refers
+// to it: a block the cache still reuses, or a save handed over and not yet written.
+TEST(CardsFileCache, KeepsTheTextReadWhileABlockRefersToIt) {
+  const ModuleCollection data = collection();
+  auto text = std::make_shared<const std::string>(dump_json(data, 1));
+  const std::weak_ptr<const std::string> watched = text;
+  ListBytes places;
+  const auto read = parse_collection(*text, 1, {}, places);
+  ASSERT_TRUE(read);
+  CardsFileCache cache;
+  cache.keep_read(*read, text, *text, places);
+  text.reset();
+  ASSERT_FALSE(watched.expired());
+
+  // Every block but the last of "Cardiologie" written again: that one still refers to the text.
+  const FicheListRef cardiologie = read->get("Cardiologie");
+  for (const auto& [name, list] : *read)
+    for (size_t i = 0; i < list->size(); ++i)
+      if (list != cardiologie || i < 5 * BLOCK) cache.changed((*list)[i]);
+  FileBytes handed_over = cache.bytes(*read, {}, {}, 1);
+  EXPECT_FALSE(watched.expired());
+  // The last block written again too: only the save handed over still holds the text.
+  cache.changed(cardiologie->back());
+  EXPECT_EQ(cache.bytes(*read, {}, {}, 1).join(), dump_json(*read, 1));
+  EXPECT_FALSE(watched.expired());
+  EXPECT_EQ(std::move(handed_over).join(), dump_json(*read, 1));
+  EXPECT_TRUE(watched.expired());
 }
 
 // Through the state: the first save after the start writes what a whole serialisation writes,

@@ -103,6 +103,40 @@ TEST(JsonFormat, RepeatedKeyKeepsFirstPlaceAndLastValue) {
   EXPECT_EQ(big.begin().key(), "k0");
 }
 
+// Within what nlohmann's own parser reads, ours gives the very record it gives: same values, same
+// key order, integers and floats kept apart alike (compared as written back, byte for byte); what
+// it refuses, ours refuses. NaN, Infinity and integers past 64 bits are ours alone.
+TEST(JsonFormat, ReadsAsTheLibrarysParserReads) {
+  std::string wide = "{";
+  for (int i = 0; i < 40; ++i) wide += "\"k" + std::to_string(39 - i) + "\":" + std::to_string(i) + ",";
+  wide += "\"k7\":\"again\"}";
+  const std::string read[] = {
+      R"({"b":1,"a":"é","c":{"z":[],"y":{}}})",
+      R"([0,-0,3,3.0,-1.5e-7,1E2,2.5e+3,0.1,1e308,4.9e-324,123456789012345678])",
+      R"([9223372036854775807,-9223372036854775808,9223372036854775808,18446744073709551615])",
+      R"({"a":1,"b":2,"a":3})",
+      R"("\u00e9\ud83d\ude00\n\t\"\\\/")",
+      " \t\r\n[true , false,null ]\n",
+      R"({"":{"":[[[{"x":"y"}]]]}})",
+      wide,
+  };
+  for (const std::string& text : read) {
+    SCOPED_TRACE(text);
+    const Json theirs = Json::parse(text);
+    const Json ours = parse_json(text);
+    EXPECT_EQ(ours, theirs);
+    EXPECT_EQ(dump_json(ours), dump_json(theirs));
+  }
+  const std::string refused[] = {"",         "{",       "[1,]",       "{\"a\":1,}", "[01]",
+                                 "[1.]",     "[.5]",    "['a']",      "{a:1}",      "[1] [2]",
+                                 "\"\x01\"", "\"\\x\"", "[\"\xff\"]", "tru",        "// x\n1"};
+  for (const std::string& text : refused) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(Json::accept(text));
+    EXPECT_THROW(parse_json(text), Error);
+  }
+}
+
 TEST(JsonFormat, RejectsWhatIsNotStrictJson) {
   const struct {
     const char* name;

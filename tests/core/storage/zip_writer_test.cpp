@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <QProcess>
 #include <QTemporaryDir>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -53,6 +55,21 @@ std::map<std::string, std::string> read_back(const std::string& path) {
   return out;
 }
 
+// What libzip reads in each entry's headers: method, CRC-32, sizes and time.
+std::map<std::string, zip_stat_t> headers_of(const std::string& path) {
+  int err = 0;
+  zip_t* z = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+  std::map<std::string, zip_stat_t> out;
+  if (!z) return out;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+    zip_stat_t st;
+    zip_stat_index(z, zip_uint64_t(i), 0, &st);
+    out[st.name] = st;
+  }
+  zip_close(z);
+  return out;
+}
+
 class ZipWriterTest : public ::testing::Test {
  protected:
   QTemporaryDir dir;
@@ -91,6 +108,40 @@ TEST_F(ZipWriterTest, EntriesReadBackInBothForms) {
     EXPECT_EQ(entries["images/petite.png"], small_picture);
     EXPECT_EQ(entries["images/écho/grande.png"], big_picture);
     EXPECT_EQ(entries["images/vide.png"], "");
+
+    // Each header as libzip reads it: the method, the CRC-32 zlib computes over the bytes, the
+    // sizes, and the time to the two seconds a ZIP time keeps.
+    struct Header {
+      const char* name;
+      zip_uint16_t method;
+      std::time_t mtime;  // 0: the file's own
+      fs::path file;
+    };
+    const Header want[] = {
+        {"manifeste.json", ZIP_CM_DEFLATE, 1700000000, {}},
+        {"modules_fiches.json", ZIP_CM_DEFLATE, 1700000000, {}},
+        {"images/petite.png", ZIP_CM_STORE, 0, root / "in" / "petite.png"},
+        {"images/écho/grande.png", ZIP_CM_STORE, 0, root / "in" / "grande.png"},
+        {"images/vide.png", ZIP_CM_STORE, 0, root / "in" / "vide.png"},
+    };
+    const auto headers = headers_of(archive);
+    ASSERT_EQ(headers.size(), 5u);
+    for (const Header& h : want) {
+      SCOPED_TRACE(h.name);
+      ASSERT_TRUE(headers.contains(h.name));
+      const zip_stat_t& st = headers.at(h.name);
+      const std::string& bytes = entries[h.name];
+      EXPECT_EQ(st.comp_method, h.method);
+      EXPECT_EQ(st.crc, crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size())));
+      EXPECT_EQ(st.size, bytes.size());
+      if (h.method == ZIP_CM_STORE) {
+        EXPECT_EQ(st.comp_size, bytes.size());
+      }
+      struct stat fst {};
+      if (!h.file.empty()) ::stat(h.file.c_str(), &fst);
+      const std::time_t t = h.mtime ? h.mtime : fst.st_mtime;
+      EXPECT_EQ(st.mtime, t - t % 2);
+    }
 
     const char* script = R"(
 import sys, zipfile

@@ -125,7 +125,7 @@ TEST_F(BackupWindowTest, BackupNowIsBusyUntilItsCompletionAndReportsAFailure) {
   state->config["auto_backup_error"] = "refus";
   JobPayload failed;
   failed.error = std::make_exception_ptr(Error("refus"));
-  runs[0].second("err", failed);
+  runs[0].second(JobEnd::err, failed);
   EXPECT_TRUE(now->isEnabled());
   EXPECT_EQ(now->text(), "💾  Sauvegarder maintenant");
   ASSERT_FALSE(boxes.empty());
@@ -135,7 +135,7 @@ TEST_F(BackupWindowTest, BackupNowIsBusyUntilItsCompletionAndReportsAFailure) {
   runs.clear();
   now->click();
   d.reset();
-  runs[0].second("ok", JobPayload{});
+  runs[0].second(JobEnd::ok, JobPayload{});
 }
 
 TEST_F(BackupWindowTest, ChangingTheFolderAppendsTheBackupFolderName) {
@@ -165,7 +165,7 @@ TEST_F(BackupWindowTest, GoingOnlineWithOneServiceBacksUpThereAtOnce) {
   EXPECT_EQ(state->config["auto_backup"], true);
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_TRUE(runs[0].first);
-  runs[0].second("ok", JobPayload{});
+  runs[0].second(JobEnd::ok, JobPayload{});
   EXPECT_EQ(order, std::vector<std::string>{"after"});
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text.count("Google Drive"), 3);

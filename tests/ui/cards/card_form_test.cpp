@@ -37,7 +37,7 @@ class CardForm : public ControllerTest {
     app->build_pages({}, 0);
     settle();
   }
-  FormPanel* drawer() { return qobject_cast<FormPanel*>(app->ensure_dashboard()->form_panel->widget()); }
+  FormPanel* drawer() { return qobject_cast<FormPanel*>(app->ensure_dashboard()->form_panel()->widget()); }
   Json cards_file() {
     std::ifstream in(app->state->data_file(), std::ios::binary);
     std::stringstream ss;

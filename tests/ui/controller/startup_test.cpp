@@ -154,7 +154,7 @@ TEST_F(StartUp, PeriodicJobsArmTheirNextRunFirstAndIgnoreFailures) {
   services.amis_enabled = [&](AppState&) { return friends; };
   services.amis_sync = [&](KorvaneApp& a, OnDone done) -> QTimer* {
     ++syncs;
-    done("err", JobPayload{});
+    done(JobEnd::err, JobPayload{});
     return new QTimer(a.window.get());
   };
   services.amis_try_visit = [this](KorvaneApp&) { calls.push_back("visit"); };

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/play/companion.h"
+#include "core/companion/companion.h"
 #include "fixture.h"
 #include "ui/home/home.h"
 #include "ui/home/pieces.h"

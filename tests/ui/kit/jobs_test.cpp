@@ -40,9 +40,9 @@ TEST(RunBackground, ProgressInOrderThenOneResult) {
         progress(50, 50, "fin");
         return std::string("r\u00E9sultat");
       },
-      [&](const std::string& kind, const JobPayload& payload) {
+      [&](JobEnd kind, const JobPayload& payload) {
         ++seen.done_calls;
-        seen.kind = kind;
+        seen.kind = kind == JobEnd::ok ? "ok" : "err";
         seen.payload = payload;
         seen.events.push_back("done");
       },
@@ -61,6 +61,10 @@ TEST(RunBackground, ProgressInOrderThenOneResult) {
   EXPECT_EQ(seen.events[51], "done");
   EXPECT_EQ(seen.kind, "ok");
   EXPECT_EQ(std::any_cast<std::string>(seen.payload.value), "r\u00E9sultat");
+  // The result read as the type the work returned, and as no other.
+  ASSERT_NE(seen.payload.result<std::string>(), nullptr);
+  EXPECT_EQ(*seen.payload.result<std::string>(), "r\u00E9sultat");
+  EXPECT_EQ(seen.payload.result<int>(), nullptr);
   EXPECT_FALSE(timer->isActive());
   let_timers_run(owner);
   EXPECT_EQ(seen.done_calls, 1);
@@ -71,9 +75,9 @@ TEST(RunBackground, ErrorsArriveAsTheErrorObject) {
   Seen seen;
   run_background(
       &owner, [](const Progress&) -> std::any { throw Error("PDF illisible"); },
-      [&](const std::string& kind, const JobPayload& p) {
+      [&](JobEnd kind, const JobPayload& p) {
         ++seen.done_calls;
-        seen.kind = kind;
+        seen.kind = kind == JobEnd::ok ? "ok" : "err";
         seen.payload = p;
       },
       {}, 10);
@@ -88,9 +92,9 @@ TEST(RunBackground, ErrorsArriveAsTheErrorObject) {
   seen = {};
   QPointer<QTimer> orphan = run_background(
       nullptr, [](const Progress&) -> std::any { return {}; },
-      [&](const std::string& kind, const JobPayload& p) {
+      [&](JobEnd kind, const JobPayload& p) {
         ++seen.done_calls;
-        seen.kind = kind;
+        seen.kind = kind == JobEnd::ok ? "ok" : "err";
         seen.payload = p;
       },
       [&](long long, long long, const std::optional<QString>&) { ++progress_calls; }, 10);
@@ -120,7 +124,7 @@ TEST(RunBackground, AbandonedJobDeliversNothingAndDropsItsResult) {
     finished = true;
     return value;
   };
-  auto done = [&](const std::string&, const JobPayload&) { ++calls; };
+  auto done = [&](JobEnd, const JobPayload&) { ++calls; };
   auto step = [&](long long, long long, const std::optional<QString>&) { ++calls; };
   {
     auto* owner = new QObject;
@@ -159,7 +163,7 @@ TEST(BackgroundWorkers, QuittingCancelsAndJoinsTheRunningWorkers) {
         ended = true;
         return {};
       },
-      [&](const std::string&, const JobPayload&) { ++delivered; }, {}, 10);
+      [&](JobEnd, const JobPayload&) { ++delivered; }, {}, 10);
   while (!started) std::this_thread::yield();
   EXPECT_GE(background_workers().count(), 1u);
   background_workers().cancel_and_join();
@@ -198,7 +202,7 @@ TEST(RunBackground, ResultOpeningAModalBoxIsNotPolledAgain) {
   QTimer* timer = nullptr;
   timer = run_background(
       &owner, [](const Progress&) -> std::any { return 3; },
-      [&](const std::string&, const JobPayload&) {
+      [&](JobEnd, const JobPayload&) {
         ++done_calls;
         EXPECT_FALSE(timer->isActive());  // stopped before on_done runs
         let_timers_run(owner);            // a nested event loop, as a box's exec would run

@@ -18,7 +18,7 @@
 #include "../../support/event_loop.h"
 #include "badges_fixture.h"
 #include "core/state/state.h"
-#include "core/text/values.h"
+#include "core/storage/values.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"

@@ -10,7 +10,7 @@
 
 #include "art/cat/study_paint.h"
 #include "badges_fixture.h"
-#include "core/play/companion.h"
+#include "core/companion/companion.h"
 #include "ui/play/study_cat.h"
 
 namespace korvane::testing {

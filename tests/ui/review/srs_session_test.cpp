@@ -16,7 +16,7 @@ const std::vector<std::string> GRADE_NAMES = {"again", "hard", "good", "easy"};
 
 QString button_interval(const SrsWindow& win, const std::string& grade) {
   for (const auto& e : win.rate_btns)
-    if (e.grade == grade) return e.button->ivl->text();
+    if (srs::grade_name(e.grade) == grade) return e.button->ivl->text();
   return {};
 }
 

@@ -1,4 +1,4 @@
-#include "core/play/companion.h"
+#include "core/companion/companion.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 #include "core/server/messages.h"
 #include "core/state/module_tree.h"
 #include "core/state/state.h"
-#include "core/text/values.h"
+#include "core/storage/values.h"
 
 namespace korvane::companion {
 namespace {

@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <exception>
 #include <mutex>
-#include <system_error>
 #include <thread>
-#include <vector>
+
+#include "core/threads/thread_pool.h"
 
 namespace korvane {
 
@@ -44,15 +44,11 @@ void in_parallel(size_t items, size_t cards, Work&& work) {
       failed = true;
     }
   };
-  std::vector<std::thread> threads;
-  threads.reserve(wanted - 1);
-  try {
-    for (size_t t = 1; t < wanted; ++t) threads.emplace_back(run);
-  } catch (const std::system_error&) {
-    // No more threads to be had: those that started and this one do every item.
-  }
+  // Helpers from the program's pool, this thread working beside them: when none is free (the
+  // pool is busy, or this is a pooled task sharing its own walk out), this thread does every item.
+  ThreadPool::Helpers helpers = ThreadPool::shared().lend(unsigned(wanted - 1), run);
   run();
-  for (auto& t : threads) t.join();
+  helpers.wait();
   if (failure) std::rethrow_exception(failure);
 }
 

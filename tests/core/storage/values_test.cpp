@@ -1,4 +1,4 @@
-#include "core/text/values.h"
+#include "core/storage/values.h"
 
 #include <gtest/gtest.h>
 

@@ -48,6 +48,8 @@ std::optional<double> real_or_none(const Json& v);
 // A whole-number field: integers as they are, floats truncated toward zero; 0 when the field is
 // missing, no number, NaN, infinite or beyond the 64-bit range.
 long long whole_field_or_zero(const Json& record, std::string_view key);
+// The same rule for a value itself.
+long long whole_or_zero(const Json& v);
 
 // The text form of any value: a string as it stands, a number in its decimal form (never through the
 // locale), true as "true", a list or map as compact JSON, null as the empty text.

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "core/play/companion.h"
+#include "../play/play_fixture.h"
+#include "core/companion/companion.h"
 #include "core/server/messages.h"
 #include "core/state/state.h"
-#include "play_fixture.h"
 
 namespace korvane::testing {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/clock/days.h"
+#include "core/storage/days.h"
 
 namespace korvane {
 

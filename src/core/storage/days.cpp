@@ -1,6 +1,6 @@
-#include "core/clock/days.h"
+#include "core/storage/days.h"
 
-#include "core/text/values.h"
+#include "core/storage/values.h"
 
 namespace korvane::days {
 

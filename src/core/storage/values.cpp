@@ -1,4 +1,6 @@
-#include "core/text/values.h"
+#include "core/storage/values.h"
+
+#include "core/storage/card_fields.h"
 
 #include <QString>
 #include <algorithm>
@@ -175,19 +177,22 @@ std::optional<double> real_or_none(const Json& v) {
 
 long long whole_field_or_zero(const Json& record, std::string_view key) {
   const Json* v = find_member(record, key);
-  if (!v) return 0;
-  switch (v->type()) {
+  return v ? whole_or_zero(*v) : 0;
+}
+
+long long whole_or_zero(const Json& v) {
+  switch (v.type()) {
     case Json::value_t::number_integer:
-      return v->get_ref<const Json::number_integer_t&>();
+      return v.get_ref<const Json::number_integer_t&>();
     case Json::value_t::number_unsigned: {
-      const auto u = v->get_ref<const Json::number_unsigned_t&>();
+      const auto u = v.get_ref<const Json::number_unsigned_t&>();
       return u > static_cast<unsigned long long>(std::numeric_limits<long long>::max())
                  ? 0
                  : static_cast<long long>(u);
     }
     case Json::value_t::number_float: {
       // Only a float strictly inside the 64-bit range may be converted; 2^63 itself may not.
-      const double d = v->get_ref<const Json::number_float_t&>();
+      const double d = v.get_ref<const Json::number_float_t&>();
       constexpr double beyond = 9223372036854775808.0;
       return std::isfinite(d) && d >= -beyond && d < beyond ? static_cast<long long>(d) : 0;
     }
@@ -277,11 +282,11 @@ Json& record_in(Json& record, std::string_view key) {
 }
 
 QString card_type(const Json& fiche) {
-  return text_or(fiche, "type", QStringLiteral("standard"));
+  return card::TYPE.read(fiche);
 }
 
 bool has_type(const Json& fiche, std::string_view type) {
-  const Json& t = member(fiche, "type");
+  const Json& t = card::TYPE.value(fiche);
   return t.is_string() && t.get_ref<const std::string&>() == type;
 }
 

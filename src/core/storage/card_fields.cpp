@@ -1,0 +1,98 @@
+#include "core/storage/card_fields.h"
+
+namespace korvane::card {
+
+namespace {
+
+std::vector<std::string_view>& declared(bool top_level) {
+  static std::vector<std::string_view> all;
+  static std::vector<std::string_view> own;
+  return top_level ? own : all;
+}
+
+}  // namespace
+
+const std::vector<std::string_view>& keys() {
+  return declared(false);
+}
+
+const std::vector<std::string_view>& card_keys() {
+  return declared(true);
+}
+
+void detail::declare(std::string_view key, bool top_level) {
+  declared(false).push_back(key);
+  if (top_level) declared(true).push_back(key);
+}
+
+Json read_value(const Json* stored, const Json& fallback) {
+  return stored ? *stored : fallback;
+}
+
+std::string read_string(const Json* stored, const std::string& fallback) {
+  return stored && stored->is_string() ? stored->get<std::string>() : fallback;
+}
+
+QString read_text(const Json* stored, const QString& fallback) {
+  return stored && !stored->is_null() ? QString::fromStdString(text::text_form(*stored)) : fallback;
+}
+
+bool read_truth(const Json* stored, const bool& fallback) {
+  return stored ? !text::is_falsy(*stored) : fallback;
+}
+
+long long read_whole(const Json* stored, const long long& fallback) {
+  return stored ? text::whole_or_zero(*stored) : fallback;
+}
+
+double read_real(const Json* stored, const double& fallback) {
+  if (!stored) return fallback;
+  return text::real_or_none(*stored).value_or(fallback);
+}
+
+const Field<QString> TYPE(key::TYPE, QStringLiteral("standard"), read_text);
+const Field<Json> QUESTION(key::QUESTION, Json(), read_value);
+const Field<Json> REPONSE(key::REPONSE, Json(), read_value);
+const Field<Json> IMAGE_PATHS(key::IMAGE_PATHS, Json::array(), read_value);
+const Field<Json> ANSWER_IMAGE_PATHS(key::ANSWER_IMAGE_PATHS, Json::array(), read_value);
+const Field<Json> CHOICES(key::CHOICES, Json::array(), read_value);
+const Field<std::string> IMAGE_PATH(key::IMAGE_PATH, std::string(), read_string);
+const Field<Json> TARGET_RECT(key::TARGET_RECT, Json(), read_value);
+const Field<Json> TARGET_RECTS(key::TARGET_RECTS, Json(), read_value);
+const Field<Json> ALL_RECTS(key::ALL_RECTS, Json::array(), read_value);
+const Field<Json> OCC_MODE(key::OCC_MODE, Json(), read_value);
+const Field<std::string> ANSWER(key::ANSWER, std::string(), read_string);
+const Field<std::string> EXTRA(key::EXTRA, std::string(), read_string);
+const Field<Json> TAGS(key::TAGS, Json::array(), read_value);
+const Field<Json> TRAD_FR(key::TRAD_FR, Json(), read_value);
+
+const Field<std::string> UID(key::UID, std::string(), read_string);
+const Field<bool> FAVORI(key::FAVORI, false, read_truth);
+const Field<bool> HORS_SRS(key::HORS_SRS, false, read_truth);
+const Field<std::string> PACK(key::PACK, std::string(), read_string);
+const Field<bool> IMPORTEE(key::IMPORTEE, false, read_truth);
+const Field<std::string> DECK(key::DECK, std::string(), read_string);
+
+const Field<long long> INTERVAL(key::INTERVAL, 0, read_whole);
+const Field<long long> REPETITION(key::REPETITION, 0, read_whole);
+const Field<double> EASE(key::EASE, 2.5, read_real);
+const Field<std::string> DUE_DATE(key::DUE_DATE, std::string(), read_string);
+const Field<Json> FSRS(key::FSRS, Json(), read_value);
+const Field<long long> LAPSES(key::LAPSES, 0, read_whole);
+const Field<bool> LEECH(key::LEECH, false, read_truth);
+const Field<Json> LEARN(key::LEARN, Json(), read_value);
+const Field<Json> REVLOG(key::REVLOG, Json::array(), read_value);
+
+namespace fsrs {
+const Field<double> STABILITY(key::STABILITY, 0.0, read_real, Level::sub_record);
+const Field<double> DIFFICULTY(key::DIFFICULTY, 0.0, read_real, Level::sub_record);
+const Field<std::string> LAST(key::LAST, std::string(), read_string, Level::sub_record);
+const Field<long long> REPS(key::REPS, 0, read_whole, Level::sub_record);
+}  // namespace fsrs
+
+namespace choice {
+const Field<QString> TEXT(key::TEXT, QString(), read_text, Level::sub_record);
+const Field<bool> CORRECT(key::CORRECT, false, read_truth, Level::sub_record);
+}  // namespace choice
+
+}  // namespace korvane::card
