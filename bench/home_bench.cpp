@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "../tests/support/page_seams.h"
 #include "core/clock/clock.h"
 #include "core/state/state.h"
 #include "ui/home/home.h"
@@ -103,7 +104,7 @@ BENCHMARK(BM_Refresh)->Unit(benchmark::kMillisecond);
 void BM_ModuleMenu(benchmark::State& state) {
   HomePage page(host(), {});
   for (auto _ : state) {
-    std::unique_ptr<QMenu> menu(page._module_menu());
+    std::unique_ptr<QMenu> menu(seam(page.resume())._module_menu());
     benchmark::DoNotOptimize(menu.get());
   }
 }
@@ -128,14 +129,15 @@ void BM_FlameIdle(benchmark::State& state) {
   page.resize(1280, 900);
   page.show();
   // The rows of a long list are made once the page is shown; the page is idle once they all are.
-  for (int turn = 0; turn < 100000 && page._today_rows.size() < page._ordered.size(); ++turn)
+  for (int turn = 0;
+       turn < 100000 && seam(page.today())._today_rows.size() < seam(page.today())._ordered.size(); ++turn)
     QApplication::processEvents(QEventLoop::WaitForMoreEvents);
   QApplication::processEvents();
   const bool shown = state.range(0) == 1;
   if (!shown) page.hide();
-  page._animate_flame(true);
+  seam(page.streak())._animate_flame(true);
   for (auto _ : state) state.counters["core_pct"] = idle_share();
-  state.counters["beating"] = page._flame_anim ? 1 : 0;
+  state.counters["beating"] = seam(page.streak())._flame_anim ? 1 : 0;
   host().st->config["animations"] = false;
 }
 BENCHMARK(BM_FlameIdle)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);

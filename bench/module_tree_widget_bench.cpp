@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../tests/support/widget_seams.h"
 #include "core/state/folder_keys.h"
 #include "ui/dashboard/module_tree.h"
 #include "ui/kit/theme.h"
@@ -92,7 +93,7 @@ void rebuild(benchmark::State& state, const QString& query) {
   state.counters["set_modules_ms"] = total / n;
   state.counters["worst_ms"] = worst;
   state.counters["layout_paint_ms"] = shown / n;
-  state.counters["rows"] = double(tree._items.size());
+  state.counters["rows"] = double(seam(tree)._items.size());
 }
 
 void BM_SetModules(benchmark::State& state) {

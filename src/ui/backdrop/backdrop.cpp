@@ -44,14 +44,20 @@ void Backdrop::start_if_animated() {
   if (_animated()) timer->start(1000 / _fps());
 }
 
+void Backdrop::repaint_all() {
+  stale_.mark_all(rect());
+  update();
+}
+
 void Backdrop::apply_eco() {
   timer->stop();
   if (isVisible()) start_if_animated();
-  update();
+  repaint_all();
 }
 
 void Backdrop::showEvent(QShowEvent* event) {
   PageBackground::showEvent(event);
+  stale_.mark_all(rect());
   start_if_animated();
 }
 
@@ -63,11 +69,13 @@ void Backdrop::hideEvent(QHideEvent* event) {
 void Backdrop::resizeEvent(QResizeEvent* event) {
   PageBackground::resizeEvent(event);
   _cache.clear();
+  net_area_.reset();
+  stale_.mark_all(rect());
 }
 
-bool Backdrop::_covers_moved() {
-  if (!covers) return false;
+std::vector<Backdrop::CoverEntry> Backdrop::cover_snapshot() const {
   std::vector<CoverEntry> now;
+  if (!covers) return now;
   for (QWidget* w : covers()) {
     if (!w) {
       now.emplace_back();
@@ -75,6 +83,12 @@ bool Backdrop::_covers_moved() {
     }
     now.emplace_back(std::tuple{w->isVisible(), w->mapTo(w->window(), QPoint(0, 0)), w->size()});
   }
+  return now;
+}
+
+bool Backdrop::_covers_moved() {
+  if (!covers) return false;
+  std::vector<CoverEntry> now = cover_snapshot();
   if (cover_geo_ && *cover_geo_ == now) return false;
   cover_geo_ = std::move(now);
   return true;
@@ -109,13 +123,13 @@ void Backdrop::_track_mouse() {
 }
 
 void Backdrop::_step() {
-  if (_covers_moved()) update();
+  if (_covers_moved()) repaint_all();
   QWidget* win = window();
   const bool paused = env_.paused ? env_.paused(win) : (win->isMinimized() || !window_active(win));
   if (paused) return;
   if (eco()) {
     timer->stop();
-    update();
+    repaint_all();
     return;
   }
   const double dt = timer->interval() / 1000.0;
@@ -125,20 +139,46 @@ void Backdrop::_step() {
     QRegion moved = backdrop::neuron_footprint(*net, width(), height(), _mouse);
     _track_mouse();
     net->step(dt, width(), height(), _mouse);
-    moved += backdrop::neuron_footprint(*net, width(), height(), _mouse);
+    net_area_ = backdrop::neuron_footprint(*net, width(), height(), _mouse);
+    moved += *net_area_;
     _asked = moved & _free_region();
   } else {
     _asked = _free_region();
   }
+  stale_.mark(_asked);
   update(_asked);
 }
 
 void Backdrop::paintEvent(QPaintEvent* event) {
-  const QRegion region = event->region() & rect();
-  if (region.isEmpty()) return;
+  const QRegion asked = event->region() & rect();
+  if (asked.isEmpty()) return;
   // Every kind covers the page with opaque paint: without an alpha channel the picture is copied
   // onto the widget rather than blended.
-  fit_picture(frame_, *this, QImage::Format_RGB32);
+  const bool fresh = fit_picture(frame_, *this, QImage::Format_RGB32);
+  // Only the frames' own changes are trusted to be known: without them running, or under cards
+  // that moved since, the whole repaint is drawn.
+  std::vector<CoverEntry> under = cover_snapshot();
+  if (fresh || !timer->isActive() || painted_covers_ != under) {
+    stale_.mark_all(rect());
+    painted_covers_ = std::move(under);
+  }
+  QRegion region = stale_.take(asked);
+  if (!region.isEmpty()) {
+    if (net) {
+      // The network is laid unclipped over the whole picture: wherever it lies now outside the
+      // cards, its ground is laid again first, so that no pixel kept for a later copy holds it
+      // twice. Under the opaque cards nothing of the picture is ever seen.
+      if (!net_area_) net_area_ = backdrop::neuron_footprint(*net, width(), height(), _mouse);
+      region |= *net_area_ & _free_region();
+      stale_.take(region);
+    }
+    paint_fresh(region);
+  }
+  blit_region(this, frame_, asked);
+}
+
+void Backdrop::paint_fresh(const QRegion& region) {
+  for (const QRect& r : region) pixels_drawn += long(r.width()) * r.height();
   const double dpr = frame_.devicePixelRatio();
   // On this thread: the cached pixmaps and the cards' places. The painting itself touches no
   // widget and makes no pixmap.
@@ -157,8 +197,7 @@ void Backdrop::paintEvent(QPaintEvent* event) {
     if (net) {
       backdrop::lay_ground(p, *ground);
       // The network's shapes are small: drawn unclipped they cost less than cut to the region's
-      // many cells, and nothing they leave beyond the region is ever shown, since every paint
-      // lays the opaque ground over its own region first.
+      // many cells; the region holds all of them that can be seen.
       p.setClipping(false);
       backdrop::draw_network(p, w, h, *net, look, _mouse);
       p.setClipRegion(region);
@@ -180,7 +219,6 @@ void Backdrop::paintEvent(QPaintEvent* event) {
     // each large fill to the pool and waiting for it.
     paint_into(frame_, region, paint);
   }
-  blit_region(this, frame_, region);
 }
 
 }  // namespace korvane

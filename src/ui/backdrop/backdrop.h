@@ -20,6 +20,7 @@
 #include "art/backdrop/neurons.h"
 #include "art/backdrop/plates.h"
 #include "core/random/mt19937.h"
+#include "ui/kit/layer_paint.h"
 #include "ui/kit/page_background.h"
 
 namespace korvane {
@@ -63,6 +64,8 @@ class Backdrop : public PageBackground {
   QTimer* timer = nullptr;
   // What the last animated frame asked Qt to repaint.
   QRegion _asked;
+  // Pixels drawn anew rather than copied from the kept picture, for the tests.
+  long pixels_drawn = 0;
   // Per kind: the network of "neurones", the plates of "anatomie".
   std::unique_ptr<backdrop::NeuronNet> net;
   std::unique_ptr<backdrop::Plates> plates;
@@ -75,12 +78,21 @@ class Backdrop : public PageBackground {
 
  private:
   using CoverEntry = std::optional<std::tuple<bool, QPoint, QSize>>;
+  std::vector<CoverEntry> cover_snapshot() const;
   void start_if_animated();
+  void repaint_all();
+  // Paints `region` of the kept picture anew.
+  void paint_fresh(const QRegion& region);
   BackdropEnv env_;
   backdrop::HaloShade shade_{look.dark};
   std::optional<std::vector<CoverEntry>> cover_geo_;
   // The page as last painted, at the screen's resolution; each paint redraws its region here.
   QImage frame_;
+  // What of frame_ the frames changed since it was painted, the covers it was painted under, and
+  // where the network's shapes now lie (none: not measured since the last resize).
+  StaleArea stale_;
+  std::optional<std::vector<CoverEntry>> painted_covers_;
+  std::optional<QRegion> net_area_;
 };
 
 // The menu's frames per second of a key; 0 for the sky and unknown keys.

@@ -205,7 +205,6 @@ void Dashboard::_run_menu(QMenu* menu, const QPoint& global) {
 // ---------------------------------------------------------------- refresh and the music button
 
 void Dashboard::refresh() {
-  calls.push_back("refresh");
   sync_music_button();
   AppState& st = app.state();
   if (st.current_module && *st.current_module != FAV_KEY && !st.data.contains(*st.current_module))
@@ -341,7 +340,6 @@ void Dashboard::open_form_panel() {
 // ---------------------------------------------------------------- browsing: the sidebar list
 
 void Dashboard::update_module_list() {
-  calls.push_back("update_module_list");
   side_part->_rebuild_tree();
 }
 
@@ -361,7 +359,6 @@ ViewCards Dashboard::_visible_pairs() const {
 // ---------------------------------------------------------------- the current module and the title
 
 void Dashboard::on_module_select(const std::string& name, bool) {
-  calls.push_back("on_module_select:" + name);
   AppState& st = app.state();
   std::optional<std::string> chosen;
   if (!name.empty()) chosen = name;
@@ -393,7 +390,6 @@ void Dashboard::on_module_select(const std::string& name, bool) {
 // ---------------------------------------------------------------- the card table
 
 void Dashboard::update_fiches_list() {
-  calls.push_back("update_fiches_list");
   block_part->_fill_table();
 }
 
@@ -405,14 +401,12 @@ Dashboard::TableFilter Dashboard::table_filter(const std::string& module) const 
 // ---------------------------------------------------------------- the header's figures
 
 void Dashboard::refresh_counts() {
-  calls.push_back("refresh_counts");
   side_part->_rebuild_tree();
   AppState& st = app.state();
   if (st.current_module) head_part->_update_stats(_visible_pairs(), st.clock().today_str());
 }
 
 void Dashboard::update_keyword_button() {
-  calls.push_back("update_keyword_button");
   head_part->_keyword_button();
 }
 

@@ -24,6 +24,7 @@
 #include "core/dashboard/fiche_rows.h"
 #include "core/dashboard/switcher.h"
 #include "core/state/state.h"
+#include "core/test_seam.h"
 #include "ui/dashboard/dashboard_host.h"
 #include "ui/dashboard/dashboard_page_host.h"
 #include "ui/dashboard/fiches_block.h"
@@ -69,7 +70,6 @@ class Dashboard : public QWidget, public DashboardPageHost {
   void refresh();
   void sync_music_button();
   bool eventFilter(QObject* obj, QEvent* event) override;
-  QFrame* _build_main();
   // The drawer's form, null until the page is built.
   DraftPanel* form_panel() const;
   PageBackground* sky() const;
@@ -92,7 +92,6 @@ class Dashboard : public QWidget, public DashboardPageHost {
   void reset_folds();
   // Every folder of the tree closed, for the next rebuild.
   void fold_all();
-  ViewCards _visible_pairs() const;
   void on_module_select(const std::string& name, bool force = false);
   void update_fiches_list();
   void update_keyword_button();
@@ -105,11 +104,6 @@ class Dashboard : public QWidget, public DashboardPageHost {
   TableFilter table_filter(const std::string& module) const;
 
   // ---- modules: create, rename, move, reorder, delete and their statistics
-  // The current module, or none after the warning `msg` (no module, the favourites, a stale name).
-  std::optional<std::string> _need_module(
-      const QString& msg = QStringLiteral("Veuillez d'abord sélectionner un module."));
-  // True, after the read-only notice, when `module` or a module below it comes from a pack.
-  bool _pack_guard(const std::string& module);
   void add_module();
   void rename_module();
   void move_module();
@@ -121,36 +115,15 @@ class Dashboard : public QWidget, public DashboardPageHost {
   void add_module_folder(const std::string& module);
   void rename_module_folder(const std::string& module, const std::string& old);
   void delete_module_folder(const std::string& module, const std::string& name);
-  void _mfolder_step(const std::string& module, const std::string& name, int delta);
-  // The filing menu of `sub`'s siblings, parented to the page and not shown.
-  QMenu* _file_submodule_menu(const std::string& sub);
   void file_submodule(const std::string& sub);
 
   // ---- folders of modules
   void rename_folder(const std::string& old);
   void delete_folder(const std::string& name);
   void move_folder(const std::string& name);
-  void _folder_step(const std::string& name, int delta);
-  void _folder_section(const std::string& name, const std::optional<std::string>& section);
   void file_module();
-  // Marks `folder` and every folder above it as opened.
-  void _unfold(const std::optional<std::string>& folder);
-
-  // ---- review on and off for modules and folders
-  void _srs_module_action(QMenu* m, const std::string& name);
-  void _srs_folder_action(QMenu* m, const std::string& name);
-  void _set_srs_off(const std::string& kind, const std::string& name, bool off);
-  void _after_srs_change(bool off, int days);
 
   // ---- the sidebar's menus and drops, card actions and the tools popup
-  QMenu* _module_menu();
-  QMenu* _header_menu(const QString& section);
-  QMenu* _mfolder_menu(const QString& module, const QString& folder);
-  QMenu* _folder_menu(const QString& folder);
-  void _on_modules_dropped(const QStringList& names, const QString& folder);
-  void _on_folder_dropped(const QString& folder, const QString& target);
-  void _on_submodules_dropped(const QStringList& names, const QString& module, const QString& folder);
-  void _open_module_view(const QString& module);
   void show_module_actions_menu();
   void show_tools_menu();
   void add_sub_module(const std::optional<std::string>& parent = std::nullopt,
@@ -159,21 +132,10 @@ class Dashboard : public QWidget, public DashboardPageHost {
                   const std::optional<std::string>& section = std::nullopt);
 
   // ---- card actions (dashboard_actions.cpp)
-  void _cycle_type_filter();
-  void _fav_selected();
-  // The menus are built apart from their showing, so that tests read them; null when none opens.
-  QMenu* _build_srs_menu();
-  void _srs_selected_menu();
-  void _set_fiches_srs(bool on);
-  void _after_new_fiche();
-  QMenu* _build_send_menu(QWidget* anchor);
   void send_fiches(std::optional<std::string> mode = std::nullopt, QWidget* anchor = nullptr);
-  void _send_to(const std::string& mode, const std::string& target);
   void edit_fiche();
   void delete_fiche();
   void open_selected_fiche();
-  QMenu* _build_fiche_menu(const QPoint& pos);
-  void _fiche_menu(const QPoint& pos);
   void open_keyword_review();
   void open_qcm();
   void translate_module();
@@ -186,12 +148,9 @@ class Dashboard : public QWidget, public DashboardPageHost {
   DashboardHost& app;
   DashboardNeighbours neighbours;
 
-  std::optional<bool> _narrow;
   QPushButton* music_btn = nullptr;
   QWidget* corner = nullptr;
   QPushButton* tools_btn = nullptr;
-  QFrame* _main_panel = nullptr;
-  QFrame* _body_host = nullptr;
 
   // Runs a context menu or the switcher at a global point and returns when it has closed; tests
   // answer it themselves.
@@ -199,17 +158,57 @@ class Dashboard : public QWidget, public DashboardPageHost {
   // The module picker of a copy or a move, and the keyword window; tests answer them themselves.
   std::function<void(QWidget* anchor, std::function<void(const std::string&)> choose)> pick_target;
   std::function<std::optional<KeywordChoice>(const std::string& module)> run_keyword_dialog;
-  // The rows of a copy or a move while its target is applied (those of the picker's opening).
-  std::optional<FicheRows> _send_rows;
-
-  // The browsing entry points called, in order, for the controller's tests.
-  std::vector<std::string> calls;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:
+  friend struct TestSeam<Dashboard>;
+
+  QFrame* _build_main();
+  ViewCards _visible_pairs() const;
+  // The current module, or none after the warning `msg` (no module, the favourites, a stale name).
+  std::optional<std::string> _need_module(
+      const QString& msg = QStringLiteral("Veuillez d'abord sélectionner un module."));
+  // True, after the read-only notice, when `module` or a module below it comes from a pack.
+  bool _pack_guard(const std::string& module);
+  void _mfolder_step(const std::string& module, const std::string& name, int delta);
+  // The filing menu of `sub`'s siblings, parented to the page and not shown.
+  QMenu* _file_submodule_menu(const std::string& sub);
+  void _folder_step(const std::string& name, int delta);
+  void _folder_section(const std::string& name, const std::optional<std::string>& section);
+  // Marks `folder` and every folder above it as opened.
+  void _unfold(const std::optional<std::string>& folder);
+  void _srs_module_action(QMenu* m, const std::string& name);
+  void _srs_folder_action(QMenu* m, const std::string& name);
+  void _set_srs_off(const std::string& kind, const std::string& name, bool off);
+  void _after_srs_change(bool off, int days);
+  QMenu* _module_menu();
+  QMenu* _header_menu(const QString& section);
+  QMenu* _mfolder_menu(const QString& module, const QString& folder);
+  QMenu* _folder_menu(const QString& folder);
+  void _on_modules_dropped(const QStringList& names, const QString& folder);
+  void _on_folder_dropped(const QString& folder, const QString& target);
+  void _on_submodules_dropped(const QStringList& names, const QString& module, const QString& folder);
+  void _open_module_view(const QString& module);
+  void _cycle_type_filter();
+  void _fav_selected();
+  // The menus are built apart from their showing, so that tests read them; null when none opens.
+  QMenu* _build_srs_menu();
+  void _srs_selected_menu();
+  void _set_fiches_srs(bool on);
+  void _after_new_fiche();
+  QMenu* _build_send_menu(QWidget* anchor);
+  void _send_to(const std::string& mode, const std::string& target);
+  QMenu* _build_fiche_menu(const QPoint& pos);
+  void _fiche_menu(const QPoint& pos);
+  std::optional<bool> _narrow;
+  QFrame* _main_panel = nullptr;
+  QFrame* _body_host = nullptr;
+  // The rows of a copy or a move while its target is applied (those of the picker's opening).
+  std::optional<FicheRows> _send_rows;
+
   friend class DashboardSidebar;
   friend class DashboardHeader;
   friend class FichesBlock;

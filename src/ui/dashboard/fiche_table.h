@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/dashboard/fiche_rows.h"
+#include "core/test_seam.h"
 #include "ui/dashboard/fiche_model.h"
 
 class QLabel;
@@ -34,11 +35,6 @@ class FicheView : public QTableView {
     bool on;
     std::set<int> before;
   };
-  std::optional<CheckDrag> _check_drag;
-  std::optional<int> _last_check;
-
-  // Ticks (on) or unticks every row from a to b, both included; the other rows keep their state.
-  void _set_rows(int a, int b, bool on);
 
  signals:
   void open_requested();
@@ -49,6 +45,13 @@ class FicheView : public QTableView {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  friend struct TestSeam<FicheView>;
+  std::optional<CheckDrag> _check_drag;
+  std::optional<int> _last_check;
+  // Ticks (on) or unticks every row from a to b, both included; the other rows keep their state.
+  void _set_rows(int a, int b, bool on);
 };
 
 // One of the page's buttons under the table, acting on the ticked cards.
@@ -87,10 +90,6 @@ class FicheTable : public QFrame {
   void select_all(bool state = true);
   void set_kind_header(const std::optional<QString>& kind);
 
-  void _on_head_click(int section);
-  void _update_footer();
-  void _place_empty();
-
  signals:
   void open_requested();
   void star_toggled(korvane::FicheRowRef row);
@@ -100,6 +99,11 @@ class FicheTable : public QFrame {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  friend struct TestSeam<FicheTable>;
+  void _on_head_click(int section);
+  void _update_footer();
+  void _place_empty();
+
   std::vector<int> selected_row_numbers() const;
 };
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/dashboard/fiche_rows.h"
+#include "core/test_seam.h"
 
 class QButtonGroup;
 class QFrame;
@@ -41,11 +42,39 @@ class FichesBlock {
   void build(QFrame* panel);
   void build_spacer(QFrame* panel, QHBoxLayout* body);
 
+  int table_rows() const;
+  void drag_table_to(int h);
+  void save_table_rows();
+  void toggle_table_hidden();
+  void toggle_table_expanded();
+
+  void apply_sky_visibility();
+  void toggle_sky(bool on);
+
+  void set_fiche_filter(const std::string& key);
+
+  QLineEdit* fiche_search = nullptr;
+  QButtonGroup* filter_group = nullptr;
+  QPushButton* expand_btn = nullptr;
+  QPushButton* hide_btn = nullptr;
+  FicheTable* table = nullptr;
+  PageBackground* sky = nullptr;
+  TableGrip* table_grip = nullptr;
+  QWidget* sky_spacer = nullptr;
+  // The view of the last table fill: module, filter, search as typed and type filter.
+  using RowsView = std::tuple<std::optional<std::string>, std::string, std::string, std::optional<QString>>;
+
+ private:
+  friend struct TestSeam<FichesBlock>;
+  friend class Dashboard;
+  friend class DashboardSidebar;
+  friend class DashboardHeader;
+  friend class FormDrawer;
+  friend class ModuleSwitcher;
+
   void _arrange_toolbar(bool compact);
   // The first toolbar row cannot hold the filters beside its other buttons at the card's width.
   bool _toolbar_crowded() const;
-
-  int table_rows() const;
   int _row_h() const;
   int _table_extra() const;
   int _card_room() const;
@@ -53,43 +82,22 @@ class FichesBlock {
   std::string _table_mode() const;
   void _apply_table_rows(std::optional<int> rows = std::nullopt);
   void _apply_table_rows_now(std::optional<int> rows = std::nullopt);
-  void drag_table_to(int h);
-  void save_table_rows();
-  void toggle_table_hidden();
-  void toggle_table_expanded();
-
   void _fit_sky();
   bool _sky_on() const;
-  void apply_sky_visibility();
-  void toggle_sky(bool on);
-
   void _fill_table();
-  void set_fiche_filter(const std::string& key);
   void _on_fiche_search(const QString& text);
   void _on_star(const FicheRowRef& row);
-
   QHBoxLayout* _toolbar_row1 = nullptr;
   QHBoxLayout* _toolbar_row2 = nullptr;
   QVBoxLayout* _toolbar_box = nullptr;
   bool _toolbar_compact = false;
   std::vector<QPushButton*> _filter_btns;
-  QLineEdit* fiche_search = nullptr;
-  QButtonGroup* filter_group = nullptr;
-  QPushButton* expand_btn = nullptr;
-  QPushButton* hide_btn = nullptr;
-  FicheTable* table = nullptr;
   std::optional<QString> _type_filter;
   Card* _fiches_card = nullptr;
   QVBoxLayout* _left = nullptr;
-  PageBackground* sky = nullptr;
-  TableGrip* table_grip = nullptr;
-  QWidget* sky_spacer = nullptr;
   std::optional<int> _drag_rows;
-  // The view of the last table fill: module, filter, search as typed and type filter.
-  using RowsView = std::tuple<std::optional<std::string>, std::string, std::string, std::optional<QString>>;
   std::optional<RowsView> _rows_view;
 
- private:
   Dashboard& page;
 };
 

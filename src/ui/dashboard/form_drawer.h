@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "core/test_seam.h"
 #include "ui/dashboard/dashboard_host.h"
 
 class QFrame;
@@ -29,17 +30,10 @@ class FormDrawer {
   void ensure_built();
   void toggle_form_panel();
   void open_form_panel();
-  void _layout_form_panel();
-  void _drawer_closed();
   bool panel_synced() const;
-  void _style_sync_btn();
   void toggle_panel_sync();
-  void _sync_panel();
-  void _sync_panel_now();
   void open_big_form();
 
-  bool _panel_open = false;
-  bool _built = false;
   QPushButton* panel_toggle = nullptr;
   QPushButton* side_btn = nullptr;
   QPushButton* sync_btn = nullptr;
@@ -47,6 +41,21 @@ class FormDrawer {
   Drawer* drawer = nullptr;
 
  private:
+  friend struct TestSeam<FormDrawer>;
+  friend class Dashboard;
+  friend class DashboardSidebar;
+  friend class DashboardHeader;
+  friend class FichesBlock;
+  friend class ModuleSwitcher;
+
+  void _layout_form_panel();
+  void _drawer_closed();
+  void _style_sync_btn();
+  void _sync_panel();
+  void _sync_panel_now();
+  bool _panel_open = false;
+  bool _built = false;
+
   Dashboard& page;
 };
 

@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <optional>
 
+#include "core/test_seam.h"
+
 namespace korvane {
 
 class DashboardPageHost;
@@ -30,13 +32,16 @@ class GripBar : public QWidget {
     int value;
   };
   std::optional<Start> _start;
-  bool _hover = false;
 
  protected:
   GripBar(DashboardPageHost& dash, QWidget* parent, const QString& tooltip);
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+
+ private:
+  friend struct TestSeam<GripBar>;
+  bool _hover = false;
 };
 
 // Under the card table: dragging changes the visible rows in whole rows, from TABLE_ROWS_MIN up to
@@ -46,13 +51,15 @@ class TableGrip : public GripBar {
  public:
   TableGrip(DashboardPageHost& dash, QWidget* card);
 
-  // The rows last applied during this drag; none before its first movement.
-  std::optional<int> _shown;
-
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  friend struct TestSeam<TableGrip>;
+  // The rows last applied during this drag; none before its first movement.
+  std::optional<int> _shown;
 };
 
 // Under the "Nouvelle fiche" panel, a child of the panel: dragging sets the panel's height (near

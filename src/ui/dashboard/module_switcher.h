@@ -5,6 +5,8 @@
 
 #include <optional>
 
+#include "core/test_seam.h"
+
 class QMenu;
 
 namespace korvane {
@@ -21,9 +23,16 @@ class ModuleSwitcher {
   // A press on the title just after the menu closed is the press that closed it: no reopening.
   bool may_reopen() const;
 
+ private:
+  friend struct TestSeam<ModuleSwitcher>;
+  friend class Dashboard;
+  friend class DashboardSidebar;
+  friend class DashboardHeader;
+  friend class FichesBlock;
+  friend class FormDrawer;
+
   std::optional<double> _switcher_closed;  // monotonic seconds at the switcher's last closing
 
- private:
   Dashboard& page;
 };
 

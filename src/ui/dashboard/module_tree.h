@@ -20,6 +20,7 @@
 
 #include "core/dashboard/tree_plan.h"
 #include "core/storage/fiche.h"
+#include "core/test_seam.h"
 
 namespace korvane {
 
@@ -55,22 +56,10 @@ class ModuleTree : public QTreeWidget {
                    const QString& query = {}, const Json& folders = Json::array(),
                    std::optional<long long> favorites = {}, const Json& module_folders = Json());
 
-  QString _header_text(const std::string& section) const;
-  void _apply_sections();
   void toggle_section(const std::string& section);
-  bool _visible(QTreeWidgetItem* row) const;
-  void _set_current(QTreeWidgetItem* row);
   void select(const std::string& name);
   std::vector<std::string> expanded() const;
-  void _on_clicked(QTreeWidgetItem* row, int column = 0);
-  void _on_double_clicked(QTreeWidgetItem* row, int column = 0);
-  void _restore_selection();
-  void _on_fold(QTreeWidgetItem* row, bool folded);
   std::vector<std::string> selected_modules(bool depth0 = true) const;
-  // What a drag starting now would carry; none when no drag may start.
-  std::optional<DragRecord> _drag_record() const;
-  std::string _section_at(QTreeWidgetItem* row) const;
-  void _on_context(const QPoint& pos);
 
   // Qt's drag and drop handlers, open so that a drop can be driven without a running drag.
   void startDrag(Qt::DropActions supported) override;
@@ -79,15 +68,12 @@ class ModuleTree : public QTreeWidget {
   void dropEvent(QDropEvent* event) override;
 
   const Theme& theme;
-  std::unordered_map<std::string, QTreeWidgetItem*> _items;
   std::map<std::string, std::string, std::less<>> icons;
   std::set<std::string, std::less<>> paused;
   std::set<std::string> _expanded;
   std::set<std::string, std::less<>> hidden_sections;
-  bool _building = false;
   std::optional<DragRecord> _drag;
   std::string drop_section = SECTION_MODULES;
-  std::optional<std::string> _selected;
 
  signals:
   void module_selected(const QString& key);
@@ -104,6 +90,24 @@ class ModuleTree : public QTreeWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  friend struct TestSeam<ModuleTree>;
+  QString _header_text(const std::string& section) const;
+  void _apply_sections();
+  bool _visible(QTreeWidgetItem* row) const;
+  void _set_current(QTreeWidgetItem* row);
+  void _on_clicked(QTreeWidgetItem* row, int column = 0);
+  void _on_double_clicked(QTreeWidgetItem* row, int column = 0);
+  void _restore_selection();
+  void _on_fold(QTreeWidgetItem* row, bool folded);
+  // What a drag starting now would carry; none when no drag may start.
+  std::optional<DragRecord> _drag_record() const;
+  std::string _section_at(QTreeWidgetItem* row) const;
+  void _on_context(const QPoint& pos);
+  std::unordered_map<std::string, QTreeWidgetItem*> _items;
+  bool _building = false;
+  std::optional<std::string> _selected;
 };
 
 // Paints the section headers as small captions and, over the standard painting of the other rows,

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/dashboard/browse.h"
+#include "core/test_seam.h"
 
 class QBoxLayout;
 class QFrame;
@@ -28,17 +29,13 @@ class DashboardHeader {
   void build_title(QFrame* panel);
   void build_actions(QFrame* panel);
 
-  void _fit_header();
   void set_module_title();
-  void _update_stats(const ViewCards& pairs, const std::string& today);
-  void _keyword_button();
 
   QBoxLayout* header = nullptr;
   QLabel* crumb = nullptr;
   QLabel* title = nullptr;
   QLabel* stats_line = nullptr;
   QWidget* badge_strip = nullptr;
-  std::function<void()> _refresh_badges;
   // The action buttons, on as many lines as a narrow page needs.
   FlowRow* actions_row = nullptr;
   QWidget* actions_box = nullptr;
@@ -49,6 +46,18 @@ class DashboardHeader {
   QPushButton* btn_srs = nullptr;
 
  private:
+  friend struct TestSeam<DashboardHeader>;
+  friend class Dashboard;
+  friend class DashboardSidebar;
+  friend class FichesBlock;
+  friend class FormDrawer;
+  friend class ModuleSwitcher;
+
+  void _fit_header();
+  void _update_stats(const ViewCards& pairs, const std::string& today);
+  void _keyword_button();
+  std::function<void()> _refresh_badges;
+
   Dashboard& page;
 };
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/state/state.h"
+#include "core/test_seam.h"
 
 class QFrame;
 class QLineEdit;
@@ -32,14 +33,29 @@ class DashboardSidebar {
   void arm();
 
   void toggle_pin();
+  void reveal_sidebar();
+  void hide_sidebar();
+  bool pinned() const { return _pinned; }
+
+  QFrame* sidebar = nullptr;
+  SideHandle* side_slot = nullptr;
+  QPushButton* pin_btn = nullptr;
+  QLineEdit* module_search = nullptr;
+  QPushButton* more_btn = nullptr;
+  ModuleTree* tree = nullptr;
+
+ private:
+  friend struct TestSeam<DashboardSidebar>;
+  friend class Dashboard;
+  friend class DashboardHeader;
+  friend class FichesBlock;
+  friend class FormDrawer;
+  friend class ModuleSwitcher;
+
   void _apply_sidebar_mode();
   std::tuple<int, int, int> _sidebar_rect(bool opened) const;
   void _place_sidebar();
-  void reveal_sidebar();
-  void hide_sidebar();
   void _maybe_hide_sidebar();
-  bool pinned() const { return _pinned; }
-
   // The tree rebuilt from the state: names, due counts, folders and the search as typed.
   void _rebuild_tree();
   // Opens the row of `key` at the next rebuild of the tree.
@@ -47,20 +63,12 @@ class DashboardSidebar {
   void _on_module_search(const QString& text);
   void _save_sections();
   void _save_folds();
-
   bool _pinned = false;
   bool _side_open = false;
-  QFrame* sidebar = nullptr;
-  SideHandle* side_slot = nullptr;
   QTimer* _hide_timer = nullptr;
-  QPushButton* pin_btn = nullptr;
-  QLineEdit* module_search = nullptr;
-  QPushButton* more_btn = nullptr;
-  ModuleTree* tree = nullptr;
   std::vector<FolderRecord> _all_folders;
   NameSet _virtual_folders;  // the pack folders shown: read-only
 
- private:
   QFrame* _build_sidebar();
 
   Dashboard& page;

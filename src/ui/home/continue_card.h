@@ -1,4 +1,5 @@
 #pragma once
+#include "core/test_seam.h"
 
 // The home page's card of the module in progress: its name, the button choosing another one, and
 // the review, the free exploration and the multiple-choice practice of that module.
@@ -19,10 +20,6 @@ class ContinueCard {
   explicit ContinueCard(HomePage& page);
 
   void build(const Theme& th, QVBoxLayout* body);
-  void _show_module();
-  void _pick_module();
-  // The menu _pick_module shows, built but not run (the caller owns it).
-  QMenu* _module_menu();
 
   QLabel* mod_name = nullptr;
   QPushButton* mod_btn = nullptr;
@@ -30,6 +27,17 @@ class ContinueCard {
   QWidget* cont_card = nullptr;
 
  private:
+  friend struct TestSeam<ContinueCard>;
+  friend class HomePage;
+  friend class StreakCard;
+  friend class ExamCard;
+  friend class TodayList;
+
+  void _show_module();
+  void _pick_module();
+  // The menu _pick_module shows, built but not run (the caller owns it).
+  QMenu* _module_menu();
+
   HomePage& page;
 };
 

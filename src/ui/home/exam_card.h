@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "core/test_seam.h"
+
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -22,9 +24,6 @@ class ExamCard {
   explicit ExamCard(HomePage& page);
 
   void build(const Theme& th, QVBoxLayout* body);
-  void _refresh_exam();
-  void _exams();
-  void _exam_review();
 
   QLabel* exam_title = nullptr;
   QProgressBar* exam_bar = nullptr;
@@ -32,9 +31,19 @@ class ExamCard {
   QLabel* exam_hint = nullptr;
   QPushButton* exam_btn = nullptr;
   QWidget* exam_card = nullptr;
-  std::optional<std::string> _exam_module;
 
  private:
+  friend struct TestSeam<ExamCard>;
+  friend class HomePage;
+  friend class StreakCard;
+  friend class TodayList;
+  friend class ContinueCard;
+
+  void _refresh_exam();
+  void _exams();
+  void _exam_review();
+  std::optional<std::string> _exam_module;
+
   HomePage& page;
 };
 

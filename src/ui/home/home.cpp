@@ -1,7 +1,6 @@
 #include "ui/home/home.h"
 
 #include <QFontMetrics>
-#include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
@@ -22,6 +21,7 @@
 #include "core/storage/constants.h"
 #include "ui/home/pieces.h"
 #include "ui/kit/anim.h"
+#include "ui/kit/layer_paint.h"
 #include "ui/kit/modal.h"
 #include "ui/kit/module_picker.h"
 #include "ui/kit/music_button.h"
@@ -284,7 +284,7 @@ void HomePage::build_quick(const Theme& th) {
         QStringLiteral(
             "); }QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 ") +
         col_b + QStringLiteral(", stop:1 ") + col_a + QStringLiteral("); }"));
-    auto* shadow = new QGraphicsDropShadowEffect(_dash_btn);
+    auto* shadow = new KeptDropShadow(_dash_btn);
     shadow->setBlurRadius(28);
     shadow->setOffset(0, 6);
     QColor sc(col_b);

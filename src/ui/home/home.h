@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/home/home.h"
+#include "core/test_seam.h"
 #include "ui/home/continue_card.h"
 #include "ui/home/exam_card.h"
 #include "ui/home/home_host.h"
@@ -54,32 +55,6 @@ class HomePage : public QFrame {
   TodayList& today() const { return *today_part; }
   ContinueCard& resume() const { return *resume_part; }
 
-  // Header actions.
-  void _toggle_music();
-  void _tools_menu();
-  void _profile();
-  void _badges();
-
-  // Module launchers.
-  // False when the name is neither a module nor the favourites: nothing changed.
-  bool _on_module(const std::string& name);
-  void _review(const std::string& module);
-  void _ahead();
-  void _qcm();
-  void _keyword();
-  void _new_fiche();
-  void _first_module();
-
-  // Heights and compact mode.
-  void _apply_compact();
-
-  // Greeting.
-  void _fit_hello();
-
-  HoverFrame* _tile(const QString& icon, const QString& title, const QString& text,
-                    std::function<void()> command, const QString& col);
-  static void _clear(QLayout* layout);
-
   HomeHost& app;
   HomeNeighbours neighbours;
   QString col_a, col_b;
@@ -87,22 +62,12 @@ class HomePage : public QFrame {
   QLabel* date_label = nullptr;
   QWidget* corner = nullptr;
   QPushButton* music_btn = nullptr;
-  QWidget* _column = nullptr;
   QPushButton* tools_btn = nullptr;
-  QVBoxLayout* _outer = nullptr;
-  QVBoxLayout* _body = nullptr;
-  std::vector<QPushButton*> _quick_btns;
-  bool _compact = false;
   QWidget* portrait = nullptr;
-  std::function<void()> _refresh_portrait;
   QWidget* badge_strip = nullptr;
-  std::function<void()> _refresh_badges;
   QLabel* hello_label = nullptr;
   CatBubble* cat_line = nullptr;
-  QWidget* _left_box = nullptr;
   QWidget* welcome = nullptr;
-  QPushButton* _dash_btn = nullptr;
-  std::vector<QWidget*> _covers;
   // How many times the page was refreshed (the controller's tests count them).
   int refreshes = 0;
 
@@ -118,6 +83,44 @@ class HomePage : public QFrame {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  friend struct TestSeam<HomePage>;
+  friend class StreakCard;
+  friend class ExamCard;
+  friend class TodayList;
+  friend class ContinueCard;
+
+  // Header actions.
+  void _toggle_music();
+  void _tools_menu();
+  void _profile();
+  void _badges();
+  // Module launchers.
+  // False when the name is neither a module nor the favourites: nothing changed.
+  bool _on_module(const std::string& name);
+  void _review(const std::string& module);
+  void _ahead();
+  void _qcm();
+  void _keyword();
+  void _new_fiche();
+  void _first_module();
+  // Heights and compact mode.
+  void _apply_compact();
+  // Greeting.
+  void _fit_hello();
+  HoverFrame* _tile(const QString& icon, const QString& title, const QString& text,
+                    std::function<void()> command, const QString& col);
+  static void _clear(QLayout* layout);
+  QWidget* _column = nullptr;
+  QVBoxLayout* _outer = nullptr;
+  QVBoxLayout* _body = nullptr;
+  std::vector<QPushButton*> _quick_btns;
+  bool _compact = false;
+  std::function<void()> _refresh_portrait;
+  std::function<void()> _refresh_badges;
+  QWidget* _left_box = nullptr;
+  QPushButton* _dash_btn = nullptr;
+  std::vector<QWidget*> _covers;
+
   void build_header(const Theme& th);
   void build_welcome(const Theme& th);
   void build_quick(const Theme& th);

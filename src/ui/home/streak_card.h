@@ -6,6 +6,8 @@
 
 #include <QPointer>
 
+#include "core/test_seam.h"
+
 class QHBoxLayout;
 class QLabel;
 class QVariantAnimation;
@@ -23,17 +25,24 @@ class StreakCard {
   void build_streak(const Theme& th, QHBoxLayout* head);
   // The streak, the freezes and the forecast of the page's refresh.
   void show(int streak, int gels, const QString& forecast_line);
-  void _animate_flame(bool on);
-  void _stop_flame();
 
-  QPointer<QVariantAnimation> _flame_anim;
   QLabel* flame = nullptr;
   QLabel* streak_text = nullptr;
   QLabel* gel_text = nullptr;
   QLabel* forecast = nullptr;
-  HoverFrame* _streak = nullptr;
 
  private:
+  friend struct TestSeam<StreakCard>;
+  friend class HomePage;
+  friend class ExamCard;
+  friend class TodayList;
+  friend class ContinueCard;
+
+  void _animate_flame(bool on);
+  void _stop_flame();
+  QPointer<QVariantAnimation> _flame_anim;
+  HoverFrame* _streak = nullptr;
+
   HomePage& page;
 };
 

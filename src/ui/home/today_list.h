@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/home/home.h"
+#include "core/test_seam.h"
 
 class QGridLayout;
 class QLabel;
@@ -30,17 +31,10 @@ class TodayList {
   // The list as counted by the page's refresh, with its title.
   void show(const home::Dues& ordered, long long total_due);
   void fill_rows(const home::Dues& ordered);
-  void _fill_row(size_t r);
-  void _start_growing();
-  void _grow_rows();
-  void _fit_rows();
-  int _rows_min() const;
-  void _update_more_hint();
 
   QLabel* today_title = nullptr;
   QGridLayout* rows = nullptr;
   RowsArea* rows_area = nullptr;
-  int _n_due_modules = 0;
   QLabel* more_hint = nullptr;
   QWidget* today_card = nullptr;
   // The today list's rows as built so far (those past the modules due are hidden), and its
@@ -51,13 +45,6 @@ class TodayList {
     QPushButton* review = nullptr;
     std::string module;
   };
-  std::vector<TodayRow> _today_rows;
-  // The today list as last counted, of which the rows past _today_rows are still to be made.
-  home::Dues _ordered;
-  bool _growing = false;
-  QLabel* _all_done = nullptr;
-  QPushButton* _ahead_btn = nullptr;
-  std::optional<home::RowsMetrics> _rows_metrics;
   // The rows shown at once: those in view and a few more. The rest of a long list is made just
   // after, a few rows every frame, so that a start with hundreds of modules due is not held up by
   // rows nobody sees yet.
@@ -66,6 +53,27 @@ class TodayList {
   static constexpr int ROWS_EVERY_MS = 16;
 
  private:
+  friend struct TestSeam<TodayList>;
+  friend class HomePage;
+  friend class StreakCard;
+  friend class ExamCard;
+  friend class ContinueCard;
+
+  void _fill_row(size_t r);
+  void _start_growing();
+  void _grow_rows();
+  void _fit_rows();
+  int _rows_min() const;
+  void _update_more_hint();
+  int _n_due_modules = 0;
+  std::vector<TodayRow> _today_rows;
+  // The today list as last counted, of which the rows past _today_rows are still to be made.
+  home::Dues _ordered;
+  bool _growing = false;
+  QLabel* _all_done = nullptr;
+  QPushButton* _ahead_btn = nullptr;
+  std::optional<home::RowsMetrics> _rows_metrics;
+
   HomePage& page;
 };
 

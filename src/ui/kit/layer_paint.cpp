@@ -1,5 +1,7 @@
 #include "ui/kit/layer_paint.h"
 
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
 #include <QImage>
 #include <QSemaphore>
 #include <QThreadPool>
@@ -79,6 +81,47 @@ void blit_region(QWidget* w, const QImage& picture, const QRegion& region) {
       if (large) p.setClipping(false);
     }
   }
+}
+
+void KeptDropShadow::sourceChanged(ChangeFlags flags) {
+  kept_ = QPixmap();
+  QGraphicsDropShadowEffect::sourceChanged(flags);
+}
+
+void KeptDropShadow::draw(QPainter* painter) {
+  QPoint at;
+  // The widget drawn anew, padded for the shadow: Qt keeps no picture of a widget's source, but
+  // comparing two is far cheaper than blurring one.
+  const QPixmap source = sourcePixmap(Qt::DeviceCoordinates, &at, PadToEffectiveBoundingRect);
+  if (source.isNull()) return;
+  const QImage look = source.toImage();
+  if (kept_.isNull() || look != source_look_) {
+    // The same effect laid once over the same picture, in a scene of its own: its pixels are the
+    // effect's, at the picture's own pixels.
+    QPixmap plain = source;
+    plain.setDevicePixelRatio(1.0);
+    QGraphicsScene scene;
+    QGraphicsPixmapItem* item = scene.addPixmap(plain);
+    auto* shadow = new QGraphicsDropShadowEffect;
+    shadow->setBlurRadius(blurRadius());
+    shadow->setOffset(offset());
+    shadow->setColor(color());
+    item->setGraphicsEffect(shadow);
+    QPixmap out(plain.size());
+    out.fill(Qt::transparent);
+    {
+      QPainter q(&out);
+      scene.render(&q, QRectF(out.rect()), QRectF(plain.rect()));
+    }
+    out.setDevicePixelRatio(source.devicePixelRatio());
+    kept_ = out;
+    source_look_ = look;
+    ++made;
+  }
+  const QTransform restore = painter->worldTransform();
+  painter->setWorldTransform(QTransform());
+  painter->drawPixmap(at, kept_);
+  painter->setWorldTransform(restore);
 }
 
 void paint_layered(QWidget* w, const QRegion& exposed,

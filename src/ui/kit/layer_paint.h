@@ -7,6 +7,7 @@
 // image on one pool thread (where the engine fills inline) and copied onto the widget: one
 // hand-off per frame, the same pixels.
 
+#include <QGraphicsDropShadowEffect>
 #include <QImage>
 #include <QPainter>
 #include <QRect>
@@ -28,6 +29,47 @@ void paint_into(QImage& target, const QRegion& region, const std::function<void(
 bool fit_picture(QImage& picture, const QWidget& w, QImage::Format format);
 // Copies `region` of `picture` (at its device pixel ratio) onto `w`, rectangle by rectangle.
 void blit_region(QWidget* w, const QImage& picture, const QRegion& region);
+
+// What of a picture kept between frames no longer shows what its widget would paint. A widget
+// laid over an animated background (the companion, a card) asks it to repaint far more often
+// than its own frames change it; where nothing of the background changed since, the kept
+// picture is copied as it stands instead of being painted again.
+class StaleArea {
+ public:
+  // A frame changed `region`.
+  void mark(const QRegion& region) { stale_ += region; }
+  // Everything changed, or what changed is not known: a resize, a change of the cards over it.
+  void mark_all(const QRect& all) { stale_ = QRegion(all); }
+  // The part of the repaint `asked` to paint anew; it is then taken as painted.
+  QRegion take(const QRegion& asked) {
+    const QRegion out = asked & stale_;
+    stale_ -= asked;
+    return out;
+  }
+  const QRegion& stale() const { return stale_; }
+
+ private:
+  QRegion stale_;
+};
+
+// A drop shadow whose blurred picture is kept while the widget it shades looks the same: Qt's own
+// effect blurs its widget again at every repaint, and a widget over an animated background is
+// repainted with each of its frames. The picture is Qt's own effect's, made once.
+class KeptDropShadow : public QGraphicsDropShadowEffect {
+  Q_OBJECT
+ public:
+  using QGraphicsDropShadowEffect::QGraphicsDropShadowEffect;
+  // Pictures made, for the tests.
+  int made = 0;
+
+ protected:
+  void draw(QPainter* painter) override;
+  void sourceChanged(ChangeFlags flags) override;
+
+ private:
+  QImage source_look_;
+  QPixmap kept_;
+};
 
 // Paints the part of `w` that `exposed` covers. `paint` gets a painter in the widget's logical
 // coordinates and the rectangle it must cover (anything outside it may be skipped); it must not

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/storage/fiche.h"
+#include "core/test_seam.h"
 #include "ui/review/card_host.h"
 #include "ui/review/occlusion_canvas.h"
 #include "ui/review/qcm_view.h"
@@ -43,20 +44,7 @@ class CardView : public QWidget {
   void change_zoom(double delta);
   void render();
 
-  void _zoom_buttons(QHBoxLayout* row);
-  void _refit();
-  static void _clear(QLayout* layout);
-
-  QWidget* _build_standard();
-  void _fill_answer();
-  void _show_answer_area();
-  QWidget* _build_occlusion();
-  void _occ_update();
   void _toggle_study_all();
-  QWidget* _build_atlas();
-  void _atlas_update();
-  std::pair<PlateBox*, OcclusionCanvas*> _make_plate(const FicheRef& f);
-  void _zoom_at(double step, QPointF pt);
 
   CardHost& app;
   QString accent;
@@ -67,6 +55,29 @@ class CardView : public QWidget {
   std::optional<Json> trad;
   bool fr_only = true;
   QList<QPointer<QWidget>> keep_still;
+
+ signals:
+  void toggle_fullscreen();
+  void face_changed(bool answer);
+  void card_changed();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  friend struct TestSeam<CardView>;
+  void _zoom_buttons(QHBoxLayout* row);
+  void _refit();
+  static void _clear(QLayout* layout);
+  QWidget* _build_standard();
+  void _fill_answer();
+  void _show_answer_area();
+  QWidget* _build_occlusion();
+  void _occ_update();
+  QWidget* _build_atlas();
+  void _atlas_update();
+  std::pair<PlateBox*, OcclusionCanvas*> _make_plate(const FicheRef& f);
+  void _zoom_at(double step, QPointF pt);
   std::vector<std::pair<QPointer<ScaledImage>, char>> _images;
   QVBoxLayout* _lay = nullptr;
   QPointer<QWidget> _page;
@@ -75,7 +86,6 @@ class CardView : public QWidget {
   bool _atlas_mode = false;
   QPointer<QcmView> _qcm;
   int _refits = 0;  // how many times the page was fitted; lets tests see the resize debounce
-
   // Standard page.
   QPointer<QScrollArea> _scroll;
   Json _q_src;
@@ -92,30 +102,18 @@ class CardView : public QWidget {
   QPointer<QLabel> _masked;       // "[Réponse masquée …]", on the question face
   QPointer<QLabel> _answer_text;  // the answer's own text, on the answer face
   QPointer<QVBoxLayout> _answer_slot;
-
   // Occlusion page.
   QPointer<QLabel> _occ_q, _occ_hint;
   QPointer<QWidget> _occ_ans;
   QPointer<QLabel> _occ_name, _occ_crop_cap, _occ_crop, _occ_plate, _occ_src, _occ_extra;
   QPointer<QPushButton> _occ_all;
-
   // Both plate pages.
   QPointer<OcclusionCanvas> _occ;
   QPointer<PlateBox> _occ_holder;
-
   // Numbered-plate page.
   QPointer<QLabel> _atlas_hint;
   QPointer<QWidget> _atlas_ans;
 
- signals:
-  void toggle_fullscreen();
-  void face_changed(bool answer);
-  void card_changed();
-
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-
- private:
   QString card_type() const;
   bool is_plate() const;
   QString reveal_key() const;

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "core/storage/fiche.h"
+#include "core/test_seam.h"
 
 namespace korvane {
 
@@ -43,7 +44,6 @@ class OcclusionCanvas : public QWidget {
   };
   Geom geom() const;
   void relayout();
-  double _scale() const;
 
   FicheRef fiche;
   QPointer<QScrollArea> scroll;
@@ -56,16 +56,12 @@ class OcclusionCanvas : public QWidget {
   QImage img;
   QString bg;
 
-  // The scaled plate and what it was made for: drawn size, pixel ratio, and the part of the drawn
-  // picture it covers (the whole of it unless the plate is past the budget).
-  QPixmap _scaled;
   struct Key {
     int w = 0, h = 0;
     double dpr = 0;
     QRect part;
     bool operator==(const Key&) const = default;
   };
-  std::optional<Key> _key;
 
  signals:
   void double_clicked();
@@ -77,6 +73,13 @@ class OcclusionCanvas : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
+  friend struct TestSeam<OcclusionCanvas>;
+  double _scale() const;
+  // The scaled plate and what it was made for: drawn size, pixel ratio, and the part of the drawn
+  // picture it covers (the whole of it unless the plate is past the budget).
+  QPixmap _scaled;
+  std::optional<Key> _key;
+
   QRect visible_part(const Geom& g, bool widened) const;
 };
 

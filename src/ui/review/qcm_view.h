@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/storage/fiche.h"
+#include "core/test_seam.h"
 #include "ui/review/card_host.h"
 
 namespace korvane {
@@ -26,7 +27,6 @@ class QcmView : public QWidget {
   void set_answer(bool show);
   // True when the checked propositions are exactly the right ones.
   bool score() const;
-  void _style(QPushButton* b);
 
   CardHost& app;
   FicheRef fiche;
@@ -38,6 +38,9 @@ class QcmView : public QWidget {
   bool revealed = false;
 
  private:
+  friend struct TestSeam<QcmView>;
+  void _style(QPushButton* b);
+
   static bool is_right(const QPushButton* b);
   QString col(const char* role) const;
 };

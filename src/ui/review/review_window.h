@@ -14,6 +14,7 @@
 
 #include "core/review/session.h"
 #include "core/storage/fiche.h"
+#include "core/test_seam.h"
 
 class QLabel;
 class QProgressBar;
@@ -41,38 +42,21 @@ class ReviewWindow : public QDialog {
   ReviewWindow(ReviewHost& app, const QString& title, const QString& accent);
   ~ReviewWindow() override;
 
-  // Frame.
-  void _size_to_screen(int w = 960, int h = 860);
   // Binds a configured key ("<space>", "<Control-n>", "1"); a single digit goes to the key handler.
   void shortcut(const Json& tk_seq, std::function<void()> fn);
   QPushButton* button(const QString& text, const QString& color, std::function<void()> fn, int height = 46);
   void toggle_fullscreen();
   virtual FicheRef current_fiche() const;
 
-  // Keys and draft box.
-  void _study_all_key();
-  bool _draft_allowed() const;
-  void _draft_new_card();
-  void _draft_reveal();
   virtual void reveal_answer();
   void toggle_draft();
 
-  // Compact form, floating buttons, study cat.
-  void _sync_compact();
   void toggle_fullscreen_label();
   void _place_fs_btn();
   void go_home();
-  void _place_cat();
-  void _cat_new_card();
 
-  // Translation.
-  void _trad_sync();
-  void _en_sync();
   void toggle_trad_mode();
   void toggle_translate();
-  void _trad_done(bool ok, const QString& msg, const FicheIds& got);
-  void _trad_fetch(const FicheRef& fiche);
-  void _trad_prefetch();
   // The cards the student meets next, the shown card first, at most n.
   virtual FicheList upcoming(int n) const;
 
@@ -91,12 +75,10 @@ class ReviewWindow : public QDialog {
   QString accent;
   // The module the window was opened on, or the starred pseudo-module.
   std::string module;
-  std::vector<std::pair<QString, std::function<void()>>> _digit_keys;
   QLabel* hint = nullptr;
   QPushButton* fav_btn = nullptr;
   QPushButton* draft_btn = nullptr;
   QPushButton* trad_btn = nullptr;
-  QPointer<QTimer> _trad_timer;
   QPushButton* en_btn = nullptr;
   QLabel* counter = nullptr;
   QPushButton* extra_btn = nullptr;
@@ -108,10 +90,6 @@ class ReviewWindow : public QDialog {
   QVBoxLayout* bottom = nullptr;
   QPushButton* fs_btn = nullptr;
   QPushButton* home_btn = nullptr;
-  // Room kept at the right of the header row for the buttons floating over its corner.
-  QSpacerItem* _corner_room = nullptr;
-  bool _compact = false;
-  QPointer<QTimer> _trad_timer2;
   // The floating companion placed in the window, or none.
   QPointer<QWidget> chibi;
 
@@ -128,6 +106,31 @@ class ReviewWindow : public QDialog {
   bool trad_on() const;
 
  private:
+  friend struct TestSeam<ReviewWindow>;
+  // Frame.
+  void _size_to_screen(int w = 960, int h = 860);
+  // Keys and draft box.
+  void _study_all_key();
+  bool _draft_allowed() const;
+  void _draft_new_card();
+  void _draft_reveal();
+  // Compact form, floating buttons, study cat.
+  void _sync_compact();
+  void _place_cat();
+  void _cat_new_card();
+  // Translation.
+  void _trad_sync();
+  void _en_sync();
+  void _trad_done(bool ok, const QString& msg, const FicheIds& got);
+  void _trad_fetch(const FicheRef& fiche);
+  void _trad_prefetch();
+  std::vector<std::pair<QString, std::function<void()>>> _digit_keys;
+  QPointer<QTimer> _trad_timer;
+  // Room kept at the right of the header row for the buttons floating over its corner.
+  QSpacerItem* _corner_room = nullptr;
+  bool _compact = false;
+  QPointer<QTimer> _trad_timer2;
+
   std::unique_ptr<ReviewHost> own_host_;
 };
 

@@ -194,8 +194,8 @@ FicheRef SrsWindow::current_fiche() const {
 }
 
 void SrsWindow::update_card() {
-  if (_ended) return;
-  extra_btn->setVisible(!_undo.empty());
+  if (session.ended) return;
+  extra_btn->setVisible(!session.undo_steps.empty());
   _place_fs_btn();
   const FicheRef f = session.settle();
   if (!f) {
@@ -204,12 +204,13 @@ void SrsWindow::update_card() {
   }
   const int total = session.total();
   const int left = session.left();
-  counter->setText(QString("🔥 Carte SRS %1 sur %2  ·  ").arg(index + 1).arg(total) +
+  counter->setText(QString("🔥 Carte SRS %1 sur %2  ·  ").arg(session.index + 1).arg(total) +
                    fr::count(left, u"restante"));
-  progress->setValue(int(1000.0 * index / total));
-  answered = false;
+  progress->setValue(int(1000.0 * session.index / total));
+  session.answered = false;
   card->set_card(f);
-  preload_later(index + 1 < int(due.size()) ? due[size_t(index + 1)] : nullptr);
+  preload_later(session.index + 1 < int(session.due.size()) ? session.due[size_t(session.index + 1)]
+                                                            : nullptr);
   sync_favorite();
   if (card::LEECH.read(*f)) {
     leech_banner->setText(
@@ -229,7 +230,7 @@ void SrsWindow::after_edit(const FicheRef& fiche) {
   if (alive.count(fiche.get())) {
     session.cards_changed();
     card->refresh();
-    if (answered) card->reveal();
+    if (session.answered) card->reveal();
     return;
   }
   session.keep_alive(alive);
@@ -256,7 +257,7 @@ void SrsWindow::_end_session() {
   guarded(failure, [&] { state.flush_data(this); });
   if (module != FAV_KEY)
     guarded(failure, [&] {
-      for (auto& b : s.check_mastery(state, module, this)) _new_badges.push_back(b);
+      for (auto& b : s.check_mastery(state, module, this)) session.badges.push_back(b);
     });
   int bonus_result = 0;
   guarded(failure, [&] { bonus_result = s.pet_daily_bonus(state, this); });
@@ -280,7 +281,7 @@ void SrsWindow::_end_session() {
 
 void SrsWindow::show_answer() {
   if (!current_fiche()) return;
-  if (answered) {
+  if (session.answered) {
     card->toggle();
     return;
   }
@@ -299,7 +300,7 @@ void SrsWindow::show_answer() {
 }
 
 void SrsWindow::reveal_answer() {
-  if (!answered) show_answer();
+  if (!session.answered) show_answer();
 }
 
 QString SrsWindow::_key_hint(const std::string& cfg_key) const {
@@ -347,7 +348,7 @@ void SrsWindow::rate(srs::Grade g) {
     if (study_cat && study_cat->widget()->isVisible()) study_cat->react(QString::fromStdString(grade));
   });
   guarded(failure, [&] {
-    for (auto& b : s.badges_on_rating(state, grade, this)) _new_badges.push_back(b);
+    for (auto& b : s.badges_on_rating(state, grade, this)) session.badges.push_back(b);
   });
   guarded(failure, [&] {
     if (chibi) s.chibi_on_rating(*this, grade);

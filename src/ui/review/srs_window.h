@@ -9,6 +9,7 @@
 
 #include "core/review/session.h"
 #include "core/srs/srs.h"
+#include "core/test_seam.h"
 #include "ui/review/review_host.h"
 #include "ui/review/review_window.h"
 
@@ -67,54 +68,42 @@ class SrsWindow : public ReviewWindow {
   // Answer and previews.
   void show_answer();
   void reveal_answer() override;
-  QString _key_hint(const std::string& cfg_key) const;
-  std::optional<srs::DueLoad> _module_load(const FicheRef& fiche) const;
   FicheList upcoming(int n) const override;
 
   // Grading, timed returns, pause hint, undo.
   void rate(srs::Grade grade);
   // A grade named by its text, as the scheduler names it.
   void rate(const std::string& grade);
-  void _release_pending();
-  void _pause_hint();
   void undo();
 
-  void _fit_rate_row();
-  QPushButton* _soft_delete(int height);
-
-  // The session on screen; the members below are its state under the window's names.
+  // The session on screen.
   ReviewSession session;
-  std::optional<QString>& label_text = session.label_text;
-  FicheList& due = session.due;
-  int& index = session.index;
-  bool& answered = session.answered;
-  std::vector<std::pair<double, FicheRef>>& _pending = session.pending;
-  std::vector<UndoEntry>& _undo = session.undo_steps;
-  Json& _counts = session.counts;
-  int& _leeches = session.leeches;
-  std::vector<std::string>& _new_badges = session.badges;
-  int _croq = 0;
-  int _croq_lost = 0;
-  double& _t0 = session.t0;
-  srs::DueLoad*& _load = session.load;
-  bool& _pause_hinted = session.pause_hinted;
-  bool& _ended = session.ended;
 
   QLabel* leech_banner = nullptr;
   QWidget* show_row = nullptr;
   QWidget* rate_row = nullptr;
   std::vector<RateEntry> rate_btns;
   QPushButton* face_btn = nullptr;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  friend struct TestSeam<SrsWindow>;
+  QString _key_hint(const std::string& cfg_key) const;
+  std::optional<srs::DueLoad> _module_load(const FicheRef& fiche) const;
+  void _release_pending();
+  void _pause_hint();
+  void _fit_rate_row();
+  QPushButton* _soft_delete(int height);
+  int _croq = 0;
+  int _croq_lost = 0;
   std::vector<QPushButton*> _side;
   QHBoxLayout* _grades_layout = nullptr;
   QWidget* _side_row = nullptr;
   QHBoxLayout* _side_layout = nullptr;
   std::optional<bool> _narrow;
 
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-
- private:
   void _end_session();
 };
 

@@ -70,6 +70,7 @@ CloudSky::~CloudSky() {
 
 void CloudSky::repaint_all() {
   ++full_repaints;
+  stale_.mark_all(rect());
   update();
 }
 
@@ -140,6 +141,7 @@ void CloudSky::step() {
   if (region.isEmpty()) return;
   ++region_repaints;
   last_region = region;
+  stale_.mark(region);
   update(region);
 }
 
@@ -173,8 +175,7 @@ std::vector<QRect> CloudSky::cover_rects() const {
   return out;
 }
 
-bool CloudSky::covers_moved() {
-  if (!covers) return false;
+std::vector<CloudSky::CoverEntry> CloudSky::cover_snapshot() const {
   std::vector<CoverEntry> snap;
   for (QWidget* w : live_covers()) {
     if (!w)
@@ -182,6 +183,12 @@ bool CloudSky::covers_moved() {
     else
       snap.emplace_back(std::tuple{w->isVisible(), w->mapTo(w->window(), QPoint(0, 0)), w->size()});
   }
+  return snap;
+}
+
+bool CloudSky::covers_moved() {
+  if (!covers) return false;
+  std::vector<CoverEntry> snap = cover_snapshot();
   if (cover_geo_ && *cover_geo_ == snap) return false;
   cover_geo_ = std::move(snap);
   return true;
@@ -330,8 +337,24 @@ void CloudSky::paintEvent(QPaintEvent* e) {
   if (region.isEmpty()) return;
   // Behind a page the picture is opaque: without an alpha channel it is copied onto the widget
   // rather than blended.
-  if (fit_picture(picture_, *this, framed_ ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32))
-    picture_.fill(Qt::transparent);
+  const bool fresh =
+      fit_picture(picture_, *this, framed_ ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+  if (fresh) picture_.fill(Qt::transparent);
+  // Only the frames' own changes are trusted to be known: without them running, or under cards
+  // that moved since, the whole repaint is drawn.
+  std::vector<CoverEntry> under = cover_snapshot();
+  if (fresh || !timer->isActive() || painted_covers_ != under) {
+    stale_.mark_all(rect());
+    painted_covers_ = std::move(under);
+  }
+  const QRegion draw = stale_.take(region);
+  ++frames_painted;
+  if (!draw.isEmpty()) paint_fresh(draw);
+  blit_region(this, picture_, region);
+}
+
+void CloudSky::paint_fresh(const QRegion& region) {
+  for (const QRect& r : region) pixels_drawn += long(r.width()) * r.height();
   // Read on this thread: the covers are widgets. The painting itself touches no widget.
   const sky::SkyFrameInput in = frame_input();
   const QRect all = rect();
@@ -344,8 +367,6 @@ void CloudSky::paintEvent(QPaintEvent* e) {
     }
     painter_->paint(p, in, region);
   });
-  blit_region(this, picture_, region);
-  ++frames_painted;
 }
 
 }  // namespace korvane

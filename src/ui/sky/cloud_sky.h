@@ -21,6 +21,7 @@
 #include "art/sky/scene.h"
 #include "core/clock/clock.h"
 #include "core/play/pet.h"
+#include "ui/kit/layer_paint.h"
 #include "ui/kit/page_background.h"
 
 class QTimer;
@@ -82,8 +83,10 @@ class CloudSky : public PageBackground {
   int full_repaints = 0;
   int region_repaints = 0;
   QRegion last_region;
-  // Frames painted, whole or in part.
+  // Frames painted, whole or in part; and of them, pixels drawn anew rather than copied from the
+  // kept picture, in logical pixels.
   int frames_painted = 0;
+  long pixels_drawn = 0;
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -97,6 +100,7 @@ class CloudSky : public PageBackground {
 
  private:
   using CoverEntry = std::optional<std::tuple<bool, QPoint, QSize>>;
+  std::vector<CoverEntry> cover_snapshot() const;
   // The covers of the page now; a destroyed one is null.
   std::vector<QWidget*> live_covers() const;
   // Every live cover's rectangle in the sky's coordinates, through global coordinates, so that a
@@ -106,6 +110,8 @@ class CloudSky : public PageBackground {
   std::vector<QRect> cover_rects() const;
   QWidget* widget_at(QPoint g) const;
   void repaint_all();
+  // Paints `region` of the kept picture anew.
+  void paint_fresh(const QRegion& region);
 
   SkyHost host_;
   bool framed_ = false;
@@ -113,6 +119,10 @@ class CloudSky : public PageBackground {
   // The picture of the sky at the widget's size and ratio, kept between frames: each frame paints
   // only its repaint region into it and copies that region onto the widget.
   QImage picture_;
+  // What of picture_ the frames changed since it was last painted, and the covers it was painted
+  // under: a page that moves a card asks for a repaint of its own.
+  StaleArea stale_;
+  std::optional<std::vector<CoverEntry>> painted_covers_;
   bool hand_ = false;
   bool filtering_ = false;
   std::optional<std::vector<CoverEntry>> cover_geo_;

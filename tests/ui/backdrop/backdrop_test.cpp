@@ -165,6 +165,7 @@ TEST(BackdropPainting, NeuronFramesRepaintOnlyAroundTheNetworkYetShowItsWholePic
   EXPECT_FALSE(p.back->_asked.isEmpty());
   EXPECT_FALSE((p.back->_free_region() - p.back->_asked).isEmpty());
   // The whole free region painted afresh: nothing of an earlier frame is left anywhere in it.
+  p.back->apply_eco();  // what the frames changed is forgotten: the next paint draws it all
   const QRegion free = p.back->_free_region();
   QImage whole(p.back->size(), QImage::Format_ARGB32_Premultiplied);
   p.back->render(&whole, QPoint(), free, QWidget::DrawWindowBackground);
@@ -176,6 +177,44 @@ TEST(BackdropPainting, NeuronFramesRepaintOnlyAroundTheNetworkYetShowItsWholePic
         ++compared;
       }
   EXPECT_GT(compared, 300000);
+}
+
+// The companion or a card over the page has it repainted beneath itself twenty times a second:
+// where no frame changed it the kept picture is copied. A frame's change painted in two parts
+// leaves no network laid twice in what is kept for the copies that follow.
+TEST(BackdropPainting, RepaintsAskedFromAboveCopyTheKeptPicture) {
+  const auto shot = [](Backdrop* b, const QRegion& r) {
+    QImage img(b->size(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    b->render(&img, QPoint(), r, QWidget::DrawWindowBackground);
+    return img;
+  };
+  const QRegion above(QRect(600, 300, 120, 160));  // where she stands, clear of the card
+  Page p("neurones");
+  p.use_covers();
+  p.page->show();
+  p.back->_covers_moved();
+  shot(p.back, p.back->rect());
+  for (int i = 0; i < 4; ++i) {
+    p.back->_step();
+    const QRegion left = p.back->_asked & QRect(0, 0, 400, 500);
+    shot(p.back, left);
+    shot(p.back, p.back->_asked - left);
+  }
+  const long drawn = p.back->pixels_drawn;
+  for (int i = 0; i < 5; ++i) shot(p.back, above);
+  const QImage kept = shot(p.back, p.back->rect());
+  EXPECT_EQ(p.back->pixels_drawn, drawn) << "no frame changed it";
+  p.back->timer->stop();  // still: whatever is asked is drawn
+  const QImage fresh = shot(p.back, p.back->rect());
+  // The kept picture is the drawing it stands for, wherever the card lets it be seen.
+  const QRegion free = p.back->_free_region();
+  int differing = 0;
+  for (int y = 0; y < fresh.height(); ++y)
+    for (int x = 0; x < fresh.width(); ++x)
+      if (free.contains(QPoint(x, y)) && kept.pixel(x, y) != fresh.pixel(x, y)) ++differing;
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(p.back->pixels_drawn, drawn);
 }
 
 TEST(BackdropPainting, ResizeEmptiesTheCache) {

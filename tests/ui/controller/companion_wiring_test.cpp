@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QTextEdit>
 
+#include "../../support/widget_seams.h"
 #include "fixture.h"
 #include "ui/companion/companion.h"
 #include "ui/review/cardview.h"
@@ -42,7 +43,7 @@ TEST_F(CompanionWiring, ThePagesCompanionHidesDuringAReviewAndTheReviewGetsItsOw
     ASSERT_TRUE(win->session.rate(grade)) << grade;
     win->session.move_on();
   }
-  EXPECT_EQ(win->_counts["again"].get<int>() + win->_counts["good"].get<int>(), 3);
+  EXPECT_EQ(win->session.counts["again"].get<int>() + win->session.counts["good"].get<int>(), 3);
   win->accept();
   EXPECT_FALSE(home->paused);
   EXPECT_TRUE(home->_text.contains(QStringLiteral("2 fiches"))) << home->_text.toStdString();
@@ -107,7 +108,7 @@ TEST_F(CompanionWiring, SheAndHerBubbleKeepClearOfWhatTheStudentReadsAndUses) {
   for (const QSize size : {QSize(1000, 700), QSize(900, 560), QSize(760, 520), QSize(700, 460)}) {
     win->resize(size);
     settle();
-    ASSERT_TRUE(win->card->_answer_text && win->card->_answer_text->isVisible());
+    ASSERT_TRUE(seam(*win->card)._answer_text && seam(*win->card)._answer_text->isVisible());
     beside->say(QStringLiteral("Chut, on révise."), 4.0);
     settle();
     // With no free place in a small window she lets the page show through her instead.

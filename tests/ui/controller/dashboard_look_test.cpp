@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 
+#include "../../support/page_seams.h"
 #include "fixture.h"
 #include "ui/dashboard/drawer.h"
 #include "ui/kit/theme.h"
@@ -33,7 +34,7 @@ TEST_F(DashboardLook, PinnedAndUnpinnedWithTheDrawerOpen) {
       settle();
       Dashboard* d = a.dashboard;
       ASSERT_TRUE(d);
-      if (d->side()._pinned != pinned) d->side().pin_btn->click();
+      if (seam(d->side())._pinned != pinned) d->side().pin_btn->click();
       d->open_form_panel();
       settle();
       const QRect page = d->rect();

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <fstream>
 
+#include "../../support/page_seams.h"
 #include "fixture.h"
 #include "ui/dashboard/dashboard.h"
 #include "ui/dashboard/fiche_table.h"
@@ -67,7 +68,7 @@ TEST_F(HomeController, ReviewButtonsWorkFromTheFirstStart) {
 TEST_F(HomeController, FirstModuleSurvivesARebuildInsideItsWait) {
   KorvaneApp& a = make();
   QPointer<HomePage> home = a.home;
-  home->_first_module();
+  seam(*home)._first_module();
   EXPECT_TRUE(a.dashboard_shown());
   // The dashboard is replaced while the page waits: the call reaches the new one.
   delete a.dashboard.data();
@@ -76,7 +77,7 @@ TEST_F(HomeController, FirstModuleSurvivesARebuildInsideItsWait) {
   EXPECT_TRUE(a.dashboard) << "looked up when the timer fired";
 
   // A whole rebuild drops the waiting call with the page.
-  a.home->_first_module();
+  seam(*a.home)._first_module();
   a.build_pages();
   settle();
   EXPECT_FALSE(home);
@@ -97,7 +98,7 @@ TEST_F(HomeController, TheFirstModuleOpensAndItsCardsAreReviewed) {
     if (r.kind == BoxKind::Text) answer.text = QStringLiteral("Anatomie");
     return answer;
   });
-  home->_first_module();
+  seam(*home)._first_module();
   fire(home, QStringLiteral("first_module"));
   set_notifier(fixture);
   ASSERT_TRUE(a.dashboard_shown());
@@ -110,8 +111,8 @@ TEST_F(HomeController, TheFirstModuleOpensAndItsCardsAreReviewed) {
   EXPECT_TRUE(d.head().title->text().startsWith("Anatomie")) << d.head().title->text().toStdString();
   ASSERT_TRUE(d.side().tree->currentItem());
   EXPECT_EQ(d.side().tree->currentItem()->data(0, ROLE_KEY).toString(), "Anatomie");
-  EXPECT_TRUE(d.side()._side_open);
-  EXPECT_FALSE(d.side()._hide_timer->isActive());
+  EXPECT_TRUE(seam(d.side())._side_open);
+  EXPECT_FALSE(seam(d.side())._hide_timer->isActive());
   EXPECT_NE(d.block().table->empty->text(), "Sélectionnez un module dans la barre latérale.");
 
   // Three cards saved into it are what "Réviser maintenant" reviews.
@@ -154,7 +155,7 @@ TEST_F(HomeController, HomePageOpensAndClosesThroughTheController) {
   a.show_home();
   settle();
   EXPECT_EQ(a.window->stack->currentWidget(), a.home.data());
-  a.home->_profile();
+  seam(*a.home)._profile();
   EXPECT_TRUE(called("profile"));
   a.window->close();
   settle();
@@ -214,7 +215,7 @@ TEST_F(HomeController, TheExamCardAndItsWindowAreTheRealOnes) {
     titles.push_back(d.windowTitle());
     return int(QDialog::Rejected);
   });
-  a.home->exam()._exams();
+  seam(a.home->exam())._exams();
   set_modal_runner(previous);
   settle();
   EXPECT_EQ(titles, std::vector<QString>{QStringLiteral("Mes examens")});

@@ -11,6 +11,7 @@
 
 #include "../../core/packs/pack_fixture.h"
 #include "../../support/nested_json.h"
+#include "../../support/widget_seams.h"
 #include "core/packs/library.h"
 #include "core/state/picker_tree.h"
 #include "core/storage/json_format.h"
@@ -289,7 +290,7 @@ TEST_F(ImportCommandTest, ExportsOfTheOtherProgramShowRightInTheReview) {
   for (const FicheRef& f : all) {
     for (const bool reveal : {false, true}) {
       view.set_card(f, reveal);
-      for (const QLabel* label : view._page->findChildren<QLabel*>()) {
+      for (const QLabel* label : seam(view)._page->findChildren<QLabel*>()) {
         const QString text = shown_text(label);
         for (const char* bad : {"{{", "}}", "anki.", "try {", "<script", "(Réponse non spécifiée)"})
           EXPECT_FALSE(text.contains(QString::fromUtf8(bad))) << text.toStdString();
@@ -302,12 +303,12 @@ TEST_F(ImportCommandTest, ExportsOfTheOtherProgramShowRightInTheReview) {
     ASSERT_TRUE(list && list->size() > e.index);
     const FicheRef f = (*list)[e.index];
     view.set_card(f, false);
-    EXPECT_EQ(shown_text(view._q_text), QString::fromUtf8(e.question));
+    EXPECT_EQ(shown_text(seam(view)._q_text), QString::fromUtf8(e.question));
     view.set_card(f, true);
     if (*e.revealed) {
-      EXPECT_EQ(shown_text(view._q_text), QString::fromUtf8(e.revealed));
+      EXPECT_EQ(shown_text(seam(view)._q_text), QString::fromUtf8(e.revealed));
     }
-    EXPECT_EQ(shown_text(view._answer_text), QString::fromUtf8(e.answer));
+    EXPECT_EQ(shown_text(seam(view)._answer_text), QString::fromUtf8(e.answer));
   }
   win->close();
   settle();

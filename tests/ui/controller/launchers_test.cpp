@@ -3,6 +3,9 @@
 #include "core/cours/store.h"
 #include "core/play/pet.h"
 #include "fixture.h"
+#include "ui/dashboard/fiche_model.h"
+#include "ui/dashboard/fiche_table.h"
+#include "ui/dashboard/module_tree.h"
 #include "ui/review/browse_window.h"
 #include "ui/review/cardview.h"
 
@@ -223,13 +226,29 @@ TEST_F(Reviews, RefreshGoesToThePageShown) {
   a.refresh_current("M");
   EXPECT_EQ(a.home->refreshes, before + 1);
   a.show_dashboard();
-  a.dashboard->calls.clear();
+  Dashboard& page = *a.dashboard;
+  auto table_rows = [&] { return page.block().table->model->rows().size(); };
+  auto in_tree = [&](const char* name) {
+    return !page.side()
+                .tree->findItems(QString::fromUtf8(name), Qt::MatchEndsWith | Qt::MatchRecursive)
+                .isEmpty();
+  };
+  ASSERT_EQ(table_rows(), 1u);
+  // Changed behind the page's back, as a closing window leaves things: the page shows it once told.
+  a.state->data.get("M")->push_back(make_fiche(card("b")));
+  add_module("N", {}, false);
+  a.state->set_active_keyword("foie");
   a.refresh_current();
-  EXPECT_EQ(a.dashboard->calls,
-            (std::vector<std::string>{"update_module_list", "update_fiches_list", "update_keyword_button"}));
-  a.dashboard->calls.clear();
+  EXPECT_EQ(table_rows(), 2u) << "the table is filled again";
+  EXPECT_TRUE(in_tree("N")) << "the tree is rebuilt";
+  EXPECT_EQ(page.head().btn_keyword->text(), QStringLiteral("🔎  Mot-clé : foie"));
+
+  // The live counts rebuild the tree and the figures, and leave the table as it stands.
+  a.state->data.get("M")->push_back(make_fiche(card("c")));
+  add_module("O", {}, false);
   a.refresh_counts_live();
-  EXPECT_EQ(a.dashboard->calls, std::vector<std::string>{"refresh_counts"});
+  EXPECT_TRUE(in_tree("O"));
+  EXPECT_EQ(table_rows(), 2u);
 }
 
 using Tools = ControllerTest;

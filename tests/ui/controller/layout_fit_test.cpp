@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "../../support/clipping.h"
+#include "../../support/page_seams.h"
 #include "fixture.h"
 #include "ui/controller/badges_wiring.h"
 #include "ui/dashboard/fiche_table.h"
@@ -88,10 +89,10 @@ TEST_F(LayoutFit, HomeAndDashboardWithASelectionFitTheDefaultAndTheMinimumWindow
   settle();
   Dashboard* d = a.dashboard;
   ASSERT_TRUE(d);
-  if (!d->side()._pinned) d->side().pin_btn->click();
+  if (!seam(d->side())._pinned) d->side().pin_btn->click();
   d->block().table->select_all();
   settle();
-  ASSERT_TRUE(d->side()._pinned);
+  ASSERT_TRUE(seam(d->side())._pinned);
   expect_fits(*a.window, QStringLiteral("tableau_de_bord"));
 }
 

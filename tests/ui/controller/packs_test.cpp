@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "../../core/packs/pack_fixture.h"
+#include "../../support/page_seams.h"
 #include "core/packs/library.h"
 #include "core/review/images.h"
 #include "fixture.h"
@@ -81,7 +82,7 @@ TEST_F(PackController, InstalledPackIsStudiedFromTheStart) {
     a.show_dashboard();
     settle();
     ASSERT_TRUE(a.dashboard);
-    if (!a.dashboard->side()._pinned) a.dashboard->side().pin_btn->click();
+    if (!seam(a.dashboard->side())._pinned) a.dashboard->side().pin_btn->click();
     settle();
     QStringList rows;
     for (QTreeWidgetItemIterator it(a.dashboard->side().tree); *it; ++it) rows << (*it)->text(0);
@@ -146,10 +147,10 @@ TEST_F(PackController, PackCardMenusOfferOnlyWhatCanBeDone) {
     settle();
     QAbstractItemView* view = page.block().table->view;
     const QPoint row = view->visualRect(view->model()->index(0, 2)).center();
-    std::unique_ptr<QMenu> menu(page._build_fiche_menu(row));
+    std::unique_ptr<QMenu> menu(seam(page)._build_fiche_menu(row));
     ASSERT_TRUE(menu);
     EXPECT_EQ(entries(menu.get()), c.row_menu);
-    std::unique_ptr<QMenu> send(page._build_send_menu(view));
+    std::unique_ptr<QMenu> send(seam(page)._build_send_menu(view));
     EXPECT_EQ(entries(send.get()), c.send_menu);
   }
 }

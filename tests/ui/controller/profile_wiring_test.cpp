@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 #include "../../support/drawn_by_qt.h"
+#include "../../support/page_seams.h"
 #include "core/play/pet.h"
 #include "fixture.h"
 #include "ui/kit/dialogs.h"
@@ -49,7 +50,7 @@ TEST_F(ProfileWiring, TheLauncherAndThePortraitOpenTheRealWindow) {
 
   save = false;
   a.state->config.erase("avatar");
-  a.home->_profile();
+  seam(*a.home)._profile();
   set_modal_runner(previous);
   settle();
   EXPECT_EQ(titles, (std::vector<QString>{"Mon profil", "Mon profil"}));

@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <set>
 
+#include "../../support/page_seams.h"
 #include "core/storage/constants.h"
 #include "dashboard_fixture.h"
 #include "ui/dashboard/fiche_table.h"
+#include "ui/dashboard/module_tree.h"
 #include "ui/kit/widgets.h"
 
 namespace korvane::testing {
@@ -44,8 +46,9 @@ class Actions : public DashboardTest {
   static void tick(Dashboard& page, std::initializer_list<int> rows) {
     page.block().table->view->clearSelection();
     for (int r : rows)
-      page.block().table->view->selectionModel()->select(page.block().table->view->model()->index(r, 0),
-                                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+      page.block().table->view->selectionModel()->select(
+          page.block().table->view->model()->index(r, 0),
+          QItemSelectionModel::Select | QItemSelectionModel::Rows);
   }
   QString toast_text(Dashboard& page) {
     QLabel* t = current_toast(page.window());
@@ -70,8 +73,8 @@ TEST_F(Actions, TypeHeaderCyclesThroughThePresentTypesThenBackWithAToast) {
   auto page = page_on("M");
   std::vector<QString> seen;
   for (int i = 0; i < 4; ++i) {
-    page->_cycle_type_filter();
-    seen.push_back(page->block()._type_filter.value_or(QStringLiteral("*")));
+    seam(*page)._cycle_type_filter();
+    seen.push_back(seam(page->block())._type_filter.value_or(QStringLiteral("*")));
     if (i < 3) {
       EXPECT_EQ(toast_text(*page), QString()) << i;
     }
@@ -83,8 +86,8 @@ TEST_F(Actions, TypeHeaderCyclesThroughThePresentTypesThenBackWithAToast) {
 TEST_F(Actions, EmptyViewKeepsEveryCardAndToasts) {
   add_module("Vide");
   auto page = page_on("Vide");
-  page->_cycle_type_filter();
-  EXPECT_FALSE(page->block()._type_filter);
+  seam(*page)._cycle_type_filter();
+  EXPECT_FALSE(seam(page->block())._type_filter);
   EXPECT_EQ(toast_text(*page), QStringLiteral("Toutes les fiches, dans leur ordre d'origine"));
 }
 
@@ -93,14 +96,14 @@ TEST_F(Actions, StarringManyTickedCardsWritesOnceAndSaysHowMany) {
   auto page = page_on("M");
   tick(*page, {0, 1, 2, 3});
   const int before = host.cards_writes;
-  page->_fav_selected();
+  seam(*page)._fav_selected();
   EXPECT_EQ(host.cards_writes - before, 1);
   for (const auto& f : *host.st->data.get("M")) EXPECT_EQ((*f)["favori"], true);
   for (const auto& r : page->block().table->selected_rows()) EXPECT_TRUE(r->fav);
   EXPECT_EQ(toast_text(*page), QStringLiteral("⭐  4 fiches ajoutées aux favoris"));
 
   tick(*page, {1});
-  page->_fav_selected();
+  seam(*page)._fav_selected();
   EXPECT_FALSE((*host.st->data.get("M"))[1]->contains("favori"));
   EXPECT_EQ(toast_text(*page), QStringLiteral("⭐  1 fiche retirée des favoris"));
 }
@@ -112,10 +115,10 @@ TEST_F(Actions, ReviewMenuOffersWhatChangesAndPuttingBackSpreads) {
   add_card("M", {{"question", "out2"}, {"hors_srs", true}, {"due_date", "2024-03-02"}});
   auto page = page_on("M");
   tick(*page, {1, 2});
-  std::unique_ptr<QMenu> only_out(page->_build_srs_menu());
+  std::unique_ptr<QMenu> only_out(seam(*page)._build_srs_menu());
   EXPECT_EQ(entries(only_out.get()), (std::vector<QString>{"▶️  Remettre 2 fiches en révision FSRS"}));
   tick(*page, {0, 1, 2});
-  std::unique_ptr<QMenu> mixed(page->_build_srs_menu());
+  std::unique_ptr<QMenu> mixed(seam(*page)._build_srs_menu());
   EXPECT_EQ(entries(mixed.get()), (std::vector<QString>{"⏸  Retirer 3 fiches de la révision FSRS",
                                                         "▶️  Remettre 3 fiches en révision FSRS"}));
   mixed->actions()[1]->trigger();
@@ -127,7 +130,7 @@ TEST_F(Actions, ReviewMenuOffersWhatChangesAndPuttingBackSpreads) {
   EXPECT_TRUE(page->block().table->selected_rows().empty()) << "the table was refilled";
 
   tick(*page, {0});
-  page->_set_fiches_srs(false);
+  seam(*page)._set_fiches_srs(false);
   EXPECT_EQ((*(*host.st->data.get("M"))[0])["hors_srs"], true);
   EXPECT_EQ(
       toast_text(*page),
@@ -220,7 +223,7 @@ TEST_F(Actions, SendMenuNamesTheCountAndNoSelectionWarns) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, QStringLiteral("Sélectionnez au moins une fiche."));
   tick(*page, {0, 1, 2, 3, 4});
-  std::unique_ptr<QMenu> menu(page->_build_send_menu(page->block().table));
+  std::unique_ptr<QMenu> menu(seam(*page)._build_send_menu(page->block().table));
   EXPECT_EQ(entries(menu.get()),
             (std::vector<QString>{"📋  Copier 5 fiches vers…", "➡️  Déplacer 5 fiches vers…"}));
 }
@@ -277,7 +280,7 @@ TEST_F(Actions, RowMenuEntriesAndEnabledStates) {
     return page->block().table->view->visualRect(page->block().table->view->model()->index(row, 2)).center();
   };
   tick(*page, {0, 1, 2});
-  std::unique_ptr<QMenu> on_selected(page->_build_fiche_menu(center(1)));
+  std::unique_ptr<QMenu> on_selected(seam(*page)._build_fiche_menu(center(1)));
   ASSERT_TRUE(on_selected);
   EXPECT_EQ(entries(on_selected.get()),
             (std::vector<QString>{
@@ -287,13 +290,14 @@ TEST_F(Actions, RowMenuEntriesAndEnabledStates) {
   EXPECT_FALSE(entry(on_selected.get(), "✏")->isEnabled());
   EXPECT_EQ(page->block().table->selected_rows().size(), 3u);
 
-  std::unique_ptr<QMenu> on_other(page->_build_fiche_menu(center(3)));
+  std::unique_ptr<QMenu> on_other(seam(*page)._build_fiche_menu(center(3)));
   EXPECT_EQ(page->block().table->selected_rows().size(), 1u) << "an unselected row becomes the only one";
   EXPECT_TRUE(entry(on_other.get(), "✏")->isEnabled());
   EXPECT_FALSE(entry(on_other.get(), "▶️"));
   EXPECT_TRUE(entry(on_other.get(), "⏸️"));
 
-  EXPECT_EQ(page->_build_fiche_menu(QPoint(5, page->block().table->view->viewport()->height() - 2)), nullptr);
+  EXPECT_EQ(seam(*page)._build_fiche_menu(QPoint(5, page->block().table->view->viewport()->height() - 2)),
+            nullptr);
   EXPECT_EQ(page->block().table->selected_rows().size(), 1u);
 }
 
@@ -305,12 +309,18 @@ TEST_F(Actions, EditBrowseAndQcmHandOverTheRightCards) {
   page->edit_fiche();
   EXPECT_EQ(boxes.back().text, QStringLiteral("Sélectionnez une seule fiche."));
   tick(*page, {0});
-  page->calls.clear();
   host.edit_result = true;
+  // What the editor's save leaves: the card's text changed, and a module made meanwhile.
+  (*own)["question"] = "own, revue";
+  add_module("B");
   page->edit_fiche();
   ASSERT_EQ(host.edited.size(), 1u);
   EXPECT_EQ(host.edited[0], std::make_pair(own, std::string("A")));
-  EXPECT_EQ(page->calls, (std::vector<std::string>{"update_module_list", "update_fiches_list"}));
+  EXPECT_EQ(page->block().table->model->rows().front()->text, QStringLiteral("own, revue"))
+      << "the table is filled again";
+  EXPECT_FALSE(
+      page->side().tree->findItems(QStringLiteral("B"), Qt::MatchEndsWith | Qt::MatchRecursive).isEmpty())
+      << "the tree is rebuilt";
 
   tick(*page, {0});
   page->open_selected_fiche();
@@ -346,11 +356,12 @@ TEST_F(Actions, KeywordLauncherStartsTheChosenSessionAndWarnsOnAnEmptyCollection
 
   const FicheRef other = add_card("Autre", {{"question", "x"}});
   answer = KeywordChoice{"srs", {other}, std::string("x")};
-  page->calls.clear();
+  // The keyword window keeps the keyword it was given; the page's button shows it once closed.
+  host.st->set_active_keyword("x");
   page->open_keyword_review();
   EXPECT_EQ(host.asked.back(), "srs_subset:x");
   EXPECT_EQ(host.handed.back(), FicheList{other});
-  EXPECT_EQ(page->calls, std::vector<std::string>{"update_keyword_button"});
+  EXPECT_EQ(page->head().btn_keyword->text(), QStringLiteral("🔎  Mot-clé : x"));
   answer = KeywordChoice{"libre", {other}, std::nullopt};
   page->open_keyword_review();
   EXPECT_EQ(host.asked.back(), "browse_subset:-");

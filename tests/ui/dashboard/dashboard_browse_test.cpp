@@ -7,12 +7,15 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 
 #include "../../core/dashboard/collection_fixture.h"
+#include "../../support/page_seams.h"
+#include "../../support/widget_seams.h"
 #include "core/dashboard/choosers.h"
 #include "core/state/folder_keys.h"
 #include "core/storage/constants.h"
@@ -99,7 +102,7 @@ class Browsing : public DashboardTest {
 TEST_F(Browsing, ChoosingAModuleResetsTheViewAndTitlesThePage) {
   page->on_module_select("Anatomie");
   page->block().fiche_search->setText(QStringLiteral("foie"));
-  page->block()._filter_btns[1]->click();
+  seam(page->block())._filter_btns[1]->click();
   EXPECT_EQ(host.st->fiche_filter, "due");
   EXPECT_EQ(row_texts(), std::vector<QString>{"Le foie"});
   EXPECT_EQ(page->table_filter("Anatomie").label, "filtre : à réviser, « foie »");
@@ -109,15 +112,14 @@ TEST_F(Browsing, ChoosingAModuleResetsTheViewAndTitlesThePage) {
   EXPECT_EQ(page->block().fiche_search->text(), "foie");
   EXPECT_EQ(host.st->fiche_filter, "due");
 
-  page->calls.clear();
+  QSignalSpy typed(page->block().fiche_search, &QLineEdit::textChanged);
   page->on_module_select("Atlas");
   EXPECT_EQ(page->block().fiche_search->text(), "");
   EXPECT_EQ(host.st->fiche_filter, "all");
   EXPECT_EQ(host.st->fiche_query, "");
-  EXPECT_TRUE(page->block()._filter_btns[0]->isChecked());
-  EXPECT_FALSE(page->block()._filter_btns[1]->isChecked());
-  EXPECT_EQ(page->calls, (std::vector<std::string>{"on_module_select:Atlas"}))
-      << "the search slot did not run";
+  EXPECT_TRUE(seam(page->block())._filter_btns[0]->isChecked());
+  EXPECT_FALSE(seam(page->block())._filter_btns[1]->isChecked());
+  EXPECT_EQ(typed.count(), 0) << "the search slot did not run";
   EXPECT_EQ(
       toast_text(),
       "🦴  Anatomie : des changements arriveront prochainement sur l'ensemble du contenu d'anatomie.");
@@ -170,7 +172,7 @@ TEST_F(Browsing, TheStarRedrawsOneRowAndTheFavouritesRow) {
   page->on_module_select(FAV_KEY);
   ASSERT_EQ(shown(), 3);
   const FicheRowRef row = page->block().table->model->rows()[0];
-  page->block()._on_star(row);
+  seam(page->block())._on_star(row);
   EXPECT_FALSE(row->fav);
   EXPECT_EQ(shown(), 3) << "the unstarred card stays until the next fill";
   page->update_fiches_list();
@@ -181,12 +183,12 @@ TEST_F(Browsing, ModuleMenus) {
   const auto module_menu = [&](const std::string& module) {
     host.st->current_module = module.empty() ? std::nullopt : std::optional(module);
     std::vector<QString> out;
-    for (const Entry& e : entries(page->_module_menu())) out.push_back(e.text);
+    for (const Entry& e : entries(seam(*page)._module_menu())) out.push_back(e.text);
     return std::vector<QString>(out.begin() + 13, out.end());  // after the review entry's place
   };
   // Entries common to every module: 10, a separator, "Réviser en avance", then the review entry.
   host.st->current_module = "Anatomie";
-  const std::vector<Entry> full = entries(page->_module_menu());
+  const std::vector<Entry> full = entries(seam(*page)._module_menu());
   ASSERT_GE(full.size(), 13u);
   EXPECT_EQ(full[0].text, "📁 Créer un nouveau module");
   EXPECT_EQ(full[8].text, "🌐 Traduire en français (fiches en anglais)…");
@@ -204,16 +206,17 @@ TEST_F(Browsing, ModuleMenus) {
             (std::vector<QString>{"—", "🗂️ Ranger dans un dossier...", dossiers, modules}));
   // No module and the favourites: no review entry, so the tail starts one entry earlier.
   host.st->current_module = FAV_KEY;
-  std::vector<Entry> fav = entries(page->_module_menu());
+  std::vector<Entry> fav = entries(seam(*page)._module_menu());
   EXPECT_EQ(fav.size(), 16u);
   EXPECT_EQ(fav[12].text, "—");
   EXPECT_EQ(fav[13].text, "🗂️ Ranger dans un dossier...");
 
-  EXPECT_EQ(entries(page->_header_menu("MODULES")),
+  EXPECT_EQ(entries(seam(*page)._header_menu("MODULES")),
             (std::vector<Entry>{{"🗂️ Nouveau dossier ici (parmi les modules)"},
                                 {"📁 Créer un nouveau module"}}));
-  EXPECT_EQ(entries(page->_header_menu("DOSSIERS")), (std::vector<Entry>{{"🗂️ Nouveau dossier ici"}}));
-  EXPECT_EQ(entries(page->_mfolder_menu("Anatomie", "Cours 1")),
+  EXPECT_EQ(entries(seam(*page)._header_menu("DOSSIERS")),
+            (std::vector<Entry>{{"🗂️ Nouveau dossier ici"}}));
+  EXPECT_EQ(entries(seam(*page)._mfolder_menu("Anatomie", "Cours 1")),
             (std::vector<Entry>{{"📁 Nouveau sous-module dans ce dossier"},
                                 {"✏️ Renommer le dossier"},
                                 {"⬆️ Monter"},
@@ -222,19 +225,19 @@ TEST_F(Browsing, ModuleMenus) {
                                 {"🗑️ Supprimer le dossier (les sous-modules restent)"},
                                 {"—"},
                                 {"🗂️ Nouveau dossier dans ce module"}}));
-  EXPECT_EQ(entries(page->_folder_menu("Os")),
+  EXPECT_EQ(entries(seam(*page)._folder_menu("Os")),
             (std::vector<Entry>{{"📦 Dossier d'un pack (lecture seule)", false},
                                 {"—"},
                                 {"⏸️ Retirer le dossier de la révision FSRS"}}));
-  const std::vector<Entry> mine = entries(page->_folder_menu("Révisions"));
+  const std::vector<Entry> mine = entries(seam(*page)._folder_menu("Révisions"));
   EXPECT_EQ(mine[0].text, "⏸️ Retirer le dossier de la révision FSRS");
   EXPECT_EQ(mine[7].text, "↘️ Mettre dans la partie MODULES");
-  EXPECT_EQ(entries(page->_folder_menu("Plus tard"))[7].text, "↗️ Mettre dans la partie DOSSIERS");
+  EXPECT_EQ(entries(seam(*page)._folder_menu("Plus tard"))[7].text, "↗️ Mettre dans la partie DOSSIERS");
 }
 
 TEST_F(Browsing, ReviewOffAndBackWithTheSpreadToast) {
   host.st->current_module = "Cardio";
-  QMenu* menu = page->_module_menu();
+  QMenu* menu = seam(*page)._module_menu();
   action(menu, "▶️ Remettre en révision FSRS")->trigger();
   delete menu;
   EXPECT_EQ(config_on_disk()["srs_off"]["modules"], Json::array());
@@ -243,12 +246,12 @@ TEST_F(Browsing, ReviewOffAndBackWithTheSpreadToast) {
 
   // 45 due cards back while the allowance is 20 a day: spread over 3 days.
   host.st->data.set("Cardio > Valves", cards(45));
-  menu = page->_module_menu();
+  menu = seam(*page)._module_menu();
   action(menu, "⏸️ Retirer de la révision FSRS")->trigger();
   delete menu;
   EXPECT_EQ(toast_ms(), 3000);
-  EXPECT_EQ(page->side().tree->_items.at("Cardio > Valves")->text(0).endsWith("⏸️"), true);
-  menu = page->_module_menu();
+  EXPECT_EQ(seam(*page->side().tree)._items.at("Cardio > Valves")->text(0).endsWith("⏸️"), true);
+  menu = seam(*page)._module_menu();
   action(menu, "▶️ Remettre en révision FSRS")->trigger();
   delete menu;
   EXPECT_EQ(toast_text(),
@@ -268,10 +271,10 @@ TEST_F(Browsing, CourseFoldersWithTheirPromptsAndRefusals) {
   EXPECT_EQ(boxes.back().text, "Nom vide ou dossier déjà existant dans ce module.");
 
   // The filing menu marks the folder that holds the sub-module.
-  const std::vector<Entry> filing = entries(page->_file_submodule_menu("Anatomie > Rein"));
+  const std::vector<Entry> filing = entries(seam(*page)._file_submodule_menu("Anatomie > Rein"));
   EXPECT_EQ(filing, (std::vector<Entry>{
                         {"●  🗂️  Cours 1"}, {"🗂️  Cours 2"}, {"—"}, {"↩  Hors dossier"}}));
-  QMenu* menu = page->_file_submodule_menu("Anatomie > Rein");
+  QMenu* menu = seam(*page)._file_submodule_menu("Anatomie > Rein");
   menu->actions()[1]->trigger();
   delete menu;
   EXPECT_EQ(host.st->module_folder_of("Anatomie > Rein"), "Cours 2");
@@ -282,7 +285,7 @@ TEST_F(Browsing, CourseFoldersWithTheirPromptsAndRefusals) {
   EXPECT_TRUE(boxes.back().text.startsWith("Supprimer le dossier « Cours 2 » ?\n\n"));
   EXPECT_FALSE(host.st->module_folder_of("Anatomie > Rein"));
 
-  page->_on_submodules_dropped({"Atlas > X"}, "Atlas", "F");
+  seam(*page)._on_submodules_dropped({"Atlas > X"}, "Atlas", "F");
   EXPECT_EQ(host.asked.back(), "pack:Ce module");
 }
 
@@ -359,14 +362,14 @@ TEST_F(Browsing, FoldersOfModules) {
   page->rename_folder("Sous");
   EXPECT_EQ(boxes.back().text, "Nom vide ou dossier déjà existant.");
 
-  page->_on_folder_dropped("Révisions", "Sous");
+  seam(*page)._on_folder_dropped("Révisions", "Sous");
   EXPECT_EQ(boxes.back().title, "Dossier");
-  page->_on_modules_dropped({"Cardio"}, "Os");
+  seam(*page)._on_modules_dropped({"Cardio"}, "Os");
   EXPECT_EQ(host.asked.back(), "pack:Le dossier « Os »");
-  page->_on_folder_dropped("Boucle B", "");
+  seam(*page)._on_folder_dropped("Boucle B", "");
   EXPECT_EQ(host.asked.back(), "pack:Ce dossier de pack");
 
-  page->_on_modules_dropped({"Cardio", "Atlas"}, "Sous");
+  seam(*page)._on_modules_dropped({"Cardio", "Atlas"}, "Sous");
   EXPECT_EQ(host.st->folder_of("Cardio"), "Sous");
   EXPECT_FALSE(host.st->folder_of("Atlas")) << "pack modules are left out";
 

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "../../support/page_seams.h"
 #include "core/dashboard/constants.h"
 #include "core/storage/constants.h"
 #include "dashboard_fixture.h"
@@ -39,14 +40,15 @@ void press(QWidget* w, QPoint at, Qt::MouseButton button = Qt::LeftButton) {
 TEST_F(Page, RefreshDropsAMissingModuleAndKeepsTheFavourites) {
   add_module("Anatomie", 2);
   auto page = make();
-  EXPECT_EQ(page->head().title->text(), QStringLiteral("Bienvenue Docteur 👋")) << "nothing filled before refresh";
+  EXPECT_EQ(page->head().title->text(), QStringLiteral("Bienvenue Docteur 👋"))
+      << "nothing filled before refresh";
   EXPECT_EQ(page->side().tree->topLevelItemCount(), 0);
 
   host.st->current_module = "Disparu";
-  page->block()._rows_view = FichesBlock::RowsView{"Disparu", "due", "x", std::nullopt};
+  seam(page->block())._rows_view = FichesBlock::RowsView{"Disparu", "due", "x", std::nullopt};
   page->refresh();
   EXPECT_FALSE(host.st->current_module);
-  EXPECT_EQ(page->block()._rows_view, (FichesBlock::RowsView{std::nullopt, "all", "", std::nullopt}))
+  EXPECT_EQ(seam(page->block())._rows_view, (FichesBlock::RowsView{std::nullopt, "all", "", std::nullopt}))
       << "the view shown now";
   EXPECT_EQ(badge_refreshes, 1);
   EXPECT_GT(page->side().tree->topLevelItemCount(), 0);
@@ -119,10 +121,11 @@ TEST_F(Page, DeferredCallsDieWithThePage) {
   auto page = make();
   page->refresh();
   page->form().toggle_form_panel();
-  page->resize(1300, 700);                                       // sidebar, rows and header posted
-  page->block()._fiches_card->resize(page->block()._fiches_card->width(), 333);  // the panel's sync posted
-  page->block().apply_sky_visibility();                                  // rows and sync posted
-  page->head().set_module_title();                                      // header posted
+  page->resize(1300, 700);  // sidebar, rows and header posted
+  seam(page->block())
+      ._fiches_card->resize(seam(page->block())._fiches_card->width(), 333);  // the panel's sync posted
+  page->block().apply_sky_visibility();                                       // rows and sync posted
+  page->head().set_module_title();                                            // header posted
   page.reset();
   settle();  // ASan reports any call that reaches the destroyed page
   SUCCEED();
@@ -145,7 +148,7 @@ TEST_F(Page, PressOnTitleOrCrumbOpensTheSwitcherWithinItsRules) {
          {Case{2, Qt::LeftButton, 1.0, true, true}, Case{text_w + 6, Qt::LeftButton, 1.0, true, true},
           Case{text_w + 7, Qt::LeftButton, 1.0, false, false}, Case{2, Qt::RightButton, 1.0, false, false},
           Case{2, Qt::LeftButton, 0.3, false, true}, Case{2, Qt::LeftButton, 0.36, true, true}}) {
-      page->switcher()._switcher_closed = host.hand_clock->monotonic() - c.after_close;
+      seam(page->switcher())._switcher_closed = host.hand_clock->monotonic() - c.after_close;
       menus.clear();
       QMouseEvent ev(QEvent::MouseButtonPress, QPointF(c.x, 3), label->mapToGlobal(QPointF(c.x, 3)), c.button,
                      c.button, Qt::NoModifier);
@@ -156,10 +159,10 @@ TEST_F(Page, PressOnTitleOrCrumbOpensTheSwitcherWithinItsRules) {
     }
   }
   // Closing the menu notes the steady clock's time: an immediate press is the closing press.
-  page->switcher()._switcher_closed.reset();
+  seam(page->switcher())._switcher_closed.reset();
   host.hand_clock->advance(5);
   press(page->head().title, {2, 3});
-  EXPECT_EQ(page->switcher()._switcher_closed, host.hand_clock->monotonic());
+  EXPECT_EQ(seam(page->switcher())._switcher_closed, host.hand_clock->monotonic());
   menus.clear();
   press(page->head().title, {2, 3});
   EXPECT_TRUE(menus.empty());
@@ -176,10 +179,10 @@ TEST_F(Page, LeavingTheSidebarStartsTheHideTimerOnlyWhenUnpinned) {
   for (bool pinned : {false, true}) {
     host.st->config["sidebar_pinned"] = pinned;
     auto page = make();
-    page->side()._hide_timer->stop();
+    seam(page->side())._hide_timer->stop();
     QEvent leave(QEvent::Leave);
     page->eventFilter(page->side().sidebar, &leave);
-    EXPECT_EQ(page->side()._hide_timer->isActive(), !pinned);
+    EXPECT_EQ(seam(page->side())._hide_timer->isActive(), !pinned);
   }
 }
 
@@ -205,7 +208,7 @@ TEST_F(Page, SwitcherMenuEscapesAmpersandsAndGoesToTheChoice) {
 
 TEST_F(Page, PinnedAndUnpinnedPlaces) {
   auto page = make();
-  EXPECT_FALSE(page->side()._pinned);
+  EXPECT_FALSE(seam(page->side())._pinned);
   EXPECT_EQ(page->side().side_slot->width(), HANDLE_W);
   EXPECT_EQ(page->side().sidebar->x(), -SIDEBAR_W - 12);
   EXPECT_EQ(page->side().sidebar->y(), page->side().side_slot->y());
@@ -215,22 +218,23 @@ TEST_F(Page, PinnedAndUnpinnedPlaces) {
 
   page->side().pin_btn->click();
   settle();
-  EXPECT_TRUE(page->side()._pinned);
+  EXPECT_TRUE(seam(page->side())._pinned);
   EXPECT_EQ(host.st->config["sidebar_pinned"], true);
   EXPECT_EQ(page->side().side_slot->width(), SIDEBAR_W);
   EXPECT_EQ(page->side().sidebar->x(), page->side().side_slot->x());
-  EXPECT_EQ(page->side().pin_btn->toolTip(), QStringLiteral("Détacher : la barre se cache et réapparaît au survol"));
+  EXPECT_EQ(page->side().pin_btn->toolTip(),
+            QStringLiteral("Détacher : la barre se cache et réapparaît au survol"));
   EXPECT_TRUE(page->side().pin_btn->styleSheet().contains(host.th.role("accent")));
 
   // A page read from a pinned setting starts pinned.
   auto again = make();
-  EXPECT_TRUE(again->side()._pinned);
+  EXPECT_TRUE(seam(again->side())._pinned);
   EXPECT_EQ(again->side().side_slot->width(), SIDEBAR_W);
 
   // A slot not laid out yet still gives a sidebar of 1 px.
   Dashboard bare(host, neighbours());
   bare.side().side_slot->setGeometry(0, 0, 16, 0);
-  bare.side()._place_sidebar();
+  seam(bare.side())._place_sidebar();
   EXPECT_EQ(bare.side().sidebar->height(), 1);
 }
 
@@ -238,16 +242,16 @@ TEST_F(Page, RevealAndTheHideTick) {
   auto page = make();
   page->side().side_slot->setGeometry(page->side().side_slot->geometry());
   page->reveal_sidebar();
-  EXPECT_TRUE(page->side()._side_open);
+  EXPECT_TRUE(seam(page->side())._side_open);
   EXPECT_EQ(page->side().sidebar->x(), page->side().side_slot->x()) << "animations off: at once";
-  ASSERT_TRUE(page->side()._hide_timer->isActive());
-  EXPECT_EQ(page->side()._hide_timer->interval(), 450);
+  ASSERT_TRUE(seam(page->side())._hide_timer->isActive());
+  EXPECT_EQ(seam(page->side())._hide_timer->interval(), 450);
 
   const QPoint inside = page->side().sidebar->mapToGlobal(QPoint(40, 40));
   const QPoint outside = page->mapToGlobal(QPoint(page->width() - 20, page->height() / 2));
   QCursor::setPos(inside);
-  page->side()._maybe_hide_sidebar();
-  EXPECT_TRUE(page->side()._side_open) << "pointer over it";
+  seam(page->side())._maybe_hide_sidebar();
+  EXPECT_TRUE(seam(page->side())._side_open) << "pointer over it";
 
   QCursor::setPos(outside);
   {  // A popup keeps it out, however far the pointer is.
@@ -255,25 +259,25 @@ TEST_F(Page, RevealAndTheHideTick) {
     popup.addAction(QStringLiteral("x"));
     popup.popup(QPoint(0, 0));
     ASSERT_TRUE(QApplication::activePopupWidget());
-    page->side()._maybe_hide_sidebar();
-    EXPECT_TRUE(page->side()._side_open);
+    seam(page->side())._maybe_hide_sidebar();
+    EXPECT_TRUE(seam(page->side())._side_open);
     popup.close();
   }
   page->side().tree->_drag = FolderDrag{"F"};
-  page->side()._maybe_hide_sidebar();
-  EXPECT_TRUE(page->side()._side_open) << "a drag from the tree";
+  seam(page->side())._maybe_hide_sidebar();
+  EXPECT_TRUE(seam(page->side())._side_open) << "a drag from the tree";
   page->side().tree->_drag.reset();
 
-  page->side()._maybe_hide_sidebar();
-  EXPECT_FALSE(page->side()._side_open);
+  seam(page->side())._maybe_hide_sidebar();
+  EXPECT_FALSE(seam(page->side())._side_open);
   EXPECT_EQ(page->side().sidebar->x(), -SIDEBAR_W - 12);
-  EXPECT_FALSE(page->side()._hide_timer->isActive());
+  EXPECT_FALSE(seam(page->side())._hide_timer->isActive());
 
   // Revealing twice does nothing more; a pinned page never reveals.
   page->reveal_sidebar();
-  page->side()._hide_timer->stop();
+  seam(page->side())._hide_timer->stop();
   page->reveal_sidebar();
-  EXPECT_FALSE(page->side()._hide_timer->isActive());
+  EXPECT_FALSE(seam(page->side())._hide_timer->isActive());
 }
 
 // ---------------------------------------------------------------- header and toolbar fitting
@@ -300,21 +304,23 @@ TEST_F(Page, HeaderTakesOneRowOnlyWhenWideAndTheTitleFits) {
 
 TEST_F(Page, FiltersMoveToASecondRowOnANarrowPageWithTheDrawerOpen) {
   auto page = make(1529);
-  EXPECT_FALSE(page->block()._toolbar_compact);
+  EXPECT_FALSE(seam(page->block())._toolbar_compact);
   page->form().toggle_form_panel();
-  EXPECT_TRUE(page->block()._toolbar_compact);
-  EXPECT_EQ(page->block()._toolbar_row2->count(), 4);
-  EXPECT_EQ(page->block()._toolbar_box->spacing(), 8);
+  EXPECT_TRUE(seam(page->block())._toolbar_compact);
+  EXPECT_EQ(seam(page->block())._toolbar_row2->count(), 4);
+  EXPECT_EQ(seam(page->block())._toolbar_box->spacing(), 8);
   page->resize(1530, 900);
   settle();
-  EXPECT_FALSE(page->block()._toolbar_compact);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(page->block()._toolbar_row1->itemAt(i + 1)->widget(), page->block()._filter_btns[i]);
-  EXPECT_EQ(page->block()._toolbar_box->spacing(), 0);
+  EXPECT_FALSE(seam(page->block())._toolbar_compact);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(seam(page->block())._toolbar_row1->itemAt(i + 1)->widget(),
+              seam(page->block())._filter_btns[i]);
+  EXPECT_EQ(seam(page->block())._toolbar_box->spacing(), 0);
   page->resize(1400, 900);
   settle();
-  EXPECT_TRUE(page->block()._toolbar_compact);
+  EXPECT_TRUE(seam(page->block())._toolbar_compact);
   page->form().toggle_form_panel();  // animations off: back on one row at once
-  EXPECT_FALSE(page->block()._toolbar_compact);
+  EXPECT_FALSE(seam(page->block())._toolbar_compact);
 }
 
 // ---------------------------------------------------------------- card table height
@@ -326,21 +332,21 @@ TEST_F(Page, RowsModeHeightAndTheRoomThatWins) {
   page->refresh();
   settle();
   const int row_h = page->_row_h();
-  const int extra = page->block()._table_extra();
-  EXPECT_EQ(page->block()._table_mode(), "rows");
-  EXPECT_EQ(page->block()._fiches_card->height(), extra + 6 * row_h + 2) << "table_rows missing: 6";
+  const int extra = seam(page->block())._table_extra();
+  EXPECT_EQ(seam(page->block())._table_mode(), "rows");
+  EXPECT_EQ(seam(page->block())._fiches_card->height(), extra + 6 * row_h + 2) << "table_rows missing: 6";
   for (auto [setting, rows] : std::vector<std::pair<Json, int>>{{2, 3}, {9, 9}, {"abc", 6}, {"7", 7}}) {
     host.st->config["table_rows"] = setting;
     page->_apply_table_rows();
-    EXPECT_EQ(page->block()._fiches_card->height(), extra + rows * row_h + 2) << setting.dump();
+    EXPECT_EQ(seam(page->block())._fiches_card->height(), extra + rows * row_h + 2) << setting.dump();
   }
   // More rows asked for than fit: the room wins, the setting stays.
   host.st->config["table_rows"] = 40;
   page->_apply_table_rows();
   const int fit = page->_max_table_rows();
   ASSERT_LT(fit, 40);
-  EXPECT_EQ(fit, (page->block()._card_room() - extra) / row_h);
-  EXPECT_EQ(page->block()._fiches_card->height(), extra + fit * row_h + 2);
+  EXPECT_EQ(fit, (seam(page->block())._card_room() - extra) / row_h);
+  EXPECT_EQ(seam(page->block())._fiches_card->height(), extra + fit * row_h + 2);
   EXPECT_EQ(host.st->config["table_rows"], 40);
 }
 
@@ -352,25 +358,25 @@ TEST_F(Page, DragArithmetic) {
   page->refresh();
   settle();
   const int row_h = page->_row_h();
-  const int extra = page->block()._table_extra();
+  const int extra = seam(page->block())._table_extra();
   ASSERT_GE(page->_max_table_rows(), 10);
   for (auto [half_rows, rows] : std::vector<std::pair<int, int>>{{9, 4}, {11, 6}, {2, 3}, {16, 8}}) {
     page->drag_table_to(extra + 2 + half_rows * row_h / 2);
-    EXPECT_EQ(page->block()._drag_rows, rows) << half_rows;
+    EXPECT_EQ(seam(page->block())._drag_rows, rows) << half_rows;
   }
   page->drag_table_to(1000000);
-  EXPECT_EQ(page->block()._drag_rows, page->_max_table_rows());
+  EXPECT_EQ(seam(page->block())._drag_rows, page->_max_table_rows());
   page->save_table_rows();
   EXPECT_EQ(host.st->config["table_rows"], page->_max_table_rows());
-  EXPECT_FALSE(page->block()._drag_rows);
+  EXPECT_FALSE(seam(page->block())._drag_rows);
 
   // An expanded table goes back to rows when dragged, the sky being on.
   host.st->config["table_expanded"] = true;
   page->block().apply_sky_visibility();
-  EXPECT_EQ(page->block()._table_mode(), "full");
+  EXPECT_EQ(seam(page->block())._table_mode(), "full");
   page->drag_table_to(extra + 2 + 5 * row_h);
   EXPECT_EQ(host.st->config["table_expanded"], false);
-  EXPECT_EQ(page->block()._table_mode(), "rows");
+  EXPECT_EQ(seam(page->block())._table_mode(), "rows");
 }
 
 // ---------------------------------------------------------------- sky and the three modes
@@ -396,11 +402,11 @@ TEST_F(Page, ModesTextsAndVisibility) {
     host.st->config["table_hidden"] = c.hidden;
     host.st->config["table_expanded"] = c.expanded;
     host.st->config["show_sky"] = c.sky;
-    if (page->form()._panel_open != c.drawer) page->form().toggle_form_panel();
+    if (seam(page->form())._panel_open != c.drawer) page->form().toggle_form_panel();
     page->block().apply_sky_visibility();
     settle();
     SCOPED_TRACE(c.mode + (c.drawer ? " drawer" : ""));
-    EXPECT_EQ(page->block()._table_mode(), c.mode);
+    EXPECT_EQ(seam(page->block())._table_mode(), c.mode);
     EXPECT_EQ(page->block().hide_btn->text(), c.hide_text);
     EXPECT_EQ(page->block().expand_btn->text(), c.expand_text);
     EXPECT_EQ(page->block().expand_btn->isChecked(), c.expanded);
@@ -410,17 +416,19 @@ TEST_F(Page, ModesTextsAndVisibility) {
     EXPECT_EQ(!page->sky()->isHidden(), c.sky);
     EXPECT_EQ(!page->block().sky_spacer->isHidden(), c.mode != "full");
     EXPECT_EQ(!page->block().table_grip->isHidden(), c.mode == "rows");
-    EXPECT_EQ(page->_main_panel->styleSheet().isEmpty(), !c.sky);
-    EXPECT_EQ(page->block()._fiches_card->property("sky").toBool(), c.sky);
+    EXPECT_EQ(seam(*page)._main_panel->styleSheet().isEmpty(), !c.sky);
+    EXPECT_EQ(seam(page->block())._fiches_card->property("sky").toBool(), c.sky);
     if (c.mode == "hidden") {
-      EXPECT_EQ(page->block()._fiches_card->height(), page->block()._fiches_card->sizeHint().height());
+      EXPECT_EQ(seam(page->block())._fiches_card->height(),
+                seam(page->block())._fiches_card->sizeHint().height());
     }
   }
   host.st->config["table_hidden"] = false;
   host.st->config["table_expanded"] = true;
   host.st->config["table_rows"] = 1;
   page->block().apply_sky_visibility();
-  EXPECT_EQ(page->block().expand_btn->toolTip(), QStringLiteral("Revenir à 3 fiches (le ciel se voit dessous)"));
+  EXPECT_EQ(page->block().expand_btn->toolTip(),
+            QStringLiteral("Revenir à 3 fiches (le ciel se voit dessous)"));
   EXPECT_EQ(page->block().hide_btn->toolTip(), QStringLiteral("Masquer complètement le tableau des fiches"));
 }
 
@@ -428,9 +436,11 @@ TEST_F(Page, TheSkyCoversThePageAndKnowsWhatLiesOverIt) {
   auto page = make();
   EXPECT_EQ(page->sky()->geometry(), page->rect());
   ASSERT_TRUE(page->sky()->covers);
-  EXPECT_EQ(page->sky()->covers(), (std::vector<QWidget*>{page->block()._fiches_card, page->side().sidebar}));
+  EXPECT_EQ(page->sky()->covers(),
+            (std::vector<QWidget*>{seam(page->block())._fiches_card, page->side().sidebar}));
   page->form().toggle_form_panel();
-  EXPECT_EQ(page->sky()->covers(), (std::vector<QWidget*>{page->block()._fiches_card, panel->widget(), page->side().sidebar}));
+  EXPECT_EQ(page->sky()->covers(),
+            (std::vector<QWidget*>{seam(page->block())._fiches_card, panel->widget(), page->side().sidebar}));
   page->toggle_sky(false);
   EXPECT_TRUE(page->sky()->isHidden());
   EXPECT_EQ(host.st->config["show_sky"], false);
@@ -443,16 +453,16 @@ TEST_F(Page, DrawerOpensAndClosesAtOnceWithoutAnimations) {
   EXPECT_TRUE(page->form().drawer->isHidden());
   page->form().side_btn->click();
   settle();
-  EXPECT_TRUE(page->form()._panel_open);
+  EXPECT_TRUE(seam(page->form())._panel_open);
   EXPECT_FALSE(page->form().drawer->isHidden());
   EXPECT_EQ(page->form().drawer->maximumWidth(), FORM_WIDTH);
   EXPECT_EQ(page->form().drawer->width(), FORM_WIDTH);
   EXPECT_EQ(page->form().side_btn->text(), QStringLiteral("✕"));
   EXPECT_EQ(page->form().side_btn->toolTip(), QStringLiteral("Fermer le panneau"));
   page->open_form_panel();
-  EXPECT_TRUE(page->form()._panel_open) << "already open: nothing changes";
+  EXPECT_TRUE(seam(page->form())._panel_open) << "already open: nothing changes";
   page->form().side_btn->click();
-  EXPECT_FALSE(page->form()._panel_open);
+  EXPECT_FALSE(seam(page->form())._panel_open);
   EXPECT_TRUE(page->form().drawer->isHidden());
   EXPECT_EQ(page->form().drawer->maximumWidth(), 0);
   EXPECT_EQ(page->form().side_btn->text(), QStringLiteral("◧"));
@@ -561,7 +571,9 @@ TEST_F(Page, PanelHeightSyncInBothModes) {
   EXPECT_EQ(host.st->config["form_sync"], true);
   EXPECT_TRUE(page->form().sync_btn->isChecked());
   auto card_bottom = [&] {
-    return page->block()._fiches_card->mapTo(page.get(), QPoint(0, page->block()._fiches_card->height())).y();
+    return seam(page->block())
+        ._fiches_card->mapTo(page.get(), QPoint(0, seam(page->block())._fiches_card->height()))
+        .y();
   };
   auto panel_bottom = [&] {
     return panel->widget()->mapTo(page.get(), QPoint(0, panel->widget()->height())).y();

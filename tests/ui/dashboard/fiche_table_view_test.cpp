@@ -3,6 +3,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 
+#include "../../support/widget_seams.h"
 #include "fiche_table_fixture.h"
 
 namespace korvane {
@@ -13,8 +14,8 @@ using namespace korvane::testing;
 TEST(FicheView, TickDragFollowsThePointerFromTheSnapshot) {
   TableFixture f(12, 12);
   FicheView& v = *f.table->view;
-  v._set_rows(0, 0, true);
-  v._set_rows(9, 9, true);
+  seam(v)._set_rows(0, 0, true);
+  seam(v)._set_rows(9, 9, true);
   QSignalSpy changes(v.selectionModel(), &QItemSelectionModel::selectionChanged);
 
   press(v, 3, C_CHECK);
@@ -25,9 +26,9 @@ TEST(FicheView, TickDragFollowsThePointerFromTheSnapshot) {
   EXPECT_EQ(ticked(v), (std::set<int>{0, 3, 4, 5, 9}));
   drag_to(v, cell(v, 1, C_CHECK));
   EXPECT_EQ(ticked(v), (std::set<int>{0, 1, 2, 3, 9}));
-  EXPECT_EQ(v._last_check, 1);
+  EXPECT_EQ(seam(v)._last_check, 1);
   release(v, cell(v, 1, C_CHECK));
-  EXPECT_FALSE(v._check_drag);
+  EXPECT_FALSE(seam(v)._check_drag);
   const qsizetype after_drag = changes.count();
   drag_to(v, cell(v, 8, C_CHECK));  // no drag after the release: the standard handling
   EXPECT_FALSE(ticked(v).contains(8));
@@ -62,7 +63,7 @@ TEST(FicheView, PressesOnTickBoxesStarsAndOtherColumns) {
   press(v, 4, C_CHECK, Qt::ShiftModifier);  // a range only ticks
   release(v, cell(v, 4, C_CHECK));
   EXPECT_EQ(ticked(v), (std::set<int>{2, 3, 4, 5, 6}));
-  EXPECT_EQ(v._last_check, 4);
+  EXPECT_EQ(seam(v)._last_check, 4);
 
   // A star press reports and touches neither ticks nor the current cell.
   const QModelIndex current = v.currentIndex();

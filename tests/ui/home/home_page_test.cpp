@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include "../../support/page_seams.h"
 #include "core/storage/constants.h"
 #include "home_fixture.h"
 #include "ui/home/pieces.h"
@@ -84,8 +85,8 @@ TEST_F(HomeTest, EmptyCollectionShowsTheAllDoneRow) {
   EXPECT_EQ(row_text(*page, 0, 0), QStringLiteral("🎉  Tout est révisé pour aujourd'hui."));
   EXPECT_EQ(row_text(*page, 0, 2), QStringLiteral("⏩  Réviser en avance"));
   EXPECT_EQ(page->streak().forecast->text(), QStringLiteral("Demain : 0  ·  Cette semaine : 0"));
-  EXPECT_EQ(page->today()._n_due_modules, 0);
-  EXPECT_EQ(page->today()._rows_metrics->total, page->today().rows_area->maximumHeight());
+  EXPECT_EQ(seam(page->today())._n_due_modules, 0);
+  EXPECT_EQ(seam(page->today())._rows_metrics->total, page->today().rows_area->maximumHeight());
   EXPECT_EQ(page->resume().mod_name->text(), QStringLiteral("Aucun module"));
   EXPECT_EQ(page->resume().btn_srs->text(), QStringLiteral("🧠  Réviser"));
   EXPECT_EQ(page->date_label->text(), QStringLiteral("Jeudi 15 janvier"));
@@ -123,13 +124,13 @@ TEST_F(HomeTest, ALongTodayListIsCompletedOnceThePageIsShown) {
   auto name = [](int i) { return QStringLiteral("Module %1").arg(i, 2, 10, QLatin1Char('0')); };
   for (int i = 0; i < n; ++i) host.add(name(i).toStdString(), n - i);
   auto page = make();
-  auto built = [&page] { return static_cast<int>(page->today()._today_rows.size()); };
+  auto built = [&page] { return static_cast<int>(seam(page->today())._today_rows.size()); };
   auto grow = [&page] {
     for (int turn = 0; turn < 50 && page->findChild<QTimer*>(QStringLiteral("rows")); ++turn)
       run_later(page.get(), QStringLiteral("rows"));
   };
   EXPECT_EQ(built(), static_cast<int>(TodayList::FIRST_ROWS));
-  EXPECT_EQ(page->today()._n_due_modules, n);
+  EXPECT_EQ(seam(page->today())._n_due_modules, n);
   EXPECT_EQ(page->findChild<QTimer*>(QStringLiteral("rows")), nullptr) << "nothing is made for a hidden page";
 
   page->resize(1200, 900);
@@ -140,7 +141,7 @@ TEST_F(HomeTest, ALongTodayListIsCompletedOnceThePageIsShown) {
     EXPECT_EQ(row_text(*page, r, 0), QStringLiteral("📚  ") + name(r)) << r;
     EXPECT_EQ(row_text(*page, r, 1), QString::number(n - r)) << r;
   }
-  const home::RowsMetrics m = *page->today()._rows_metrics;
+  const home::RowsMetrics m = *seam(page->today())._rows_metrics;
   EXPECT_EQ(m.total, n * m.row_h + (n - 1) * m.sp);
   EXPECT_EQ(page->today().rows_area->maximumHeight(), home::rows_max(n, m));
   qobject_cast<QPushButton*>(cell(*page, n - 1, 2))->click();
@@ -151,15 +152,16 @@ TEST_F(HomeTest, ALongTodayListIsCompletedOnceThePageIsShown) {
   auto again = make();
   again->show();
   run_later(again.get(), QStringLiteral("rows"));
-  ASSERT_GT(static_cast<int>(again->today()._today_rows.size()), static_cast<int>(TodayList::FIRST_ROWS));
-  ASSERT_LT(static_cast<int>(again->today()._today_rows.size()), n);
+  ASSERT_GT(static_cast<int>(seam(again->today())._today_rows.size()),
+            static_cast<int>(TodayList::FIRST_ROWS));
+  ASSERT_LT(static_cast<int>(seam(again->today())._today_rows.size()), n);
   for (int i = 12; i < n; ++i) host.st->data.erase(name(i).toStdString());
   again->refresh();
   page.swap(again);
   grow();
   EXPECT_EQ(row_text(*page, 11, 0), QStringLiteral("📚  ") + name(11));
   EXPECT_EQ(row_text(*page, 12, 0), QString());
-  EXPECT_EQ(page->today()._n_due_modules, 12);
+  EXPECT_EQ(seam(page->today())._n_due_modules, 12);
 }
 
 TEST_F(HomeTest, TodayListFollowsTheCollectionFromRefreshToRefresh) {
@@ -177,7 +179,7 @@ TEST_F(HomeTest, TodayListFollowsTheCollectionFromRefreshToRefresh) {
   host.st->data.erase("C");
   page->refresh();
   EXPECT_EQ(shown(), QStringLiteral("📚  A/3|/|/|/"));
-  EXPECT_EQ(page->today()._n_due_modules, 1);
+  EXPECT_EQ(seam(page->today())._n_due_modules, 1);
   host.st->data.erase("A");
   page->refresh();
   EXPECT_EQ(shown(), QStringLiteral("🎉  Tout est révisé pour aujourd'hui./|/|/|/"));
@@ -195,13 +197,13 @@ TEST_F(HomeTest, TodayListFollowsTheCollectionFromRefreshToRefresh) {
 TEST_F(HomeTest, ClearEmptiesALayoutAndLetsItsWidgetsGo) {
   QWidget box;
   auto* lay = new QVBoxLayout(&box);
-  HomePage::_clear(lay);
+  TestSeam<HomePage>::_clear(lay);
   EXPECT_EQ(lay->count(), 0);
   QPointer<QLabel> a = new QLabel(QStringLiteral("a")), b = new QLabel(QStringLiteral("b"));
   lay->addWidget(a);
   lay->addStretch(1);
   lay->addWidget(b);
-  HomePage::_clear(lay);
+  TestSeam<HomePage>::_clear(lay);
   EXPECT_EQ(lay->count(), 0);
   ASSERT_TRUE(a && b);
   EXPECT_EQ(a->parent(), nullptr);
@@ -246,20 +248,20 @@ TEST_F(HomeTest, CompactModeFlipsAtTheThreshold) {
       {900, false, 42, 46, 16}, {779, true, 36, 40, 8}, {780, false, 42, 46, 16}, {700, true, 36, 40, 8}};
   for (const Step& s : steps) {
     page->resize(1100, s.h);
-    EXPECT_EQ(page->_compact, s.compact) << s.h;
-    EXPECT_EQ(page->_quick_btns[0]->height(), s.quick_h) << s.h;
-    EXPECT_EQ(page->_dash_btn->minimumHeight(), s.dash_min) << s.h;
-    EXPECT_EQ(page->_body->spacing(), s.spacing) << s.h;
-    const home::RowsMetrics m = *page->today()._rows_metrics;
+    EXPECT_EQ(seam(*page)._compact, s.compact) << s.h;
+    EXPECT_EQ(seam(*page)._quick_btns[0]->height(), s.quick_h) << s.h;
+    EXPECT_EQ(seam(*page)._dash_btn->minimumHeight(), s.dash_min) << s.h;
+    EXPECT_EQ(seam(*page)._body->spacing(), s.spacing) << s.h;
+    const home::RowsMetrics m = *seam(page->today())._rows_metrics;
     EXPECT_EQ(page->today().rows_area->minimumHeight(), s.compact ? m.row_h : 2 * m.row_h + m.sp) << s.h;
   }
-  EXPECT_EQ(page->_outer->contentsMargins(), QMargins(48, 12, 40, 12));
+  EXPECT_EQ(seam(*page)._outer->contentsMargins(), QMargins(48, 12, 40, 12));
 }
 
 TEST_F(HomeTest, MoreHintFollowsTheScrollRange) {
   for (int i = 0; i < 8; ++i) host.add("M" + std::to_string(i), 1);
   auto page = make();
-  page->today()._n_due_modules = 8;
+  seam(page->today())._n_due_modules = 8;
   page->today().rows_area->verticalScrollBar()->setRange(0, 40);
   EXPECT_FALSE(page->today().more_hint->isHidden());
   EXPECT_EQ(page->today().more_hint->text(), QStringLiteral("↓  Faites défiler pour voir les 8 modules"));
@@ -288,24 +290,24 @@ TEST_F(HomeTest, FlameBeatsOnlyWhileShown) {
   auto page = make();
   page->show();
   const size_t idle = running_count();
-  page->streak()._animate_flame(true);
-  QPointer<QVariantAnimation> beat = page->streak()._flame_anim.data();
+  seam(page->streak())._animate_flame(true);
+  QPointer<QVariantAnimation> beat = seam(page->streak())._flame_anim.data();
   ASSERT_TRUE(beat);
   EXPECT_TRUE(is_running(beat));
   EXPECT_EQ(running_count(), idle + 1);
-  page->streak()._animate_flame(true);  // a second refresh restarts, never stacks
+  seam(page->streak())._animate_flame(true);  // a second refresh restarts, never stacks
   EXPECT_EQ(running_count(), idle + 1);
   page->hide();
-  EXPECT_FALSE(page->streak()._flame_anim);
+  EXPECT_FALSE(seam(page->streak())._flame_anim);
   EXPECT_EQ(running_count(), idle);
-  page->streak()._animate_flame(true);  // refreshed while hidden: at rest
-  EXPECT_FALSE(page->streak()._flame_anim);
+  seam(page->streak())._animate_flame(true);  // refreshed while hidden: at rest
+  EXPECT_FALSE(seam(page->streak())._flame_anim);
   EXPECT_EQ(page->streak().flame->font().pixelSize(), 20);
 
   host.st->config["animations"] = false;
   page->show();
-  page->streak()._animate_flame(true);
-  EXPECT_FALSE(page->streak()._flame_anim);
+  seam(page->streak())._animate_flame(true);
+  EXPECT_FALSE(seam(page->streak())._flame_anim);
   EXPECT_EQ(running_count(), idle);
 }
 
@@ -314,12 +316,12 @@ TEST_F(HomeTest, BackdropCoversTheTenPanels) {
   ASSERT_TRUE(page->sky && page->sky->covers);
   const std::vector<QWidget*> covers = page->sky->covers();
   ASSERT_EQ(covers.size(), 10u);
-  EXPECT_EQ(covers[0], page->streak()._streak);
+  EXPECT_EQ(covers[0], seam(page->streak())._streak);
   EXPECT_EQ(covers[1], page->welcome);
   EXPECT_EQ(covers[4], page->exam().exam_card);
-  EXPECT_EQ(covers[5], page->_quick_btns[0]);
-  EXPECT_EQ(covers[9], page->_dash_btn);
-  EXPECT_EQ(page->_quick_btns.size(), 4u);
+  EXPECT_EQ(covers[5], seam(*page)._quick_btns[0]);
+  EXPECT_EQ(covers[9], seam(*page)._dash_btn);
+  EXPECT_EQ(seam(*page)._quick_btns.size(), 4u);
 }
 
 TEST_F(HomeTest, ExamCardShowsTheNearestExamWithModules) {
@@ -347,7 +349,7 @@ TEST_F(HomeTest, ExamCardShowsTheNearestExamWithModules) {
   auto lost = make();
   EXPECT_FALSE(lost->exam().exam_card->isHidden());
   EXPECT_TRUE(lost->exam().exam_btn->isHidden());
-  EXPECT_EQ(lost->exam()._exam_module, std::nullopt);
+  EXPECT_EQ(seam(lost->exam())._exam_module, std::nullopt);
 }
 
 // The greeting is fitted to the page it is shown on: a name given while the page was hidden is
@@ -427,7 +429,7 @@ TEST_F(HomeTest, FreezeToastWinsOverBadgesAndIsBoundToThePage) {
 
 TEST_F(HomeTest, FirstModuleAsksTheDashboardWhenItsTimerFires) {
   auto page = make();
-  page->_first_module();
+  seam(*page)._first_module();
   EXPECT_EQ(host.asked, std::vector<std::string>{"dashboard"});
   run_later(page.get(), QStringLiteral("first_module"));
   EXPECT_EQ(host.asked, (std::vector<std::string>{"dashboard", "add_module"}));
@@ -439,7 +441,7 @@ TEST_F(HomeTest, ModuleMenuCarriesSuffixesAndTheFavouritesHead) {
   host.st->config["srs_off"] = {{"modules", {"Pause"}}};
   auto page = make();
   auto texts = [&page] {
-    std::unique_ptr<QMenu> menu(page->resume()._module_menu());
+    std::unique_ptr<QMenu> menu(seam(page->resume())._module_menu());
     QStringList out;
     for (QAction* a : menu->actions())
       if (!a->isSeparator()) out << a->text();
@@ -454,10 +456,10 @@ TEST_F(HomeTest, ModuleMenuCarriesSuffixesAndTheFavouritesHead) {
   EXPECT_TRUE(texts().value(0).contains(QStringLiteral("⭐  Favoris")));
 
   QSignalSpy changed(page.get(), &HomePage::module_changed);
-  EXPECT_TRUE(page->_on_module(FAV_KEY));
+  EXPECT_TRUE(seam(*page)._on_module(FAV_KEY));
   EXPECT_EQ(page->resume().mod_name->text(), QStringLiteral("⭐  Favoris"));
   EXPECT_FALSE(host.st->config.contains("last_module") && host.st->config["last_module"] == FAV_KEY);
-  EXPECT_FALSE(page->_on_module("Nulle part"));
+  EXPECT_FALSE(seam(*page)._on_module("Nulle part"));
   EXPECT_EQ(changed.count(), 1);
 }
 

@@ -4,6 +4,7 @@
 
 #include <QPaintEvent>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QThread>
 #include <QThreadPool>
 
@@ -79,6 +80,49 @@ TEST(LayerPaint, GivesTheSamePixelsAsPaintingOnTheWidget) {
       EXPECT_EQ(shot.pixel(r.right() + 1, r.bottom() + 1), 0u) << c.what;
     }
   }
+}
+
+// The kept shadow looks as Qt's own effect drawn afresh, and is blurred again only when its
+// widget changes, however often what lies under it is repainted.
+TEST(LayerPaint, KeptDropShadowLooksAsTheEffectAndBlursOncePerLook) {
+  QWidget page;
+  page.resize(560, 160);
+  page.setStyleSheet(QStringLiteral("QWidget { background: #E8F1F8; }"));
+  const auto button = [&](int x) {
+    auto* b = new QPushButton(QStringLiteral("Ouvrir le tableau de bord"), &page);
+    b->setStyleSheet(
+        QStringLiteral("QPushButton { color: white; border: none; border-radius: 15px; "
+                       "background: #0F6FA8; padding: 8px 28px; }"));
+    b->setGeometry(x, 40, 220, 46);
+    return b;
+  };
+  QPushButton* plain = button(30);
+  QPushButton* kept = button(310);
+  auto* theirs = new QGraphicsDropShadowEffect(plain);
+  auto* ours = new KeptDropShadow(kept);
+  for (QGraphicsDropShadowEffect* e : {theirs, static_cast<QGraphicsDropShadowEffect*>(ours)}) {
+    e->setBlurRadius(28);
+    e->setOffset(0, 6);
+    e->setColor(QColor(15, 111, 168, 110));
+  }
+  plain->setGraphicsEffect(theirs);
+  kept->setGraphicsEffect(ours);
+  page.show();
+  QImage shot;
+  for (int i = 0; i < 4; ++i) shot = page.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  EXPECT_EQ(ours->made, 1) << "four repaints, one blur";
+  int worst = 0;
+  for (int y = 0; y < 160; ++y)
+    for (int x = 0; x < 280; ++x) {
+      const QRgb a = shot.pixel(x, y), b = shot.pixel(x + 280, y);
+      worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                        std::abs(qBlue(a) - qBlue(b))});
+    }
+  EXPECT_LE(worst, 3);
+  EXPECT_NE(shot.pixel(420, 90), shot.pixel(420, 150)) << "a shadow under the button";
+  kept->setText(QStringLiteral("Autre"));
+  page.grab();
+  EXPECT_EQ(ours->made, 2) << "a new look, a new blur";
 }
 
 }  // namespace

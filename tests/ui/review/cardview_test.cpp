@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "../../support/widget_seams.h"
 #include "review_fixtures.h"
 
 namespace korvane {
@@ -34,15 +35,15 @@ TEST(CardView, SetCardRendersOnePageThenSignals) {
                    [&](bool a) { order << (a ? "face:true" : "face:false"); });
   view.set_card(standard());
   EXPECT_EQ(order, QStringList({"card", "face:false"}));
-  EXPECT_EQ(view._lay->count(), 1);
-  QPointer<QWidget> first = view._page;
+  EXPECT_EQ(seam(view)._lay->count(), 1);
+  QPointer<QWidget> first = seam(view)._page;
 
   order.clear();
   view.set_card(standard(), true);
   EXPECT_EQ(order, QStringList({"card", "face:true"}));
   EXPECT_TRUE(view.show_answer);
   settle();
-  EXPECT_EQ(view._lay->count(), 1);
+  EXPECT_EQ(seam(view)._lay->count(), 1);
   EXPECT_TRUE(first.isNull());  // the old page was deleted through the event loop
 }
 
@@ -67,7 +68,7 @@ TEST(CardView, CallsQueuedByAReplacedPageDieWithTheView) {
     BasicCardHost host;
     auto view = std::make_unique<CardView>(host, "#0EA5E9");
     c.queue(*view);
-    QPointer<QWidget> replaced = view->_page;
+    QPointer<QWidget> replaced = seam(*view)._page;
     view->set_card(standard());
     ASSERT_TRUE(replaced && replaced->parent() == nullptr);
     view.reset();
@@ -90,7 +91,7 @@ TEST(CardView, WhatIsReplacedInTheRoundItCameNeverShowsAsAWindow) {
   CardView view(host, "#0EA5E9");
   show_view(view);
   view.set_card(standard());
-  QPointer<QWidget> first = view._page;
+  QPointer<QWidget> first = seam(view)._page;
   view.set_card(standard({{"type", "qcm"}, {"choices", Json::array()}}));
   // The queued showing runs; the deletions wait, as they do in the program until its loop turns.
   QApplication::processEvents();
@@ -98,10 +99,10 @@ TEST(CardView, WhatIsReplacedInTheRoundItCameNeverShowsAsAWindow) {
   EXPECT_FALSE(first->isVisible());
 
   auto* lay = new QVBoxLayout;
-  view._lay->addLayout(lay);
+  seam(view)._lay->addLayout(lay);
   QPointer<QLabel> label = new QLabel("a");
   lay->addWidget(label);
-  CardView::_clear(lay);
+  TestSeam<CardView>::_clear(lay);
   QApplication::processEvents();
   ASSERT_TRUE(label);
   EXPECT_FALSE(label->isVisible());
@@ -143,10 +144,10 @@ TEST(CardView, FaceChangeRunsInsideTheFlipAndKeepsThePage) {
   } host;
   CardView view(host, "#0EA5E9");
   view.set_card(standard());
-  QWidget* page = view._page;
+  QWidget* page = seam(view)._page;
   view.reveal();
   EXPECT_EQ(host.flips, 1);
-  EXPECT_EQ(view._page, page);
+  EXPECT_EQ(seam(view)._page, page);
 }
 
 TEST(CardView, ZoomStaysWithinItsBounds) {
@@ -173,13 +174,13 @@ TEST(CardView, RenderWithoutACardKeepsThePage) {
   BasicCardHost host;
   CardView view(host, "#0EA5E9");
   view.set_card(standard());
-  QWidget* page = view._page;
+  QWidget* page = seam(view)._page;
   // An entry of a module that is no JSON object is no card either.
   for (const Json& entry : {Json::object(), Json::array({1, 2}), Json(7), Json("texte"), Json()}) {
     view.set_card(make_fiche(entry));
     view.toggle();
-    EXPECT_EQ(view._page, page) << entry.dump();
-    EXPECT_EQ(view._lay->count(), 1);
+    EXPECT_EQ(seam(view)._page, page) << entry.dump();
+    EXPECT_EQ(seam(view)._lay->count(), 1);
     EXPECT_FALSE(view.show_answer);
   }
 }
@@ -209,19 +210,20 @@ TEST(CardView, ChoosesThePageByKind) {
   BasicCardHost host;
   CardView view(host, "#0EA5E9");
   view.set_card(standard({{"type", "qcm"}, {"choices", {{{"text", "A"}, {"correct", true}}}}}));
-  EXPECT_TRUE(view._qcm);
-  EXPECT_EQ(view._page, view._qcm->parentWidget()->parentWidget());  // inside the page's scroll area
+  EXPECT_TRUE(seam(view)._qcm);
+  EXPECT_EQ(seam(view)._page,
+            seam(view)._qcm->parentWidget()->parentWidget());  // inside the page's scroll area
   view.set_card(
       standard({{"type", "image_occlusion"}, {"tags", {"Anatomie_Sollvanta"}}, {"image_path", "x.png"}}));
-  EXPECT_TRUE(view._occ);
-  EXPECT_TRUE(view._occ_all);
+  EXPECT_TRUE(seam(view)._occ);
+  EXPECT_TRUE(seam(view)._occ_all);
   view.set_card(
       make_fiche(Json{{"question", "n°1"}, {"image_path", "x.png"}, {"tags", {"Anatomie_Sollvanta"}}}));
-  EXPECT_TRUE(view._atlas_mode);
-  EXPECT_TRUE(view._atlas_hint);
+  EXPECT_TRUE(seam(view)._atlas_mode);
+  EXPECT_TRUE(seam(view)._atlas_hint);
   view.set_card(make_fiche(Json{{"question", "sans type"}}));
-  EXPECT_FALSE(view._atlas_mode);
-  EXPECT_EQ(view._page, view._scroll);
+  EXPECT_FALSE(seam(view)._atlas_mode);
+  EXPECT_EQ(seam(view)._page, seam(view)._scroll);
 }
 
 TEST(CardView, MultipleChoicePageTakesTheBottomPadding) {
@@ -230,7 +232,7 @@ TEST(CardView, MultipleChoicePageTakesTheBottomPadding) {
     CardView view(host, "#0EA5E9");
     view.bottom_pad = pad;
     view.set_card(standard({{"type", "qcm"}, {"choices", {{{"text", "A"}, {"correct", true}}}}}));
-    QLayout* lay = view._qcm->layout();
+    QLayout* lay = seam(view)._qcm->layout();
     QLayoutItem* last = lay->itemAt(lay->count() - 1);
     if (pad == 0) {
       EXPECT_EQ(last->spacerItem()->sizeHint().height(), 0);  // the layout's own final stretch
@@ -245,18 +247,18 @@ TEST(CardView, ResizesAreFittedOnceAfterTheBurst) {
   CardView view(host, "#0EA5E9");
   view.set_card(standard());
   settle();
-  const int before = view._refits;
+  const int before = seam(view)._refits;
   for (int i = 0; i < 10; ++i) {
     QResizeEvent ev(QSize(500 + i, 400), QSize(500, 400));
     QApplication::sendEvent(&view, &ev);
   }
   process_events();
-  EXPECT_EQ(view._refits - before, 0);  // nothing fitted while the burst may go on
-  ASSERT_TRUE(view._resize_timer->isActive());
-  EXPECT_EQ(view._resize_timer->interval(), 40);
+  EXPECT_EQ(seam(view)._refits - before, 0);  // nothing fitted while the burst may go on
+  ASSERT_TRUE(seam(view)._resize_timer->isActive());
+  EXPECT_EQ(seam(view)._resize_timer->interval(), 40);
   fire_timers(view);
-  EXPECT_EQ(view._refits - before, 1);
-  EXPECT_FALSE(view._resize_timer->isActive());
+  EXPECT_EQ(seam(view)._refits - before, 1);
+  EXPECT_FALSE(seam(view)._resize_timer->isActive());
 }
 
 TEST(CardView, ClearDetachesAndDeletesLater) {
@@ -265,7 +267,7 @@ TEST(CardView, ClearDetachesAndDeletesLater) {
   QPointer<QLabel> a = new QLabel("a"), b = new QLabel("b");
   lay->addWidget(a);
   lay->addWidget(b);
-  CardView::_clear(lay);
+  TestSeam<CardView>::_clear(lay);
   EXPECT_EQ(lay->count(), 0);
   ASSERT_TRUE(a && b);
   EXPECT_EQ(a->parent(), nullptr);
@@ -278,7 +280,7 @@ TEST(CardView, ZoomButtonsStepByOneWithoutFocus) {
   BasicCardHost host;
   CardView view(host, "#0EA5E9");
   QHBoxLayout row;
-  view._zoom_buttons(&row);
+  seam(view)._zoom_buttons(&row);
   ASSERT_EQ(row.count(), 2);
   auto* plus = qobject_cast<QPushButton*>(row.itemAt(0)->widget());
   auto* minus = qobject_cast<QPushButton*>(row.itemAt(1)->widget());
@@ -311,19 +313,19 @@ TEST(CardViewImages, FitToTheWindowAndTheViewport) {
       window.resize(1200, c.window_h);
     }
     view->set_card(standard({{"image_paths", {tall.toStdString()}}}));
-    view->_refit();
-    ASSERT_EQ(view->_images.size(), 1u);
-    EXPECT_EQ(view->_images[0].first->height(), c.expected_h) << c.window_h;
+    seam(*view)._refit();
+    ASSERT_EQ(seam(*view)._images.size(), 1u);
+    EXPECT_EQ(seam(*view)._images[0].first->height(), c.expected_h) << c.window_h;
     if (!c.window_h) delete view;
   }
 
   CardView view(host, "#0EA5E9");
   view.set_card(standard({{"image_paths", {wide.toStdString()}}}));
   show_view(view, {1200, 800});
-  const int vp = view._scroll->viewport()->width();
-  EXPECT_EQ(view._images[0].first->width(), std::max(300, vp - 70));
+  const int vp = seam(view)._scroll->viewport()->width();
+  EXPECT_EQ(seam(view)._images[0].first->width(), std::max(300, vp - 70));
   view.change_zoom(-1);
-  EXPECT_EQ(view._images[0].first->width(), std::max(300, vp - 70) / 2);
+  EXPECT_EQ(seam(view)._images[0].first->width(), std::max(300, vp - 70) / 2);
 }
 
 TEST(CardViewImages, UnreadablePictureShowsAWarning) {

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QWheelEvent>
 
+#include "../../support/widget_seams.h"
 #include "core/review/images.h"
 #include "core/review/plates.h"
 #include "core/storage/constants.h"
@@ -72,7 +73,7 @@ TEST_F(PlateFixture, MasksArePaintedByFaceAndMode) {
     view.set_card(occ({{"occ_mode", c.mode}}), c.answer);
     show_view(view);
     if (c.study_all) view._toggle_study_all();
-    OcclusionCanvas& canvas = *view._occ;
+    OcclusionCanvas& canvas = *seam(view)._occ;
     const auto near = [](QColor a, QColor b) {
       return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 &&
              std::abs(a.blue() - b.blue()) <= 3;
@@ -88,10 +89,10 @@ TEST_F(PlateFixture, MissingPictureShowsItsStoredPath) {
   CardView view(host, "#0EA5E9");
   view.set_card(occ({{"image_path", "/nowhere/plaque.png"}}));
   show_view(view);
-  OcclusionCanvas& canvas = *view._occ;
+  OcclusionCanvas& canvas = *seam(view)._occ;
   EXPECT_TRUE(canvas.img.isNull());
   EXPECT_EQ(canvas.bg, CANVAS_BG);
-  EXPECT_TRUE(view._occ_holder->styleSheet().contains("#1E293B"));
+  EXPECT_TRUE(seam(view)._occ_holder->styleSheet().contains("#1E293B"));
   EXPECT_EQ(canvas.minimumSize(), QSize(0, 0));
   const QImage shot = canvas.grab().toImage();
   EXPECT_EQ(shot.pixelColor(shot.width() - 20, shot.height() - 20), QColor(CANVAS_BG));
@@ -106,20 +107,20 @@ TEST_F(PlateFixture, MissingPictureShowsItsStoredPath) {
 TEST_F(PlateFixture, FrameTakesThePaperColour) {
   CardView view(host, "#0EA5E9");
   view.set_card(occ());
-  EXPECT_EQ(view._occ->bg, "#808080");
-  EXPECT_TRUE(view._occ_holder->styleSheet().contains("background: #808080"));
-  EXPECT_TRUE(view._occ_holder->styleSheet().contains(host.color("border")));
-  EXPECT_TRUE(view._occ_holder->styleSheet().contains("border-radius: 15px"));
+  EXPECT_EQ(seam(view)._occ->bg, "#808080");
+  EXPECT_TRUE(seam(view)._occ_holder->styleSheet().contains("background: #808080"));
+  EXPECT_TRUE(seam(view)._occ_holder->styleSheet().contains(host.color("border")));
+  EXPECT_TRUE(seam(view)._occ_holder->styleSheet().contains("border-radius: 15px"));
   show_view(view);
-  QWidget* buttons = view._occ_holder->overlay;
+  QWidget* buttons = seam(view)._occ_holder->overlay;
   ASSERT_TRUE(buttons);
-  EXPECT_EQ(buttons->geometry().right() + 1, view._occ_holder->width() - 12);
+  EXPECT_EQ(buttons->geometry().right() + 1, seam(view)._occ_holder->width() - 12);
   EXPECT_EQ(buttons->y(), 10);
   auto plus = buttons->findChildren<QPushButton*>();
   ASSERT_EQ(plus.size(), 2);
   plus[0]->click();
   EXPECT_EQ(view.zoom, 0.5);
-  EXPECT_EQ(view._occ->zoom, 0.5);
+  EXPECT_EQ(seam(view)._occ->zoom, 0.5);
   plus[1]->click();
   plus[1]->click();
   EXPECT_EQ(view.zoom, -0.5);
@@ -130,7 +131,7 @@ TEST_F(PlateFixture, WheelWithCtrlZoomsAndNeverScrolls) {
   CardView view(host, "#0EA5E9");
   view.set_card(occ());
   show_view(view);
-  OcclusionCanvas& canvas = *view._occ;
+  OcclusionCanvas& canvas = *seam(view)._occ;
   QSignalSpy zooms(&canvas, &OcclusionCanvas::wheel_zoom);
   const auto wheel = [&](QPoint delta, Qt::KeyboardModifiers mods) {
     QWheelEvent ev(QPointF(60, 70), QPointF(60, 70), QPoint(), delta, Qt::NoButton, mods, Qt::NoScrollPhase,
@@ -152,8 +153,8 @@ TEST_F(PlateFixture, ZoomLevelsScaleAndCentreThePlate) {
   CardView view(host, "#0EA5E9");
   view.set_card(occ());
   show_view(view);
-  OcclusionCanvas& canvas = *view._occ;
-  const QSize vp = view._occ_holder->viewport()->size();
+  OcclusionCanvas& canvas = *seam(view)._occ;
+  const QSize vp = seam(view)._occ_holder->viewport()->size();
   double fit = std::min({(vp.width() - 8) / 400.0, (vp.height() - 8) / 300.0, 3.0});
   view.change_zoom(-1);
   view.change_zoom(-1);
@@ -166,7 +167,7 @@ TEST_F(PlateFixture, ZoomLevelsScaleAndCentreThePlate) {
   canvas.relayout();
   settle();
   g = canvas.geom();
-  const QSize barred = view._occ_holder->viewport()->size();  // narrowed by the scroll bars
+  const QSize barred = seam(view)._occ_holder->viewport()->size();  // narrowed by the scroll bars
   fit = std::min({(barred.width() - 8) / 400.0, (barred.height() - 8) / 300.0, 3.0});
   EXPECT_EQ(canvas.minimumWidth(), int(400 * fit * 8));
   EXPECT_EQ(g.x, 0);
@@ -179,8 +180,8 @@ TEST_F(PlateFixture, ZoomKeepsThePointUnderTheCursor) {
   CardView view(host, "#0EA5E9");
   view.set_card(occ({{"image_path", detailed.toStdString()}, {"all_rects", Json::array()}}));
   show_view(view);
-  OcclusionCanvas& canvas = *view._occ;
-  QWidget* viewport = view._occ_holder->viewport();
+  OcclusionCanvas& canvas = *seam(view)._occ;
+  QWidget* viewport = seam(view)._occ_holder->viewport();
   auto g = canvas.geom();
   const QPoint under = canvas.mapTo(viewport, QPointF(g.x + 446 * g.s, g.y + 336 * g.s).toPoint());
   // At every step the picture point under the cursor stays there, to the pixel the scroll bars
@@ -189,7 +190,7 @@ TEST_F(PlateFixture, ZoomKeepsThePointUnderTheCursor) {
     const QPointF pt(canvas.mapFrom(viewport, under));
     const auto g0 = canvas.geom();
     const double ix = (pt.x() - g0.x) / g0.s, iy = (pt.y() - g0.y) / g0.s;
-    view._zoom_at(0.5, pt);
+    seam(view)._zoom_at(0.5, pt);
     settle();
     const auto g1 = canvas.geom();
     const QPointF now = canvas.mapTo(viewport, QPointF(g1.x + ix * g1.s, g1.y + iy * g1.s).toPoint());
@@ -200,13 +201,13 @@ TEST_F(PlateFixture, ZoomKeepsThePointUnderTheCursor) {
   const QImage shot = viewport->grab().toImage();
   EXPECT_EQ(shot.pixelColor((QPointF(under) * shot.devicePixelRatio()).toPoint()), QColor(Qt::red));
 
-  view._zoom_at(1.0, QPointF(canvas.mapFrom(viewport, under)));  // 3.5 stops at 3
+  seam(view)._zoom_at(1.0, QPointF(canvas.mapFrom(viewport, under)));  // 3.5 stops at 3
   settle();
   EXPECT_EQ(view.zoom, 3.0);
-  const int h = view._occ_holder->horizontalScrollBar()->value();
-  view._zoom_at(0.5, QPointF(canvas.mapFrom(viewport, under)));
+  const int h = seam(view)._occ_holder->horizontalScrollBar()->value();
+  seam(view)._zoom_at(0.5, QPointF(canvas.mapFrom(viewport, under)));
   settle();
-  EXPECT_EQ(view._occ_holder->horizontalScrollBar()->value(), h);
+  EXPECT_EQ(seam(view)._occ_holder->horizontalScrollBar()->value(), h);
   view.change_zoom(-0.5);
   EXPECT_EQ(view.zoom, 2.5);  // the buttons go on from the zoom reached
 }
@@ -215,7 +216,7 @@ TEST_F(PlateFixture, ReCentringAfterThePlateIsGoneTouchesNothing) {
   CardView view(host, "#0EA5E9");
   view.set_card(occ());
   show_view(view);
-  view._zoom_at(0.5, QPointF(50, 50));
+  seam(view)._zoom_at(0.5, QPointF(50, 50));
   view.set_card(occ());  // replaced in the same turn of the event loop
   settle();
   EXPECT_EQ(view.zoom, 0);
@@ -227,27 +228,28 @@ TEST_F(PlateFixture, LargePlateAtTheHighestZoomScalesOnlyWhatIsVisible) {
   CardView view(host, "#0EA5E9");
   view.set_card(occ({{"image_path", big.toStdString()}, {"all_rects", Json::array()}}));
   show_view(view);
-  OcclusionCanvas& canvas = *view._occ;
+  OcclusionCanvas& canvas = *seam(view)._occ;
   view.change_zoom(3);
   settle();
   auto g = canvas.geom();
   const double dpr = canvas.devicePixelRatioF();
   ASSERT_GT(qint64(g.w * dpr) * qint64(g.h * dpr), PLATE_PIXMAP_BUDGET);
   // Scroll so that the red/blue boundary sits in the middle of the view.
-  QWidget* viewport = view._occ_holder->viewport();
+  QWidget* viewport = seam(view)._occ_holder->viewport();
   const int boundary = g.x + int(1500 * double(g.w) / 3000);
-  view._occ_holder->horizontalScrollBar()->setValue(boundary - viewport->width() / 2);
-  view._occ_holder->verticalScrollBar()->setValue(g.h / 2);
+  seam(view)._occ_holder->horizontalScrollBar()->setValue(boundary - viewport->width() / 2);
+  seam(view)._occ_holder->verticalScrollBar()->setValue(g.h / 2);
   settle();
   const QImage shot = viewport->grab().toImage();
-  const QSize cached = canvas._scaled.size();
+  const QSize cached = seam(canvas)._scaled.size();
   EXPECT_LE(qint64(cached.width()) * cached.height(),
             qint64(5 * viewport->width() * viewport->height() * dpr * dpr));
   const int mid = viewport->width() / 2, y = viewport->height() / 2;
   EXPECT_EQ(shot.pixelColor(int((mid - 6) * dpr), int(y * dpr)), QColor(Qt::red));
   EXPECT_EQ(shot.pixelColor(int((mid + 6) * dpr), int(y * dpr)), QColor(Qt::blue));
   // Far away, the picture is scaled again for what is visible there.
-  view._occ_holder->horizontalScrollBar()->setValue(view._occ_holder->horizontalScrollBar()->maximum());
+  seam(view)._occ_holder->horizontalScrollBar()->setValue(
+      seam(view)._occ_holder->horizontalScrollBar()->maximum());
   settle();
   const QImage right = viewport->grab().toImage();
   EXPECT_EQ(right.pixelColor(right.width() / 2, right.height() / 2), QColor(Qt::blue));
@@ -259,28 +261,28 @@ TEST_F(PlateFixture, OcclusionPanelShowsTheFaceTexts) {
   host.cards["Anatomie"]->push_back(occ({{"target_rects", {{200, 40, 300, 100}}}}));
   CardView view(host, "#0EA5E9");
   view.set_card(card);
-  QWidget* page = view._page;
+  QWidget* page = seam(view)._page;
   ASSERT_TRUE(testing::label_with(page, "Repère 1 / 2 de cette planche"));
   auto* bar = page->findChild<QProgressBar*>();
   ASSERT_TRUE(bar);
   EXPECT_EQ(bar->maximum(), 2);
   EXPECT_EQ(bar->value(), 1);
-  EXPECT_EQ(view._occ_q->text(), "Quelle structure\u00A0?");
-  EXPECT_EQ(view._occ_hint->text(), "Espace pour révéler");
-  EXPECT_FALSE(view._occ_ans->isVisibleTo(page));
-  EXPECT_TRUE(view._occ_hint->isVisibleTo(page));
-  EXPECT_TRUE(view._occ_crop->isVisibleTo(view._occ_ans));
-  EXPECT_FALSE(view._occ_crop->pixmap().isNull());
+  EXPECT_EQ(seam(view)._occ_q->text(), "Quelle structure\u00A0?");
+  EXPECT_EQ(seam(view)._occ_hint->text(), "Espace pour révéler");
+  EXPECT_FALSE(seam(view)._occ_ans->isVisibleTo(page));
+  EXPECT_TRUE(seam(view)._occ_hint->isVisibleTo(page));
+  EXPECT_TRUE(seam(view)._occ_crop->isVisibleTo(seam(view)._occ_ans));
+  EXPECT_FALSE(seam(view)._occ_crop->pixmap().isNull());
   view.reveal();
-  EXPECT_TRUE(view._occ_ans->isVisibleTo(page));
-  EXPECT_FALSE(view._occ_hint->isVisibleTo(page));
-  EXPECT_TRUE(view._occ->show_answer);
-  EXPECT_EQ(view._occ_name->text(), "Nerf médian");
-  EXPECT_EQ(view._occ_plate->text(), "Membre supérieur");
-  EXPECT_EQ(view._occ_src->text(), "Netter");
-  EXPECT_EQ(view._occ_extra->text(), "Passe dans le canal carpien");
-  EXPECT_TRUE(view._occ_extra->isVisibleTo(view._occ_ans));
-  EXPECT_EQ(view._page, page);  // turning the card rebuilt nothing
+  EXPECT_TRUE(seam(view)._occ_ans->isVisibleTo(page));
+  EXPECT_FALSE(seam(view)._occ_hint->isVisibleTo(page));
+  EXPECT_TRUE(seam(view)._occ->show_answer);
+  EXPECT_EQ(seam(view)._occ_name->text(), "Nerf médian");
+  EXPECT_EQ(seam(view)._occ_plate->text(), "Membre supérieur");
+  EXPECT_EQ(seam(view)._occ_src->text(), "Netter");
+  EXPECT_EQ(seam(view)._occ_extra->text(), "Passe dans le canal carpien");
+  EXPECT_TRUE(seam(view)._occ_extra->isVisibleTo(seam(view)._occ_ans));
+  EXPECT_EQ(seam(view)._page, page);  // turning the card rebuilt nothing
 }
 
 TEST_F(PlateFixture, OcclusionPanelDefaultsAndShortcuts) {
@@ -301,17 +303,17 @@ TEST_F(PlateFixture, OcclusionPanelDefaultsAndShortcuts) {
     host.cfg = c.cfg;
     CardView view(host, "#0EA5E9");
     view.set_card(occ({{"question", ""}, {"answer", ""}, {"extra", ""}}), true);
-    EXPECT_EQ(view._occ_hint->text(), QString::fromUtf8(c.hint));
+    EXPECT_EQ(seam(view)._occ_hint->text(), QString::fromUtf8(c.hint));
     bool found = false;
-    for (const QString& t : testing::label_texts(view._page))
+    for (const QString& t : testing::label_texts(seam(view)._page))
       found |= t.startsWith(QString::fromUtf8(c.line_start));
     EXPECT_TRUE(found) << c.line_start;
-    EXPECT_EQ(view._occ_q->text(), "Quelle est la structure masquée\u00A0?");
-    EXPECT_TRUE(view._occ_name->text().isEmpty());
-    EXPECT_FALSE(view._occ_plate->isVisibleTo(view._occ_ans));
-    EXPECT_FALSE(view._occ_src->isVisibleTo(view._occ_ans));
-    EXPECT_FALSE(view._occ_extra->isVisibleTo(view._occ_ans));
-    EXPECT_FALSE(testing::label_with(view._page, "Repère 1 / 1 de cette planche"));
+    EXPECT_EQ(seam(view)._occ_q->text(), "Quelle est la structure masquée\u00A0?");
+    EXPECT_TRUE(seam(view)._occ_name->text().isEmpty());
+    EXPECT_FALSE(seam(view)._occ_plate->isVisibleTo(seam(view)._occ_ans));
+    EXPECT_FALSE(seam(view)._occ_src->isVisibleTo(seam(view)._occ_ans));
+    EXPECT_FALSE(seam(view)._occ_extra->isVisibleTo(seam(view)._occ_ans));
+    EXPECT_FALSE(testing::label_with(seam(view)._page, "Repère 1 / 1 de cette planche"));
   }
 }
 
@@ -322,15 +324,15 @@ TEST_F(PlateFixture, OcclusionPanelShowsTranslations) {
   host.cfg = {{"traduire", true}, {"trad_mode", "both"}};
   CardView view(host, "#0EA5E9");
   view.set_card(occ(), true);
-  EXPECT_EQ(view._occ_q->text(), "Quelle structure\u00A0?  ·  🇫🇷 Which nerve\u00A0: here\u00A0?");
-  EXPECT_EQ(view._occ_name->text(), "Nerf médian");
-  EXPECT_EQ(view._occ_src->text(), "Netter");
-  EXPECT_EQ(view._occ_extra->text(), "Passe dans le canal carpien");  // an empty translation is ignored
+  EXPECT_EQ(seam(view)._occ_q->text(), "Quelle structure\u00A0?  ·  🇫🇷 Which nerve\u00A0: here\u00A0?");
+  EXPECT_EQ(seam(view)._occ_name->text(), "Nerf médian");
+  EXPECT_EQ(seam(view)._occ_src->text(), "Netter");
+  EXPECT_EQ(seam(view)._occ_extra->text(), "Passe dans le canal carpien");  // an empty translation is ignored
   host.cfg["trad_mode"] = "fr";
   view.refresh();
-  EXPECT_EQ(view._occ_q->text(), "Which nerve\u00A0: here\u00A0?");
-  EXPECT_EQ(view._occ_name->text(), "Median nerve");
-  EXPECT_EQ(view._occ_plate->text(), "Upper limb");
+  EXPECT_EQ(seam(view)._occ_q->text(), "Which nerve\u00A0: here\u00A0?");
+  EXPECT_EQ(seam(view)._occ_name->text(), "Median nerve");
+  EXPECT_EQ(seam(view)._occ_plate->text(), "Upper limb");
 }
 
 TEST_F(PlateFixture, PlatePictureIsFoundWhereverItWasStored) {
@@ -372,15 +374,16 @@ TEST_F(PlateFixture, PlatePictureIsFoundWhereverItWasStored) {
 TEST_F(PlateFixture, PanelTextsNeverBecomeMarkup) {
   CardView view(host, "#0EA5E9");
   view.set_card(occ({{"question", "<img src='x'><b>gras</b>"}, {"answer", "<a href='x'>lien</a>"}}), true);
-  for (const QLabel* l : {view._occ_q.data(), view._occ_name.data(), view._occ_extra.data()})
+  for (const QLabel* l :
+       {seam(view)._occ_q.data(), seam(view)._occ_name.data(), seam(view)._occ_extra.data()})
     EXPECT_EQ(l->textFormat(), Qt::PlainText);
-  EXPECT_EQ(view._occ_name->text(), "<a href='x'>lien</a>");
+  EXPECT_EQ(seam(view)._occ_name->text(), "<a href='x'>lien</a>");
   Fiche atlas{{"question", "<b>n°1</b>"},
               {"reponse", "<i>x</i>"},
               {"image_path", plate.toStdString()},
               {"tags", {"Anatomie_Sollvanta"}}};
   view.set_card(make_fiche(atlas), true);
-  for (const QLabel* l : view._page->findChildren<QLabel*>()) {
+  for (const QLabel* l : seam(view)._page->findChildren<QLabel*>()) {
     if (!l->text().contains('<')) continue;
     EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->text().toStdString();
   }
@@ -393,17 +396,17 @@ TEST_F(PlateFixture, StudyAllLiftsEveryMaskOnBothFaces) {
   view.set_card(occ());
   show_view(view);
   view._toggle_study_all();
-  EXPECT_TRUE(view._occ->study_all);
-  EXPECT_TRUE(view._occ_all->isChecked());
-  EXPECT_EQ(view._occ_all->text(), "🙈  Remettre les masques");
+  EXPECT_TRUE(seam(view)._occ->study_all);
+  EXPECT_TRUE(seam(view)._occ_all->isChecked());
+  EXPECT_EQ(seam(view)._occ_all->text(), "🙈  Remettre les masques");
   view.reveal();
-  EXPECT_TRUE(view._occ->study_all);
-  EXPECT_EQ(at_mask(*view._occ, TARGET, 0.2), PAPER);
-  view._occ_all->click();
-  EXPECT_FALSE(view._occ->study_all);
-  EXPECT_FALSE(view._occ_all->isChecked());
-  EXPECT_EQ(view._occ_all->text(), "👁  Voir la planche entière");
-  EXPECT_EQ(view._occ_all->focusPolicy(), Qt::NoFocus);
+  EXPECT_TRUE(seam(view)._occ->study_all);
+  EXPECT_EQ(at_mask(*seam(view)._occ, TARGET, 0.2), PAPER);
+  seam(view)._occ_all->click();
+  EXPECT_FALSE(seam(view)._occ->study_all);
+  EXPECT_FALSE(seam(view)._occ_all->isChecked());
+  EXPECT_EQ(seam(view)._occ_all->text(), "👁  Voir la planche entière");
+  EXPECT_EQ(seam(view)._occ_all->focusPolicy(), Qt::NoFocus);
 }
 
 TEST_F(PlateFixture, DoubleClickAsksForFullScreen) {
@@ -411,7 +414,7 @@ TEST_F(PlateFixture, DoubleClickAsksForFullScreen) {
   view.set_card(occ());
   show_view(view);
   QSignalSpy full(&view, &CardView::toggle_fullscreen);
-  QTest::mouseDClick(view._occ, Qt::LeftButton);
+  QTest::mouseDClick(seam(view)._occ, Qt::LeftButton);
   EXPECT_EQ(full.count(), 1);
 }
 
@@ -430,8 +433,8 @@ TEST_F(PlateFixture, AtlasPanelShowsPositionQuestionAndAnswer) {
   host.cfg = {{"shortcut_name", "Barre Espace (space)"}};
   CardView view(host, "#0EA5E9");
   view.set_card(n3);
-  QWidget* page = view._page;
-  EXPECT_EQ(view._occ->fit_factor, ATLAS_FIT);
+  QWidget* page = seam(view)._page;
+  EXPECT_EQ(seam(view)._occ->fit_factor, ATLAS_FIT);
   EXPECT_TRUE(testing::label_with(page, "Fiche 4 / 5 de cette planche"));
   auto* bar = page->findChild<QProgressBar*>();
   ASSERT_TRUE(bar);
@@ -439,23 +442,23 @@ TEST_F(PlateFixture, AtlasPanelShowsPositionQuestionAndAnswer) {
   EXPECT_TRUE(bar->styleSheet().contains("#0EA5E9"));
   EXPECT_TRUE(testing::label_with(page, "Cœur vue antérieure"));
   EXPECT_TRUE(testing::label_with(page, "Que désigne le n° 3\u00A0?"));
-  EXPECT_EQ(view._atlas_hint->text(), "Barre Espace pour révéler");
-  EXPECT_FALSE(view._atlas_ans->isVisibleTo(page));
+  EXPECT_EQ(seam(view)._atlas_hint->text(), "Barre Espace pour révéler");
+  EXPECT_FALSE(seam(view)._atlas_ans->isVisibleTo(page));
   const QLabel* answer = testing::label_with(page, "Aorte");
   ASSERT_TRUE(answer);
   EXPECT_TRUE(answer->styleSheet().contains(host.color("success")));
   EXPECT_TRUE(testing::label_with(page, "Source : atlas"));
   view.change_zoom(1);
   view.reveal();
-  EXPECT_TRUE(view._atlas_ans->isVisibleTo(page));
-  EXPECT_FALSE(view._atlas_hint->isVisibleTo(page));
+  EXPECT_TRUE(seam(view)._atlas_ans->isVisibleTo(page));
+  EXPECT_FALSE(seam(view)._atlas_hint->isVisibleTo(page));
   view.toggle();
-  EXPECT_EQ(view._occ->zoom, 1);
-  EXPECT_EQ(view._page, page);
+  EXPECT_EQ(seam(view)._occ->zoom, 1);
+  EXPECT_EQ(seam(view)._page, page);
 
   view.set_card(legend, true);
-  EXPECT_TRUE(testing::label_with(view._page, "Légendez la planche"));
-  auto* scroll = view._atlas_ans->findChild<QScrollArea*>();
+  EXPECT_TRUE(testing::label_with(seam(view)._page, "Légendez la planche"));
+  auto* scroll = seam(view)._atlas_ans->findChild<QScrollArea*>();
   ASSERT_TRUE(scroll);
   auto* body = qobject_cast<QLabel*>(scroll->widget());
   ASSERT_TRUE(body);
@@ -469,8 +472,8 @@ TEST_F(PlateFixture, AtlasPlateAloneHasNoPosition) {
   host.cards["Atlas"]->push_back(only);
   CardView view(host, "#0EA5E9");
   view.set_card(only);
-  EXPECT_FALSE(view._page->findChild<QProgressBar*>());
-  for (const QString& t : testing::label_texts(view._page)) EXPECT_FALSE(t.startsWith("Fiche "));
+  EXPECT_FALSE(seam(view)._page->findChild<QProgressBar*>());
+  for (const QString& t : testing::label_texts(seam(view)._page)) EXPECT_FALSE(t.startsWith("Fiche "));
 }
 
 }  // namespace

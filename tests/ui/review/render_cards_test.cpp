@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <QDir>
 
+#include "../../support/widget_seams.h"
 #include "review_fixtures.h"
 #include "ui/review/cardview.h"
 
@@ -60,9 +61,9 @@ TEST(RenderCards, EveryKindPaintsItsPage) {
     view.set_card(card);
     testing::show_view(view, {1000, 640});
     if (answer) view.reveal();
-    if (view._qcm && answer) {
-      view._qcm->buttons[0]->setChecked(true);
-      view._qcm->set_answer(true);
+    if (seam(view)._qcm && answer) {
+      seam(view)._qcm->buttons[0]->setChecked(true);
+      seam(view)._qcm->set_answer(true);
     }
     testing::settle();
     const QImage shot = view.grab().toImage();

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "../../support/widget_seams.h"
 #include "review_window_host.h"
 #include "ui/review/browse_window.h"
 #include "ui/review/cardview.h"
@@ -81,8 +82,8 @@ void wait_until(ReviewWindow& win, const std::function<bool()>& done) {
 // requests counted afterwards are all it made.
 void finish_jobs(ReviewWindow& win) {
   wait_until(win, [&] {
-    return !(win._trad_timer && win._trad_timer->isActive()) &&
-           !(win._trad_timer2 && win._trad_timer2->isActive());
+    return !(seam(win)._trad_timer && seam(win)._trad_timer->isActive()) &&
+           !(seam(win)._trad_timer2 && seam(win)._trad_timer2->isActive());
   });
 }
 

@@ -47,7 +47,7 @@ TEST(SrsSession, WholeSessionWithTimedReturnUndoAndFiles) {
   SrsWindow win(host, "Anatomie", due);
   win.show();
   EXPECT_EQ(win.windowTitle(), "Répétition Espacée (SRS) — Anatomie");
-  ASSERT_EQ(win.due, (FicheList{b, a, c}));
+  ASSERT_EQ(win.session.due, (FicheList{b, a, c}));
   EXPECT_EQ(win.card->fiche, b);
   EXPECT_EQ(win.counter->text(), "🔥 Carte SRS 1 sur 3  ·  3 restantes");
   EXPECT_EQ(win.progress->value(), 0);
@@ -62,7 +62,7 @@ TEST(SrsSession, WholeSessionWithTimedReturnUndoAndFiles) {
 
   // The answer with the previews: each button shows what the engine would give with the module's load.
   win.show_answer();
-  EXPECT_TRUE(win.answered);
+  EXPECT_TRUE(win.session.answered);
   EXPECT_TRUE(win.rate_row->isVisible());
   EXPECT_FALSE(win.show_row->isVisible());
   const srs::DueLoad load = srs::due_load(*host.st->data.get("Anatomie"), host.today());
@@ -76,9 +76,9 @@ TEST(SrsSession, WholeSessionWithTimedReturnUndoAndFiles) {
   // "again": the card waits ten minutes; the history is written at once, the cards file later.
   win.rate("again");
   EXPECT_EQ(revlog_size(*b), 2u);
-  ASSERT_EQ(win._pending.size(), 1u);
-  EXPECT_EQ(win._pending[0].first, 1000.0 + 600);
-  EXPECT_EQ(win._pending[0].second, b);
+  ASSERT_EQ(win.session.pending.size(), 1u);
+  EXPECT_EQ(win.session.pending[0].first, 1000.0 + 600);
+  EXPECT_EQ(win.session.pending[0].second, b);
   EXPECT_EQ(host.read_json("historique_revisions.json").value(), Json({{"2026-12-21", 1}}));
   EXPECT_TRUE(host.st->save_pending());
   EXPECT_FALSE(host.read_json("modules_fiches.json"));
@@ -101,22 +101,22 @@ TEST(SrsSession, WholeSessionWithTimedReturnUndoAndFiles) {
   EXPECT_EQ(button_interval(win, "hard"), "15 min");
   win.rate("hard");
   EXPECT_EQ(win.card->fiche, b);
-  ASSERT_EQ(win._pending.size(), 1u);
-  EXPECT_EQ(win._pending[0].second, c);
+  ASSERT_EQ(win.session.pending.size(), 1u);
+  EXPECT_EQ(win.session.pending[0].second, c);
   EXPECT_EQ(win.counter->text(), "🔥 Carte SRS 4 sur 5  ·  2 restantes");
   EXPECT_EQ(host.read_json("historique_revisions.json").value(), Json({{"2026-12-21", 3}}));
 
   // Undo takes the "hard" back: the exact earlier record of the card, shown again on its question,
   // no longer waiting, and one review less for the day.
   Fiche c_before_hard = *c;
-  srs::restore(c_before_hard, win._undo.back().snapshot);
+  srs::restore(c_before_hard, win.session.undo_steps.back().snapshot);
   win.undo();
   EXPECT_EQ(*c, c_before_hard);
   EXPECT_EQ(revlog_size(*c), 0u);
-  EXPECT_TRUE(win._pending.empty());
+  EXPECT_TRUE(win.session.pending.empty());
   EXPECT_EQ(win.card->fiche, c);
-  EXPECT_FALSE(win.answered);
-  EXPECT_EQ(win._counts["hard"], 0);
+  EXPECT_FALSE(win.session.answered);
+  EXPECT_EQ(win.session.counts["hard"], 0);
   EXPECT_EQ(host.read_json("historique_revisions.json").value(), Json({{"2026-12-21", 2}}));
   EXPECT_EQ(win.counter->text(), "🔥 Carte SRS 3 sur 4  ·  2 restantes");
 

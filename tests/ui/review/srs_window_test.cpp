@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <stdexcept>
 
+#include "../../support/widget_seams.h"
 #include "core/storage/constants.h"
 #include "review_window_host.h"
 #include "ui/review/cardview.h"
@@ -66,7 +67,7 @@ TEST_F(Srs, AnswerKeyFlipsOnceRevealedAndKeysShowOnTheButtons) {
   EXPECT_EQ(win.face_btn->text(), "↩ Question");
   win.show_answer();
   EXPECT_FALSE(win.card->show_answer);
-  EXPECT_TRUE(win.answered);
+  EXPECT_TRUE(win.session.answered);
   EXPECT_EQ(win.face_btn->text(), "Réponse ↪");
   win.show_answer();
   EXPECT_TRUE(win.card->show_answer);
@@ -143,11 +144,11 @@ TEST_F(Srs, UndoPutsTheWholeEarlierRecordBack) {
   EXPECT_EQ(held, a);
   EXPECT_EQ(win.card->fiche, a);
   EXPECT_EQ(reviews_today(), 0);
-  EXPECT_EQ(win._counts["easy"], 0);
+  EXPECT_EQ(win.session.counts["easy"], 0);
   EXPECT_FALSE(win.extra_btn->isVisible());
   // Nothing left to undo: nothing happens.
   win.undo();
-  EXPECT_EQ(win.index, 0);
+  EXPECT_EQ(win.session.index, 0);
 }
 
 TEST_F(Srs, PauseHintOnceAfterTwentyFiveMinutes) {
@@ -163,7 +164,7 @@ TEST_F(Srs, PauseHintOnceAfterTwentyFiveMinutes) {
   ASSERT_TRUE(current_toast(&win));
   EXPECT_EQ(current_toast(&win)->text(),
             "☕  25 min de révision : une petite pause ? ☰ Menu & outils → ☕ Pause (jardin zen…)");
-  EXPECT_TRUE(win._pause_hinted);
+  EXPECT_TRUE(win.session.pause_hinted);
 
   // Switched off: no toast.
   FicheRef d = card("d"), e = card("e");
@@ -220,7 +221,7 @@ TEST_F(Srs, AFailingReactionNeverLeavesACardToBeGradedTwice) {
     win.show_answer();
     win.rate("good");
     EXPECT_EQ(win.card->fiche, b) << i;
-    EXPECT_FALSE(win.answered) << i;
+    EXPECT_FALSE(win.session.answered) << i;
     EXPECT_TRUE(win.show_row->isVisibleTo(&win)) << i;
     EXPECT_TRUE(boxes.any_titled("Erreur Sollvanta")) << i;
     win.rate("good");
@@ -274,13 +275,13 @@ TEST_F(Srs, EditsAndDeletionsInSessionsOverSubModulesAndFavourites) {
     win.show_answer();
     win.edit_current();
     EXPECT_TRUE(win.isVisible()) << module;
-    EXPECT_EQ(win.due.size(), 3u) << module;
+    EXPECT_EQ(win.session.due.size(), 3u) << module;
     EXPECT_TRUE(win.card->show_answer) << module;
     grade(win, "again");
     EXPECT_EQ(win.current_fiche(), b) << module;
     win.delete_current();
     EXPECT_TRUE(win.isVisible()) << module;
-    EXPECT_EQ(win.due, (FicheList{a, c})) << module;
+    EXPECT_EQ(win.session.due, (FicheList{a, c})) << module;
     EXPECT_EQ(win.current_fiche(), c) << module;
     EXPECT_EQ(*h.st->data.get("Anatomie > Cœur"), FicheList{a}) << module;
   }
@@ -296,11 +297,11 @@ TEST_F(Srs, DeletingTheCardOnScreenDropsItsEveryPlaceAndUndo) {
   grade(win, "easy");
   // a came back and stands twice in the queue, once already presented.
   ASSERT_EQ(win.card->fiche, a);
-  ASSERT_EQ(win.index, 3);
+  ASSERT_EQ(win.session.index, 3);
   win.delete_current();
-  EXPECT_EQ(win.due, (FicheList{b, c}));
-  EXPECT_EQ(win.index, 2);
-  EXPECT_EQ(win._undo.size(), 2u);
+  EXPECT_EQ(win.session.due, (FicheList{b, c}));
+  EXPECT_EQ(win.session.index, 2);
+  EXPECT_EQ(win.session.undo_steps.size(), 2u);
   EXPECT_EQ(host.summaries.size(), 1u);
 }
 
@@ -365,7 +366,7 @@ TEST_F(Srs, EntriesThatAreNoCardsAreNeverInTheSession) {
   FicheRef a = card("a"), c = card("c");
   module_of_cards(host, "Anatomie", {a, make_fiche(Json("texte")), c});
   SrsWindow win(host, "Anatomie", *host.st->fiches("Anatomie"));
-  EXPECT_EQ(win.due, (FicheList{a, c}));
+  EXPECT_EQ(win.session.due, (FicheList{a, c}));
   grade(win, "easy");
   grade(win, "easy");
   ASSERT_EQ(host.summaries.size(), 1u);
@@ -382,16 +383,16 @@ TEST_F(Srs, GradeRowRearrangesAtItsThreshold) {
   win.setMinimumWidth(0);
   win.resize(sum + 412, 800);
   settle();
-  EXPECT_EQ(win._narrow, false);
-  EXPECT_TRUE(win._side_row->isHidden());
-  EXPECT_EQ(win._side[0]->size(), QSize(130, 60));
-  EXPECT_EQ(win._side[2]->size(), QSize(56, 60));
+  EXPECT_EQ(seam(win)._narrow, false);
+  EXPECT_TRUE(seam(win)._side_row->isHidden());
+  EXPECT_EQ(seam(win)._side[0]->size(), QSize(130, 60));
+  EXPECT_EQ(seam(win)._side[2]->size(), QSize(56, 60));
   win.resize(sum + 411, 800);
   settle();
-  EXPECT_EQ(win._narrow, true);
-  EXPECT_FALSE(win._side_row->isHidden());
-  EXPECT_EQ(win._side[1]->parentWidget(), win._side_row);
-  EXPECT_EQ(win._side[1]->size(), QSize(130, 38));
+  EXPECT_EQ(seam(win)._narrow, true);
+  EXPECT_FALSE(seam(win)._side_row->isHidden());
+  EXPECT_EQ(seam(win)._side[1]->parentWidget(), seam(win)._side_row);
+  EXPECT_EQ(seam(win)._side[1]->size(), QSize(130, 38));
 }
 
 TEST_F(Srs, ClosingWritesAPendingSaveAtOnce) {

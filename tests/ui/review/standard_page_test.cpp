@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <functional>
 
+#include "../../support/widget_seams.h"
 #include "review_fixtures.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
@@ -34,10 +35,10 @@ TEST(StandardPage, QuestionFaceMasksTheAnswer) {
     host.cfg = c.cfg;
     CardView view(host, "#0EA5E9");
     view.set_card(make_fiche(Json{{"question", "Q"}, {"reponse", "R"}}));
-    EXPECT_TRUE(label_with(view._r_card, QString::fromUtf8(c.masked))) << c.masked;
-    EXPECT_FALSE(label_with(view._r_card, "R"));
-    EXPECT_TRUE(view._r_card->styleSheet().contains("border: 2px solid " + host.color("border")));
-    EXPECT_TRUE(view._r_card->styleSheet().contains("border-radius: 16px"));
+    EXPECT_TRUE(label_with(seam(view)._r_card, QString::fromUtf8(c.masked))) << c.masked;
+    EXPECT_FALSE(label_with(seam(view)._r_card, "R"));
+    EXPECT_TRUE(seam(view)._r_card->styleSheet().contains("border: 2px solid " + host.color("border")));
+    EXPECT_TRUE(seam(view)._r_card->styleSheet().contains("border-radius: 16px"));
   }
 }
 
@@ -52,21 +53,21 @@ TEST(StandardPage, AnswerFaceFillsInPlace) {
                                 {"image_paths", {q.toStdString()}},
                                 {"answer_image_paths", {a.toStdString(), a.toStdString()}}}));
   show_view(view);
-  QWidget* page = view._page;
-  ASSERT_EQ(view._images.size(), 1u);
-  QPointer<ScaledImage> question_image = view._images[0].first;
+  QWidget* page = seam(view)._page;
+  ASSERT_EQ(seam(view)._images.size(), 1u);
+  QPointer<ScaledImage> question_image = seam(view)._images[0].first;
   view.toggle();
   view.toggle();
   view.toggle();
   settle();
-  EXPECT_EQ(view._page, page);
-  EXPECT_EQ(view._images[0].first, question_image);
-  ASSERT_EQ(view._images.size(), 3u);
-  EXPECT_EQ(view._r_card->findChildren<ScaledImage*>().size(), 2);
-  EXPECT_TRUE(label_with(view._r_card, "La réponse"));
-  EXPECT_TRUE(view._r_card->styleSheet().contains("border: 2px solid " + host.color("success")));
+  EXPECT_EQ(seam(view)._page, page);
+  EXPECT_EQ(seam(view)._images[0].first, question_image);
+  ASSERT_EQ(seam(view)._images.size(), 3u);
+  EXPECT_EQ(seam(view)._r_card->findChildren<ScaledImage*>().size(), 2);
+  EXPECT_TRUE(label_with(seam(view)._r_card, "La réponse"));
+  EXPECT_TRUE(seam(view)._r_card->styleSheet().contains("border: 2px solid " + host.color("success")));
   EXPECT_TRUE(label_with(page, "🖼️ Imagerie clinique"));
-  EXPECT_FALSE(view._legend_box);  // no legend in the answer: the pictures take the whole width
+  EXPECT_FALSE(seam(view)._legend_box);  // no legend in the answer: the pictures take the whole width
 }
 
 TEST(StandardPage, TurningChangesTheSameLabelsOfTheAnswerPanel) {
@@ -74,7 +75,7 @@ TEST(StandardPage, TurningChangesTheSameLabelsOfTheAnswerPanel) {
   CardView view(host, "#0EA5E9");
   view.set_card(make_fiche(Json{{"question", "Q"}, {"reponse", "La réponse"}}));
   show_view(view);
-  const QPointer<QLabel> masked = view._masked, answer = view._answer_text;
+  const QPointer<QLabel> masked = seam(view)._masked, answer = seam(view)._answer_text;
   const QString masked_text = "[Réponse masquée — Appuyez sur Espace]";
   struct Step {
     int toggles;  // turns in one go, before the event loop runs
@@ -84,13 +85,13 @@ TEST(StandardPage, TurningChangesTheSameLabelsOfTheAnswerPanel) {
     for (int i = 0; i < step.toggles; ++i) view.toggle();
     settle();
     ASSERT_TRUE(masked && answer);
-    EXPECT_EQ(view._masked, masked);
-    EXPECT_EQ(view._answer_text, answer);
+    EXPECT_EQ(seam(view)._masked, masked);
+    EXPECT_EQ(seam(view)._answer_text, answer);
     EXPECT_EQ(answer->isVisible(), step.answer);
     EXPECT_EQ(masked->isVisible(), !step.answer);
     EXPECT_EQ(answer->text().isEmpty(), !step.answer);
     EXPECT_EQ(masked->text(), step.answer ? QString() : masked_text);
-    EXPECT_EQ(label_with(view._r_card, "La réponse") != nullptr, step.answer);
+    EXPECT_EQ(label_with(seam(view)._r_card, "La réponse") != nullptr, step.answer);
   }
 }
 
@@ -144,7 +145,7 @@ TEST(StandardPage, TheAnswerPanelsBorderFollowsTheFace) {
   for (const bool answer : {false, true, false, true}) {
     if (answer != view.show_answer) view.toggle();
     settle();
-    const QImage panel = view._r_card->grab().toImage();
+    const QImage panel = seam(view)._r_card->grab().toImage();
     EXPECT_EQ(panel.pixelColor(1, panel.height() / 2), QColor(host.color(answer ? "success" : "border")))
         << (answer ? "réponse" : "question");
   }
@@ -170,7 +171,7 @@ TEST(StandardPage, TurningPaintsTheAnswerOnce) {
     view.toggle();
     settle();
   }
-  view._answer_text->installEventFilter(&count);
+  seam(view)._answer_text->installEventFilter(&count);
   for (int turn = 0; turn < 4; ++turn) {
     view.toggle();
     settle();
@@ -189,31 +190,31 @@ TEST(StandardPage, LegendSitsBesideThePictures) {
                                 {"image_paths", {wide.toStdString()}},
                                 {"answer_image_paths", {wide.toStdString()}}}));
   show_view(view, {1200, 800});
-  ASSERT_TRUE(view._legend_box);
-  EXPECT_TRUE(label_with(view._legend_box, "Masquée — affichez la réponse"));
-  const int base = std::max(300, view._scroll->viewport()->width() - 70);
-  EXPECT_EQ(view._images[0].first->width(), std::max(200, base - 354));
+  ASSERT_TRUE(seam(view)._legend_box);
+  EXPECT_TRUE(label_with(seam(view)._legend_box, "Masquée — affichez la réponse"));
+  const int base = std::max(300, seam(view)._scroll->viewport()->width() - 70);
+  EXPECT_EQ(seam(view)._images[0].first->width(), std::max(200, base - 354));
   view.reveal();
   settle();
-  EXPECT_FALSE(label_with(view._legend_box, "Masquée — affichez la réponse"));
+  EXPECT_FALSE(label_with(seam(view)._legend_box, "Masquée — affichez la réponse"));
   bool legend_shown = false;
-  for (const QString& t : testing::label_texts(view._legend_box)) legend_shown |= t.contains("Aorte");
+  for (const QString& t : testing::label_texts(seam(view)._legend_box)) legend_shown |= t.contains("Aorte");
   EXPECT_TRUE(legend_shown);
-  ASSERT_EQ(view._images.size(), 2u);
-  EXPECT_EQ(view._images[1].first->width(), base);           // answer pictures take the whole width
-  EXPECT_EQ(view._scroll->verticalScrollBar()->value(), 0);  // the legend is at the top: no scrolling
+  ASSERT_EQ(seam(view)._images.size(), 2u);
+  EXPECT_EQ(seam(view)._images[1].first->width(), base);           // answer pictures take the whole width
+  EXPECT_EQ(seam(view)._scroll->verticalScrollBar()->value(), 0);  // the legend is at the top: no scrolling
 }
 
 TEST(StandardPage, CardWithoutPicturesOrTexts) {
   BasicCardHost host;
   CardView view(host, "#0EA5E9");
   view.set_card(make_fiche(Json{{"type", "diagnostic"}}));
-  QWidget* page = view._page;
+  QWidget* page = seam(view)._page;
   EXPECT_FALSE(label_with(page, "🖼️ Imagerie clinique"));
   EXPECT_TRUE(page->findChildren<QPushButton*>().isEmpty());  // no zoom buttons
   EXPECT_TRUE(label_with(page, "📌 Question / Cas Clinique"));
   EXPECT_TRUE(label_with(page, "💡 Réponse / Diagnostic"));
-  EXPECT_FALSE(view._r_card->isHidden());
+  EXPECT_FALSE(seam(view)._r_card->isHidden());
 }
 
 TEST(StandardPage, CardTextIsEscaped) {
@@ -221,33 +222,34 @@ TEST(StandardPage, CardTextIsEscaped) {
   CardView view(host, "#0EA5E9");
   view.set_card(make_fiche(Json{{"question", "<img src='x'>a < b"}, {"reponse", "<script>x</script>"}}),
                 true);
-  EXPECT_EQ(view._q_text->textFormat(), Qt::RichText);
-  EXPECT_FALSE(view._q_text->text().contains("<img"));
-  EXPECT_TRUE(view._q_text->text().contains("&lt;img"));
-  for (const QLabel* l : view._r_card->findChildren<QLabel*>()) EXPECT_FALSE(l->text().contains("<script>"));
+  EXPECT_EQ(seam(view)._q_text->textFormat(), Qt::RichText);
+  EXPECT_FALSE(seam(view)._q_text->text().contains("<img"));
+  EXPECT_TRUE(seam(view)._q_text->text().contains("&lt;img"));
+  for (const QLabel* l : seam(view)._r_card->findChildren<QLabel*>())
+    EXPECT_FALSE(l->text().contains("<script>"));
 }
 
 TEST(StandardPage, ClozeCardsShowTheirHoles) {
   BasicCardHost host;
   CardView view(host, "#0EA5E9");
   view.set_card(make_fiche(Json{{"type", "cloze"}, {"question", "Le {{c1::cœur}} bat"}, {"reponse", ""}}));
-  EXPECT_TRUE(label_with(view._page, "📌 Question"));
-  EXPECT_FALSE(view._q_text->text().contains("cœur"));
-  EXPECT_TRUE(view._r_card->isHidden());  // nothing more to show
+  EXPECT_TRUE(label_with(seam(view)._page, "📌 Question"));
+  EXPECT_FALSE(seam(view)._q_text->text().contains("cœur"));
+  EXPECT_TRUE(seam(view)._r_card->isHidden());  // nothing more to show
   view.reveal();
-  EXPECT_TRUE(view._q_text->text().contains("cœur"));
-  EXPECT_TRUE(view._r_card->isHidden());
+  EXPECT_TRUE(seam(view)._q_text->text().contains("cœur"));
+  EXPECT_TRUE(seam(view)._r_card->isHidden());
 
   view.set_card(make_fiche(Json{{"type", "cloze"}, {"question", "Le {{c1::cœur}}"}, {"reponse", "Pompe"}}));
-  EXPECT_TRUE(label_with(view._page, "💡 Infos en plus"));
-  EXPECT_FALSE(view._r_card->isHidden());
+  EXPECT_TRUE(label_with(seam(view)._page, "💡 Infos en plus"));
+  EXPECT_FALSE(seam(view)._r_card->isHidden());
 
   view.set_card(make_fiche(Json{{"type", "cloze"}, {"question", "[Texte à trous] ancien format"}}));
-  EXPECT_TRUE(label_with(view._page, "📌 Question / Cas Clinique"));
-  EXPECT_FALSE(view._q_text->text().contains("Texte à trous"));
+  EXPECT_TRUE(label_with(seam(view)._page, "📌 Question / Cas Clinique"));
+  EXPECT_FALSE(seam(view)._q_text->text().contains("Texte à trous"));
 
   view.set_card(make_fiche(Json{{"type", "standard"}, {"question", "Le {{c1::cœur}}"}}));
-  EXPECT_TRUE(view._q_text->text().contains("{{c1::cœur}}"));
+  EXPECT_TRUE(seam(view)._q_text->text().contains("{{c1::cœur}}"));
 }
 
 TEST(StandardPage, TranslationUnderOrInsteadOfTheText) {
@@ -258,19 +260,19 @@ TEST(StandardPage, TranslationUnderOrInsteadOfTheText) {
   host.cfg = {{"traduire", true}, {"trad_mode", "both"}};
   CardView view(host, "#0EA5E9");
   view.set_card(make_fiche(Json{{"question", "Question EN"}, {"reponse", "Answer EN"}}), true);
-  ASSERT_TRUE(view._q_trad);
-  EXPECT_TRUE(view._q_trad->text().startsWith("🇫🇷 "));
-  EXPECT_TRUE(view._q_trad->text().contains("Question FR"));
-  EXPECT_TRUE(view._q_text->text().contains("Question EN"));
-  EXPECT_TRUE(view._trad_answer);
+  ASSERT_TRUE(seam(view)._q_trad);
+  EXPECT_TRUE(seam(view)._q_trad->text().startsWith("🇫🇷 "));
+  EXPECT_TRUE(seam(view)._q_trad->text().contains("Question FR"));
+  EXPECT_TRUE(seam(view)._q_text->text().contains("Question EN"));
+  EXPECT_TRUE(seam(view)._trad_answer);
   host.cfg["trad_mode"] = "fr";
   view.refresh();
-  EXPECT_FALSE(view._q_trad);
-  EXPECT_TRUE(view._q_text->text().contains("Question FR"));
-  EXPECT_FALSE(view._trad_answer);
+  EXPECT_FALSE(seam(view)._q_trad);
+  EXPECT_TRUE(seam(view)._q_text->text().contains("Question FR"));
+  EXPECT_FALSE(seam(view)._trad_answer);
   host.translations = [](const Fiche&) -> std::optional<Json> { return Json{{"r", "Réponse FR"}}; };
   view.refresh();
-  EXPECT_TRUE(view._q_text->text().contains("Question EN"));  // no French question: the card's own
+  EXPECT_TRUE(seam(view)._q_text->text().contains("Question EN"));  // no French question: the card's own
 }
 
 TEST(Labels, RichAndTranslationLabels) {

@@ -414,10 +414,62 @@ TEST_F(SkyTest, RepaintingOnlyTheAskedRegionGivesTheWholeFrame) {
   EXPECT_EQ(sky->full_repaints, full) << "every frame above was a region";
   QImage whole(sky->size(), QImage::Format_ARGB32_Premultiplied);
   whole.fill(Qt::transparent);
+  sky->refresh_pet();  // the next paint draws the whole frame afresh
   sky->render(&whole);
   // The card's interior is never repainted: it hides whatever moves there.
   EXPECT_EQ(differing_pixels(kept, whole, card->geometry()), 0);
   EXPECT_GT(differing_pixels(kept, whole), 0) << "something moved under the card";
+}
+
+// A widget laid over the sky (the companion, a card) has it repainted beneath itself far more
+// often than the frames change it: there the kept picture is copied, and only what the frames
+// changed, or everything once the sky cannot know what changed, is drawn anew.
+TEST_F(SkyTest, RepaintsAskedFromAboveCopyTheKeptPicture) {
+  const auto shot = [this](const QRegion& r) {
+    QImage img(sky->size(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    sky->render(&img, r.boundingRect().topLeft(), r);
+    return img.copy(r.boundingRect());
+  };
+  const auto area = [](const QRegion& r) {
+    long n = 0;
+    for (const QRect& q : r) n += long(q.width()) * q.height();
+    return n;
+  };
+  sky->covers_moved();
+  sky->step();
+  shot(sky->rect());
+  sky->step();
+  const QRegion changed = sky->last_region & sky->rect();
+  const QRegion still = QRegion(QRect(0, 0, 300, 140)) - changed;
+  ASSERT_FALSE(still.isEmpty());
+  long drawn = sky->pixels_drawn;
+  const QImage copied = shot(still);
+  EXPECT_EQ(sky->pixels_drawn, drawn) << "nothing changed there since it was drawn";
+  shot(changed);
+  EXPECT_EQ(sky->pixels_drawn, drawn + area(changed)) << "what the frame changed is drawn";
+  sky->refresh_pet();
+  drawn = sky->pixels_drawn;
+  EXPECT_EQ(shot(still), copied) << "the copy is the drawing it stands for";
+  EXPECT_EQ(sky->pixels_drawn, drawn + area(still));
+
+  struct Case {
+    const char* what;
+    std::function<void()> unknown;
+  };
+  const Case cases[] = {{"timer stopped", [this] { sky->timer->stop(); }},
+                        {"a card moved", [this] { card->move(card->pos() + QPoint(0, 30)); }}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    build();
+    sky->covers_moved();
+    sky->step();
+    shot(sky->rect());
+    c.unknown();
+    drawn = sky->pixels_drawn;
+    shot(still);
+    EXPECT_EQ(sky->pixels_drawn, drawn + area(still));
+  }
 }
 
 TEST_F(SkyTest, MinimisedOrInactiveWindowCostsNoStepNorPaint) {
