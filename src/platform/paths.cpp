@@ -74,7 +74,7 @@ DataFolders _data_dir(const PathEnvironment& env) {
   if (set_and_not_empty(env.sollvanta_data)) {
     const std::string& chosen = *env.sollvanta_data;
     if (fs::is_directory(chosen, ec)) return {chosen, ""};
-    return {chosen, "Le dossier de données indiqué par SOLLVANTA_DATA est introuvable :\n" + chosen};
+    return {chosen, "Le dossier de données indiqué par SOLLVANTA_DATA est introuvable\u00a0:\n" + chosen};
   }
   if (fs::exists(fs::symlink_status(join(env.app_dir, "portable.txt"), ec))) return {env.app_dir, ""};
   std::string base;
@@ -105,7 +105,7 @@ DataFolders resolve_data_folders(const PathEnvironment& env) {
     // Asked with an error code: a path the system refuses to look at (too long, a loop of links,
     // no right to search) must end in the French problem, not in an exception at start-up.
     if (!fs::is_directory(out.data_dir, ec)) {
-      out.problem = "Le dossier de données ne peut pas être créé :\n" + out.data_dir;
+      out.problem = "Le dossier de données ne peut pas être créé\u00a0:\n" + out.data_dir;
     } else {
       return out;
     }

@@ -97,7 +97,7 @@ TEST_F(StartFixture, MissingDataFolderIsRefusedWithTheBoxAndStatusOne) {
   const QString missing = tmp.path() + "/absent";
   ASSERT_EQ(start(missing, &err), 1);
   EXPECT_TRUE(err.contains("[bo\u00EEte] Sollvanta \u2014 dossier de donn\u00E9es")) << err.toStdString();
-  EXPECT_TRUE(err.contains("introuvable :\n" + missing + "\n\nSollvanta ne d\u00E9marre pas"))
+  EXPECT_TRUE(err.contains("introuvable\u00a0:\n" + missing + "\n\nSollvanta ne d\u00E9marre pas"))
       << err.toStdString();
   EXPECT_FALSE(QFileInfo::exists(missing));
   const QString fallback = run_dir + "/Sollvanta_sans_donnees";

@@ -50,7 +50,8 @@ TEST_F(PathsFixture, MissingChosenFolderIsReportedAndNeverCreated) {
     env.sollvanta_data = chosen;
     env.xdg_runtime_dir = std::nullopt;
     DataFolders r = resolve_data_folders(env);
-    EXPECT_EQ(r.problem, "Le dossier de données indiqué par SOLLVANTA_DATA est introuvable :\n" + chosen);
+    EXPECT_EQ(r.problem,
+              "Le dossier de données indiqué par SOLLVANTA_DATA est introuvable\u00a0:\n" + chosen);
     EXPECT_FALSE(fs::is_directory(chosen));
     EXPECT_EQ(fs::path(r.data_dir).filename(), "Sollvanta_sans_donnees");
     EXPECT_TRUE(fs::is_directory(r.data_dir));
@@ -90,7 +91,8 @@ TEST_F(PathsFixture, DataFolderThatCannotBeCreatedIsReported) {
   for (std::string base : {root + "/afile", root + "/" + std::string(300, 'n')}) {
     env.localappdata = base;
     DataFolders r = resolve_data_folders(env);
-    EXPECT_EQ(r.problem, "Le dossier de données ne peut pas être créé :\n" + base + "/Sollvanta") << base;
+    EXPECT_EQ(r.problem, "Le dossier de données ne peut pas être créé\u00a0:\n" + base + "/Sollvanta")
+        << base;
     EXPECT_EQ(fs::path(r.data_dir).filename(), "Sollvanta_sans_donnees") << base;
     EXPECT_TRUE(fs::is_directory(r.data_dir)) << base;
   }

@@ -20,6 +20,7 @@
 
 #include "art/cat/cat.h"
 #include "art/raster/fill_engine.h"
+#include "core/text/french.h"
 
 namespace korvane::game {
 
@@ -61,7 +62,8 @@ struct Kit {
   QRectF lock{PANEL.x + 20, BTN.y, PANEL.w - 40, BTN.h};
   QRectF badge{W - 110, 10, 100, 40};
   QString rules = QStringLiteral(
-      "Feuille +1 · croquette dorée +5 · étoile ×2 pendant 5 s\nÉvitez la pluie : 3 gouttes et la partie "
+      "Feuille +1 · croquette dorée +5 · étoile ×2 pendant 5 s\nÉvitez la pluie\u00a0: 3 gouttes et la "
+      "partie "
       "s'arrête");
   QString x2 = QStringLiteral("×2");
   // The texts a catch can raise, so that a frame converts none of them.
@@ -170,7 +172,7 @@ QPainterPath _leaf_path() {
 }
 
 QString panel_title(const Game& g) {
-  return g.message == "fin" ? QString::number(g.score) + QStringLiteral(" points") : QStringLiteral("Prêt ?");
+  return g.message == "fin" ? fr::count(g.score, u"point") : QStringLiteral("Prêt\u00a0?");
 }
 
 QString panel_text(const Game& g) {

@@ -16,7 +16,8 @@
 
 namespace korvane::sky {
 
-inline constexpr const char* CAPTION = "\u2601  Une fiche apr\u00E8s l'autre : bonne r\u00E9vision, Docteur.";
+inline constexpr const char* CAPTION =
+    "\u2601  Une fiche apr\u00E8s l'autre\u00a0: bonne r\u00E9vision, Docteur.";
 
 // The top of the foreground layer: just above the highest hill crest and, in the Medina themes,
 // above the tip of the minarets' finials.

@@ -20,7 +20,7 @@ namespace {
 const CompatProvider& entry_of(const std::string& provider) {
   for (const auto& e : OPENAI_COMPAT)
     if (e.provider == provider) return e;
-  throw Error("fournisseur d'IA inconnu : " + provider);
+  throw Error("fournisseur d'IA inconnu\u00a0: " + provider);
 }
 
 std::string name_of(const std::string& provider) {
@@ -76,7 +76,7 @@ Json _http_json(const std::string& url, const std::string& key, const std::optio
       try {
         return parse_json(r.body);
       } catch (const Error& e) {
-        throw UnreadableReply(std::string("réponse illisible : ") + e.what());
+        throw UnreadableReply(std::string("réponse illisible\u00a0: ") + e.what());
       }
     case HttpOutcome::status: {
       const std::string body = without_secret(excerpt(r.body), key);
@@ -207,7 +207,7 @@ std::string _compat_complete(const std::string& provider, const std::string& key
         return answer.text;
       }
       if (answer.filtered) safety = true;
-      errors.push_back(model + " : réponse vide");
+      errors.push_back(model + "\u00a0: réponse vide");
     } catch (const AIAuthError&) {
       throw;
     } catch (const AIOffline&) {
@@ -215,7 +215,7 @@ std::string _compat_complete(const std::string& provider, const std::string& key
     } catch (const std::exception& e) {
       const std::string brief = _short(e);
       const std::string told = _failure_text(e, name);
-      errors.push_back(model + " : " + brief);
+      errors.push_back(model + "\u00a0: " + brief);
       _ai_log(name + " " + model + " : " + brief);
       const std::string raw = _raw(e);
       if (_too_large(e)) {

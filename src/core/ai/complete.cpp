@@ -109,7 +109,7 @@ std::pair<std::string, std::string> ai_complete(const AIKeys& keys, const std::s
   }
   std::string detail;
   for (const auto& [provider, text] : errors)
-    detail += (detail.empty() ? "• " : "\n• ") + name_of(provider) + " : " + text;
+    detail += (detail.empty() ? "• " : "\n• ") + name_of(provider) + "\u00a0: " + text;
   if (!waits.empty())
     tally.raise(std::string(BUSY_MESSAGE), detail, *std::min_element(waits.begin(), waits.end()));
   if (large) throw AITooLarge(std::string(LARGE_MESSAGE), detail);

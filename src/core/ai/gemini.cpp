@@ -79,7 +79,7 @@ Json GeminiClient::call(const std::string& method, const std::string& path, cons
     try {
       return parse_json(r.body);
     } catch (const Error& e) {
-      throw UnreadableReply(std::string("réponse illisible : ") + e.what());
+      throw UnreadableReply(std::string("réponse illisible\u00a0: ") + e.what());
     }
   }
   if (r.outcome == HttpOutcome::status) {
@@ -95,8 +95,9 @@ Json GeminiClient::call(const std::string& method, const std::string& path, cons
     }
     throw StatusFailure(without_secret(text, key_), r.status);
   }
-  std::string what = r.outcome == HttpOutcome::timeout ? "Gemini : the request timed out (" + r.error + ")"
-                                                       : "connexion impossible (" + r.error + ")";
+  std::string what = r.outcome == HttpOutcome::timeout
+                         ? "Gemini\u00a0: the request timed out (" + r.error + ")"
+                         : "connexion impossible (" + r.error + ")";
   throw NetworkFailure(without_secret(what, key_), r.outcome);
 }
 
@@ -205,7 +206,7 @@ std::string _gemini_text(const Json& response) {
   const bool blocked = std::any_of(BLOCKING.begin(), BLOCKING.end(),
                                    [&](std::string_view b) { return up.find(b) != std::string::npos; });
   if (!block.empty() || blocked)
-    throw AISafety(std::string(SAFETY_MESSAGE), "Gemini : " + (block.empty() ? reason : block));
+    throw AISafety(std::string(SAFETY_MESSAGE), "Gemini\u00a0: " + (block.empty() ? reason : block));
   return {};
 }
 
@@ -282,7 +283,7 @@ std::string _gemini_generate(const GeminiClient& client, const std::string& prom
         errors.emplace_back(model, brief);
         _ai_log("Gemini " + model + " : " + brief);
         if (_offline(e)) throw AIOffline(std::string(OFFLINE_MESSAGE), brief);
-        if (_bad_key(e)) throw AIAuthError(std::string(KEY_MESSAGE), "Gemini : " + brief);
+        if (_bad_key(e)) throw AIAuthError(std::string(KEY_MESSAGE), "Gemini\u00a0: " + brief);
         if (_model_gone(e) || _no_quota(e) || _bad_argument(e)) {
           std::lock_guard lock(_ai_lock);
           _gone.insert(model);
@@ -315,7 +316,8 @@ std::string _gemini_generate(const GeminiClient& client, const std::string& prom
     }
   }
   std::string detail;
-  for (const auto& [model, text] : errors) detail += (detail.empty() ? "• " : "\n• ") + model + " : " + text;
+  for (const auto& [model, text] : errors)
+    detail += (detail.empty() ? "• " : "\n• ") + model + "\u00a0: " + text;
   if (!waits.empty())
     tally.raise(std::string(BUSY_MESSAGE), detail, *std::min_element(waits.begin(), waits.end()));
   if (large) throw AITooLarge(std::string(LARGE_MESSAGE), detail);

@@ -126,14 +126,14 @@ CardBatch ask_ai_cards(const std::string& text_content, const Json& api_key, con
       const long long bad = whole_field_or_zero(*job, "bad") + 1;
       (*job)["bad"] = bad;
       _ai_log("Réponse illisible (" + std::to_string(bad) +
-              ") : " + text::to_utf8(text::to_u32(std::string(e.what())).substr(0, 120)));
+              ")\u00a0: " + text::to_utf8(text::to_u32(std::string(e.what())).substr(0, 120)));
       if (bad >= 2) {
         if (_can_split(*job)) {
           _split(st, *job, std::string(UNREADABLE));
         } else {
           (*job)["skip"] = std::string(UNREADABLE);
           _ai_log("Lot gardé pour un nouvel essai (" + std::string(UNREADABLE) +
-                  ") : " + std::to_string(whole_field_or_zero(*job, "a")) + "-" +
+                  ")\u00a0: " + std::to_string(whole_field_or_zero(*job, "a")) + "-" +
                   std::to_string(whole_field_or_zero(*job, "b")));
         }
       }
@@ -151,7 +151,7 @@ CardBatch ask_ai_cards(const std::string& text_content, const Json& api_key, con
       if (!offline_since) offline_since = _now();
       if (_now() - *offline_since > OFFLINE_MAX_WAIT)
         pause("offline", std::string(OFFLINE_MESSAGE), _wall() + 120, e.detail);
-      report("Pas d'Internet : nouvel essai dans 20 s");
+      report("Pas d'Internet\u00a0: nouvel essai dans 20 s");
       _sleep(20);
       continue;
     } catch (const DayQuota& e) {
@@ -180,7 +180,7 @@ CardBatch ask_ai_cards(const std::string& text_content, const Json& api_key, con
         pause("busy", failed ? e.message() : "Les IA sont très demandées en ce moment.",
               _wall() + PAUSE_RETRY, e.detail);
       const std::string head = failed ? without_final_stop(e.message()) : "Gemini est très demandé";
-      report(head + " : nouvel essai dans " + std::to_string((long long)wait) + " s");
+      report(head + "\u00a0: nouvel essai dans " + std::to_string((long long)wait) + " s");
       _sleep(wait);
       continue;
     } catch (const Error& e) {

@@ -47,7 +47,7 @@ std::string journal_line(const std::exception& e) {
   } else if (dynamic_cast<const Error*>(&e)) {
     kind = "erreur";
   }
-  std::string line = "Génération IA : " + kind + " : " + e.what();
+  std::string line = "Génération IA\u00a0: " + kind + "\u00a0: " + e.what();
   if (!detail.empty()) line += " (" + detail + ")";
   return line;
 }
@@ -280,11 +280,13 @@ std::string pause_text(const KeyJob& job, bool short_form) {
       job.got != 0 ? "Vos " + got + " fiches déjà rédigées sont gardées." : "Rien n'est perdu.";
   const std::string& r = job.reason;
   if (r == "day") {
-    if (short_form) return "Gemini a fini son quota gratuit du jour : " + ready + " fiches prêtes à relire.";
+    if (short_form)
+      return "Gemini a fini son quota gratuit du jour\u00a0: " + ready + " fiches prêtes à relire.";
     const std::string back = job.resume_at ? when_text(*job.resume_at) : "demain";
     return "Gemini a utilisé tout son quota gratuit d'aujourd'hui (" + got + " / " + total +
            " fiches rédigées). " + kept +
-           "\n\nPour continuer TOUT DE SUITE :\n• « Finir sans clé (ChatGPT) » : le reste du cours part dans "
+           "\n\nPour continuer TOUT DE SUITE\u00a0:\n• « Finir sans clé (ChatGPT) »\u00a0: le reste du cours "
+           "part dans "
            "ChatGPT "
            "(compte gratuit), Sollvanta récupère les fiches ;\n• ou ajoutez une IA de secours gratuite "
            "(Cerebras, "
@@ -330,9 +332,10 @@ std::string error_text(const std::exception_ptr& err) {
   } catch (const GeminiBusy&) {
     return "Les IA sont toutes très demandées en ce moment.\nRéessayez dans quelques minutes, ou utilisez « "
            "Sans "
-           "clé : ✨ ChatGPT ».\n\nAstuce : ajoutez une clé gratuite Cerebras ou Groq dans l'Assistant IA (« "
+           "clé\u00a0: ✨ ChatGPT ».\n\nAstuce\u00a0: ajoutez une clé gratuite Cerebras ou Groq dans "
+           "l'Assistant IA (« "
            "IA de "
-           "secours ») : Sollvanta les essaie quand Gemini sature.";
+           "secours »)\u00a0: Sollvanta les essaie quand Gemini sature.";
   } catch (const AIError& e) {
     return e.message();
   } catch (...) {
@@ -348,7 +351,7 @@ PillLook pill_look(const KeyJob& job) {
     if (!job.note.empty()) return {"⏳  Fiches IA… " + counts + " · patience", violet, job.note};
     const std::string name = ai_name(job.provider);
     return {"🤖  Fiches IA… " + counts + (name.empty() ? "" : " · " + name), violet,
-            "L'IA rédige vos fiches. Continuez à réviser : on vous prévient quand c'est prêt."};
+            "L'IA rédige vos fiches. Continuez à réviser\u00a0: on vous prévient quand c'est prêt."};
   }
   if (job.state == "ready")
     return {"✅  " + std::to_string(job.result ? job.result->size() : 0) + " fiches prêtes — Voir", green,

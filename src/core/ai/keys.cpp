@@ -21,12 +21,12 @@ namespace fs = std::filesystem;
 const std::vector<BackupAI> BACKUP_AIS = {
     {"groq", "Groq", "https://console.groq.com/keys", "gsk_…", "Gratuit, sans carte bancaire. Très rapide."},
     {"cerebras", "Cerebras", "https://cloud.cerebras.ai", "csk-…",
-     "Gratuit, sans carte bancaire. Grand quota par jour : idéal quand Gemini est à court."},
+     "Gratuit, sans carte bancaire. Grand quota par jour\u00a0: idéal quand Gemini est à court."},
     {"mistral", "Mistral", "https://console.mistral.ai/api-keys", "",
-     "Offre gratuite (vérification par téléphone). Attention : Mistral peut utiliser les demandes de "
+     "Offre gratuite (vérification par téléphone). Attention\u00a0: Mistral peut utiliser les demandes de "
      "l'offre gratuite pour entraîner ses modèles."},
     {"openrouter", "OpenRouter", "https://openrouter.ai/keys", "sk-or-…",
-     "Gratuit : Sollvanta n'y utilise QUE des modèles gratuits (« :free »)."},
+     "Gratuit\u00a0: Sollvanta n'y utilise QUE des modèles gratuits (« :free »)."},
 };
 
 namespace {

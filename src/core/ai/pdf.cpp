@@ -40,7 +40,7 @@ std::string extract_pdf_text(const std::string& pdf_path) {
   std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(pdf_path));
   if (!doc) throw Error("Impossible de lire ce fichier PDF (fichier absent, abîmé ou illisible).");
   if (doc->is_locked())
-    throw Error("Ce fichier PDF est protégé par un mot de passe : impossible d'en lire le texte.");
+    throw Error("Ce fichier PDF est protégé par un mot de passe\u00a0: impossible d'en lire le texte.");
   std::string out;
   bool first = true;
   for (int i = 0, n = doc->pages(); i < n; ++i) {

@@ -59,11 +59,11 @@ inline constexpr std::string_view KEY_MESSAGE =
     "Votre clé d'IA est refusée (clé invalide, expirée ou désactivée).\nVérifiez-la dans l'Assistant IA "
     "(bouton « Obtenir une clé gratuite »).";
 inline constexpr std::string_view UNREADABLE_MESSAGE =
-    "L'IA a renvoyé des réponses illisibles pour une partie du cours : elle reste à faire.";
+    "L'IA a renvoyé des réponses illisibles pour une partie du cours\u00a0: elle reste à faire.";
 inline constexpr std::string_view SAFETY_MESSAGE =
     "Une partie du cours a été bloquée par le filtre de sécurité de l'IA.";
 inline constexpr std::string_view LARGE_MESSAGE =
-    "Cette partie du cours est trop longue pour l'IA : elle va être découpée.";
+    "Cette partie du cours est trop longue pour l'IA\u00a0: elle va être découpée.";
 
 struct ProviderPace {
   std::string_view provider;

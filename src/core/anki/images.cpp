@@ -181,7 +181,7 @@ QString ImportContext::oriented_image(const QString& source, const QString& key)
   if (auto it = oriented_cache_.find(key); it != oriented_cache_.end()) return *it;
   // Removed with everything in it when this scope ends, whatever happens.
   QTemporaryDir tmp(QDir(QDir::tempPath()).filePath(QStringLiteral("korvane_img_XXXXXX")));
-  if (!tmp.isValid()) throw Error("Dossier temporaire impossible : " + to_std(tmp.errorString()));
+  if (!tmp.isValid()) throw Error("Dossier temporaire impossible\u00a0: " + to_std(tmp.errorString()));
   QImage upright = imaging::open_oriented(source);
   const std::string file_name = to_std(QFileInfo(source).fileName());
   auto [stem, ext] = split_extension(file_name);

@@ -41,12 +41,13 @@ PictureInfo read_picture_info(const QString& path) {
   imaging::allow_large_images();
   QImageReader reader(path);
   if (!reader.canRead())
-    throw Error("Image illisible : " + path.toStdString() + " (" + reader.errorString().toStdString() + ")");
+    throw Error("Image illisible\u00a0: " + path.toStdString() + " (" + reader.errorString().toStdString() +
+                ")");
   QSize size = reader.size();
   if (!size.isValid()) {
     QImage image;
     if (!reader.read(&image))
-      throw Error("Image illisible : " + path.toStdString() + " (" + reader.errorString().toStdString() +
+      throw Error("Image illisible\u00a0: " + path.toStdString() + " (" + reader.errorString().toStdString() +
                   ")");
     size = image.size();
   }
@@ -162,7 +163,7 @@ FicheList convert_io_row(const std::vector<const Entry*>& entries, ImportContext
   if (stored.isEmpty()) {
     for (const QString& name : names)
       if (auto why = ctx.unreadable.find(name); why != ctx.unreadable.end())
-        throw Error("Image illisible : " + name.toStdString() + " (" + why->second + ")");
+        throw Error("Image illisible\u00a0: " + name.toStdString() + " (" + why->second + ")");
     throw Error("image de l'occlusion introuvable");
   }
   const QString picture = stored.front();
@@ -261,7 +262,7 @@ FicheList convert_ioe_row(const QStringList& fields, ImportContext& ctx) {
     for (const QStringList& names : images_by_field)
       for (const QString& n : names)
         if (first.isEmpty() && is_svg(n)) first = n;
-    throw NoteRefused("nom de masque non reconnu : " + first_non_empty({first.left(60)}).toStdString());
+    throw NoteRefused("nom de masque non reconnu\u00a0: " + first_non_empty({first.left(60)}).toStdString());
   }
   std::set<size_t> mask_fields;
   for (size_t i = 0; i < images_by_field.size(); ++i)
@@ -323,7 +324,7 @@ FicheList convert_ioe_row(const QStringList& fields, ImportContext& ctx) {
   auto q_svg = load(qname);
   auto a_svg = load(aname);
   if (!o_svg && !q_svg && !a_svg)
-    throw NoteRefused("fichier .svg absent du dossier : " +
+    throw NoteRefused("fichier .svg absent du dossier\u00a0: " +
                       first_non_empty({qname, aname, omask}).left(60).toStdString());
   const SvgDrawing& first = o_svg ? *o_svg : q_svg ? *q_svg : *a_svg;
   const double svg_w = first.width, svg_h = first.height;

@@ -1,5 +1,7 @@
 #include "core/anki/report.h"
 
+#include "core/text/french.h"
+
 namespace korvane::anki {
 
 long long ImportReport::imported() const {
@@ -17,44 +19,45 @@ void ImportReport::add_unsupported(const QString& name) {
 }
 
 QString ImportReport::summary() const {
-  auto num = [](long long v) { return QString::number(v); };
+  auto num = [](long long v) { return fr::number(v); };
   auto count = [&](const char* type) {
     auto it = counts.find(type);
     return it == counts.end() ? 0LL : it->second;
   };
   QStringList lines;
-  lines << QStringLiteral("🎉 ") + num(imported()) + QStringLiteral(" fiche(s) lue(s)");
+  lines << QStringLiteral("🎉 ") + fr::count(imported(), u"fiche lue", u"fiches lues");
   QStringList parts;
-  if (count("standard")) parts << num(count("standard")) + QStringLiteral(" classique(s)");
-  if (count("cloze")) parts << num(count("cloze")) + QStringLiteral(" texte(s) à trous");
+  if (count("standard")) parts << fr::count(count("standard"), u"classique");
+  if (count("cloze")) parts << fr::count(count("cloze"), u"texte à trous", u"textes à trous");
   if (count("image_occlusion")) parts << num(count("image_occlusion")) + QStringLiteral(" image occlusion");
   if (!parts.isEmpty()) lines << QStringLiteral("    (") + parts.join(QStringLiteral(", ")) + ")";
   if (images_copied || images_reused)
-    lines << QStringLiteral("🖼️ Images : ") + num(images_copied) + QStringLiteral(" copiée(s), ") +
-                 num(images_reused) + QStringLiteral(" déjà présente(s)");
+    lines << QStringLiteral("🖼️ Images\u00a0: ") + fr::count(images_copied, u"copiée") +
+                 QStringLiteral(", ") + fr::count(images_reused, u"déjà présente", u"déjà présentes");
   if (!missing_images.isEmpty()) {
-    QString line = QStringLiteral("⚠️ ") + num(missing_images.size()) +
-                   QStringLiteral(" image(s) introuvable(s) : ") +
-                   missing_images.mid(0, 6).join(QStringLiteral(", "));
+    QString line = QStringLiteral("⚠️ ") +
+                   fr::count(missing_images.size(), u"image introuvable", u"images introuvables") +
+                   QStringLiteral("\u00a0: ") + missing_images.mid(0, 6).join(QStringLiteral(", "));
     if (missing_images.size() > 6)
       line += QStringLiteral(" … (+") + num(missing_images.size() - 6) + QStringLiteral(" autres)");
     lines << line;
   }
   if (!unsupported_images.isEmpty())
-    lines << QStringLiteral("⚠️ ") + num(unsupported_images.size()) +
-                 QStringLiteral(" image(s) SVG non supportée(s)");
+    lines << QStringLiteral("⚠️ ") + fr::count(unsupported_images.size(), u"image SVG non supportée",
+                                                   u"images SVG non supportées");
   if (!io_skipped.isEmpty()) {
     QStringList reasons;
     for (const QString& r : io_skipped)
       if (!reasons.contains(r) && reasons.size() < 3) reasons << r;
-    lines << QStringLiteral("⚠️ ") + num(io_skipped.size()) +
-                 QStringLiteral(" carte(s) d'occlusion ignorée(s) : ") + reasons.join(QStringLiteral(" / "));
+    lines << QStringLiteral("⚠️ ") +
+                 fr::count(io_skipped.size(), u"carte d'occlusion ignorée", u"cartes d'occlusion ignorées") +
+                 QStringLiteral("\u00a0: ") + reasons.join(QStringLiteral(" / "));
   }
   if (sounds_ignored)
-    lines << QStringLiteral("🔇 ") + num(sounds_ignored) + QStringLiteral(" son(s) ignoré(s)");
+    lines << QStringLiteral("🔇 ") + fr::count(sounds_ignored, u"son ignoré", u"sons ignorés");
   if (!rows_failed.empty())
-    lines << QStringLiteral("❌ ") + num(static_cast<long long>(rows_failed.size())) +
-                 QStringLiteral(" ligne(s) illisible(s)");
+    lines << QStringLiteral("❌ ") + fr::count(static_cast<long long>(rows_failed.size()), u"ligne illisible",
+                                              u"lignes illisibles");
   return lines.join('\n');
 }
 

@@ -114,11 +114,11 @@ SvgDrawing parse_svg_shapes(const std::string& path) {
     std::error_code ec = std::make_error_code(file.error() == QFileDevice::OpenError && !file.exists()
                                                   ? std::errc::no_such_file_or_directory
                                                   : std::errc::permission_denied);
-    throw FileError("Lecture impossible : " + path + " (" + file.errorString().toStdString() + ")", ec);
+    throw FileError("Lecture impossible\u00a0: " + path + " (" + file.errorString().toStdString() + ")", ec);
   }
   QByteArray bytes = file.read(SVG_MAX_BYTES);
   if (file.error() != QFileDevice::NoError)
-    throw FileError("Lecture impossible : " + path + " (" + file.errorString().toStdString() + ")",
+    throw FileError("Lecture impossible\u00a0: " + path + " (" + file.errorString().toStdString() + ")",
                     std::make_error_code(std::errc::io_error));
   return parse_svg_bytes(bytes, QFileInfo(QString::fromStdString(path)).fileName());
 }
@@ -216,9 +216,9 @@ SvgDrawing parse_svg_bytes(const QByteArray& bytes_in, const QString& name) {
     stack.push_back({m, skip});
   }
   if (xml.hasError())
-    throw SvgError("SVG illisible (" + name.toStdString() + ") : " + xml.errorString().toStdString());
-  if (!root_seen) throw SvgError("SVG illisible (" + name.toStdString() + ") : document vide");
-  if (unsized) throw SvgError("SVG sans dimensions : " + name.toStdString());
+    throw SvgError("SVG illisible (" + name.toStdString() + ")\u00a0: " + xml.errorString().toStdString());
+  if (!root_seen) throw SvgError("SVG illisible (" + name.toStdString() + ")\u00a0: document vide");
+  if (unsized) throw SvgError("SVG sans dimensions\u00a0: " + name.toStdString());
   return out;
 }
 

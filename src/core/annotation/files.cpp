@@ -92,7 +92,8 @@ QString save_annotated(const QString& source, const QImage& base, const Json& st
   QString stored;
   {
     QTemporaryDir tmp(QDir::tempPath() + QStringLiteral("/") + ANNOT_TEMP_PREFIX + QStringLiteral("XXXXXX"));
-    if (!tmp.isValid()) throw Error("Dossier temporaire impossible : " + tmp.errorString().toStdString());
+    if (!tmp.isValid())
+      throw Error("Dossier temporaire impossible\u00a0: " + tmp.errorString().toStdString());
     const QString file = tmp.filePath(annotated_name(source));
     const bool jpeg = is_jpeg(source);
     if (!render(base, strokes).save(file, jpeg ? "JPG" : "PNG", jpeg ? 92 : -1))
@@ -105,10 +106,10 @@ QString save_annotated(const QString& source, const QImage& base, const Json& st
   const std::string bytes = sidecar_bytes(source, strokes);
   if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
       out.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !out.flush())
-    throw Error("Écriture impossible : " + temp_name.toStdString());
+    throw Error("Écriture impossible\u00a0: " + temp_name.toStdString());
   out.close();
   if (std::rename(QFile::encodeName(temp_name).constData(), QFile::encodeName(final_name).constData()) != 0)
-    throw Error("Renommage impossible : " + final_name.toStdString());
+    throw Error("Renommage impossible\u00a0: " + final_name.toStdString());
   return stored;
 }
 

@@ -38,7 +38,7 @@ constexpr std::uint64_t MANIFEST_MAX = 1 << 20;
 const char* const IMAGES_PREFIX = "images_stockees/";
 
 [[noreturn]] void fail_errno(const std::string& what, const std::string& path) {
-  throw Error(what + " " + path + " : " + std::strerror(errno));
+  throw Error(what + " " + path + "\u00a0: " + std::strerror(errno));
 }
 
 std::string now_text(const char* format) {
@@ -320,7 +320,7 @@ struct ZipCloser {
 using ZipPtr = std::unique_ptr<zip_t, ZipCloser>;
 
 [[noreturn]] void fail_zip(zip_t* z, const std::string& what) {
-  throw Error(what + " : " + zip_strerror(z));
+  throw Error(what + "\u00a0: " + zip_strerror(z));
 }
 
 // The archive of a backup: data files deflated, pictures stored (they are compressed already) and
@@ -354,8 +354,8 @@ class ArchiveWriter {
     } else {
       std::optional<std::string> bytes = read_small(path);
       if (!bytes)
-        throw Error("Écriture de l'archive impossible " + tmp_ + " : " + path.string() + " : " +
-                    std::strerror(errno));
+        throw Error("Écriture de l'archive impossible " + tmp_ + "\u00a0: " + path.string() +
+                    "\u00a0: " + std::strerror(errno));
       zip_.add_bytes(name, *bytes, mtime_of(path));
     }
     if (on_done) on_done();
@@ -515,7 +515,8 @@ std::string size_text(std::uint64_t bytes) {
 }
 
 std::string too_big_text(const std::string& name, std::uint64_t max) {
-  return "La sauvegarde contient un élément trop grand (plus de " + size_text(max) + ") : « " + name + " ».";
+  return "La sauvegarde contient un élément trop grand (plus de " + size_text(max) + ")\u00a0: « " + name +
+         " ».";
 }
 
 std::string too_much_text(std::uint64_t max) {
@@ -541,7 +542,8 @@ void extract_entry(zip_t* z, zip_uint64_t i, const fs::path& to, const std::stri
   try {
     for (;;) {
       zip_int64_t n = zip_fread(f, buf.data(), buf.size());
-      if (n < 0) throw Error("Lecture de la sauvegarde impossible (" + name + ") : " + zip_file_strerror(f));
+      if (n < 0)
+        throw Error("Lecture de la sauvegarde impossible (" + name + ")\u00a0: " + zip_file_strerror(f));
       if (n == 0) break;
       total += zip_uint64_t(n);
       budget.used += zip_uint64_t(n);
@@ -697,7 +699,7 @@ std::string restore_into(zip_t* z, const std::string& path, const BackupProgress
   const auto free_space =
       limits.free_space ? limits.free_space(data.string()) : disk_free_space(data.string());
   if (free_space && *free_space < written + RESTORE_SPARE)
-    throw Error("Pas assez de place sur le disque : la restauration demande " +
+    throw Error("Pas assez de place sur le disque\u00a0: la restauration demande " +
                 size_text(written + RESTORE_SPARE) + ", il en reste " + size_text(*free_space) + ".");
 
   // Unpacking into the scratch folder, then reading the data files back as the program will.
@@ -724,7 +726,8 @@ std::string restore_into(zip_t* z, const std::string& path, const BackupProgress
     const fs::path unpacked = scratch.dir / "fichiers" / name;
     if (!fs::exists(unpacked, ec)) continue;
     if (auto problem = data_file_problem(name, unpacked))
-      throw Error("La sauvegarde contient un fichier illisible, « " + std::string(name) + " » : " + *problem);
+      throw Error("La sauvegarde contient un fichier illisible, « " + std::string(name) +
+                  " »\u00a0: " + *problem);
   }
   for (const char* name : present) copy_into_place(data / name, scratch.dir / "copie" / name, true);
 
@@ -866,7 +869,8 @@ std::string backup_restore(const std::string& path, const BackupProgress& progre
   } catch (const RestoreUnfinished&) {
     throw;
   } catch (const std::exception& e) {
-    throw Error(std::string(e.what()) + "\n\nRestauration annulée : vos fichiers n'ont pas été modifiés.");
+    throw Error(std::string(e.what()) +
+                "\n\nRestauration annulée\u00a0: vos fichiers n'ont pas été modifiés.");
   }
 }
 
@@ -922,8 +926,9 @@ Json auto_create(const std::string& folder_in, int keep, const BackupFolders& fo
         auto n = info.find("nb_fiches");
         if (n != info.end() && !(n->is_number() && n->get<double>() == 0) && !n->is_null()) {
           std::string shown = n->is_string() ? n->get<std::string>() : dump_json(*n);
-          throw Error("Ce PC n'a encore aucune fiche : la sauvegarde existante (" + shown +
-                      " fiches) est gardée telle quelle. Pour la récupérer : 📥 Restaurer une sauvegarde.");
+          throw Error(
+              "Ce PC n'a encore aucune fiche\u00a0: la sauvegarde existante (" + shown +
+              " fiches) est gardée telle quelle. Pour la récupérer\u00a0: 📥 Restaurer une sauvegarde.");
         }
       } catch (const NotABackup&) {
         // An unreadable newest archive protects nothing: the run goes on.

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/server/updater.h"
+#include "core/text/french.h"
 
 namespace korvane {
 
@@ -63,29 +64,31 @@ std::vector<std::string> archives_to_delete(const std::vector<std::string>& name
 }
 
 std::string backup_progress_status(int64_t done, int64_t total) {
-  return std::to_string(done) + " / " + std::to_string(total) + " fichier(s)";
+  return QString(fr::number(done) + QStringLiteral(" / ") + fr::count(total, u"fichier")).toStdString();
 }
 
 std::string full_backup_done_text(const Json& result, const std::string& path) {
   double size = result.is_object() && result.contains("taille") && result["taille"].is_number()
                     ? result["taille"].get<double>()
                     : 0.0;
-  return "✅ Sauvegarde terminée : " + count_text(result, "fiches") + " fiches, " +
+  return "✅ Sauvegarde terminée\u00a0: " + count_text(result, "fiches") + " fiches, " +
          count_text(result, "images") + " images (" + megabytes_text(size) + " Mo).\n\n" + path +
-         "\n\nGardez ce fichier en lieu sûr (clé USB, Drive). Les packs achetés n'y sont pas : seule votre "
+         "\n\nGardez ce fichier en lieu sûr (clé USB, Drive). Les packs achetés n'y sont pas\u00a0: seule "
+         "votre "
          "progression est gardée ; sur un nouvel ordinateur, réimportez-les.";
 }
 
 std::string restore_confirm_text(const Json& manifest) {
-  return "Sauvegarde du " + count_text(manifest, "date") + " : " + count_text(manifest, "nb_fiches") +
+  return "Sauvegarde du " + count_text(manifest, "date") + "\u00a0: " + count_text(manifest, "nb_fiches") +
          " fiches, " + count_text(manifest, "nb_images") +
          " images.\n\nVos fiches, votre progression et vos réglages actuels seront REMPLACÉS par ceux de la "
          "sauvegarde (une copie de sécurité des fichiers actuels est faite avant). Sollvanta redémarrera "
-         "ensuite.\n\nContinuer ?";
+         "ensuite.\n\nContinuer\u00a0?";
 }
 
 std::string restore_done_text(const std::string& safety_folder) {
-  return "✅ Sauvegarde restaurée. Sollvanta va redémarrer.\n\nCopie de sécurité des anciens fichiers :\n" +
+  return "✅ Sauvegarde restaurée. Sollvanta va redémarrer.\n\nCopie de sécurité des anciens "
+         "fichiers\u00a0:\n" +
          safety_folder;
 }
 

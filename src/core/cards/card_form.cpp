@@ -181,7 +181,7 @@ std::optional<QString> apply_edit(Fiche& fiche, const EditKind& kind, const Edit
       if (!s.isEmpty() && !is_option_line(s))
         return QStringLiteral("La ligne « ") + s +
                QStringLiteral(
-                   " » n'est pas une proposition : commencez-la par « [x] » (bonne réponse) ou "
+                   " » n'est pas une proposition\u00a0: commencez-la par « [x] » (bonne réponse) ou "
                    "« [ ] » (fausse), ou effacez-la.");
     }
     options = qcm::parse_preview(box).choices;

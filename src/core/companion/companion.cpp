@@ -152,7 +152,7 @@ QString _message(const AppState& state, const QDateTime& now, const QDate& today
                  std::optional<long long> due_left) {
   const int h = now.time().hour();
   if (h < 5)
-    return QStringLiteral("😴 Il est %1 h %2… %3 baille : au lit, Docteur ?")
+    return QStringLiteral("😴 Il est %1 h %2… %3 baille\u00a0: au lit, Docteur\u00a0?")
         .arg(h)
         .arg(now.time().minute(), 2, 10, QLatin1Char('0'))
         .arg(name);
@@ -162,18 +162,18 @@ QString _message(const AppState& state, const QDateTime& now, const QDate& today
     const QDate date = QDate::fromString(text::text_or(first, "date"), Qt::ISODate);
     const QString exam = _short(text::text_or(first, "nom"), 16);
     const long long left = date.isValid() ? today.daysTo(date) : -1;
-    if (left == 0) return QStringLiteral("🍀 %1 aujourd'hui : %2 y croit !").arg(exam, name);
+    if (left == 0) return QStringLiteral("🍀 %1 aujourd'hui\u00a0: %2 y croit\u00a0!").arg(exam, name);
     if (left >= 1 && left <= 7)
-      return QStringLiteral("🤞 J-%1 avant %2 : %3 croit en vous").arg(left).arg(exam, name);
+      return QStringLiteral("🤞 J-%1 avant %2\u00a0: %3 croit en vous").arg(left).arg(exam, name);
   }
   const bool done_some = state.reviewed_today() != 0;
   if (days_away(state, today) >= 3 && !done_some)
-    return QStringLiteral("🐾 %1 vous attendait, si content de vous revoir !").arg(name);
+    return QStringLiteral("🐾 %1 vous attendait, si content de vous revoir\u00a0!").arg(name);
   if (due_left && *due_left == 0 && done_some)
-    return QStringLiteral("😺 Journée bouclée : %1 ronronne de fierté").arg(name);
+    return QStringLiteral("😺 Journée bouclée\u00a0: %1 ronronne de fierté").arg(name);
   if (const std::optional<std::string> fav = favorite_module(state);
       fav && (today.toJulianDay() - ORDINAL_OFFSET) % 2 == 0)
-    return QStringLiteral("❤️ Votre module préféré cette semaine : ") +
+    return QStringLiteral("❤️ Votre module préféré cette semaine\u00a0: ") +
            _short(QString::fromStdString(*fav), 16);
   if (h < 12) return QStringLiteral("☀️ %1 s'étire et vous attend pour réviser ce matin").arg(name);
   if (h < 18) return QStringLiteral("🐾 %1 vous attendait sur son coussin pour réviser").arg(name);
@@ -185,7 +185,7 @@ QString message_for(const AppState& state, std::optional<QDateTime> now, std::op
   const QDate today = at.date();
   if (messages::birthday_today(today.toString(Qt::ISODate).toStdString())) {
     const QString first = _short(QString::fromStdString(messages::first_name(state.config)), 16);
-    return _short(QStringLiteral("🎂 Joyeux anniversaire, ") + first + QStringLiteral(" !"), MAX_LEN);
+    return _short(QStringLiteral("🎂 Joyeux anniversaire, ") + first + QStringLiteral("\u00a0!"), MAX_LEN);
   }
   if (!active(state)) return {};
   QString name = text::text_or(pet::data(state), "name").trimmed();

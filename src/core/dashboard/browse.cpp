@@ -179,7 +179,7 @@ BrowseFilter browse_filter(const AppState& st, const std::string& module) {
   if (st.fiche_filter == "new") pieces.push_back("nouvelles");
   if (st.fiche_filter == "fav") pieces.push_back("favoris");
   if (!query.empty()) pieces.push_back("« " + query + " »");
-  std::string label = "filtre : ";
+  std::string label = "filtre\u00a0: ";
   for (size_t i = 0; i < pieces.size(); ++i) label += (i ? ", " : "") + pieces[i];
   std::vector<const Fiche*> ids;
   ids.reserve(st.table_view.second.size());
@@ -217,9 +217,9 @@ KeywordButton keyword_button(const std::string& keyword, const QString& accent) 
   const QString shown = points.size() > 18
                             ? QString::fromStdU32String(points.substr(0, 17)) + QStringLiteral("…")
                             : qs(keyword);
-  return {QStringLiteral("🔎  Mot-clé : ") + shown, QStringLiteral("QPushButton#Ghost { border: 1px solid ") +
-                                                       accent + QStringLiteral("; color: ") + accent +
-                                                       QStringLiteral("; }")};
+  return {QStringLiteral("🔎  Mot-clé\u00a0: ") + shown,
+          QStringLiteral("QPushButton#Ghost { border: 1px solid ") + accent + QStringLiteral("; color: ") +
+              accent + QStringLiteral("; }")};
 }
 
 // ---------------------------------------------------------------- review on and off
@@ -254,7 +254,7 @@ SrsEntry srs_folder_entry(const AppState& st, const std::string& name) {
 ToastText srs_toast(bool off, int days, int per_day) {
   if (off)
     return {QStringLiteral(
-                "⏸️ Retiré de la révision : ces fiches ne sont plus comptées « à réviser »"),
+                "⏸️ Retiré de la révision\u00a0: ces fiches ne sont plus comptées « à réviser »"),
             3000};
   if (days != 0)
     return {QStringLiteral("▶️ Remis en révision · fiches dues étalées sur ") +

@@ -130,14 +130,14 @@ QString delete_question(const AppState& st, std::string_view name) {
   const std::vector<std::string> doomed = subtree_keys(st.data, name);
   const QString q = QString::fromStdString(std::string(name));
   if (doomed.size() <= 1)
-    return QStringLiteral("Voulez-vous supprimer le module '") + q + QStringLiteral("' ?");
+    return QStringLiteral("Voulez-vous supprimer le module '") + q + QStringLiteral("'\u00a0?");
   long long total = 0;
   for (const std::string& m : doomed)
     if (const FicheListRef& list = st.data.get(m)) total += static_cast<long long>(list->size());
   const auto subs = static_cast<long long>(doomed.size() - 1);
   return QStringLiteral("Supprimer '") + q + QStringLiteral("' ET ") + fr::agree(subs, u"son ", u"ses ") +
          fr::count(subs, u"sous-module") + QStringLiteral(" (") + fr::count(total, u"fiche") +
-         QStringLiteral(" au total) ?");
+         QStringLiteral(" au total)\u00a0?");
 }
 
 ModuleChange delete_module_tree(AppState& st, std::string_view name, QObject* parent) {

@@ -100,7 +100,7 @@ QString gel_text(int gels) {
 
 QString freeze_toast(int used) {
   return QStringLiteral("❄️  ") + fr::count(used, u"gel de série utilisé", u"gels de série utilisés") +
-         QStringLiteral(" : votre série continue !");
+         QStringLiteral("\u00a0: votre série continue\u00a0!");
 }
 
 Forecast forecast(const AppState& st, const QDate& today_date, const NameSet& excluded) {
@@ -108,8 +108,8 @@ Forecast forecast(const AppState& st, const QDate& today_date, const NameSet& ex
 }
 
 QString forecast_text(const Forecast& f) {
-  return QStringLiteral("Demain : ") + QString::number(f.tomorrow) + QStringLiteral("  ·  Cette semaine : ") +
-         QString::number(f.week);
+  return QStringLiteral("Demain\u00a0: ") + QString::number(f.tomorrow) +
+         QStringLiteral("  ·  Cette semaine\u00a0: ") + QString::number(f.week);
 }
 
 Dues due_modules(const AppState& st, const std::string& today, const NameSet& excluded) {
@@ -194,7 +194,7 @@ QString exam_title(const Exam& exam, int jours) {
 }
 
 QString exam_hint(int par_jour) {
-  if (par_jour == 0) return QStringLiteral("Tout est retenu : continuez vos révisions du jour");
+  if (par_jour == 0) return QStringLiteral("Tout est retenu\u00a0: continuez vos révisions du jour");
   return QStringLiteral("≈ ") + fr::count(par_jour, u"fiche") +
          QStringLiteral(" par jour pour être prêt le jour J");
 }

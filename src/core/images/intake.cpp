@@ -98,9 +98,10 @@ QImage verify_image_file(const QString& path) {
   QImageReader reader(path);
   if (!reader.canRead()) throw Error(text::to_utf8(reader.errorString()));
   const QSize announced = reader.size();
-  if (!announced.isValid() || announced.isEmpty()) throw Error("Image illisible : dimensions inconnues.");
+  if (!announced.isValid() || announced.isEmpty())
+    throw Error("Image illisible\u00a0: dimensions inconnues.");
   if (reader.format() == "jpeg" && !imaging::jpeg_complete(path))
-    throw Error("Image incomplète : le fichier s'arrête avant la fin de l'image.");
+    throw Error("Image incomplète\u00a0: le fichier s'arrête avant la fin de l'image.");
   const bool larger = imaging::capped_size(announced) != announced;
   // Decoded to the end once; at a small size when only the check is wanted (a PNG is then read
   // row by row, never whole in memory).
@@ -110,7 +111,7 @@ QImage verify_image_file(const QString& path) {
   try {
     image = imaging::read_capped(reader, QFileInfo(path).fileName());
   } catch (const Error&) {
-    throw Error("Image illisible ou incomplète : " + text::to_utf8(reader.errorString()) + ".");
+    throw Error("Image illisible ou incomplète\u00a0: " + text::to_utf8(reader.errorString()) + ".");
   }
   return larger ? image : QImage();
 }
@@ -124,7 +125,7 @@ std::pair<std::string, bool> take_in(const QString& path, ImageStore& store) {
   const QImage smaller = verify_image_file(path);
   if (smaller.isNull()) return store.store(text::to_utf8(path));
   QTemporaryDir tmp(QDir(QDir::tempPath()).filePath(QStringLiteral("korvane_reduite_XXXXXX")));
-  if (!tmp.isValid()) throw Error("Dossier temporaire impossible : " + text::to_utf8(tmp.errorString()));
+  if (!tmp.isValid()) throw Error("Dossier temporaire impossible\u00a0: " + text::to_utf8(tmp.errorString()));
   const QFileInfo info(path);
   const QString ext = info.suffix().toLower();
   if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg")) {

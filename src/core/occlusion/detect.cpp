@@ -226,7 +226,7 @@ Json detect_rects(const QString& path) {
   const auto [prepared, k] = prepare_for_ocr(upright);
   QTemporaryFile tmp(QDir::tempPath() + QStringLiteral("/") + OCR_TEMP_TEMPLATE);
   tmp.setAutoRemove(true);
-  if (!tmp.open()) throw Error("Fichier temporaire impossible : " + tmp.errorString().toStdString());
+  if (!tmp.open()) throw Error("Fichier temporaire impossible\u00a0: " + tmp.errorString().toStdString());
   tmp.close();
   if (!prepared.save(tmp.fileName(), "PNG")) throw Error("Écriture de l'image temporaire impossible.");
   const Json record = ocr_read(tmp.fileName());

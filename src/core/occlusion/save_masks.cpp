@@ -5,6 +5,7 @@
 #include "core/storage/card_fields.h"
 #include "core/storage/occlusion.h"
 #include "core/storage/record.h"
+#include "core/text/french.h"
 
 namespace korvane::occlusion {
 
@@ -25,7 +26,7 @@ MaskSave save_masks(ModuleCollection& data, const std::string& module, const std
       card::ANSWER.write(fields, "Masque n°" + std::to_string(k + 1));
       list->push_back(new_fiche("image_occlusion", std::move(fields)));
     }
-    out.message = "🖼️ Fiches d'occlusion générées !";
+    out.message = "🖼️ Fiches d'occlusion générées\u00a0!";
   } else {
     FicheList old = find_occlusion_set(cards_of(*list), *source);
     if (old.empty() && std::find(list->begin(), list->end(), source) != list->end()) old = {source};
@@ -33,9 +34,12 @@ MaskSave save_masks(ModuleCollection& data, const std::string& module, const std
                                        [](const FicheRef& f) { return occlusion_targets(*f).size() >= 2; });
     if (regrouped && !(ask_regroup && ask_regroup())) return {MaskSave::Refused, {}};
     const auto [kept, added, removed] = update_occlusion_set(*list, old, all, stored_path);
-    out.message = "🖼️ Masques mis à jour : " + std::to_string(kept.size()) +
-                  " fiche(s) conservée(s) (progression intacte), " + std::to_string(added.size()) +
-                  " ajoutée(s), " + std::to_string(removed.size()) + " supprimée(s).";
+    const auto n = [](const FicheList& cards) { return static_cast<long long>(cards.size()); };
+    out.message =
+        QString("🖼️ Masques mis à jour\u00a0: " +
+                fr::count(n(kept), u"fiche conservée", u"fiches conservées") + " (progression intacte), " +
+                fr::count(n(added), u"ajoutée") + ", " + fr::count(n(removed), u"supprimée") + ".")
+            .toStdString();
   }
   for (const FicheRef& f : *list)
     if (is_card(f) && f->value(card::TYPE.key, Json()) == Json("image_occlusion") &&

@@ -15,7 +15,7 @@ inline const QString REGROUPED_TITLE = QStringLiteral("Fiches regroupées");
 inline const QString REGROUPED_TEXT = QStringLiteral(
     "Certaines fiches (import Anki) cachent plusieurs masques à la fois.\n"
     "La modification créera une fiche par masque pour celles-ci (leur progression sera remise à "
-    "zéro).\n\nContinuer ?");
+    "zéro).\n\nContinuer\u00a0?");
 
 struct MaskSave {
   enum Kind { Saved, NoMask, NoModule, Refused };

@@ -156,7 +156,7 @@ std::string PackLibrary::finish_install(const PendingInstall& pending) {
   if (ec) {
     std::error_code ignored;
     fs::remove(pending.temp_path, ignored);
-    throw Error("Le pack n'a pas pu être installé : " + ec.message());
+    throw Error("Le pack n'a pas pu être installé\u00a0: " + ec.message());
   }
   if (options_.pictures_changed) options_.pictures_changed();
   return target;

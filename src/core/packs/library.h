@@ -37,9 +37,9 @@ inline constexpr std::array<const char*, 11> PROGRESS_FIELDS = {
     card::key::FSRS,     card::key::REVLOG,     card::key::LAPSES, card::key::LEECH,
     card::key::FAVORI,   card::key::HORS_SRS,   card::key::LEARN};
 inline constexpr const char* INSTALL_REFUSED =
-    "Ce pack Sollvanta est abîmé ou a été modifié : il n'a pas été installé.";
+    "Ce pack Sollvanta est abîmé ou a été modifié\u00a0: il n'a pas été installé.";
 inline constexpr const char* FOREIGN_SIGNATURE =
-    "Ce pack n'est pas signé par la clé attendue : il n'a pas été installé.";
+    "Ce pack n'est pas signé par la clé attendue\u00a0: il n'a pas été installé.";
 
 // A checked copy waiting in the packs folder under a temporary name.
 struct PendingInstall {

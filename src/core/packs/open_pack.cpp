@@ -110,9 +110,9 @@ std::string pack_picture_name(std::string_view file_name) {
 std::string export_refusal(const AppState& st, const std::optional<std::string>& module) {
   if (!module || module->empty() || !st.data.contains(*module))
     return "Choisissez d'abord, dans la liste, le module à exporter.";
-  if (*module == FAV_KEY) return "Les favoris ne s'exportent pas : choisissez un de vos modules.";
+  if (*module == FAV_KEY) return "Les favoris ne s'exportent pas\u00a0: choisissez un de vos modules.";
   if (st.is_pack_module(*module))
-    return "Ce module vient d'un pack installé : il ne peut pas être exporté de nouveau.";
+    return "Ce module vient d'un pack installé\u00a0: il ne peut pas être exporté de nouveau.";
   return {};
 }
 
@@ -188,7 +188,8 @@ OpenPackWritten write_open_pack(const std::string& dest, const ModuleCards& modu
     cards_in += std::count_if(cards.begin(), cards.end(),
                               [](const FicheRef& c) { return is_card(c) && !AppState::is_pack_fiche(*c); });
   if (cards_in > MAX_PACK_CARDS)
-    throw Error("Le pack n'a pas pu être écrit : plus de " + grouped_digits(MAX_PACK_CARDS) + " fiches.");
+    throw Error("Le pack n'a pas pu être écrit\u00a0: plus de " + grouped_digits(MAX_PACK_CARDS) +
+                " fiches.");
 
   Json pack_modules = Json::object();
   const std::string today = today_str();
@@ -207,7 +208,7 @@ OpenPackWritten write_open_pack(const std::string& dest, const ModuleCards& modu
       _map_image_fields(card, bundle);
       // What no reader of ours would take back is not written.
       if (!fits_when_stored(card, PACK_CARD_LEVELS_ABOVE))
-        throw Error("Le pack n'a pas pu être écrit : une fiche du module « " + name +
+        throw Error("Le pack n'a pas pu être écrit\u00a0: une fiche du module « " + name +
                     " » a trop de niveaux imbriqués.");
       ++written.cards;
       list.push_back(std::move(card));
@@ -227,10 +228,10 @@ OpenPackWritten write_open_pack(const std::string& dest, const ModuleCards& modu
     const auto size = std::int64_t(fs::file_size(file, ec));
     if (ec) continue;  // the writer names it
     if (size > MAX_PACK_IMAGE_BYTES)
-      throw Error("Le pack n'a pas pu être écrit : l'image « " + fs::path(file).filename().string() +
+      throw Error("Le pack n'a pas pu être écrit\u00a0: l'image « " + fs::path(file).filename().string() +
                   " » dépasse 100 Mio.");
     if ((picture_bytes += size) > MAX_OPEN_PACK_PICTURES)
-      throw Error("Le pack n'a pas pu être écrit : ses images dépassent 1 Gio.");
+      throw Error("Le pack n'a pas pu être écrit\u00a0: ses images dépassent 1 Gio.");
   }
 
   const std::string temp = dest + ".tmp";
@@ -248,14 +249,14 @@ OpenPackWritten write_open_pack(const std::string& dest, const ModuleCards& modu
     zip.close();
   } catch (const Error& e) {
     fs::remove(temp, ec);
-    throw Error(std::string("Le pack n'a pas pu être écrit : ") + e.what());
+    throw Error(std::string("Le pack n'a pas pu être écrit\u00a0: ") + e.what());
   }
   if (progress && pictures.empty()) progress(1000, 1000);
   fs::rename(temp, dest, ec);
   if (ec) {
     std::error_code ignored;
     fs::remove(temp, ignored);
-    throw Error("Le pack n'a pas pu être écrit : " + ec.message());
+    throw Error("Le pack n'a pas pu être écrit\u00a0: " + ec.message());
   }
   return written;
 }

@@ -225,18 +225,19 @@ PackReader::PackReader(const std::string& path) : path_(path), zip_(nullptr, &cl
     if (zip_stat_index(zip_.get(), zip_uint64_t(i), ZIP_FL_ENC_RAW, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
       refuse("entrée illisible.");
     std::string name = st.name;
-    if (unsafe_name(name)) refuse("nom d'entrée refusé : " + name);
-    if (!index_.insert(name).second) refuse("entrée en double : " + name);
+    if (unsafe_name(name)) refuse("nom d'entrée refusé\u00a0: " + name);
+    if (!index_.insert(name).second) refuse("entrée en double\u00a0: " + name);
     if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
-      refuse("entrée chiffrée : " + name);
+      refuse("entrée chiffrée\u00a0: " + name);
     if (!(st.valid & ZIP_STAT_COMP_METHOD) ||
         (st.comp_method != ZIP_CM_STORE && st.comp_method != ZIP_CM_DEFLATE))
-      refuse("méthode de compression refusée : " + name);
+      refuse("méthode de compression refusée\u00a0: " + name);
     zip_uint8_t opsys = 0;
     zip_uint32_t attributes = 0;
     if (zip_file_get_external_attributes(zip_.get(), zip_uint64_t(i), 0, &opsys, &attributes) != 0)
-      refuse("entrée illisible : " + name);
-    if (opsys == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK) refuse("lien refusé : " + name);
+      refuse("entrée illisible\u00a0: " + name);
+    if (opsys == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK)
+      refuse("lien refusé\u00a0: " + name);
     names_.push_back(std::move(name));
   }
 }
@@ -250,7 +251,7 @@ bool PackReader::has(std::string_view name) const {
 std::int64_t PackReader::stream(std::string_view name, std::int64_t cap, const Sink& sink,
                                 bool digested) const {
   zip_int64_t index = zip_name_locate(zip_.get(), std::string(name).c_str(), ZIP_FL_ENC_RAW);
-  if (index < 0) refuse("entrée absente : " + std::string(name));
+  if (index < 0) refuse("entrée absente\u00a0: " + std::string(name));
   zip_stat_t st;
   zip_stat_init(&st);
   const bool known = zip_stat_index(zip_.get(), zip_uint64_t(index), 0, &st) == 0;
@@ -268,10 +269,10 @@ std::int64_t PackReader::stream(std::string_view name, std::int64_t cap, const S
     while (true) {
       std::int64_t room = std::min<std::int64_t>(std::int64_t(size), cap - total + 1);
       zip_int64_t got = read(block.get(), zip_uint64_t(room));
-      if (got < 0) refuse("entrée abîmée : " + std::string(name));
+      if (got < 0) refuse("entrée abîmée\u00a0: " + std::string(name));
       if (got == 0) break;
       total += got;
-      if (total > cap) refuse("entrée trop grande : " + std::string(name));
+      if (total > cap) refuse("entrée trop grande\u00a0: " + std::string(name));
       sink(block.get(), size_t(got));
     }
   };
@@ -285,7 +286,7 @@ std::int64_t PackReader::stream(std::string_view name, std::int64_t cap, const S
     for (const auto& [start, length] : ranges) {
       std::unique_ptr<zip_source_t, void (*)(zip_source_t*)> part(
           zip_source_zip(zip_.get(), zip_.get(), zip_uint64_t(index), 0, start, length), &zip_source_free);
-      if (!part || zip_source_open(part.get()) != 0) refuse("entrée illisible : " + std::string(name));
+      if (!part || zip_source_open(part.get()) != 0) refuse("entrée illisible\u00a0: " + std::string(name));
       try {
         drain([&](void* data, zip_uint64_t n) { return zip_source_read(part.get(), data, n); });
       } catch (...) {
@@ -298,7 +299,7 @@ std::int64_t PackReader::stream(std::string_view name, std::int64_t cap, const S
   }
   std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zip_fopen_index(zip_.get(), zip_uint64_t(index), 0),
                                                          &zip_fclose);
-  if (!file) refuse("entrée illisible : " + std::string(name));
+  if (!file) refuse("entrée illisible\u00a0: " + std::string(name));
   drain([&](void* data, zip_uint64_t n) { return zip_fread(file.get(), data, n); });
   return total;
 }
@@ -328,19 +329,19 @@ Json verified_manifest(const PackReader& reader, const std::string& key_b64) {
   auto files = manifest.find("fichiers");
   if (files == manifest.end() || !files->is_object()) refuse("liste des fichiers absente.");
   for (const auto& [name, record] : files->items()) {
-    if (name == MANIFEST || name == SIGNATURE) refuse("entrée listée à tort : " + name);
+    if (name == MANIFEST || name == SIGNATURE) refuse("entrée listée à tort\u00a0: " + name);
     const std::string* sha = record.is_object() ? text_at(record, "sha256") : nullptr;
     auto size = record.is_object() ? record.find("taille") : record.end();
     if (!sha || !is_hex64(*sha) || size == record.end() || !size->is_number_integer() ||
         size->get<std::int64_t>() < 0)
-      refuse("fiche d'entrée invalide : " + name);
-    if (!reader.has(name)) refuse("entrée manquante : " + name);
+      refuse("fiche d'entrée invalide\u00a0: " + name);
+    if (!reader.has(name)) refuse("entrée manquante\u00a0: " + name);
   }
   std::set<std::string_view> listed;
   for (const auto& entry : files->items()) listed.insert(entry.key());
   for (const std::string& name : reader.names())
     if (name != MANIFEST && name != SIGNATURE && !listed.contains(name))
-      refuse("entrée non listée : " + name);
+      refuse("entrée non listée\u00a0: " + name);
   if (!files->contains(PACK_JSON)) refuse("pack.json absent.");
   return manifest;
 }
@@ -352,9 +353,9 @@ void stream_listed(const PackReader& reader, const Json& manifest, std::string_v
                    const Sink& sink) {
   const Json& files = manifest.at("fichiers");
   auto record = files.find(std::string(name));
-  if (record == files.end()) refuse("entrée non listée : " + std::string(name));
+  if (record == files.end()) refuse("entrée non listée\u00a0: " + std::string(name));
   std::int64_t size = record->at("taille").get<std::int64_t>();
-  if (size > cap) refuse("entrée trop grande : " + std::string(name));
+  if (size > cap) refuse("entrée trop grande\u00a0: " + std::string(name));
   Sha256 sha;
   std::int64_t got = reader.stream(
       name, size,
@@ -364,7 +365,7 @@ void stream_listed(const PackReader& reader, const Json& manifest, std::string_v
       },
       true);
   if (got != size || sha.hex() != record->at("sha256").get_ref<const std::string&>())
-    refuse("entrée modifiée : " + std::string(name));
+    refuse("entrée modifiée\u00a0: " + std::string(name));
 }
 
 }  // namespace
@@ -405,7 +406,7 @@ Json parse_pack_json(std::string_view bytes, const Json& manifest) {
   for (const auto& [name, cards] : modules->items()) {
     std::string_view trimmed = name;
     while (!trimmed.empty() && trimmed.front() == ' ') trimmed.remove_prefix(1);
-    if (trimmed.empty() || name == FAV_KEY) refuse("nom de module refusé : « " + name + " ».");
+    if (trimmed.empty() || name == FAV_KEY) refuse("nom de module refusé\u00a0: « " + name + " ».");
     std::string parent = parent_of(name);
     if (!parent.empty() && !modules->contains(parent)) refuse("sous-module sans son parent : " + name);
     if (!cards.is_array()) refuse("pack.json n'a pas le format attendu.");
@@ -413,7 +414,7 @@ Json parse_pack_json(std::string_view bytes, const Json& manifest) {
       if (!card.is_object()) refuse("pack.json n'a pas le format attendu.");
       const std::string* uid = text_at(card, card::UID.key);
       if (uid && !uid->empty() && !uids.insert(*uid).second)
-        refuse("identifiant de fiche en double : " + *uid);
+        refuse("identifiant de fiche en double\u00a0: " + *uid);
     }
   }
   return pack;

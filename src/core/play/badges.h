@@ -105,7 +105,7 @@ struct Surprise {
 };
 inline constexpr std::array<Surprise, 6> SURPRISES{{
     {"sans_faute", "🎯", "Sans faute", "100 bonnes réponses d'affilée", false},
-    {"maitrise", "🧠", "Module maîtrisé", "Un module d'au moins 30 fiches retenu à 90 %", false},
+    {"maitrise", "🧠", "Module maîtrisé", "Un module d'au moins 30 fiches retenu à 90\u00a0%", false},
     {"leve_tot", "🌅", "Lève-tôt", "Une révision avant 7 h du matin", false},
     {"mille", "📚", "Mille fiches", "1 000 fiches révisées au total", true},
     {"centurion", "💯", "Centurion", "100 fiches révisées en une seule journée", true},

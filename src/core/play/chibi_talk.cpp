@@ -69,14 +69,16 @@ QString fmt(const QString& tpl, const QString& first) {
   }
   static const QRegularExpression name_out(QStringLiteral(",?\\s*\\{p\\}"),
                                            QRegularExpression::UseUnicodePropertiesOption);
-  static const QRegularExpression before_mark(QStringLiteral("\\s+([?!…,])"),
+  // A question or exclamation mark keeps its no-break space; an ellipsis or a comma sticks to the word.
+  static const QRegularExpression before_mark(QStringLiteral("\\s+([?!])"),
+                                              QRegularExpression::UseUnicodePropertiesOption);
+  static const QRegularExpression before_stop(QStringLiteral("\\s+([…,])"),
                                               QRegularExpression::UseUnicodePropertiesOption);
   static const QRegularExpression spaces(QStringLiteral(" {2,}"));
   QString out = tpl;
   out.remove(name_out);
-  out.replace(before_mark, QStringLiteral(" \\1"));
-  out.replace(QStringLiteral(" …"), QStringLiteral("…"));
-  out.replace(QStringLiteral(" ,"), QStringLiteral(","));
+  out.replace(before_mark, QStringLiteral("\u00a0\\1"));
+  out.replace(before_stop, QStringLiteral("\\1"));
   out.replace(spaces, QStringLiteral(" "));
   return out.trimmed();
 }
@@ -106,15 +108,15 @@ QString greeting_for(int h, std::optional<long long> due, int streak, const QStr
                                  : QStringLiteral("Bonsoir");
   QString tail;
   if (!due)
-    tail = QStringLiteral("Prête pour réviser ? 🌸");
+    tail = QStringLiteral("Prête pour réviser\u00a0? 🌸");
   else if (*due > 0)
-    tail = fr::count(*due, u"fiche") + QStringLiteral(" aujourd'hui : on y va ensemble ? 🌸");
+    tail = fr::count(*due, u"fiche") + QStringLiteral(" aujourd'hui\u00a0: on y va ensemble\u00a0? 🌸");
   else
-    tail = QStringLiteral("Tout est révisé, bravo ! 🎉");
+    tail = QStringLiteral("Tout est révisé, bravo\u00a0! 🎉");
   if (streak >= 3 && draw() < 0.5)
-    tail =
-        fr::count(streak, u"jour d'affilée", u"jours d'affilée") + QStringLiteral(", quelle régularité ! 🔥");
-  return fmt(hello + QStringLiteral(" {p} ! ") + tail, first);
+    tail = fr::count(streak, u"jour d'affilée", u"jours d'affilée") +
+           QStringLiteral(", quelle régularité\u00a0! 🔥");
+  return fmt(hello + QStringLiteral(" {p}\u00a0! ") + tail, first);
 }
 
 QString greeting(const AppState& state, const QDateTime& now, const Draw& draw) {
@@ -164,13 +166,13 @@ QString praise(int n, const QString& first, const Draw& draw) {
   QString text;
   switch (below(draw, 3)) {
     case 0:
-      text = QStringLiteral("Bravo {p} ! ") + cards + QStringLiteral(" 💪");
+      text = QStringLiteral("Bravo {p}\u00a0! ") + cards + QStringLiteral(" 💪");
       break;
     case 1:
       text = cards + QStringLiteral(" de plus dans ta mémoire 🧠✨");
       break;
     default:
-      text = QStringLiteral("Trop fière de toi ! ") + cards + QStringLiteral(" 💕");
+      text = QStringLiteral("Trop fière de toi\u00a0! ") + cards + QStringLiteral(" 💕");
       break;
   }
   return fmt(text, first);

@@ -31,43 +31,45 @@ inline const QColor INK{0x3D, 0x24, 0x33};
 inline constexpr std::array<const char*, 12> CHEERS{
     "Tu vas devenir une super docteure 🩺",
     "Je crois en toi, {p} 🌸",
-    "Chaque fiche compte, continue comme ça !",
-    "Une petite pause ? Bois un verre d'eau 💧",
+    "Chaque fiche compte, continue comme ça\u00a0!",
+    "Une petite pause\u00a0? Bois un verre d'eau 💧",
     "Respire… tu gères ✨",
-    "Les fiches difficiles reviennent vite : c'est normal !",
+    "Les fiches difficiles reviennent vite\u00a0: c'est normal\u00a0!",
     "Tu es plus forte que tes partiels 💪",
     "15 minutes par jour, et tout rentre 🧠",
     "Pense à t'étirer un peu \U0001F646\u200D\u2640\uFE0F",
     "Je suis fière de toi, {p} 💕",
-    "On fait une fiche de plus ensemble ?",
+    "On fait une fiche de plus ensemble\u00a0?",
     "Ton futur toi te dira merci 🌷",
 };
 inline constexpr std::array<const char*, 15> POKES{
-    "Hein ? 👀",
-    "Oui ? Tu m'as appelée ?",
-    "Ça va, {p} ? 🌸",
-    "Hé ! Tu m'as fait peur 😳",
-    "Hmm ? Je révisais, moi aussi 📚",
-    "Coucou toi ! 👋",
-    "Tu as besoin de quelque chose ?",
-    "Hihi, ça chatouille ! 😆",
-    "Quoi, quoi ? 🙃",
+    "Hein\u00a0? 👀",
+    "Oui\u00a0? Tu m'as appelée\u00a0?",
+    "Ça va, {p}\u00a0? 🌸",
+    "Hé\u00a0! Tu m'as fait peur 😳",
+    "Hmm\u00a0? Je révisais, moi aussi 📚",
+    "Coucou toi\u00a0! 👋",
+    "Tu as besoin de quelque chose\u00a0?",
+    "Hihi, ça chatouille\u00a0! 😆",
+    "Quoi, quoi\u00a0? 🙃",
     "Je suis là, {p} 💕",
-    "Oh ! Une petite pause ?",
-    "Tu veux un câlin ? 🤗",
-    "Euh… on révise ou on joue ? 😄",
-    "Psst… encore une fiche ? 🤫",
-    "Tout va bien, {p} ?",
+    "Oh\u00a0! Une petite pause\u00a0?",
+    "Tu veux un câlin\u00a0? 🤗",
+    "Euh… on révise ou on joue\u00a0? 😄",
+    "Psst… encore une fiche\u00a0? 🤫",
+    "Tout va bien, {p}\u00a0?",
 };
 inline constexpr std::array<const char*, 4> TICKLED{
-    "Hé ! Arrête, ça chatouille ! 😆",
-    "Hihihi, d'accord, d'accord ! 🤭",
+    "Hé\u00a0! Arrête, ça chatouille\u00a0! 😆",
+    "Hihihi, d'accord, d'accord\u00a0! 🤭",
     "Je vais avoir le tournis \U0001F635\u200D\U0001F4AB",
     "Ok, j'ai compris, tu m'aimes bien 💕",
 };
 inline constexpr std::array<const char*, 5> REVIEW_HUSH{
-    "Moins de bavardage, on révise ! 📚", "Chut… on se concentre 🤫",
-    "On papotera après, promis 💕",       "Concentration ! La fiche d'abord 🧠",
+    "Moins de bavardage, on révise\u00a0! 📚",
+    "Chut… on se concentre 🤫",
+    "On papotera après, promis 💕",
+    "Concentration\u00a0! La fiche d'abord 🧠",
     "Moins de blabla, plus de fiches 😉",
 };
 inline constexpr std::array<const char*, 4> REVIEW_AGAIN{
@@ -77,23 +79,20 @@ inline constexpr std::array<const char*, 4> REVIEW_AGAIN{
     "Normal, elle est difficile 🙃",
 };
 inline constexpr std::array<const char*, 2> REVIEW_EASY{
-    "Wow, tu les connais par cœur ! 🤩",
+    "Wow, tu les connais par cœur\u00a0! 🤩",
     "Trop facile pour toi 😎",
 };
 inline constexpr std::array<const char*, 7> REVIEW_CHEERS{
-    "Super rythme ! 🔥",
-    "Continue comme ça ✨",
-    "Tu es en feu aujourd'hui 💪",
-    "Encore quelques-unes et c'est fini 🌸",
-    "Bravo, {p}, tu gères 💕",
-    "Ta mémoire te remercie 🧠",
-    "Belle série ! 🌷",
+    "Super rythme\u00a0! 🔥",      "Continue comme ça ✨",
+    "Tu es en feu aujourd'hui 💪", "Encore quelques-unes et c'est fini 🌸",
+    "Bravo, {p}, tu gères 💕",     "Ta mémoire te remercie 🧠",
+    "Belle série\u00a0! 🌷",
 };
 inline constexpr const char* NIGHT_GREETING =
-    "Il est tard, {p}… pense à dormir 💤 Le sommeil fixe la mémoire !";
-inline constexpr const char* NIGHT_LINE = "Il est tard, {p}… au lit ! 💤";
-inline constexpr const char* HINT = "Astuce : clique sur moi pour me parler, et glisse-moi où tu veux 🌸";
-inline constexpr const char* BACK_AGAIN = "Me revoilà, {p} ! 🌸";
+    "Il est tard, {p}… pense à dormir 💤 Le sommeil fixe la mémoire\u00a0!";
+inline constexpr const char* NIGHT_LINE = "Il est tard, {p}… au lit\u00a0! 💤";
+inline constexpr const char* HINT = "Astuce\u00a0: clique sur moi pour me parler, et glisse-moi où tu veux 🌸";
+inline constexpr const char* BACK_AGAIN = "Me revoilà, {p}\u00a0! 🌸";
 
 // A list of lines, whichever of the arrays above it is.
 struct Pool {

@@ -9,12 +9,13 @@ PetLook preview_look(const std::string& coat, std::set<std::string> acc) {
 }
 
 std::string teaser_croq_line(int n, bool full) {
-  if (n == 0) return "🍪  Révisez dès maintenant : chaque fiche notée met des croquettes de côté pour lui.";
+  if (n == 0)
+    return "🍪  Révisez dès maintenant\u00a0: chaque fiche notée met des croquettes de côté pour lui.";
   std::string line =
       QString(QStringLiteral("🍪  Vous avez déjà ") + fr::count(n, u"croquette mise", u"croquettes mises") +
-              QStringLiteral(" de côté : ") + fr::agree(n, u"elle l'attend.", u"elles l'attendent."))
+              QStringLiteral(" de côté\u00a0: ") + fr::agree(n, u"elle l'attend.", u"elles l'attendent."))
           .toStdString();
-  if (full) line += " (Réserve pleine : " + std::to_string(CAP) + " au plus.)";
+  if (full) line += " (Réserve pleine\u00a0: " + std::to_string(CAP) + " au plus.)";
   return line;
 }
 
@@ -52,8 +53,8 @@ QString croq_line(int n, bool full) {
 QString croq_tooltip() {
   return QStringLiteral("Sa gamelle garde ") + num(CAP) +
          QStringLiteral(
-             " croquettes au plus (3 jours de repas) : au-delà, les croquettes gagnées sont perdues. "
-             "Servez-lui ses repas !");
+             " croquettes au plus (3 jours de repas)\u00a0: au-delà, les croquettes gagnées sont perdues. "
+             "Servez-lui ses repas\u00a0!");
 }
 
 QString feed_button_text(bool fed_today, int meals_today) {
@@ -88,20 +89,20 @@ QString study_switch_text(const QString& name) {
 
 QString friends_button_text(int friends) {
   if (friends > 0) return QStringLiteral("👥 Mes amis (") + num(friends) + ")";
-  return QStringLiteral("👥 Mes amis : leurs chats passent vous voir");
+  return QStringLiteral("👥 Mes amis\u00a0: leurs chats passent vous voir");
 }
 
 QString already_fed_toast(const QString& name) {
   return name + QStringLiteral(" a eu ses ") + num(MEALS) +
-         QStringLiteral(" repas aujourd'hui : revenez demain !");
+         QStringLiteral(" repas aujourd'hui\u00a0: revenez demain\u00a0!");
 }
 
 QString missing_toast(int missing, int fiches, bool bonus_open) {
   QString text = QStringLiteral("Il manque ") + fr::count(missing, u"croquette") +
-                 QStringLiteral(" : révisez encore ") + fr::count(fiches, u"fiche");
+                 QStringLiteral("\u00a0: révisez encore ") + fr::count(fiches, u"fiche");
   if (bonus_open)
     text += QStringLiteral(", ou finissez toutes les fiches du jour (+") + num(DAILY_BONUS) + ")";
-  return text + QStringLiteral(" !");
+  return text + QStringLiteral("\u00a0!");
 }
 
 int fiches_for(int missing, int fiches_to_next) {
@@ -110,7 +111,7 @@ int fiches_for(int missing, int fiches_to_next) {
 
 QString fauve_toast(const QString& name, const std::string& stage_label) {
   return QStringLiteral("✨  ") + name + QStringLiteral(" est devenu un ") +
-         QString::fromStdString(stage_label) + QStringLiteral(" !");
+         QString::fromStdString(stage_label) + QStringLiteral("\u00a0!");
 }
 
 }  // namespace korvane::pet

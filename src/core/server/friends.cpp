@@ -141,7 +141,7 @@ Json sync_work(const std::string& prenom, const Json& cat, long long fiches) {
   // The list is kept one level deeper in the configuration than in the reply: refused here when
   // the configuration could then no longer be read back.
   if (!fits_when_stored(amis, LISTE_LEVELS_ABOVE))
-    throw Error("Le serveur des amis a envoyé une liste trop imbriquée : elle n'a pas été enregistrée.");
+    throw Error("Le serveur des amis a envoyé une liste trop imbriquée\u00a0: elle n'a pas été enregistrée.");
   return Json{{"id", id}, {"liste", amis.is_array() ? amis : Json::array()}};
 }
 
@@ -195,7 +195,7 @@ std::string visit_text(const Json& entry) {
   const long long n = fiches_of(entry);
   std::string text = "👋 " + name + ", le chat de " + who;
   if (n > 0)
-    return text + ", est passé vous voir : " + who + " a révisé " + std::to_string(n) + " fiche" +
+    return text + ", est passé vous voir\u00a0: " + who + " a révisé " + std::to_string(n) + " fiche" +
            (n > 1 ? "s" : "") + " aujourd'hui";
   return text + ", passe vous dire bonjour";
 }

@@ -214,7 +214,7 @@ void http_get_stream_ms(const std::string& url, int timeout_ms, const BodySink& 
   reply->deleteLater();
   if (!sink_error.empty()) throw Error(sink_error);
   if (error != QNetworkReply::NoError) throw Error(transport.toStdString());
-  if (status < 200 || status >= 300) throw Error("Réponse du serveur : " + std::to_string(status));
+  if (status < 200 || status >= 300) throw Error("Réponse du serveur\u00a0: " + std::to_string(status));
 }
 
 Json latest_version(int timeout_s) {

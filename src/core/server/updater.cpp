@@ -307,8 +307,8 @@ UpdateOfferTexts update_offer_texts(const Json& reply, const std::string& versio
     // An announcement we cannot verify offers nothing to download or open: its link could lead
     // anywhere.
     t.informative +=
-        "Cette annonce n'a pas pu être vérifiée : rien n'est téléchargé. Installez la nouvelle version "
-        "depuis le site officiel de Sollvanta, par-dessus la version actuelle : vos fiches et votre "
+        "Cette annonce n'a pas pu être vérifiée\u00a0: rien n'est téléchargé. Installez la nouvelle version "
+        "depuis le site officiel de Sollvanta, par-dessus la version actuelle\u00a0: vos fiches et votre "
         "progression sont conservées.";
   }
   return t;

@@ -362,7 +362,7 @@ Arrays _arrays(const Sequences& seqs) {
     for (Index i = 0; i < static_cast<Index>(seq.size()); ++i) {
       const auto [t, g] = seq[static_cast<size_t>(i)];
       // The grade picks the first stability among the weights: nothing else may reach it.
-      if (g < 1 || g > 4) throw Error("Note de révision invalide : " + std::to_string(g));
+      if (g < 1 || g > 4) throw Error("Note de révision invalide\u00a0: " + std::to_string(g));
       A.G(i, j) = g;
       A.T(i, j) = std::max<double>(0.0, static_cast<double>(t));
       A.M(i, j) = true;
@@ -458,7 +458,7 @@ Result optimize(const Sequences& seqs, std::span<const double> current, const Pr
   const Arrays A = _arrays(seqs);
   const int64_t n = evaluable_reviews(A);
   if (n < MIN_REVIEWS)
-    throw Error("Pas assez de révisions : " + std::to_string(n) + " sur " + std::to_string(MIN_REVIEWS) +
+    throw Error("Pas assez de révisions\u00a0: " + std::to_string(n) + " sur " + std::to_string(MIN_REVIEWS) +
                 " nécessaires.");
 
   const Index k = static_cast<Index>(K);

@@ -405,7 +405,7 @@ Weights parse_weights(std::string_view text) {
     if (!piece.empty()) {
       const auto v = text::read_real(piece);
       // A weight that is not a finite number would poison every later grading.
-      if (!v || !std::isfinite(*v)) throw Error("Valeur invalide : « " + std::string(piece) + " »");
+      if (!v || !std::isfinite(*v)) throw Error("Valeur invalide\u00a0: « " + std::string(piece) + " »");
       values.push_back(*v);
     }
     if (comma == std::string_view::npos) break;
@@ -429,7 +429,7 @@ QDate _today(const Day& today) {
   }
   if (const auto* text = std::get_if<std::string>(&today.value_)) {
     const auto jd = parse_day(*text);
-    if (!jd) throw Error("Date invalide : " + *text);
+    if (!jd) throw Error("Date invalide\u00a0: " + *text);
     return QDate::fromJulianDay(*jd);
   }
   return default_clock().today();
@@ -535,7 +535,7 @@ std::optional<Grade> grade_named(std::string_view text) {
 
 Grade require_grade(std::string_view grade) {
   const auto g = grade_named(grade);
-  if (!g) throw Error("Note inconnue : " + std::string(grade));
+  if (!g) throw Error("Note inconnue\u00a0: " + std::string(grade));
   return *g;
 }
 

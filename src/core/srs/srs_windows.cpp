@@ -49,7 +49,7 @@ long long count_value(const Json& v) {
 QString pct_text(long long ok, long long total) {
   if (total == 0) return QStringLiteral("—");
   const double v = std::nearbyint(100.0 * double(ok) / double(total));
-  return QString::number(static_cast<long long>(v)) + QStringLiteral(" %");
+  return QString::number(static_cast<long long>(v)) + QStringLiteral("\u00a0%");
 }
 
 int success_rate(long long ok, long long total) {
@@ -124,23 +124,23 @@ QString example_line(const Fiche& fiche, const Json& cfg, const QDate& today) {
 }
 
 QString example_text(const Json& cfg, const QDate& today) {
-  return QStringLiteral("Exemple — nouvelle fiche : ") + example_line(example_new_card(), cfg, today) + "\n" +
-         QStringLiteral("Exemple — fiche vue il y a 30 jours : ") +
+  return QStringLiteral("Exemple — nouvelle fiche\u00a0: ") + example_line(example_new_card(), cfg, today) +
+         "\n" + QStringLiteral("Exemple — fiche vue il y a 30 jours\u00a0: ") +
          example_line(example_seen_card(today), cfg, today);
 }
 
 QString retention_help(int percent) {
   return QStringLiteral("Le jour où une fiche revient, vous avez ") + QString::number(percent) +
          QStringLiteral(
-             " % de chances de vous en souvenir. Plus haut = plus de révisions et moins d'oublis ; plus "
-             "bas = moins de travail. 90 % est un bon équilibre.");
+             "\u00a0% de chances de vous en souvenir. Plus haut = plus de révisions et moins d'oublis ; plus "
+             "bas = moins de travail. 90\u00a0% est un bon équilibre.");
 }
 
 // ---------------------------------------------------------------------------------------------
 // Studying ahead
 
 QString ahead_count_text(long long n, const QDate& limit) {
-  if (n < 1) return QStringLiteral("Aucune fiche prévue sur cette période : allongez la durée.");
+  if (n < 1) return QStringLiteral("Aucune fiche prévue sur cette période\u00a0: allongez la durée.");
   return fr::count(n, u"fiche prévue", u"fiches prévues") + " d'ici le " + two_digits(limit.day()) + "/" +
          two_digits(limit.month());
 }

@@ -36,7 +36,7 @@ QString comma(const QString& text) {
 QString pct(const srs_stats::Pass& p) {
   if (p.total == 0) return QStringLiteral("—");
   return fixed(100.0 * static_cast<double>(p.passed) / static_cast<double>(p.total), 0) +
-         QStringLiteral(" %");
+         QStringLiteral("\u00a0%");
 }
 
 QString french_date(const QDate& d) {
@@ -45,13 +45,13 @@ QString french_date(const QDate& d) {
 
 QString retention_tile_sub(int64_t tot30, double target) {
   if (tot30 == 0) return QStringLiteral("pas encore de données");
-  return QStringLiteral("objectif ") + fixed(target * 100, 0) + QStringLiteral(" % · ") +
+  return QStringLiteral("objectif ") + fixed(target * 100, 0) + QStringLiteral("\u00a0% · ") +
          fr::count(tot30, u"révision");
 }
 
 QString memory_tile_value(const std::optional<double>& mean) {
   if (!mean) return QStringLiteral("—");
-  return fixed(*mean * 100, 0) + QStringLiteral(" %");
+  return fixed(*mean * 100, 0) + QStringLiteral("\u00a0%");
 }
 
 QString memory_tile_sub(int64_t n_mem) {
@@ -68,7 +68,7 @@ QString week_tile_sub(const std::vector<int64_t>& days) {
 QString forecast_summary(const std::vector<int64_t>& days, int64_t overdue) {
   const int64_t total = std::accumulate(days.begin(), days.end(), int64_t{0});
   const double avg = days.empty() ? 0.0 : static_cast<double>(total) / static_cast<double>(days.size());
-  const QString first = QStringLiteral("Aujourd'hui : ") + num(days.empty() ? 0 : days[0]) +
+  const QString first = QStringLiteral("Aujourd'hui\u00a0: ") + num(days.empty() ? 0 : days[0]) +
                         QStringLiteral(" (dont ") + num(overdue) +
                         QStringLiteral(" en retard)  ·  moyenne ") + fixed(avg, 1);
   return comma(first) + QStringLiteral(" par jour  ·  total ") + num(total) +
@@ -80,28 +80,30 @@ std::optional<QString> advice(int64_t ok30, int64_t tot30, double target) {
   const double real = static_cast<double>(ok30) / static_cast<double>(tot30);
   if (real < target - 0.05)
     return QStringLiteral("Vous retenez moins que prévu (") + fixed(real * 100, 0) +
-           QStringLiteral(" % pour ") + fixed(target * 100, 0) +
-           QStringLiteral(" % visés) : l'optimiseur ci-dessous peut adapter FSRS à votre mémoire.");
+           QStringLiteral("\u00a0% pour ") + fixed(target * 100, 0) +
+           QStringLiteral("\u00a0% visés)\u00a0: l'optimiseur ci-dessous peut adapter FSRS à votre mémoire.");
   if (real > target + 0.05)
     return QStringLiteral("Vous retenez plus que prévu (") + fixed(real * 100, 0) +
            QStringLiteral(
-               " %) : vous pourriez baisser un peu la rétention souhaitée, ou optimiser, pour réviser "
+               "\u00a0%)\u00a0: vous pourriez baisser un peu la rétention souhaitée, ou optimiser, pour "
+               "réviser "
                "moins.");
-  return QStringLiteral("✓ Rétention réelle conforme à l'objectif : FSRS est bien réglé pour vous.");
+  return QStringLiteral("✓ Rétention réelle conforme à l'objectif\u00a0: FSRS est bien réglé pour vous.");
 }
 
 std::optional<QString> memory_line(const std::optional<double>& median, const std::optional<double>& share) {
   if (!median) return std::nullopt;
-  return QStringLiteral("Stabilité médiane : ") +
+  return QStringLiteral("Stabilité médiane\u00a0: ") +
          QString::fromStdString(format_days(std::nearbyint(*median))) + QStringLiteral("  ·  ") +
          fixed(share.value_or(0) * 100, 0) +
-         QStringLiteral(" % des fiches apprises sont aujourd'hui au-dessus de 90 % de chances de souvenir.");
+         QStringLiteral(
+             "\u00a0% des fiches apprises sont aujourd'hui au-dessus de 90\u00a0% de chances de souvenir.");
 }
 
 QString count_line(int64_t n_rev, int64_t need) {
   return fr::count(n_rev, u"révision utilisable", u"révisions utilisables") + QStringLiteral(" (minimum ") +
          fr::number(need) +
-         QStringLiteral(") : fiches suivies depuis leur toute première révision, revues un autre jour.");
+         QStringLiteral(")\u00a0: fiches suivies depuis leur toute première révision, revues un autre jour.");
 }
 
 bool custom_weights(const Json& config) {
@@ -134,11 +136,11 @@ QString day_tooltip(const QDate& today, int i, int64_t n) {
 }
 
 QString rmse_value(const fsrs_optimizer::Evaluation& e) {
-  return comma(fixed(e.rmse * 100, 1)) + QStringLiteral(" %");
+  return comma(fixed(e.rmse * 100, 1)) + QStringLiteral("\u00a0%");
 }
 
 QString loss_sub(const fsrs_optimizer::Evaluation& e) {
-  return QStringLiteral("écart moyen prédiction / réalité\nperte : ") + comma(fixed(e.logloss, 4));
+  return QStringLiteral("écart moyen prédiction / réalité\nperte\u00a0: ") + comma(fixed(e.logloss, 4));
 }
 
 QString analysed(const fsrs_optimizer::Evaluation& after) {
@@ -151,8 +153,8 @@ Verdict verdict(const fsrs_optimizer::Evaluation& before, const fsrs_optimizer::
   Verdict v;
   v.better = after.logloss < before.logloss - 0.0001;
   if (!v.better) {
-    v.text =
-        QStringLiteral("Vos paramètres actuels sont déjà les meilleurs pour vos données : rien à changer.");
+    v.text = QStringLiteral(
+        "Vos paramètres actuels sont déjà les meilleurs pour vos données\u00a0: rien à changer.");
     return v;
   }
   const double gain = (before.rmse - after.rmse) * 100;

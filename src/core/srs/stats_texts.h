@@ -38,7 +38,8 @@ QString forecast_summary(const std::vector<int64_t>& days, int64_t overdue);
 // The advice under the retention rows; none below 50 reviews in the last 30 days.
 std::optional<QString> advice(int64_t ok30, int64_t tot30, double target);
 inline const QString NO_DATA_NOTICE = QStringLiteral(
-    "Le suivi détaillé commence avec cette version : les chiffres apparaîtront au fil de vos sessions SRS.");
+    "Le suivi détaillé commence avec cette version\u00a0: les chiffres apparaîtront au fil de vos sessions "
+    "SRS.");
 // Shown only with a median stability.
 std::optional<QString> memory_line(const std::optional<double>& median, const std::optional<double>& share);
 QString count_line(int64_t n_rev, int64_t need);

@@ -163,7 +163,7 @@ NameOutcome check_new_name(const AppState& st, const std::string& parent, const 
       out.notice = {"Nom invalide", "« " + full + " » fait partie d'un pack Sollvanta (lecture seule)."};
       return out;
     }
-    out.notice = {"Déjà existant", "« " + full + " » existe déjà : il est choisi."};
+    out.notice = {"Déjà existant", "« " + full + " » existe déjà\u00a0: il est choisi."};
   }
   out.chosen = full;
   return out;

@@ -124,14 +124,15 @@ ModuleCollection AppState::_load_data(state_internal::LoadFindings& findings) {
   if (problem) {
     std::optional<std::string> copy = backup_corrupt_file(path);
     cards_unreadable_ = UnreadableCards{copy};
-    std::string text = "Impossible de lire modules_fiches.json :\n" + *problem + "\n\n";
+    std::string text = "Impossible de lire modules_fiches.json\u00a0:\n" + *problem + "\n\n";
     if (copy) {
-      text += "Une copie de sécurité a été créée :\n" + *copy;
+      text += "Une copie de sécurité a été créée\u00a0:\n" + *copy;
     } else {
       // Without a copy the damaged file is the only trace of the cards: keep it in place.
       cards_file_unsaved_copy_ = true;
       text +=
-          "Aucune copie de sécurité n'a pu être créée : le fichier ne sera pas remplacé tant qu'une copie "
+          "Aucune copie de sécurité n'a pu être créée\u00a0: le fichier ne sera pas remplacé tant qu'une "
+          "copie "
           "n'existe pas.";
     }
     notify(Notice::Kind::Warning, nullptr, "Fichier de données illisible", text);
@@ -235,7 +236,7 @@ std::string save_failure_text(std::string_view what, const std::exception& error
     cause = "le disque est en lecture seule";
   std::string text = "Impossible d'enregistrer ";
   text += what;
-  if (cause) text.append(" : ").append(cause);
+  if (cause) text.append("\u00a0: ").append(cause);
   return text + ".\n\n" + error.what();
 }
 

@@ -101,11 +101,11 @@ Deflated deflate_parallel(std::string_view input, int level, size_t piece_size) 
 Deflated deflate_file_parallel(const std::string& path, int level, size_t piece_size) {
   piece_size = std::max<size_t>(piece_size, WINDOW);
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw Error("Lecture impossible de " + path + " : " + std::strerror(errno));
+  if (fd < 0) throw Error("Lecture impossible de " + path + "\u00a0: " + std::strerror(errno));
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     ::close(fd);
-    throw Error("Lecture impossible de " + path + " : " + std::strerror(errno));
+    throw Error("Lecture impossible de " + path + "\u00a0: " + std::strerror(errno));
   }
   // Each thread holds a piece of input, room for its output and zlib's own state: a few of them
   // keep a backup that runs beside the program's start from taking tens of megabytes.
@@ -127,8 +127,8 @@ Deflated deflate_file_parallel(const std::string& path, int level, size_t piece_
         const ssize_t n = ::pread(fd, buffer.data() + keep + got, want - got, off_t(read_so_far + got));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0)
-          throw Error("Lecture impossible de " + path + " : " +
-                      (n < 0 ? std::strerror(errno) : "fichier raccourci"));
+          throw Error("Lecture impossible de " + path +
+                      "\u00a0: " + (n < 0 ? std::strerror(errno) : "fichier raccourci"));
         got += size_t(n);
       }
       read_so_far += want;

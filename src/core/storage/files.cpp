@@ -7,7 +7,7 @@ namespace korvane {
 
 void throw_file_error(std::string_view what, std::string_view path, std::error_code code) {
   std::string message;
-  message.append(what).append(" « ").append(path).append(" » : ").append(code.message());
+  message.append(what).append(" « ").append(path).append(" »\u00a0: ").append(code.message());
   throw FileError(message, code);
 }
 

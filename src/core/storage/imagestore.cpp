@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 void create_folder(const std::string& folder) {
   std::error_code ec;
   fs::create_directories(fs::path(folder), ec);
-  if (ec) throw_file_error("Création du dossier impossible :", folder, ec);
+  if (ec) throw_file_error("Création du dossier impossible\u00a0:", folder, ec);
 }
 
 std::string join(const std::string& folder, std::string_view name) {
@@ -93,7 +93,7 @@ std::string place_in_store(const std::string& src_path, const std::string& image
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(fs::path(dest), ec))) {
       if (put(dest, ec)) return dest;
-      if (ec != std::errc::file_exists) throw_file_error("Copie de l'image impossible :", src_path, ec);
+      if (ec != std::errc::file_exists) throw_file_error("Copie de l'image impossible\u00a0:", src_path, ec);
     }
     dest = join(images_dir, std::string(stem) + "_" + std::to_string(counter) + std::string(ext));
   }
@@ -130,7 +130,7 @@ void ImageStore::_scan() {
     if (entry_ec) continue;
     (*_by_size)[size].push_back(join(dir, entry.path().filename().string()));
   }
-  if (ec) throw_file_error("Lecture du dossier impossible :", dir, ec);
+  if (ec) throw_file_error("Lecture du dossier impossible\u00a0:", dir, ec);
 }
 
 std::pair<std::string, bool> ImageStore::store(const std::string& src_path) {
@@ -148,10 +148,10 @@ std::pair<std::string, bool> ImageStore::_bring(const std::string& src_path, boo
   if (!_by_size) _scan();
   std::error_code ec;
   const auto size = fs::file_size(fs::path(src), ec);
-  if (ec) throw_file_error("Image introuvable ou illisible :", src, ec);
+  if (ec) throw_file_error("Image introuvable ou illisible\u00a0:", src, ec);
   const auto digest = file_digest(src);
   if (!digest)
-    throw_file_error("Image introuvable ou illisible :", src,
+    throw_file_error("Image introuvable ou illisible\u00a0:", src,
                      std::make_error_code(std::errc::no_such_file_or_directory));
   if (auto candidate = _same_picture(src, size, *digest)) {
     if (!move) _cache[src] = {*candidate, false};

@@ -8,6 +8,7 @@
 #include "core/error.h"
 #include "core/srs/srs.h"
 #include "core/storage/card_fields.h"
+#include "core/text/french.h"
 
 namespace korvane {
 
@@ -16,7 +17,8 @@ namespace {
 double number_field(const Fiche& fiche, const char* key, double fallback) {
   auto it = fiche.find(key);
   if (it == fiche.end()) return fallback;
-  if (!it->is_number()) throw Error(std::string("Valeur non numérique dans « ") + key + " » : " + it->dump());
+  if (!it->is_number())
+    throw Error(std::string("Valeur non numérique dans « ") + key + " »\u00a0: " + it->dump());
   return it->get<double>();
 }
 
@@ -44,7 +46,7 @@ std::string decimal(double value, int decimals) {
 
 QDate srs_apply(Fiche& fiche, std::string_view grade, std::optional<QDate> today) {
   const std::optional<srs::Grade> named = srs::grade_named(grade);
-  if (!named) throw Error("Note inconnue : " + std::string(grade));
+  if (!named) throw Error("Note inconnue\u00a0: " + std::string(grade));
   const QDate day = today ? *today : default_clock().today();
   const double ease = number_field(fiche, card::EASE.key, 2.5);
   const double rep = number_field(fiche, card::REPETITION.key, 0);
@@ -82,7 +84,11 @@ std::string format_days(double days) {
   if (days == 1) return "1 jour";
   if (days < 30) return decimal(days, -1) + " j";
   if (days < 365) return decimal(days / 30, 1) + " mois";
-  return decimal(days / 365, 1) + " an(s)";
+  // The word agrees with the number as shown: "1.9 an", "2.0 ans".
+  const std::string years = decimal(days / 365, 1);
+  long long whole = 0;
+  std::from_chars(years.data(), years.data() + years.size(), whole);
+  return years + " " + fr::agree(whole, u"an").toStdString();
 }
 
 }  // namespace korvane

@@ -31,11 +31,11 @@ double to_double(const Json& v) {
       if (r.ec == std::errc() && r.ptr == e) return d;
     }
   }
-  throw Error("Coordonnée de masque non numérique : " + v.dump());
+  throw Error("Coordonnée de masque non numérique\u00a0: " + v.dump());
 }
 
 std::vector<double> rect_key(const Json& rect) {
-  if (!rect.is_array()) throw Error("Masque qui n'est pas une liste de nombres : " + rect.dump());
+  if (!rect.is_array()) throw Error("Masque qui n'est pas une liste de nombres\u00a0: " + rect.dump());
   std::vector<double> out;
   out.reserve(rect.size());
   for (const auto& v : rect) out.push_back(to_double(v));
@@ -75,7 +75,7 @@ std::vector<Json> occlusion_targets(const Fiche& fiche) {
 RectsKey _rects_key(const Json& rects) {
   RectsKey key;
   if (!json_truthy(rects)) return key;
-  if (!rects.is_array()) throw Error("Liste de masques invalide : " + rects.dump());
+  if (!rects.is_array()) throw Error("Liste de masques invalide\u00a0: " + rects.dump());
   key.reserve(rects.size());
   for (const auto& r : rects) key.push_back(rect_key(r));
   return key;

@@ -114,7 +114,7 @@ struct ZipWriter::Impl {
   }
 
   [[noreturn]] void fail(const std::string& why) const {
-    throw Error("Écriture de l'archive impossible " + path + " : " + why);
+    throw Error("Écriture de l'archive impossible " + path + "\u00a0: " + why);
   }
 
   void write_at(const char* data, size_t n, std::uint64_t at) {
@@ -135,7 +135,7 @@ struct ZipWriter::Impl {
   Entry& begin_entry(const std::string& name, std::uint16_t method, std::time_t mtime,
                      std::uint64_t comp_size, std::uint64_t size, std::uint32_t crc) {
     if (closed) fail("archive déjà fermée");
-    if (name.size() > MAX16) fail("nom trop long : " + name);
+    if (name.size() > MAX16) fail("nom trop long\u00a0: " + name);
     Entry& e = entries.emplace_back();
     e.name = name;
     e.method = method;
@@ -198,7 +198,8 @@ struct ZipWriter::Impl {
           if (r < 0 && errno == EINTR) continue;
           if (r <= 0) {
             if (error.empty())
-              error = job.entry->name + " : " + (r < 0 ? errno_text() : std::string("fichier raccourci"));
+              error =
+                  job.entry->name + "\u00a0: " + (r < 0 ? errno_text() : std::string("fichier raccourci"));
             break;
           }
           crc = crc32(crc, buf.data(), uInt(r));
@@ -259,16 +260,16 @@ struct ZipWriter::Impl {
           left -= std::uint64_t(n);
           continue;
         }
-        if (n == 0) fail(name + " : fichier raccourci");
+        if (n == 0) fail(name + "\u00a0: fichier raccourci");
         if (errno == EINTR) continue;
         if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP && errno != EPERM)
-          fail(name + " : " + errno_text());
+          fail(name + "\u00a0: " + errno_text());
         kernel = false;  // another file system, or a kernel without it: what was copied stays
       }
       if (buf.empty()) buf.resize(1 << 20);
       ssize_t r = ::pread(src, buf.data(), size_t(std::min<std::uint64_t>(left, buf.size())), in);
       if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) fail(name + " : " + (r < 0 ? errno_text() : std::string("fichier raccourci")));
+      if (r <= 0) fail(name + "\u00a0: " + (r < 0 ? errno_text() : std::string("fichier raccourci")));
       write_at(buf.data(), size_t(r), std::uint64_t(out));
       in += r;
       out += r;
@@ -353,7 +354,8 @@ struct ZipWriter::Impl {
 
 ZipWriter::ZipWriter(std::string path) : impl_(std::make_unique<Impl>(*this, std::move(path))) {
   impl_->fd = ::open(impl_->path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (impl_->fd < 0) throw Error("Création de l'archive impossible " + impl_->path + " : " + errno_text());
+  if (impl_->fd < 0)
+    throw Error("Création de l'archive impossible " + impl_->path + "\u00a0: " + errno_text());
 }
 
 ZipWriter::~ZipWriter() = default;
@@ -389,12 +391,12 @@ void ZipWriter::add_deflated(const std::string& name, const Deflated& data, std:
 void ZipWriter::add_stored_file(const std::string& name, const std::filesystem::path& path,
                                 const std::function<void()>& on_written) {
   int src = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (src < 0) impl_->fail(path.string() + " : " + errno_text());
+  if (src < 0) impl_->fail(path.string() + "\u00a0: " + errno_text());
   struct stat st {};
   if (::fstat(src, &st) != 0 || !S_ISREG(st.st_mode)) {
     const std::string why = S_ISREG(st.st_mode) ? errno_text() : std::string("pas un fichier");
     ::close(src);
-    impl_->fail(path.string() + " : " + why);
+    impl_->fail(path.string() + "\u00a0: " + why);
   }
   const auto size = std::uint64_t(st.st_size);
   Entry* e = nullptr;

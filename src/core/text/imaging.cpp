@@ -28,7 +28,7 @@ void write_image(const QImage& image, const QString& path, const char* format, i
   QImageWriter writer(path, format);
   if (quality >= 0) writer.setQuality(quality);
   if (!writer.write(image))
-    throw Error("Enregistrement de l'image impossible : " + text::to_utf8(writer.errorString()));
+    throw Error("Enregistrement de l'image impossible\u00a0: " + text::to_utf8(writer.errorString()));
 }
 
 namespace {
@@ -57,7 +57,7 @@ QByteArray encode_jpeg_444(const QImage& rgb, int quality) {
   if (setjmp(failure.jump)) {
     jpeg_destroy_compress(&info);
     std::free(buffer);
-    throw Error(std::string("Enregistrement de l'image impossible : ") + failure.message);
+    throw Error(std::string("Enregistrement de l'image impossible\u00a0: ") + failure.message);
   }
   jpeg_create_compress(&info);
   jpeg_mem_dest(&info, &buffer, &size);
@@ -89,7 +89,7 @@ void write_jpeg_444(const QImage& image, const QString& path, int quality) {
   const QByteArray bytes = encode_jpeg_444(image.convertToFormat(QImage::Format_RGB888), quality);
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-    throw Error("Enregistrement de l'image impossible : " + text::to_utf8(file.errorString()));
+    throw Error("Enregistrement de l'image impossible\u00a0: " + text::to_utf8(file.errorString()));
 }
 
 double clamp(double v, double lo, double hi) {
@@ -163,8 +163,8 @@ QImage read_capped(QImageReader& reader, const QString& shown) {
     reader.setScaledSize(capped_size(announced));
   QImage image;
   if (!reader.read(&image))
-    throw Error("Image illisible : " + text::to_utf8(shown) + " (" + text::to_utf8(reader.errorString()) +
-                ")");
+    throw Error("Image illisible\u00a0: " + text::to_utf8(shown) + " (" +
+                text::to_utf8(reader.errorString()) + ")");
   return image;
 }
 
@@ -198,7 +198,8 @@ void jpeg_check_note(j_common_ptr info, int level) {
 bool jpeg_complete(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
-    throw Error("Image illisible : " + text::to_utf8(path) + " (" + text::to_utf8(file.errorString()) + ")");
+    throw Error("Image illisible\u00a0: " + text::to_utf8(path) + " (" + text::to_utf8(file.errorString()) +
+                ")");
   const QByteArray bytes = file.readAll();
   jpeg_decompress_struct info{};
   JpegCheck check{};
@@ -207,7 +208,7 @@ bool jpeg_complete(const QString& path) {
   check.mgr.emit_message = jpeg_check_note;
   if (setjmp(check.jump)) {
     jpeg_destroy_decompress(&info);
-    throw Error("Image illisible : " + text::to_utf8(path) + " (" + check.message + ")");
+    throw Error("Image illisible\u00a0: " + text::to_utf8(path) + " (" + check.message + ")");
   }
   jpeg_create_decompress(&info);
   // A progressive picture keeps its coefficients in memory while it is decoded: bounded as Qt's
@@ -252,7 +253,7 @@ QString crop_to_store(const QString& src_path, const Box& box, const QString& im
 
   // Removed with everything in it when this scope ends, on success and on error alike.
   QTemporaryDir tmp(QDir(QDir::tempPath()).filePath(QStringLiteral("korvane_crop_XXXXXX")));
-  if (!tmp.isValid()) throw Error("Dossier temporaire impossible : " + text::to_utf8(tmp.errorString()));
+  if (!tmp.isValid()) throw Error("Dossier temporaire impossible\u00a0: " + text::to_utf8(tmp.errorString()));
   QString file;
   if (lower == QLatin1String(".jpg") || lower == QLatin1String(".jpeg")) {
     file = tmp.filePath(stem + QStringLiteral("_rogne.jpg"));

@@ -8,6 +8,7 @@
 #include "core/error.h"
 #include "core/storage/values.h"
 #include "core/text/codepoints.h"
+#include "core/text/french.h"
 
 namespace korvane::richtext {
 
@@ -195,8 +196,8 @@ TaggedText char_tags(const Json& data) {
 Json tags_to_data(std::u32string_view text, const TagList& tags) {
   const size_t n = text.size();
   if (tags.size() < n)
-    throw Error("Texte mis en forme incohérent : il manque des balises pour " +
-                std::to_string(n - tags.size()) + " caractère(s).");
+    throw Error("Texte mis en forme incohérent\u00a0: il manque des balises pour " +
+                fr::count(static_cast<long long>(n - tags.size()), u"caractère").toStdString() + ".");
   const std::vector<size_t> table = line_starts(text);
   std::set<std::string> extra;
   for (size_t i = 0; i < n; ++i)

@@ -12,7 +12,7 @@ namespace korvane {
 extern const char* const HELP_HTML;
 
 inline constexpr const char* TERMS_FILE_NAME = "conditions_utilisation.txt";
-inline constexpr const char* TERMS_FALLBACK = "Conditions d'utilisation : contactez le vendeur.";
+inline constexpr const char* TERMS_FALLBACK = "Conditions d'utilisation\u00a0: contactez le vendeur.";
 
 // "Version " and the program's version.
 QString version_line();

@@ -211,8 +211,8 @@ std::string day_cell_text(int day, int count) {
 std::string day_click_text(const std::string& key, int count) {
   // The day as a French sentence writes it; a key that is no date is shown as it stands.
   const QDate day = QDate::fromString(QString::fromStdString(key), Qt::ISODate);
-  QString text =
-      QStringLiteral("Date sélectionnée : ") + (day.isValid() ? fr::date(day) : QString::fromStdString(key));
+  QString text = QStringLiteral("Date sélectionnée\u00a0: ") +
+                 (day.isValid() ? fr::date(day) : QString::fromStdString(key));
   if (count > 0) text += u'\n' + fr::count(count, u"carte") + QStringLiteral(" à réviser ce jour-là");
   return text.toStdString();
 }

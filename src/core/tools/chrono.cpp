@@ -194,13 +194,13 @@ QString announcement(Phase entered, const Durations& d) {
   QString mins = QString::number(minutes_of(d, entered));
   switch (entered) {
     case Phase::Work:
-      return QStringLiteral("🍅 C'est reparti : ") + mins + QStringLiteral(" min de travail.");
+      return QStringLiteral("🍅 C'est reparti\u00a0: ") + mins + QStringLiteral(" min de travail.");
     case Phase::Short:
-      return QStringLiteral("☕ Pause méritée : ") + mins +
-             QStringLiteral(" min. Levez-vous, buvez un verre d'eau !");
+      return QStringLiteral("☕ Pause méritée\u00a0: ") + mins +
+             QStringLiteral(" min. Levez-vous, buvez un verre d'eau\u00a0!");
     case Phase::Long:
-      return QStringLiteral("🌿 Grande pause : ") + mins + QStringLiteral(" min. Bravo pour ces ") +
-             QString::number(d.cycles) + QStringLiteral(" cycles !");
+      return QStringLiteral("🌿 Grande pause\u00a0: ") + mins + QStringLiteral(" min. Bravo pour ces ") +
+             QString::number(d.cycles) + QStringLiteral(" cycles\u00a0!");
   }
   return {};
 }
@@ -214,7 +214,7 @@ View view(const Timers& t, const Durations& d, const QDateTime& now) {
             : el != 0      ? QStringLiteral("▶  Reprendre")
                            : QStringLiteral("▶  Démarrer");
   if (t.laps.empty()) {
-    v.laps = QStringLiteral("Tours : 🏁");
+    v.laps = QStringLiteral("Tours\u00a0: 🏁");
   } else {
     size_t shown = std::min<size_t>(3, t.laps.size());
     size_t first = t.laps.size() - shown;

@@ -27,7 +27,7 @@ const std::string* find_binding(const ShortcutRow& row, const std::string& name)
 
 const std::vector<ShortcutRow>& shortcut_rows() {
   static const std::vector<ShortcutRow> rows = {
-      {"Touche pour afficher la réponse :",
+      {"Touche pour afficher la réponse\u00a0:",
        "shortcut",
        "shortcut_name",
        {{"Barre Espace (space)", "<space>"},
@@ -36,20 +36,20 @@ const std::vector<ShortcutRow>& shortcut_rows() {
         {"Touche 'a'", "a"},
         {"Touche 'r'", "r"}},
        "Barre Espace (space)"},
-      {"Raccourci pour Carte suivante :",
+      {"Raccourci pour Carte suivante\u00a0:",
        "next_shortcut",
        "next_shortcut_name",
        {{"Ctrl + N", "<Control-n>"}, {"Ctrl + Flèche Droite", "<Control-Right>"}},
        "Ctrl + N"},
-      {"Raccourci pour Enregistrer une fiche :",
+      {"Raccourci pour Enregistrer une fiche\u00a0:",
        "save_shortcut",
        "save_shortcut_name",
        {{"Ctrl + Entrée", "<Control-Return>"}, {"Ctrl + S", "<Control-s>"}},
        "Ctrl + Entrée"},
-      {"Raccourci [1] À revoir :", "srs_1", "srs_1_name", grade_choices(), "Touche '1'"},
-      {"Raccourci [2] Assez bien :", "srs_2", "srs_2_name", grade_choices(), "Touche '2'"},
-      {"Raccourci [3] Bien :", "srs_3", "srs_3_name", grade_choices(), "Touche '3'"},
-      {"Raccourci [4] Facile :", "srs_4", "srs_4_name", grade_choices(), "Touche '4'"},
+      {"Raccourci [1] À revoir\u00a0:", "srs_1", "srs_1_name", grade_choices(), "Touche '1'"},
+      {"Raccourci [2] Assez bien\u00a0:", "srs_2", "srs_2_name", grade_choices(), "Touche '2'"},
+      {"Raccourci [3] Bien\u00a0:", "srs_3", "srs_3_name", grade_choices(), "Touche '3'"},
+      {"Raccourci [4] Facile\u00a0:", "srs_4", "srs_4_name", grade_choices(), "Touche '4'"},
   };
   return rows;
 }

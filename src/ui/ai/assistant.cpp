@@ -84,7 +84,8 @@ std::shared_ptr<Assistant> build_assistant(AiHost& host, QWidget* parent,
   lay->addStretch(1);
 
   auto* row_a = new QHBoxLayout();
-  row_a->addWidget(label(QStringLiteral("🔑 Votre clé Gemini (gratuite) :"), {.size = 12, .weight = "bold"}));
+  row_a->addWidget(
+      label(QStringLiteral("🔑 Votre clé Gemini (gratuite)\u00a0:"), {.size = 12, .weight = "bold"}));
   row_a->addStretch(1);
   row_a->addWidget(ghost_button(QStringLiteral("Obtenir une clé gratuite ↗"),
                                 {.on_click = [] { open_page(KEY_URL); }, .height = 28, .size = 11}));
@@ -118,7 +119,7 @@ std::shared_ptr<Assistant> build_assistant(AiHost& host, QWidget* parent,
             {.size = 11, .color = th.role("fg_muted"), .wrap = true}));
   for (const auto& row : BACKUP_AIS) {
     auto* r = new QHBoxLayout();
-    QLabel* name = label(q(row.name) + QStringLiteral(" :"), {.size = 12, .weight = "bold"});
+    QLabel* name = label(q(row.name) + QStringLiteral("\u00a0:"), {.size = 12, .weight = "bold"});
     name->setFixedWidth(96);
     r->addWidget(name);
     auto* field = new QLineEdit(a->backup_box);
@@ -136,10 +137,10 @@ std::shared_ptr<Assistant> build_assistant(AiHost& host, QWidget* parent,
     bl->addLayout(r);
     a->backup_keys.emplace_back(std::string(row.id), field);
   }
-  bl->addWidget(
-      label(QStringLiteral("ℹ️ Offre gratuite de Mistral : vos demandes peuvent servir à entraîner ses "
-                           "modèles. OpenRouter : Sollvanta n'utilise que ses modèles gratuits."),
-            {.size = 10, .color = th.role("fg_muted"), .wrap = true}));
+  bl->addWidget(label(
+      QStringLiteral("ℹ️ Offre gratuite de Mistral\u00a0: vos demandes peuvent servir à entraîner ses "
+                     "modèles. OpenRouter\u00a0: Sollvanta n'utilise que ses modèles gratuits."),
+      {.size = 10, .color = th.role("fg_muted"), .wrap = true}));
   a->backup_box->hide();
   pl->addWidget(a->backup_box);
   pl->addSpacing(4);
@@ -160,13 +161,13 @@ std::shared_ptr<Assistant> build_assistant(AiHost& host, QWidget* parent,
   pl->addLayout(row_g);
 
   auto* row_h = new QHBoxLayout();
-  row_h->addWidget(label(QStringLiteral("Nombre :"), {.size = 12, .weight = "bold"}));
+  row_h->addWidget(label(QStringLiteral("Nombre\u00a0:"), {.size = 12, .weight = "bold"}));
   a->count = new QComboBox(panel);
   for (int n : {20, 40, 60}) a->count->addItem(QString::number(n) + QStringLiteral(" fiches"), n);
   a->count->setCurrentIndex(1);
   row_h->addWidget(a->count);
   row_h->addSpacing(14);
-  row_h->addWidget(label(QStringLiteral("Type :"), {.size = 12, .weight = "bold"}));
+  row_h->addWidget(label(QStringLiteral("Type\u00a0:"), {.size = 12, .weight = "bold"}));
   a->kind = new QComboBox(panel);
   for (const auto& [text, value] :
        std::vector<std::pair<QString, QString>>{{QStringLiteral("Questions / réponses"), "qr"},
@@ -183,7 +184,7 @@ std::shared_ptr<Assistant> build_assistant(AiHost& host, QWidget* parent,
   else if (usable_module(st, st.current_module))
     a->dest = st.current_module;
   auto* row_i = new QHBoxLayout();
-  row_i->addWidget(label(QStringLiteral("Ranger dans :"), {.size = 12, .weight = "bold"}));
+  row_i->addWidget(label(QStringLiteral("Ranger dans\u00a0:"), {.size = 12, .weight = "bold"}));
   a->dest_btn = ghost_button(
       QString(), {.on_click = call(&Assistant::pick_dest), .height = 32, .size = 12, .bold = true});
   row_i->addWidget(a->dest_btn, 1);
@@ -192,13 +193,13 @@ std::shared_ptr<Assistant> build_assistant(AiHost& host, QWidget* parent,
   a->gen_btn = color_button(QStringLiteral("⚡ Générer les fiches (en arrière-plan)"), GREEN,
                             {.on_click = call(&Assistant::generate), .height = 42});
   a->gen_btn->setToolTip(
-      QStringLiteral("La fenêtre se ferme et vous continuez à réviser : une pastille en bas à droite "
+      QStringLiteral("La fenêtre se ferme et vous continuez à réviser\u00a0: une pastille en bas à droite "
                      "vous prévient quand les fiches sont prêtes."));
   pl->addWidget(a->gen_btn);
 
   auto* row_k = new QHBoxLayout();
   row_k->setSpacing(8);
-  row_k->addWidget(label(QStringLiteral("Sans clé :"), {.size = 12, .weight = "bold"}));
+  row_k->addWidget(label(QStringLiteral("Sans clé\u00a0:"), {.size = 12, .weight = "bold"}));
   for (const std::string site : {"chatgpt", "gemini", "claude"}) {
     const ChatSite& row = SITES.at(site);
     auto on_click = [weak, site] {
@@ -208,14 +209,15 @@ std::shared_ptr<Assistant> build_assistant(AiHost& host, QWidget* parent,
                          ? color_button(QStringLiteral("✨  ") + q(row.name), BLUE,
                                         {.on_click = on_click, .height = 36, .size = 12})
                          : ghost_button(q(row.name), {.on_click = on_click, .height = 36, .size = 12});
-    const QString mark = row.autosend           ? QStringLiteral(" (tout seul)")
-                         : !row.prefill.empty() ? QString()
-                                                : QStringLiteral(" (demande copiée : collez-la avec Ctrl+V)");
+    const QString mark = row.autosend ? QStringLiteral(" (tout seul)")
+                         : !row.prefill.empty()
+                             ? QString()
+                             : QStringLiteral(" (demande copiée\u00a0: collez-la avec Ctrl+V)");
     b->setToolTip(
         QStringLiteral("Avec votre compte gratuit ") + q(row.name) +
-        QStringLiteral(", sans clé ni quota : Sollvanta envoie votre cours à ") + q(row.name) + mark +
+        QStringLiteral(", sans clé ni quota\u00a0: Sollvanta envoie votre cours à ") + q(row.name) + mark +
         QStringLiteral(
-            ". Quand il a fini, cliquez « Copier » sous sa réponse : Sollvanta récupère les fiches."));
+            ". Quand il a fini, cliquez « Copier » sous sa réponse\u00a0: Sollvanta récupère les fiches."));
     row_k->addWidget(b, site == "chatgpt" ? 2 : 1);
     a->web_btns.emplace_back(site, b);
   }
@@ -247,7 +249,7 @@ void Assistant::toggle_backup() {
 }
 
 void Assistant::show_dest() {
-  QString shown = QStringLiteral("Où ranger les fiches ?");
+  QString shown = QStringLiteral("Où ranger les fiches\u00a0?");
   if (dest && !dest->empty()) {
     shown = q(*dest);
     shown.replace(QStringLiteral(" > "), QStringLiteral("  ›  "));
@@ -324,13 +326,14 @@ void Assistant::read_course(std::function<void(const std::string&)> then) {
         self->reading = false;
         if (kind_done != JobEnd::ok) {
           warn(self->dlg, QStringLiteral("Erreur"),
-               QStringLiteral("Impossible de lire ce PDF :\n") + payload.message());
+               QStringLiteral("Impossible de lire ce PDF\u00a0:\n") + payload.message());
           return;
         }
         const auto& text = std::any_cast<const std::string&>(payload.value);
         if (QString::fromStdString(text).trimmed().isEmpty()) {
           warn(self->dlg, QStringLiteral("Erreur"),
-               QStringLiteral("Impossible d'extraire du texte de ce fichier PDF (PDF scanné en images ?)."));
+               QStringLiteral(
+                   "Impossible d'extraire du texte de ce fichier PDF (PDF scanné en images\u00a0?)."));
           return;
         }
         then(text);
@@ -370,7 +373,7 @@ void Assistant::generate() {
     warn(dlg, QStringLiteral("Attention"),
          QStringLiteral(
              "Collez votre clé Gemini (bouton « Obtenir une clé gratuite » si vous n'en avez pas), ou "
-             "utilisez « Sans clé : ✨ ChatGPT »."));
+             "utilisez « Sans clé\u00a0: ✨ ChatGPT »."));
     return;
   }
   std::weak_ptr<Assistant> weak = weak_from_this();
@@ -390,11 +393,11 @@ void Assistant::generate() {
           self->kind->currentData().toString().toStdString(), *self->dest, Json(source.toStdString()));
     AiHost* host_ptr = self->host;
     self->dlg->accept();
-    toast(
-        host_ptr->main_window(),
-        QStringLiteral("🤖 L'IA rédige vos fiches : continuez à réviser, on vous prévient (pastille en "
-                       "bas à droite)"),
-        4000);
+    toast(host_ptr->main_window(),
+          QStringLiteral(
+              "🤖 L'IA rédige vos fiches\u00a0: continuez à réviser, on vous prévient (pastille en "
+              "bas à droite)"),
+          4000);
   });
 }
 

@@ -10,6 +10,7 @@
 #include "core/ai/keys.h"
 #include "core/ai/pacing.h"
 #include "core/ai/settings.h"
+#include "core/text/french.h"
 #include "ui/ai/ai_host.h"
 #include "ui/ai/preview.h"
 #include "ui/ai/web_jobs.h"
@@ -146,7 +147,7 @@ void AIJob::_done(JobEnd kind, const std::exception_ptr& err, const CardBatch* c
     _show();
     toast(_where(),
           QStringLiteral("✅ Vos ") + QString::number(result->size()) +
-              QStringLiteral(" fiches IA sont prêtes : cliquez sur « Voir » en bas à droite"),
+              QStringLiteral(" fiches IA sont prêtes\u00a0: cliquez sur « Voir » en bas à droite"),
           4500);
     try {
       host.sfx(QStringLiteral("succes"));
@@ -208,11 +209,12 @@ void AIJob::place() {
 void AIJob::_clicked() {
   auto keep = shared_from_this();
   if (state == "running") {
-    QString text = QStringLiteral("L'IA rédige vos fiches : ") + QString::number(got) +
+    QString text = QStringLiteral("L'IA rédige vos fiches\u00a0: ") + QString::number(got) +
                    QStringLiteral(" / ") + QString::number(total) + QStringLiteral(" pour l'instant.\n");
     if (!note.empty()) text += QStringLiteral("(") + q(note) + QStringLiteral(".)\n");
     text += QStringLiteral(
-        "\nContinuez à réviser ou à parcourir vos fiches : la pastille deviendra verte quand ce sera prêt. "
+        "\nContinuez à réviser ou à parcourir vos fiches\u00a0: la pastille deviendra verte quand ce sera "
+        "prêt. "
         "Tout est "
         "enregistré au fur et à mesure.");
     info(host.main_window(), QStringLiteral("Fiches IA"), text);
@@ -233,9 +235,9 @@ void AIJob::_paused_menu() {
   box.setTextFormat(Qt::PlainText);
   QPushButton *review = nullptr, *chatgpt = nullptr, *gemini = nullptr;
   if (!ready.empty())
-    review = box.addButton(
-        QStringLiteral("👀  Relire les ") + QString::number(ready.size()) + QStringLiteral(" fiches prêtes"),
-        QMessageBox::AcceptRole);
+    review = box.addButton(QStringLiteral("👀  Relire ") + fr::agree(ready.size(), u"la", u"les") + u' ' +
+                               fr::count(ready.size(), u"fiche prête", u"fiches prêtes"),
+                           QMessageBox::AcceptRole);
   if (rest_left) {
     chatgpt = box.addButton(QStringLiteral("✨  Finir sans clé (ChatGPT)"), QMessageBox::ActionRole);
     gemini = box.addButton(QStringLiteral("Finir sans clé (Gemini)"), QMessageBox::ActionRole);
@@ -244,7 +246,7 @@ void AIJob::_paused_menu() {
   QPushButton* drop = box.addButton(QStringLiteral("Abandonner"), QMessageBox::DestructiveRole);
   QPushButton* close_btn = box.addButton(QStringLiteral("Fermer"), QMessageBox::RejectRole);
   box.setEscapeButton(close_btn);
-  fit_box_buttons(&box);
+  dress_box(&box);
   run_modal(box);
   QAbstractButton* clicked = box.clickedButton();
   if (!clicked) return;
@@ -257,7 +259,7 @@ void AIJob::_paused_menu() {
   } else if (gemini && clicked == gemini) {
     _finish_on_web(ready, rest, rest_n, "gemini");
   } else if (clicked == drop) {
-    QString question = QStringLiteral("Abandonner cette génération ?");
+    QString question = QStringLiteral("Abandonner cette génération\u00a0?");
     if (!ready.empty())
       question += QStringLiteral("\n\nLes ") + QString::number(ready.size()) +
                   QStringLiteral(" fiches pas encore relues seront perdues.");

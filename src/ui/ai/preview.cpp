@@ -15,6 +15,7 @@
 #include "core/state/state.h"
 #include "core/storage/constants.h"
 #include "core/storage/values.h"
+#include "core/text/french.h"
 #include "core/text/qcm.h"
 #include "ui/ai/ai_host.h"
 #include "ui/kit/dialogs.h"
@@ -157,15 +158,16 @@ bool import_generated(AiHost& host, const ProposedBatch& batch, const std::strin
   const int n = int(batch.items.size());
   if (batch.missing != 0 && !batch.partial)
     info(over, QStringLiteral("Fiches IA"),
-         QStringLiteral("L'IA a rédigé ") + QString::number(n) + QStringLiteral(" fiches (sur ") +
+         QStringLiteral("L'IA a rédigé ") + fr::count(n, u"fiche") + QStringLiteral(" (sur ") +
              QString::number(n + batch.missing) +
              QStringLiteral(
-                 " prévues) : certaines parties du cours n'ont pas donné de fiche.\nRelisez celles-ci ; "
+                 " prévues)\u00a0: certaines parties du cours n'ont pas donné de fiche.\nRelisez celles-ci ; "
                  "vous pourrez relancer l'Assistant IA pour en avoir d'autres."));
   auto kept = preview_cards_dialog(host, batch.items, module);
   if (!kept)
-    return confirm(over, QStringLiteral("Fiches IA"),
-                   QStringLiteral("Abandonner ces fiches ?\n\n(Non : ") + later + QStringLiteral(".)"));
+    return confirm(
+        over, QStringLiteral("Fiches IA"),
+        QStringLiteral("Abandonner ces fiches\u00a0?\n\n(Non\u00a0: ") + later + QStringLiteral(".)"));
   if (st.data.contains(module) && st.is_pack_module(module)) {
     host.pack_readonly(parent, QStringLiteral("Ce module"));
     return false;
@@ -197,9 +199,9 @@ bool import_generated(AiHost& host, const ProposedBatch& batch, const std::strin
   QString shown = q(module);
   shown.replace(QStringLiteral(" > "), QStringLiteral(" › "));
   QString text = QStringLiteral("🎉 ") + QString::number(fiches.size()) +
-                 QStringLiteral(" fiches ajoutées dans « ") + shown + QStringLiteral(" » !");
+                 QStringLiteral(" fiches ajoutées dans « ") + shown + QStringLiteral(" »\u00a0!");
   if (!others.isEmpty())
-    text += QStringLiteral("\n\n(Gemini était indisponible pour une partie : ") +
+    text += QStringLiteral("\n\n(Gemini était indisponible pour une partie\u00a0: ") +
             others.join(QStringLiteral(", ")) + QStringLiteral(" a pris le relais.)");
   info(over, QStringLiteral("Succès"), text);
   return true;

@@ -14,6 +14,7 @@
 #include "core/ai/cards.h"
 #include "core/ai/oneshot.h"
 #include "core/ai/paste.h"
+#include "core/text/french.h"
 #include "ui/ai/ai_host.h"
 #include "ui/ai/preview.h"
 #include "ui/kit/widgets.h"
@@ -104,7 +105,7 @@ QString WebJob::_hint() const {
   if (row.autosend)
     return QStringLiteral("🤖 ") + nm + QStringLiteral(" rédige vos fiches") + label +
            QStringLiteral(
-               ". Quand il a fini, cliquez sur « Copier » sous sa réponse : Sollvanta fait le reste.");
+               ". Quand il a fini, cliquez sur « Copier » sous sa réponse\u00a0: Sollvanta fait le reste.");
   if (!row.prefill.empty())
     return QStringLiteral("🤖 Envoyez la demande dans ") + nm + label +
            QStringLiteral(
@@ -133,9 +134,9 @@ void WebJob::_clip() {
   if (i + 1 < parts.size()) {
     ++i;
     toast(host.main_window(),
-          QStringLiteral("✓ ") + QString::number(fresh.size()) + QStringLiteral(" fiches reçues. Partie ") +
-              QString::number(i + 1) + QLatin1Char('/') + QString::number(parts.size()) +
-              QStringLiteral(" : elle s'ouvre…"),
+          QStringLiteral("✓ ") + fr::count(fresh.size(), u"fiche reçue", u"fiches reçues") +
+              QStringLiteral(". Partie ") + QString::number(i + 1) + QLatin1Char('/') +
+              QString::number(parts.size()) + QStringLiteral("\u00a0: elle s'ouvre…"),
           3000);
     std::weak_ptr<WebJob> weak = shared_from_this();
     _next = new QTimer(corner.pill ? static_cast<QObject*>(corner.pill) : host.main_window());
@@ -217,11 +218,12 @@ void WebJob::_show() {
     show_pill(
         corner.pill,
         QStringLiteral("🤖  ") + q(name) + part + received + QStringLiteral(" — en attente de « Copier »"),
-        _hint() + QStringLiteral("\n\nClic : rouvrir, passer ou annuler."),
+        _hint() + QStringLiteral("\n\nClic\u00a0: rouvrir, passer ou annuler."),
         QStringLiteral("rgba(124, 58, 237, 235)"));
   } else {
     show_pill(corner.pill,
-              QStringLiteral("✅  ") + QString::number(got.size()) + QStringLiteral(" fiches prêtes — Voir"),
+              QStringLiteral("✅  ") + fr::count(got.size(), u"fiche prête", u"fiches prêtes") +
+                  QStringLiteral(" — Voir"),
               QStringLiteral("Relire les fiches proposées, puis les ranger."),
               QStringLiteral("rgba(22, 163, 74, 240)"));
   }
@@ -242,8 +244,9 @@ void WebJob::_clicked() {
   QAction* reopen =
       menu.addAction(QStringLiteral("↻  Rouvrir ") + q(name) + QStringLiteral(" avec la demande"));
   QAction* skip = i + 1 < parts.size() ? menu.addAction(QStringLiteral("⏭  Passer cette partie")) : nullptr;
-  QAction* end = !got.empty() ? menu.addAction(QStringLiteral("✅  Terminer avec les ") +
-                                               QString::number(got.size()) + QStringLiteral(" fiches reçues"))
+  QAction* end = !got.empty() ? menu.addAction(QStringLiteral("✅  Terminer avec ") +
+                                               fr::agree(got.size(), u"la", u"les") + u' ' +
+                                               fr::count(got.size(), u"fiche reçue", u"fiches reçues"))
                               : nullptr;
   menu.addSeparator();
   QAction* cancel = menu.addAction(QStringLiteral("✕  Annuler"));
@@ -272,7 +275,7 @@ void WebJob::_cancel() {
           host.main_window(), QStringLiteral("Annuler"),
           QString::number(got.size()) +
               QStringLiteral(" fiches reçues ne sont pas encore rangées. Annuler quand même (elles seront "
-                             "perdues) ?")))
+                             "perdues)\u00a0?")))
     return;
   finish();
 }

@@ -64,7 +64,7 @@ std::optional<QString> annotate_dialog(const AnnotationApp& app, const QString& 
     base = annotation::load_qimage(source);
   } catch (const std::exception& e) {
     warn(parent ? parent : app.window.data(), QStringLiteral("Annoter"),
-         QStringLiteral("Image illisible : ") + QString::fromUtf8(e.what()));
+         QStringLiteral("Image illisible\u00a0: ") + QString::fromUtf8(e.what()));
     return std::nullopt;
   }
   auto [dlg_ptr, lay] = big_dialog(app.window.data(), QStringLiteral("Annoter l'image"), parent);
@@ -73,7 +73,7 @@ std::optional<QString> annotate_dialog(const AnnotationApp& app, const QString& 
   auto* canvas = new DrawCanvas(base, strokes);
   canvas->setObjectName(QStringLiteral("canvas"));
   canvas->ask_text = [](QWidget* w) {
-    return ask_text(w, QStringLiteral("Texte"), QStringLiteral("Texte à écrire sur l'image :"));
+    return ask_text(w, QStringLiteral("Texte"), QStringLiteral("Texte à écrire sur l'image\u00a0:"));
   };
   const QString btn_css = QStringLiteral("QPushButton { padding: 5px 11px; border: 1px solid ") +
                           color("border") + QStringLiteral("; border-radius: 9px; background: ") +
@@ -150,7 +150,8 @@ std::optional<QString> annotate_dialog(const AnnotationApp& app, const QString& 
   }
   const auto clear_all = [canvas, &dlg] {
     if (canvas->drawing.strokes.empty()) return;
-    if (confirm(&dlg, QStringLiteral("Annoter"), QStringLiteral("Effacer tout le dessin ?"))) canvas->clear();
+    if (confirm(&dlg, QStringLiteral("Annoter"), QStringLiteral("Effacer tout le dessin\u00a0?")))
+      canvas->clear();
   };
   auto* clear_btn =
       ghost_button(QStringLiteral("🗑️  Tout effacer"), {.on_click = clear_all, .height = 32});
@@ -168,7 +169,7 @@ std::optional<QString> annotate_dialog(const AnnotationApp& app, const QString& 
         result = annotation::save_annotated(source, base, canvas->drawing.strokes, app.images_dir);
       } catch (const std::exception& e) {
         warn(&dlg, QStringLiteral("Annoter"),
-             QStringLiteral("Enregistrement impossible : ") + QString::fromUtf8(e.what()));
+             QStringLiteral("Enregistrement impossible\u00a0: ") + QString::fromUtf8(e.what()));
         return;
       }
     }
@@ -176,7 +177,8 @@ std::optional<QString> annotate_dialog(const AnnotationApp& app, const QString& 
   };
   const auto may_close = [canvas, &dlg] {
     return canvas->drawing.undo_stack.empty() ||
-           confirm(&dlg, QStringLiteral("Annoter"), QStringLiteral("Fermer sans enregistrer le dessin ?"));
+           confirm(&dlg, QStringLiteral("Annoter"),
+                   QStringLiteral("Fermer sans enregistrer le dessin\u00a0?"));
   };
   const auto cancel = [&dlg, may_close] {
     if (may_close()) dlg.reject();

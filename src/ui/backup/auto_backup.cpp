@@ -22,6 +22,7 @@
 #include "core/config/settings.h"
 #include "core/state/state.h"
 #include "core/storage/json_format.h"
+#include "core/text/french.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
 
@@ -53,7 +54,7 @@ std::optional<cloud::Target> pick_target(BackupHost& host, QWidget* parent,
   if (found.size() == 1) return found.front();
   QMessageBox box(parent);
   box.setWindowTitle(ONLINE_TITLE);
-  box.setText(QStringLiteral("Où mettre vos sauvegardes ?"));
+  box.setText(QStringLiteral("Où mettre vos sauvegardes\u00a0?"));
   std::map<QAbstractButton*, cloud::Target> by_button;
   QPushButton* first = nullptr;
   for (const auto& t : found) {
@@ -63,6 +64,7 @@ std::optional<cloud::Target> pick_target(BackupHost& host, QWidget* parent,
   }
   box.addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole);
   box.setDefaultButton(first);
+  dress_box(&box);
   run(host, &box);
   auto it = by_button.find(box.clickedButton());
   if (it == by_button.end()) return std::nullopt;
@@ -88,10 +90,11 @@ bool no_cloud_dialog(BackupHost& host, QWidget* parent, const CloudProbe& probe)
                 "puis cliquez sur « Réessayer ».")
           : QStringLiteral(
                 "Pour mettre vos fiches à l'abri sur Internet, Sollvanta utilise Google Drive (gratuit, "
-                "15 Go) :\n\n1.  Téléchargez « Google Drive pour ordinateur » et installez-le.\n2.  "
+                "15 Go)\u00a0:\n\n1.  Téléchargez « Google Drive pour ordinateur » et installez-le.\n2.  "
                 "Connectez-vous avec votre compte Google (Gmail).\n3.  Revenez ici et cliquez sur « "
-                "Réessayer ».\n\nVous avez déjà OneDrive (compte Microsoft, souvent fourni par la fac) ? "
-                "Ouvrez-le et connectez-vous : Sollvanta le trouvera aussi.");
+                "Réessayer ».\n\nVous avez déjà OneDrive (compte Microsoft, souvent fourni par la "
+                "fac)\u00a0? "
+                "Ouvrez-le et connectez-vous\u00a0: Sollvanta le trouvera aussi.");
   auto* explanation = label(text, {.color = theme.role("fg_text"), .wrap = true});
   explanation->setObjectName("explanation");
   v->addWidget(explanation);
@@ -140,7 +143,7 @@ void go_online(BackupHost& host, QWidget* parent, std::function<void()> after) {
         QStringLiteral("Une sauvegarde Sollvanta est déjà sur ") + qs(target->name) + QStringLiteral(" (") +
         member_text(record, "date", QStringLiteral("?")) + QStringLiteral(", ") +
         member_text(record, "nb_fiches", QStringLiteral("?")) +
-        QStringLiteral(" fiches).\n\nLa restaurer sur ce PC ? Sollvanta redémarrera ensuite.");
+        QStringLiteral(" fiches).\n\nLa restaurer sur ce PC\u00a0? Sollvanta redémarrera ensuite.");
     if (!confirm(parent, QStringLiteral("Sauvegarde trouvée"), text)) return;
     state.config[settings::AUTO_BACKUP_DIR.key] = folder;
     state.config[settings::AUTO_BACKUP.key] = true;
@@ -157,15 +160,16 @@ void go_online(BackupHost& host, QWidget* parent, std::function<void()> after) {
   host.auto_backup(true, [owner, name, folder, after](JobEnd kind, const JobPayload& payload) {
     if (after) after();
     if (kind == JobEnd::err) {
-      warn(owner, ONLINE_TITLE, QStringLiteral("La sauvegarde a échoué :\n") + payload.message());
+      warn(owner, ONLINE_TITLE, QStringLiteral("La sauvegarde a échoué\u00a0:\n") + payload.message());
       return;
     }
     info(owner, ONLINE_TITLE,
          QStringLiteral("✅ Vos fiches sont sur ") + name +
              QStringLiteral(".\n\nChaque jour, Sollvanta y fera une nouvelle copie, et ") + name +
-             QStringLiteral(" l'enverra sur Internet tout seul.\n\nSur un nouveau PC : installez ") + name +
-             QStringLiteral(", connectez-vous, puis ouvrez Sollvanta : il vous proposera de tout "
-                            "récupérer.\n\nDossier : ") +
+             QStringLiteral(" l'enverra sur Internet tout seul.\n\nSur un nouveau PC\u00a0: installez ") +
+             name +
+             QStringLiteral(", connectez-vous, puis ouvrez Sollvanta\u00a0: il vous proposera de tout "
+                            "récupérer.\n\nDossier\u00a0: ") +
              qs(folder));
   });
 }
@@ -185,13 +189,13 @@ bool offer_cloud_restore(BackupHost& host) {
   const auto& newest = found.front();
   const QString text =
       QStringLiteral("Sollvanta a trouvé votre sauvegarde sur ") + qs(newest.name) +
-      QStringLiteral(" :\n\n    📅  ") + offer_date(member_text(newest.manifest, "date", {})) +
+      QStringLiteral("\u00a0:\n\n    📅  ") + offer_date(member_text(newest.manifest, "date", {})) +
       QStringLiteral("\n    🗂️  ") + member_text(newest.manifest, "nb_fiches", QStringLiteral("?")) +
       QStringLiteral(" fiches, ") + member_text(newest.manifest, "nb_images", QStringLiteral("0")) +
       QStringLiteral(
-          " images\n\nLa restaurer sur ce PC (fiches, progression, réglages) ? Sollvanta "
+          " images\n\nLa restaurer sur ce PC (fiches, progression, réglages)\u00a0? Sollvanta "
           "redémarrera ensuite.");
-  if (confirm(host.main_window, QStringLiteral("Bon retour, Docteur !"), text))
+  if (confirm(host.main_window, QStringLiteral("Bon retour, Docteur\u00a0!"), text))
     return host.restore_backup(newest.path);
   state.config["cloud_restore_declined"] = true;
   state.save_config(host.main_window);
@@ -218,14 +222,16 @@ bool offer_backup_after_damage(BackupHost& host) {
   }
   if (path.empty()) return false;
   QString text = QStringLiteral(
-      "Vos fiches (modules_fiches.json) n'ont pas pu être lues : Sollvanta s'est ouvert sans elles.\n\n");
-  text += unreadable->copy
-              ? QStringLiteral("Le fichier abîmé a été mis de côté :\n    ") + qs(*unreadable->copy)
-              : QStringLiteral("Le fichier abîmé est resté à sa place : il n'a pas pu être copié de côté.");
-  text += QStringLiteral("\n\nVotre dernière sauvegarde automatique :\n\n    📅  ") +
+      "Vos fiches (modules_fiches.json) n'ont pas pu être lues\u00a0: Sollvanta s'est ouvert sans "
+      "elles.\n\n");
+  text +=
+      unreadable->copy
+          ? QStringLiteral("Le fichier abîmé a été mis de côté\u00a0:\n    ") + qs(*unreadable->copy)
+          : QStringLiteral("Le fichier abîmé est resté à sa place\u00a0: il n'a pas pu être copié de côté.");
+  text += QStringLiteral("\n\nVotre dernière sauvegarde automatique\u00a0:\n\n    📅  ") +
           offer_date(member_text(manifest, "date", QStringLiteral("?"))) + QStringLiteral("\n    🗂️  ") +
           member_text(manifest, "nb_fiches", QStringLiteral("?")) +
-          QStringLiteral(" fiches\n\nLa restaurer maintenant ? Sollvanta redémarrera ensuite.");
+          QStringLiteral(" fiches\n\nLa restaurer maintenant\u00a0? Sollvanta redémarrera ensuite.");
   if (!confirm(host.main_window, QStringLiteral("Fiches illisibles"), text)) return false;
   return host.restore_backup(path);
 }
@@ -267,10 +273,10 @@ QDialog* make_auto_backup_dialog(BackupHost& host) {
   auto* check = new QCheckBox(QStringLiteral("Sauvegarder mes fiches automatiquement chaque jour"));
   check->setChecked(settings::AUTO_BACKUP.read(state.config));
   sv->addWidget(check);
-  sv->addWidget(
-      label(QStringLiteral("Dossier des sauvegardes (idéal : un dossier Google Drive / OneDrive, ou une clé "
-                           "USB toujours branchée)"),
-            {.size = 12, .color = theme.role("fg_muted"), .wrap = true}));
+  sv->addWidget(label(
+      QStringLiteral("Dossier des sauvegardes (idéal\u00a0: un dossier Google Drive / OneDrive, ou une clé "
+                     "USB toujours branchée)"),
+      {.size = 12, .color = theme.role("fg_muted"), .wrap = true}));
   auto* dir_row = new QHBoxLayout;
   auto* dir_edit = new QLineEdit(qs(host.auto_backup_dir()));
   dir_edit->setReadOnly(true);
@@ -310,7 +316,7 @@ QDialog* make_auto_backup_dialog(BackupHost& host) {
     if (auto service = cloud::where(host.auto_backup_dir(), host.probe())) {
       online_text->setText(
           QStringLiteral("✅  <b>En ligne (") + qs(*service).toHtmlEscaped() +
-          QStringLiteral(")</b> : vos sauvegardes sont copiées sur Internet. Si ce PC tombe en "
+          QStringLiteral(")</b>\u00a0: vos sauvegardes sont copiées sur Internet. Si ce PC tombe en "
                          "panne, rien n'est perdu."));
       online_btn->setText(QStringLiteral("☁️  Changer"));
     } else {
@@ -327,7 +333,7 @@ QDialog* make_auto_backup_dialog(BackupHost& host) {
     const Json& cfg = host.state->config;
     auto err = cfg.find("auto_backup_error");
     if (err != cfg.end() && err->is_string() && !err->get<std::string>().empty()) {
-      status->setText(QStringLiteral("⚠️ La dernière sauvegarde automatique a échoué :\n") +
+      status->setText(QStringLiteral("⚠️ La dernière sauvegarde automatique a échoué\u00a0:\n") +
                       qs(err->get<std::string>()));
       return;
     }
@@ -340,9 +346,9 @@ QDialog* make_auto_backup_dialog(BackupHost& host) {
     day.chop(4);
     QDate d = QDate::fromString(day, Qt::ISODate);
     status->setText(
-        QStringLiteral("✅ Dernière sauvegarde : ") + (d.isValid() ? d.toString("dd/MM/yyyy") : day) +
-        QStringLiteral("  ·  ") + QString::number(archives.size()) +
-        QStringLiteral(" sauvegarde(s) dans le dossier.\nPour revenir en arrière : ☰ Menu & outils → 📥 "
+        QStringLiteral("✅ Dernière sauvegarde\u00a0: ") + (d.isValid() ? d.toString("dd/MM/yyyy") : day) +
+        QStringLiteral("  ·  ") + fr::count(static_cast<long long>(archives.size()), u"sauvegarde") +
+        QStringLiteral(" dans le dossier.\nPour revenir en arrière\u00a0: ☰ Menu & outils → 📥 "
                        "Restaurer une sauvegarde… et choisissez un fichier « fiches_<date>.zip »."));
   };
   auto save_settings = [&host, check, spin, dialog] {
@@ -385,7 +391,7 @@ QDialog* make_auto_backup_dialog(BackupHost& host) {
       now_btn->setText(QStringLiteral("💾  Sauvegarder maintenant"));
       if (kind == JobEnd::err)
         warn(alive, QStringLiteral("Sauvegarde"),
-             QStringLiteral("La sauvegarde a échoué :\n") + payload.message());
+             QStringLiteral("La sauvegarde a échoué\u00a0:\n") + payload.message());
       refresh();
     });
   });

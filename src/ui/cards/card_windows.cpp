@@ -71,15 +71,15 @@ bool edit_fiche_dialog(CardFormHost& app, const FicheRef& fiche, QWidget* parent
       "Sélectionnez du texte puis cliquez une couleur · Ctrl+Z annuler · Ctrl+Y rétablir · Ctrl+B gras");
   if (kind.can_hole) help += QStringLiteral(" · Trou : Ctrl+Maj+C (le mot entre {{ }})");
   lay->addWidget(label(help, {.size = 11, .color = th.role("fg_muted"), .wrap = true}));
-  lay->addWidget(label(QStringLiteral("Question / Intitulé :"), {.size = 13, .weight = "bold"}));
+  lay->addWidget(label(QStringLiteral("Question / Intitulé\u00a0:"), {.size = 13, .weight = "bold"}));
   auto* q_box = new RichEdit(th, 110);
   q_box->setObjectName("q_box");
   lay->addWidget(q_box, 2);
   QPlainTextEdit* choices_box = nullptr;
   if (kind.is_qcm) {
-    lay->addWidget(
-        label(QStringLiteral("Propositions — une par ligne, « [x] » = bonne réponse, « [ ] » = fausse :"),
-              {.size = 13, .weight = "bold"}));
+    lay->addWidget(label(
+        QStringLiteral("Propositions — une par ligne, « [x] » = bonne réponse, « [ ] » = fausse\u00a0:"),
+        {.size = 13, .weight = "bold"}));
     choices_box = new QPlainTextEdit;
     choices_box->setObjectName("choices_box");
     choices_box->setFont(korvane::font(14));
@@ -87,10 +87,10 @@ bool edit_fiche_dialog(CardFormHost& app, const FicheRef& fiche, QWidget* parent
     choices_box->setPlainText(cards::choices_text(*fiche));
     lay->addWidget(choices_box, 2);
   }
-  const QString r_label = kind.was_cloze
-                              ? QStringLiteral("Réponse (infos en plus pour une fiche à trous, facultatif) :")
-                          : kind.is_qcm ? QStringLiteral("Explication de la correction (facultatif) :")
-                                        : QStringLiteral("Réponse :");
+  const QString r_label =
+      kind.was_cloze ? QStringLiteral("Réponse (infos en plus pour une fiche à trous, facultatif)\u00a0:")
+      : kind.is_qcm  ? QStringLiteral("Explication de la correction (facultatif)\u00a0:")
+                     : QStringLiteral("Réponse\u00a0:");
   lay->addWidget(label(r_label, {.size = 13, .weight = "bold"}));
   auto* r_box = new RichEdit(th, 150);
   r_box->setObjectName("r_box");

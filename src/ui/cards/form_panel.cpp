@@ -139,7 +139,7 @@ FormPanel::FormPanel(CardFormHost& app_, int width, QWidget* parent, bool big_,
   auto* io_lay = page_layout(io, 8, -1);
   io_lay->addWidget(
       label(QStringLiteral("Choisissez une image (schéma, coupe, radio…). Vous pourrez la rogner, puis "
-                           "masquer les zones à retenir : une fiche est créée par masque."),
+                           "masquer les zones à retenir\u00a0: une fiche est créée par masque."),
             {.size = 13, .color = c("fg_muted"), .wrap = true}));
   io_lay->addSpacing(12);
   io_lay->addWidget(color_button(QStringLiteral("🖼️  Choisir une image…"), SAVE_VIOLET,

@@ -36,11 +36,11 @@ void ImageRow::refresh() {
   a_btn->setText(QStringLiteral("🖼️ Réponse (") + QString::number(a_list_.size()) +
                  QStringLiteral(")"));
   q_btn->setToolTip(
-      QStringLiteral("Images de la question : ajouter, ✏️ annoter, rogner…\n"
-                     "Astuce : Ctrl+V d'une capture dans le texte de la question l'ajoute ici"));
+      QStringLiteral("Images de la question\u00a0: ajouter, ✏️ annoter, rogner…\n"
+                     "Astuce\u00a0: Ctrl+V d'une capture dans le texte de la question l'ajoute ici"));
   a_btn->setToolTip(
-      QStringLiteral("Images de la réponse : ajouter, ✏️ annoter, rogner…\n"
-                     "Astuce : Ctrl+V d'une capture dans le texte de la réponse l'ajoute ici"));
+      QStringLiteral("Images de la réponse\u00a0: ajouter, ✏️ annoter, rogner…\n"
+                     "Astuce\u00a0: Ctrl+V d'une capture dans le texte de la réponse l'ajoute ici"));
 }
 
 void ImageRow::connect_paste(RichEdit* q_edit, RichEdit* a_edit) {

@@ -15,6 +15,7 @@
 #include "core/ai/settings.h"
 #include "core/state/module_tree.h"
 #include "core/state/state.h"
+#include "core/text/french.h"
 #include "ui/cards_io/busy_job.h"
 #include "ui/kit/applink.h"
 #include "ui/kit/dialog_frame.h"
@@ -46,9 +47,9 @@ ExportPackWindow::ExportPackWindow(const ExportHost& host, std::string module, Q
   layout->addWidget(label(QStringLiteral("🎁 Partager un module"), {.size = 18, .weight = "bold"}));
   module_label = label(q(module_), {.size = 13, .weight = "bold", .wrap = true});
   layout->addWidget(module_label);
-  counts = label(QString::number(choice_.cards) + QStringLiteral(" fiche(s) · ") +
-                     QString::number(choice_.pictures) + QStringLiteral(" image(s) · ") +
-                     QString::number(choice_.translations) + QStringLiteral(" traduction(s)"),
+  counts = label(fr::count(choice_.cards, u"fiche") + QStringLiteral(" · ") +
+                     fr::count(choice_.pictures, u"image") + QStringLiteral(" · ") +
+                     fr::count(choice_.translations, u"traduction"),
                  {.size = 12, .wrap = true});
   layout->addWidget(counts);
 
@@ -104,10 +105,12 @@ bool ExportPackWindow::start() {
     for (size_t i = 0; i < missing.size() && int(i) < MISSING_SHOWN; ++i)
       names << QStringLiteral("• ") + QFileInfo(q(missing[i])).fileName();
     if (int(missing.size()) > MISSING_SHOWN) names << QStringLiteral("…");
-    if (!choose(this, TITLE,
-                QString::number(missing.size()) + QStringLiteral(" image(s) introuvable(s) :\n") +
-                    names.join('\n') + QStringLiteral("\n\nExporter le pack sans elles ?"),
-                QStringLiteral("Exporter sans elles"), QStringLiteral("Arrêter")))
+    if (!choose(
+            this, TITLE,
+            fr::count(static_cast<long long>(missing.size()), u"image introuvable", u"images introuvables") +
+                QStringLiteral("\u00a0:\n") + names.join('\n') +
+                QStringLiteral("\n\nExporter le pack sans elles\u00a0?"),
+            QStringLiteral("Exporter sans elles"), QStringLiteral("Arrêter")))
       return false;
   }
   const QString proposed =
@@ -121,19 +124,18 @@ bool ExportPackWindow::start() {
   packs::ModuleCards modules = choice_.modules;
   std::optional<std::any> result =
       run_busy_job(*host_.link, this, TITLE, QStringLiteral("🎁 Export du pack"), QFileInfo(path).fileName(),
-                   QStringLiteral("L'export a échoué :\n"),
+                   QStringLiteral("L'export a échoué\u00a0:\n"),
                    [dest, images, details, modules](const StepFn& step) -> std::any {
                      return packs::write_open_pack(dest, modules, details, images, step);
                    });
   if (!result) return false;
   const auto* written = std::any_cast<packs::OpenPackWritten>(&*result);
   // Where it went, since the student chose the name in a box now closed.
-  QString text = QStringLiteral("🎁 Pack exporté : ") + QString::number(written->cards) +
-                 QStringLiteral(" fiche(s), ") + QString::number(written->pictures) +
-                 QStringLiteral(" image(s)");
+  QString text = QStringLiteral("🎁 Pack exporté\u00a0: ") + fr::count(written->cards, u"fiche") +
+                 QStringLiteral(", ") + fr::count(written->pictures, u"image");
   if (written->pack_cards)
-    text += QStringLiteral(", ") + QString::number(written->pack_cards) +
-            QStringLiteral(" fiche(s) de pack non incluse(s)");
+    text += QStringLiteral(", ") +
+            fr::count(written->pack_cards, u"fiche de pack non incluse", u"fiches de pack non incluses");
   text += QStringLiteral("\nÉcrit dans ") + QDir::toNativeSeparators(path);
   toast(host_.window, text, 6000);
   accept();

@@ -11,6 +11,7 @@
 #include "core/state/module_tree.h"
 #include "core/state/state.h"
 #include "core/storage/constants.h"
+#include "core/text/french.h"
 #include "ui/cards_io/pack_import.h"
 #include "ui/kit/applink.h"
 #include "ui/kit/jobs.h"
@@ -39,12 +40,10 @@ void file_cards(const ImportHost& host, const std::string& target, const Result&
   anki::FilingResult filed = anki::file_imported_cards(host.state->data, target, cards);
   host.state->save_data(host.window);
   if (host.refresh) host.refresh();
-  QString text = QStringLiteral("✅ ") + QString::number(filed.added_total) +
-                 QStringLiteral(" fiche(s) ajoutée(s) dans « ") + QString::fromStdString(target) +
-                 QStringLiteral(" »");
+  QString text = QStringLiteral("✅ ") + fr::count(filed.added_total, u"fiche ajoutée", u"fiches ajoutées") +
+                 QStringLiteral(" dans « ") + QString::fromStdString(target) + QStringLiteral(" »");
   if (filed.duplicates)
-    text += QStringLiteral("\n♻️ ") + QString::number(filed.duplicates) +
-            QStringLiteral(" doublon(s) ignoré(s)");
+    text += QStringLiteral("\n♻️ ") + fr::count(filed.duplicates, u"doublon ignoré", u"doublons ignorés");
   QString tail = report_tail(report);
   if (!tail.isEmpty()) text += "\n" + tail;
   info(host.window, TITLE, text);
@@ -66,7 +65,7 @@ void run_import(const ImportHost& host, const QString& path, const std::string& 
         busy.dialog->busy = false;
         busy.dialog->done(0);
         if (kind != JobEnd::ok) {
-          warn(host.window, TITLE, QStringLiteral("L'import a échoué :\n") + payload.message());
+          warn(host.window, TITLE, QStringLiteral("L'import a échoué\u00a0:\n") + payload.message());
           return;
         }
         outcome = std::any_cast<Result>(payload.value);
@@ -84,9 +83,8 @@ void run_import(const ImportHost& host, const QString& path, const std::string& 
   const QStringList& missing = outcome->second.missing_images;
   if (missing.isEmpty() || !host.pick_folder) return;
   if (!choose(host.window, QStringLiteral("Images manquantes"),
-              QString::number(missing.size()) +
-                  QStringLiteral(" image(s) introuvable(s). Choisir le dossier qui les contient et relancer "
-                                 "l'import ?"),
+              fr::count(missing.size(), u"image introuvable", u"images introuvables") +
+                  QStringLiteral(". Choisir le dossier qui les contient et relancer l'import\u00a0?"),
               QStringLiteral("Choisir le dossier"), QStringLiteral("Non merci")))
     return;
   QString folder =
@@ -123,7 +121,7 @@ void import_cards(const ImportHost& host) {
   }
   if (host.state->is_pack_module(name)) {
     warn(host.window, TITLE,
-         QStringLiteral("Les modules des packs sont en lecture seule : choisissez un de vos modules."));
+         QStringLiteral("Les modules des packs sont en lecture seule\u00a0: choisissez un de vos modules."));
     return;
   }
   run_import(host, path, name, {});

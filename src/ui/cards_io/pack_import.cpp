@@ -11,6 +11,7 @@
 #include "core/packs/open_pack.h"
 #include "core/state/state.h"
 #include "core/storage/values.h"
+#include "core/text/french.h"
 #include "ui/cards_io/busy_job.h"
 #include "ui/kit/applink.h"
 #include "ui/kit/jobs.h"
@@ -52,7 +53,7 @@ void report(const PackImportHost& host, const Json& manifest) {
     warn(
         host.window, TITLE,
         QStringLiteral("Le pack « ") + title +
-            QStringLiteral(" » est installé, mais il n'est pas chargé : le module « ") + clash +
+            QStringLiteral(" » est installé, mais il n'est pas chargé\u00a0: le module « ") + clash +
             QStringLiteral(" » existe déjà.\nRenommez ou supprimez ce module, puis redémarrez Sollvanta pour "
                            "retrouver le pack."));
     return;
@@ -65,8 +66,9 @@ void report(const PackImportHost& host, const Json& manifest) {
     if (FicheListRef list = host.state->data.get(name)) cards += static_cast<long long>(list->size());
   }
   info(host.window, TITLE,
-       QStringLiteral("✅ Pack « ") + title + QStringLiteral(" » installé : ") + QString::number(modules) +
-           QStringLiteral(" module(s), ") + QString::number(cards) + QStringLiteral(" fiche(s)."));
+       QStringLiteral("✅ Pack « ") + title + QStringLiteral(" » installé\u00a0: ") +
+           fr::count(modules, u"module") + QStringLiteral(", ") + fr::count(cards, u"fiche") +
+           QStringLiteral("."));
 }
 
 // The same version again: no update to offer, only the same pack put back.
@@ -86,21 +88,20 @@ void import_open_pack(const PackImportHost& host, const QString& path) {
   const std::string file = path.toStdString(), images = host.images_dir.toStdString();
   std::optional<std::any> result = run_busy_job(
       *host.link, host.window, title, QStringLiteral("📥 Import du pack"), QFileInfo(path).fileName(),
-      QStringLiteral("L'import du pack a échoué :\n"),
+      QStringLiteral("L'import du pack a échoué\u00a0:\n"),
       [file, images](const StepFn& step) -> std::any { return packs::read_open_pack(file, images, step); });
   if (!result) return;
   auto* outcome = std::any_cast<packs::OpenPackRead>(&*result);
   packs::OpenPackFiled filed = packs::file_open_pack(*host.state, *outcome);
   host.state->save_data(host.window);
   if (host.refresh) host.refresh();
-  QString text = QStringLiteral("✅ ") + QString::number(filed.added) +
-                 QStringLiteral(" fiche(s) ajoutée(s) dans ") + quoted_list(filed.modules);
+  QString text = QStringLiteral("✅ ") + fr::count(filed.added, u"fiche ajoutée", u"fiches ajoutées") +
+                 QStringLiteral(" dans ") + quoted_list(filed.modules);
   if (filed.duplicates)
-    text += QStringLiteral("\n♻️ ") + QString::number(filed.duplicates) +
-            QStringLiteral(" doublon(s) ignoré(s)");
+    text += QStringLiteral("\n♻️ ") + fr::count(filed.duplicates, u"doublon ignoré", u"doublons ignorés");
   if (outcome->missing)
-    text += QStringLiteral("\n🖼️ ") + QString::number(outcome->missing) +
-            QStringLiteral(" image(s) absente(s) du pack");
+    text += QStringLiteral("\n🖼️ ") +
+            fr::count(outcome->missing, u"image absente du pack", u"images absentes du pack");
   info(host.window, title, text);
 }
 
@@ -115,19 +116,19 @@ bool is_pack_file(const QString& path) {
 QString install_question(const Json& manifest, const std::optional<std::string>& installed_version) {
   QString text = QStringLiteral("« ") + title_of(manifest) + QStringLiteral(" »");
   const QString author = text_of(manifest, "author"), version = text_of(manifest, "version");
-  if (!author.isEmpty()) text += QStringLiteral("\nAuteur : ") + author;
-  if (!version.isEmpty()) text += QStringLiteral("\nVersion : ") + version;
+  if (!author.isEmpty()) text += QStringLiteral("\nAuteur\u00a0: ") + author;
+  if (!version.isEmpty()) text += QStringLiteral("\nVersion\u00a0: ") + version;
   const QString description = text_of(manifest, "description");
   if (!description.isEmpty()) text += QStringLiteral("\n\n") + description;
   const QString license = text_of(manifest, "license");
-  if (!license.isEmpty()) text += QStringLiteral("\n\nLicence : ") + license;
+  if (!license.isEmpty()) text += QStringLiteral("\n\nLicence\u00a0: ") + license;
   if (installed_version && reinstall(manifest, *installed_version))
-    text += QStringLiteral("\n\nCe pack est déjà installé dans cette version. Le réinstaller ?");
+    text += QStringLiteral("\n\nCe pack est déjà installé dans cette version. Le réinstaller\u00a0?");
   else if (installed_version)
     text += QStringLiteral("\n\nMettre à jour ce pack (") + QString::fromStdString(*installed_version) +
-            QStringLiteral(" → ") + version + QStringLiteral(") ?");
+            QStringLiteral(" → ") + version + QStringLiteral(")\u00a0?");
   else
-    text += QStringLiteral("\n\nInstaller ce pack ?");
+    text += QStringLiteral("\n\nInstaller ce pack\u00a0?");
   return text;
 }
 

@@ -32,7 +32,7 @@ void show_progress(const BusyDialog& busy, long long done, long long total, bool
 void KorvaneApp::backup_full() {
   state->save_data(window.get());
   QString path = services.save_file_name(
-      window.get(), QStringLiteral("Sauvegarde complète — où l'enregistrer ? (clé USB, Drive…)"),
+      window.get(), QStringLiteral("Sauvegarde complète — où l'enregistrer\u00a0? (clé USB, Drive…)"),
       QString::fromStdString(default_backup_name(state->today())), ZIP_FILTER);
   if (path.isEmpty()) return;
   BusyDialog busy = _busy_dialog(*link_, QStringLiteral("💾 Sauvegarde complète"), path, true);
@@ -47,7 +47,7 @@ void KorvaneApp::backup_full() {
         end_busy(busy.dialog);
         if (kind != JobEnd::ok) {
           warn(window.get(), QStringLiteral("Sauvegarde"),
-               QStringLiteral("La sauvegarde a échoué :\n") + payload.message());
+               QStringLiteral("La sauvegarde a échoué\u00a0:\n") + payload.message());
           return;
         }
         state->config["last_backup"] = state->today();
@@ -101,7 +101,7 @@ bool KorvaneApp::restore_backup(const std::string& path_in, bool ask) {
           // The files on disk are the old ones (or their safety copy): the run may save again.
           state->saves_frozen = false;
           warn(window.get(), QStringLiteral("Restauration"),
-               QStringLiteral("La restauration a échoué :\n") + payload.message());
+               QStringLiteral("La restauration a échoué\u00a0:\n") + payload.message());
           return;
         }
         restored_ = true;

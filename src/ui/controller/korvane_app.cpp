@@ -508,18 +508,18 @@ void KorvaneApp::offer_sky_eco() {
   QMessageBox box(window.get());
   box.setWindowTitle(QStringLiteral("Ciel animé"));
   box.setIcon(QMessageBox::Question);
-  box.setText(
-      QStringLiteral("Votre ordinateur semble ralentir.\n\nPasser le ciel en mode économie ? Le ciel reste "
-                     "affiché mais devient "
-                     "fixe ; seul le chat assis bouge encore. Sollvanta sera plus léger."));
-  box.setInformativeText(
-      QStringLiteral("Vous pourrez changer d'avis dans le tableau de bord : ☰ Menu & outils → 🖥️ "
-                     "Affichage → 🍃 Fond en mode "
-                     "économie."));
+  box.setText(QStringLiteral(
+      "Votre ordinateur semble ralentir.\n\nPasser le ciel en mode économie\u00a0? Le ciel reste "
+      "affiché mais devient "
+      "fixe ; seul le chat assis bouge encore. Sollvanta sera plus léger."));
+  box.setInformativeText(QStringLiteral(
+      "Vous pourrez changer d'avis dans le tableau de bord\u00a0: ☰ Menu & outils → 🖥️ "
+      "Affichage → 🍃 Fond en mode "
+      "économie."));
   QPushButton* yes = box.addButton(QStringLiteral("Oui, mode économie"), QMessageBox::YesRole);
   box.addButton(QStringLiteral("Non merci"), QMessageBox::NoRole);
   box.setDefaultButton(yes);
-  fit_box_buttons(&box);
+  dress_box(&box);
   exec_box(box);
   if (box.clickedButton() == yes) {
     set_sky_eco(true);

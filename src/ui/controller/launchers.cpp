@@ -75,16 +75,17 @@ void KorvaneApp::start_srs(std::optional<FicheList> subset, std::optional<std::s
     if (state->srs_excluded_modules().contains(module)) {
       info(window.get(), QStringLiteral("Hors révision FSRS"),
            QStringLiteral(
-               "⏸️ Ce module est retiré de la révision FSRS : ses fiches restent consultables "
+               "⏸️ Ce module est retiré de la révision FSRS\u00a0: ses fiches restent consultables "
                "(exploration "
-               "libre, mot-clé, QCM) mais ne sont pas planifiées.\n\nPour le remettre : clic droit sur le "
+               "libre, mot-clé, QCM) mais ne sont pas planifiées.\n\nPour le remettre\u00a0: clic droit sur "
+               "le "
                "module (ou son dossier) → ▶️ Remettre en révision FSRS."));
       return;
     }
     confetti(link(), window.get());
     if (subset)
-      info(window.get(), QStringLiteral("Exceptionnel !"),
-           QStringLiteral("🎉 Bravo Docteur ! Aucune fiche à réviser aujourd'hui dans cette sélection."));
+      info(window.get(), QStringLiteral("Exceptionnel\u00a0!"),
+           QStringLiteral("🎉 Bravo Docteur\u00a0! Aucune fiche à réviser aujourd'hui dans cette sélection."));
     else
       services.ahead_dialog(*this, module, true);
     return;
@@ -242,7 +243,7 @@ void KorvaneApp::open_minijeu(QWidget* parent) {
   }
   if (!pet::adopted(*state)) {
     info(or_window(parent, *this), QStringLiteral("Jeu du chat"),
-         QStringLiteral("Le jeu se joue avec votre chat : adoptez-le d'abord ! 🐱"));
+         QStringLiteral("Le jeu se joue avec votre chat\u00a0: adoptez-le d'abord\u00a0! 🐱"));
     open_pet(parent);
     return;
   }
@@ -259,7 +260,7 @@ void KorvaneApp::refresh_pet() {
 void KorvaneApp::pack_readonly(QWidget* parent, const QString& what) {
   info(or_window(parent, *this), QStringLiteral("Pack"),
        what + QStringLiteral(
-                  " fait partie d'un pack Sollvanta : lecture seule.\n\nVotre progression (révisions, "
+                  " fait partie d'un pack Sollvanta\u00a0: lecture seule.\n\nVotre progression (révisions, "
                   "favoris) est bien enregistrée."));
 }
 

@@ -28,9 +28,9 @@ std::optional<QString> ai_job_close_question(const std::optional<AiJobStatus>& j
   if (!busy || job->saved_on_disk) return std::nullopt;
   QString sentence =
       job->state == "ready"
-          ? QStringLiteral("Vos fiches IA sont prêtes mais pas encore relues : elles seront perdues.")
-          : QStringLiteral("L'IA rédige encore vos fiches : la génération sera perdue.");
-  return sentence + QStringLiteral("\n\nQuitter quand même ?");
+          ? QStringLiteral("Vos fiches IA sont prêtes mais pas encore relues\u00a0: elles seront perdues.")
+          : QStringLiteral("L'IA rédige encore vos fiches\u00a0: la génération sera perdue.");
+  return sentence + QStringLiteral("\n\nQuitter quand même\u00a0?");
 }
 
 bool KorvaneApp::confirm_ai_job_loss() {
@@ -40,6 +40,7 @@ bool KorvaneApp::confirm_ai_job_loss() {
   QMessageBox box(QMessageBox::Question, QStringLiteral("Fiches IA"), *question,
                   QMessageBox::Yes | QMessageBox::No, window.get());
   box.setDefaultButton(QMessageBox::No);
+  dress_box(&box);
   exec_box(box);
   return box.clickedButton() && box.standardButton(box.clickedButton()) == QMessageBox::Yes;
 }
@@ -87,7 +88,7 @@ void KorvaneApp::_on_update_reply(const Json& reply) {
   QPushButton* later = box.addButton(QStringLiteral("Plus tard"), QMessageBox::RejectRole);
   QPushButton* ignore = box.addButton(QStringLiteral("Ignorer cette version"), QMessageBox::DestructiveRole);
   box.setEscapeButton(later);
-  fit_box_buttons(&box);
+  dress_box(&box);
   exec_box(box);
   QAbstractButton* clicked = box.clickedButton();
   if (install && clicked == install) {
@@ -130,7 +131,7 @@ void KorvaneApp::_install_update(const VerifiedAnnouncement& info) {
 
   if (kind != JobEnd::ok) {
     warn(window.get(), QStringLiteral("Mise à jour"),
-         QStringLiteral("La mise à jour n'a pas pu être téléchargée :\n") + result.message() +
+         QStringLiteral("La mise à jour n'a pas pu être téléchargée\u00a0:\n") + result.message() +
              QStringLiteral(
                  "\n\nSollvanta continue normalement ; elle sera reproposée au prochain démarrage."));
     return;
@@ -145,14 +146,14 @@ void KorvaneApp::_install_update(const VerifiedAnnouncement& info) {
     started = launch_installer(path);
   } catch (const std::exception& e) {
     warn(window.get(), QStringLiteral("Mise à jour"),
-         QStringLiteral("Impossible de lancer l'installation :\n") + QString::fromUtf8(e.what()));
+         QStringLiteral("Impossible de lancer l'installation\u00a0:\n") + QString::fromUtf8(e.what()));
     return;
   }
   if (started == InstallerStart::kept) {
     korvane::info(window.get(), QStringLiteral("Mise à jour"),
                   QStringLiteral("Le programme d'installation vérifié de Sollvanta ") +
                       QString::fromStdString(version) +
-                      QStringLiteral(" ne peut pas être lancé sur ce système.\n\nIl est gardé ici :\n") +
+                      QStringLiteral(" ne peut pas être lancé sur ce système.\n\nIl est gardé ici\u00a0:\n") +
                       QString::fromStdString(path));
     return;
   }

@@ -145,7 +145,7 @@ CoursWindow::CoursWindow(CoursHost& app, QWidget* parent, std::optional<std::str
              "les garder)"),
          &CoursWindow::ai_cards);
   action(QStringLiteral("🎯  Créer une fiche"), c("accent"),
-         QStringLiteral("Sélectionnez un passage puis cliquez : il devient une fiche (Ctrl+Maj+F)"),
+         QStringLiteral("Sélectionnez un passage puis cliquez\u00a0: il devient une fiche (Ctrl+Maj+F)"),
          &CoursWindow::make_card);
   status = label(QString(), {.size = 11, .color = c("fg_muted")});
   rl->addWidget(status);
@@ -184,13 +184,13 @@ CoursWindow::CoursWindow(CoursHost& app, QWidget* parent, std::optional<std::str
   // An unreadable store was set aside before anything could overwrite it: say so once.
   if (book.loaded().unreadable) {
     const auto& copy = book.loaded().copy;
-    warn(
-        dlg, QStringLiteral("Mes cours"),
-        copy
-            ? QStringLiteral("Le fichier de vos cours était illisible. Il a été mis de côté sous le nom « ") +
-                  QFileInfo(q(*copy)).fileName() + QStringLiteral(" » et la liste repart vide.")
-            : QStringLiteral("Le fichier de vos cours est illisible et n'a pas pu être mis de côté : rien ne "
-                             "sera enregistré par-dessus. Fermez Sollvanta et mettez ce fichier à l'abri."));
+    warn(dlg, QStringLiteral("Mes cours"),
+         copy ? QStringLiteral(
+                    "Le fichier de vos cours était illisible. Il a été mis de côté sous le nom « ") +
+                    QFileInfo(q(*copy)).fileName() + QStringLiteral(" » et la liste repart vide.")
+              : QStringLiteral(
+                    "Le fichier de vos cours est illisible et n'a pas pu être mis de côté\u00a0: rien ne "
+                    "sera enregistré par-dessus. Fermez Sollvanta et mettez ce fichier à l'abri."));
   }
 }
 
@@ -228,7 +228,7 @@ void CoursWindow::flush() {
     state.dirty = false;
     status->setText(QStringLiteral("✓ Enregistré à ") + q(now()).mid(11, 5));
   } catch (const Error& e) {
-    status->setText(QStringLiteral("⚠️ Enregistrement impossible : ") + QString::fromUtf8(e.what()));
+    status->setText(QStringLiteral("⚠️ Enregistrement impossible\u00a0: ") + QString::fromUtf8(e.what()));
   }
   refresh_item(*cu);
 }
@@ -333,7 +333,7 @@ void CoursWindow::new_course() {
     book.save();
   } catch (const Error& e) {
     warn(dlg, QStringLiteral("Mes cours"),
-         QStringLiteral("Enregistrement impossible : ") + QString::fromUtf8(e.what()));
+         QStringLiteral("Enregistrement impossible\u00a0: ") + QString::fromUtf8(e.what()));
   }
   search->clear();
   fill_filter();
@@ -349,7 +349,7 @@ void CoursWindow::delete_course() {
   if (!cu) return;
   if (!confirm(dlg, QStringLiteral("Supprimer le cours"),
                QStringLiteral("Supprimer « ") + q(field(*cu, "titre")) +
-                   QStringLiteral(" » ?\n\nLes fiches déjà créées depuis ce cours sont gardées.")))
+                   QStringLiteral(" »\u00a0?\n\nLes fiches déjà créées depuis ce cours sont gardées.")))
     return;
   Json& all = courses();
   const std::string id = field(*cu, "id");
@@ -364,7 +364,7 @@ void CoursWindow::delete_course() {
     book.save();
   } catch (const Error& e) {
     warn(dlg, QStringLiteral("Mes cours"),
-         QStringLiteral("Enregistrement impossible : ") + QString::fromUtf8(e.what()));
+         QStringLiteral("Enregistrement impossible\u00a0: ") + QString::fromUtf8(e.what()));
   }
   fill_filter();
   fill_list();
@@ -417,20 +417,20 @@ void CoursWindow::run_export(const QString& fmt) {
     path = export_course(dlg, edit, course_title(), fmt);
   } catch (const std::exception& e) {
     warn(dlg, QStringLiteral("Exporter"),
-         QStringLiteral("Export impossible : ") + QString::fromUtf8(e.what()));
+         QStringLiteral("Export impossible\u00a0: ") + QString::fromUtf8(e.what()));
     return;
   }
   if (!path) return;
   const QString name = QFileInfo(*path).fileName();
   if (fmt == QLatin1String("pdf"))
     toast(dlg,
-          QStringLiteral("📤 Exporté : ") + name +
+          QStringLiteral("📤 Exporté\u00a0: ") + name +
               QStringLiteral(
-                  "\n💡 Astuce : donnez ce PDF à l'Assistant IA pour en faire des fiches ou des QCM, ou "
+                  "\n💡 Astuce\u00a0: donnez ce PDF à l'Assistant IA pour en faire des fiches ou des QCM, ou "
                   "cliquez directement sur 🤖 Fiches avec l'IA."),
           7000);
   else
-    toast(dlg, QStringLiteral("📤 Exporté : ") + name);
+    toast(dlg, QStringLiteral("📤 Exporté\u00a0: ") + name);
 }
 
 void CoursWindow::make_card() {
@@ -473,7 +473,7 @@ void CoursWindow::ai_cards() {
     app_.ai_assistant(dlg, *pdf, field(*cu, "module"), source);
   } catch (const std::exception& e) {
     warn(dlg, QStringLiteral("Fiches avec l'IA"),
-         QStringLiteral("Impossible de préparer le cours : ") + QString::fromUtf8(e.what()));
+         QStringLiteral("Impossible de préparer le cours\u00a0: ") + QString::fromUtf8(e.what()));
   }
 }
 
@@ -548,13 +548,13 @@ void CoursWindow::build_toolbar(QHBoxLayout* bar) {
       QStringLiteral("🖍 ▾"), [this] { marker_menu(); }, QStringLiteral("Surligneur"));
   tool(
       QStringLiteral("•"), [this] { edit->toggle_list(QTextListFormat::ListDisc); },
-      QStringLiteral("Liste à puces (Tab : sous-niveau)"), true);
+      QStringLiteral("Liste à puces (Tab\u00a0: sous-niveau)"), true);
   tool(
       QStringLiteral("1."), [this] { edit->toggle_list(QTextListFormat::ListDecimal); },
       QStringLiteral("Liste numérotée"));
   tool(
       QStringLiteral("▦"), [this] { insert_table(); },
-      QStringLiteral("Insérer un tableau (clic droit dedans : lignes, colonnes)"));
+      QStringLiteral("Insérer un tableau (clic droit dedans\u00a0: lignes, colonnes)"));
   tool(
       QStringLiteral("🖼️ Image"), [this] { insert_images(); },
       QStringLiteral(
@@ -606,7 +606,7 @@ void CoursWindow::insert_images() {
     }
     if (!why.isEmpty())
       warn(dlg, QStringLiteral("Image"),
-           QStringLiteral("Image illisible : ") + QFileInfo(file).fileName() + u'\n' + why);
+           QStringLiteral("Image illisible\u00a0: ") + QFileInfo(file).fileName() + u'\n' + why);
   }
 }
 
@@ -626,7 +626,7 @@ bool CoursWindow::may_close() {
   }
   return confirm(dlg, QStringLiteral("Mes cours"),
                  QStringLiteral("Vos dernières modifications n'ont pas pu être enregistrées (") + why +
-                     QStringLiteral(").\n\nFermer quand même et les perdre ?"));
+                     QStringLiteral(").\n\nFermer quand même et les perdre\u00a0?"));
 }
 
 void CoursWindow::run() {

@@ -65,7 +65,7 @@ std::optional<std::string> move_module_dialog(QWidget* main_window, const Theme&
   const QString leaf = qs(leaf_of(name));
   return run_chooser(
       main_window, th, QStringLiteral("Déplacer — ") + leaf, 480, 560,
-      QStringLiteral("Déplacer « ") + leaf + QStringLiteral(" » (avec ses sous-modules) vers :"),
+      QStringLiteral("Déplacer « ") + leaf + QStringLiteral(" » (avec ses sous-modules) vers\u00a0:"),
       move_module_entries(st, name), parent_of(name), QStringLiteral("✅ Déplacer ici"));
 }
 
@@ -74,7 +74,7 @@ std::optional<std::string> folder_dialog(QWidget* main_window, const Theme& th, 
   const std::string current = o.current ? *o.current : st.folder_of(module).value_or("");
   const QString title = o.title.isEmpty() ? QStringLiteral("Ranger — ") + qs(module) : o.title;
   const QString header = o.title.isEmpty() ? QStringLiteral("Ranger « ") + qs(module) +
-                                                 QStringLiteral(" » (avec ses sous-modules) dans :")
+                                                 QStringLiteral(" » (avec ses sous-modules) dans\u00a0:")
                                            : o.title;
   std::optional<std::string> result =
       run_chooser(main_window, th, title, 460, 520, header, folder_entries(st, o.exclude, o.root_text),

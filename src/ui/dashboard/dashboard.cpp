@@ -377,7 +377,7 @@ void Dashboard::on_module_select(const std::string& name, bool) {
                                                  std::string_view(it->second)) != ANATOMY_PACKS.end())
       toast(this,
             QStringLiteral(
-                "🦴  Anatomie : des changements arriveront prochainement sur l'ensemble du contenu "
+                "🦴  Anatomie\u00a0: des changements arriveront prochainement sur l'ensemble du contenu "
                 "d'anatomie."),
             6000);
   }

@@ -251,7 +251,7 @@ bool Dashboard::_pack_guard(const std::string& module) {
 void Dashboard::add_module() {
   const std::optional<std::string> typed =
       answer_of(ask_text(app.main_window(), QStringLiteral("Nouveau module"),
-                         QStringLiteral("Entrez le nom de la matière ou module :")));
+                         QStringLiteral("Entrez le nom de la matière ou module\u00a0:")));
   if (!typed) return;
   std::string made;
   try {
@@ -277,9 +277,9 @@ void Dashboard::add_sub_module(const std::optional<std::string>& parent_in,
           ? parent_in
           : _need_module(QStringLiteral("Veuillez d'abord sélectionner un module parent."));
   if (!parent || _pack_guard(*parent)) return;
-  const std::optional<std::string> typed = answer_of(
-      ask_text(app.main_window(), QStringLiteral("Nouveau sous-module"),
-               QStringLiteral("Entrez le nom du sous-module pour '") + qs(*parent) + QStringLiteral("' :")));
+  const std::optional<std::string> typed = answer_of(ask_text(
+      app.main_window(), QStringLiteral("Nouveau sous-module"),
+      QStringLiteral("Entrez le nom du sous-module pour '") + qs(*parent) + QStringLiteral("'\u00a0:")));
   if (!typed) return;
   try {
     create_sub_module(app.state(), *parent, *typed, mfolder, this);
@@ -299,7 +299,7 @@ void Dashboard::rename_module() {
   const QString leaf = qs(leaf_of(*old));
   const std::optional<QString> typed =
       ask_text(app.main_window(), QStringLiteral("Renommer le module"),
-               QStringLiteral("Entrez le nouveau nom pour '") + leaf + QStringLiteral("' :"), leaf);
+               QStringLiteral("Entrez le nouveau nom pour '") + leaf + QStringLiteral("'\u00a0:"), leaf);
   if (!answer_of(typed)) return;
   ModuleChange done;
   try {
@@ -358,7 +358,7 @@ void Dashboard::add_module_folder(const std::string& module) {
   const std::optional<QString> typed =
       ask_text(app.main_window(), QStringLiteral("Nouveau dossier"),
                QStringLiteral("Nom du dossier dans « ") + qs(leaf_of(module)) +
-                   QStringLiteral(" » (ex. Cours 1) :\nIl regroupera des sous-modules de ce module."));
+                   QStringLiteral(" » (ex. Cours 1)\u00a0:\nIl regroupera des sous-modules de ce module."));
   if (!typed) return;
   if (!app.state().add_module_folder(module, typed->toStdString(), this)) {
     warn(this, QStringLiteral("Erreur"), QStringLiteral("Nom vide ou dossier déjà existant dans ce module."));
@@ -371,7 +371,7 @@ void Dashboard::add_module_folder(const std::string& module) {
 void Dashboard::rename_module_folder(const std::string& module, const std::string& old) {
   const std::optional<QString> typed =
       ask_text(app.main_window(), QStringLiteral("Renommer le dossier"),
-               QStringLiteral("Nouveau nom pour « ") + qs(old) + QStringLiteral(" » :"), qs(old));
+               QStringLiteral("Nouveau nom pour « ") + qs(old) + QStringLiteral(" »\u00a0:"), qs(old));
   if (!typed || trimmed(typed->toStdString()) == old) return;
   if (!app.state().rename_module_folder(module, old, typed->toStdString(), this)) {
     warn(this, QStringLiteral("Erreur"), QStringLiteral("Nom vide ou dossier déjà existant dans ce module."));
@@ -385,9 +385,9 @@ void Dashboard::rename_module_folder(const std::string& module, const std::strin
 void Dashboard::delete_module_folder(const std::string& module, const std::string& name) {
   if (!confirm(this, QStringLiteral("Supprimer le dossier"),
                QStringLiteral("Supprimer le dossier « ") + qs(name) +
-                   QStringLiteral(
-                       " » ?\n\nSes sous-modules et leurs fiches ne sont PAS supprimés : ils restent dans le "
-                       "module, hors dossier.")))
+                   QStringLiteral(" »\u00a0?\n\nSes sous-modules et leurs fiches ne sont PAS "
+                                  "supprimés\u00a0: ils restent dans le "
+                                  "module, hors dossier.")))
     return;
   app.state().delete_module_folder(module, name, this);
   update_module_list();
@@ -463,7 +463,7 @@ void Dashboard::add_folder(const std::optional<std::string>& inside_in,
   const std::optional<QString> typed =
       ask_text(app.main_window(), QStringLiteral("Nouveau dossier"),
                QStringLiteral("Nom du dossier") + place +
-                   QStringLiteral(" (il regroupera des modules ou des dossiers) :"));
+                   QStringLiteral(" (il regroupera des modules ou des dossiers)\u00a0:"));
   if (!typed) return;
   if (!app.state().add_folder(typed->toStdString(), this, inside, section)) {
     warn(this, QStringLiteral("Erreur"), QStringLiteral("Nom vide ou dossier déjà existant."));
@@ -476,7 +476,7 @@ void Dashboard::add_folder(const std::optional<std::string>& inside_in,
 void Dashboard::rename_folder(const std::string& old) {
   const std::optional<QString> typed =
       ask_text(app.main_window(), QStringLiteral("Renommer le dossier"),
-               QStringLiteral("Nouveau nom pour « ") + qs(old) + QStringLiteral(" » :"), qs(old));
+               QStringLiteral("Nouveau nom pour « ") + qs(old) + QStringLiteral(" »\u00a0:"), qs(old));
   if (!typed || trimmed(typed->toStdString()) == old) return;
   if (!app.state().rename_folder(old, typed->toStdString(), this)) {
     warn(this, QStringLiteral("Erreur"), QStringLiteral("Nom vide ou dossier déjà existant."));
@@ -486,11 +486,11 @@ void Dashboard::rename_folder(const std::string& old) {
 }
 
 void Dashboard::delete_folder(const std::string& name) {
-  if (!confirm(
-          this, QStringLiteral("Supprimer le dossier"),
-          QStringLiteral("Supprimer le dossier « ") + qs(name) +
-              QStringLiteral(" » ?\n\nSes modules et leurs fiches ne sont PAS supprimés : ils reviennent "
-                             "simplement dans la liste principale.")))
+  if (!confirm(this, QStringLiteral("Supprimer le dossier"),
+               QStringLiteral("Supprimer le dossier « ") + qs(name) +
+                   QStringLiteral(
+                       " »\u00a0?\n\nSes modules et leurs fiches ne sont PAS supprimés\u00a0: ils reviennent "
+                       "simplement dans la liste principale.")))
     return;
   delete_folder_records(app.state(), name, this);
   update_module_list();
@@ -504,7 +504,7 @@ void Dashboard::move_folder(const std::string& name) {
   o.current = st.folder_parent(name).value_or("");
   o.exclude = std::move(exclude);
   o.root_text = QStringLiteral("📚  À la racine (aucun dossier parent)");
-  o.title = QStringLiteral("Déplacer le dossier « ") + qs(name) + QStringLiteral(" » dans :");
+  o.title = QStringLiteral("Déplacer le dossier « ") + qs(name) + QStringLiteral(" » dans\u00a0:");
   const std::optional<std::string> chosen = folder_dialog(app.main_window(), app.theme(), st, name, o);
   if (!chosen) return;
   if (chosen->empty()) {
@@ -541,14 +541,14 @@ void Dashboard::file_module() {
     for (size_t i = 0; i < names.size() && i < 3; ++i) first.push_back(qs(names[i]));
     o.title = QStringLiteral("Ranger ") + QString::number(names.size()) + QStringLiteral(" modules (") +
               first.join(QStringLiteral(", ")) + (names.size() > 3 ? QStringLiteral("…") : QString()) +
-              QStringLiteral(") dans :");
+              QStringLiteral(") dans\u00a0:");
     o.current = std::string("\x03");
   }
   std::optional<std::string> chosen = folder_dialog(app.main_window(), app.theme(), st, names.front(), o);
   if (!chosen) return;
   if (*chosen == NEW_FOLDER) {
     const std::optional<QString> typed = ask_text(app.main_window(), QStringLiteral("Nouveau dossier"),
-                                                  QStringLiteral("Nom du nouveau dossier :"));
+                                                  QStringLiteral("Nom du nouveau dossier\u00a0:"));
     if (!typed) return;
     if (!st.add_folder(typed->toStdString(), this)) {
       warn(this, QStringLiteral("Erreur"), QStringLiteral("Nom vide ou dossier déjà existant."));
@@ -600,8 +600,8 @@ void Dashboard::_on_folder_dropped(const QString& folder_q, const QString& paren
   if (st.folder_parent(folder).value_or("") == parent) return;
   if (!st.set_folder_parent(folder, parent, this)) {
     warn(this, QStringLiteral("Dossier"),
-         QStringLiteral(
-             "Impossible : on ne peut pas ranger un dossier dans lui-même ou dans un de ses sous-dossiers."));
+         QStringLiteral("Impossible\u00a0: on ne peut pas ranger un dossier dans lui-même ou dans un de ses "
+                        "sous-dossiers."));
     return;
   }
   _unfold(parent);
@@ -731,10 +731,10 @@ void Dashboard::_send_to(const std::string& mode, const std::string& target) {
         return p.module != target && AppState::is_pack_fiche(*p.fiche);
       })) {
     // A moved pack card would come back with its pack at the next start and could not be deleted.
-    info(
-        this, QStringLiteral("Déplacer"),
-        QStringLiteral("Une des fiches sélectionnées fait partie d'un pack Sollvanta : elle ne peut pas être "
-                       "déplacée.\n\nCopiez-la plutôt : la copie devient votre propre fiche."));
+    info(this, QStringLiteral("Déplacer"),
+         QStringLiteral(
+             "Une des fiches sélectionnées fait partie d'un pack Sollvanta\u00a0: elle ne peut pas être "
+             "déplacée.\n\nCopiez-la plutôt\u00a0: la copie devient votre propre fiche."));
     return;
   }
   if (move) {
@@ -774,7 +774,7 @@ void Dashboard::delete_fiche() {
     return;
   }
   if (!confirm(this, QStringLiteral("Confirmation"),
-               QStringLiteral("Supprimer ") + cards_text(rows.size()) + QStringLiteral(" ?")))
+               QStringLiteral("Supprimer ") + cards_text(rows.size()) + QStringLiteral("\u00a0?")))
     return;
   const auto cards = picked(rows);
   card_actions::remove_cards(st.data, card_actions::source_modules(cards), card_actions::identities(cards));

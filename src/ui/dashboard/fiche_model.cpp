@@ -62,7 +62,7 @@ QVariant FicheModel::headerData(int section, Qt::Orientation orientation, int ro
     case Qt::ToolTipRole:
       if (section == C_KIND)
         return QStringLiteral(
-            "Cliquez : un seul type à la fois (Q/R, Cloze, Cas clinique, QCM, Occlusion…) ; après le "
+            "Cliquez\u00a0: un seul type à la fois (Q/R, Cloze, Cas clinique, QCM, Occlusion…) ; après le "
             "dernier, toutes les fiches reviennent dans leur ordre.");
       if (section == C_CHECK) return QStringLiteral("Tout cocher / tout décocher (Ctrl+A)");
       return {};

@@ -26,7 +26,7 @@ inline const std::array<QString, 6> COLS = {QString(),
                                             QStringLiteral("ÉCHÉANCE")};
 // What opening a row does (double-click or Enter), told on the row itself.
 inline const QString OPEN_HINT = QStringLiteral(
-    "Double-clic ou Entrée : parcourir en mode libre à partir de cette fiche (« ✏  Modifier » "
+    "Double-clic ou Entrée\u00a0: parcourir en mode libre à partir de cette fiche (« ✏  Modifier » "
     "pour la changer)");
 
 // The card table's model: a read-only layer over the page's row records, which it shares rather

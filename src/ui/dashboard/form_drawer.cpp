@@ -38,7 +38,7 @@ void FormDrawer::build_buttons(QFrame* panel) {
                                .parent = panel,
                                .padding = "4px 12px"});
   panel_toggle->setToolTip(
-      QStringLiteral("Nouvelle fiche dans une grande fenêtre (Ctrl+Entrée : enregistrer)"));
+      QStringLiteral("Nouvelle fiche dans une grande fenêtre (Ctrl+Entrée\u00a0: enregistrer)"));
   // The page-corner look: no frame, the text colour, a veil under the pointer.
   side_btn = new QPushButton(QStringLiteral("◧"), panel);
   {
@@ -56,7 +56,7 @@ void FormDrawer::build_buttons(QFrame* panel) {
     side_btn->setCursor(Qt::PointingHandCursor);
     side_btn->setFocusPolicy(Qt::NoFocus);
     side_btn->setToolTip(
-        QStringLiteral("Panneau à droite : créer des fiches en gardant la liste sous les yeux"));
+        QStringLiteral("Panneau à droite\u00a0: créer des fiches en gardant la liste sous les yeux"));
     side_btn->setFixedSize(34, 34);
     QObject::connect(side_btn, &QPushButton::clicked, &page, [this] { toggle_form_panel(); });
   }
@@ -107,8 +107,9 @@ void FormDrawer::open_form_panel() {
 void FormDrawer::_layout_form_panel() {
   side_btn->setText(_panel_open ? QStringLiteral("✕") : QStringLiteral("◧"));
   side_btn->setToolTip(
-      _panel_open ? QStringLiteral("Fermer le panneau")
-                  : QStringLiteral("Panneau à droite : créer des fiches en gardant la liste sous les yeux"));
+      _panel_open
+          ? QStringLiteral("Fermer le panneau")
+          : QStringLiteral("Panneau à droite\u00a0: créer des fiches en gardant la liste sous les yeux"));
   page.block().apply_sky_visibility();
   if (_panel_open) {
     page.block()._arrange_toolbar(page._narrow.value_or(false));
@@ -143,7 +144,7 @@ void FormDrawer::_style_sync_btn() {
              th.role("accent") + QStringLiteral("; }");
   sync_btn->setStyleSheet(sheet);
   sync_btn->setToolTip(
-      on ? QStringLiteral("Hauteur alignée sur le tableau : cliquer pour la régler séparément")
+      on ? QStringLiteral("Hauteur alignée sur le tableau\u00a0: cliquer pour la régler séparément")
          : QStringLiteral("Aligner la hauteur du panneau sur le tableau (symétriques)"));
 }
 

@@ -84,8 +84,9 @@ void TableGrip::mouseReleaseEvent(QMouseEvent*) {
 // ---- under the "Nouvelle fiche" panel
 
 FormGrip::FormGrip(DashboardPageHost& dash_, Drawer* drawer_)
-    : GripBar(dash_, drawer_->panel,
-              QStringLiteral("Tirer pour réduire ou agrandir le panneau\n(double-clic : toute la hauteur)")),
+    : GripBar(
+          dash_, drawer_->panel,
+          QStringLiteral("Tirer pour réduire ou agrandir le panneau\n(double-clic\u00a0: toute la hauteur)")),
       drawer(drawer_) {}
 
 void FormGrip::mousePressEvent(QMouseEvent* event) {

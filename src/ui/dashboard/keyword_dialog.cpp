@@ -52,7 +52,7 @@ KeywordDialog::KeywordDialog(AppState& st, const Theme& th, QWidget* parent, con
   head->setAlignment(Qt::AlignCenter);
   lay->addWidget(head);
   QLabel* help =
-      label(QStringLiteral("Cherche dans la question, la réponse et les étiquettes.\nEx : eye  ·  Head "
+      label(QStringLiteral("Cherche dans la question, la réponse et les étiquettes.\nEx\u00a0: eye  ·  Head "
                            "and Neck  ·  eye, orbit (virgule = OU)  ·  artery thigh (espace = ET)"),
             {.size = 12, .color = th.role("fg_muted"), .parent = dialog, .wrap = true});
   help->setAlignment(Qt::AlignCenter);

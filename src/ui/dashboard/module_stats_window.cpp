@@ -22,7 +22,7 @@ std::unique_ptr<QDialog> build_stats_dialog(QWidget* main_window, const Theme& t
   std::unique_ptr<QDialog> dlg(f.dialog);
   f.layout->setContentsMargins(22, 20, 22, 18);
   QLabel* head =
-      label(QStringLiteral("📊 Statistiques du Module :\n") + name,
+      label(QStringLiteral("📊 Statistiques du Module\u00a0:\n") + name,
             {.size = 17, .weight = "bold", .color = th.role("accent"), .parent = dlg.get(), .wrap = true});
   head->setAlignment(Qt::AlignCenter);
   f.layout->addWidget(head);
@@ -34,10 +34,10 @@ std::unique_ptr<QDialog> build_stats_dialog(QWidget* main_window, const Theme& t
     long long value;
     const char* colour;
   } lines[] = {
-      {"📚 Nombre total de fiches :", c.total, VIOLET},
-      {"⏳ Fiches dues (à réviser) :", c.due, c.due ? AMBER : GREEN},
-      {"🌱 Nouvelles fiches (non apprises) :", c.fresh, BLUE},
-      {"⭐ Fiches maîtrisées (intervalle > 21 jours) :", c.mastered, GREEN},
+      {"📚 Nombre total de fiches\u00a0:", c.total, VIOLET},
+      {"⏳ Fiches dues (à réviser)\u00a0:", c.due, c.due ? AMBER : GREEN},
+      {"🌱 Nouvelles fiches (non apprises)\u00a0:", c.fresh, BLUE},
+      {"⭐ Fiches maîtrisées (intervalle > 21 jours)\u00a0:", c.mastered, GREEN},
   };
   for (const auto& line : lines) {
     auto* row = new QWidget(card);

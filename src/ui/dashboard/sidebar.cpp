@@ -191,7 +191,7 @@ void DashboardSidebar::toggle_pin() {
 void DashboardSidebar::_apply_sidebar_mode() {
   side_slot->setFixedWidth(dashboard::sidebar_slot_width(_pinned));
   pin_btn->setText(_pinned ? QStringLiteral("📌") : QStringLiteral("📍"));
-  pin_btn->setToolTip(_pinned ? QStringLiteral("Détacher : la barre se cache et réapparaît au survol")
+  pin_btn->setToolTip(_pinned ? QStringLiteral("Détacher\u00a0: la barre se cache et réapparaît au survol")
                               : QStringLiteral("Épingler la barre (toujours visible)"));
   pin_btn->setStyleSheet(QStringLiteral("QPushButton#Ghost { padding: 0px; ") +
                          (_pinned ? QStringLiteral("border: 1px solid ") + page.app.theme().role("accent") +

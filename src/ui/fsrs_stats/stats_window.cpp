@@ -128,7 +128,7 @@ std::unique_ptr<QDialog> build_stats_dialog(FsrsStatsApp& app) {
   lay->addWidget(text_label(QStringLiteral("📈  Statistiques FSRS"), 20, "bold", accent, false));
   if (cfg.sm2())
     lay->addWidget(
-        text_label(QStringLiteral("L'algorithme actif est SM-2 : la mémoire estimée et l'optimiseur ne "
+        text_label(QStringLiteral("L'algorithme actif est SM-2\u00a0: la mémoire estimée et l'optimiseur ne "
                                   "concernent que FSRS (Réglages de la révision)."),
                    12, "normal", AMBER, true));
 
@@ -162,7 +162,7 @@ std::unique_ptr<QDialog> build_stats_dialog(FsrsStatsApp& app) {
       section(rl, QStringLiteral("Rétention réelle"),
               QStringLiteral("Part des révisions réussies (tout sauf « À revoir ») sur des fiches "
                              "déjà apprises, revues un autre jour. FSRS vise la rétention "
-                             "souhaitée : les deux chiffres doivent être proches."),
+                             "souhaitée\u00a0: les deux chiffres doivent être proches."),
               muted);
   for (const auto& [key, name] : PERIODS) {
     const srs_stats::Pass& p = ret.at(key);
@@ -193,7 +193,7 @@ std::unique_ptr<QDialog> build_stats_dialog(FsrsStatsApp& app) {
                              "temps en temps, par exemple une fois par mois."),
               muted);
   ol->addWidget(text_label(
-      QStringLiteral("Paramètres actuels : ") +
+      QStringLiteral("Paramètres actuels\u00a0: ") +
           (T::custom_weights(st.config) ? QStringLiteral("personnalisés") : QStringLiteral("par défaut")),
       12, "bold", fg, false));
   auto* bar = new QProgressBar;
@@ -245,8 +245,9 @@ bool _optimize(FsrsStatsApp& app, QWidget* parent, const fsrs_optimizer::Sequenc
     warn(parent, QStringLiteral("Optimiseur FSRS"), NUMERIC_MISSING);
     return false;
   }
-  BusyDialog busy = _busy_dialog(app.link, QStringLiteral("⚙ Optimisation FSRS"),
-                                 QString::number(seqs.size()) + QStringLiteral(" fiches analysées"), true);
+  BusyDialog busy = _busy_dialog(
+      app.link, QStringLiteral("⚙ Optimisation FSRS"),
+      fr::count(static_cast<long long>(seqs.size()), u"fiche analysée", u"fiches analysées"), true);
   busy.status->setText(QStringLiteral("Calcul en cours..."));
   QPointer<GuardedDialog> window(busy.dialog);
   std::optional<JobEnd> kind;  // none while the job runs
@@ -280,7 +281,7 @@ bool _optimize(FsrsStatsApp& app, QWidget* parent, const fsrs_optimizer::Sequenc
     } catch (...) {
     }
     warn(parent, QStringLiteral("Optimiseur FSRS"),
-         QStringLiteral("L'optimisation a échoué :\n") + payload.message());
+         QStringLiteral("L'optimisation a échoué\u00a0:\n") + payload.message());
     return false;
   }
   return _optimizer_result(app, parent, std::any_cast<const fsrs_optimizer::Result&>(payload.value));
@@ -307,7 +308,7 @@ std::unique_ptr<QDialog> build_result_dialog(FsrsStatsApp& app, QWidget* parent,
   lay->addWidget(text_label(v.text, 13, "bold", th.role("fg_text"), true));
   if (v.better)
     lay->addWidget(
-        text_label(QStringLiteral("Appliquer : les intervalles futurs utiliseront ces paramètres, et la "
+        text_label(QStringLiteral("Appliquer\u00a0: les intervalles futurs utiliseront ces paramètres, et la "
                                   "mémoire des fiches suivies depuis le début est recalculée. Les dates "
                                   "déjà prévues ne changent pas. Vous pourrez revenir aux valeurs par "
                                   "défaut dans les Réglages de la révision."),

@@ -102,7 +102,7 @@ void GameWindow::bar() {
   score->setText(points_text(g.score));
   clock->setText(seconds_text(g.left));
   rain->setText(drops_text(g.rain));
-  rec->setText(QStringLiteral("🏆  Record : ") + QString::number(minijeu::best(*host_.state)));
+  rec->setText(QStringLiteral("🏆  Record\u00a0: ") + QString::number(minijeu::best(*host_.state)));
 }
 
 void GameWindow::buttons() {
@@ -119,7 +119,7 @@ void GameWindow::buttons() {
         QString(QStringLiteral("🔒  Prochaine partie dans ") +
                 fr::count(minijeu::fiches_to_next(*host_.state), u"fiche révisée", u"fiches révisées"))
             .toStdString();
-    left->setText(QStringLiteral("Retour aux fiches, Docteur !"));
+    left->setText(QStringLiteral("Retour aux fiches, Docteur\u00a0!"));
   }
   back->setVisible(true);
   view->update();
@@ -138,14 +138,14 @@ void GameWindow::ended(int points) {
   host_.borrow({}, false);
   const minijeu::GameOutcome res = minijeu::finish(*host_.state, points, dlg.get());
   QStringList parts;
-  if (res.record) parts << QStringLiteral("🏆 nouveau record !");
+  if (res.record) parts << QStringLiteral("🏆 nouveau record\u00a0!");
   if (res.croq) {
     const std::string name = text::string_or(pet::data(*host_.state), "name");
     parts << QStringLiteral("🍪 +1 croquette pour ") +
                  (name.empty() ? QStringLiteral("votre chat") : QString::fromStdString(name));
   } else if (res.full) {
     parts << QStringLiteral("🥣 gamelle pleine (") + QString::number(pet::CAP) +
-                 QStringLiteral(") : servez-lui ses repas");
+                 QStringLiteral(")\u00a0: servez-lui ses repas");
   } else if (points >= minijeu::CROQ_SCORE) {
     parts << QStringLiteral("croquette du jour déjà gagnée");
   } else {

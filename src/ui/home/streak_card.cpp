@@ -73,7 +73,7 @@ void StreakCard::build_streak(const Theme& th, QHBoxLayout* head) {
       QStringLiteral("background: ") + th.tint(FREEZE_TINT, 0.16) +
           QStringLiteral("; color: #2563EB; border: none; border-radius: 9px; padding: 1px 8px;"));
   gel_text->setToolTip(QStringLiteral(
-      "Gels de série : un jour manqué en utilise un, la série continue. 1 gel gagné par semaine "
+      "Gels de série\u00a0: un jour manqué en utilise un, la série continue. 1 gel gagné par semaine "
       "complète (2 au plus)."));
   srow->addWidget(flame);
   srow->addWidget(streak_text);

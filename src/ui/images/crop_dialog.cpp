@@ -19,8 +19,8 @@ namespace korvane {
 QString crop_size_line(double w, double h, int iw, int ih) {
   // nearbyint rounds half to even in the default rounding mode.
   const auto whole = [](double v) { return QString::number(static_cast<long long>(std::nearbyint(v))); };
-  return QStringLiteral("Sélection : ") + whole(w) + QStringLiteral(" × ") + whole(h) +
-         QStringLiteral(" px   (image d'origine : ") + QString::number(iw) + QStringLiteral(" × ") +
+  return QStringLiteral("Sélection\u00a0: ") + whole(w) + QStringLiteral(" × ") + whole(h) +
+         QStringLiteral(" px   (image d'origine\u00a0: ") + QString::number(iw) + QStringLiteral(" × ") +
          QString::number(ih) + QStringLiteral(" px)");
 }
 
@@ -31,7 +31,8 @@ std::optional<QString> crop_dialog(const ImagesApp& app, const QString& src_path
   try {
     image = images::_load_white(src_path);
   } catch (const std::exception& e) {
-    warn(owner, QStringLiteral("Erreur"), QStringLiteral("Image illisible : ") + QString::fromUtf8(e.what()));
+    warn(owner, QStringLiteral("Erreur"),
+         QStringLiteral("Image illisible\u00a0: ") + QString::fromUtf8(e.what()));
     return std::nullopt;
   }
 
@@ -67,7 +68,7 @@ std::optional<QString> crop_dialog(const ImagesApp& app, const QString& src_path
       finish(imaging::crop_to_store(src_path, box, dir));
     } catch (const std::exception& e) {
       warn(&dlg, QStringLiteral("Erreur"),
-           QStringLiteral("Rognage impossible : ") + QString::fromUtf8(e.what()));
+           QStringLiteral("Rognage impossible\u00a0: ") + QString::fromUtf8(e.what()));
     }
   };
   bar->addWidget(size_line);

@@ -135,7 +135,7 @@ void ImageManager::add_files() {
       added = true;
     } catch (const std::exception& e) {
       warn(this, QStringLiteral("Erreur"),
-           QStringLiteral("Image illisible :\n") + QFileInfo(file).fileName() + u'\n' +
+           QStringLiteral("Image illisible\u00a0:\n") + QFileInfo(file).fileName() + u'\n' +
                QString::fromUtf8(e.what()));
     }
   }

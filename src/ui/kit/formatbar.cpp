@@ -67,15 +67,16 @@ FormatBar::FormatBar(const Theme& theme, std::function<RichEdit*()> get_target, 
   add({"🖍", 13, false, "Surligné", [](RichEdit& e) { e.apply_tag(QStringLiteral("highlight")); }});
   add({"•", 16, true, "Liste à puces (Entrée continue la liste ; Entrée sur une puce vide la termine)",
        [](RichEdit& e) { e.toggle_bullets(); }});
-  QPushButton* table = add({"▦", 14, false, "Tableau : insérer, ajouter une ligne ou une colonne", {}});
+  QPushButton* table = add({"▦", 14, false, "Tableau\u00a0: insérer, ajouter une ligne ou une colonne", {}});
   connect(table, &QPushButton::clicked, this, [this, table] { open_table_menu(table); });
   if (holes) {
     QPushButton* hole = ghost_button(QStringLiteral("[…] Trou"), {.height = 28, .size = 12, .bold = true});
     hole->setParent(this);
     hole->setStyleSheet(QStringLiteral("QPushButton#Ghost { padding: 0px 8px; }"));
-    hole->setToolTip(QStringLiteral(
-        "Sélectionnez un mot de la question puis cliquez : il devient un trou (Ctrl+Maj+C). La fiche devient "
-        "une fiche à trous."));
+    hole->setToolTip(
+        QStringLiteral("Sélectionnez un mot de la question puis cliquez\u00a0: il devient un trou "
+                       "(Ctrl+Maj+C). La fiche devient "
+                       "une fiche à trous."));
     hole->setFocusPolicy(Qt::NoFocus);
     connect(hole, &QPushButton::clicked, this, [this] { act([](RichEdit& e) { e.make_hole(); }); });
     lay->addWidget(hole);

@@ -15,9 +15,9 @@ void ask_new(AppState& st, QWidget* anchor, const std::string& parent, const Cho
   const QString title =
       parent.empty() ? QStringLiteral("Nouveau module") : QStringLiteral("Nouveau sous-module");
   const QString prompt = parent.empty()
-                             ? QStringLiteral("Nom du nouveau module :")
+                             ? QStringLiteral("Nom du nouveau module\u00a0:")
                              : QStringLiteral("Nom du sous-module de « ") +
-                                   QString::fromStdString(leaf_of(parent)) + QStringLiteral(" » :");
+                                   QString::fromStdString(leaf_of(parent)) + QStringLiteral(" »\u00a0:");
   const auto answer =
       ask_text(anchor ? anchor->window() : nullptr, title, prompt, QString::fromStdString(new_name));
   const picker::NameOutcome out =

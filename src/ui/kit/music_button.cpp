@@ -9,7 +9,7 @@ namespace korvane {
 void show_music_state(QPushButton* button, const Theme& th, bool on) {
   button->setText(on ? QStringLiteral("🎵") : QStringLiteral("🔇"));
   button->setToolTip(on ? QStringLiteral("Couper la musique")
-                        : QStringLiteral("Musique (choix de la mélodie : Menu & outils)"));
+                        : QStringLiteral("Musique (choix de la mélodie\u00a0: Menu & outils)"));
   button->setStyleSheet(
       QStringLiteral("QPushButton { background: ") + th.role("bg_panel") +
       QStringLiteral("; border: 1px solid ") + th.role(on ? "accent" : "border") +

@@ -121,7 +121,7 @@ void ColorButton::_pick(const OptColor& col) {
 
 void ColorButton::_refresh() {
   setIcon(swatch_icon(last, 18, true));
-  setToolTip(QStringLiteral("Couleur du texte : clic = dernière couleur, ▾ = palette"));
+  setToolTip(QStringLiteral("Couleur du texte\u00a0: clic = dernière couleur, ▾ = palette"));
 }
 
 void ColorButton::showEvent(QShowEvent* e) {

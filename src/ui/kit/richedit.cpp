@@ -77,10 +77,10 @@ void RichEdit::insertFromMimeData(const QMimeData* source) {
     }
   }
   if (image_sink && images::web_image_link(source)) {
-    toast(
-        this,
-        QStringLiteral("🌐 Image d'un site : clic droit sur l'image → « Copier l'image », puis Ctrl + V ici"),
-        4500);
+    toast(this,
+          QStringLiteral(
+              "🌐 Image d'un site\u00a0: clic droit sur l'image → « Copier l'image », puis Ctrl + V ici"),
+          4500);
     return;
   }
   if (source->hasText()) insertPlainText(source->text());
@@ -306,11 +306,11 @@ std::optional<std::pair<int, int>> ask_table(QWidget* parent) {
   cols->setObjectName("cols");
   cols->setRange(1, 8);
   cols->setValue(2);
-  form->addRow(QStringLiteral("Lignes (en-tête compris) :"), rows);
-  form->addRow(QStringLiteral("Colonnes :"), cols);
+  form->addRow(QStringLiteral("Lignes (en-tête compris)\u00a0:"), rows);
+  form->addRow(QStringLiteral("Colonnes\u00a0:"), cols);
   form->addRow(
       label(QStringLiteral("Écrivez dans les cases entre les barres « | ». La 1re ligne est l'en-tête.\n"
-                           "Clic droit dans le tableau : ajouter une ligne ou une colonne."),
+                           "Clic droit dans le tableau\u00a0: ajouter une ligne ou une colonne."),
             {.size = 11}));
   auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
   QObject::connect(box, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);

@@ -199,7 +199,7 @@ class Builder {
     slider->setValue(app_.music_volume());
     slider->setMinimumWidth(150);
     lay->addWidget(slider, 1);
-    QLabel* pct = label(QString::number(app_.music_volume()) + QStringLiteral(" %"),
+    QLabel* pct = label(QString::number(app_.music_volume()) + QStringLiteral("\u00a0%"),
                         {.size = 12, .color = app_.theme().role("fg_muted"), .parent = box});
     pct->setMinimumWidth(40);
     lay->addWidget(pct);
@@ -208,7 +208,7 @@ class Builder {
     // The volume follows the slider at once, written only on release or when the submenu hides.
     QObject::connect(slider, &QSlider::valueChanged, pct, [app, pct](int v) {
       app->set_volume(v, false);
-      pct->setText(QString::number(v) + QStringLiteral(" %"));
+      pct->setText(QString::number(v) + QStringLiteral("\u00a0%"));
     });
     QObject::connect(slider, &QSlider::sliderReleased, slider,
                      [app, slider] { app->set_volume(slider->value(), true); });

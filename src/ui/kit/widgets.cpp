@@ -1,10 +1,13 @@
 #include "ui/kit/widgets.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -22,11 +25,60 @@ Notifier& notifier() {
 
 constexpr const char* TOAST_SLOT = "_toast";
 
+// The emoji a box shows for its kind, drawn once at the size of the style's picture.
+QPixmap box_mark(QMessageBox::Icon icon) {
+  const char16_t* mark = nullptr;
+  switch (icon) {
+    case QMessageBox::Information:
+      mark = u"\u2139\uFE0F";
+      break;
+    case QMessageBox::Warning:
+      mark = u"\u26A0\uFE0F";
+      break;
+    case QMessageBox::Critical:
+      mark = u"\u274C";
+      break;
+    case QMessageBox::Question:
+      mark = u"\u2753";
+      break;
+    case QMessageBox::NoIcon:
+      return {};
+  }
+  constexpr int SIDE = 40;
+  QPixmap pix(SIDE, SIDE);
+  pix.fill(Qt::transparent);
+  QPainter p(&pix);
+  QFont f = font(28);
+  f.setFamilies(FALLBACK_FAMILIES() + f.families());
+  p.setFont(f);
+  p.drawText(pix.rect(), Qt::AlignCenter, QString::fromUtf16(mark));
+  return pix;
+}
+
+// Buttons may be added after the box is dressed: they lose the style's icon and are widened when
+// the box shows.
+class BoxButtonsDresser : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show)
+      if (auto* box = qobject_cast<QMessageBox*>(watched)) {
+        for (QAbstractButton* b : box->buttons()) {
+          b->setIcon(QIcon());
+          b->setCursor(Qt::PointingHandCursor);
+        }
+        fit_box_buttons(box);
+      }
+    return false;
+  }
+};
+
 QMessageBox::StandardButton show_box(QMessageBox::Icon icon, QWidget* parent, const QString& title,
                                      const QString& text, QMessageBox::StandardButtons buttons) {
   QMessageBox box(icon, title, text, buttons, parent);
   // The texts shown here often come from outside (file names, server replies): never markup.
   box.setTextFormat(Qt::PlainText);
+  dress_box(&box);
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
@@ -36,6 +88,7 @@ bool show_choice(const BoxRequest& req) {
   QPushButton* yes = box.addButton(req.yes_caption, QMessageBox::AcceptRole);
   box.addButton(req.no_caption, QMessageBox::RejectRole);
   box.setDefaultButton(yes);
+  dress_box(&box);
   box.exec();
   return box.clickedButton() == yes;
 }
@@ -192,6 +245,35 @@ void fit_box_buttons(QMessageBox* box) {
     int need = QFontMetrics(f).horizontalAdvance(b->text()) + 48;
     b->setMinimumWidth(std::max(b->minimumWidth(), need));
   }
+}
+
+void dress_box(QMessageBox* box) {
+  if (!box) return;
+  const Theme* th = ACTIVE();
+  const auto role = [th](const char* name, const char* fallback) {
+    return th ? th->role(name) : QString::fromLatin1(fallback);
+  };
+  const QString panel = role("bg_panel", "#FFFFFF"), text = role("fg_text", "#0F172A");
+  const QString border = role("border", "#E2E8F0"), accent = role("accent", "#0EA5E9");
+  const QString hover = th ? th->hover() : QStringLiteral("#E0F2FE");
+  box->setObjectName(QStringLiteral("KitBox"));
+  box->setStyleSheet(
+      "QMessageBox#KitBox { background: " + panel + "; border: 1px solid " + border +
+      "; }QMessageBox#KitBox QLabel { color: " + text +
+      "; background: transparent; font-size: 13px; }QMessageBox#KitBox QPushButton { background: " + panel +
+      "; color: " + text + "; border: 1px solid " + border +
+      "; border-radius: 8px; padding: 7px 16px; min-width: 70px; min-height: 22px; "
+      "font-weight: bold; }QMessageBox#KitBox QPushButton:hover { background: " +
+      hover + "; }QMessageBox#KitBox QPushButton:default { background: " + accent +
+      "; color: " + text_on(accent) + "; border: 1px solid " + accent + "; }");
+  const QPixmap mark = box_mark(box->icon());
+  if (!mark.isNull()) box->setIconPixmap(mark);
+  if (!box->property("_kit_dressed").toBool()) {
+    box->setProperty("_kit_dressed", true);
+    box->installEventFilter(new BoxButtonsDresser(box));
+  }
+  for (QAbstractButton* b : box->buttons()) b->setIcon(QIcon());
+  fit_box_buttons(box);
 }
 
 QLabel* current_toast(QWidget* window) {

@@ -111,6 +111,11 @@ std::optional<QString> ask_text(QWidget* parent, const QString& title, const QSt
 
 // Widens the buttons of a hand-built box so that their bold captions fit.
 void fit_box_buttons(QMessageBox* box);
+// Gives a box the look of the kit's dialogs: the object name "KitBox", the active theme's panel
+// colour inside a thin border, an emoji for its kind in place of the style's picture, and the kit's
+// buttons (the default one in the accent colour, none with the style's icon), widened to fit.
+// Every box of the kit wears it; a hand-built box calls it once its buttons are in.
+void dress_box(QMessageBox* box);
 
 // A short notice at the bottom centre of parent's window; one per window, the newest replacing.
 void toast(QWidget* parent, const QString& text, int ms = 1800);

@@ -55,7 +55,8 @@ QString proposals_line(size_t n) {
   const QString s = n >= 2 ? QStringLiteral("s") : QString();
   return QStringLiteral("🪄  ") + QString::number(n) + QStringLiteral(" zone") + s +
          QStringLiteral(" de texte trouvée") + s +
-         QStringLiteral(" (en orange). Les masquer ? Ou cliquez sur une zone orange pour ne garder qu'elle.");
+         QStringLiteral(
+             " (en orange). Les masquer\u00a0? Ou cliquez sur une zone orange pour ne garder qu'elle.");
 }
 
 namespace {
@@ -114,9 +115,10 @@ bool occlusion_editor(const OcclusionApp& app, const QString& file_path, const s
   mode_box->setObjectName(QStringLiteral("mode_box"));
   mode_box->addItem(QStringLiteral("Cacher un masque, le deviner"), QStringLiteral("one"));
   mode_box->addItem(QStringLiteral("Tout cacher, en deviner un"), QStringLiteral("all"));
-  mode_box->setToolTip(QStringLiteral(
-      "Tout cacher : les autres zones restent masquées pendant la révision (plus difficile : pas d'indice "
-      "autour)."));
+  mode_box->setToolTip(
+      QStringLiteral("Tout cacher\u00a0: les autres zones restent masquées pendant la révision (plus "
+                     "difficile\u00a0: pas d'indice "
+                     "autour)."));
   std::string start_mode;
   if (source_fiche) {
     const Json m = source_fiche->value(card::OCC_MODE.key, Json());
@@ -212,7 +214,7 @@ bool occlusion_editor(const OcclusionApp& app, const QString& file_path, const s
     for (const auto& [k, v] : result.items()) found[k] = v;
     if (!lines_found()) {
       banner_state(
-          QStringLiteral("🪄  Aucun texte trouvé sur cette image : tracez vos masques à la souris."),
+          QStringLiteral("🪄  Aucun texte trouvé sur cette image\u00a0: tracez vos masques à la souris."),
           false, false);
       no_text_timer->start();
       return;
@@ -315,7 +317,8 @@ bool create_occlusion_flow(const OcclusionApp& app, const std::string& module, Q
   try {
     stored = images::take_in(*kept, app.images_folder());
   } catch (const std::exception& e) {
-    warn(owner, QStringLiteral("Erreur"), QStringLiteral("Erreur image : ") + QString::fromUtf8(e.what()));
+    warn(owner, QStringLiteral("Erreur"),
+         QStringLiteral("Erreur image\u00a0: ") + QString::fromUtf8(e.what()));
     return false;
   }
   return occlusion_editor(app, stored, stored.toStdString(), module, Json(), nullptr, parent);
@@ -329,7 +332,7 @@ bool edit_occlusion_flow(const OcclusionApp& app, const FicheRef& fiche, const s
   const auto found = resolve_image_path(path, app.images_folder().toStdString());
   if (!found) {
     warn(app.owner(parent), QStringLiteral("Image introuvable"),
-         QStringLiteral("Impossible de retrouver l'image :\n") + text::qstr(path.value_or("")));
+         QStringLiteral("Impossible de retrouver l'image\u00a0:\n") + text::qstr(path.value_or("")));
     return false;
   }
   return occlusion_editor(app, text::qstr(*found), path.value_or(""), module,

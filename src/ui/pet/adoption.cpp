@@ -24,10 +24,10 @@ AdoptionForm::AdoptionForm(const PetHost& host) : host_(host) {
   const Theme& th = host.theme;
   lay->addWidget(centered(label(QStringLiteral("🐱  Un chaton vous attend"),
                                 {.size = 20, .weight = "bold", .color = th.role("accent")})));
-  lay->addWidget(
-      centered(label(QStringLiteral("Il vit dans votre ciel et se nourrit de vos révisions : chaque fiche "
-                                    "notée lui rapporte des croquettes. Il ne tombe jamais malade."),
-                     {.size = 12, .color = th.role("fg_muted"), .wrap = true})));
+  lay->addWidget(centered(
+      label(QStringLiteral("Il vit dans votre ciel et se nourrit de vos révisions\u00a0: chaque fiche "
+                           "notée lui rapporte des croquettes. Il ne tombe jamais malade."),
+            {.size = 12, .color = th.role("fg_muted"), .wrap = true})));
   view = new PetView(pet::preview_look(coat_), 220, nullptr, 1.45);
   auto* prow = new QHBoxLayout;
   prow->addStretch(1);

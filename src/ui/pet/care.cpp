@@ -71,7 +71,8 @@ void CareView::feed() {
   }
   view->feed_anim();
   if (!pet::fed_today(st))
-    toast(dlg, QStringLiteral("Miam ! Encore un repas aujourd'hui pour qu'il grandisse."), MIAM_TOAST_MS);
+    toast(dlg, QStringLiteral("Miam\u00a0! Encore un repas aujourd'hui pour qu'il grandisse."),
+          MIAM_TOAST_MS);
   refresh();
   if (host.refresh_pet) host.refresh_pet();
   check_transform(st, dlg, *view);
@@ -171,7 +172,7 @@ std::unique_ptr<CareView> build_care(const PetHost& host) {
 
   auto* size_row = new QHBoxLayout;
   size_row->addSpacing(26);
-  size_row->addWidget(label(QStringLiteral("Sa taille pendant les révisions :"), {.size = 12}));
+  size_row->addWidget(label(QStringLiteral("Sa taille pendant les révisions\u00a0:"), {.size = 12}));
   cv->size_box = new QComboBox;
   for (const auto& [key, text] : companion::SIZES)
     cv->size_box->addItem(QString::fromUtf8(text), QString::fromUtf8(key));

@@ -29,7 +29,7 @@ AvatarPortrait::AvatarPortrait(AppState& state, const Theme& theme, int size, QW
     : QWidget(parent), state_(state), theme_(theme) {
   setFixedSize(size, size);
   setCursor(Qt::PointingHandCursor);
-  setToolTip(QStringLiteral("Mon profil : personnaliser mon avatar"));
+  setToolTip(QStringLiteral("Mon profil\u00a0: personnaliser mon avatar"));
   poses_ = new QTimer(this);
   connect(poses_, &QTimer::timeout, this, &AvatarPortrait::next_pose);
   poses_->start(3000);

@@ -40,9 +40,10 @@ void announce(const BadgesHost& host, const std::vector<std::string>& ids, QWidg
     const size_t n = ids.size() - 1;
     more = QStringLiteral("  (+") + QString::number(n) + QStringLiteral(" autre") + (n >= 2 ? "s" : "") + ")";
   }
-  toast(parent ? parent : host.main_window,
-        QStringLiteral("🏅  Nouveau badge : ") + qs(d.name) + QStringLiteral(" — ") + qs(d.text) + more,
-        4500);
+  toast(
+      parent ? parent : host.main_window,
+      QStringLiteral("🏅  Nouveau badge\u00a0: ") + qs(d.name) + QStringLiteral(" — ") + qs(d.text) + more,
+      4500);
   host.sfx(QStringLiteral("badge"));
 }
 
@@ -65,7 +66,7 @@ BadgeItem secret_placeholder() {
   it.on = false;
   it.text = "?";
   it.name = "Secret";
-  it.tip = QStringLiteral("Badge secret : à découvrir en révisant");
+  it.tip = QStringLiteral("Badge secret\u00a0: à découvrir en révisant");
   return it;
 }
 
@@ -102,8 +103,8 @@ void BadgeStrip::refresh() {
       it.sub = badges::_fr_short(day);
     } else {
       it.tip = title + " — " + QString::number(b.days) +
-               QStringLiteral(" jours d'affilée (série actuelle : ") + QString::number(cur) +
-               QStringLiteral(" j, record : ") + QString::number(best) + " j)";
+               QStringLiteral(" jours d'affilée (série actuelle\u00a0: ") + QString::number(cur) +
+               QStringLiteral(" j, record\u00a0: ") + QString::number(best) + " j)";
       // A streak that reached a badge not recorded yet is 0 days away, never a negative count.
       it.sub = cur != 0 ? QString(QStringLiteral("dans ") + QString::number(std::max(0, b.days - cur)) + " j")
                         : QString(QString::number(b.days) + " j");

@@ -39,9 +39,10 @@ std::unique_ptr<QDialog> build_badges_dialog(const BadgesHost& host) {
   QVBoxLayout* lay = f.layout;
   lay->addWidget(label(QStringLiteral("🏅  Mes badges de régularité"),
                        {.size = 20, .weight = "bold", .color = theme.role("accent")}));
-  lay->addWidget(label(QStringLiteral("Série actuelle : ") + QString::number(st.streak()) +
-                           QStringLiteral(" j  ·  Record : ") + QString::number(badges::best_streak(st)) +
-                           QStringLiteral(" j  ·  ❄️ Gels en réserve : ") +
+  lay->addWidget(label(QStringLiteral("Série actuelle\u00a0: ") + QString::number(st.streak()) +
+                           QStringLiteral(" j  ·  Record\u00a0: ") +
+                           QString::number(badges::best_streak(st)) +
+                           QStringLiteral(" j  ·  ❄️ Gels en réserve\u00a0: ") +
                            QString::number(badges::gels(st)) + " / " + QString::number(badges::GEL_MAX),
                        {.size = 13, .color = theme.role("fg_muted")}));
   lay->addSpacing(6);
@@ -62,8 +63,8 @@ std::unique_ptr<QDialog> build_badges_dialog(const BadgesHost& host) {
         "fois "
         "gagné, un badge est à vous pour toujours.",
         "❄️  Chaque semaine complète vous donne un gel (2 au plus). Un jour manqué en utilise un "
-        "automatiquement : votre série continue.",
-        "✨  Les badges surprises récompensent les beaux moments : certains sont secrets, à vous de les "
+        "automatiquement\u00a0: votre série continue.",
+        "✨  Les badges surprises récompensent les beaux moments\u00a0: certains sont secrets, à vous de les "
         "découvrir."})
     cl->addWidget(
         label(QString::fromUtf8(line), {.size = 12, .color = theme.role("fg_muted"), .wrap = true}));
@@ -109,9 +110,10 @@ ExamsWindow::ExamsWindow(const BadgesHost& host, std::function<void()> on_change
   QVBoxLayout* lay = f.layout;
   lay->addWidget(
       label(QStringLiteral("📅  Mes examens"), {.size = 20, .weight = "bold", .color = theme.role("accent")}));
-  lay->addWidget(label(QStringLiteral("Sollvanta compte les jours et estime si vous êtes prêt : la part des "
-                                      "fiches que vous retiendrez encore le jour J."),
-                       {.size = 12, .color = theme.role("fg_muted"), .wrap = true}));
+  lay->addWidget(
+      label(QStringLiteral("Sollvanta compte les jours et estime si vous êtes prêt\u00a0: la part des "
+                           "fiches que vous retiendrez encore le jour J."),
+            {.size = 12, .color = theme.role("fg_muted"), .wrap = true}));
   list_ = badges::exams(st);
   rows = new QVBoxLayout;
   rows->setSpacing(6);
@@ -147,7 +149,7 @@ ExamsWindow::ExamsWindow(const BadgesHost& host, std::function<void()> on_change
                         12);
   line->addWidget(date);
   fl->addLayout(line);
-  fl->addWidget(label(QStringLiteral("Modules concernés (leurs sous-modules sont inclus) :"),
+  fl->addWidget(label(QStringLiteral("Modules concernés (leurs sous-modules sont inclus)\u00a0:"),
                       {.size = 12, .color = theme.role("fg_muted")}));
   modules = new QListWidget;
   modules->setMinimumHeight(150);

@@ -23,7 +23,8 @@ StudyCat::StudyCat(AppState& state, const pet::PetLook& lk, QWidget* parent)
   // Plain text: a name never turns into mark-up in the tooltip.
   setToolTip(
       QStringLiteral("<p style='white-space:pre'>%1</p>")
-          .arg(QString(name() + QStringLiteral(" révise avec vous · clic : caresser · clic droit : options"))
+          .arg(QString(name() +
+                       QStringLiteral(" révise avec vous · clic\u00a0: caresser · clic droit\u00a0: options"))
                    .toHtmlEscaped()));
   timer = new QTimer(this);
   timer->setInterval(study::FPS_MS);

@@ -40,8 +40,9 @@ QString progress_style(const QString& track, const QString& accent) {
 }
 
 QString shortcut_line(const QString& key, const QString& nxt) {
-  return key + " : retourner · " + nxt +
-         " : suivante\nCtrl + molette : zoom à l'endroit de la souris · double-clic : plein écran";
+  return key + "\u00a0: retourner · " + nxt +
+         "\u00a0: suivante\nCtrl + molette\u00a0: zoom à l'endroit de la souris · double-clic\u00a0: plein "
+         "écran";
 }
 
 QString hint_style(const CardHost& app, const QString& accent) {
@@ -618,7 +619,7 @@ void CardView::_occ_update() {
     return fr_only ? french : text + QStringLiteral("  ·  🇫🇷 ") + french;
   };
   QString shown = fr(q, "q");
-  if (shown.isEmpty()) shown = QStringLiteral("Quelle est la structure masquée ?");
+  if (shown.isEmpty()) shown = QStringLiteral("Quelle est la structure masquée\u00a0?");
   _occ_q->setText(nbsp_before(shown, true));
   const OccAnswer a = split_occ_answer(fr(content::plain(card::ANSWER.value(f)), "a"));
   _occ_name->setText(a.name);

@@ -116,7 +116,7 @@ QLabel* trad_label(const CardHost& app, const QString& text, std::optional<bool>
   l->setText(traduction::label_html(text, reveal));
   l->setStyleSheet("QLabel { color: " + app.color("fg_muted") +
                    "; background: transparent; border-left: 3px solid " + BLUE + "; padding-left: 9px; }");
-  l->setToolTip(QStringLiteral("Traduction automatique (Gemini) : le texte d'origine reste au-dessus."));
+  l->setToolTip(QStringLiteral("Traduction automatique (Gemini)\u00a0: le texte d'origine reste au-dessus."));
   return l;
 }
 

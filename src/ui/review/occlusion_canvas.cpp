@@ -130,7 +130,7 @@ void OcclusionCanvas::paintEvent(QPaintEvent*) {
     p.setPen(QColor(RED));
     const Json raw = fiche && fiche->is_object() ? fiche->value(card::IMAGE_PATH.key, Json()) : Json();
     const QString stored = content::text_of(raw);
-    p.drawText(QPointF(30, 40), QStringLiteral("⚠️ Image introuvable : ") + stored);
+    p.drawText(QPointF(30, 40), QStringLiteral("⚠️ Image introuvable\u00a0: ") + stored);
     return;
   }
 

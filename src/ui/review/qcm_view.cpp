@@ -128,7 +128,7 @@ void QcmView::set_answer(bool show) {
   const bool right = score();
   const bool picked =
       std::any_of(buttons.begin(), buttons.end(), [](QPushButton* b) { return b->isChecked(); });
-  verdict->setText(right    ? QStringLiteral("🎉 Bonne réponse !")
+  verdict->setText(right    ? QStringLiteral("🎉 Bonne réponse\u00a0!")
                    : picked ? QStringLiteral("❌ Pas tout à fait")
                             : QStringLiteral("Correction"));
   verdict->setStyleSheet("color: " + col(right ? "success" : "danger") + ";");
@@ -180,7 +180,7 @@ void QcmQuiz::show_item() {
   area->setWidget(view);  // the scroll area deletes the widget it showed before
   checked = false;
   progress->setText("📝 Question " + QString::number(i + 1) + " / " + QString::number(cards.size()));
-  score_label->setText("Score : " + QString::number(good) + " / " + QString::number(i));
+  score_label->setText("Score\u00a0: " + QString::number(good) + " / " + QString::number(i));
   action->setText(QStringLiteral("✔  Valider"));
 }
 
@@ -190,7 +190,7 @@ void QcmQuiz::next_step() {
     if (view) view->set_answer(true);
     checked = true;
     if (view && view->score()) ++good;
-    score_label->setText("Score : " + QString::number(good) + " / " + QString::number(i + 1));
+    score_label->setText("Score\u00a0: " + QString::number(good) + " / " + QString::number(i + 1));
     action->setText(i + 1 < count ? QStringLiteral("Question suivante  ➔")
                                   : QStringLiteral("Voir le résultat  ➔"));
     return;
@@ -208,15 +208,15 @@ void QcmQuiz::next_step() {
                       {.size = 48, .weight = "bold", .color = app.color(p >= 50 ? "success" : "danger")});
   big->setAlignment(Qt::AlignCenter);
   rl->addWidget(big);
-  QLabel* message = label(p >= 80   ? QStringLiteral("🎉 Excellent, Docteur !")
-                          : p >= 50 ? QStringLiteral("👍 Pas mal, continuez !")
+  QLabel* message = label(p >= 80   ? QStringLiteral("🎉 Excellent, Docteur\u00a0!")
+                          : p >= 50 ? QStringLiteral("👍 Pas mal, continuez\u00a0!")
                                     : QStringLiteral("💪 À retravailler"),
                           {.size = 18, .weight = "bold"});
   message->setAlignment(Qt::AlignCenter);
   rl->addWidget(message);
   rl->addStretch(1);
   area->setWidget(result);
-  progress->setText("📝 Terminé — " + QString::number(p) + " %");
+  progress->setText("📝 Terminé — " + QString::number(p) + "\u00a0%");
   action->setText(QStringLiteral("Fermer"));
   disconnect(action, &QPushButton::clicked, nullptr, nullptr);
   connect(action, &QPushButton::clicked, this, &QDialog::accept);
@@ -233,7 +233,7 @@ void quiz_dialog(CardHost& app, const FicheList& fiches, const QString& title) {
   if (kept.empty()) {
     info(app.main_window(), QStringLiteral("QCM"),
          QStringLiteral("Aucun QCM dans ce module.\n\nCréez-en avec l'Assistant IA (Menu & outils → 🤖 "
-                        "Assistant IA → Type : QCM)."));
+                        "Assistant IA → Type\u00a0: QCM)."));
     return;
   }
   std::shuffle(kept.begin(), kept.end(), std::mt19937(std::random_device{}()));

@@ -43,7 +43,7 @@ QString cut_title(const QString& title, int n) {
 
 }  // namespace
 
-const QStringList ReviewWindow::COUNTER_PREFIXES = {QStringLiteral("📊 Progression de la session : ")};
+const QStringList ReviewWindow::COUNTER_PREFIXES = {QStringLiteral("📊 Progression de la session\u00a0: ")};
 const QString ReviewWindow::TRAD_TEXT = QStringLiteral("🌐  Traduire");
 
 ReviewWindow::ReviewWindow(ReviewHost& host, const QString& title, const QString& accent_color)
@@ -79,7 +79,7 @@ ReviewWindow::ReviewWindow(ReviewHost& host, const QString& title, const QString
   trad_btn->setFocusPolicy(Qt::NoFocus);
   trad_btn->setCheckable(true);
   trad_btn->setToolTip(
-      QStringLiteral("Fiche en anglais : afficher la traduction française sous le texte (Gemini). Reste "
+      QStringLiteral("Fiche en anglais\u00a0: afficher la traduction française sous le texte (Gemini). Reste "
                      "activé d'une fiche à l'autre."));
   trad_btn->hide();
   head->addWidget(trad_btn);
@@ -121,10 +121,11 @@ ReviewWindow::ReviewWindow(ReviewHost& host, const QString& title, const QString
   draft = new DraftEdit();
   draft->setFont(korvane::font(13));
   draft->setFixedHeight(84);
-  draft->setPlaceholderText(QStringLiteral(
-      "✏️  Ma réponse (brouillon : effacé à la carte suivante)   ·   Ctrl+Entrée : afficher "
-      "la réponse   ·   "
-      "Échap : quitter la case"));
+  draft->setPlaceholderText(
+      QStringLiteral("✏️  Ma réponse (brouillon\u00a0: effacé à la carte suivante)   ·   "
+                     "Ctrl+Entrée\u00a0: afficher "
+                     "la réponse   ·   "
+                     "Échap\u00a0: quitter la case"));
   draft->setStyleSheet("QPlainTextEdit { background: " + app.color("bg_panel") +
                        "; color: " + app.color("fg_text") + "; border: 1px dashed " + accent +
                        "; border-radius: 10px; padding: 6px 10px; }");
@@ -550,7 +551,7 @@ void ReviewWindow::_trad_done(bool ok, const QString& msg, const FicheIds& got) 
   trad_btn->setChecked(false);
   app.state().config[settings::TRADUIRE.key] = false;
   app.state().save_config(this);
-  if (!msg.isEmpty()) warn(this, QStringLiteral("Traduire"), "La traduction n'a pas abouti :\n\n" + msg);
+  if (!msg.isEmpty()) warn(this, QStringLiteral("Traduire"), "La traduction n'a pas abouti\u00a0:\n\n" + msg);
 }
 
 FicheList ReviewWindow::upcoming(int) const {
@@ -583,8 +584,9 @@ void ReviewWindow::delete_current() {
     return;
   }
   const QString title = cut_title(summaries::fiche_title(*f), 120);
-  if (!confirm(this, QStringLiteral("Supprimer la fiche"),
-               QStringLiteral("Supprimer définitivement cette fiche ?\n\n« ") + title + QStringLiteral(" »")))
+  if (!confirm(
+          this, QStringLiteral("Supprimer la fiche"),
+          QStringLiteral("Supprimer définitivement cette fiche\u00a0?\n\n« ") + title + QStringLiteral(" »")))
     return;
   AppState& state = app.state();
   const std::optional<std::string> holder = state.module_of(f);

@@ -68,7 +68,7 @@ std::optional<QString> pet_line(bool adopted, const QString& name, int got, int 
   if (adopted) {
     line = QStringLiteral("🐱  ") + name;
     if (got > 0) {
-      line += QStringLiteral(" : +") + fr::count(got, u"croquette");
+      line += QStringLiteral("\u00a0: +") + fr::count(got, u"croquette");
       if (bonus > 0)
         line += QStringLiteral(" (dont ") + QString::number(bonus) +
                 QStringLiteral(" pour toutes les fiches du jour)");
@@ -76,7 +76,7 @@ std::optional<QString> pet_line(bool adopted, const QString& name, int got, int 
     line += QStringLiteral(" · ") + QString::number(stock) + QStringLiteral(" en réserve");
     if (lost)
       line += QStringLiteral(" · 🥣 gamelle pleine (") + cap +
-              QStringLiteral(") : servez-lui ses repas pour faire de la place");
+              QStringLiteral(")\u00a0: servez-lui ses repas pour faire de la place");
   } else {
     line = got > 0 ? QStringLiteral("🍪  +") + fr::count(got, u"croquette mise", u"croquettes mises") +
                          QStringLiteral(" de côté pour votre futur chat")
@@ -97,8 +97,8 @@ SrsWindow::SrsWindow(ReviewHost& host, const std::string& module_name, const Fic
 
   const QString algo = QString::fromUtf8(session.settings.name());
   const QString answer_key = settings::SHORTCUT_NAME.read(config);
-  hint->setText("⌨️ Réponse / retourner : " + answer_key +
-                "  |  Notes : 1, 2, 3, 4  |  Annuler : Ctrl+Z  |  Algorithme : " + algo);
+  hint->setText("⌨️ Réponse / retourner\u00a0: " + answer_key +
+                "  |  Notes\u00a0: 1, 2, 3, 4  |  Annuler\u00a0: Ctrl+Z  |  Algorithme\u00a0: " + algo);
 
   extra_btn->setText(QStringLiteral("↶  Annuler"));
   extra_btn->setToolTip(QStringLiteral("Annuler la dernière note (Ctrl+Z)"));
@@ -214,8 +214,9 @@ void SrsWindow::update_card() {
   sync_favorite();
   if (card::LEECH.read(*f)) {
     leech_banner->setText(
-        QString("🩸 Fiche « sangsue » : oubliée %1 fois. Pensez à la reformuler ou à la découper "
-                "(bouton ✏️ Modifier).")
+        QString(
+            "🩸 Fiche « sangsue »\u00a0: oubliée %1 fois. Pensez à la reformuler ou à la découper "
+            "(bouton ✏️ Modifier).")
             .arg(card::LAPSES.read(*f)));
     leech_banner->show();
   } else {
@@ -368,7 +369,8 @@ void SrsWindow::_release_pending() {
 void SrsWindow::_pause_hint() {
   if (!session.take_pause_hint()) return;
   toast(this,
-        QStringLiteral("☕  25 min de révision : une petite pause ? ☰ Menu & outils → ☕ Pause (jardin zen…)"),
+        QStringLiteral(
+            "☕  25 min de révision\u00a0: une petite pause\u00a0? ☰ Menu & outils → ☕ Pause (jardin zen…)"),
         6000);
 }
 

@@ -18,6 +18,7 @@
 #include "core/server/lan_finder.h"
 #include "core/state/state.h"
 #include "core/storage/values.h"
+#include "core/text/french.h"
 #include "core/text/richtext.h"
 #include "ui/kit/dialog_frame.h"
 #include "ui/kit/dialogs.h"
@@ -104,18 +105,21 @@ bool _consent(const FriendsHost& host, QWidget* parent) {
   QVBoxLayout* lay = frame.layout;
   lay->addWidget(label(QStringLiteral("👥  Les amis de ") + q(cat),
                        {.size = 20, .weight = "bold", .color = th.role("accent")}));
-  lay->addWidget(label(
-      QStringLiteral("Ajoutez vos amis qui utilisent Sollvanta : de temps en temps, leur chat passera dans "
-                     "votre ciel, à côté de ") +
-          q(cat) +
-          QStringLiteral(", et vous saurez qu'ils ont révisé aujourd'hui. Et le vôtre ira chez eux."),
-      {.size = 13, .color = th.role("fg_text"), .wrap = true}));
-  lay->addWidget(label(
-      QStringLiteral("Ce que vos amis voient : votre prénom, votre chat (nom, robe, âge, accessoires) et le "
-                     "nombre de fiches révisées du jour. Rien d'autre : ni vos fiches, ni votre e-mail, ni "
-                     "votre ordinateur. Vous pouvez tout retirer à tout moment."),
-      {.size = 12, .color = th.role("fg_muted"), .wrap = true}));
-  lay->addWidget(label(QStringLiteral("Votre prénom (vu par vos amis) :"), {.size = 12, .weight = "bold"}));
+  lay->addWidget(
+      label(QStringLiteral(
+                "Ajoutez vos amis qui utilisent Sollvanta\u00a0: de temps en temps, leur chat passera dans "
+                "votre ciel, à côté de ") +
+                q(cat) +
+                QStringLiteral(", et vous saurez qu'ils ont révisé aujourd'hui. Et le vôtre ira chez eux."),
+            {.size = 13, .color = th.role("fg_text"), .wrap = true}));
+  lay->addWidget(
+      label(QStringLiteral(
+                "Ce que vos amis voient\u00a0: votre prénom, votre chat (nom, robe, âge, accessoires) et le "
+                "nombre de fiches révisées du jour. Rien d'autre\u00a0: ni vos fiches, ni votre e-mail, ni "
+                "votre ordinateur. Vous pouvez tout retirer à tout moment."),
+            {.size = 12, .color = th.role("fg_muted"), .wrap = true}));
+  lay->addWidget(
+      label(QStringLiteral("Votre prénom (vu par vos amis)\u00a0:"), {.size = 12, .weight = "bold"}));
   auto* field = new QLineEdit;
   field->setObjectName(QStringLiteral("prenom"));
   field->setMaxLength(SHOWN_NAME_MAX);
@@ -161,7 +165,7 @@ void friends_dialog(const FriendsHost& host, QWidget* parent) {
   QWidget* owner = parent ? parent : host.main_window;
   if (!available(state)) {
     info(owner, QStringLiteral("Amis"),
-         QStringLiteral("Les amis arrivent avec « Mon chat » : adoptez-le d'abord."));
+         QStringLiteral("Les amis arrivent avec « Mon chat »\u00a0: adoptez-le d'abord."));
     return;
   }
   const Json& agreed = text::member(state.config, "amis_ok");
@@ -203,7 +207,7 @@ void friends_dialog(const FriendsHost& host, QWidget* parent) {
     std::vector<Json> entries = friends(*st);
     if (entries.empty())
       list->addWidget(
-          label(QStringLiteral("Pas encore d'amis : ajoutez-en un, à côté de vous ou avec son code."),
+          label(QStringLiteral("Pas encore d'amis\u00a0: ajoutez-en un, à côté de vous ou avec son code."),
                 {.size = 13, .color = muted, .wrap = true}));
     for (const Json& entry : entries) {
       auto* row = new QWidget;
@@ -241,7 +245,7 @@ void friends_dialog(const FriendsHost& host, QWidget* parent) {
         std::string stamp = text::string_or(data(*st), "maj");
         if (stamp.empty()) stamp = "—";
         QString shown = q(cut_points(stamp, 16)).replace(QLatin1Char('T'), QLatin1Char(' '));
-        status->setText(QStringLiteral("Hors ligne : liste du ") + shown);
+        status->setText(QStringLiteral("Hors ligne\u00a0: liste du ") + shown);
       }
       if (win->isVisible()) (*shared_fill)();
     });
@@ -255,7 +259,7 @@ void friends_dialog(const FriendsHost& host, QWidget* parent) {
     std::string who = shown_name(text::member(entry, "prenom"));
     if (who.empty()) who = "cet ami";
     if (!confirm(win, QStringLiteral("Amis"),
-                 QStringLiteral("Retirer ") + q(who) + QStringLiteral(" de vos amis ?")))
+                 QStringLiteral("Retirer ") + q(who) + QStringLiteral(" de vos amis\u00a0?")))
       return;
     const std::string id = text::text_form(text::member(entry, "id"));
     pending->keep(_run(
@@ -273,7 +277,7 @@ void friends_dialog(const FriendsHost& host, QWidget* parent) {
     if (!win) return;
     if (!confirm(win, QStringLiteral("Retirer mes données"),
                  QStringLiteral(
-                     "Effacer votre profil d'ami, vos amis et vos codes sur le serveur Sollvanta ?\n\n"
+                     "Effacer votre profil d'ami, vos amis et vos codes sur le serveur Sollvanta\u00a0?\n\n"
                      "Vos amis ne verront plus votre chat. Vous pourrez réactiver les amis plus tard.")))
       return;
     pending->keep(_run(
@@ -328,9 +332,10 @@ struct AddState {
 };
 
 constexpr const char* NOBODY_TEXT =
-    "Personne pour l'instant. Votre ami doit ouvrir cette même fenêtre. Personne n'apparaît ? Le Wi-Fi de la "
+    "Personne pour l'instant. Votre ami doit ouvrir cette même fenêtre. Personne n'apparaît\u00a0? Le Wi-Fi "
+    "de la "
     "fac isole "
-    "souvent les appareils : échangez vos codes.";
+    "souvent les appareils\u00a0: échangez vos codes.";
 // A screenful of neighbour rows; a crowded network's others are added by their code.
 constexpr size_t NEAR_ROWS_MAX = 8;
 
@@ -346,8 +351,8 @@ void add_dialog(const FriendsHost& host, QWidget* parent, std::function<void()> 
   const QString accent = th.role("accent");
   const QString muted = th.role("fg_muted");
   lay->addWidget(label(QStringLiteral("👋  Ajouter un ami"), {.size = 20, .weight = "bold", .color = accent}));
-  lay->addWidget(
-      label(QStringLiteral("Votre code d'ami (à donner à votre ami) :"), {.size = 12, .weight = "bold"}));
+  lay->addWidget(label(QStringLiteral("Votre code d'ami (à donner à votre ami)\u00a0:"),
+                       {.size = 12, .weight = "bold"}));
   QLabel* code_lbl = centered(label(QStringLiteral("…"), {.size = 34, .weight = "bold", .color = accent}));
   code_lbl->setObjectName(QStringLiteral("code_lbl"));
   code_lbl->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -356,8 +361,9 @@ void add_dialog(const FriendsHost& host, QWidget* parent, std::function<void()> 
   valid->setObjectName(QStringLiteral("valid"));
   lay->addWidget(valid);
   lay->addSpacing(6);
-  lay->addWidget(label(QStringLiteral("À côté de vous (même Wi-Fi, fenêtre « Ajouter un ami » ouverte) :"),
-                       {.size = 12, .weight = "bold"}));
+  lay->addWidget(
+      label(QStringLiteral("À côté de vous (même Wi-Fi, fenêtre « Ajouter un ami » ouverte)\u00a0:"),
+            {.size = 12, .weight = "bold"}));
   auto* near_box = new QWidget;
   near_box->setObjectName(QStringLiteral("near_box"));
   auto* near = new QVBoxLayout(near_box);
@@ -368,7 +374,8 @@ void add_dialog(const FriendsHost& host, QWidget* parent, std::function<void()> 
   near_hint->setObjectName(QStringLiteral("near_hint"));
   lay->addWidget(near_hint);
   lay->addSpacing(6);
-  lay->addWidget(label(QStringLiteral("Ou tapez le code de votre ami :"), {.size = 12, .weight = "bold"}));
+  lay->addWidget(
+      label(QStringLiteral("Ou tapez le code de votre ami\u00a0:"), {.size = 12, .weight = "bold"}));
   auto* crow = new QHBoxLayout;
   auto* entry = new QLineEdit;
   entry->setObjectName(QStringLiteral("entry"));
@@ -453,7 +460,7 @@ void add_dialog(const FriendsHost& host, QWidget* parent, std::function<void()> 
         if (kind != JobEnd::ok) {
           code_lbl->setText(QStringLiteral("—"));
           valid->setText(payload.message());
-          near_hint->setText(QStringLiteral("Hors ligne : impossible d'ajouter un ami pour le moment."));
+          near_hint->setText(QStringLiteral("Hors ligne\u00a0: impossible d'ajouter un ami pour le moment."));
           return;
         }
         const Json& reply = std::any_cast<const Json&>(payload.value);
@@ -463,14 +470,15 @@ void add_dialog(const FriendsHost& host, QWidget* parent, std::function<void()> 
         code_lbl->setText(code.left(3) + QLatin1Char(' ') + code.mid(3));
         const Json& minutes = text::member(reply, "minutes");
         long long m = minutes.is_null() ? 10 : text::whole_or_none(minutes).value_or(10);
-        valid->setText(QStringLiteral("Valable ") + QString::number(m) + QStringLiteral(" minutes"));
+        valid->setText(QStringLiteral("Valable ") + fr::count(m, u"minute"));
         announced["code"] = st->code;
         finder->start(announced);
       });
 
   auto tick = [finder, st, near, near_hint, link] {
     if (!finder->error().empty()) {
-      near_hint->setText(QStringLiteral("Recherche sur le Wi-Fi impossible sur ce PC : utilisez le code."));
+      near_hint->setText(
+          QStringLiteral("Recherche sur le Wi-Fi impossible sur ce PC\u00a0: utilisez le code."));
       return;
     }
     std::vector<LanPeer> peers;
@@ -506,8 +514,8 @@ void add_dialog(const FriendsHost& host, QWidget* parent, std::function<void()> 
       near_hint->setText(QString::fromUtf8(NOBODY_TEXT));
     else if (more > 0)
       near_hint->setText(QStringLiteral("… et ") + QString::number(more) +
-                         QString::fromUtf8(more > 1 ? " autres à proximité : ajoutez-les par leur code."
-                                                    : " autre à proximité : ajoutez-le par son code."));
+                         QString::fromUtf8(more > 1 ? " autres à proximité\u00a0: ajoutez-les par leur code."
+                                                    : " autre à proximité\u00a0: ajoutez-le par son code."));
     else
       near_hint->setText(QString());
   };

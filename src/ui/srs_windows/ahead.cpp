@@ -30,7 +30,7 @@ AheadDialog::AheadDialog(const SrsWindowsHost& host, const std::string& module, 
   const QString name = ahead_module_name(module);
   QVBoxLayout* lay = frame_dialog(this, host_.main_window, QStringLiteral("Réviser en avance"), 520, 330);
   if (bravo) {
-    lay->addWidget(centered(label(QStringLiteral("🎉  Bravo Docteur !"),
+    lay->addWidget(centered(label(QStringLiteral("🎉  Bravo Docteur\u00a0!"),
                                   {.size = 22, .weight = "bold", .color = th.role("accent")})));
     bravo_text = centered(label(QStringLiteral("Toutes les fiches de « ") + name +
                                     QStringLiteral(" » sont révisées pour aujourd'hui."),
@@ -43,11 +43,12 @@ AheadDialog::AheadDialog(const SrsWindowsHost& host, const std::string& module, 
   pl->setContentsMargins(18, 14, 18, 14);
   pl->setSpacing(8);
   pl->addWidget(label(QStringLiteral("⏩  Réviser en avance"), {.size = 15, .weight = "bold"}));
-  about = label(QStringLiteral("Revoir dès maintenant les fiches prévues dans les prochains jours "
-                               "(avant un examen, par exemple). ") +
-                    QString::fromUtf8(srs::settings(st.config).name()) +
-                    QStringLiteral(" en tient compte : une fiche revue en avance s'espace un peu moins."),
-                {.size = 12, .color = th.role("fg_muted"), .wrap = true});
+  about =
+      label(QStringLiteral("Revoir dès maintenant les fiches prévues dans les prochains jours "
+                           "(avant un examen, par exemple). ") +
+                QString::fromUtf8(srs::settings(st.config).name()) +
+                QStringLiteral(" en tient compte\u00a0: une fiche revue en avance s'espace un peu moins."),
+            {.size = 12, .color = th.role("fg_muted"), .wrap = true});
   pl->addWidget(about);
   auto* row = new QHBoxLayout;
   row->addWidget(label(QStringLiteral("Fiches prévues d'ici"), {.size = 13}));

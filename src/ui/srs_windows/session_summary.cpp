@@ -96,24 +96,24 @@ SessionSummary::SessionSummary(const SrsWindowsHost& host, QWidget* parent, cons
 
   QVBoxLayout* lay = frame_dialog(this, host_.main_window, QStringLiteral("Session terminée"), 560, 520);
   auto put = [&](QLabel* l) { lay->addWidget(add_line(l)); };
-  put(centered(label(QStringLiteral("🎉  Session terminée !"),
+  put(centered(label(QStringLiteral("🎉  Session terminée\u00a0!"),
                      {.size = 24, .weight = "bold", .color = th.role("accent")})));
   const QString scope = text::text_or(stats, "scope");
   put(centered(label(scope.isEmpty()
                          ? QStringLiteral("Toutes les fiches dues de cette session ont été validées.")
-                         : QString(QStringLiteral("Séance : ") + scope),
+                         : QString(QStringLiteral("Séance\u00a0: ") + scope),
                      {.size = 13, .color = th.role("fg_muted"), .wrap = true})));
   const Json& remaining = text::member(stats, "remaining");
   const std::optional<long long> left = remaining.is_null() ? std::nullopt : text::whole_from_any(remaining);
   if (left) {
     const QString name = text::text_or(stats, "module_name", QStringLiteral("ce module"));
-    const QString text = *left != 0
-                             ? QString(QStringLiteral("⚠️  Il reste ") + fr::count(*left, u"fiche") +
-                                       QStringLiteral(" à réviser aujourd'hui dans « ") + name +
-                                       QStringLiteral(" » (hors de cette séance) : « Réviser maintenant » ") +
-                                       fr::agree(*left, u"la propose.", u"les propose."))
-                             : QString(QStringLiteral("✅  Plus aucune fiche à réviser aujourd'hui dans « ") +
-                                       name + QStringLiteral(" »."));
+    const QString text =
+        *left != 0 ? QString(QStringLiteral("⚠️  Il reste ") + fr::count(*left, u"fiche") +
+                             QStringLiteral(" à réviser aujourd'hui dans « ") + name +
+                             QStringLiteral(" » (hors de cette séance)\u00a0: « Réviser maintenant » ") +
+                             fr::agree(*left, u"la propose.", u"les propose."))
+                   : QString(QStringLiteral("✅  Plus aucune fiche à réviser aujourd'hui dans « ") + name +
+                             QStringLiteral(" »."));
     put(centered(
         label(text, {.size = 12, .weight = "bold", .color = *left != 0 ? AMBER : GREEN, .wrap = true})));
   }
@@ -122,7 +122,7 @@ SessionSummary::SessionSummary(const SrsWindowsHost& host, QWidget* parent, cons
   auto* figs = new QHBoxLayout;
   const std::pair<QString, QString> tiles[] = {
       {QString::number(total), QStringLiteral("fiches notées")},
-      {QString::number(srs_windows::success_rate(ok, total)) + " %", QStringLiteral("de réussite")},
+      {QString::number(srs_windows::success_rate(ok, total)) + "\u00a0%", QStringLiteral("de réussite")},
       {srs_windows::duration_text(seconds), QStringLiteral("de révision")}};
   const QString tile_colours[] = {th.role("accent"), GREEN, VIOLET};
   for (int i = 0; i < 3; ++i) {
@@ -142,8 +142,8 @@ SessionSummary::SessionSummary(const SrsWindowsHost& host, QWidget* parent, cons
   pill_row->setSpacing(8);
   for (const GradeLook& g : GRADE_COLORS) {
     const auto& grade = srs::GRADES[*srs::grade_index(g.key)];
-    QLabel* pill = centered(label(QString::fromUtf8(grade.label.data(), int(grade.label.size())) + " : " +
-                                      QString::number(count_in(counts_, g.key)),
+    QLabel* pill = centered(label(QString::fromUtf8(grade.label.data(), int(grade.label.size())) +
+                                      "\u00a0: " + QString::number(count_in(counts_, g.key)),
                                   {.size = 12, .weight = "bold"}));
     pill->setStyleSheet(QStringLiteral("color: ") + g.colour + QStringLiteral("; background: ") +
                         blend(th.role("bg_panel"), QString(g.colour), 0.14) +
@@ -157,17 +157,17 @@ SessionSummary::SessionSummary(const SrsWindowsHost& host, QWidget* parent, cons
   lay->addSpacing(6);
 
   if (const long long streak = count_in(stats, "streak"))
-    put(centered(label(
-        QStringLiteral("🔥  Série en cours : ") + fr::count(streak, u"jour d'affilée", u"jours d'affilée"),
-        {.size = 14, .weight = "bold", .color = "#F97316"})));
+    put(centered(label(QStringLiteral("🔥  Série en cours\u00a0: ") +
+                           fr::count(streak, u"jour d'affilée", u"jours d'affilée"),
+                       {.size = 14, .weight = "bold", .color = "#F97316"})));
   for (size_t i = 0; i < won.size() && i < 2; ++i) {
     const BadgeText b = host_.describe(won[i]);
-    put(centered(label(QStringLiteral("🏅  Nouveau badge : ") + b.name + QStringLiteral(" — ") + b.how,
+    put(centered(label(QStringLiteral("🏅  Nouveau badge\u00a0: ") + b.name + QStringLiteral(" — ") + b.how,
                        {.size = 14, .weight = "bold", .color = AMBER})));
   }
   if (won.size() > 2)
     put(centered(label(QStringLiteral("… et ") + fr::count(static_cast<long long>(won.size() - 2), u"autre") +
-                           QStringLiteral(" : voir « Mes badges »"),
+                           QStringLiteral("\u00a0: voir « Mes badges »"),
                        {.size = 12, .color = AMBER})));
   const Json& pet = text::member(stats, "pet");
   if (pet.is_string() && !pet.get_ref<const std::string&>().empty())
@@ -177,7 +177,7 @@ SessionSummary::SessionSummary(const SrsWindowsHost& host, QWidget* parent, cons
     put(centered(
         label(QStringLiteral("🩸  ") +
                   fr::count(leeches, u"fiche « sangsue » signalée", u"fiches « sangsue » signalées") +
-                  fr::agree(leeches, u" : pensez à la reformuler.", u" : pensez à les reformuler."),
+                  fr::agree(leeches, u"\u00a0: pensez à la reformuler.", u"\u00a0: pensez à les reformuler."),
               {.size = 12, .color = RED})));
   lay->addStretch(1);
 
@@ -188,7 +188,7 @@ SessionSummary::SessionSummary(const SrsWindowsHost& host, QWidget* parent, cons
     buttons->addWidget(ahead_btn, 1);
   }
   if (host_.can_play()) {
-    pause_btn = ghost_button(QStringLiteral("☕  Pause méritée !"),
+    pause_btn = ghost_button(QStringLiteral("☕  Pause méritée\u00a0!"),
                              {.on_click = [this] { pause(); }, .height = 42, .parent = this});
     buttons->addWidget(pause_btn, 1);
   }

@@ -158,32 +158,32 @@ SrsSettingsDialog::SrsSettingsDialog(const SrsWindowsHost& host, QWidget* parent
   new_day = spin_row(QStringLiteral("📥 Nouvelles fiches importées, par jour et par module"), 0, 9999,
                      int(cur.new_import_per_day), QStringLiteral(" fiches"));
   nl_->addWidget(
-      muted(QStringLiteral("Fiches venues d'un pack ou d'un import : elles entrent dans vos révisions "
+      muted(QStringLiteral("Fiches venues d'un pack ou d'un import\u00a0: elles entrent dans vos révisions "
                            "au compte-gouttes, dans l'ordre du module. Les fiches écrites à la main et "
                            "celles de l'assistant IA arrivent toutes tout de suite."),
             11));
-  again_min = spin_row(QStringLiteral("🔴 « À revoir » : la fiche revient après"), 1, 240,
+  again_min = spin_row(QStringLiteral("🔴 « À revoir »\u00a0: la fiche revient après"), 1, 240,
                        int(cur.again_minutes), QStringLiteral(" min"));
-  hard_min = spin_row(QStringLiteral("🟠 « Assez bien » (fiche en apprentissage) : revient après"), 1,
-                      240, int(cur.hard_new_minutes), QStringLiteral(" min"));
-  good_min = spin_row(QStringLiteral("🟢 1er « Bien » (fiche en apprentissage) : revient après"), 1, 240,
-                      int(cur.good_new_minutes), QStringLiteral(" min"));
-  easy_max = spin_row(QStringLiteral("⭐ « Facile » (nouvelle fiche) : environ (± 1 jour)"), 1, 365,
+  hard_min = spin_row(QStringLiteral("🟠 « Assez bien » (fiche en apprentissage)\u00a0: revient après"),
+                      1, 240, int(cur.hard_new_minutes), QStringLiteral(" min"));
+  good_min = spin_row(QStringLiteral("🟢 1er « Bien » (fiche en apprentissage)\u00a0: revient après"), 1,
+                      240, int(cur.good_new_minutes), QStringLiteral(" min"));
+  easy_max = spin_row(QStringLiteral("⭐ « Facile » (nouvelle fiche)\u00a0: environ (± 1 jour)"), 1, 365,
                       int(cur.easy_new_max), QStringLiteral(" jours"));
-  nl_->addWidget(
-      muted(QStringLiteral(
-                "Comme Anki : une nouvelle fiche apprend par étapes. « À revoir » la remet au début, « Assez "
-                "bien » la garde à son étape, il faut deux « Bien » (ou un « Facile ») pour qu'elle parte en "
-                "jours. Tous les passages servent à FSRS. Une fiche qui revient dans la séance passe dès que "
-                "son temps est écoulé ; si la liste se termine avant, elle passe tout de suite, en dernier."),
-            11));
+  nl_->addWidget(muted(
+      QStringLiteral(
+          "Comme Anki\u00a0: une nouvelle fiche apprend par étapes. « À revoir » la remet au début, « Assez "
+          "bien » la garde à son étape, il faut deux « Bien » (ou un « Facile ») pour qu'elle parte en "
+          "jours. Tous les passages servent à FSRS. Une fiche qui revient dans la séance passe dès que "
+          "son temps est écoulé ; si la liste se termine avant, elle passe tout de suite, en dernier."),
+      11));
   lay->addWidget(new_card);
 
   // Variation, leeches, returning cards, cloze colour.
   QVBoxLayout* cl = nullptr;
   com = card_with(cl, 8);
   fuzz = new QCheckBox(
-      QStringLiteral("Variation aléatoire des intervalles (±5 %) — évite que des fiches apprises "
+      QStringLiteral("Variation aléatoire des intervalles (±5\u00a0%) — évite que des fiches apprises "
                      "ensemble reviennent toutes le même jour"));
   fuzz->setFont(korvane::font(12));
   // A check box never wraps its text: its full width would widen the body past the scroll area.
@@ -200,11 +200,12 @@ SrsSettingsDialog::SrsSettingsDialog(const SrsWindowsHost& host, QWidget* parent
   leech_row->addWidget(leech);
   leech_row->addStretch(1);
   cl->addLayout(leech_row);
-  cl->addWidget(muted(QStringLiteral("Une fiche oubliée trop souvent est signalée : il vaut souvent mieux la "
-                                     "reformuler ou la découper."),
-                      11));
+  cl->addWidget(
+      muted(QStringLiteral("Une fiche oubliée trop souvent est signalée\u00a0: il vaut souvent mieux la "
+                           "reformuler ou la découper."),
+            11));
   auto* spread_row = new QHBoxLayout;
-  spread_row->addWidget(label(QStringLiteral("▶️ Remise en révision : au plus"), {.size = 13}));
+  spread_row->addWidget(label(QStringLiteral("▶️ Remise en révision\u00a0: au plus"), {.size = 13}));
   spread = new QSpinBox;
   spread->setRange(1, 500);
   spread->setValue(std::clamp(st.spread_per_day(), 1, 500));
@@ -307,7 +308,7 @@ Json SrsSettingsDialog::current_cfg() const {
 
 void SrsSettingsDialog::refresh() {
   const int v = slider->value();
-  ret_lbl->setText(QString::number(v) + QStringLiteral(" %"));
+  ret_lbl->setText(QString::number(v) + QStringLiteral("\u00a0%"));
   ret_help->setText(srs_windows::retention_help(v));
   example->setText(srs_windows::example_text(current_cfg(), today_));
   fsrs_card->setEnabled(!r_sm2->isChecked());

@@ -68,9 +68,10 @@ AboutWindow::AboutWindow(ToolWindowsHost& host, std::string terms_path)
   header->addLayout(name_col, 1);
   lay->addLayout(header);
 
-  lay->addWidget(label(QStringLiteral("Sollvanta est un outil d'aide à la révision : son contenu ne remplace "
-                                      "pas vos cours ni un avis médical."),
-                       {.size = 11, .color = th.role("fg_muted"), .parent = dialog_, .wrap = true}));
+  lay->addWidget(
+      label(QStringLiteral("Sollvanta est un outil d'aide à la révision\u00a0: son contenu ne remplace "
+                           "pas vos cours ni un avis médical."),
+            {.size = 11, .color = th.role("fg_muted"), .parent = dialog_, .wrap = true}));
   lay->addStretch(1);
 
   auto* buttons = new QHBoxLayout;

@@ -196,7 +196,7 @@ void ChronoWidget::build() {
 
   mini_label = label({}, {.size = 22, .weight = "bold", .color = role("fg_text")});
   mini_label->setFont(clock_font(26));
-  mini_label->setToolTip(QStringLiteral("Double-clic : agrandir"));
+  mini_label->setToolTip(QStringLiteral("Double-clic\u00a0: agrandir"));
   outer_->addWidget(mini_label, 1);
   for (QLabel* lb : {sw_label, laps_label, pm_title, pm_label, pm_dots, mini_label})
     lb->setAlignment(Qt::AlignCenter);

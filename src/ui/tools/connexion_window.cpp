@@ -91,17 +91,17 @@ bool ConnexionDialog::account_key_kept() const {
 void ConnexionDialog::show_account_state() {
   const bool kept = account_key_kept();
   account->setPlaceholderText(
-      kept ? QStringLiteral("••••••••  (enregistrée : tapez-en une autre pour la remplacer)")
+      kept ? QStringLiteral("••••••••  (enregistrée\u00a0: tapez-en une autre pour la remplacer)")
            : QStringLiteral("collez ici votre clé de compte"));
   account_state->setText(
       kept ? QStringLiteral("Une clé est enregistrée, chiffrée sur ce PC, pour cette adresse.")
-           : QStringLiteral("Aucune clé enregistrée pour cette adresse : les messages "
+           : QStringLiteral("Aucune clé enregistrée pour cette adresse\u00a0: les messages "
                             "personnels en ont besoin."));
   clear_account->setEnabled(kept);
 }
 
 void ConnexionDialog::clear_account_key() {
-  if (!confirm(this, TITLE, QStringLiteral("Effacer la clé de compte enregistrée sur ce PC ?"))) return;
+  if (!confirm(this, TITLE, QStringLiteral("Effacer la clé de compte enregistrée sur ce PC\u00a0?"))) return;
   try {
     forget_account_key(account_key_file());
   } catch (const Error& e) {
@@ -118,7 +118,7 @@ bool ConnexionDialog::do_save() {
   if (!url.empty() && !acceptable_server_url(url))
     refused = QStringLiteral("L'adresse du serveur n'est pas utilisable : elle doit commencer par https://.");
   else if (!typed.empty() && url.empty())
-    refused = QStringLiteral("Indiquez d'abord l'adresse du serveur : la clé de compte lui est liée.");
+    refused = QStringLiteral("Indiquez d'abord l'adresse du serveur\u00a0: la clé de compte lui est liée.");
   else if (!packs.empty() && !usable_public_key(packs))
     refused =
         QStringLiteral("La clé des packs n'est pas une clé publique Ed25519 en Base64 (44 caractères).");
@@ -139,7 +139,7 @@ bool ConnexionDialog::do_save() {
       keep_account_key(account_key_file(), typed);
     } catch (const Error& e) {
       warn(this, TITLE,
-           QStringLiteral("La clé de compte n'a pas pu être enregistrée : ") +
+           QStringLiteral("La clé de compte n'a pas pu être enregistrée\u00a0: ") +
                QString::fromStdString(e.what()));
       return false;
     }

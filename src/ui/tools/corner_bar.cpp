@@ -82,9 +82,10 @@ CornerBar::CornerBar(std::shared_ptr<ToolWindowsHost> host_ptr, QWidget* parent,
     connect(home_btn, &QPushButton::clicked, this, [this] { host_->show_home(); });
     row_->addWidget(home_btn);
   }
-  row_->addWidget(corner_button(host, QStringLiteral("🧭  Guide"),
-                                QStringLiteral("Guide : la visite guidée de toutes les fonctions et options"),
-                                [this] { host_->open_tour(); }));
+  row_->addWidget(
+      corner_button(host, QStringLiteral("🧭  Guide"),
+                    QStringLiteral("Guide\u00a0: la visite guidée de toutes les fonctions et options"),
+                    [this] { host_->open_tour(); }));
   fs_btn = corner_button(
       host, QStringLiteral("⛶"), QStringLiteral("Plein écran (F11)"), [this] { host_->toggle_fullscreen(); },
       true);

@@ -32,7 +32,7 @@ HelpWindow::HelpWindow(ToolWindowsHost& host)
                           .arg(th.role("bg_panel"), th.role("fg_text"), th.role("border")));
   lay->addWidget(page, 1);
 
-  done = color_button(QStringLiteral("C'est compris, allons réviser !"), GREEN,
+  done = color_button(QStringLiteral("C'est compris, allons réviser\u00a0!"), GREEN,
                       {.on_click = [dlg] { dlg->accept(); }, .height = 44, .fg = WHITE, .parent = dlg});
   lay->addWidget(done);
 }

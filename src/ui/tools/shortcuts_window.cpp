@@ -60,7 +60,7 @@ void ShortcutsWindow::save() {
   const bool written = st.save_config(frame_.dialog);
   saved = true;
   if (written)
-    info(frame_.dialog, QStringLiteral("Succès"), QStringLiteral("Raccourcis mis à jour avec succès !"));
+    info(frame_.dialog, QStringLiteral("Succès"), QStringLiteral("Raccourcis mis à jour avec succès\u00a0!"));
   frame_.dialog->accept();
 }
 

@@ -111,7 +111,7 @@ void ask_key(QWidget* parent, bool offer_open, const std::function<void()>& open
   if (confirm(
           parent, QStringLiteral("Traduire"),
           FIRST + QStringLiteral("\n\nAucune clé n'est encore enregistrée sur ce PC. Ouvrir l'Assistant IA "
-                                 "pour l'ajouter ?")) &&
+                                 "pour l'ajouter\u00a0?")) &&
       open_ai)
     open_ai();
 }
@@ -123,8 +123,9 @@ QString error_text(const std::exception_ptr& err) {
   } catch (const GeminiBusy&) {
     return QStringLiteral(
         "Votre clé Gemini gratuite a atteint sa limite de demandes pour le moment (ou Google est "
-        "surchargé).\n\nAttendez une minute puis rallumez 🌐 Traduire. Astuce : ajoutez une clé gratuite "
-        "Groq, Mistral ou OpenRouter dans 🤖 Assistant IA → « IA de secours » : Sollvanta l'utilisera "
+        "surchargé).\n\nAttendez une minute puis rallumez 🌐 Traduire. Astuce\u00a0: ajoutez une clé gratuite "
+        "Groq, Mistral ou OpenRouter dans 🤖 Assistant IA → « IA de secours »\u00a0: Sollvanta "
+        "l'utilisera "
         "quand "
         "Gemini sature.");
   } catch (const std::exception& e) {

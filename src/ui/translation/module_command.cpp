@@ -3,6 +3,7 @@
 #include "core/review/translation.h"
 #include "core/state/module_tree.h"
 #include "core/state/state.h"
+#include "core/text/french.h"
 #include "ui/kit/widgets.h"
 #include "ui/translation/live.h"
 
@@ -41,8 +42,8 @@ void translate_module_dialog(const JobHost& host, const std::function<void()>& o
   const QString label = QString::fromStdString(leaf_of(module));
   start(host, kept, keys, label);
   toast(host.window,
-        "🌐 " + QString::number(kept.size()) + " fiche(s) de « " + label +
-            " » en cours de traduction : continuez à travailler (pastille en bas à droite)",
+        "🌐 " + fr::count(static_cast<long long>(kept.size()), u"fiche") + " de « " + label +
+            " » en cours de traduction\u00a0: continuez à travailler (pastille en bas à droite)",
         4500);
 }
 

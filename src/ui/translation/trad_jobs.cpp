@@ -11,6 +11,7 @@
 #include "core/ai/failures.h"
 #include "core/review/translation.h"
 #include "core/state/state.h"
+#include "core/text/french.h"
 #include "ui/kit/jobs.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
@@ -210,11 +211,12 @@ void TranslateJob::_announce() {
     int left = 0;
     for (const auto& w : cards_)
       if (const FicheRef card = w.lock(); card && needs(card.get())) ++left;
-    QString text = "✅ " + label + " : traduction terminée";
-    if (left > 0) text += " (" + QString::number(left) + " fiche(s) à refaire : relancez)";
+    QString text = "✅ " + label + "\u00a0: traduction terminée";
+    if (left > 0)
+      text += " (" + fr::count(left, u"fiche à refaire", u"fiches à refaire") + "\u00a0: relancez)";
     toast(over, text, 5000);
   } else if (state == "stopped") {
-    toast(over, QStringLiteral("🌐 Traduction arrêtée : les fiches déjà traduites sont gardées"), 4000);
+    toast(over, QStringLiteral("🌐 Traduction arrêtée\u00a0: les fiches déjà traduites sont gardées"), 4000);
   } else {
     toast(over, QStringLiteral("⚠️ Traduction interrompue (détails en bas à droite)"), 4500);
   }
@@ -252,7 +254,7 @@ void TranslateJob::_show() {
   QString bg, tip;
   if (state == "running") {
     bg = "rgba(37, 99, 235, 235)";
-    tip = label + " : traduction en arrière-plan. Clic : l'arrêter (le déjà-traduit est gardé).";
+    tip = label + "\u00a0: traduction en arrière-plan. Clic\u00a0: l'arrêter (le déjà-traduit est gardé).";
   } else if (state == "done") {
     bg = "rgba(22, 163, 74, 240)";
     tip = "Clic pour fermer.";
@@ -283,9 +285,11 @@ void TranslateJob::place() {
 
 void TranslateJob::_clicked() {
   if (state == "running") {
-    if (confirm(host.window, QStringLiteral("Traduction"),
-                "Arrêter la traduction de « " + label + " » ?\n\n" + QString::number(done_n) +
-                    " fiche(s) déjà traduite(s) sont gardées ; relancez plus tard pour finir."))
+    if (confirm(
+            host.window, QStringLiteral("Traduction"),
+            "Arrêter la traduction de « " + label + " »\u00a0?\n\n" +
+                fr::count(done_n, u"fiche déjà traduite est gardée", u"fiches déjà traduites sont gardées") +
+                " ; relancez plus tard pour finir."))
       stop();
     return;
   }

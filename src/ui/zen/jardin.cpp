@@ -30,9 +30,9 @@ struct Tool {
 const std::array<Tool, 4>& TOOLS() {
   static const std::array<Tool, 4> tools{{
       {"rateau", "🪮  Râteau", "Glissez pour ratisser le sable"},
-      {"pierre", "🪨  Pierre", "Cliquez pour poser une pierre (clic droit : l'enlever)"},
-      {"mousse", "🌿  Mousse", "Cliquez pour poser de la mousse (clic droit : l'enlever)"},
-      {"feuille", "🍁  Feuilles", "Cliquez pour poser une feuille (clic droit : l'enlever)"},
+      {"pierre", "🪨  Pierre", "Cliquez pour poser une pierre (clic droit\u00a0: l'enlever)"},
+      {"mousse", "🌿  Mousse", "Cliquez pour poser de la mousse (clic droit\u00a0: l'enlever)"},
+      {"feuille", "🍁  Feuilles", "Cliquez pour poser une feuille (clic droit\u00a0: l'enlever)"},
   }};
   return tools;
 }
@@ -114,10 +114,11 @@ void jardin_dialog(ZenHost& host, QWidget* parent) {
   clear->setMinimumHeight(34);
   QDialog* box_parent = dlg.get();
   QObject::connect(clear, &QPushButton::clicked, view, [view, box_parent] {
-    if (choose(box_parent, QStringLiteral("Jardin zen"),
-               QStringLiteral("Tout effacer et repartir d'un sable neuf ?\n\nLes traces, les pierres et la "
-                              "mousse disparaissent."),
-               QStringLiteral("Oui, tout effacer"), QStringLiteral("Annuler")))
+    if (choose(
+            box_parent, QStringLiteral("Jardin zen"),
+            QStringLiteral("Tout effacer et repartir d'un sable neuf\u00a0?\n\nLes traces, les pierres et la "
+                           "mousse disparaissent."),
+            QStringLiteral("Oui, tout effacer"), QStringLiteral("Annuler")))
       view->clear_all();
   });
   top->addWidget(clear);
@@ -167,7 +168,7 @@ void jardin_dialog(ZenHost& host, QWidget* parent) {
   } catch (const std::exception& e) {
     host.journal(std::string("Jardin zen non enregistré : ") + e.what());
     QWidget* where = parent ? parent : host.main_window();
-    toast(where, QStringLiteral("Jardin non enregistré : ") + QString::fromUtf8(e.what()));
+    toast(where, QStringLiteral("Jardin non enregistré\u00a0: ") + QString::fromUtf8(e.what()));
   }
   if (tune) host.save_config(host.main_window());
   dlg.reset();

@@ -102,17 +102,17 @@ TEST(PlayArea, ACloudShowsItsThreeEllipsesAtEveryScale) {
 TEST(PlayArea, ThePanelSaysWhatTheGameIsAt) {
   Game g = scene();
   g.message_sub = "ignoré avant la fin";
-  EXPECT_EQ(panel_title(g), "Prêt ?");
+  EXPECT_EQ(panel_title(g), "Prêt\u00a0?");
   EXPECT_TRUE(panel_text(g).startsWith("Feuille +1 · croquette dorée +5 · étoile ×2 pendant 5 s\nÉvitez"));
   g.message = "autre";
-  EXPECT_EQ(panel_title(g), "Prêt ?");
+  EXPECT_EQ(panel_title(g), "Prêt\u00a0?");
   g.message = "fin";
   g.score = 0;
-  EXPECT_EQ(panel_title(g), "0 points");
+  EXPECT_EQ(panel_title(g), "0 point");
   g.score = 57;
-  g.message_sub = "🏆 nouveau record !";
+  g.message_sub = "🏆 nouveau record\u00a0!";
   EXPECT_EQ(panel_title(g), "57 points");
-  EXPECT_EQ(panel_text(g), "🏆 nouveau record !");
+  EXPECT_EQ(panel_text(g), "🏆 nouveau record\u00a0!");
 }
 
 TEST(PlayArea, TheButtonFollowsHoverAndHidesTheLockLine) {

@@ -52,7 +52,7 @@ TEST(FailureReaders, AnswerFromTheFullText) {
       {"busy", _busy, "502 Bad Gateway", true},
       {"busy", _busy, "503 UNAVAILABLE", true},
       {"busy", _busy, "code 5000", false},
-      {"busy", _busy, "Gemini : the request timed out", true},
+      {"busy", _busy, "Gemini\u00a0: the request timed out", true},
   };
   for (const auto& c : cases) EXPECT_EQ(c.read(Error(c.text)), c.yes) << c.reader << " of " << c.text;
 }

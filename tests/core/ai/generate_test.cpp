@@ -119,10 +119,10 @@ TEST(GenerationRun, BusyWaitsGrowThenPause) {
   };
   const std::vector<Case> cases = {
       {{503, "{\"error\": {\"status\": \"UNAVAILABLE\"}}"},
-       "Gemini est très demandé : nouvel essai dans 20 s",  // Gemini's own shortest rest
+       "Gemini est très demandé\u00a0: nouvel essai dans 20 s",  // Gemini's own shortest rest
        "Les IA sont très demandées en ce moment."},
       {{500, "{\"error\": {\"status\": \"INTERNAL\"}}"},
-       "Le service Gemini a échoué (erreur 500) : nouvel essai dans 20 s",
+       "Le service Gemini a échoué (erreur 500)\u00a0: nouvel essai dans 20 s",
        "Le service Gemini a échoué (erreur 500)."},
   };
   for (const auto& c : cases) {

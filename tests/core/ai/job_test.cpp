@@ -262,12 +262,13 @@ TEST_F(JobTest, FailuresBecomePausesAndTheClockResumesOnlyWhatMay) {
   // The journal names the failure's kind in words, never a compiler's type name.
   std::vector<std::string> journal;
   AI_LOG = [&](const std::string& line) { journal.push_back(line); };
-  j.pause_for(std::make_exception_ptr(AIError("Aucune fiche.", "• Gemini : 500 · Internal")));
+  j.pause_for(std::make_exception_ptr(AIError("Aucune fiche.", "• Gemini\u00a0: 500 · Internal")));
   j.pause_for(std::make_exception_ptr(std::runtime_error("boom")));
   AI_LOG = nullptr;
-  EXPECT_EQ(journal, (std::vector<std::string>{
-                         "Génération IA : erreur de l'IA : Aucune fiche. (• Gemini : 500 · Internal)",
-                         "Génération IA : erreur interne : boom"}));
+  EXPECT_EQ(journal,
+            (std::vector<std::string>{
+                "Génération IA\u00a0: erreur de l'IA\u00a0: Aucune fiche. (• Gemini\u00a0: 500 · Internal)",
+                "Génération IA\u00a0: erreur interne\u00a0: boom"}));
 
   struct Case {
     std::string reason;

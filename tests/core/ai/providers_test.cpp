@@ -109,7 +109,7 @@ TEST(GeminiProvider, FailuresRestModelsAndRaiseByPrecedence) {
   } catch (const GeminiBusy& e) {
     EXPECT_EQ(e.message(), BUSY_MESSAGE);
     EXPECT_EQ(e.retry_after, 20.0);  // the shortest: the first overload rest
-    EXPECT_NE(e.detail.find("• gemini-2.5-flash : 429 · Quota exceeded"), std::string::npos) << e.detail;
+    EXPECT_NE(e.detail.find("• gemini-2.5-flash\u00a0: 429 · Quota exceeded"), std::string::npos) << e.detail;
   }
   // All five fixed models were usable when the call began: no listing yet.
   EXPECT_EQ(server.count("/models?"), 0u);
@@ -126,7 +126,7 @@ TEST(GeminiProvider, FailuresRestModelsAndRaiseByPrecedence) {
   try {
     run_client([&] { return _gemini_generate(_gemini_client("k"), "p", kid); });
   } catch (const GeminiBusy& e) {
-    EXPECT_EQ(e.detail, "• gemini-9-flash : 503 · The model is overloaded");
+    EXPECT_EQ(e.detail, "• gemini-9-flash\u00a0: 503 · The model is overloaded");
   }
   EXPECT_EQ(_gemini_extra, "gemini-9-flash");
   EXPECT_EQ(server.requests().size(), before + 2);
@@ -224,7 +224,7 @@ TEST(GeminiProvider, SafetyBlockAndOffline) {
     run_client([&] { return _gemini_generate(_gemini_client("k"), "p", "id"); });
     FAIL();
   } catch (const AISafety& e) {
-    EXPECT_EQ(e.detail, "Gemini : PROHIBITED_CONTENT");
+    EXPECT_EQ(e.detail, "Gemini\u00a0: PROHIBITED_CONTENT");
   }
   EXPECT_EQ(server.requests().size(), 1u);
   EXPECT_TRUE(_cfg_level.empty());
@@ -398,7 +398,7 @@ TEST(Fallback, OrderDeadAndPreferGemini) {
       return {429, gemini_error(429, "RESOURCE_EXHAUSTED",
                                 "Please retry in " + std::to_string(gemini_wait) + "s")};
     if (r.path == "/openai/v1/models") return {200, listing({"llama-3.3-70b"})};
-    return {200, completion("Voici : ```json\n[{\"q\": 1}]\n``` Bonne révision.")};
+    return {200, completion("Voici\u00a0: ```json\n[{\"q\": 1}]\n``` Bonne révision.")};
   });
   server.route_all();
   const AIKeys keys = {{"gemini", "g"}, {"groq", "q"}};
@@ -426,7 +426,7 @@ TEST(Fallback, OrderDeadAndPreferGemini) {
     FAIL();
   } catch (const AIAuthError& e) {
     EXPECT_EQ(e.message(), KEY_MESSAGE);
-    EXPECT_EQ(e.detail, "• Gemini : clé refusée\n• Groq : clé refusée");
+    EXPECT_EQ(e.detail, "• Gemini\u00a0: clé refusée\n• Groq\u00a0: clé refusée");
   }
   EXPECT_EQ(server.requests().size(), before);
   try {

@@ -117,7 +117,7 @@ TEST_F(AnkiImport, AnswerPicturesAndFailingRows) {
   EXPECT_EQ(text(cards[1], "question"), "after");
   ASSERT_EQ(report.rows_failed.size(), 1u);
   EXPECT_EQ(report.rows_failed[0], std::make_pair(2LL, QString("image de l'occlusion introuvable")));
-  EXPECT_EQ(report.io_skipped, QStringList{"fichier .svg absent du dossier : m-ao-1-Q.svg"});
+  EXPECT_EQ(report.io_skipped, QStringList{"fichier .svg absent du dossier\u00a0: m-ao-1-Q.svg"});
   EXPECT_EQ(report.rows_skipped, 1);
   EXPECT_EQ(report.missing_images, QStringList({"gone.png", "m-ao-1-Q.svg"}));
 }

@@ -229,18 +229,18 @@ TEST_F(AnkiIoe, Refusals) {
     const char* reason;
   };
   const Case cases[] = {
-      {{img("coude.png"), img("plain.svg")}, "nom de masque non reconnu : plain.svg"},
+      {{img("coude.png"), img("plain.svg")}, "nom de masque non reconnu\u00a0: plain.svg"},
       {{img("coude-ao-O.svg")}, "image de base absente de la carte"},
-      {{img("coude.png"), img("gone-ao-1-Q.svg")}, "fichier .svg absent du dossier : gone-ao-1-Q.svg"},
+      {{img("coude.png"), img("gone-ao-1-Q.svg")}, "fichier .svg absent du dossier\u00a0: gone-ao-1-Q.svg"},
       {{img("coude.png"), img("coude-ao-9-Q.svg"), img("coude-ao-O.svg")},
        "masque n°9 introuvable dans les .svg (coude-ao-9-Q.svg)"},
       {{img("nowhere.png"), img("coude-ao-O.svg"), "0123456789abcdef-ao-1"}, "image de base introuvable"},
-      {{img("coude.png"), img("bad-Q.svg")}, "fichier .svg absent du dossier : bad-Q.svg"},
+      {{img("coude.png"), img("bad-Q.svg")}, "fichier .svg absent du dossier\u00a0: bad-Q.svg"},
   };
   for (const Case& c : cases) EXPECT_EQ(failure_ioe(c.fields), QString::fromUtf8(c.reason));
   EXPECT_EQ(ctx->report.missing_images, QStringList({"gone-ao-1-Q.svg", "coude-ao-9-Q.svg", "nowhere.png"}));
   ASSERT_EQ(ctx->report.io_skipped.size(), 1);  // the unreadable drawing, once
-  EXPECT_TRUE(ctx->report.io_skipped[0].startsWith("SVG illisible (bad-Q.svg) : "));
+  EXPECT_TRUE(ctx->report.io_skipped[0].startsWith("SVG illisible (bad-Q.svg)\u00a0: "));
 }
 
 TEST_F(AnkiIoe, TurnedPhotoFollowsTheDrawingsProportions) {

@@ -49,7 +49,7 @@ TEST(AnkiSvg, DrawingAreaFromViewBoxOrSize) {
       svg(attrs, "");
       ADD_FAILURE() << attrs;
     } catch (const SvgError& e) {
-      EXPECT_STREQ(e.what(), "SVG sans dimensions : m.svg");
+      EXPECT_STREQ(e.what(), "SVG sans dimensions\u00a0: m.svg");
     }
   }
 }
@@ -107,8 +107,8 @@ TEST(AnkiSvg, RefusalsAndLimits) {
       {"<!DOCTYPE svg [<!ENTITY x \"y\">]><svg width=\"1\" height=\"1\">&x;</svg>",
        "SVG refusé (entités) : f0.svg"},
       {"<svg width=\"1\" height=\"1\"><!-- <!ENTITY --></svg>", "SVG refusé (entités) : f1.svg"},
-      {"<svg width=\"1\" height=\"1\"><rect></svg>", "SVG illisible (f2.svg) : "},
-      {"<svg><rect></svg>", "SVG illisible (f3.svg) : "},  // malformed wins over the missing size
+      {"<svg width=\"1\" height=\"1\"><rect></svg>", "SVG illisible (f2.svg)\u00a0: "},
+      {"<svg><rect></svg>", "SVG illisible (f3.svg)\u00a0: "},  // malformed wins over the missing size
   };
   int i = 0;
   for (const Case& c : cases) {

@@ -40,22 +40,22 @@ TEST(ArchivesToDelete, NamesOnlyTheOldestAutomaticArchives) {
 }
 
 TEST(BackupTexts, ProgressAndReports) {
-  EXPECT_EQ(backup_progress_status(40, 1234), "40 / 1234 fichier(s)");
+  EXPECT_EQ(backup_progress_status(40, 1234), "40 / 1\u202f234 fichiers");
   EXPECT_EQ(default_backup_name("2025-03-04"), "Sollvanta_sauvegarde_2025-03-04.zip");
   EXPECT_EQ(auto_archive_name("2025-03-04"), "fiches_2025-03-04.zip");
 
   EXPECT_EQ(
       full_backup_done_text({{"fiches", 12}, {"images", 3}, {"taille", 1.5 * 1048576}}, "/x/s.zip"),
-      "✅ Sauvegarde terminée : 12 fiches, 3 images (2 Mo).\n\n/x/s.zip\n\nGardez ce fichier en lieu sûr "
-      "(clé USB, Drive). Les packs achetés n'y sont pas : seule votre progression est gardée ; sur un "
+      "✅ Sauvegarde terminée\u00a0: 12 fiches, 3 images (2 Mo).\n\n/x/s.zip\n\nGardez ce fichier en lieu sûr "
+      "(clé USB, Drive). Les packs achetés n'y sont pas\u00a0: seule votre progression est gardée ; sur un "
       "nouvel ordinateur, réimportez-les.");
   EXPECT_EQ(restore_confirm_text({{"date", "2025-03-04 10:20"}, {"nb_fiches", 12}})
-                .rfind("Sauvegarde du 2025-03-04 10:20 : 12 fiches, ? images.\n\nVos fiches", 0),
+                .rfind("Sauvegarde du 2025-03-04 10:20\u00a0: 12 fiches, ? images.\n\nVos fiches", 0),
             0u);
-  EXPECT_EQ(restore_confirm_text(Json::object()).rfind("Sauvegarde du ? : ? fiches, ? images.", 0), 0u);
+  EXPECT_EQ(restore_confirm_text(Json::object()).rfind("Sauvegarde du ?\u00a0: ? fiches, ? images.", 0), 0u);
   EXPECT_EQ(restore_done_text("/d/avant"),
-            "✅ Sauvegarde restaurée. Sollvanta va redémarrer.\n\nCopie de sécurité des anciens fichiers "
-            ":\n/d/avant");
+            "✅ Sauvegarde restaurée. Sollvanta va redémarrer.\n\nCopie de sécurité des anciens "
+            "fichiers\u00a0:\n/d/avant");
 }
 
 TEST(BackupTexts, ErrorIsCutToThreeHundredCharacters) {

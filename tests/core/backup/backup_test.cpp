@@ -481,8 +481,8 @@ TEST_F(BackupTest, EmptyPcGuardKeepsRealBackups) {
   } catch (const Error& e) {
     EXPECT_STREQ(
         e.what(),
-        "Ce PC n'a encore aucune fiche : la sauvegarde existante (120 fiches) est gardée telle quelle. "
-        "Pour la récupérer : 📥 Restaurer une sauvegarde.");
+        "Ce PC n'a encore aucune fiche\u00a0: la sauvegarde existante (120 fiches) est gardée telle quelle. "
+        "Pour la récupérer\u00a0: 📥 Restaurer une sauvegarde.");
   }
   EXPECT_EQ(auto_list(out.string()).size(), 1u);
   // A review history, or cards of its own, lets the run go on.

@@ -207,28 +207,29 @@ TEST_F(CompanionTest, TheKindSentenceRules) {
     QString want;
   };
   const Case cases[] = {
-      {"night", [] {}, at(4, 59), 0, "😴 Il est 4 h 59… Minou baille : au lit, Docteur ?"},
+      {"night", [] {}, at(4, 59), 0, "😴 Il est 4 h 59… Minou baille\u00a0: au lit, Docteur\u00a0?"},
       {"night wins over the exam", [&] { exam_in(0); }, at(3, 7), 0,
-       "😴 Il est 3 h 07… Minou baille : au lit, Docteur ?"},
-      {"exam today", [&] { exam_in(0); }, at(10), 0, "🍀 Anatomie de la… aujourd'hui : Minou y croit !"},
+       "😴 Il est 3 h 07… Minou baille\u00a0: au lit, Docteur\u00a0?"},
+      {"exam today", [&] { exam_in(0); }, at(10), 0,
+       "🍀 Anatomie de la… aujourd'hui\u00a0: Minou y croit\u00a0!"},
       {"exam in three days", [&] { exam_in(3, "ECN"); }, at(5), std::nullopt,
-       "🤞 J-3 avant ECN : Minou croit en vous"},
+       "🤞 J-3 avant ECN\u00a0: Minou croit en vous"},
       {"exam in eight days", [&] { exam_in(8, "ECN"); }, at(13), std::nullopt,
        "🐾 Minou vous attendait sur son coussin pour réviser"},
       {"back after five days",
        [&] {
          st->history = {{day(-6), 4}};
        },
-       at(9), 0, "🐾 Minou vous attendait, si content de vous revoir !"},
+       at(9), 0, "🐾 Minou vous attendait, si content de vous revoir\u00a0!"},
       {"day done",
        [&] {
          st->history = {{day(-6), 4}, {day(0), 1}};
        },
-       at(9), 0, "😺 Journée bouclée : Minou ronronne de fierté"},
+       at(9), 0, "😺 Journée bouclée\u00a0: Minou ronronne de fierté"},
       {"nothing due but no review", [] {}, at(9), 0,
        "☀️ Minou s'étire et vous attend pour réviser ce matin"},
       {"favourite on an even day", [&] { grade("Anatomie", 20); }, at(9, 0, 1), std::nullopt,
-       "❤️ Votre module préféré cette semaine : Anatomie"},
+       "❤️ Votre module préféré cette semaine\u00a0: Anatomie"},
       {"favourite not on an odd day", [&] { grade("Anatomie", 20); }, at(9), std::nullopt,
        "☀️ Minou s'étire et vous attend pour réviser ce matin"},
       {"afternoon", [] {}, at(17, 59), 5, "🐾 Minou vous attendait sur son coussin pour réviser"},
@@ -256,11 +257,11 @@ TEST_F(CompanionTest, NamesAreShortenedAndTheLongestSentenceIsSixtyCodePoints) {
 
 TEST_F(CompanionTest, TheBirthdayWishComesFirstEvenWithoutACat) {
   messages::set_active(Json::array({{{"style", "anniversaire"}, {"debut", day(0)}}}));
-  EXPECT_EQ(co::message_for(*st, at(3)), "🎂 Joyeux anniversaire, Docteur !");
+  EXPECT_EQ(co::message_for(*st, at(3)), "🎂 Joyeux anniversaire, Docteur\u00a0!");
   adopt();
-  EXPECT_EQ(co::message_for(*st, at(3)), "🎂 Joyeux anniversaire, Docteur !");
+  EXPECT_EQ(co::message_for(*st, at(3)), "🎂 Joyeux anniversaire, Docteur\u00a0!");
   // Not the day any more.
-  EXPECT_EQ(co::message_for(*st, at(3, 0, 1)), "😴 Il est 3 h 00… Minou baille : au lit, Docteur ?");
+  EXPECT_EQ(co::message_for(*st, at(3, 0, 1)), "😴 Il est 3 h 00… Minou baille\u00a0: au lit, Docteur\u00a0?");
   messages::set_active(Json::array());
   st->config.erase("pet");
   EXPECT_EQ(co::message_for(*st, at(10)), "");

@@ -194,10 +194,10 @@ TEST_F(Browse, BrowseFilterLabelsAndIdentities) {
   const std::vector<Case> cases = {
       {"all", "", "Anatomie", std::nullopt},
       {"all", "  ", "Anatomie", std::nullopt},
-      {"due", "", "Anatomie", "filtre : à réviser"},
-      {"new", "", "Anatomie", "filtre : nouvelles"},
-      {"fav", " Foie ", "Anatomie", "filtre : favoris, « Foie »"},
-      {"all", "foie", "Anatomie", "filtre : « foie »"},
+      {"due", "", "Anatomie", "filtre\u00a0: à réviser"},
+      {"new", "", "Anatomie", "filtre\u00a0: nouvelles"},
+      {"fav", " Foie ", "Anatomie", "filtre\u00a0: favoris, « Foie »"},
+      {"all", "foie", "Anatomie", "filtre\u00a0: « foie »"},
       {"due", "", "Cardio", std::nullopt},  // the table shows another module
   };
   const FicheList shown = {(*st->data.get("Anatomie"))[2], (*st->data.get("Anatomie"))[0]};
@@ -246,11 +246,12 @@ TEST(KeywordButton, ShortensPastEighteenCodePoints) {
   EXPECT_EQ(keyword_button("", "#123456").text, "🔎  Par mot-clé");
   EXPECT_EQ(keyword_button("", "#123456").style, "");
   const KeywordButton whole = keyword_button("abcdefghijklmnopqr", "#123456");
-  EXPECT_EQ(whole.text, "🔎  Mot-clé : abcdefghijklmnopqr");
+  EXPECT_EQ(whole.text, "🔎  Mot-clé\u00a0: abcdefghijklmnopqr");
   EXPECT_EQ(whole.style, "QPushButton#Ghost { border: 1px solid #123456; color: #123456; }");
-  EXPECT_EQ(keyword_button("🧠bcdefghijklmnopqr", "#1").text, "🔎  Mot-clé : 🧠bcdefghijklmnopqr")
+  EXPECT_EQ(keyword_button("🧠bcdefghijklmnopqr", "#1").text, "🔎  Mot-clé\u00a0: 🧠bcdefghijklmnopqr")
       << "an emoji counts once";
-  EXPECT_EQ(keyword_button("🧠bcdefghijklmnopqrs", "#1").text, "🔎  Mot-clé : 🧠bcdefghijklmnopq…");
+  EXPECT_EQ(keyword_button("🧠bcdefghijklmnopqrs", "#1").text,
+            "🔎  Mot-clé\u00a0: 🧠bcdefghijklmnopq…");
 }
 
 TEST_F(Browse, ReviewEntriesForModulesAndFolders) {
@@ -319,7 +320,7 @@ TEST_F(Browse, ReviewEntriesForModulesAndFolders) {
 
 TEST(SrsToast, TextsAndDurations) {
   EXPECT_EQ(srs_toast(true, 0, 20).text,
-            "⏸️ Retiré de la révision : ces fiches ne sont plus comptées « à réviser »");
+            "⏸️ Retiré de la révision\u00a0: ces fiches ne sont plus comptées « à réviser »");
   EXPECT_EQ(srs_toast(true, 0, 20).ms, 3000);
   EXPECT_EQ(srs_toast(false, 3, 20).text,
             "▶️ Remis en révision · fiches dues étalées sur 3 jours (20 max. par jour)");

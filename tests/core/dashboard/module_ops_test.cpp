@@ -114,8 +114,8 @@ TEST_F(ModuleOps, ReorderAmongSiblings) {
 TEST_F(ModuleOps, DeleteAsksWithCountsAndForgetsEveryRecord) {
   st->data.set("Anatomie > Cœur > Valve", cards(5));
   EXPECT_EQ(delete_question(*st, "Anatomie"),
-            "Supprimer 'Anatomie' ET ses 3 sous-modules (11 fiches au total) ?");
-  EXPECT_EQ(delete_question(*st, "Atlas"), "Voulez-vous supprimer le module 'Atlas' ?");
+            "Supprimer 'Anatomie' ET ses 3 sous-modules (11 fiches au total)\u00a0?");
+  EXPECT_EQ(delete_question(*st, "Atlas"), "Voulez-vous supprimer le module 'Atlas'\u00a0?");
 
   st->current_module = "Anatomie";
   EXPECT_TRUE(delete_module_tree(*st, "Anatomie", nullptr).saved);

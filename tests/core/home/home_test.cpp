@@ -47,10 +47,11 @@ TEST(HomeTexts, DateLineAndCounts) {
     const char* toast;
     const char* title;
   } cases[] = {
-      {0, "0 jour d'affilée", "❄️  0 gel de série utilisé : votre série continue !", "Aujourd'hui"},
-      {1, "1 jour d'affilée", "❄️  1 gel de série utilisé : votre série continue !",
+      {0, "0 jour d'affilée", "❄️  0 gel de série utilisé\u00a0: votre série continue\u00a0!",
+       "Aujourd'hui"},
+      {1, "1 jour d'affilée", "❄️  1 gel de série utilisé\u00a0: votre série continue\u00a0!",
        "Aujourd'hui  ·  1 fiche à réviser"},
-      {2, "2 jours d'affilée", "❄️  2 gels de série utilisés : votre série continue !",
+      {2, "2 jours d'affilée", "❄️  2 gels de série utilisés\u00a0: votre série continue\u00a0!",
        "Aujourd'hui  ·  2 fiches à réviser"},
   };
   for (const Case& c : cases) {
@@ -59,7 +60,7 @@ TEST(HomeTexts, DateLineAndCounts) {
     EXPECT_EQ(today_title(c.n).toStdString(), c.title);
   }
   EXPECT_EQ(gel_text(2), QStringLiteral("❄️ 2"));
-  EXPECT_EQ(forecast_text({3, 9}), QStringLiteral("Demain : 3  ·  Cette semaine : 9"));
+  EXPECT_EQ(forecast_text({3, 9}), QStringLiteral("Demain\u00a0: 3  ·  Cette semaine\u00a0: 9"));
 }
 
 TEST(HomeTexts, ListHeightsAndTheMoreHint) {
@@ -92,7 +93,7 @@ TEST(HomeTexts, ExamTitleAndHint) {
   EXPECT_EQ(exam_title(e, 0), QStringLiteral("ECN blanc  ·  aujourd'hui"));
   EXPECT_EQ(exam_title(e, 1), QStringLiteral("ECN blanc  ·  demain"));
   EXPECT_EQ(exam_title(e, 12), QStringLiteral("ECN blanc  ·  dans 12 jours"));
-  EXPECT_EQ(exam_hint(0), QStringLiteral("Tout est retenu : continuez vos révisions du jour"));
+  EXPECT_EQ(exam_hint(0), QStringLiteral("Tout est retenu\u00a0: continuez vos révisions du jour"));
   EXPECT_EQ(exam_hint(1), QStringLiteral("≈ 1 fiche par jour pour être prêt le jour J"));
   EXPECT_EQ(exam_hint(2), QStringLiteral("≈ 2 fiches par jour pour être prêt le jour J"));
 

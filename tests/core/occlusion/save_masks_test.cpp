@@ -34,7 +34,7 @@ TEST_F(SaveMasksTest, CreatingGivesOneCardPerMaskWithItsOwnCopies) {
   list->push_back(make_fiche({{"question", "déjà là"}}));
   const auto out = save(nullptr, {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}});
   EXPECT_EQ(out.kind, MaskSave::Saved);
-  EXPECT_EQ(out.message, "🖼️ Fiches d'occlusion générées !");
+  EXPECT_EQ(out.message, "🖼️ Fiches d'occlusion générées\u00a0!");
   ASSERT_EQ(list->size(), 4u);
   for (size_t k = 1; k <= 3; ++k) {
     const Fiche& f = *(*list)[k];
@@ -73,8 +73,8 @@ TEST_F(SaveMasksTest, EditingKeepsTheProgressOfUnchangedMasks) {
   const auto a = card(all[0], all, 7), b = card(all[1], all, 8), c = card(all[2], all, 9);
   const auto out = save(b, {{0, 0, 10, 10}, {20, 0, 30, 10}, {45, 0, 55, 10}});
   EXPECT_EQ(out.message,
-            "🖼️ Masques mis à jour : 2 fiche(s) conservée(s) (progression intacte), 1 ajoutée(s), 1 "
-            "supprimée(s).");
+            "🖼️ Masques mis à jour\u00a0: 2 fiches conservées (progression intacte), 1 ajoutée, 1 "
+            "supprimée.");
   EXPECT_EQ(asked, 0);
   ASSERT_EQ(list->size(), 3u);
   EXPECT_EQ((*list)[0], a);
@@ -89,8 +89,8 @@ TEST_F(SaveMasksTest, EditingKeepsTheProgressOfUnchangedMasks) {
   const auto stray = make_fiche(*other);
   (*stray)["all_rects"] = Json::parse("[[3,3,4,4]]");
   EXPECT_EQ(save(stray, {{1, 1, 2, 2}}).message,
-            "🖼️ Masques mis à jour : 0 fiche(s) conservée(s) (progression intacte), 1 ajoutée(s), 0 "
-            "supprimée(s).");
+            "🖼️ Masques mis à jour\u00a0: 0 fiche conservée (progression intacte), 1 ajoutée, 0 "
+            "supprimée.");
   EXPECT_EQ(list->size(), 2u);
   EXPECT_EQ((*other)["interval"], 5);
 }

@@ -342,7 +342,7 @@ TEST_F(OpenPackTest, WhatTheReaderWouldRefuseIsNotWritten) {
          Fiche card = {{"question", "q"}, {"x", nested_lists(MAX_JSON_DEPTH - CARD_LEVELS_ABOVE - 1)}};
          return ModuleCards{{"Profond", {make_fiche(std::move(card))}}};
        },
-       "Le pack n'a pas pu être écrit : une fiche du module « Profond » a trop de niveaux imbriqués."},
+       "Le pack n'a pas pu être écrit\u00a0: une fiche du module « Profond » a trop de niveaux imbriqués."},
       {"more cards than a pack holds",
        [] {
          FicheList cards;
@@ -350,13 +350,13 @@ TEST_F(OpenPackTest, WhatTheReaderWouldRefuseIsNotWritten) {
            cards.push_back(make_fiche({{"question", "q"}}));
          return ModuleCards{{"M", std::move(cards)}};
        },
-       "Le pack n'a pas pu être écrit : plus de 200\u202F000 fiches."},
+       "Le pack n'a pas pu être écrit\u00a0: plus de 200\u202F000 fiches."},
       {"a picture larger than a pack takes",
        [&] {
          return ModuleCards{
              {"M", {make_fiche({{"image_path", sparse("grande.png", MAX_PACK_IMAGE_BYTES + 1)}})}}};
        },
-       "Le pack n'a pas pu être écrit : l'image « grande.png » dépasse 100 Mio."},
+       "Le pack n'a pas pu être écrit\u00a0: l'image « grande.png » dépasse 100 Mio."},
       {"pictures larger than a pack takes in all",
        [&] {
          FicheList cards;
@@ -365,7 +365,7 @@ TEST_F(OpenPackTest, WhatTheReaderWouldRefuseIsNotWritten) {
                make_fiche({{"image_path", sparse("p" + std::to_string(i) + ".png", MAX_PACK_IMAGE_BYTES)}}));
          return ModuleCards{{"M", std::move(cards)}};
        },
-       "Le pack n'a pas pu être écrit : ses images dépassent 1 Gio."},
+       "Le pack n'a pas pu être écrit\u00a0: ses images dépassent 1 Gio."},
   };
   const std::string dest = (root() / "refuse.korvane").string();
   for (const Case& c : cases) {

@@ -123,29 +123,29 @@ TEST_F(PackInstallTest, DamagedOrAlteredPacksAreRefusedAndNothingIsLeft) {
              if (z.name == "pack.json") z.bytes[z.bytes.size() - 2] = ' ';
          };
        },
-       "entrée modifiée : pack.json"},
+       "entrée modifiée\u00a0: pack.json"},
       {"entry not listed",
        [&](PackRecipe& s) {
          s.edit_entries = add({"images/more.png", "x"});
        },
-       "entrée non listée : images/more.png"},
+       "entrée non listée\u00a0: images/more.png"},
       {"listed entry missing", [&](PackRecipe& s) { s.edit_entries = drop("images/ecg.png"); },
-       "entrée manquante : images/ecg.png"},
+       "entrée manquante\u00a0: images/ecg.png"},
       {"size listed smaller",
        [](PackRecipe& s) {
          s.edit_manifest = [](Json& m) { m["fichiers"]["images/ecg.png"]["taille"] = 3; };
        },
-       "entrée trop grande : images/ecg.png"},
+       "entrée trop grande\u00a0: images/ecg.png"},
       {"size listed larger",
        [](PackRecipe& s) {
          s.edit_manifest = [](Json& m) { m["fichiers"]["images/ecg.png"]["taille"] = 300; };
        },
-       "entrée modifiée : images/ecg.png"},
+       "entrée modifiée\u00a0: images/ecg.png"},
       {"digest unlike",
        [](PackRecipe& s) {
          s.edit_manifest = [](Json& m) { m["fichiers"]["images/ecg.png"]["sha256"] = std::string(64, 'a'); };
        },
-       "entrée modifiée : images/ecg.png"},
+       "entrée modifiée\u00a0: images/ecg.png"},
       {"modules unlike pack.json",
        [](PackRecipe& s) { s.edit_manifest = [](Json& m) { m["modules"].push_back("Pneumo"); }; },
        "modules du manifeste"},
@@ -160,7 +160,7 @@ TEST_F(PackInstallTest, DamagedOrAlteredPacksAreRefusedAndNothingIsLeft) {
        [&](PackRecipe& s) {
          s.modules["Cardio"] = Json::array({card_uid("same"), card_uid("same")});
        },
-       "identifiant de fiche en double : same"},
+       "identifiant de fiche en double\u00a0: same"},
       {"absolute name",
        [&](PackRecipe& s) {
          s.extra = {{"/etc/x", "x"}};
@@ -210,7 +210,7 @@ TEST_F(PackInstallTest, DamagedOrAlteredPacksAreRefusedAndNothingIsLeft) {
        [](PackRecipe& s) {
          s.edit_entries = [](std::vector<ZipEntry>& e) { e[0].bytes = "{}" + std::string(3 << 20, ' '); };
        },
-       "entrée trop grande : manifest.json"},
+       "entrée trop grande\u00a0: manifest.json"},
   };
   auto lib = library(key.public_b64());
   for (const Refusal& c : cases) {

@@ -33,20 +33,20 @@ TEST(ChibiFmt, TheNameComesInOneLineOfTenAndTheCounterRestarts) {
   for (int i = 1; i <= 9; ++i) EXPECT_EQ(fmt(tpl, DOC), QStringLiteral("Je crois en toi 🌸")) << i;
   // Lines without the placeholder still count, past NAME_EVERY; the next named line takes it.
   set_said(11);
-  EXPECT_EQ(fmt(QStringLiteral("Hein ? 👀"), DOC), QStringLiteral("Hein ? 👀"));
+  EXPECT_EQ(fmt(QStringLiteral("Hein\u00a0? 👀"), DOC), QStringLiteral("Hein\u00a0? 👀"));
   EXPECT_EQ(said(), 12);
-  EXPECT_EQ(fmt(QString::fromUtf8(NIGHT_LINE), DOC), QStringLiteral("Il est tard, Docteur… au lit ! 💤"));
+  EXPECT_EQ(fmt(QString::fromUtf8(NIGHT_LINE), DOC), QStringLiteral("Il est tard, Docteur… au lit\u00a0! 💤"));
   EXPECT_EQ(said(), 0);
 }
 
 TEST(ChibiFmt, WithoutTheNameThePunctuationIsTidied) {
   const std::pair<const char*, const char*> cases[] = {
       {"Bravo, {p}, tu gères 💕", "Bravo, tu gères 💕"},
-      {"Ça va, {p} ? 🌸", "Ça va ? 🌸"},
-      {"Tout va bien, {p} ?", "Tout va bien ?"},
-      {"Il est tard, {p}… au lit ! 💤", "Il est tard… au lit ! 💤"},
-      {"Me revoilà, {p} ! 🌸", "Me revoilà ! 🌸"},
-      {"Bravo {p} ! 3 fiches 💪", "Bravo ! 3 fiches 💪"},
+      {"Ça va, {p} ? 🌸", "Ça va\u00a0? 🌸"},
+      {"Tout va bien, {p} ?", "Tout va bien\u00a0?"},
+      {"Il est tard, {p}… au lit ! 💤", "Il est tard… au lit\u00a0! 💤"},
+      {"Me revoilà, {p} ! 🌸", "Me revoilà\u00a0! 🌸"},
+      {"Bravo {p} ! 3 fiches 💪", "Bravo\u00a0! 3 fiches 💪"},
       {"Pense à t'étirer un peu \U0001F646\u200D\u2640\uFE0F",
        "Pense à t'étirer un peu \U0001F646\u200D\u2640\uFE0F"},
   };
@@ -83,11 +83,11 @@ TEST(ChibiGreeting, TheSalutationFollowsTheHour) {
     set_said(3);
     const QString g = greeting_for(h, 1, 0, DOC, draws({}));
     if (!hello)
-      EXPECT_EQ(g, QStringLiteral("Il est tard, Docteur… pense à dormir 💤 Le sommeil fixe la mémoire !"))
+      EXPECT_EQ(g, QStringLiteral("Il est tard, Docteur… pense à dormir 💤 Le sommeil fixe la mémoire\u00a0!"))
           << h;
     else
       EXPECT_EQ(g, QString::fromUtf8(hello) +
-                       QStringLiteral(" Docteur ! 1 fiche aujourd'hui : on y va ensemble ? 🌸"))
+                       QStringLiteral(" Docteur\u00a0! 1 fiche aujourd'hui\u00a0: on y va ensemble\u00a0? 🌸"))
           << h;
     EXPECT_EQ(said(), 0);
   }
@@ -101,12 +101,12 @@ TEST(ChibiGreeting, TheTailTellsTheDueCardsOrTheStreak) {
     const char* tail;
   };
   const Case cases[] = {
-      {3, 0, 0.0, "3 fiches aujourd'hui : on y va ensemble ? 🌸"},
-      {0, 0, 0.0, "Tout est révisé, bravo ! 🎉"},
-      {std::nullopt, 0, 0.0, "Prête pour réviser ? 🌸"},
-      {3, 2, 0.0, "3 fiches aujourd'hui : on y va ensemble ? 🌸"},
-      {3, 3, 0.49, "3 jours d'affilée, quelle régularité ! 🔥"},
-      {3, 3, 0.5, "3 fiches aujourd'hui : on y va ensemble ? 🌸"},
+      {3, 0, 0.0, "3 fiches aujourd'hui\u00a0: on y va ensemble\u00a0? 🌸"},
+      {0, 0, 0.0, "Tout est révisé, bravo\u00a0! 🎉"},
+      {std::nullopt, 0, 0.0, "Prête pour réviser\u00a0? 🌸"},
+      {3, 2, 0.0, "3 fiches aujourd'hui\u00a0: on y va ensemble\u00a0? 🌸"},
+      {3, 3, 0.49, "3 jours d'affilée, quelle régularité\u00a0! 🔥"},
+      {3, 3, 0.5, "3 fiches aujourd'hui\u00a0: on y va ensemble\u00a0? 🌸"},
   };
   for (const auto& c : cases) {
     int made = 0;
@@ -115,7 +115,7 @@ TEST(ChibiGreeting, TheTailTellsTheDueCardsOrTheStreak) {
       return c.draw;
     };
     EXPECT_EQ(greeting_for(9, c.due, c.streak, DOC, d),
-              QStringLiteral("Bonjour Docteur ! ") + QString::fromUtf8(c.tail));
+              QStringLiteral("Bonjour Docteur\u00a0! ") + QString::fromUtf8(c.tail));
     EXPECT_EQ(made, c.streak >= 3 ? 1 : 0) << "no draw under three days";
   }
 }
@@ -123,11 +123,11 @@ TEST(ChibiGreeting, TheTailTellsTheDueCardsOrTheStreak) {
 TEST_F(PlayTest, TheGreetingReadsTheStateAndTheNightLineWinsLate) {
   const QDateTime morning(QDate(2026, 1, 15), QTime(9, 0));
   EXPECT_EQ(greeting(*st, morning, draws({})),
-            QStringLiteral("Bonjour Docteur ! Tout est révisé, bravo ! 🎉"));
+            QStringLiteral("Bonjour Docteur\u00a0! Tout est révisé, bravo\u00a0! 🎉"));
   set_said(0);
   for (int h : {23, 0, 4})
     EXPECT_EQ(random_line(*st, QDateTime(QDate(2026, 1, 15), QTime(h, 30)), draws({0.99})),
-              QStringLiteral("Il est tard… au lit ! 💤"));
+              QStringLiteral("Il est tard… au lit\u00a0! 💤"));
   EXPECT_EQ(random_line(*st, morning, draws({0.99})), QStringLiteral("Ton futur toi te dira merci 🌷"));
 }
 
@@ -167,9 +167,9 @@ TEST(ChibiPosition, FractionsRoundToFourDecimalsOnTheBinaryValue) {
 
 TEST(ChibiPraise, ThreeWordingsWithTheRightPlural) {
   set_said(0);
-  EXPECT_EQ(praise(1, DOC, draws({0.0})), QStringLiteral("Bravo ! 1 fiche 💪"));
+  EXPECT_EQ(praise(1, DOC, draws({0.0})), QStringLiteral("Bravo\u00a0! 1 fiche 💪"));
   EXPECT_EQ(praise(2, DOC, draws({0.5})), QStringLiteral("2 fiches de plus dans ta mémoire 🧠✨"));
-  EXPECT_EQ(praise(7, DOC, draws({0.9})), QStringLiteral("Trop fière de toi ! 7 fiches 💕"));
+  EXPECT_EQ(praise(7, DOC, draws({0.9})), QStringLiteral("Trop fière de toi\u00a0! 7 fiches 💕"));
 }
 
 }  // namespace

@@ -12,12 +12,13 @@ TEST(PetTexts, TeaserCroquetteLine) {
     const char* line;
   };
   const Case cases[] = {
-      {0, false, "🍪  Révisez dès maintenant : chaque fiche notée met des croquettes de côté pour lui."},
+      {0, false, "🍪  Révisez dès maintenant\u00a0: chaque fiche notée met des croquettes de côté pour lui."},
       // The end agrees with the count too.
-      {1, false, "🍪  Vous avez déjà 1 croquette mise de côté : elle l'attend."},
-      {5, false, "🍪  Vous avez déjà 5 croquettes mises de côté : elles l'attendent."},
+      {1, false, "🍪  Vous avez déjà 1 croquette mise de côté\u00a0: elle l'attend."},
+      {5, false, "🍪  Vous avez déjà 5 croquettes mises de côté\u00a0: elles l'attendent."},
       {18, true,
-       "🍪  Vous avez déjà 18 croquettes mises de côté : elles l'attendent. (Réserve pleine : 18 au plus.)"},
+       "🍪  Vous avez déjà 18 croquettes mises de côté\u00a0: elles l'attendent. (Réserve pleine\u00a0: 18 au "
+       "plus.)"},
   };
   for (const Case& c : cases) EXPECT_EQ(pet::teaser_croq_line(c.n, c.full), c.line) << c.n;
 }
@@ -65,10 +66,10 @@ TEST(PetTexts, StockAndFeedButton) {
   EXPECT_EQ(pet::croq_line(1, false), QStringLiteral("🍖  1 / 18 croquette"));
   EXPECT_EQ(pet::croq_line(2, false), QStringLiteral("🍖  2 / 18 croquettes"));
   EXPECT_EQ(pet::croq_line(18, true), QStringLiteral("🍖  18 / 18 croquettes  ·  🥣 gamelle pleine"));
-  EXPECT_EQ(
-      pet::croq_tooltip(),
-      QStringLiteral("Sa gamelle garde 18 croquettes au plus (3 jours de repas) : au-delà, les croquettes "
-                     "gagnées sont perdues. Servez-lui ses repas !"));
+  EXPECT_EQ(pet::croq_tooltip(),
+            QStringLiteral(
+                "Sa gamelle garde 18 croquettes au plus (3 jours de repas)\u00a0: au-delà, les croquettes "
+                "gagnées sont perdues. Servez-lui ses repas\u00a0!"));
   EXPECT_EQ(pet::feed_button_text(false, 0), QStringLiteral("🍽  Repas 1/2 (3 croquettes)"));
   EXPECT_EQ(pet::feed_button_text(false, 1), QStringLiteral("🍽  Repas 2/2 (3 croquettes)"));
   EXPECT_EQ(pet::feed_button_text(true, 2), QStringLiteral("✓  Ses 2 repas du jour sont servis"));
@@ -84,17 +85,17 @@ TEST(PetTexts, RefusedMealsSayWhatIsMissing) {
   EXPECT_EQ(pet::fiches_for(2, 11), 26);
   EXPECT_EQ(pet::fiches_for(1, 15), 15);
   EXPECT_EQ(pet::fiches_for(3, 1), 31);
-  EXPECT_EQ(
-      pet::missing_toast(2, 26, true),
-      QStringLiteral("Il manque 2 croquettes : révisez encore 26 fiches, ou finissez toutes les fiches du "
-                     "jour (+3) !"));
+  EXPECT_EQ(pet::missing_toast(2, 26, true),
+            QStringLiteral(
+                "Il manque 2 croquettes\u00a0: révisez encore 26 fiches, ou finissez toutes les fiches du "
+                "jour (+3)\u00a0!"));
   EXPECT_EQ(pet::missing_toast(2, 26, false),
-            QStringLiteral("Il manque 2 croquettes : révisez encore 26 fiches !"));
+            QStringLiteral("Il manque 2 croquettes\u00a0: révisez encore 26 fiches\u00a0!"));
   EXPECT_EQ(pet::missing_toast(1, 1, false),
-            QStringLiteral("Il manque 1 croquette : révisez encore 1 fiche !"));
+            QStringLiteral("Il manque 1 croquette\u00a0: révisez encore 1 fiche\u00a0!"));
   EXPECT_EQ(pet::already_fed_toast("Moka"),
-            QStringLiteral("Moka a eu ses 2 repas aujourd'hui : revenez demain !"));
-  EXPECT_EQ(pet::fauve_toast("Moka", "bébé lion"), QStringLiteral("✨  Moka est devenu un bébé lion !"));
+            QStringLiteral("Moka a eu ses 2 repas aujourd'hui\u00a0: revenez demain\u00a0!"));
+  EXPECT_EQ(pet::fauve_toast("Moka", "bébé lion"), QStringLiteral("✨  Moka est devenu un bébé lion\u00a0!"));
 }
 
 TEST(PetTexts, CareLabelsAndButtons) {
@@ -114,7 +115,7 @@ TEST(PetTexts, CareLabelsAndButtons) {
             QStringLiteral("Moka révise avec moi (assis dans un coin de la fenêtre de révision)"));
   EXPECT_EQ(pet::study_switch_text(""),
             QStringLiteral("Mon chat révise avec moi (assis dans un coin de la fenêtre de révision)"));
-  EXPECT_EQ(pet::friends_button_text(0), QStringLiteral("👥 Mes amis : leurs chats passent vous voir"));
+  EXPECT_EQ(pet::friends_button_text(0), QStringLiteral("👥 Mes amis\u00a0: leurs chats passent vous voir"));
   EXPECT_EQ(pet::friends_button_text(3), QStringLiteral("👥 Mes amis (3)"));
 }
 

@@ -178,8 +178,9 @@ TEST_F(FriendsTest, SyncRefusesAListTheConfigurationCouldNotReadBack) {
         run_client([&] { return amis::sync_work("Inès", cat, 1); });
         ADD_FAILURE() << "stored";
       } catch (const Error& e) {
-        EXPECT_STREQ(e.what(),
-                     "Le serveur des amis a envoyé une liste trop imbriquée : elle n'a pas été enregistrée.");
+        EXPECT_STREQ(
+            e.what(),
+            "Le serveur des amis a envoyé une liste trop imbriquée\u00a0: elle n'a pas été enregistrée.");
       }
       continue;
     }
@@ -307,17 +308,17 @@ TEST(VisitText, NamesTheCatItsOwnerAndTheDaysCards) {
     Json entry;
     std::string text;
   } cases[] = {
-      {{{"fiches", 1}}, anon + ", est passé vous voir : un ami a révisé 1 fiche aujourd'hui"},
-      {{{"fiches", 2}}, anon + ", est passé vous voir : un ami a révisé 2 fiches aujourd'hui"},
-      {{{"fiches", "7"}}, anon + ", est passé vous voir : un ami a révisé 7 fiches aujourd'hui"},
-      {{{"fiches", 2.9}}, anon + ", est passé vous voir : un ami a révisé 2 fiches aujourd'hui"},
+      {{{"fiches", 1}}, anon + ", est passé vous voir\u00a0: un ami a révisé 1 fiche aujourd'hui"},
+      {{{"fiches", 2}}, anon + ", est passé vous voir\u00a0: un ami a révisé 2 fiches aujourd'hui"},
+      {{{"fiches", "7"}}, anon + ", est passé vous voir\u00a0: un ami a révisé 7 fiches aujourd'hui"},
+      {{{"fiches", 2.9}}, anon + ", est passé vous voir\u00a0: un ami a révisé 2 fiches aujourd'hui"},
       {{{"fiches", 0}}, anon + ", passe vous dire bonjour"},
       {{{"fiches", nullptr}}, anon + ", passe vous dire bonjour"},
       {{{"fiches", "beaucoup"}}, anon + ", passe vous dire bonjour"},
       {{{"fiches", true}}, anon + ", passe vous dire bonjour"},
       {Json::object(), anon + ", passe vous dire bonjour"},
       {{{"prenom", "Léa"}, {"chat", {{"nom", "Minou"}}}, {"fiches", 3}},
-       "👋 Minou, le chat de Léa, est passé vous voir : Léa a révisé 3 fiches aujourd'hui"},
+       "👋 Minou, le chat de Léa, est passé vous voir\u00a0: Léa a révisé 3 fiches aujourd'hui"},
       {{{"prenom", std::string(30, 'x')}, {"chat", {{"nom", "🐱" + std::string(30, 'm')}}}},
        "👋 🐱" + std::string(23, 'm') + ", le chat de " + std::string(24, 'x') + ", passe vous dire bonjour"},
   };
@@ -379,7 +380,7 @@ TEST_F(FriendsTest, TryVisitRecordsTheFriendOnlyWhenASkyTookTheCat) {
   offered.clear();
   auto v = amis::try_visit(*st, {sky("home", false), sky("dashboard", true)});
   ASSERT_TRUE(v);
-  EXPECT_EQ(v->text, "👋 Minou, le chat de Léa, est passé vous voir : Léa a révisé 2 fiches aujourd'hui");
+  EXPECT_EQ(v->text, "👋 Minou, le chat de Léa, est passé vous voir\u00a0: Léa a révisé 2 fiches aujourd'hui");
   EXPECT_EQ(amis()["vus"], (Json{{"a", "2026-01-15"}}));
 
   offered.clear();

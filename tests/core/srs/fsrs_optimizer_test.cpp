@@ -185,7 +185,7 @@ TEST(FsrsOptimize, RefusesFewerThanTheMinimumOfReviews) {
     optimize(histories(40, 1));
     FAIL() << "199 reviews were accepted";
   } catch (const Error& e) {
-    EXPECT_STREQ(e.what(), "Pas assez de révisions : 199 sur 200 nécessaires.");
+    EXPECT_STREQ(e.what(), "Pas assez de révisions\u00a0: 199 sur 200 nécessaires.");
   }
   EXPECT_THROW(optimize({}), Error);
 }

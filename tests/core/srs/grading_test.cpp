@@ -313,7 +313,7 @@ TEST(Grading, RefusedGradeOrDayLeavesTheCardAsItWas) {
     apply(card, "Good", Json::object(), "2024-03-01");
     ADD_FAILURE() << "no error";
   } catch (const Error& e) {
-    EXPECT_STREQ(e.what(), "Note inconnue : Good");
+    EXPECT_STREQ(e.what(), "Note inconnue\u00a0: Good");
   }
   EXPECT_THROW(apply(card, "good", Json::object(), "2024-02-30"), Error);
   EXPECT_THROW(preview_days(card, "bien", Json::object(), "2024-03-01"), Error);

@@ -169,8 +169,8 @@ TEST(ParseWeights, RefusesWrongCountsAndNonNumbers) {
   // would make every grading meaningless.
   const std::string tail = ",2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19";
   for (const char* bad : {"abc", "nan", "inf", "-Infinity", "1e999", "1.2.3", "+-1", "0x10"})
-    EXPECT_EQ(failure(std::string(bad) + tail), "Valeur invalide : « " + std::string(bad) + " »") << bad;
-  EXPECT_EQ(failure("abc"), "Valeur invalide : « abc »");
+    EXPECT_EQ(failure(std::string(bad) + tail), "Valeur invalide\u00a0: « " + std::string(bad) + " »") << bad;
+  EXPECT_EQ(failure("abc"), "Valeur invalide\u00a0: « abc »");
 }
 
 }  // namespace

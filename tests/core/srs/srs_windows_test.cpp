@@ -14,8 +14,8 @@ TEST(SrsWindowTexts, PercentagesRoundHalfToEvenWithAPlainSpace) {
   struct Case {
     long long ok, total;
     const char* text;
-  } cases[] = {{0, 0, "—"},    {0, 7, "0 %"},  {7, 7, "100 %"}, {2, 3, "67 %"},
-               {1, 8, "12 %"}, {3, 8, "38 %"}, {9, 8, "112 %"}, {5, 0, "—"}};
+  } cases[] = {{0, 0, "—"},         {0, 7, "0\u00a0%"},  {7, 7, "100\u00a0%"}, {2, 3, "67\u00a0%"},
+               {1, 8, "12\u00a0%"}, {3, 8, "38\u00a0%"}, {9, 8, "112\u00a0%"}, {5, 0, "—"}};
   for (const auto& c : cases)
     EXPECT_EQ(pct_text(c.ok, c.total), QString::fromUtf8(c.text)) << c.ok << "/" << c.total;
 }
@@ -75,8 +75,8 @@ TEST(SrsWindowTexts, ExampleLinesOfBothAlgorithms) {
   EXPECT_NE(sm2_seen, fsrs_seen);
 
   const QString both = example_text(cfg, today);
-  EXPECT_TRUE(both.startsWith("Exemple — nouvelle fiche : Assez bien "));
-  EXPECT_TRUE(both.contains("\nExemple — fiche vue il y a 30 jours : Assez bien 1.2 mois"));
+  EXPECT_TRUE(both.startsWith("Exemple — nouvelle fiche\u00a0: Assez bien "));
+  EXPECT_TRUE(both.contains("\nExemple — fiche vue il y a 30 jours\u00a0: Assez bien 1.2 mois"));
 }
 
 TEST(SrsWindowTexts, AheadDaysFromWhateverIsStored) {
@@ -99,7 +99,7 @@ TEST(SrsWindowTexts, AheadCountTexts) {
   EXPECT_EQ(ahead_count_text(12, QDate(2025, 7, 5)), "12 fiches prévues d'ici le 05/07");
   EXPECT_EQ(ahead_count_text(2, QDate(2026, 1, 3)), "2 fiches prévues d'ici le 03/01");
   EXPECT_EQ(ahead_count_text(0, QDate(2025, 7, 5)),
-            "Aucune fiche prévue sur cette période : allongez la durée.");
+            "Aucune fiche prévue sur cette période\u00a0: allongez la durée.");
 }
 
 TEST(SrsWindowTexts, BestStreakAcrossMonthAndYearEndsAndBadKeys) {

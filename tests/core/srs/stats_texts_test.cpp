@@ -9,8 +9,8 @@ TEST(StatsTexts, PercentagesRoundHalfToEvenWithASpace) {
   const struct {
     srs_stats::Pass p;
     const char* text;
-  } cases[] = {{{0, 0}, "—"},    {{0, 7}, "0 %"},  {{7, 7}, "100 %"}, {{2, 3}, "67 %"},
-               {{1, 8}, "12 %"}, {{3, 8}, "38 %"}, {{9, 7}, "129 %"}};
+  } cases[] = {{{0, 0}, "—"},         {{0, 7}, "0\u00a0%"},  {{7, 7}, "100\u00a0%"}, {{2, 3}, "67\u00a0%"},
+               {{1, 8}, "12\u00a0%"}, {{3, 8}, "38\u00a0%"}, {{9, 7}, "129\u00a0%"}};
   for (const auto& c : cases) EXPECT_EQ(pct(c.p), QString::fromUtf8(c.text)) << c.text;
   EXPECT_EQ(general(0.4123), "0.4123");
   EXPECT_EQ(general(15.6911), "15.6911");
@@ -22,29 +22,30 @@ TEST(StatsTexts, PercentagesRoundHalfToEvenWithASpace) {
 
 TEST(StatsTexts, WindowLinesFollowTheirFigures) {
   EXPECT_EQ(retention_tile_sub(0, 0.9), "pas encore de données");
-  EXPECT_EQ(retention_tile_sub(1, 0.9), "objectif 90 % · 1 révision");
-  EXPECT_EQ(retention_tile_sub(2, 0.9), "objectif 90 % · 2 révisions");
+  EXPECT_EQ(retention_tile_sub(1, 0.9), "objectif 90\u00a0% · 1 révision");
+  EXPECT_EQ(retention_tile_sub(2, 0.9), "objectif 90\u00a0% · 2 révisions");
   EXPECT_EQ(memory_tile_value(std::nullopt), "—");
-  EXPECT_EQ(memory_tile_value(0.875), "88 %");
+  EXPECT_EQ(memory_tile_value(0.875), "88\u00a0%");
   EXPECT_EQ(memory_tile_sub(0), "aucune fiche FSRS");
   EXPECT_EQ(memory_tile_sub(1), "moyenne de 1 fiche apprise");
   EXPECT_EQ(memory_tile_sub(3), "moyenne de 3 fiches apprises");
 
   std::vector<int64_t> days(30, 0);
   EXPECT_EQ(forecast_summary(days, 0),
-            "Aujourd'hui : 0 (dont 0 en retard)  ·  moyenne 0,0 par jour  ·  total 0  "
+            "Aujourd'hui\u00a0: 0 (dont 0 en retard)  ·  moyenne 0,0 par jour  ·  total 0  "
             "·  nouvelles fiches non comptées");
   EXPECT_EQ(week_tile_sub(days), "0 sur les 7 prochains jours");
   days[0] = 12;
   for (int i = 1; i <= 8; ++i) days[static_cast<size_t>(i)] = i;  // 1 + ... + 8 = 36
   days[29] = 135 - 12 - 36;
   EXPECT_EQ(forecast_summary(days, 3),
-            "Aujourd'hui : 12 (dont 3 en retard)  ·  moyenne 4,5 par jour  ·  total "
+            "Aujourd'hui\u00a0: 12 (dont 3 en retard)  ·  moyenne 4,5 par jour  ·  total "
             "135  ·  nouvelles fiches non comptées");
   EXPECT_EQ(week_tile_sub(days), "28 sur les 7 prochains jours");
 
-  EXPECT_TRUE(count_line(0, 200).startsWith("0 révision utilisable (minimum 200) : fiches suivies"));
-  EXPECT_TRUE(count_line(350, 200).startsWith("350 révisions utilisables (minimum 200) : fiches suivies"));
+  EXPECT_TRUE(count_line(0, 200).startsWith("0 révision utilisable (minimum 200)\u00a0: fiches suivies"));
+  EXPECT_TRUE(
+      count_line(350, 200).startsWith("350 révisions utilisables (minimum 200)\u00a0: fiches suivies"));
 }
 
 TEST(StatsTexts, AdviceThresholdsAroundTheTarget) {
@@ -54,13 +55,15 @@ TEST(StatsTexts, AdviceThresholdsAroundTheTarget) {
   } cases[] = {
       {49, 49, nullptr},
       {84, 100,
-       "Vous retenez moins que prévu (84 % pour 90 % visés) : l'optimiseur ci-dessous peut adapter FSRS à "
+       "Vous retenez moins que prévu (84\u00a0% pour 90\u00a0% visés)\u00a0: l'optimiseur ci-dessous peut "
+       "adapter FSRS à "
        "votre "
        "mémoire."},
-      {85, 100, "✓ Rétention réelle conforme à l'objectif : FSRS est bien réglé pour vous."},
-      {95, 100, "✓ Rétention réelle conforme à l'objectif : FSRS est bien réglé pour vous."},
+      {85, 100, "✓ Rétention réelle conforme à l'objectif\u00a0: FSRS est bien réglé pour vous."},
+      {95, 100, "✓ Rétention réelle conforme à l'objectif\u00a0: FSRS est bien réglé pour vous."},
       {96, 100,
-       "Vous retenez plus que prévu (96 %) : vous pourriez baisser un peu la rétention souhaitée, ou "
+       "Vous retenez plus que prévu (96\u00a0%)\u00a0: vous pourriez baisser un peu la rétention souhaitée, "
+       "ou "
        "optimiser, "
        "pour réviser moins."},
   };
@@ -77,11 +80,11 @@ TEST(StatsTexts, AdviceThresholdsAroundTheTarget) {
 
 TEST(StatsTexts, MemoryLineRoundsTheMedianToAnEvenDay) {
   EXPECT_FALSE(memory_line(std::nullopt, std::nullopt));
-  EXPECT_EQ(memory_line(12.5, 0.5)->left(24), "Stabilité médiane : 12 j");
-  EXPECT_EQ(memory_line(13.5, 0.5)->left(24), "Stabilité médiane : 14 j");
+  EXPECT_EQ(memory_line(12.5, 0.5)->left(24), "Stabilité médiane\u00a0: 12 j");
+  EXPECT_EQ(memory_line(13.5, 0.5)->left(24), "Stabilité médiane\u00a0: 14 j");
   EXPECT_EQ(*memory_line(45, 0.625),
-            "Stabilité médiane : 1.5 mois  ·  62 % des fiches apprises sont aujourd'hui "
-            "au-dessus de 90 % de chances de souvenir.");
+            "Stabilité médiane\u00a0: 1.5 mois  ·  62\u00a0% des fiches apprises sont aujourd'hui "
+            "au-dessus de 90\u00a0% de chances de souvenir.");
 }
 
 TEST(StatsTexts, OwnWeightsAreNeitherNullNorTheDefaults) {
@@ -132,8 +135,8 @@ TEST(StatsTexts, DayTooltipsAndLabels) {
 
 TEST(StatsTexts, ResultFiguresAndVerdicts) {
   const fsrs_optimizer::Evaluation before{0.35124, 0.0423, 512};
-  EXPECT_EQ(rmse_value(before), "4,2 %");
-  EXPECT_EQ(loss_sub(before), "écart moyen prédiction / réalité\nperte : 0,3512");
+  EXPECT_EQ(rmse_value(before), "4,2\u00a0%");
+  EXPECT_EQ(loss_sub(before), "écart moyen prédiction / réalité\nperte\u00a0: 0,3512");
   EXPECT_EQ(analysed(before).left(24), "512 révisions analysées.");
 
   const struct {
@@ -142,9 +145,9 @@ TEST(StatsTexts, ResultFiguresAndVerdicts) {
     const char* text;
   } cases[] = {
       {0.3500, 0.05, 0.04, false,
-       "Vos paramètres actuels sont déjà les meilleurs pour vos données : rien à changer."},
+       "Vos paramètres actuels sont déjà les meilleurs pour vos données\u00a0: rien à changer."},
       {0.3600, 0.05, 0.04, false,
-       "Vos paramètres actuels sont déjà les meilleurs pour vos données : rien à changer."},
+       "Vos paramètres actuels sont déjà les meilleurs pour vos données\u00a0: rien à changer."},
       {0.3400, 0.05, 0.05, true, "Les paramètres optimisés collent mieux à votre mémoire."},
       {0.3400, 0.05, 0.06, true, "Les paramètres optimisés collent mieux à votre mémoire."},
       {0.3400, 0.07, 0.05, true,

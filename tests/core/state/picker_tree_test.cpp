@@ -167,7 +167,7 @@ TEST_F(PickerTreeTest, NewNameChecks) {
     EXPECT_EQ(out.notice ? out.notice->first : "", c.notice_title) << c.answer;
   }
   EXPECT_EQ(picker::check_new_name(*st, "", "Anatomie", false).notice->second,
-            "« Anatomie » existe déjà : il est choisi.");
+            "« Anatomie » existe déjà\u00a0: il est choisi.");
 }
 
 }  // namespace

@@ -99,10 +99,11 @@ TEST_F(LoadTest, DamagedCardsFileIsCopiedAsideAndKept) {
     EXPECT_EQ(notices[0].kind, Notice::Kind::Warning);
     EXPECT_EQ(notices[0].parent, nullptr);
     EXPECT_EQ(notices[0].title, "Fichier de données illisible");
-    EXPECT_TRUE(notices[0].text.starts_with("Impossible de lire modules_fiches.json :\n")) << notices[0].text;
+    EXPECT_TRUE(notices[0].text.starts_with("Impossible de lire modules_fiches.json\u00a0:\n"))
+        << notices[0].text;
     auto copies = files("modules_fiches.corrompu_");
     ASSERT_EQ(copies.size(), 1u);
-    EXPECT_NE(notices[0].text.find("\n\nUne copie de sécurité a été créée :\n" + path(copies[0])),
+    EXPECT_NE(notices[0].text.find("\n\nUne copie de sécurité a été créée\u00a0:\n" + path(copies[0])),
               std::string::npos)
         << notices[0].text;
     EXPECT_EQ(read(copies[0]), content);

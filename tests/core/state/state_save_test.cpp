@@ -213,12 +213,12 @@ TEST(SaveFailureText, NamesTheCauseOfCommonFailuresBeforeTheSystemText) {
     std::errc code;
     std::string cause;
   } cases[] = {
-      {std::errc::no_space_on_device, " : il n'y a plus de place sur le disque"},
+      {std::errc::no_space_on_device, "\u00a0: il n'y a plus de place sur le disque"},
       {std::errc::permission_denied,
-       " : Sollvanta n'a pas la permission de modifier ce fichier ou son dossier"},
+       "\u00a0: Sollvanta n'a pas la permission de modifier ce fichier ou son dossier"},
       {std::errc::operation_not_permitted,
-       " : Sollvanta n'a pas la permission de modifier ce fichier ou son dossier"},
-      {std::errc::read_only_file_system, " : le disque est en lecture seule"},
+       "\u00a0: Sollvanta n'a pas la permission de modifier ce fichier ou son dossier"},
+      {std::errc::read_only_file_system, "\u00a0: le disque est en lecture seule"},
       {std::errc::is_a_directory, ""},
   };
   for (const auto& c : cases) {
@@ -227,7 +227,7 @@ TEST(SaveFailureText, NamesTheCauseOfCommonFailuresBeforeTheSystemText) {
   }
   const fs::filesystem_error copy("copie", std::make_error_code(std::errc::no_space_on_device));
   EXPECT_EQ(save_failure_text("les fiches (modules_fiches.json)", copy),
-            head + " : il n'y a plus de place sur le disque.\n\n" + copy.what());
+            head + "\u00a0: il n'y a plus de place sur le disque.\n\n" + copy.what());
   EXPECT_EQ(save_failure_text("les fiches (modules_fiches.json)", Error("pas copié de côté")),
             head + ".\n\npas copié de côté");
 }

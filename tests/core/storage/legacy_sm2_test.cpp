@@ -55,7 +55,7 @@ TEST(SrsApply, RefusesUnknownGradesBeforeTouchingTheCard) {
       srs_apply(card, grade, DAY);
       FAIL() << grade;
     } catch (const Error& e) {
-      EXPECT_EQ(std::string(e.what()), std::string("Note inconnue : ") + grade);
+      EXPECT_EQ(std::string(e.what()), std::string("Note inconnue\u00a0: ") + grade);
     }
   }
   EXPECT_EQ(card, before);
@@ -84,10 +84,10 @@ TEST(FormatDays, ShortFrenchTextsWithAPointUnderAFrenchLocale) {
   const struct {
     double days;
     const char* text;
-  } cases[] = {{-3, "Aujourd'hui"}, {0, "Aujourd'hui"}, {1, "1 jour"},      {2, "2 j"},
-               {2.5, "2.5 j"},      {29, "29 j"},       {30, "1.0 mois"},   {37.5, "1.2 mois"},
-               {45, "1.5 mois"},    {364, "12.1 mois"}, {365, "1.0 an(s)"}, {400, "1.1 an(s)"},
-               {730, "2.0 an(s)"}};
+  } cases[] = {{-3, "Aujourd'hui"}, {0, "Aujourd'hui"}, {1, "1 jour"},    {2, "2 j"},
+               {2.5, "2.5 j"},      {29, "29 j"},       {30, "1.0 mois"}, {37.5, "1.2 mois"},
+               {45, "1.5 mois"},    {364, "12.1 mois"}, {365, "1.0 an"},  {400, "1.1 an"},
+               {730, "2.0 ans"}};
   for (const auto& c : cases) EXPECT_EQ(format_days(c.days), c.text) << c.days;
 
   std::setlocale(LC_ALL, c_locale.c_str());

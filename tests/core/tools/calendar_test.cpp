@@ -41,11 +41,11 @@ TEST(CalendarMonth, StepsWrapOverTheYearAndTextsRead) {
   EXPECT_EQ(day_cell_text(9, 0), "9");
   EXPECT_EQ(day_cell_text(9, 3), "9\n● 3");
   // The day written the French way, the count agreeing with its word.
-  EXPECT_EQ(day_click_text("2026-01-09", 0), "Date sélectionnée : vendredi 9 janvier 2026");
+  EXPECT_EQ(day_click_text("2026-01-09", 0), "Date sélectionnée\u00a0: vendredi 9 janvier 2026");
   EXPECT_EQ(day_click_text("2026-01-09", 1),
-            "Date sélectionnée : vendredi 9 janvier 2026\n1 carte à réviser ce jour-là");
+            "Date sélectionnée\u00a0: vendredi 9 janvier 2026\n1 carte à réviser ce jour-là");
   EXPECT_EQ(day_click_text("2026-01-09", 2),
-            "Date sélectionnée : vendredi 9 janvier 2026\n2 cartes à réviser ce jour-là");
+            "Date sélectionnée\u00a0: vendredi 9 janvier 2026\n2 cartes à réviser ce jour-là");
 }
 
 using CalendarCounts = StateTest;

@@ -228,7 +228,7 @@ TEST_F(PomodoroTest, ViewTexts) {
   View v = view(t, d, QDateTime(QDate(2026, 1, 15), QTime(9, 5)));
   EXPECT_EQ(v.sw, "00:00");
   EXPECT_EQ(v.sw_go, QStringLiteral("▶  Démarrer"));
-  EXPECT_EQ(v.laps, QStringLiteral("Tours : 🏁"));
+  EXPECT_EQ(v.laps, QStringLiteral("Tours\u00a0: 🏁"));
   EXPECT_EQ(v.pm, "25:00");
   EXPECT_EQ(v.pm_title, QStringLiteral("🍅 Travail  ·  cycle 1 / 4"));
   EXPECT_EQ(v.pm_dots, QStringLiteral("○ ○ ○ ○"));
@@ -272,11 +272,11 @@ TEST_F(PomodoroTest, BarStaysInRangeWhenDurationsAreLowered) {
 
 TEST(ChronoAnnounce, Messages) {
   Durations d;
-  EXPECT_EQ(announcement(Phase::Work, d), QStringLiteral("🍅 C'est reparti : 25 min de travail."));
+  EXPECT_EQ(announcement(Phase::Work, d), QStringLiteral("🍅 C'est reparti\u00a0: 25 min de travail."));
   EXPECT_EQ(announcement(Phase::Short, d),
-            QStringLiteral("☕ Pause méritée : 5 min. Levez-vous, buvez un verre d'eau !"));
+            QStringLiteral("☕ Pause méritée\u00a0: 5 min. Levez-vous, buvez un verre d'eau\u00a0!"));
   EXPECT_EQ(announcement(Phase::Long, d),
-            QStringLiteral("🌿 Grande pause : 15 min. Bravo pour ces 4 cycles !"));
+            QStringLiteral("🌿 Grande pause\u00a0: 15 min. Bravo pour ces 4 cycles\u00a0!"));
 }
 
 }  // namespace

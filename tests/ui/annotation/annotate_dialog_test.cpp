@@ -134,14 +134,14 @@ TEST_F(AnnotateTest, CloseGuardAndUnreadablePictures) {
   boxes.clear();
   EXPECT_EQ(annotate_dialog(app, pic), std::nullopt);
   EXPECT_EQ(boxes.size(), 3u);
-  for (const auto& b : boxes) EXPECT_EQ(b.text, "Fermer sans enregistrer le dessin ?");
+  for (const auto& b : boxes) EXPECT_EQ(b.text, "Fermer sans enregistrer le dessin\u00a0?");
 
   boxes.clear();
   drive = nullptr;
   EXPECT_EQ(annotate_dialog(app, QDir(root.path()).filePath("absent.png")), std::nullopt);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].title, "Annoter");
-  EXPECT_TRUE(boxes[0].text.startsWith("Image illisible : "));
+  EXPECT_TRUE(boxes[0].text.startsWith("Image illisible\u00a0: "));
 }
 
 TEST_F(AnnotateTest, StylusPressureAndHovering) {

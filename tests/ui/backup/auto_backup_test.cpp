@@ -98,11 +98,11 @@ TEST_F(BackupWindowTest, StatusLineFollowsTheArchivesAndTheLastError) {
     std::ofstream(folder / (std::string("fiches_") + day + ".zip")) << "x";
   d.reset(make_auto_backup_dialog(host));
   EXPECT_TRUE(d->findChild<QLabel*>("status")->text().startsWith(
-      "✅ Dernière sauvegarde : 19/12/2026  ·  3 sauvegarde(s) dans le dossier.\nPour revenir en arrière"));
+      "✅ Dernière sauvegarde\u00a0: 19/12/2026  ·  3 sauvegardes dans le dossier.\nPour revenir en arrière"));
   state->config["auto_backup_error"] = "disque plein";
   d.reset(make_auto_backup_dialog(host));
   EXPECT_EQ(d->findChild<QLabel*>("status")->text(),
-            "⚠️ La dernière sauvegarde automatique a échoué :\ndisque plein");
+            "⚠️ La dernière sauvegarde automatique a échoué\u00a0:\ndisque plein");
 }
 
 TEST_F(BackupWindowTest, OnlinePanelNamesTheServiceHoldingTheFolder) {
@@ -129,7 +129,7 @@ TEST_F(BackupWindowTest, BackupNowIsBusyUntilItsCompletionAndReportsAFailure) {
   EXPECT_TRUE(now->isEnabled());
   EXPECT_EQ(now->text(), "💾  Sauvegarder maintenant");
   ASSERT_FALSE(boxes.empty());
-  EXPECT_EQ(boxes.back().text, "La sauvegarde a échoué :\nrefus");
+  EXPECT_EQ(boxes.back().text, "La sauvegarde a échoué\u00a0:\nrefus");
   EXPECT_TRUE(d->findChild<QLabel*>("status")->text().contains("refus"));
   // Closed before the completion: nothing of the window is touched.
   runs.clear();
@@ -169,7 +169,7 @@ TEST_F(BackupWindowTest, GoingOnlineWithOneServiceBacksUpThereAtOnce) {
   EXPECT_EQ(order, std::vector<std::string>{"after"});
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text.count("Google Drive"), 3);
-  EXPECT_TRUE(boxes[0].text.endsWith(QString::fromStdString("Dossier : " + folder)));
+  EXPECT_TRUE(boxes[0].text.endsWith(QString::fromStdString("Dossier\u00a0: " + folder)));
 }
 
 TEST_F(BackupWindowTest, NoServiceExplainsAndOffersTheDownloadUntilCancelled) {
@@ -227,7 +227,7 @@ TEST_F(BackupWindowTest, StartUpOfferOnAnEmptyPcOnceDeclinedNeverAgain) {
   answer_yes = true;
   EXPECT_TRUE(offer_cloud_restore(host));
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].title, "Bon retour, Docteur !");
+  EXPECT_EQ(boxes[0].title, "Bon retour, Docteur\u00a0!");
   EXPECT_TRUE(boxes[0].text.contains("\n    🗂️  1 fiches, 0 images\n")) << boxes[0].text.toStdString();
   EXPECT_EQ(restored, std::vector<std::string>{summary["chemin"].get<std::string>()});
   answer_yes = false;

@@ -146,7 +146,7 @@ TEST_F(AiAssistant, LaunchChecksComeInTheirOrderAndStoreNothing) {
       {std::nullopt, std::nullopt, "", QStringLiteral("Choisissez d'abord le cours en PDF.")},
       {pdf, "M", "",
        QStringLiteral("Collez votre clé Gemini (bouton « Obtenir une clé gratuite » si vous n'en avez pas), "
-                      "ou utilisez « Sans clé : ✨ ChatGPT ».")},
+                      "ou utilisez « Sans clé\u00a0: ✨ ChatGPT ».")},
       {pdf, std::nullopt, "AIza", QStringLiteral("Choisissez où ranger les fiches (bouton 📂).")},
   };
   for (const auto& c : cases) {
@@ -180,10 +180,10 @@ TEST_F(AiAssistant, GenerateReadsTheCourseOffTheInterfaceThreadThenStartsTheJob)
   EXPECT_FALSE(current_job());
   for (int turns = 0; turns < 5000 && w->reading; ++turns)
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  EXPECT_EQ(
-      current_toast(a.window.get())->text(),
-      QStringLiteral("🤖 L'IA rédige vos fiches : continuez à réviser, on vous prévient (pastille en "
-                     "bas à droite)"));
+  EXPECT_EQ(current_toast(a.window.get())->text(),
+            QStringLiteral(
+                "🤖 L'IA rédige vos fiches\u00a0: continuez à réviser, on vous prévient (pastille en "
+                "bas à droite)"));
   drain_workers();
   auto job = current_ai_job();
   ASSERT_TRUE(job);

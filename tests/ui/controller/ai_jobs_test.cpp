@@ -104,7 +104,7 @@ TEST_F(AiJobs, StartRunsToReadyThenThePillFilesIntoANewSubModule) {
   EXPECT_EQ(record()["status"], "ready");
   EXPECT_EQ(record()["source"], "cours.pdf");
   EXPECT_EQ(current_toast(a.window.get())->text(),
-            QStringLiteral("✅ Vos 40 fiches IA sont prêtes : cliquez sur « Voir » en bas à droite"));
+            QStringLiteral("✅ Vos 40 fiches IA sont prêtes\u00a0: cliquez sur « Voir » en bas à droite"));
 
   // The preview: the first card unticked, the second corrected.
   modal = [](QDialog& d) {
@@ -120,7 +120,7 @@ TEST_F(AiJobs, StartRunsToReadyThenThePillFilesIntoANewSubModule) {
   ASSERT_EQ(cards->size(), 39u);
   EXPECT_NE(dump_json((*cards)[0]->at("reponse")).find("corrigée"), std::string::npos);
   EXPECT_EQ(last_box_title(), QStringLiteral("Succès"));
-  EXPECT_EQ(last_box_text(), QStringLiteral("🎉 39 fiches ajoutées dans « Anatomie › Cœur » !"));
+  EXPECT_EQ(last_box_text(), QStringLiteral("🎉 39 fiches ajoutées dans « Anatomie › Cœur »\u00a0!"));
   EXPECT_NE(slurp(DATA_FILE()).find("corrigée"), std::string::npos);  // written at once
 
   EXPECT_FALSE(current_job());
@@ -374,8 +374,8 @@ TEST_F(AiJobs, PauseMenuReviewsTheReadyCardsAndKeepsThoseWrittenMeanwhile) {
   EXPECT_EQ(buttons, expected);
   EXPECT_EQ(app->state->data.get("Cours")->size(), 2u);
   EXPECT_EQ(last_box_text(),
-            QStringLiteral("🎉 2 fiches ajoutées dans « Cours » !\n\n(Gemini était indisponible "
-                           "pour une partie : Groq, Cerebras a pris le relais.)"));
+            QStringLiteral("🎉 2 fiches ajoutées dans « Cours »\u00a0!\n\n(Gemini était indisponible "
+                           "pour une partie\u00a0: Groq, Cerebras a pris le relais.)"));
   EXPECT_EQ(job->plan()["delivered"], 3);
   ASSERT_EQ(job->undelivered().size(), 1u);
   EXPECT_EQ(job->undelivered()[0]["question"], "D");
@@ -391,7 +391,7 @@ TEST_F(AiJobs, PauseMenuReviewsTheReadyCardsAndKeepsThoseWrittenMeanwhile) {
   job->pill()->click();
   EXPECT_EQ(
       last_box_text(),
-      QStringLiteral("Abandonner cette génération ?\n\nLes 1 fiches pas encore relues seront perdues."));
+      QStringLiteral("Abandonner cette génération\u00a0?\n\nLes 1 fiches pas encore relues seront perdues."));
   EXPECT_FALSE(current_job());
   EXPECT_FALSE(fs::exists(ai_job_file()));
 }

@@ -80,7 +80,8 @@ TEST_F(AiWeb, AThreePartChatGptJobAdvancesOnCopiedAnswersAndEndsInTheModule) {
   EXPECT_FALSE(start(ai_host(a), course, {{"gemini", "k"}}, 30, "qr", "Autre", nullptr));
   EXPECT_EQ(
       ai_job_close_question(a.services.ai_job()),
-      QStringLiteral("L'IA rédige encore vos fiches : la génération sera perdue.\n\nQuitter quand même ?"));
+      QStringLiteral(
+          "L'IA rédige encore vos fiches\u00a0: la génération sera perdue.\n\nQuitter quand même\u00a0?"));
 
   // The long address went through the local page; the request is on the clipboard and not an answer.
   ASSERT_EQ(catcher.urls.size(), 1u);
@@ -93,13 +94,13 @@ TEST_F(AiWeb, AThreePartChatGptJobAdvancesOnCopiedAnswersAndEndsInTheModule) {
       current_toast(a.window.get())->text(),
       QStringLiteral(
           "🤖 ChatGPT rédige vos fiches (partie 1/3). Quand il a fini, cliquez sur « Copier » sous sa "
-          "réponse : Sollvanta fait le reste."));
+          "réponse\u00a0: Sollvanta fait le reste."));
 
   copy(answer(0, 14));
   EXPECT_EQ(job->got.size(), 14u);
   EXPECT_EQ(job->i, 1u);
   EXPECT_EQ(current_toast(a.window.get())->text(),
-            QStringLiteral("✓ 14 fiches reçues. Partie 2/3 : elle s'ouvre…"));
+            QStringLiteral("✓ 14 fiches reçues. Partie 2/3\u00a0: elle s'ouvre…"));
   EXPECT_EQ(job->pill()->text(),
             QStringLiteral("🤖  ChatGPT · partie 2/3 · 14 reçues — en attente de « Copier »"));
   copy(QStringLiteral("un lien https://exemple.fr"));  // no cards: nothing
@@ -116,7 +117,7 @@ TEST_F(AiWeb, AThreePartChatGptJobAdvancesOnCopiedAnswersAndEndsInTheModule) {
   copy(answer(12, 10));
   EXPECT_EQ(job->got.size(), 22u);
   EXPECT_EQ(current_toast(a.window.get())->text(),
-            QStringLiteral("✓ 8 fiches reçues. Partie 3/3 : elle s'ouvre…"));
+            QStringLiteral("✓ 8 fiches reçues. Partie 3/3\u00a0: elle s'ouvre…"));
   fire(job->_next);
 
   // The menu of the last part: no skipping.
@@ -133,7 +134,7 @@ TEST_F(AiWeb, AThreePartChatGptJobAdvancesOnCopiedAnswersAndEndsInTheModule) {
   modal = [](QDialog&) { return int(QDialog::Accepted); };
   job->review();
   EXPECT_EQ(a.state->data.get("Web")->size(), 27u);
-  EXPECT_EQ(last_box_text(), QStringLiteral("🎉 27 fiches ajoutées dans « Web » !"));
+  EXPECT_EQ(last_box_text(), QStringLiteral("🎉 27 fiches ajoutées dans « Web »\u00a0!"));
   EXPECT_FALSE(current_job());
   EXPECT_FALSE(ai_job_close_question(a.services.ai_job()));
   job->finish();  // twice: harmless
@@ -168,9 +169,10 @@ TEST_F(AiWeb, SkipFinishEarlyAndCancelFromTheMenu) {
   answer_yes = false;
   pick = QStringLiteral("✕  Annuler");
   job->pill()->click();
-  EXPECT_EQ(last_box_text(),
-            QStringLiteral(
-                "4 fiches reçues ne sont pas encore rangées. Annuler quand même (elles seront perdues) ?"));
+  EXPECT_EQ(
+      last_box_text(),
+      QStringLiteral(
+          "4 fiches reçues ne sont pas encore rangées. Annuler quand même (elles seront perdues)\u00a0?"));
   EXPECT_EQ(current_job(), job);
   answer_yes = true;
   QPointer<QTimer> next = job->_next;

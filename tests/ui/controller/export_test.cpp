@@ -86,7 +86,7 @@ TEST_F(ExportCommandTest, RefusesWhatCannotBeShared) {
   const std::vector<Case> cases = {
       {std::nullopt, "Choisissez d'abord, dans la liste, le module à exporter."},
       {FAV_KEY, "Choisissez d'abord, dans la liste, le module à exporter."},
-      {"Cardio", "Ce module vient d'un pack installé : il ne peut pas être exporté de nouveau."},
+      {"Cardio", "Ce module vient d'un pack installé\u00a0: il ne peut pas être exporté de nouveau."},
   };
   for (const Case& c : cases) {
     a.state->current_module = c.module;
@@ -97,7 +97,7 @@ TEST_F(ExportCommandTest, RefusesWhatCannotBeShared) {
   a.state->data.set(FAV_KEY, make_fiche_list());
   a.state->current_module = FAV_KEY;
   a.export_pack();
-  EXPECT_EQ(last_box_text(), "Les favoris ne s'exportent pas : choisissez un de vos modules.");
+  EXPECT_EQ(last_box_text(), "Les favoris ne s'exportent pas\u00a0: choisissez un de vos modules.");
   a.state->pack_modules.clear();
 }
 
@@ -113,7 +113,7 @@ TEST_F(ExportCommandTest, WindowShowsTheModuleThenWritesAPackThatImportsBack) {
     EXPECT_EQ(w.version->text(), "1.0");
     EXPECT_EQ(w.language->text(), "fr");
     EXPECT_EQ(w.license->toPlainText().toStdString(), std::string(DEFAULT_LICENSE));
-    EXPECT_EQ(w.counts->text(), "2 fiche(s) · 1 image(s) · 1 traduction(s)");
+    EXPECT_EQ(w.counts->text(), "2 fiches · 1 image · 1 traduction");
     w.title->setText(" Bras : <nerfs>? ");
     w.author->setText("Léa");
     const QString dir = qEnvironmentVariable("SOLLVANTA_RENDER_DIR");
@@ -131,7 +131,7 @@ TEST_F(ExportCommandTest, WindowShowsTheModuleThenWritesAPackThatImportsBack) {
   // The box that named the file is gone: the notice says where it went.
   ASSERT_TRUE(current_toast(a.window.get()));
   EXPECT_EQ(current_toast(a.window.get())->text(),
-            "🎁 Pack exporté : 2 fiche(s), 1 image(s)\nÉcrit dans " +
+            "🎁 Pack exporté\u00a0: 2 fiches, 1 image\nÉcrit dans " +
                 QDir::toNativeSeparators(tmp.filePath("partage.korvane")));
 
   // Back through the import command, into a collection without the module.
@@ -139,7 +139,7 @@ TEST_F(ExportCommandTest, WindowShowsTheModuleThenWritesAPackThatImportsBack) {
   a.state->data.erase("Anatomie");
   chosen_file = tmp.filePath("partage.korvane");
   a.import_cards();
-  EXPECT_EQ(last_box_text(), "✅ 2 fiche(s) ajoutée(s) dans « Anatomie > Bras »");
+  EXPECT_EQ(last_box_text(), "✅ 2 fiches ajoutées dans « Anatomie > Bras »");
   ASSERT_TRUE(a.state->data.contains("Anatomie")) << "the parent is created";
   FicheListRef bras = a.state->data.get("Anatomie > Bras");
   ASSERT_EQ(bras->size(), 2u);
@@ -156,22 +156,23 @@ TEST_F(ExportCommandTest, WindowShowsTheModuleThenWritesAPackThatImportsBack) {
 
   // A second import finds them all.
   a.import_cards();
-  EXPECT_EQ(last_box_text(),
-            "✅ 0 fiche(s) ajoutée(s) dans « Anatomie > Bras »\n♻️ 2 doublon(s) ignoré(s)");
+  EXPECT_EQ(last_box_text(), "✅ 0 fiche ajoutée dans « Anatomie > Bras »\n♻️ 2 doublons ignorés");
 }
 
 TEST_F(ExportCommandTest, MissingPicturesAreNamedBeforeAnythingIsWritten) {
   KorvaneApp& a = make();
   setup_module(a);
-  add_module("Anatomie > Bras > Main",
-             {{{"question", "Main ?"}, {"image_paths", {"/ailleurs/scanner main.png", "/etc/hostname"}}}},
-             false);
+  add_module(
+      "Anatomie > Bras > Main",
+      {{{"question", "Main\u00a0?"}, {"image_paths", {"/ailleurs/scanner main.png", "/etc/hostname"}}}},
+      false);
   chosen_file = tmp.filePath("p.korvane");
   script = [](ExportPackWindow& w) { w.start(); };
   answer_yes = false;
   a.export_pack();
-  EXPECT_EQ(last_box_text(),
-            "2 image(s) introuvable(s) :\n• scanner main.png\n• hostname\n\nExporter le pack sans elles ?");
+  EXPECT_EQ(
+      last_box_text(),
+      "2 images introuvables\u00a0:\n• scanner main.png\n• hostname\n\nExporter le pack sans elles\u00a0?");
   EXPECT_TRUE(proposals.isEmpty());
   EXPECT_FALSE(fs::exists(tmp.filePath("p.korvane").toStdString()));
   answer_yes = true;

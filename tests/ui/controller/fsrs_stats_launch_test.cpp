@@ -25,9 +25,9 @@ TEST_F(ControllerTest, StatisticsWindowOpensOverTheStateAndCloses) {
   });
   a.open_srs_stats();
   EXPECT_EQ(title, "Statistiques FSRS");
-  EXPECT_TRUE(
-      texts.contains("Aujourd'hui : 1 (dont 0 en retard)  ·  moyenne 0,0 par jour  ·  total 1  ·  nouvelles "
-                     "fiches non comptées"));
+  EXPECT_TRUE(texts.contains(
+      "Aujourd'hui\u00a0: 1 (dont 0 en retard)  ·  moyenne 0,0 par jour  ·  total 1  ·  nouvelles "
+      "fiches non comptées"));
   settle();
 }
 

@@ -78,9 +78,9 @@ TEST_F(ImportCommandTest, FilesCardsByDeckWithoutDuplicates) {
   ASSERT_GE(boxes.size(), 2u);
   const QString report = boxes[boxes.size() - 2].text;
   EXPECT_TRUE(report.startsWith(
-      QString::fromUtf8("✅ 3 fiche(s) ajoutée(s) dans « Anatomie »\n♻️ 2 doublon(s) ignoré(s)")))
+      QString::fromUtf8("✅ 3 fiches ajoutées dans « Anatomie »\n♻️ 2 doublons ignorés")))
       << report.toStdString();
-  EXPECT_TRUE(report.contains(QString::fromUtf8("⚠️ 1 image(s) introuvable(s) : absente.png")))
+  EXPECT_TRUE(report.contains(QString::fromUtf8("⚠️ 1 image introuvable\u00a0: absente.png")))
       << report.toStdString();
   EXPECT_EQ(last_box_title(), "Images manquantes");
   EXPECT_FALSE(called("pick_folder"));
@@ -123,7 +123,7 @@ TEST_F(ImportCommandTest, RefusalsAndPackFiles) {
 
   chosen_file = tmp.filePath("export/none.txt");
   a.import_cards();
-  EXPECT_EQ(last_box_text(), "L'import a échoué :\nLe fichier " + chosen_file + " est introuvable.");
+  EXPECT_EQ(last_box_text(), "L'import a échoué\u00a0:\nLe fichier " + chosen_file + " est introuvable.");
 
   write("export/deck.txt", "q\tr\n");
   chosen_file = tmp.filePath("export/deck.txt");
@@ -151,7 +151,7 @@ TEST_F(ImportCommandTest, DeepOpenPacksAreRefusedAndTheCardsFileStillLoads) {
   };
   KorvaneApp& a = make();
   const std::string refused =
-      "L'import du pack a échoué :\npack.json a plus de 1\u202F000 niveaux imbriqués.";
+      "L'import du pack a échoué\u00a0:\npack.json a plus de 1\u202F000 niveaux imbriqués.";
   for (const auto& [name, field] : std::vector<std::pair<std::string, std::string>>{
            {"abime", std::string(100000, '[') + std::string(100000, ']')},
            {"trop", testing::nested_lists(deepest).dump()}}) {
@@ -163,7 +163,7 @@ TEST_F(ImportCommandTest, DeepOpenPacksAreRefusedAndTheCardsFileStillLoads) {
   }
   chosen_file = pack_of("juste", testing::nested_lists(deepest - 1).dump());
   a.import_cards();
-  EXPECT_EQ(last_box_text(), "✅ 1 fiche(s) ajoutée(s) dans « Profond »");
+  EXPECT_EQ(last_box_text(), "✅ 1 fiche ajoutée dans « Profond »");
   a.state->flush_data();
   app.reset();
 
@@ -239,12 +239,12 @@ TEST_F(ImportCommandTest, ExportsOfTheOtherProgramShowRightInTheReview) {
   a.import_cards();
   EXPECT_TRUE(offered.contains(QString::fromUtf8("Médecine / Anatomie / Cœur / 📥  Ranger ici  (4)")))
       << offered.join('\n').toStdString();
-  EXPECT_TRUE(last_box_text().contains(QString::fromUtf8("❌ 1 ligne(s) illisible(s)")))
+  EXPECT_TRUE(last_box_text().contains(QString::fromUtf8("❌ 1 ligne illisible")))
       << last_box_text().toStdString();
   chosen_file = tmp.filePath("export/cartes.txt");
   a.import_cards();
   set_menu_runner(std::move(previous));
-  EXPECT_TRUE(last_box_text().contains(QString::fromUtf8("♻️ 1 doublon(s) ignoré(s)")))
+  EXPECT_TRUE(last_box_text().contains(QString::fromUtf8("♻️ 1 doublon ignoré")))
       << last_box_text().toStdString();
 
   // The masks lie where the other program draws them: the rectangle turned 45° about its corner.
@@ -352,9 +352,9 @@ TEST_F(PackImportTest, SignedPackIsShownThenInstalledThenUpdated) {
   const BoxRequest& ask = boxes[boxes.size() - 2];
   EXPECT_EQ(ask.kind, BoxKind::Question);
   EXPECT_EQ(ask.text,
-            "« Pack cardio »\nAuteur : Dr <b>Martin</b>\nVersion : 1.0\n\nTracés commentés\n\n"
-            "Licence : Usage personnel\n\nInstaller ce pack ?");
-  EXPECT_EQ(last_box_text(), "✅ Pack « Pack cardio » installé : 2 module(s), 3 fiche(s).");
+            "« Pack cardio »\nAuteur\u00a0: Dr <b>Martin</b>\nVersion\u00a0: 1.0\n\nTracés commentés\n\n"
+            "Licence\u00a0: Usage personnel\n\nInstaller ce pack\u00a0?");
+  EXPECT_EQ(last_box_text(), "✅ Pack « Pack cardio » installé\u00a0: 2 modules, 3 fiches.");
   EXPECT_TRUE(std::filesystem::exists(data_file("packs/cardio.korvane")));
   EXPECT_EQ(a.state->pack_modules.at("ECG > Rythmes"), "cardio");
 
@@ -362,17 +362,17 @@ TEST_F(PackImportTest, SignedPackIsShownThenInstalledThenUpdated) {
   v2.modules["ECG"].push_back(testing::pack_card("Q4"));
   chosen_file = pack("cardio2.korvane", v2);
   a.import_cards();
-  EXPECT_TRUE(boxes[boxes.size() - 2].text.endsWith("Mettre à jour ce pack (1.0 → 2.0) ?"));
-  EXPECT_EQ(last_box_text(), "✅ Pack « Pack cardio » installé : 2 module(s), 4 fiche(s).");
+  EXPECT_TRUE(boxes[boxes.size() - 2].text.endsWith("Mettre à jour ce pack (1.0 → 2.0)\u00a0?"));
+  EXPECT_EQ(last_box_text(), "✅ Pack « Pack cardio » installé\u00a0: 2 modules, 4 fiches.");
 
   // The same version again is no update: it is offered as a reinstall.
   chosen_file = pack("cardio2bis.korvane", v2);
   a.import_cards();
-  EXPECT_TRUE(
-      boxes[boxes.size() - 2].text.endsWith("Ce pack est déjà installé dans cette version. Le réinstaller ?"))
+  EXPECT_TRUE(boxes[boxes.size() - 2].text.endsWith(
+      "Ce pack est déjà installé dans cette version. Le réinstaller\u00a0?"))
       << boxes[boxes.size() - 2].text.toStdString();
   EXPECT_EQ(boxes[boxes.size() - 2].yes_caption, "Réinstaller");
-  EXPECT_EQ(last_box_text(), "✅ Pack « Pack cardio » installé : 2 module(s), 4 fiche(s).");
+  EXPECT_EQ(last_box_text(), "✅ Pack « Pack cardio » installé\u00a0: 2 modules, 4 fiches.");
 
   // Declined: nothing changes.
   answer_yes = false;

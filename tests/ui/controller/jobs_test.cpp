@@ -33,7 +33,7 @@ TEST_F(Backups, FullBackupReportsAndRemembersTheDay) {
   std::string written;
   services.save_file_name = [](QWidget*, const QString& caption, const QString& proposed,
                                const QString& filter) {
-    EXPECT_EQ(caption, "Sauvegarde complète — où l'enregistrer ? (clé USB, Drive…)");
+    EXPECT_EQ(caption, "Sauvegarde complète — où l'enregistrer\u00a0? (clé USB, Drive…)");
     EXPECT_TRUE(proposed.startsWith("Sollvanta_sauvegarde_"));
     EXPECT_EQ(filter, "Sauvegarde Sollvanta (*.zip)");
     return QStringLiteral("/tmp/s.zip");
@@ -52,7 +52,7 @@ TEST_F(Backups, FullBackupReportsAndRemembersTheDay) {
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ(last_box_title(), "Sauvegarde");
   EXPECT_TRUE(
-      last_box_text().startsWith("✅ Sauvegarde terminée : 12 fiches, 3 images (2 Mo).\n\n/tmp/s.zip"));
+      last_box_text().startsWith("✅ Sauvegarde terminée\u00a0: 12 fiches, 3 images (2 Mo).\n\n/tmp/s.zip"));
 }
 
 TEST_F(Backups, FailedOrCancelledFullBackupKeepsTheDay) {
@@ -70,7 +70,7 @@ TEST_F(Backups, FailedOrCancelledFullBackupKeepsTheDay) {
   cancel = false;
   step_next_busy_dialog();
   a.backup_full();
-  EXPECT_EQ(last_box_text(), "La sauvegarde a échoué :\ndisque plein");
+  EXPECT_EQ(last_box_text(), "La sauvegarde a échoué\u00a0:\ndisque plein");
   EXPECT_FALSE(a.state->config.contains("last_backup"));
 }
 
@@ -97,7 +97,7 @@ TEST_F(Backups, RestoreRefusesForeignFilesAndNeverSavesOverTheRestoredOnes) {
   boxes.clear();
   step_next_busy_dialog();
   EXPECT_FALSE(a.restore_backup("/tmp/x.zip"));
-  EXPECT_TRUE(boxes[0].text.startsWith("Sauvegarde du 2025-03-04 10:20 : 5 fiches, ? images."));
+  EXPECT_TRUE(boxes[0].text.startsWith("Sauvegarde du 2025-03-04 10:20\u00a0: 5 fiches, ? images."));
 
   answer_yes = true;
   add_module("En mémoire", {});
@@ -296,7 +296,7 @@ TEST_F(Updates, FailedDownloadSaysSoAndRunsOn) {
   step_next_busy_dialog();
   a._install_update(maker.verified(announcement()));
   EXPECT_EQ(last_box_text(),
-            QStringLiteral("La mise à jour n'a pas pu être téléchargée :\n") + DOWNLOAD_MISMATCH +
+            QStringLiteral("La mise à jour n'a pas pu être téléchargée\u00a0:\n") + DOWNLOAD_MISMATCH +
                 "\n\nSollvanta continue normalement ; elle sera reproposée au prochain démarrage.");
 }
 

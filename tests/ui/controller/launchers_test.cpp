@@ -35,8 +35,8 @@ TEST_F(Reviews, EachRefusalHasItsMessageAndOpensNothing) {
       {[&] { add_module("Plein", {card("a")}); }, [&] { a.start_browse(std::nullopt, FicheList{}); },
        "Attention", "Aucune fiche ne correspond."},
       {[&] { add_module("Plein", {card("a", "2999-01-01")}); },
-       [&] { a.start_srs(FicheList{make_fiche(card("x", "2999-01-01"))}); }, "Exceptionnel !",
-       "🎉 Bravo Docteur ! Aucune fiche à réviser aujourd'hui dans cette sélection."},
+       [&] { a.start_srs(FicheList{make_fiche(card("x", "2999-01-01"))}); }, "Exceptionnel\u00a0!",
+       "🎉 Bravo Docteur\u00a0! Aucune fiche à réviser aujourd'hui dans cette sélection."},
   };
   for (auto& c : cases) {
     boxes.clear();
@@ -113,7 +113,7 @@ TEST_F(Reviews, BrowseStartCardKeywordAndTableFilter) {
   a.dashboard->block().set_fiche_filter("fav");
   a.start_browse();
   EXPECT_EQ(browse->cards, FicheList{(*list)[3]});
-  EXPECT_EQ(browse->label, "🔎 b  ·  filtre : favoris");
+  EXPECT_EQ(browse->label, "🔎 b  ·  filtre\u00a0: favoris");
   ASSERT_TRUE(browse->table_ids);
   // A table filter that keeps none of the list is dropped.
   (*(*list)[3])["favori"] = false;
@@ -284,7 +284,7 @@ TEST_F(Tools, PetAndGameFollowTheirGates) {
   a.open_minijeu();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].title, "Jeu du chat");
-  EXPECT_EQ(boxes[0].text, "Le jeu se joue avec votre chat : adoptez-le d'abord ! 🐱");
+  EXPECT_EQ(boxes[0].text, "Le jeu se joue avec votre chat\u00a0: adoptez-le d'abord\u00a0! 🐱");
   EXPECT_EQ(calls, std::vector<std::string>{"pet"});
 
   calls.clear();
@@ -372,7 +372,8 @@ TEST_F(Editing, PackCardsAreRefusedAndEachKindGoesToItsEditor) {
   EXPECT_FALSE(a.edit_fiche(pack));
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].title, "Pack");
-  EXPECT_TRUE(boxes[0].text.startsWith("Cette fiche fait partie d'un pack Sollvanta : lecture seule.\n\n"));
+  EXPECT_TRUE(
+      boxes[0].text.startsWith("Cette fiche fait partie d'un pack Sollvanta\u00a0: lecture seule.\n\n"));
   EXPECT_TRUE(opened.empty());
 
   EXPECT_TRUE(a.edit_fiche((*list)[0], nullptr, std::string(FAV_KEY)));

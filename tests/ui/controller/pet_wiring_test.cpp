@@ -76,7 +76,7 @@ TEST_F(PetWiring, AnAdoptedCatOpensItsCareViewAndItsFriends) {
     view = d.findChild<PetView*>();
     EXPECT_FALSE(d.findChild<QLineEdit*>());
     for (QPushButton* b : d.findChildren<QPushButton*>())
-      if (b->text() == QStringLiteral("👥 Mes amis : leurs chats passent vous voir")) b->click();
+      if (b->text() == QStringLiteral("👥 Mes amis\u00a0: leurs chats passent vous voir")) b->click();
     d.accept();
     return d.result();
   });

@@ -44,7 +44,7 @@ TEST_F(SkyWiring, AFriendsCatVisitsTheShownSky) {
   KorvaneApp& a = make();
   auto* sky = dynamic_cast<CloudSky*>(a.home->sky);
   ASSERT_NE(sky, nullptr);
-  amis::FriendVisit visit{"f1", pet::look_of("noir", "adulte"), "Le chat de Lina passe te voir !"};
+  amis::FriendVisit visit{"f1", pet::look_of("noir", "adulte"), "Le chat de Lina passe te voir\u00a0!"};
   a.state->config["pet"] = Json{{"name", "Mistigri"}, {"coat", "roux"}};  // the cat it visits
   a.refresh_pet();
   PageBackground plain;

@@ -1,9 +1,11 @@
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
 
 #include <QApplication>
 #include <QPointer>
+#include <QTest>
 #include <fstream>
 
 #include "../../support/event_loop.h"
@@ -214,10 +216,10 @@ TEST(AiJobClose, AsksOnlyWhenAnUnsavedJobWouldBeLost) {
   EXPECT_FALSE(ai_job_close_question(AiJobStatus{"running", true}));
   EXPECT_FALSE(ai_job_close_question(AiJobStatus{"done", false}));
   EXPECT_EQ(ai_job_close_question(AiJobStatus{"running", false}),
-            "L'IA rédige encore vos fiches : la génération sera perdue.\n\nQuitter quand même ?");
-  EXPECT_EQ(
-      ai_job_close_question(AiJobStatus{"ready", false}),
-      "Vos fiches IA sont prêtes mais pas encore relues : elles seront perdues.\n\nQuitter quand même ?");
+            "L'IA rédige encore vos fiches\u00a0: la génération sera perdue.\n\nQuitter quand même\u00a0?");
+  EXPECT_EQ(ai_job_close_question(AiJobStatus{"ready", false}),
+            "Vos fiches IA sont prêtes mais pas encore relues\u00a0: elles seront perdues.\n\nQuitter quand "
+            "même\u00a0?");
 }
 
 TEST_F(MainWindowTest, CloseWithAWebJobRunningWaitsForYes) {
@@ -439,6 +441,24 @@ TEST_F(Display, SkyEconomyOfferedOnce) {
   };
   a.offer_sky_eco();
   EXPECT_EQ(a.state->config["sky_mode"], "eco");
+}
+
+// The boxes the controller builds by hand wear the kit's look, and Enter answers with their
+// default: the economy offer's "yes", and "Non" when quitting would lose an AI job.
+TEST_F(Display, HandBuiltBoxesWearTheKitAndEnterTakesTheirDefault) {
+  services.ai_job = [] { return std::optional<AiJobStatus>(AiJobStatus{"running", false}); };
+  KorvaneApp& a = make();
+  QStringList looks;
+  a.exec_box = [&](QMessageBox& box) {
+    box.show();
+    looks << box.objectName();
+    QTest::keyClick(&box, Qt::Key_Return);
+    if (box.isVisible()) box.close();
+  };
+  a.offer_sky_eco();
+  EXPECT_EQ(a.state->config["sky_mode"], "eco");
+  EXPECT_FALSE(a.confirm_ai_job_loss()) << "Enter keeps the program and its AI job";
+  EXPECT_EQ(looks, (QStringList{"KitBox", "KitBox"}));
 }
 
 TEST_F(Display, FullScreenButtonsFollowTheWindow) {

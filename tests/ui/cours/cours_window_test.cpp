@@ -146,7 +146,7 @@ TEST_F(CoursWindowTest, FailedWriteStaysMarkedAndClosingAsks) {
   std::filesystem::create_directories(file + "/x");
   type("perdu ?");
   win.flush();
-  EXPECT_TRUE(win.status->text().startsWith("⚠️ Enregistrement impossible : "));
+  EXPECT_TRUE(win.status->text().startsWith("⚠️ Enregistrement impossible\u00a0: "));
   EXPECT_TRUE(win.state.dirty);
   win.lst->setCurrentRow(1);  // another course: the page's own mark goes, the store's stays
   EXPECT_FALSE(win.state.dirty);
@@ -236,7 +236,7 @@ TEST_F(CoursWindowTest, DeleteAsksThenShowsTheNextOrNothing) {
   win.delete_course();
   EXPECT_EQ(boxes.back().title, "Supprimer le cours");
   EXPECT_EQ(boxes.back().text,
-            "Supprimer « Seul de Cardio » ?\n\nLes fiches déjà créées depuis ce cours sont gardées.");
+            "Supprimer « Seul de Cardio »\u00a0?\n\nLes fiches déjà créées depuis ce cours sont gardées.");
   EXPECT_TRUE(win.state.dirty);  // a no changes nothing
   EXPECT_EQ(stored()["cours"].size(), 2u);
   answer_yes = true;
@@ -258,7 +258,7 @@ TEST_F(CoursWindowTest, DeleteThatCannotWriteIsReported) {
   win.delete_course();
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ(boxes.back().title, "Mes cours");
-  EXPECT_TRUE(boxes.back().text.startsWith("Enregistrement impossible : "));
+  EXPECT_TRUE(boxes.back().text.startsWith("Enregistrement impossible\u00a0: "));
   EXPECT_EQ(win.title->text(), "B");  // the refill ended
   EXPECT_EQ(win.lst->count(), 1);
   EXPECT_TRUE(win.book.unsaved());
@@ -342,7 +342,7 @@ TEST_F(CoursWindowTest, ToolbarKeepsTheSelectionAndHandsTheFocusBack) {
   set_files_chooser(prev_files);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].title, "Image");
-  EXPECT_TRUE(boxes[0].text.startsWith("Image illisible : deux.png\n"));
+  EXPECT_TRUE(boxes[0].text.startsWith("Image illisible\u00a0: deux.png\n"));
   EXPECT_EQ(win.edit->toPlainText().count(QChar(OBJ)), 2);
 }
 

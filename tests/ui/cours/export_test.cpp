@@ -139,17 +139,17 @@ TEST_F(ExportTest, WindowExportToastsTheFileNameAndTheHandOffCleansUp) {
   win.run_export("pdf");
   QLabel* shown = current_toast(win.dlg);
   ASSERT_TRUE(shown);
-  EXPECT_TRUE(shown->text().startsWith("📤 Exporté : sortie.pdf\n💡 Astuce : "));
+  EXPECT_TRUE(shown->text().startsWith("📤 Exporté\u00a0: sortie.pdf\n💡 Astuce\u00a0: "));
   answer = tmp.path() + "/sortie.odt";
   win.run_export("odt");
   ASSERT_TRUE(current_toast(win.dlg));
-  EXPECT_EQ(current_toast(win.dlg)->text(), "📤 Exporté : sortie.odt");
+  EXPECT_EQ(current_toast(win.dlg)->text(), "📤 Exporté\u00a0: sortie.odt");
   const size_t before = boxes.size();
   answer = tmp.path() + "/absent/x.pdf";
   win.run_export("pdf");
   ASSERT_EQ(boxes.size(), before + 1);
   EXPECT_EQ(boxes.back().title, "Exporter");
-  EXPECT_TRUE(boxes.back().text.startsWith("Export impossible : "));
+  EXPECT_TRUE(boxes.back().text.startsWith("Export impossible\u00a0: "));
 }
 
 // What leaves the program through the window's export: the PDF shows the course's title and no

@@ -132,9 +132,9 @@ TEST_F(Actions, ReviewMenuOffersWhatChangesAndPuttingBackSpreads) {
   tick(*page, {0});
   seam(*page)._set_fiches_srs(false);
   EXPECT_EQ((*(*host.st->data.get("M"))[0])["hors_srs"], true);
-  EXPECT_EQ(
-      toast_text(*page),
-      QStringLiteral("⏸️ Retiré de la révision : ces fiches ne sont plus comptées « à réviser »"));
+  EXPECT_EQ(toast_text(*page),
+            QStringLiteral(
+                "⏸️ Retiré de la révision\u00a0: ces fiches ne sont plus comptées « à réviser »"));
 }
 
 TEST_F(Actions, CopyGivesFreshCardsAfterTheOriginalsWithNewDistinctUids) {
@@ -236,7 +236,7 @@ TEST_F(Actions, DeletionGoesByIdentityAcrossModulesInTheFavouritesView) {
   tick(*page, {1, 2});
   page->delete_fiche();
   ASSERT_FALSE(boxes.empty());
-  EXPECT_EQ(boxes[0].text, QStringLiteral("Supprimer 2 fiches ?"));
+  EXPECT_EQ(boxes[0].text, QStringLiteral("Supprimer 2 fiches\u00a0?"));
   EXPECT_EQ(*host.st->data.get("A"), FicheList{a1});
   EXPECT_TRUE(host.st->data.get("B")->empty());
   EXPECT_TRUE(host.st->data.contains("B"));

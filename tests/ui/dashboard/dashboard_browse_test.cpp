@@ -105,7 +105,7 @@ TEST_F(Browsing, ChoosingAModuleResetsTheViewAndTitlesThePage) {
   seam(page->block())._filter_btns[1]->click();
   EXPECT_EQ(host.st->fiche_filter, "due");
   EXPECT_EQ(row_texts(), std::vector<QString>{"Le foie"});
-  EXPECT_EQ(page->table_filter("Anatomie").label, "filtre : à réviser, « foie »");
+  EXPECT_EQ(page->table_filter("Anatomie").label, "filtre\u00a0: à réviser, « foie »");
 
   // The same module again keeps everything.
   page->on_module_select("Anatomie");
@@ -122,7 +122,7 @@ TEST_F(Browsing, ChoosingAModuleResetsTheViewAndTitlesThePage) {
   EXPECT_EQ(typed.count(), 0) << "the search slot did not run";
   EXPECT_EQ(
       toast_text(),
-      "🦴  Anatomie : des changements arriveront prochainement sur l'ensemble du contenu d'anatomie.");
+      "🦴  Anatomie\u00a0: des changements arriveront prochainement sur l'ensemble du contenu d'anatomie.");
   EXPECT_EQ(toast_ms(), 6000);
 
   struct Case {
@@ -160,7 +160,7 @@ TEST_F(Browsing, HeaderFiguresFollowTheViewAndTheReviews) {
 
   host.st->set_active_keyword("ventricule gauche et droit", "Anatomie > Cœur");
   page->update_keyword_button();
-  EXPECT_EQ(page->head().btn_keyword->text(), "🔎  Mot-clé : ventricule gauche…");
+  EXPECT_EQ(page->head().btn_keyword->text(), "🔎  Mot-clé\u00a0: ventricule gauche…");
   EXPECT_TRUE(page->head().btn_keyword->styleSheet().contains(host.th.role("accent")));
 
   page->on_module_select("");
@@ -263,8 +263,9 @@ TEST_F(Browsing, CourseFoldersWithTheirPromptsAndRefusals) {
   type(QStringLiteral("  Cours 2 "));
   page->add_module_folder("Anatomie");
   EXPECT_EQ(boxes.back().title, "Nouveau dossier");
-  EXPECT_EQ(boxes.back().text,
-            "Nom du dossier dans « Anatomie » (ex. Cours 1) :\nIl regroupera des sous-modules de ce module.");
+  EXPECT_EQ(
+      boxes.back().text,
+      "Nom du dossier dans « Anatomie » (ex. Cours 1)\u00a0:\nIl regroupera des sous-modules de ce module.");
   EXPECT_EQ(config_on_disk()["module_folders"]["Anatomie"][1]["name"], "Cours 2");
   type(QStringLiteral("Cours 1"));
   page->rename_module_folder("Anatomie", "Cours 2");
@@ -282,7 +283,7 @@ TEST_F(Browsing, CourseFoldersWithTheirPromptsAndRefusals) {
 
   yes();
   page->delete_module_folder("Anatomie", "Cours 2");
-  EXPECT_TRUE(boxes.back().text.startsWith("Supprimer le dossier « Cours 2 » ?\n\n"));
+  EXPECT_TRUE(boxes.back().text.startsWith("Supprimer le dossier « Cours 2 »\u00a0?\n\n"));
   EXPECT_FALSE(host.st->module_folder_of("Anatomie > Rein"));
 
   seam(*page)._on_submodules_dropped({"Atlas > X"}, "Atlas", "F");
@@ -325,7 +326,7 @@ TEST_F(Browsing, RenameMoveAndDeleteThroughThePage) {
   host.st->current_module = "Anatomie > Cœur";
   type(QStringLiteral("Myocarde"));
   page->rename_module();
-  EXPECT_EQ(boxes.back().text, "Entrez le nouveau nom pour 'Cœur' :");
+  EXPECT_EQ(boxes.back().text, "Entrez le nouveau nom pour 'Cœur'\u00a0:");
   EXPECT_EQ(boxes.back().initial, "Cœur");
   EXPECT_EQ(host.st->current_module, "Anatomie > Myocarde");
   EXPECT_EQ(toast_text(), "✅ Module renommé en « Myocarde »");
@@ -345,7 +346,7 @@ TEST_F(Browsing, RenameMoveAndDeleteThroughThePage) {
 
   yes();
   page->delete_module();
-  EXPECT_EQ(boxes.back().text, "Voulez-vous supprimer le module 'Cardio > Myocarde' ?");
+  EXPECT_EQ(boxes.back().text, "Voulez-vous supprimer le module 'Cardio > Myocarde'\u00a0?");
   EXPECT_FALSE(host.st->current_module);
   EXPECT_EQ(page->head().title->text().left(18), "Bienvenue Docteur ");
 }
@@ -354,7 +355,7 @@ TEST_F(Browsing, FoldersOfModules) {
   type(QStringLiteral(" Sous "));
   page->add_folder(std::string("Révisions"));
   EXPECT_EQ(boxes.back().text,
-            "Nom du dossier dans « Révisions » (il regroupera des modules ou des dossiers) :");
+            "Nom du dossier dans « Révisions » (il regroupera des modules ou des dossiers)\u00a0:");
   EXPECT_EQ(host.st->folder_parent("Sous"), "Révisions");
   EXPECT_TRUE(page->side().tree->_expanded.contains(folder_key("Révisions")));
 

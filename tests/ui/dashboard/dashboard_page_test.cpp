@@ -223,7 +223,7 @@ TEST_F(Page, PinnedAndUnpinnedPlaces) {
   EXPECT_EQ(page->side().side_slot->width(), SIDEBAR_W);
   EXPECT_EQ(page->side().sidebar->x(), page->side().side_slot->x());
   EXPECT_EQ(page->side().pin_btn->toolTip(),
-            QStringLiteral("Détacher : la barre se cache et réapparaît au survol"));
+            QStringLiteral("Détacher\u00a0: la barre se cache et réapparaît au survol"));
   EXPECT_TRUE(page->side().pin_btn->styleSheet().contains(host.th.role("accent")));
 
   // A page read from a pinned setting starts pinned.

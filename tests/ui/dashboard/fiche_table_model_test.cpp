@@ -53,7 +53,7 @@ TEST(FicheModel, CellTextsTooltipsAndTheRecordItself) {
   auto tip = [&](int col) { return model.data(model.index(0, col), Qt::ToolTipRole); };
   // Opening a row browses in free mode, and each row says so beside its text.
   EXPECT_EQ(tip(C_TEXT).toString(), rows[0]->text + "\n\n" + OPEN_HINT);
-  EXPECT_TRUE(OPEN_HINT.startsWith("Double-clic ou Entrée : parcourir en mode libre"));
+  EXPECT_TRUE(OPEN_HINT.startsWith("Double-clic ou Entrée\u00a0: parcourir en mode libre"));
   for (int col : {C_NUM, C_KIND, C_DUE}) EXPECT_EQ(tip(col).toString(), OPEN_HINT) << col;
   EXPECT_EQ(tip(C_STAR).toString(), "Retirer des favoris");
   rows[0]->fav = false;  // the page writes the star click into the shared record, no refill
@@ -85,7 +85,7 @@ TEST(FicheModel, HeaderKindFilterTooltipsAndAlignment) {
   EXPECT_TRUE(
       model.headerData(C_KIND, Qt::Horizontal, Qt::ToolTipRole)
           .toString()
-          .startsWith("Cliquez : un seul type à la fois (Q/R, Cloze, Cas clinique, QCM, Occlusion…)"));
+          .startsWith("Cliquez\u00a0: un seul type à la fois (Q/R, Cloze, Cas clinique, QCM, Occlusion…)"));
   for (int s : {C_STAR, C_NUM, C_TEXT, C_DUE})
     EXPECT_FALSE(model.headerData(s, Qt::Horizontal, Qt::ToolTipRole).isValid()) << s;
 }

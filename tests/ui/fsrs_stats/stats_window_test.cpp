@@ -42,9 +42,9 @@ TEST(FsrsStatsWindow, EmptyCollectionShowsDashesAndTheNoDataNotice) {
        {"📈  Statistiques FSRS", "pas encore de données", "aucune fiche FSRS", "0 sur les 7 prochains jours",
         // The tile's words agree with its 0.
         "Nouvelle fiche", "jamais révisée", "Rétention réelle (30 j)",
-        "Aujourd'hui : 0 (dont 0 en retard)  ·  moyenne 0,0 par jour  ·  "
+        "Aujourd'hui\u00a0: 0 (dont 0 en retard)  ·  moyenne 0,0 par jour  ·  "
         "total 0  ·  nouvelles fiches non comptées",
-        "Paramètres actuels : par défaut"})
+        "Paramètres actuels\u00a0: par défaut"})
     EXPECT_TRUE(has(t, QString::fromUtf8(text))) << text;
   EXPECT_EQ(t.count(QStringLiteral("—")), 2 + 5);  // two tiles and the five rows
   EXPECT_TRUE(has(t, stats_texts::NO_DATA_NOTICE));
@@ -79,13 +79,14 @@ TEST(FsrsStatsWindow, FixtureFiguresTilesRowsAdviceAndMemory) {
   auto dlg = build_stats_dialog(*host.app);
   const QStringList t = label_texts(*dlg);
   for (const char* text :
-       {"84 %", "objectif 90 % · 100 révisions", "95 %", "moyenne de 2 fiches apprises",
-        "2 sur les 7 prochains jours", "84 / 100", "85 / 101", "Paramètres actuels : par défaut",
-        "Vous retenez moins que prévu (84 % pour 90 % visés) : l'optimiseur ci-dessous peut "
+       {"84\u00a0%", "objectif 90\u00a0% · 100 révisions", "95\u00a0%", "moyenne de 2 fiches apprises",
+        "2 sur les 7 prochains jours", "84 / 100", "85 / 101", "Paramètres actuels\u00a0: par défaut",
+        "Vous retenez moins que prévu (84\u00a0% pour 90\u00a0% visés)\u00a0: l'optimiseur ci-dessous peut "
         "adapter FSRS à votre mémoire.",
-        "Stabilité médiane : 15 j  ·  100 % des fiches apprises sont aujourd'hui au-dessus de 90 % "
+        "Stabilité médiane\u00a0: 15 j  ·  100\u00a0% des fiches apprises sont aujourd'hui au-dessus de "
+        "90\u00a0% "
         "de chances de souvenir.",
-        "Aujourd'hui : 1 (dont 1 en retard)  ·  moyenne 0,1 par jour  ·  total 3  ·  nouvelles "
+        "Aujourd'hui\u00a0: 1 (dont 1 en retard)  ·  moyenne 0,1 par jour  ·  total 3  ·  nouvelles "
         "fiches non comptées"})
     EXPECT_TRUE(has(t, QString::fromUtf8(text))) << text;
   EXPECT_FALSE(has(t, stats_texts::NO_DATA_NOTICE));
@@ -124,7 +125,8 @@ TEST(FsrsStatsWindow, OptimiserEnabledFromTwoHundredReviewsUnderFsrs) {
     const QStringList t = label_texts(*dlg);
     EXPECT_EQ(dlg->findChild<QProgressBar*>()->value(), c.bar) << c.reviews;
     EXPECT_EQ(optimise_button(*dlg)->isEnabled(), c.enabled) << c.reviews;
-    EXPECT_TRUE(has(t, QStringLiteral("Paramètres actuels : ") + QString::fromUtf8(c.params))) << c.reviews;
+    EXPECT_TRUE(has(t, QStringLiteral("Paramètres actuels\u00a0: ") + QString::fromUtf8(c.params)))
+        << c.reviews;
     EXPECT_EQ(has_start(t, QStringLiteral("L'algorithme actif est SM-2")), c.sm2);
     EXPECT_TRUE(has_start(t, QString::number(c.reviews) + QStringLiteral(" révisions utilisables")));
   }
@@ -147,13 +149,13 @@ TEST(FsrsResultWindow, ShowsBothFitsAndTheVerdict) {
   EXPECT_EQ(dlg->windowTitle(), RESULT);
   const QStringList t = label_texts(*dlg);
   for (const char* text :
-       {"⚙  Résultat de l'optimisation", "7,2 %", "4,2 %", "Paramètres actuels", "Paramètres optimisés",
-        "écart moyen prédiction / réalité\nperte : 0,3512",
-        "écart moyen prédiction / réalité\nperte : 0,3100",
+       {"⚙  Résultat de l'optimisation", "7,2\u00a0%", "4,2\u00a0%", "Paramètres actuels",
+        "Paramètres optimisés", "écart moyen prédiction / réalité\nperte\u00a0: 0,3512",
+        "écart moyen prédiction / réalité\nperte\u00a0: 0,3100",
         "Les paramètres optimisés collent mieux à votre mémoire (écart réduit de 3,0 points)."})
     EXPECT_TRUE(has(t, QString::fromUtf8(text))) << text;
   EXPECT_TRUE(has_start(t, QStringLiteral("300 révisions analysées.")));
-  EXPECT_TRUE(has_start(t, QStringLiteral("Appliquer : les intervalles futurs")));
+  EXPECT_TRUE(has_start(t, QStringLiteral("Appliquer\u00a0: les intervalles futurs")));
   EXPECT_TRUE(
       dlg->findChild<QPlainTextEdit*>()->toPlainText().startsWith("0.4123, 1.2, 3.173, 15.6911, 7.1949"));
   EXPECT_TRUE(button(*dlg, QStringLiteral("✓  Appliquer")));
@@ -161,10 +163,10 @@ TEST(FsrsResultWindow, ShowsBothFitsAndTheVerdict) {
 
   auto same = build_result_dialog(*host.app, host.main_win.get(), sample_result(0.35120));
   const QStringList s = label_texts(*same);
-  EXPECT_TRUE(has(
-      s,
-      QStringLiteral("Vos paramètres actuels sont déjà les meilleurs pour vos données : rien à changer.")));
-  EXPECT_FALSE(has_start(s, QStringLiteral("Appliquer :")));
+  EXPECT_TRUE(
+      has(s, QStringLiteral(
+                 "Vos paramètres actuels sont déjà les meilleurs pour vos données\u00a0: rien à changer.")));
+  EXPECT_FALSE(has_start(s, QStringLiteral("Appliquer\u00a0:")));
   EXPECT_FALSE(button(*same, QStringLiteral("✓  Appliquer")));
   EXPECT_TRUE(button(*same, QStringLiteral("Fermer")));
 }
@@ -270,7 +272,8 @@ TEST(FsrsOptimiserRun, AFailureClosesTheBusyWindowThenWarns) {
   EXPECT_FALSE(_optimize(*host.app, host.main_win.get(), {{{-1, 3}, {2, 3}}}));
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0].title, "Optimiseur FSRS");
-  EXPECT_EQ(host.boxes[0].text, "L'optimisation a échoué :\nPas assez de révisions : 1 sur 200 nécessaires.");
+  EXPECT_EQ(host.boxes[0].text,
+            "L'optimisation a échoué\u00a0:\nPas assez de révisions\u00a0: 1 sur 200 nécessaires.");
   EXPECT_EQ(host.opened, std::vector<QString>{BUSY});
 }
 
@@ -330,7 +333,7 @@ TEST(FsrsStatsWindow, AppliedWeightsReopenTheWindowWithNewFigures) {
       optimise_button(d)->click();
       EXPECT_EQ(d.result(), 0);
     } else {
-      EXPECT_TRUE(has(label_texts(d), QStringLiteral("Paramètres actuels : personnalisés")));
+      EXPECT_TRUE(has(label_texts(d), QStringLiteral("Paramètres actuels\u00a0: personnalisés")));
     }
     return d.result();
   };

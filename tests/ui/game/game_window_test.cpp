@@ -44,7 +44,7 @@ TEST_F(GameWindowOpen, OffersWhatTheReserveHolds) {
     EXPECT_EQ(w->score->text(), "🍂  0 point");
     EXPECT_EQ(w->clock->text(), "⏱️  60 s");
     EXPECT_EQ(w->rain->text(), "💧  ○○○");
-    EXPECT_EQ(w->rec->text(), "🏆  Record : 0");
+    EXPECT_EQ(w->rec->text(), "🏆  Record\u00a0: 0");
   }
 }
 
@@ -57,8 +57,8 @@ TEST_F(GameWindowOpen, WithAnEmptyReserveTheAreaCountsTheCardsStillNeeded) {
   ASSERT_TRUE(w);
   EXPECT_TRUE(w->view->model.button.empty());
   EXPECT_EQ(w->view->model.lock_text, "🔒  Prochaine partie dans 12 fiches révisées");
-  EXPECT_EQ(w->left->text(), "Retour aux fiches, Docteur !");
-  EXPECT_EQ(w->rec->text(), "🏆  Record : 77");
+  EXPECT_EQ(w->left->text(), "Retour aux fiches, Docteur\u00a0!");
+  EXPECT_EQ(w->rec->text(), "🏆  Record\u00a0: 77");
   EXPECT_FALSE(w->back->isHidden());
 
   const Json before = st->config;
@@ -134,24 +134,24 @@ TEST_F(GameWindowOpen, TheEndPaysOutAndSaysSo) {
        false,
        0,
        60,
-       "🏆 nouveau record ! · 🍪 +1 croquette pour Minou",
+       "🏆 nouveau record\u00a0! · 🍪 +1 croquette pour Minou",
        {"succes"},
        false,
        1},
       {"croquette only", 100, false, 0, 60, "🍪 +1 croquette pour Minou", {"succes"}, false, 1},
       {"already claimed", 100, true, 0, 60, "croquette du jour déjà gagnée", {}, false, 0},
       {"too few points", 100, false, 0, 49, "50 points = 1 croquette (1 par jour)", {}, false, 0},
-      {"bowl full", 100, false, 18, 60, "🥣 gamelle pleine (18) : servez-lui ses repas", {}, false, 0},
+      {"bowl full", 100, false, 18, 60, "🥣 gamelle pleine (18)\u00a0: servez-lui ses repas", {}, false, 0},
       {"bowl full and record",
        10,
        false,
        18,
        60,
-       "🏆 nouveau record ! · 🥣 gamelle pleine (18) : servez-lui ses repas",
+       "🏆 nouveau record\u00a0! · 🥣 gamelle pleine (18)\u00a0: servez-lui ses repas",
        {"succes"},
        false,
        0},
-      {"gold", 10, false, 0, 230, "🏆 nouveau record ! · 🍪 +1 croquette pour Minou", {}, true, 1},
+      {"gold", 10, false, 0, 230, "🏆 nouveau record\u00a0! · 🍪 +1 croquette pour Minou", {}, true, 1},
       {"nothing at all", 0, false, 0, 0, "50 points = 1 croquette (1 par jour)", {}, false, 0},
   };
   for (const Case& c : cases) {
@@ -184,7 +184,7 @@ TEST_F(GameWindowOpen, TheEndPaysOutAndSaysSo) {
     EXPECT_EQ(w->view->model.button, "▶  Rejouer");
     EXPECT_FALSE(w->back->isHidden());
     EXPECT_EQ(w->rain->text(), "💧  ●●●");
-    EXPECT_EQ(w->rec->text(), "🏆  Record : " + QString::number(std::max(c.best, c.points)));
+    EXPECT_EQ(w->rec->text(), "🏆  Record\u00a0: " + QString::number(std::max(c.best, c.points)));
   }
 }
 
@@ -196,7 +196,7 @@ TEST_F(GameWindowOpen, TheNameIsShownAsItIsAndALastGameLeavesTheLockLine) {
   auto w = GameWindow::build(host);
   w->play();
   end_by_drops(*w->view, 55);
-  EXPECT_EQ(w->view->model.message_sub, "🏆 nouveau record ! · 🍪 +1 croquette pour <b>Zoé</b>");
+  EXPECT_EQ(w->view->model.message_sub, "🏆 nouveau record\u00a0! · 🍪 +1 croquette pour <b>Zoé</b>");
   EXPECT_TRUE(w->view->model.button.empty());
   EXPECT_EQ(w->view->model.lock_text, "🔒  Prochaine partie dans 30 fiches révisées");
 }

@@ -84,7 +84,7 @@ TEST_F(HomeTest, EmptyCollectionShowsTheAllDoneRow) {
   EXPECT_EQ(page->today().today_title->text(), QStringLiteral("Aujourd'hui"));
   EXPECT_EQ(row_text(*page, 0, 0), QStringLiteral("🎉  Tout est révisé pour aujourd'hui."));
   EXPECT_EQ(row_text(*page, 0, 2), QStringLiteral("⏩  Réviser en avance"));
-  EXPECT_EQ(page->streak().forecast->text(), QStringLiteral("Demain : 0  ·  Cette semaine : 0"));
+  EXPECT_EQ(page->streak().forecast->text(), QStringLiteral("Demain\u00a0: 0  ·  Cette semaine\u00a0: 0"));
   EXPECT_EQ(seam(page->today())._n_due_modules, 0);
   EXPECT_EQ(seam(page->today())._rows_metrics->total, page->today().rows_area->maximumHeight());
   EXPECT_EQ(page->resume().mod_name->text(), QStringLiteral("Aucun module"));
@@ -278,7 +278,7 @@ TEST_F(HomeTest, MusicButtonFollowsThePlayerAndTellsTheDashboard) {
   page->music_btn->click();
   EXPECT_FALSE(host.music_is_on);
   EXPECT_EQ(page->music_btn->text(), QStringLiteral("🔇"));
-  EXPECT_EQ(page->music_btn->toolTip(), QStringLiteral("Musique (choix de la mélodie : Menu & outils)"));
+  EXPECT_EQ(page->music_btn->toolTip(), QStringLiteral("Musique (choix de la mélodie\u00a0: Menu & outils)"));
   EXPECT_TRUE(page->music_btn->styleSheet().contains(QStringLiteral("solid ") + host.th->role("border")));
   EXPECT_EQ(std::count(host.asked.begin(), host.asked.end(), "dashboard_music"), 1);
   page->music_btn->click();
@@ -337,7 +337,7 @@ TEST_F(HomeTest, ExamCardShowsTheNearestExamWithModules) {
   EXPECT_EQ(page->exam().exam_title->text(), QStringLiteral("<b>Partiel</b>  ·  dans 12 jours"));
   EXPECT_EQ(page->exam().exam_title->textFormat(), Qt::PlainText);
   EXPECT_EQ(page->exam().exam_bar->value(), 33);
-  EXPECT_EQ(page->exam().exam_pct->text(), QStringLiteral("prêt à 33 %"));
+  EXPECT_EQ(page->exam().exam_pct->text(), QStringLiteral("prêt à 33\u00a0%"));
   EXPECT_EQ(page->exam().exam_hint->text(), QStringLiteral("≈ 1 fiche par jour pour être prêt le jour J"));
   EXPECT_EQ(page->exam().exam_btn->text(), QStringLiteral("🧠  Réviser Cœur"));
   QSignalSpy srs(page.get(), &HomePage::launch_srs);
@@ -412,7 +412,7 @@ TEST_F(HomeTest, FreezeToastWinsOverBadgesAndIsBoundToThePage) {
   run_later(page, QStringLiteral("announce"));
   ASSERT_NE(current_toast(&window), nullptr);
   EXPECT_EQ(current_toast(&window)->text(),
-            QStringLiteral("❄️  2 gels de série utilisés : votre série continue !"));
+            QStringLiteral("❄️  2 gels de série utilisés\u00a0: votre série continue\u00a0!"));
   EXPECT_TRUE(announced.empty());
 
   neighbours.update_gels = [](AppState&, QWidget*) { return 0; };

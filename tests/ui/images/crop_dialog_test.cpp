@@ -54,7 +54,7 @@ TEST_F(CropDialogTest, WholePictureGivesTheSourceAndACropANewFile) {
   drive = [&](QDialog& d) {
     d.findChild<CropCanvas*>()->rect_ = {10, 10, 30, 30};
     button(d, "↺ Toute l'image")->click();
-    EXPECT_TRUE(d.findChild<QLabel*>("size")->text().startsWith("Sélection : 120 × 80 px"));
+    EXPECT_TRUE(d.findChild<QLabel*>("size")->text().startsWith("Sélection\u00a0: 120 × 80 px"));
     button(d, "✂️ Rogner")->click();
   };
   EXPECT_EQ(crop_dialog(app, src), src);
@@ -72,13 +72,14 @@ TEST_F(CropDialogTest, CancelSkipAndUnreadable) {
   EXPECT_EQ(modal_runs, runs);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].title, "Erreur");
-  EXPECT_TRUE(boxes[0].text.startsWith("Image illisible : "));
+  EXPECT_TRUE(boxes[0].text.startsWith("Image illisible\u00a0: "));
 }
 
 TEST_F(CropDialogTest, BarSizeAndSizeLine) {
   EXPECT_EQ(crop_size_line(100.5, 80, 1200, 800),
-            "Sélection : 100 × 80 px   (image d'origine : 1200 × 800 px)");
-  EXPECT_EQ(crop_size_line(101.5, 0.5, 1, 1), "Sélection : 102 × 0 px   (image d'origine : 1 × 1 px)");
+            "Sélection\u00a0: 100 × 80 px   (image d'origine\u00a0: 1200 × 800 px)");
+  EXPECT_EQ(crop_size_line(101.5, 0.5, 1, 1),
+            "Sélection\u00a0: 102 × 0 px   (image d'origine\u00a0: 1 × 1 px)");
 
   const std::pair<QRect, QSize> sizes[] = {{{0, 0, 1366, 728}, {960, 668}}, {{0, 0, 1920, 1040}, {960, 800}}};
   for (const auto& [screen, want] : sizes) {
@@ -103,7 +104,7 @@ TEST_F(CropDialogTest, BarSizeAndSizeLine) {
       EXPECT_EQ(
           d.findChild<QLabel*>("size")->text(),
           crop_size_line(canvas->rect_[2] - canvas->rect_[0], canvas->rect_[3] - canvas->rect_[1], 120, 80));
-      EXPECT_FALSE(d.findChild<QLabel*>("size")->text().startsWith("Sélection : 120"));
+      EXPECT_FALSE(d.findChild<QLabel*>("size")->text().startsWith("Sélection\u00a0: 120"));
       QTest::mouseRelease(canvas, Qt::LeftButton, {}, b);
     };
     crop_dialog(app, src, nullptr, CROP_TITLE, skip);

@@ -106,10 +106,10 @@ TEST_F(ManagerTest, AddFilesWarnsOncePerUnreadableFile) {
     EXPECT_EQ(names(m), QStringList({"a.png", "c.jpg"}));
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].title, "Erreur");
-    EXPECT_TRUE(boxes[0].text.startsWith("Image illisible :\n<faux>.png\n"));
-    EXPECT_EQ(
-        boxes[1].text,
-        "Image illisible :\ncoupee.jpg\nImage incomplète : le fichier s'arrête avant la fin de l'image.");
+    EXPECT_TRUE(boxes[0].text.startsWith("Image illisible\u00a0:\n<faux>.png\n"));
+    EXPECT_EQ(boxes[1].text,
+              "Image illisible\u00a0:\ncoupee.jpg\nImage incomplète\u00a0: le fichier s'arrête avant la fin "
+              "de l'image.");
     choose = {bad, dir("dossier.png")};
     QDir().mkpath(dir("dossier.png"));
     m.add_files();

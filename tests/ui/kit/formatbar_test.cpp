@@ -128,7 +128,7 @@ TEST(ModulePicker, MenuEscapesAmpersandsAndAsksNewNames) {
   EXPECT_EQ(chosen, (std::vector<std::string>{"Bio & Co", "Bio & Co > Cellules"}));
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].title, "Nouveau sous-module");
-  EXPECT_EQ(boxes[0].text, "Nom du sous-module de « Bio & Co » :");
+  EXPECT_EQ(boxes[0].text, "Nom du sous-module de « Bio & Co »\u00a0:");
   set_notifier(std::move(previous));
 }
 

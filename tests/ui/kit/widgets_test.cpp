@@ -158,7 +158,7 @@ TEST(Boxes, NotifierReceivesEveryBox) {
     if (r.kind == BoxKind::Text) a.text = r.initial + "!";
     return a;
   });
-  EXPECT_TRUE(confirm(nullptr, "Supprimer ?", "Supprimer 3 fiches ?"));
+  EXPECT_TRUE(confirm(nullptr, "Supprimer ?", "Supprimer 3 fiches\u00a0?"));
   warn(nullptr, "Erreur", "x");
   info(nullptr, "Info", "y");
   EXPECT_EQ(ask_text(nullptr, "Nom", "Nouveau nom :", "Coeur"), std::optional<QString>("Coeur!"));
@@ -186,7 +186,7 @@ TEST(Boxes, RealBoxesAreModalAndPlainText) {
   });
   EXPECT_FALSE(confirm(nullptr, "Titre", "<b>texte</b>"));
   on_next_modal([](QWidget* w) { qobject_cast<QMessageBox*>(w)->button(QMessageBox::Yes)->click(); });
-  EXPECT_TRUE(confirm(nullptr, "Titre", "Oui ?"));
+  EXPECT_TRUE(confirm(nullptr, "Titre", "Oui\u00a0?"));
 }
 
 TEST(Boxes, ChoiceShowsItsOwnCaptionsAndEscapeIsTheSecond) {
@@ -207,6 +207,43 @@ TEST(Boxes, ChoiceShowsItsOwnCaptionsAndEscapeIsTheSecond) {
   EXPECT_FALSE(choose(nullptr, "Titre", "Texte", "Réessayer", "Quitter sans enregistrer"));
   on_next_modal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
   EXPECT_FALSE(choose(nullptr, "Titre", "Texte", "Réessayer", "Quitter sans enregistrer"));
+}
+
+// Every box of the kit wears the kit's look (not the style's bare box with its pictures), and
+// Enter still answers with the box's default button.
+TEST(Boxes, KitBoxesWearTheKitAndEnterPicksTheDefault) {
+  struct Case {
+    const char* name;
+    std::function<bool()> open;
+    bool enter_answer;
+  };
+  const std::vector<Case> cases = {
+      {"info", [] { return info(nullptr, "Succès", "Enregistré."), true; }, true},
+      {"warn", [] { return warn(nullptr, "Erreur", "Fichier illisible."), true; }, true},
+      {"critical", [] { return critical(nullptr, "Erreur", "Disque plein."), true; }, true},
+      {"choose", [] { return choose(nullptr, "Titre", "Texte", "Réessayer", "Quitter"); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool looked = false;
+    on_next_modal([&looked](QWidget* w) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      ASSERT_TRUE(box);
+      EXPECT_EQ(box->objectName(), "KitBox");
+      EXPECT_TRUE(box->styleSheet().contains("QPushButton:default"));
+      EXPECT_FALSE(box->iconPixmap().isNull()) << "the kind is shown by the kit's mark";
+      int defaults = 0;
+      for (QPushButton* b : box->findChildren<QPushButton*>()) {
+        EXPECT_TRUE(b->icon().isNull()) << b->text().toStdString();
+        defaults += b->isDefault();
+      }
+      EXPECT_EQ(defaults, 1);
+      QTest::keyClick(box, Qt::Key_Return);
+      looked = true;
+    });
+    EXPECT_EQ(c.open(), c.enter_answer);
+    EXPECT_TRUE(looked);
+  }
 }
 
 TEST(Boxes, AskTextReturnsTheTextOrNone) {

@@ -195,7 +195,7 @@ TEST_F(EditorTest, SavingNewCardsAndAnEditedSet) {
   EXPECT_EQ((*list)[1]->value("answer", ""), "Masque n°2");
   EXPECT_EQ(state->config["occlusion_mode"], "all");
   ASSERT_NE(current_toast(&window), nullptr);
-  EXPECT_EQ(current_toast(&window)->text(), "🖼️ Fiches d'occlusion générées !");
+  EXPECT_EQ(current_toast(&window)->text(), "🖼️ Fiches d'occlusion générées\u00a0!");
 
   // An Anki card hiding two masks: the question first; No keeps everything as it was.
   auto anki = new_fiche("image_occlusion", {{"image_path", "p2.png"},
@@ -256,12 +256,12 @@ TEST_F(EditorTest, FlowsCancelCropAndNotFound) {
   chosen = testing::write_bytes(QDir(root.path()).filePath("garde.txt.png"), "pas une image");
   EXPECT_FALSE(create_occlusion_flow(app, "Anatomie"));
   ASSERT_FALSE(boxes.empty());
-  EXPECT_TRUE(boxes.back().text.startsWith("Erreur image : "));
+  EXPECT_TRUE(boxes.back().text.startsWith("Erreur image\u00a0: "));
 
   auto lost = new_fiche("image_occlusion", {{"image_path", "/nulle/part/perdu.png"}});
   EXPECT_FALSE(edit_occlusion_flow(app, lost, "Anatomie"));
   EXPECT_EQ(boxes.back().title, "Image introuvable");
-  EXPECT_EQ(boxes.back().text, "Impossible de retrouver l'image :\n/nulle/part/perdu.png");
+  EXPECT_EQ(boxes.back().text, "Impossible de retrouver l'image\u00a0:\n/nulle/part/perdu.png");
   // Found by name in the image folder; no "all_rects": no mask.
   auto moved = new_fiche("image_occlusion", {{"image_path", "/ancien/garde.png"}});
   drive = [&](QDialog& d) { EXPECT_TRUE(child<MaskCanvas>(d, "canvas")->edits.rects.empty()); };

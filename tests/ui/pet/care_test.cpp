@@ -155,9 +155,9 @@ TEST_F(CareTest, FriendsButton) {
   };
   const Case cases[] = {
       {false, true, 3, nullptr},
-      {true, nullptr, 3, "👥 Mes amis : leurs chats passent vous voir"},
+      {true, nullptr, 3, "👥 Mes amis\u00a0: leurs chats passent vous voir"},
       {true, true, 3, "👥 Mes amis (3)"},
-      {true, true, 0, "👥 Mes amis : leurs chats passent vous voir"},
+      {true, true, 0, "👥 Mes amis\u00a0: leurs chats passent vous voir"},
   };
   for (const Case& c : cases) {
     if (c.amis_ok.is_null())
@@ -185,7 +185,7 @@ TEST_F(CareTest, MealsOfTheDay) {
   auto cv = build_care(host());
   cv->feed_btn->click();
   EXPECT_EQ(toast_of(*cv->dialog),
-            QStringLiteral("Miam ! Encore un repas aujourd'hui pour qu'il grandisse."));
+            QStringLiteral("Miam\u00a0! Encore un repas aujourd'hui pour qu'il grandisse."));
   EXPECT_EQ(toast_ms(*cv->dialog), 2500);
   EXPECT_GT(cv->view->motion().eat, 0.0);
   EXPECT_EQ(cv->feed_btn->text(), QStringLiteral("🍽  Repas 2/2 (3 croquettes)"));
@@ -213,7 +213,8 @@ TEST_F(CareTest, AThirdMealIsRefusedWithStrokes) {
   auto cv = build_care(host());
   const QString stock = cv->croq_lbl->text();
   cv->feed_btn->click();
-  EXPECT_EQ(toast_of(*cv->dialog), QStringLiteral("Moka a eu ses 2 repas aujourd'hui : revenez demain !"));
+  EXPECT_EQ(toast_of(*cv->dialog),
+            QStringLiteral("Moka a eu ses 2 repas aujourd'hui\u00a0: revenez demain\u00a0!"));
   EXPECT_EQ(toast_ms(*cv->dialog), 1800);
   EXPECT_EQ(cv->view->motion().hearts.size(), 5u);
   EXPECT_GT(cv->view->motion().purr, 0.0);
@@ -229,13 +230,15 @@ TEST_F(CareTest, MissingCroquettesToast) {
   };
   const Case cases[] = {
       {{{"croq", 1}, {"count_day", "2026-12-20"}, {"count", 4}, {"bonus_day", nullptr}},
-       "Il manque 2 croquettes : révisez encore 26 fiches, ou finissez toutes les fiches du jour (+3) !"},
+       "Il manque 2 croquettes\u00a0: révisez encore 26 fiches, ou finissez toutes les fiches du jour "
+       "(+3)\u00a0!"},
       {{{"croq", 1}, {"count_day", "2026-12-20"}, {"count", 4}, {"bonus_day", "2026-12-20"}},
-       "Il manque 2 croquettes : révisez encore 26 fiches !"},
+       "Il manque 2 croquettes\u00a0: révisez encore 26 fiches\u00a0!"},
       {{{"croq", 2}, {"count_day", "2026-12-19"}, {"count", 9}, {"bonus_day", "2026-12-20"}},
-       "Il manque 1 croquette : révisez encore 15 fiches !"},
+       "Il manque 1 croquette\u00a0: révisez encore 15 fiches\u00a0!"},
       {{{"croq", 0}, {"bonus_day", "2026-12-19"}},
-       "Il manque 3 croquettes : révisez encore 45 fiches, ou finissez toutes les fiches du jour (+3) !"},
+       "Il manque 3 croquettes\u00a0: révisez encore 45 fiches, ou finissez toutes les fiches du jour "
+       "(+3)\u00a0!"},
   };
   for (const Case& c : cases) {
     with(c.fields);
@@ -280,7 +283,7 @@ TEST_F(CareTest, WildCatSurpriseAfterTheMealThatMakes180Days) {
   EXPECT_FALSE(pet::data(*st).value("fauve_seen", false));
 
   cv->feed_btn->click();
-  EXPECT_EQ(toast_of(*cv->dialog), QStringLiteral("✨  Moka est devenu un bébé tigre !"));
+  EXPECT_EQ(toast_of(*cv->dialog), QStringLiteral("✨  Moka est devenu un bébé tigre\u00a0!"));
   EXPECT_EQ(toast_ms(*cv->dialog), 5000);
   EXPECT_GT(cv->view->motion().sparkle, 0.0);
   EXPECT_GT(cv->view->motion().eat, 0.0);
@@ -306,7 +309,7 @@ TEST_F(CareTest, OpeningOnAWildCatNamesItsWildForm) {
   // Nothing before the timer runs out.
   EXPECT_EQ(current_toast(cv->dialog.get()), nullptr);
   fire_timers(*cv->surprise_timer);
-  EXPECT_EQ(toast_of(*cv->dialog), QStringLiteral("✨  Moka est devenu un bébé lion !"));
+  EXPECT_EQ(toast_of(*cv->dialog), QStringLiteral("✨  Moka est devenu un bébé lion\u00a0!"));
   EXPECT_TRUE(pet::data(*st)["fauve_seen"].get<bool>());
   EXPECT_EQ(refreshed, 0);
 }

@@ -14,7 +14,7 @@ TEST_F(TeaserTest, TitleAndCroquetteLine) {
   auto t = build_teaser(host());
   EXPECT_EQ(t->title->text(), QStringLiteral("🐱  Mon chat arrive le 15 décembre"));
   EXPECT_EQ(t->croq->text(),
-            QStringLiteral("🍪  Vous avez déjà 5 croquettes mises de côté : elles l'attendent."));
+            QStringLiteral("🍪  Vous avez déjà 5 croquettes mises de côté\u00a0: elles l'attendent."));
   EXPECT_EQ(t->dialog->windowTitle(), "Mon chat");
   EXPECT_EQ(t->view->size(), QSize(220, 198));
   EXPECT_EQ(t->view->zoom(), 1.45);

@@ -158,7 +158,7 @@ class AvatarPortraitTest : public ::testing::Test {
 TEST_F(AvatarPortraitTest, StepsThroughThePosesWhileShown) {
   AvatarPortrait p(*st, theme, 122);
   EXPECT_EQ(p.size(), QSize(122, 122));
-  EXPECT_EQ(p.toolTip(), QStringLiteral("Mon profil : personnaliser mon avatar"));
+  EXPECT_EQ(p.toolTip(), QStringLiteral("Mon profil\u00a0: personnaliser mon avatar"));
   EXPECT_EQ(p.cursor().shape(), Qt::PointingHandCursor);
   auto* timer = p.findChild<QTimer*>();
   ASSERT_TRUE(timer);

@@ -90,7 +90,8 @@ TEST_F(Strip, TipsSubsAndArcsFollowTheStreak) {
   reviewed(-2, 0);
   BadgeStrip s(host);
   const auto& seven = s.items[0];
-  EXPECT_EQ(seven.tip, "Badge bronze · 1 semaine — 7 jours d'affilée (série actuelle : 3 j, record : 12 j)");
+  EXPECT_EQ(seven.tip,
+            "Badge bronze · 1 semaine — 7 jours d'affilée (série actuelle\u00a0: 3 j, record\u00a0: 12 j)");
   EXPECT_EQ(seven.sub, "dans 4 j");
   EXPECT_EQ(BadgeStrip::arc_span(seven), -2468);
   EXPECT_EQ(s.items[5].sub, "dans 727 j");
@@ -116,7 +117,7 @@ TEST_F(Strip, TipsSubsAndArcsFollowTheStreak) {
   EXPECT_EQ(s.items[1].tip, "Badge argent · 1 mois — gagné le ?");
   EXPECT_EQ(s.items[1].sub, "gagné");
   EXPECT_EQ(field(s, &badges::BadgeItem::text).mid(6), (QStringList{"🎯", "🧠", "🌅", "?", "?", "🐾"}));
-  EXPECT_EQ(s.items[9].tip, "Badge secret : à découvrir en révisant");
+  EXPECT_EQ(s.items[9].tip, "Badge secret\u00a0: à découvrir en révisant");
   EXPECT_EQ(s.items[9].name, "Secret");
   EXPECT_EQ(s.items[11].tip, "Patte d'or — 200 points au jeu du chat (gagné le 2 janv. 2026)");
   EXPECT_EQ(s.items[6].tip, "Sans faute — 100 bonnes réponses d'affilée");
@@ -168,7 +169,7 @@ TEST_F(Strip, AnnounceNamesTheLastBadgeAndCountsTheOthers) {
     badges::announce(host, c.ids);
     QLabel* t = current_toast(main_win.get());
     ASSERT_TRUE(t);
-    EXPECT_EQ(t->text(), "🏅  Nouveau badge : " + c.text);
+    EXPECT_EQ(t->text(), "🏅  Nouveau badge\u00a0: " + c.text);
     EXPECT_EQ(sounds, std::vector<QString>{"badge"});
   }
   QWidget other;

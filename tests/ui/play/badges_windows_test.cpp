@@ -35,8 +35,9 @@ TEST_F(Windows, BadgesWindowTexts) {
   auto dlg = build_badges_dialog(host);
   EXPECT_EQ(dlg->windowTitle(), "Mes badges");
   EXPECT_TRUE(has_text(dlg.get(), "🏅  Mes badges de régularité"));
-  EXPECT_TRUE(
-      has_text(dlg.get(), "Série actuelle : 2 j  ·  Record : 2 j  ·  ❄️ Gels en réserve : 2 / 2"));
+  EXPECT_TRUE(has_text(
+      dlg.get(),
+      "Série actuelle\u00a0: 2 j  ·  Record\u00a0: 2 j  ·  ❄️ Gels en réserve\u00a0: 2 / 2"));
   EXPECT_TRUE(has_text(dlg.get(), "Comment ça marche"));
   // The surprises: the three open ones, the secret one earned (bold green, ticked), no other secret.
   QStringList surprises;
@@ -44,7 +45,7 @@ TEST_F(Windows, BadgesWindowTexts) {
     if (auto* l = dlg->findChild<QLabel*>(s.id)) surprises << l->text();
   EXPECT_EQ(surprises,
             (QStringList{"🎯  Sans faute — 100 bonnes réponses d'affilée",
-                         "🧠  Module maîtrisé — Un module d'au moins 30 fiches retenu à 90 %",
+                         "🧠  Module maîtrisé — Un module d'au moins 30 fiches retenu à 90\u00a0%",
                          "🌅  Lève-tôt — Une révision avant 7 h du matin",
                          "🐾  Patte d'or — 200 points au jeu du chat  ✓"}));
   EXPECT_TRUE(dlg->findChild<QLabel*>("patte_or")->styleSheet().contains("#10B981"));
@@ -57,8 +58,9 @@ TEST_F(Windows, BadgesWindowTexts) {
   st->config.erase("badges");
   st->history = Json::object();
   auto empty = build_badges_dialog(host);
-  EXPECT_TRUE(
-      has_text(empty.get(), "Série actuelle : 0 j  ·  Record : 0 j  ·  ❄️ Gels en réserve : 0 / 2"));
+  EXPECT_TRUE(has_text(
+      empty.get(),
+      "Série actuelle\u00a0: 0 j  ·  Record\u00a0: 0 j  ·  ❄️ Gels en réserve\u00a0: 0 / 2"));
   EXPECT_FALSE(empty->findChild<QLabel*>("patte_or"));
 
   // "Fermer" closes it.

@@ -80,7 +80,7 @@ TEST_F(StudyCatTest, ClicksStrokeOrOfferToHideAndNamesStayPlainText) {
   auto* cat = new StudyCat(*st, look(), &holder);
   holder.show();
   EXPECT_TRUE(cat->toolTip().contains(
-      "&lt;b&gt;Mi&amp;mi&lt;/b&gt; révise avec vous · clic : caresser · clic droit : options"));
+      "&lt;b&gt;Mi&amp;mi&lt;/b&gt; révise avec vous · clic\u00a0: caresser · clic droit\u00a0: options"));
   cat->_rnd = [](double lo, double) { return lo; };
 
   cat->motion.idle = 50;

@@ -21,7 +21,8 @@ TEST_F(Browse, WalksForwardAndBackWithWrapAround) {
   FicheListRef list = module_of_cards(host, "Anatomie", {a, b, c});
   BrowseWindow win(host, "Anatomie", list);
   EXPECT_EQ(win.windowTitle(), "Mode Libre — Anatomie");
-  EXPECT_EQ(win.hint->text(), "⌨️ Retourner la carte : Barre Espace (space)  |  Suivant : Ctrl + N");
+  EXPECT_EQ(win.hint->text(),
+            "⌨️ Retourner la carte\u00a0: Barre Espace (space)  |  Suivant\u00a0: Ctrl + N");
 
   struct Step {
     std::function<void()> move;
@@ -30,11 +31,11 @@ TEST_F(Browse, WalksForwardAndBackWithWrapAround) {
     int progress;
   };
   const std::vector<Step> steps = {
-      {[] {}, a, "📊 Progression de la session : Carte 1 / 3", 333},
-      {[&] { win.next_card(); }, b, "📊 Progression de la session : Carte 2 / 3", 666},
-      {[&] { win.next_card(); }, c, "📊 Progression de la session : Carte 3 / 3", 1000},
-      {[&] { win.next_card(); }, a, "📊 Progression de la session : Carte 1 / 3", 333},
-      {[&] { win.prev_card(); }, c, "📊 Progression de la session : Carte 3 / 3", 1000},
+      {[] {}, a, "📊 Progression de la session\u00a0: Carte 1 / 3", 333},
+      {[&] { win.next_card(); }, b, "📊 Progression de la session\u00a0: Carte 2 / 3", 666},
+      {[&] { win.next_card(); }, c, "📊 Progression de la session\u00a0: Carte 3 / 3", 1000},
+      {[&] { win.next_card(); }, a, "📊 Progression de la session\u00a0: Carte 1 / 3", 333},
+      {[&] { win.prev_card(); }, c, "📊 Progression de la session\u00a0: Carte 3 / 3", 1000},
   };
   for (size_t i = 0; i < steps.size(); ++i) {
     steps[i].move();
@@ -74,11 +75,11 @@ TEST_F(Browse, DeleteRemovesTheVeryCardFromTheSharedList) {
   EXPECT_EQ(win.list, list);
   EXPECT_EQ(win.card->fiche, c);
   EXPECT_EQ(win.pos, 1);
-  EXPECT_EQ(win.counter->text(), "📊 Progression de la session : Carte 2 / 2");
+  EXPECT_EQ(win.counter->text(), "📊 Progression de la session\u00a0: Carte 2 / 2");
   EXPECT_EQ((*host.read_json("modules_fiches.json"))["Anatomie"].size(), 2u);
   ASSERT_TRUE(current_toast(&win));
   EXPECT_EQ(current_toast(&win)->text(), "🗑  Fiche supprimée");
-  EXPECT_EQ(boxes.shown.back().text, "Supprimer définitivement cette fiche ?\n\n« same »");
+  EXPECT_EQ(boxes.shown.back().text, "Supprimer définitivement cette fiche\u00a0?\n\n« same »");
 
   // The last card deleted: the new last card is shown; the only card deleted: the window closes.
   win.delete_current();

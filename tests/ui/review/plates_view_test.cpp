@@ -291,13 +291,13 @@ TEST_F(PlateFixture, OcclusionPanelDefaultsAndShortcuts) {
     const char* hint;
     const char* line_start;
   } cases[] = {
-      {Json::object(), "Espace pour révéler", "Espace : retourner · Ctrl+N : suivante\n"},
+      {Json::object(), "Espace pour révéler", "Espace\u00a0: retourner · Ctrl+N\u00a0: suivante\n"},
       {{{"shortcut_name", "Barre Espace (space)"}, {"next_shortcut_name", "Ctrl + N"}},
        "Barre Espace pour révéler",
-       "Barre Espace : retourner · Ctrl + N : suivante\n"},
+       "Barre Espace\u00a0: retourner · Ctrl + N\u00a0: suivante\n"},
       {{{"shortcut_name", "Touche 'a' (a) (b)"}, {"next_shortcut_name", "Ctrl + Flèche Droite (x)"}},
        "Touche 'a' pour révéler",
-       "Touche 'a' : retourner · Ctrl + Flèche Droite (x) : suivante\n"},
+       "Touche 'a'\u00a0: retourner · Ctrl + Flèche Droite (x)\u00a0: suivante\n"},
   };
   for (const Case& c : cases) {
     host.cfg = c.cfg;

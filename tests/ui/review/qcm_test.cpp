@@ -29,7 +29,7 @@ TEST(QcmView, VerdictFollowsTheCheckedSet) {
       {{}, "Correction", "danger", false},
       {{0}, "❌ Pas tout à fait", "danger", false},
       {{0, 1, 2}, "❌ Pas tout à fait", "danger", false},
-      {{0, 2}, "🎉 Bonne réponse !", "success", true},
+      {{0, 2}, "🎉 Bonne réponse\u00a0!", "success", true},
   };
   for (const Case& c : cases) {
     QcmView view(host, qcm(TWO_RIGHT), "#0EA5E9");
@@ -68,7 +68,7 @@ TEST(QcmView, CardsWithoutRightOrAnyProposition) {
                      "#0EA5E9");
   ASSERT_EQ(none_right.buttons.size(), 1u);
   none_right.set_answer(true);
-  EXPECT_EQ(none_right.verdict->text(), "🎉 Bonne réponse !");
+  EXPECT_EQ(none_right.verdict->text(), "🎉 Bonne réponse\u00a0!");
   QcmView empty(host, qcm(Json()), "#0EA5E9");
   EXPECT_TRUE(empty.buttons.empty());
   EXPECT_TRUE(empty.score());
@@ -112,23 +112,23 @@ TEST(QcmQuiz, RunsCardByCardToTheResult) {
   QcmQuiz quiz(host, cards, "Cardio");
   EXPECT_EQ(quiz.windowTitle(), "QCM — Cardio");
   EXPECT_EQ(quiz.progress->text(), "📝 Question 1 / 2");
-  EXPECT_EQ(quiz.score_label->text(), "Score : 0 / 0");
+  EXPECT_EQ(quiz.score_label->text(), "Score\u00a0: 0 / 0");
   EXPECT_EQ(quiz.action->text(), "✔  Valider");
   quiz.view->buttons[0]->setChecked(true);
   quiz.view->buttons[2]->setChecked(true);
   quiz.action->click();
-  EXPECT_EQ(quiz.score_label->text(), "Score : 1 / 1");
+  EXPECT_EQ(quiz.score_label->text(), "Score\u00a0: 1 / 1");
   EXPECT_EQ(quiz.action->text(), "Question suivante  ➔");
   quiz.view->buttons[1]->setChecked(true);  // toggling after the correction changes nothing
   quiz.action->click();
   EXPECT_EQ(quiz.progress->text(), "📝 Question 2 / 2");
   quiz.action->click();
-  EXPECT_EQ(quiz.score_label->text(), "Score : 1 / 2");
+  EXPECT_EQ(quiz.score_label->text(), "Score\u00a0: 1 / 2");
   EXPECT_EQ(quiz.action->text(), "Voir le résultat  ➔");
   quiz.action->click();
-  EXPECT_EQ(quiz.progress->text(), "📝 Terminé — 50 %");
+  EXPECT_EQ(quiz.progress->text(), "📝 Terminé — 50\u00a0%");
   EXPECT_TRUE(testing::label_with(quiz.area->widget(), "1 / 2"));
-  EXPECT_TRUE(testing::label_with(quiz.area->widget(), "👍 Pas mal, continuez !"));
+  EXPECT_TRUE(testing::label_with(quiz.area->widget(), "👍 Pas mal, continuez\u00a0!"));
   EXPECT_EQ(host.confetti_count, 0);
   EXPECT_EQ(quiz.action->text(), "Fermer");
   quiz.show();
@@ -144,7 +144,7 @@ TEST(QcmQuiz, ResultMessagesAndRewards) {
     const char* message;
     const char* color;
     int confetti;
-  } cases[] = {{4, 5, "🎉 Excellent, Docteur !", "success", 1}, {0, 1, "💪 À retravailler", "danger", 0}};
+  } cases[] = {{4, 5, "🎉 Excellent, Docteur\u00a0!", "success", 1}, {0, 1, "💪 À retravailler", "danger", 0}};
   for (const Case& c : cases) {
     host.confetti_count = 0;
     host.sounds.clear();

@@ -150,7 +150,7 @@ TEST_F(Translation, AFailedFetchSwitchesTranslationOffWithAWarning) {
   wait_until(win, [&] { return !boxes.shown.empty(); });
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].title, "Traduire");
-  EXPECT_EQ(boxes.shown[0].text, "La traduction n'a pas abouti :\n\nquota atteint");
+  EXPECT_EQ(boxes.shown[0].text, "La traduction n'a pas abouti\u00a0:\n\nquota atteint");
   EXPECT_FALSE(win.trad_btn->isChecked());
   EXPECT_EQ(win.trad_btn->text(), ReviewWindow::TRAD_TEXT);
   EXPECT_EQ(host.st->config["traduire"], false);

@@ -271,9 +271,9 @@ TEST_F(Frame, DeleteConfirmationCutsLongTitles) {
   win.delete_current();
   ASSERT_EQ(boxes.shown.size(), 2u);
   EXPECT_EQ(boxes.shown[0].text,
-            QString("Supprimer définitivement cette fiche ?\n\n« %1 »").arg(QString(120, 'x')));
+            QString("Supprimer définitivement cette fiche\u00a0?\n\n« %1 »").arg(QString(120, 'x')));
   EXPECT_EQ(boxes.shown[1].text,
-            QString("Supprimer définitivement cette fiche ?\n\n« %1… »").arg(QString(120, 'x')));
+            QString("Supprimer définitivement cette fiche\u00a0?\n\n« %1… »").arg(QString(120, 'x')));
 }
 
 }  // namespace

@@ -50,9 +50,10 @@ TEST_F(Srs, TitleAndHintFollowTheLabelAndSettings) {
   host.st->config["srs_algo"] = "sm2";
   host.st->config.erase("shortcut_name");
   SrsWindow win(host, "Anatomie > Cœur", {a});
-  EXPECT_EQ(win.hint->text(),
-            "⌨️ Réponse / retourner : Espace  |  Notes : 1, 2, 3, 4  |  Annuler : Ctrl+Z  |  "
-            "Algorithme : SM-2");
+  EXPECT_EQ(
+      win.hint->text(),
+      "⌨️ Réponse / retourner\u00a0: Espace  |  Notes\u00a0: 1, 2, 3, 4  |  Annuler\u00a0: Ctrl+Z  |  "
+      "Algorithme\u00a0: SM-2");
   EXPECT_EQ(win.face_btn->toolTip(), "Retourner la carte (Espace) — ne donne aucune note");
 }
 
@@ -98,7 +99,7 @@ TEST_F(Srs, IntervalTexts) {
                                          {29, 0, "29 jours"},
                                          {30, 0, "1.0 mois"},
                                          {45, 0, "1.5 mois"},
-                                         {400, 0, "1.1 an(s)"}})
+                                         {400, 0, "1.1 an"}})
     EXPECT_EQ(interval_text(c.days, c.minutes), c.text) << c.days;
 }
 
@@ -113,11 +114,12 @@ TEST_F(Srs, PetLines) {
   for (const Case& c : std::vector<Case>{
            {true, 0, 0, false, 5, std::nullopt},
            {false, 0, 0, false, 5, std::nullopt},
-           {true, 1, 0, false, 4, "🐱  Mimi : +1 croquette · 4 en réserve"},
+           {true, 1, 0, false, 4, "🐱  Mimi\u00a0: +1 croquette · 4 en réserve"},
            {true, 5, 3, false, 9,
-            "🐱  Mimi : +5 croquettes (dont 3 pour toutes les fiches du jour) · 9 en réserve"},
+            "🐱  Mimi\u00a0: +5 croquettes (dont 3 pour toutes les fiches du jour) · 9 en réserve"},
            {true, 0, 0, true, 18,
-            "🐱  Mimi · 18 en réserve · 🥣 gamelle pleine (18) : servez-lui ses repas pour faire de "
+            "🐱  Mimi · 18 en réserve · 🥣 gamelle pleine (18)\u00a0: servez-lui ses repas pour faire "
+            "de "
             "la "
             "place"},
            {false, 1, 0, false, 1, "🍪  +1 croquette mise de côté pour votre futur chat · 1 en réserve"},
@@ -163,7 +165,7 @@ TEST_F(Srs, PauseHintOnceAfterTwentyFiveMinutes) {
   grade(win, "easy");
   ASSERT_TRUE(current_toast(&win));
   EXPECT_EQ(current_toast(&win)->text(),
-            "☕  25 min de révision : une petite pause ? ☰ Menu & outils → ☕ Pause (jardin zen…)");
+            "☕  25 min de révision\u00a0: une petite pause\u00a0? ☰ Menu & outils → ☕ Pause (jardin zen…)");
   EXPECT_TRUE(win.session.pause_hinted);
 
   // Switched off: no toast.
@@ -184,7 +186,7 @@ TEST_F(Srs, LeechBanner) {
   win.show();
   EXPECT_TRUE(win.leech_banner->isVisible());
   EXPECT_EQ(win.leech_banner->text(),
-            "🩸 Fiche « sangsue » : oubliée 8 fois. Pensez à la reformuler ou à la "
+            "🩸 Fiche « sangsue »\u00a0: oubliée 8 fois. Pensez à la reformuler ou à la "
             "découper (bouton ✏️ Modifier).");
   grade(win, "easy");
   EXPECT_TRUE(win.leech_banner->text().contains("oubliée 0 fois"));
@@ -334,13 +336,13 @@ TEST_F(Srs, RewardsOfTheSessionReachTheSummary) {
   };
   const std::vector<Case> cases = {
       {false, 0, 0, Json(), 0},
-      {true, 2, 0, "🐱  Mimi : +2 croquettes · 5 en réserve", 0},
+      {true, 2, 0, "🐱  Mimi\u00a0: +2 croquettes · 5 en réserve", 0},
       {true, -1, -1,
-       "🐱  Mimi · 5 en réserve · 🥣 gamelle pleine (18) : servez-lui ses repas pour faire de la "
+       "🐱  Mimi · 5 en réserve · 🥣 gamelle pleine (18)\u00a0: servez-lui ses repas pour faire de la "
        "place",
        1},
       {false, 0, 3, "🍪  +3 croquettes mises de côté pour votre futur chat · 5 en réserve", 1},
-      {true, 1, 2, "🐱  Mimi : +3 croquettes (dont 2 pour toutes les fiches du jour) · 5 en réserve", 1},
+      {true, 1, 2, "🐱  Mimi\u00a0: +3 croquettes (dont 2 pour toutes les fiches du jour) · 5 en réserve", 1},
   };
   for (size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];

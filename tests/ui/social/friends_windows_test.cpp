@@ -164,7 +164,7 @@ TEST_F(FriendsWindows, FeatureNotAvailableSaysSo) {
   a.state->config.erase("pet");
   open_friends(a);
   EXPECT_TRUE(opened.empty());
-  EXPECT_EQ(last_box_text(), "Les amis arrivent avec « Mon chat » : adoptez-le d'abord.");
+  EXPECT_EQ(last_box_text(), "Les amis arrivent avec « Mon chat »\u00a0: adoptez-le d'abord.");
 }
 
 TEST_F(FriendsWindows, FriendsWindowShowsTheStoredListThenTheServersAndRemoves) {
@@ -197,7 +197,7 @@ TEST_F(FriendsWindows, FriendsWindowShowsTheStoredListThenTheServersAndRemoves) 
     ASSERT_EQ(removes.size(), 3);
     removes[0]->click();
     ASSERT_TRUE(until([&] { return server.count("/amis/liste") > lists; }));
-    EXPECT_EQ(boxes.back().text, "Retirer Léa de vos amis ?");
+    EXPECT_EQ(boxes.back().text, "Retirer Léa de vos amis\u00a0?");
     ASSERT_EQ(server.count("/amis/retirer"), 1);
     for (const auto& r : server.requests)
       if (r.path == "/amis/retirer") {
@@ -215,9 +215,10 @@ TEST_F(FriendsWindows, OfflineShowsTheLastListsTimeAndFailuresAsWarnings) {
   server.on("/amis/supprimer", "<html>panne</html>", "502 Bad Gateway");
   drivers["Mes amis"] = [&](QDialog& d) {
     ASSERT_TRUE(until([&] { return text_of(d, "status").startsWith("Hors ligne"); }));
-    EXPECT_EQ(text_of(d, "status"), "Hors ligne : liste du —");
+    EXPECT_EQ(text_of(d, "status"), "Hors ligne\u00a0: liste du —");
     EXPECT_TRUE(until([&] {
-      return labels_in(&d).contains("Pas encore d'amis : ajoutez-en un, à côté de vous ou avec son code.");
+      return labels_in(&d).contains(
+          "Pas encore d'amis\u00a0: ajoutez-en un, à côté de vous ou avec son code.");
     }));
     button(d, "Retirer mes données")->click();
     ASSERT_TRUE(until([&] { return last_box_title() == "Amis"; }));
@@ -230,7 +231,7 @@ TEST_F(FriendsWindows, OfflineShowsTheLastListsTimeAndFailuresAsWarnings) {
   a.state->config["amis"]["maj"] = "2026-01-14T18:05";
   drivers["Mes amis"] = [&](QDialog& d) {
     ASSERT_TRUE(until([&] { return text_of(d, "status").startsWith("Hors ligne"); }));
-    EXPECT_EQ(text_of(d, "status"), "Hors ligne : liste du 2026-01-14 18:05");
+    EXPECT_EQ(text_of(d, "status"), "Hors ligne\u00a0: liste du 2026-01-14 18:05");
   };
   open_friends(a);
 }
@@ -324,7 +325,7 @@ TEST_F(FriendsWindows, AddWindowShowsTheCodeListsNeighboursAndLinks) {
     ASSERT_TRUE(until([&] { return text_of(d, "near_hint").startsWith("… et "); }));
     EXPECT_TRUE(until([&] { return labels_in(d.findChild<QWidget*>("near_box")).size() == 8; }))
         << labels_in(d.findChild<QWidget*>("near_box")).size();
-    EXPECT_EQ(text_of(d, "near_hint"), "… et 493 autres à proximité : ajoutez-les par leur code.");
+    EXPECT_EQ(text_of(d, "near_hint"), "… et 493 autres à proximité\u00a0: ajoutez-les par leur code.");
     finder_log->peers = one;
     ASSERT_TRUE(until([&] { return text_of(d, "near_hint").isEmpty(); }));
 
@@ -376,7 +377,7 @@ TEST_F(FriendsWindows, AddWindowFailuresAndRepliesAfterClosing) {
   drivers["Ajouter un ami"] = [&](QDialog& d) {
     ASSERT_TRUE(until([&] { return text_of(d, "code_lbl") == "—"; }));
     EXPECT_EQ(text_of(d, "valid"), "Trop de codes aujourd'hui.");
-    EXPECT_EQ(text_of(d, "near_hint"), "Hors ligne : impossible d'ajouter un ami pour le moment.");
+    EXPECT_EQ(text_of(d, "near_hint"), "Hors ligne\u00a0: impossible d'ajouter un ami pour le moment.");
     hurry(d, 800);
     ASSERT_TRUE(
         until([&] { return text_of(d, "near_hint").startsWith("Recherche sur le Wi-Fi impossible"); }));
@@ -428,7 +429,7 @@ TEST_F(FriendsWindows, VisitGoesToTheShownPagesSky) {
   EXPECT_EQ(a.state->config["amis"]["vus"], (Json{{"a", a.state->clock().today_str()}}));
   ASSERT_TRUE(current_toast(a.window.get()));
   EXPECT_EQ(current_toast(a.window.get())->text(),
-            "👋 Minou, le chat de Léa, est passé vous voir : Léa a révisé 1 fiche aujourd'hui");
+            "👋 Minou, le chat de Léa, est passé vous voir\u00a0: Léa a révisé 1 fiche aujourd'hui");
 }
 
 }  // namespace

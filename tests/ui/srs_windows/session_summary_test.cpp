@@ -37,10 +37,10 @@ bool near(const QColor& a, const QColor& b) {
 TEST_F(Summary, FiguresPillsAndBar) {
   SessionSummary s(host, nullptr, {{"counts", {{"good", 4}}}, {"seconds", 59.9}});
   EXPECT_EQ(s.figures[0]->text(), "4");
-  EXPECT_EQ(s.figures[1]->text(), "100 %");
+  EXPECT_EQ(s.figures[1]->text(), "100\u00a0%");
   EXPECT_EQ(s.figures[2]->text(), "59 s");
-  EXPECT_EQ(texts(s.pills),
-            (std::vector<QString>{"À revoir : 0", "Assez bien : 0", "Bien : 4", "Facile : 0"}));
+  EXPECT_EQ(texts(s.pills), (std::vector<QString>{"À revoir\u00a0: 0", "Assez bien\u00a0: 0", "Bien\u00a0: 4",
+                                                  "Facile\u00a0: 0"}));
   EXPECT_TRUE(s.pills[2]->styleSheet().startsWith("color: #10B981; background: "));
   EXPECT_TRUE(s.pills[2]->styleSheet().endsWith("; border-radius: 12px; padding: 6px 4px;"));
   EXPECT_EQ(s.windowTitle(), "Session terminée");
@@ -86,11 +86,11 @@ TEST_F(Summary, RatesAndUnknownKeys) {
   struct Case {
     Json counts;
     const char *total, *rate;
-  } cases[] = {{{{"again", 1}, {"good", 7}}, "8", "88 %"},
-               {{{"again", 3}, {"good", 5}}, "8", "62 %"},
-               {Json::object(), "0", "0 %"},
-               {{{"again", 0}, {"hard", 0}}, "0", "0 %"},
-               {{{"again", 1}, {"autre", 3}}, "4", "75 %"}};
+  } cases[] = {{{{"again", 1}, {"good", 7}}, "8", "88\u00a0%"},
+               {{{"again", 3}, {"good", 5}}, "8", "62\u00a0%"},
+               {Json::object(), "0", "0\u00a0%"},
+               {{{"again", 0}, {"hard", 0}}, "0", "0\u00a0%"},
+               {{{"again", 1}, {"autre", 3}}, "4", "75\u00a0%"}};
   for (const auto& c : cases) {
     SessionSummary s(host, nullptr, {{"counts", c.counts}});
     EXPECT_EQ(s.figures[0]->text(), c.total) << c.counts.dump();
@@ -108,34 +108,37 @@ TEST_F(Summary, LinesShownWhenTheirConditionHolds) {
   } cases[] = {
       {"remaining one",
        {{"scope", "Cœur  ·  mot-clé « <b>x</b> »"}, {"remaining", 1}, {"module_name", "Cœur"}},
-       {"Séance : Cœur  ·  mot-clé « <b>x</b> »",
-        "⚠️  Il reste 1 fiche à réviser aujourd'hui dans « Cœur » (hors de cette séance) : « "
+       {"Séance\u00a0: Cœur  ·  mot-clé « <b>x</b> »",
+        "⚠️  Il reste 1 fiche à réviser aujourd'hui dans « Cœur » (hors de cette séance)\u00a0: « "
         "Réviser maintenant » la propose."}},
       {"remaining two without a name",
        {{"remaining", 2}},
        {"Toutes les fiches dues de cette session ont été validées.",
-        "⚠️  Il reste 2 fiches à réviser aujourd'hui dans « ce module » (hors de cette séance) : « "
+        "⚠️  Il reste 2 fiches à réviser aujourd'hui dans « ce module » (hors de cette "
+        "séance)\u00a0: "
+        "« "
         "Réviser "
         "maintenant » les propose."}},
       {"nothing left",
        {{"remaining", 0}, {"module_name", "Cœur"}, {"streak", 1}},
        {"Toutes les fiches dues de cette session ont été validées.",
-        "✅  Plus aucune fiche à réviser aujourd'hui dans « Cœur ».", "🔥  Série en cours : 1 jour d'affilée"}},
+        "✅  Plus aucune fiche à réviser aujourd'hui dans « Cœur ».",
+        "🔥  Série en cours\u00a0: 1 jour d'affilée"}},
       {"null remaining, streak, pet, one leech",
        {{"remaining", nullptr}, {"streak", 5}, {"pet", "Minou a gagné <i>2</i> croquettes"}, {"leeches", 1}},
-       {"Toutes les fiches dues de cette session ont été validées.", "🔥  Série en cours : 5 jours d'affilée",
-        "Minou a gagné <i>2</i> croquettes",
-        "🩸  1 fiche « sangsue » signalée : pensez à la reformuler."}},
+       {"Toutes les fiches dues de cette session ont été validées.",
+        "🔥  Série en cours\u00a0: 5 jours d'affilée", "Minou a gagné <i>2</i> croquettes",
+        "🩸  1 fiche « sangsue » signalée\u00a0: pensez à la reformuler."}},
       {"three badges, two leeches",
        {{"badges", {"serie_7", "b2", "b3"}}, {"leeches", 2}, {"pet", ""}},
        {"Toutes les fiches dues de cette session ont été validées.",
-        "🏅  Nouveau badge : Série de 7 — 7 jours", "🏅  Nouveau badge : b2 — ",
-        "… et 1 autre : voir « Mes badges »",
-        "🩸  2 fiches « sangsue » signalées : pensez à les reformuler."}},
+        "🏅  Nouveau badge\u00a0: Série de 7 — 7 jours", "🏅  Nouveau badge\u00a0: b2 — ",
+        "… et 1 autre\u00a0: voir « Mes badges »",
+        "🩸  2 fiches « sangsue » signalées\u00a0: pensez à les reformuler."}},
       {"two badges, null list elsewhere",
        {{"badges", {"b1", "b2"}}},
-       {"Toutes les fiches dues de cette session ont été validées.", "🏅  Nouveau badge : b1 — ",
-        "🏅  Nouveau badge : b2 — "}},
+       {"Toutes les fiches dues de cette session ont été validées.", "🏅  Nouveau badge\u00a0: b1 — ",
+        "🏅  Nouveau badge\u00a0: b2 — "}},
       {"null badges",
        {{"badges", nullptr}, {"streak", 0}, {"leeches", 0}},
        {"Toutes les fiches dues de cette session ont été validées."}},
@@ -150,7 +153,7 @@ TEST_F(Summary, LinesShownWhenTheirConditionHolds) {
     SessionSummary s(host, nullptr, c.stats);
     std::vector<QString> shown = texts(s.lines);
     ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(shown.front(), "🎉  Session terminée !");
+    EXPECT_EQ(shown.front(), "🎉  Session terminée\u00a0!");
     shown.erase(shown.begin());
     EXPECT_EQ(shown, c.lines);
     // Outside texts are never read as markup.

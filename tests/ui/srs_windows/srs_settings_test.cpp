@@ -46,8 +46,8 @@ TEST_F(SrsSettings, EmptyConfigurationShowsTheDefaults) {
   EXPECT_TRUE(d.cloze_demo->text().contains("color:#EA580C\">calcium</span>"));
   EXPECT_EQ(d.cloze_demo->textFormat(), Qt::RichText);
   EXPECT_EQ(d.weights->toPlainText(), srs_windows::weights_text(srs::DEFAULT_WEIGHTS));
-  EXPECT_EQ(d.ret_lbl->text(), "90 %");
-  EXPECT_TRUE(d.ret_help->text().startsWith("Le jour où une fiche revient, vous avez 90 % de chances"));
+  EXPECT_EQ(d.ret_lbl->text(), "90\u00a0%");
+  EXPECT_TRUE(d.ret_help->text().startsWith("Le jour où une fiche revient, vous avez 90\u00a0% de chances"));
   EXPECT_TRUE(d.fsrs_card->isEnabled());
   EXPECT_TRUE(d.adv->isHidden());
   EXPECT_EQ(d.windowTitle(), "Réglages de la révision");
@@ -104,8 +104,8 @@ TEST_F(SrsSettings, ExampleFollowsOnlyTheControlsThatChangeIt) {
   SrsSettingsDialog d(host);
   const QString first = d.example->text();
   EXPECT_TRUE(
-      first.startsWith("Exemple — nouvelle fiche : Assez bien 15 min · Bien 20 min · Facile 7 j\n"
-                       "Exemple — fiche vue il y a 30 jours : Assez bien "))
+      first.startsWith("Exemple — nouvelle fiche\u00a0: Assez bien 15 min · Bien 20 min · Facile 7 j\n"
+                       "Exemple — fiche vue il y a 30 jours\u00a0: Assez bien "))
       << first.toStdString();
   // Controls that do not change the example leave it; the others update it at once.
   d.again_min->setValue(99);
@@ -115,14 +115,15 @@ TEST_F(SrsSettings, ExampleFollowsOnlyTheControlsThatChangeIt) {
   d.weights->setPlainText("1, 2");
   EXPECT_EQ(d.example->text(), first);
   d.hard_min->setValue(42);
-  EXPECT_TRUE(d.example->text().startsWith("Exemple — nouvelle fiche : Assez bien 42 min"));
+  EXPECT_TRUE(d.example->text().startsWith("Exemple — nouvelle fiche\u00a0: Assez bien 42 min"));
   d.slider->setValue(70);
-  EXPECT_EQ(d.ret_lbl->text(), "70 %");
-  EXPECT_TRUE(d.ret_help->text().contains("vous avez 70 % de chances"));
+  EXPECT_EQ(d.ret_lbl->text(), "70\u00a0%");
+  EXPECT_TRUE(d.ret_help->text().contains("vous avez 70\u00a0% de chances"));
   const QString at70 = d.example->text();
   d.r_sm2->setChecked(true);
   EXPECT_FALSE(d.fsrs_card->isEnabled());
-  EXPECT_TRUE(d.example->text().contains("fiche vue il y a 30 jours : Assez bien 1.2 mois · Bien 2.5 mois"))
+  EXPECT_TRUE(
+      d.example->text().contains("fiche vue il y a 30 jours\u00a0: Assez bien 1.2 mois · Bien 2.5 mois"))
       << d.example->text().toStdString();
   d.r_fsrs->setChecked(true);
   EXPECT_TRUE(d.fsrs_card->isEnabled());
@@ -200,7 +201,7 @@ TEST_F(SrsSettings, WeightsTextParsingAndItsRefusals) {
       {"18 numbers", pieces.mid(0, 18).join(", "), Json("unchanged"),
        "Il faut exactement 19 valeurs (vous en avez donné 18)."},
       {"not a number", pieces.mid(0, 18).join(", ") + ", douze", Json("unchanged"),
-       "Valeur invalide : « douze »"},
+       "Valeur invalide\u00a0: « douze »"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <fstream>
 
 #include "art/brand/artwork.h"
@@ -86,7 +87,7 @@ TEST_F(About, TermsViewerWithoutItsFile) {
   TermsWindow w(*host, dir.filePath("absent.txt").toStdString());
   std::unique_ptr<QDialog> owned(w.dialog());
   EXPECT_EQ(w.dialog()->parentWidget(), main_win.get());
-  EXPECT_EQ(w.text->toPlainText(), TERMS_FALLBACK);
+  EXPECT_EQ(w.text->document()->toRawText(), TERMS_FALLBACK);
 }
 
 }  // namespace

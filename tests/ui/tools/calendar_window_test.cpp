@@ -43,7 +43,8 @@ TEST_F(Calendar, MonthGridTodayAndClick) {
   w.days[2]->click();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes.back().title, "Calendrier");
-  EXPECT_EQ(boxes.back().text, "Date sélectionnée : samedi 3 janvier 2026\n1 carte à réviser ce jour-là");
+  EXPECT_EQ(boxes.back().text,
+            "Date sélectionnée\u00a0: samedi 3 janvier 2026\n1 carte à réviser ce jour-là");
 
   w.move(-1);
   EXPECT_EQ(w.title->text(), "Décembre 2025");
@@ -53,7 +54,7 @@ TEST_F(Calendar, MonthGridTodayAndClick) {
   w.move(1);
   EXPECT_EQ(w.days.size(), 28u);
   w.days[0]->click();
-  EXPECT_EQ(boxes.back().text, "Date sélectionnée : dimanche 1 février 2026");
+  EXPECT_EQ(boxes.back().text, "Date sélectionnée\u00a0: dimanche 1 février 2026");
 }
 
 }  // namespace

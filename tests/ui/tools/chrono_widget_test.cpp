@@ -101,7 +101,8 @@ TEST_F(ChronoWidgetTest, PomodoroChangesPhaseWhileHidden) {
   EXPECT_EQ(host->calls.back(), "sfx:succes");
   QLabel* t = current_toast(main_win.get());
   ASSERT_NE(t, nullptr);
-  EXPECT_EQ(t->text(), QStringLiteral("☕ Pause méritée : 5 min. Levez-vous, buvez un verre d'eau !"));
+  EXPECT_EQ(t->text(),
+            QStringLiteral("☕ Pause méritée\u00a0: 5 min. Levez-vous, buvez un verre d'eau\u00a0!"));
   host->calls.clear();
   w->pm_skip();
   EXPECT_TRUE(host->calls.empty()) << "a skip is silent";

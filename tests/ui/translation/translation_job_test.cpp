@@ -104,13 +104,13 @@ class TranslationJob : public ControllerTest {
 
 TEST_F(TranslationJob, GoesOutInBatchesWithGapsAndAnnouncesOnce) {
   KorvaneApp& a = make();
-  auto fr = add_module("Anatomie", {{{"question", "Quel est le nerf du deltoïde ?"}}});
+  auto fr = add_module("Anatomie", {{{"question", "Quel est le nerf du deltoïde\u00a0?"}}});
   auto cards = add_module("Anatomie > Cœur", english(41));
   translate_module(a, "Anatomie");
   ASSERT_TRUE(current());
   EXPECT_EQ(
       current_toast(a.window.get())->text(),
-      "🌐 41 fiche(s) de « Anatomie » en cours de traduction : continuez à travailler (pastille en bas à "
+      "🌐 41 fiches de « Anatomie » en cours de traduction\u00a0: continuez à travailler (pastille en bas à "
       "droite)");
   ASSERT_TRUE(until([] { return current()->state != "running"; }));
   EXPECT_EQ(current()->state, "done");
@@ -125,7 +125,7 @@ TEST_F(TranslationJob, GoesOutInBatchesWithGapsAndAnnouncesOnce) {
   for (const auto& c : *cards) EXPECT_TRUE(cached(*c)) << c->dump();
   EXPECT_EQ((*(*cards)[40])[FIELD]["q"], "FR Which nerve supplies muscle 40?");
   EXPECT_FALSE(a.state->save_pending());  // flushed at the end
-  EXPECT_EQ(current_toast(a.window.get())->text(), "✅ Anatomie : traduction terminée");
+  EXPECT_EQ(current_toast(a.window.get())->text(), "✅ Anatomie\u00a0: traduction terminée");
   EXPECT_EQ(current()->pill->text(), "✅  Anatomie traduit — OK");
   current()->_poll();
   EXPECT_TRUE(current()->_told);
@@ -180,15 +180,15 @@ TEST_F(TranslationJob, StopsBetweenRequestsAndSurvivesADeletedModule) {
   EXPECT_EQ(current()->done_n, 20);
   EXPECT_FALSE(a.state->save_pending());
   current()->pill->click();  // running: asks, then stops; the gap ends at once
-  EXPECT_EQ(
-      last_box_text(),
-      "Arrêter la traduction de « Cœur » ?\n\n20 fiche(s) déjà traduite(s) sont gardées ; relancez plus tard "
-      "pour finir.");
+  EXPECT_EQ(last_box_text(),
+            "Arrêter la traduction de « Cœur »\u00a0?\n\n20 fiches déjà traduites sont gardées ; relancez "
+            "plus tard "
+            "pour finir.");
   ASSERT_TRUE(until([] { return current()->state != "running"; }));
   EXPECT_EQ(current()->state, "stopped");
   EXPECT_EQ(current()->pill->text(), "🌐  Traduction arrêtée (20 / 45)");
   EXPECT_EQ(current_toast(a.window.get())->text(),
-            "🌐 Traduction arrêtée : les fiches déjà traduites sont gardées");
+            "🌐 Traduction arrêtée\u00a0: les fiches déjà traduites sont gardées");
   EXPECT_EQ(provider.batches().size(), 1u);
 }
 
@@ -222,7 +222,7 @@ TEST_F(TranslationJob, CommandRefusals) {
   keys = Json::object();
   answer_yes = false;
   translate_module(a, "Cœur");
-  EXPECT_TRUE(last_box_text().endsWith("Ouvrir l'Assistant IA pour l'ajouter ?"));
+  EXPECT_TRUE(last_box_text().endsWith("Ouvrir l'Assistant IA pour l'ajouter\u00a0?"));
   EXPECT_FALSE(current());
 }
 

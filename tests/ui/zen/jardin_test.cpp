@@ -117,7 +117,7 @@ TEST(ZenGarden, OpensOnFreshSandWithTheRakeAndSwitchesTools) {
   EXPECT_EQ(cursor_at_open, Qt::CrossCursor);
   EXPECT_TRUE(rake_checked);
   EXPECT_TRUE(stone_checked);
-  EXPECT_EQ(hint_after, "Cliquez pour poser une pierre (clic droit : l'enlever)");
+  EXPECT_EQ(hint_after, "Cliquez pour poser une pierre (clic droit\u00a0: l'enlever)");
   EXPECT_EQ(cursor_after, Qt::PointingHandCursor);
 }
 
@@ -138,9 +138,9 @@ TEST(ZenGarden, ClearAllAsksFirstAndSmoothKeepsTheItems) {
   jardin_dialog(host);
   ASSERT_EQ(run.boxes.size(), 1U);
   EXPECT_EQ(run.boxes[0].title, "Jardin zen");
-  EXPECT_EQ(
-      run.boxes[0].text,
-      "Tout effacer et repartir d'un sable neuf ?\n\nLes traces, les pierres et la mousse disparaissent.");
+  EXPECT_EQ(run.boxes[0].text,
+            "Tout effacer et repartir d'un sable neuf\u00a0?\n\nLes traces, les pierres et la mousse "
+            "disparaissent.");
   EXPECT_EQ(run.boxes[0].yes_caption, "Oui, tout effacer");
   EXPECT_EQ(run.boxes[0].no_caption, "Annuler");
   Json after = zen::load(host.dir).garden;
@@ -215,8 +215,8 @@ TEST(ZenGarden, AFailedSaveIsJournalledAndShown) {
   EXPECT_NE(host.entries[1].find("Jardin zen non enregistré"), std::string::npos);
   QLabel* shown = current_toast(host.main_window());
   ASSERT_TRUE(shown);
-  EXPECT_TRUE(shown->text().startsWith("Jardin non enregistré : ")) << shown->text().toStdString();
-  EXPECT_GT(shown->text().size(), QString("Jardin non enregistré : ").size());
+  EXPECT_TRUE(shown->text().startsWith("Jardin non enregistré\u00a0: ")) << shown->text().toStdString();
+  EXPECT_GT(shown->text().size(), QString("Jardin non enregistré\u00a0: ").size());
 }
 
 TEST(ZenGarden, AnUnreadableFileIsSetAsideAndTheGardenStartsEmpty) {
