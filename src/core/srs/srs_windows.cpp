@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/storage/card_fields.h"
-#include "core/storage/legacy_sm2.h"
+#include "core/srs/legacy_sm2.h"
 #include "core/storage/values.h"
 #include "core/text/french.h"
 

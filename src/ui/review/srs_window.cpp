@@ -16,7 +16,7 @@
 #include "core/state/state.h"
 #include "core/storage/card_fields.h"
 #include "core/storage/constants.h"
-#include "core/storage/legacy_sm2.h"
+#include "core/srs/legacy_sm2.h"
 #include "core/storage/values.h"
 #include "core/text/french.h"
 #include "ui/kit/errors.h"
