@@ -74,8 +74,8 @@ struct Kit {
                                                        {"💧", QStringLiteral("💧")},
                                                        {"×2", QStringLiteral("×2")}}};
   QString pop_text(const std::string& t) const {
-    for (const auto& [key, text] : pops)
-      if (key == t) return text;
+    for (const auto& [key, shown] : pops)
+      if (key == t) return shown;
     return QString::fromStdString(t);
   }
 };

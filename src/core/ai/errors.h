@@ -14,9 +14,9 @@ namespace korvane {
 // one-line technical description of the provider's answer, kept for the AI journal.
 class AIError : public Error {
  public:
-  explicit AIError(const std::string& message = {}, std::string detail = {},
-                   std::optional<double> retry_after = std::nullopt)
-      : Error(message), detail(std::move(detail)), retry_after(retry_after) {}
+  explicit AIError(const std::string& message = {}, std::string detail_ = {},
+                   std::optional<double> retry_after_ = std::nullopt)
+      : Error(message), detail(std::move(detail_)), retry_after(retry_after_) {}
 
   std::string message() const { return what(); }
 
@@ -41,9 +41,9 @@ class AIServiceFailure : public GeminiBusy {
 // The day's quota is used up; `reset_at` is when it comes back (seconds since the epoch).
 class DayQuota : public AIError {
  public:
-  explicit DayQuota(const std::string& message = {}, std::string detail = {},
-                    std::optional<double> reset_at = std::nullopt)
-      : AIError(message, std::move(detail)), reset_at(reset_at) {}
+  explicit DayQuota(const std::string& message = {}, std::string detail_ = {},
+                    std::optional<double> reset_at_ = std::nullopt)
+      : AIError(message, std::move(detail_)), reset_at(reset_at_) {}
 
   std::optional<double> reset_at;
 };
@@ -77,9 +77,9 @@ class AISafety : public AIError {
 // not be read; `resume_at` is when the work can resume.
 class AIPaused : public AIError {
  public:
-  explicit AIPaused(const std::string& message = {}, std::string detail = {}, std::string reason = "busy",
-                    std::optional<double> resume_at = std::nullopt)
-      : AIError(message, std::move(detail)), reason(std::move(reason)), resume_at(resume_at) {}
+  explicit AIPaused(const std::string& message = {}, std::string detail_ = {}, std::string reason_ = "busy",
+                    std::optional<double> resume_at_ = std::nullopt)
+      : AIError(message, std::move(detail_)), reason(std::move(reason_)), resume_at(resume_at_) {}
 
   std::string reason;
   std::optional<double> resume_at;

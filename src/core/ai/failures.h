@@ -15,14 +15,14 @@ namespace korvane {
 // A request that never got an answer from the server, with the way it failed.
 class NetworkFailure : public Error {
  public:
-  NetworkFailure(const std::string& text, HttpOutcome outcome) : Error(text), outcome(outcome) {}
+  NetworkFailure(const std::string& text, HttpOutcome outcome_) : Error(text), outcome(outcome_) {}
   HttpOutcome outcome;
 };
 
 // The server answered with an error status; the text carries the status and the provider's body.
 class StatusFailure : public Error {
  public:
-  StatusFailure(const std::string& text, int status) : Error(text), status(status) {}
+  StatusFailure(const std::string& text, int status_) : Error(text), status(status_) {}
   int status;
 };
 

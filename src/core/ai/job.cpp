@@ -131,8 +131,8 @@ std::map<std::string, std::string> KeyJob::all_keys(
     const std::vector<std::pair<std::string, std::string>>& stored_keys) const {
   std::map<std::string, std::string> out = keys;
   // A stored key is the more recent: the student may have replaced a refused one meanwhile.
-  for (const auto& [provider, key] : stored_keys)
-    if (!key.empty()) out[provider] = key;
+  for (const auto& [name, key] : stored_keys)
+    if (!key.empty()) out[name] = key;
   std::erase_if(out, [](const auto& kv) { return kv.second.empty(); });
   return out;
 }

@@ -81,7 +81,7 @@ Mask resized(const Mask& start, const QString& handle, double x, double y, doubl
 // changed in place. Each operation answers whether the masks changed (the canvas then emits).
 class Edits {
  public:
-  explicit Edits(Masks& rects) : rects(rects) {}
+  explicit Edits(Masks& rects_) : rects(rects_) {}
 
   Masks& rects;
   Masks suggestions;

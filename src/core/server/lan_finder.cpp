@@ -259,8 +259,8 @@ std::vector<LanPeer> LanFinder::peers() {
   return out;
 }
 
-void LanFinder::_merge(std::string nonce, LanPeer peer) {
-  if (auto it = _peers.find(nonce); it != _peers.end()) {
+void LanFinder::_merge(std::string peer_nonce, LanPeer peer) {
+  if (auto it = _peers.find(peer_nonce); it != _peers.end()) {
     it->second.peer = std::move(peer);  // heard again: replaced in place
     return;
   }
@@ -269,7 +269,7 @@ void LanFinder::_merge(std::string nonce, LanPeer peer) {
       const Known &x = a.second, &y = b.second;
       return x.peer.seen != y.peer.seen ? x.peer.seen < y.peer.seen : x.first < y.first;
     }));
-  _peers.emplace(std::move(nonce), Known{std::move(peer), _recorded++});
+  _peers.emplace(std::move(peer_nonce), Known{std::move(peer), _recorded++});
 }
 
 std::string LanFinder::error() const {

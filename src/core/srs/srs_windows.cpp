@@ -6,8 +6,8 @@
 #include <set>
 #include <vector>
 
+#include "core/srs/legacy_sm2.h"
 #include "core/storage/card_fields.h"
-#include "core/storage/legacy_sm2.h"
 #include "core/storage/values.h"
 #include "core/text/french.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numeric>
 
-#include "core/storage/legacy_sm2.h"
+#include "core/srs/legacy_sm2.h"
 #include "core/storage/values.h"
 #include "core/text/french.h"
 

@@ -101,14 +101,15 @@ std::string place_in_store(const std::string& src_path, const std::string& image
 
 // Moves the file in under a free name: a new link, taken exclusively, then the old name removed.
 std::string move_image_to_store(const std::string& src_path, const std::string& images_dir) {
-  std::string dest = place_in_store(src_path, images_dir, [&](const std::string& dest, std::error_code& ec) {
-    if (::link(src_path.c_str(), dest.c_str()) == 0) return true;
-    ec = std::error_code(errno, std::generic_category());
-    if (ec == std::errc::file_exists) return false;
-    // Another file system, or one without links: an exclusive copy instead.
-    ec.clear();
-    return fs::copy_file(fs::path(src_path), fs::path(dest), fs::copy_options::none, ec);
-  });
+  std::string dest =
+      place_in_store(src_path, images_dir, [&](const std::string& free_name, std::error_code& ec) {
+        if (::link(src_path.c_str(), free_name.c_str()) == 0) return true;
+        ec = std::error_code(errno, std::generic_category());
+        if (ec == std::errc::file_exists) return false;
+        // Another file system, or one without links: an exclusive copy instead.
+        ec.clear();
+        return fs::copy_file(fs::path(src_path), fs::path(free_name), fs::copy_options::none, ec);
+      });
   std::error_code ec;
   fs::remove(fs::path(src_path), ec);
   return dest;

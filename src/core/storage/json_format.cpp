@@ -984,7 +984,7 @@ class Parser {
       std::uint32_t cp = hex4();
       // The writer writes \u only for a control character without a letter of its own, in lower case.
       if (cp >= 0x20 || ESCAPED_BYTES.find(char(cp)) != std::string_view::npos ||
-          std::any_of(p_ - 4, p_, [](char c) { return c >= 'A' && c <= 'F'; }))
+          std::any_of(p_ - 4, p_, [](char h) { return h >= 'A' && h <= 'F'; }))
         as_written_ = false;
       if (cp >= 0xDC00 && cp <= 0xDFFF) fail("demi-caractère UTF-16 isolé");
       if (cp >= 0xD800 && cp <= 0xDBFF) {

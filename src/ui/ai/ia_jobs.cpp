@@ -101,11 +101,11 @@ void AIJob::run() {
     // The worker runs on its own copy; every finished part is handed back under the job's lock.
     Json plan = core->plan();
     CardRunHooks hooks;
-    hooks.progress = [&progress](long long done, long long planned, const std::string& note) {
-      if (note.empty())
+    hooks.progress = [&progress](long long done, long long planned, const std::string& part_note) {
+      if (part_note.empty())
         progress(done, planned);
       else
-        progress(done, planned, QString::fromStdString(note));
+        progress(done, planned, QString::fromStdString(part_note));
     };
     hooks.on_save = [core](const Json& p) { core->save_from_worker(p); };
     hooks.should_stop = [core, &progress] { return core->stop.load() || progress.cancelled(); };
@@ -123,14 +123,14 @@ void AIJob::run() {
   std::weak_ptr<AIJob> weak = shared_from_this();
   _timer = run_background(
       host.main_window(), std::move(work),
-      [weak](JobEnd kind, const JobPayload& payload) {
+      [weak](JobEnd end, const JobPayload& payload) {
         auto self = weak.lock();
         if (!self) return;
-        const CardBatch* cards = kind == JobEnd::ok ? payload.result<CardBatch>() : nullptr;
-        self->_done(kind, payload.error, cards);
+        const CardBatch* cards = end == JobEnd::ok ? payload.result<CardBatch>() : nullptr;
+        self->_done(end, payload.error, cards);
       },
-      [weak](long long done, long long planned, const std::optional<QString>& note) {
-        if (auto self = weak.lock()) self->_progress(done, planned, note.value_or(QString()));
+      [weak](long long done, long long planned, const std::optional<QString>& part_note) {
+        if (auto self = weak.lock()) self->_progress(done, planned, part_note.value_or(QString()));
       });
 }
 
@@ -139,10 +139,10 @@ void AIJob::_progress(long long received, long long planned, const QString& note
   show();
 }
 
-void AIJob::_done(JobEnd kind, const std::exception_ptr& err, const CardBatch* cards) {
+void AIJob::_done(JobEnd end, const std::exception_ptr& err, const CardBatch* cards) {
   _timer = nullptr;
   if (closed) return;
-  if (kind == JobEnd::ok && cards) {
+  if (end == JobEnd::ok && cards) {
     on_ready(*cards);
     show();
     toast(_where(),
@@ -209,15 +209,15 @@ void AIJob::place() {
 void AIJob::_clicked() {
   auto keep = shared_from_this();
   if (state == "running") {
-    QString text = QStringLiteral("L'IA rédige vos fiches\u00a0: ") + QString::number(got) +
-                   QStringLiteral(" / ") + QString::number(total) + QStringLiteral(" pour l'instant.\n");
-    if (!note.empty()) text += QStringLiteral("(") + q(note) + QStringLiteral(".)\n");
-    text += QStringLiteral(
+    QString summary = QStringLiteral("L'IA rédige vos fiches\u00a0: ") + QString::number(got) +
+                      QStringLiteral(" / ") + QString::number(total) + QStringLiteral(" pour l'instant.\n");
+    if (!note.empty()) summary += QStringLiteral("(") + q(note) + QStringLiteral(".)\n");
+    summary += QStringLiteral(
         "\nContinuez à réviser ou à parcourir vos fiches\u00a0: la pastille deviendra verte quand ce sera "
         "prêt. "
         "Tout est "
         "enregistré au fur et à mesure.");
-    info(host.main_window(), QStringLiteral("Fiches IA"), text);
+    info(host.main_window(), QStringLiteral("Fiches IA"), summary);
   } else if (state == "paused") {
     _paused_menu();
   } else if (result) {

@@ -17,7 +17,7 @@
 
 namespace korvane {
 
-WindowBackdrop::WindowBackdrop(KorvaneApp& app) : app(app) {
+WindowBackdrop::WindowBackdrop(KorvaneApp& app_) : app(app_) {
   // Only paintEvent paints this widget: the style sheet must not fill it first.
   setAttribute(Qt::WA_StyledBackground, false);
 }
@@ -46,7 +46,7 @@ WindowFit fit_window(const QSize& available, int w, int h) {
           QSize(std::min(980, room_w), std::min(660, room_h))};
 }
 
-MainWindow::MainWindow(KorvaneApp& app) : QMainWindow(nullptr), app(app) {
+MainWindow::MainWindow(KorvaneApp& app_) : QMainWindow(nullptr), app(app_) {
   setWindowTitle(QStringLiteral("Sollvanta — Tessaline"));
   setWindowIcon(app_icon());
   backdrop = new WindowBackdrop(app);

@@ -35,8 +35,8 @@ namespace {
 // The study cat as the review window drives it: the widget is both, so that Qt's parent owns it.
 class StudyCatCompanion : public StudyCat, public StudyCompanion {
  public:
-  StudyCatCompanion(AppState& state, const pet::PetLook& look, QWidget* window)
-      : StudyCat(state, look, window), state_(state) {}
+  StudyCatCompanion(AppState& state, const pet::PetLook& look_, QWidget* window)
+      : StudyCat(state, look_, window), state_(state) {}
 
   QWidget* widget() override { return this; }
   double scale() const override { return k; }

@@ -849,10 +849,10 @@ void Dashboard::open_selected_fiche() {
 void Dashboard::open_qcm() {
   AppState& st = app.state();
   FicheList cards;
-  QString title;
+  QString quiz_title;
   if (st.current_module == FAV_KEY) {
     for (const auto& [module, f] : st.favorites()) cards.push_back(f);
-    title = QStringLiteral("Favoris");
+    quiz_title = QStringLiteral("Favoris");
   } else {
     const auto name = _need_module(QStringLiteral("Veuillez sélectionner un module."));
     if (!name) return;
@@ -860,9 +860,9 @@ void Dashboard::open_qcm() {
       const FicheList own = cards_of(*st.data.get(key));
       cards.insert(cards.end(), own.begin(), own.end());
     }
-    title = QString::fromStdString(leaf_of(*name));
+    quiz_title = QString::fromStdString(leaf_of(*name));
   }
-  app.quiz(cards, title);
+  app.quiz(cards, quiz_title);
 }
 
 void Dashboard::open_keyword_review() {

@@ -36,7 +36,7 @@ void paint_pill(QPainter* p, const QRect& r, const QString& text, const QColor& 
 
 }  // namespace
 
-FicheDelegate::FicheDelegate(FicheTable* table) : QStyledItemDelegate(table), table(table) {}
+FicheDelegate::FicheDelegate(FicheTable* table_) : QStyledItemDelegate(table_), table(table_) {}
 
 void FicheDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const FicheRowRef row = index.data(Qt::UserRole).value<FicheRowRef>();

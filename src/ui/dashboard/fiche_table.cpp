@@ -113,8 +113,8 @@ void FicheView::keyPressEvent(QKeyEvent* event) {
 // ---------------------------------------------------------------------------------------------
 // The table
 
-FicheTable::FicheTable(const Theme& theme, const std::vector<FicheAction>& actions, QWidget* parent)
-    : QFrame(parent), theme(theme) {
+FicheTable::FicheTable(const Theme& theme_, const std::vector<FicheAction>& actions, QWidget* parent)
+    : QFrame(parent), theme(theme_) {
   const QString bg_panel = theme.role("bg_panel");
   const QString fg_muted = theme.role("fg_muted");
 

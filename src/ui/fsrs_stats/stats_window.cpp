@@ -235,7 +235,7 @@ void stats_dialog(FsrsStatsApp& app) {
   std::unique_ptr<QDialog> dlg = build_stats_dialog(app);
   QPointer<QDialog> alive(dlg.get());
   app.exec(*dlg);
-  if (!alive) dlg.release();  // its parent window went first and took it along
+  if (!alive) (void)dlg.release();  // its parent window went first and took it along
 }
 
 bool _optimize(FsrsStatsApp& app, QWidget* parent, const fsrs_optimizer::Sequences& seqs) {
@@ -338,7 +338,7 @@ bool _optimizer_result(FsrsStatsApp& app, QWidget* parent, const fsrs_optimizer:
   QPointer<QDialog> alive(dlg.get());
   const int code = app.exec(*dlg);
   if (!alive) {
-    dlg.release();
+    (void)dlg.release();
     return false;
   }
   if (code != QDialog::Accepted) return false;

@@ -88,8 +88,8 @@ void RichEdit::insertFromMimeData(const QMimeData* source) {
 
 // ---------------------------------------------------------------- loading and extraction
 
-void RichEdit::load(const Json& data) {
-  richtext::load_styled(*document(), data);
+void RichEdit::load(const Json& styled) {
+  richtext::load_styled(*document(), styled);
   QTextCursor cur = textCursor();
   cur.movePosition(QTextCursor::End);
   setTextCursor(cur);

@@ -134,9 +134,10 @@ void Party::paint_frame(QPainter& p, const QRegion& region) {
   // The gradient is copied from its picture rectangle by rectangle, which a clip would turn into
   // a fill line by line.
   p.setClipping(false);
-  const double dpr = backdrop_.devicePixelRatio();
+  const double ground_dpr = backdrop_.devicePixelRatio();
   for (const QRect& r : region)
-    p.drawImage(QRectF(r), backdrop_, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
+    p.drawImage(QRectF(r), backdrop_,
+                QRectF(QPointF(r.topLeft()) * ground_dpr, QSizeF(r.size()) * ground_dpr));
   p.setClipping(true);
   p.setRenderHint(QPainter::Antialiasing);
   const double w = width(), h = height();

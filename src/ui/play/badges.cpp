@@ -74,8 +74,8 @@ BadgeItem secret_placeholder() {
 
 using badges::BadgeItem;
 
-BadgeStrip::BadgeStrip(const BadgesHost& host, int size, bool captions, QWidget* parent, bool compact)
-    : QWidget(parent), badge_size(size), captions(captions), compact(compact), host_(host) {
+BadgeStrip::BadgeStrip(const BadgesHost& host, int size, bool captions_, QWidget* parent, bool compact_)
+    : QWidget(parent), badge_size(size), captions(captions_), compact(compact_), host_(host) {
   setCursor(Qt::PointingHandCursor);
   setMouseTracking(true);
   refresh();

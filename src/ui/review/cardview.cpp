@@ -340,11 +340,11 @@ QWidget* CardView::_build_standard() {
     // view, and the measure must then find nothing to run on.
     QTimer::singleShot(0, this, [this, label = _answer_text, widths = answer_widths] {
       if (!label || label != _answer_text) return;
-      auto* answer = dynamic_cast<RichLabel*>(label.data());
-      if (!answer || show_answer || !_masked) return;
+      auto* measured = dynamic_cast<RichLabel*>(label.data());
+      if (!measured || show_answer || !_masked) return;
       std::vector<int> at = widths;
       if (std::find(at.begin(), at.end(), _masked->width()) == at.end()) at.push_back(_masked->width());
-      answer->measure_ahead(content::to_html(_answer_data), at);
+      measured->measure_ahead(content::to_html(_answer_data), at);
     });
   }
   rl->addWidget(_answer_text);

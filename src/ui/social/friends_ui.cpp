@@ -499,8 +499,8 @@ void add_dialog(const FriendsHost& host, QWidget* parent, std::function<void()> 
         auto* row = new QWidget;
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(4, 0, 4, 0);
-        const QString cat = p.chat.empty() ? QStringLiteral("Son chat") : q(p.chat);
-        h->addWidget(label(QStringLiteral("🐱  ") + cat + QStringLiteral("  ·  ") + q(p.prenom),
+        const QString cat_name = p.chat.empty() ? QStringLiteral("Son chat") : q(p.chat);
+        h->addWidget(label(QStringLiteral("🐱  ") + cat_name + QStringLiteral("  ·  ") + q(p.prenom),
                            {.size = 13, .weight = "bold"}));
         h->addStretch(1);
         const QString code = q(p.code), who = q(p.prenom);

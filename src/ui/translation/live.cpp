@@ -230,12 +230,12 @@ QTimer* translate_one(AppState& state, QWidget* parent, const FicheRef& fiche,
   auto done = [&state, handle, entry, on_done](JobEnd kind, const JobPayload& payload) {
     const FicheRef card = handle.lock();
     pending().erase(card ? std::make_pair(mem_key(*card), entry.second) : entry);
-    const std::string& mark = entry.second;
+    const std::string& digest = entry.second;
     Results results;
     if (kind == JobEnd::ok) results = std::any_cast<Results>(payload.value);
     auto it = results.find("0");
     if (kind == JobEnd::ok && card && it != results.end() && !it->second.empty()) {
-      if (store(*card, it->second, mark)) state.save_data_soon();
+      if (store(*card, it->second, digest)) state.save_data_soon();
       if (on_done) on_done(true, QString());
       return;
     }

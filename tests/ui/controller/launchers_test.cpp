@@ -241,7 +241,7 @@ TEST_F(Reviews, RefreshGoesToThePageShown) {
   a.refresh_current();
   EXPECT_EQ(table_rows(), 2u) << "the table is filled again";
   EXPECT_TRUE(in_tree("N")) << "the tree is rebuilt";
-  EXPECT_EQ(page.head().btn_keyword->text(), QStringLiteral("🔎  Mot-clé : foie"));
+  EXPECT_EQ(page.head().btn_keyword->text(), QStringLiteral("🔎  Mot-clé\u00a0: foie"));
 
   // The live counts rebuild the tree and the figures, and leave the table as it stands.
   a.state->data.get("M")->push_back(make_fiche(card("c")));

@@ -361,7 +361,7 @@ TEST_F(Actions, KeywordLauncherStartsTheChosenSessionAndWarnsOnAnEmptyCollection
   page->open_keyword_review();
   EXPECT_EQ(host.asked.back(), "srs_subset:x");
   EXPECT_EQ(host.handed.back(), FicheList{other});
-  EXPECT_EQ(page->head().btn_keyword->text(), QStringLiteral("🔎  Mot-clé : x"));
+  EXPECT_EQ(page->head().btn_keyword->text(), QStringLiteral("🔎  Mot-clé\u00a0: x"));
   answer = KeywordChoice{"libre", {other}, std::nullopt};
   page->open_keyword_review();
   EXPECT_EQ(host.asked.back(), "browse_subset:-");

@@ -1,4 +1,4 @@
-#include "core/storage/legacy_sm2.h"
+#include "core/srs/legacy_sm2.h"
 
 #include <algorithm>
 #include <charconv>
