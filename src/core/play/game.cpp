@@ -79,7 +79,7 @@ void Game::stop() {
   running = false;
 }
 
-void Game::_step() {
+void Game::step() {
   const double at = now();
   const double dt = std::min(MAX_DT, at - _last.value_or(at));
   _last = at;
@@ -196,7 +196,7 @@ void Game::point(double x) {
   cat = clamp_cat(x);
 }
 
-bool Game::_in_button(double x, double y) const {
+bool Game::in_button(double x, double y) const {
   return !button.empty() && BTN.contains(x, y);
 }
 

@@ -17,6 +17,7 @@
 #include "core/clock/clock.h"
 #include "core/play/pet.h"
 #include "core/random/mt19937.h"
+#include "core/test_seam.h"
 
 namespace korvane::game {
 
@@ -105,7 +106,6 @@ class Game {
   double purr = 0;
   std::set<int> keys;
   bool running = false;
-  std::optional<double> _last;
   std::string lock_text;    // drawn instead of the button when there is none
   std::string message_sub;  // drawn under the final score
 
@@ -117,15 +117,12 @@ class Game {
   void stop();
 
   // One frame.
-  void _step();
-  void _spawn(double speed);
-  void _catch(const FallingObject& o);
-  void _end();
+  void step();
 
   // The pointer at that logical x: the cat follows it within its bounds.
   void point(double x);
   // Whether a logical point lies on the shown button (never when there is none).
-  bool _in_button(double x, double y) const;
+  bool in_button(double x, double y) const;
   // A pressed key: true when it is one of the movement keys, which are remembered.
   bool press_key(int key);
   void release_key(int key);
@@ -135,8 +132,14 @@ class Game {
   Mt19937& rnd() { return _rnd; }
 
  private:
+  friend struct korvane::TestSeam<Game>;
+
+  void _spawn(double speed);
+  void _catch(const FallingObject& o);
+  void _end();
   double now() const;
 
+  std::optional<double> _last;
   ClockRef clock_;
   Mt19937 _rnd;
 };

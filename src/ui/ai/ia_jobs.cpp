@@ -59,20 +59,20 @@ void restore(AiHost& host) {
   auto job = std::make_shared<AIJob>(host, saved.text, std::map<std::string, std::string>{}, saved.count,
                                      saved.kind, saved.dest, saved.source, saved.state);
   current_job() = job;
-  job->_make_pill();
+  job->make_pill();
   if (saved.step == RestoreStep::ready) {
     job->state = "ready";
     job->result = job->undelivered();
-    job->_show();
+    job->show();
   } else if (saved.step == RestoreStep::pause) {
-    job->_paused(AIPaused({}, {}, saved.reason, saved.resume_at));
+    job->paused(AIPaused({}, {}, saved.reason, saved.resume_at));
   } else {
     job->run();
   }
 }
 
 void AIJob::start() {
-  _make_pill();
+  make_pill();
   run();
 }
 
@@ -90,9 +90,9 @@ void AIJob::run() {
   if (closed || (state == "running" && _timer)) return;
   const auto run_keys = _all_keys();
   begin_run();
-  _show();
+  show();
   if (run_keys.empty()) {
-    _paused(AIPaused(std::string(KEY_MESSAGE), {}, "auth"));
+    paused(AIPaused(std::string(KEY_MESSAGE), {}, "auth"));
     return;
   }
   write("running");
@@ -136,7 +136,7 @@ void AIJob::run() {
 
 void AIJob::_progress(long long received, long long planned, const QString& note_in) {
   on_progress(received, planned, note_in.toStdString());
-  _show();
+  show();
 }
 
 void AIJob::_done(JobEnd end, const std::exception_ptr& err, const CardBatch* cards) {
@@ -144,7 +144,7 @@ void AIJob::_done(JobEnd end, const std::exception_ptr& err, const CardBatch* ca
   if (closed) return;
   if (end == JobEnd::ok && cards) {
     on_ready(*cards);
-    _show();
+    show();
     toast(_where(),
           QStringLiteral("✅ Vos ") + QString::number(result->size()) +
               QStringLiteral(" fiches IA sont prêtes\u00a0: cliquez sur « Voir » en bas à droite"),
@@ -155,12 +155,12 @@ void AIJob::_done(JobEnd end, const std::exception_ptr& err, const CardBatch* ca
     }
     return;
   }
-  _paused(pause_for(err ? err : std::make_exception_ptr(AIError("Un souci est survenu."))));
+  paused(pause_for(err ? err : std::make_exception_ptr(AIError("Un souci est survenu."))));
 }
 
-void AIJob::_paused(const AIPaused& pause) {
+void AIJob::paused(const AIPaused& pause) {
   on_paused(pause);
-  _show();
+  show();
   _arm_clock();
   toast(_where(), QStringLiteral("🤖 ") + q(pause_text(*this, true)), 5000);
 }
@@ -184,7 +184,7 @@ void AIJob::_tick() {
   if (due(_wall())) run();
 }
 
-void AIJob::_make_pill() {
+void AIJob::make_pill() {
   std::weak_ptr<AIJob> weak = shared_from_this();
   corner = make_corner_pill(
       host.main_window(),
@@ -194,10 +194,10 @@ void AIJob::_make_pill() {
       [weak] {
         if (auto self = weak.lock()) self->place();
       });
-  _show();
+  show();
 }
 
-void AIJob::_show() {
+void AIJob::show() {
   const PillLook look = pill_look(*this);
   show_pill(corner.pill, q(look.text), q(look.tooltip), q(look.background));
 }
@@ -279,7 +279,7 @@ void AIJob::_deliver(const CardBatch& ready) {
     return;
   }
   write("paused");
-  _show();
+  show();
 }
 
 void AIJob::_finish_on_web(const CardBatch& ready, const std::string& rest_text, long long rest_n,

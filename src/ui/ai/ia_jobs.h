@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/ai/job.h"
+#include "core/test_seam.h"
 #include "ui/ai/pill.h"
 #include "ui/kit/jobs.h"
 
@@ -27,31 +28,36 @@ class AIJob : public KeyJob, public std::enable_shared_from_this<AIJob> {
         std::string kind, std::string dest, Json source, Json saved_plan = Json::object());
 
   AiHost& host;
-  CornerPill corner;        // the pill and its resize follower
-  QPointer<QTimer> _timer;  // the polling timer of a live worker
-  QPointer<QTimer> _clock;  // the resume clock, from the first pause on
+  CornerPill corner;  // the pill and its resize follower
   QPushButton* pill() const { return corner.pill; }
 
   void start();
   void run();
+  // Builds the pill of the corner; show() brings it up to date with the job's state.
+  void make_pill();
+  void show();
+  void place();
+  // Stops for a while: the pill says why, the resume clock runs until the job may go on.
+  void paused(const AIPaused& pause);
+  void finish();
+
+ private:
+  friend struct TestSeam<AIJob>;
+
+  QPointer<QTimer> _timer;  // the polling timer of a live worker
+  QPointer<QTimer> _clock;  // the resume clock, from the first pause on
+
   std::map<std::string, std::string> _all_keys() const;
   void _progress(long long received, long long planned, const QString& note);
   void _done(JobEnd kind, const std::exception_ptr& error, const CardBatch* cards);
-  void _paused(const AIPaused& pause);
   QWidget* _where() const;
   void _arm_clock();
   void _tick();
-
-  void _make_pill();
-  void _show();
-  void place();
   void _clicked();
   void _paused_menu();
-
   void _deliver(const CardBatch& ready);
   void _finish_on_web(const CardBatch& ready, const std::string& rest_text, long long rest_n,
                       const std::string& site = "chatgpt");
-  void finish();
 };
 
 // The key-based job in the slot, if that is what the slot holds.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/ai/job.h"
+#include "core/test_seam.h"
 #include "ui/ai/pill.h"
 #include "ui/kit/modal.h"
 
@@ -53,29 +54,31 @@ class WebJob : public SlotJob, public std::enable_shared_from_this<WebJob> {
   size_t i = 0;
   std::vector<Json> got;
   std::optional<CardBatch> result;
-  QString _own;
-  bool _watching = false;
   CornerPill corner;
-  QPointer<QTimer> _next;  // the opening of the next part, pending
   QPushButton* pill() const { return corner.pill; }
 
   void start();
   void open_part();
+  void review();
+  void finish();
+  void place();
+
+ private:
+  friend struct TestSeam<WebJob>;
+
   QString _hint() const;
   void _clip();
   void _complete();
-  void review();
   void _disconnect();
-  void finish();
-
   void _make_pill();
   void _show();
-  void place();
   void _clicked();
   void _skip();
   void _cancel();
 
- private:
+  QString _own;
+  bool _watching = false;
+  QPointer<QTimer> _next;  // the opening of the next part, pending
   QMetaObject::Connection watch_;
 };
 

@@ -20,6 +20,7 @@
 #include "art/backdrop/neurons.h"
 #include "art/backdrop/plates.h"
 #include "core/random/mt19937.h"
+#include "core/test_seam.h"
 #include "ui/kit/layer_paint.h"
 #include "ui/kit/page_background.h"
 
@@ -46,24 +47,10 @@ class Backdrop : public PageBackground {
   bool start_visit() const { return false; }
 
   bool eco() const;
-  int _fps() const;
-  bool _animated() const;
-  bool _covers_moved();
-  QRegion _free_region() const;
-  void _track_mouse();
-  void _step();
-  // The shaded card rectangles, in this widget's coordinates.
-  std::vector<QRectF> _halo_rects() const;
 
   const std::string kind;
   backdrop::Look look;
-  double _t = 0.0;
-  Mt19937 _rnd{11};
-  backdrop::LayerCache _cache;
-  std::optional<QPointF> _mouse;
   QTimer* timer = nullptr;
-  // What the last animated frame asked Qt to repaint.
-  QRegion _asked;
   // Pixels drawn anew rather than copied from the kept picture, for the tests.
   long pixels_drawn = 0;
   // Per kind: the network of "neurones", the plates of "anatomie".
@@ -77,6 +64,24 @@ class Backdrop : public PageBackground {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  friend struct TestSeam<Backdrop>;
+
+  int _fps() const;
+  bool _animated() const;
+  bool _covers_moved();
+  QRegion _free_region() const;
+  void _track_mouse();
+  void _step();
+  // The shaded card rectangles, in this widget's coordinates.
+  std::vector<QRectF> _halo_rects() const;
+
+  double _t = 0.0;
+  Mt19937 _rnd{11};
+  backdrop::LayerCache _cache;
+  std::optional<QPointF> _mouse;
+  // What the last animated frame asked Qt to repaint.
+  QRegion _asked;
+
   using CoverEntry = std::optional<std::tuple<bool, QPoint, QSize>>;
   std::vector<CoverEntry> cover_snapshot() const;
   void start_if_animated();

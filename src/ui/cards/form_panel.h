@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/cards/card_form.h"
+#include "core/test_seam.h"
 #include "ui/kit/widgets.h"
 
 class QScrollArea;
@@ -44,12 +45,6 @@ class FormPanel : public Card {
   void reload_drafts();
   void select_tab(const QString& name, bool reveal = true);
   QString current_tab() const;
-  std::optional<std::pair<RichEdit*, RichEdit*>> _text_fields(const QString& tab) const;
-  void _carry_text(QString old, const QString& new_tab);
-  void _set_target(RichEdit* ed) { _target = ed; }
-  void _show_chosen();
-  void _pick_module();
-  void _occlusion();
 
   // Answer rows of the multiple-choice tab.
   void add_row();
@@ -58,28 +53,42 @@ class FormPanel : public Card {
 
   // Saving.
   void save_current();
-  std::optional<std::string> _module();
   void save_qr();
   void save_dx();
   void save_qcm();
-
-  // A new empty page in a scroll area at the end of `pages`, to be filled in place.
-  static QWidget* _scroll_page(QStackedWidget* pages);
 
   CardFormHost& app;
   bool big = false;
   cards::FormDraft& draft;
   QPushButton* module_btn = nullptr;
-  std::optional<std::string> _chosen;
   QButtonGroup* tab_group = nullptr;
   std::map<QString, QPushButton*> tab_buttons;
   QStackedWidget* pages = nullptr;
-  RichEdit* _target = nullptr;
   RichEdit *q_text = nullptr, *r_text = nullptr;
   ImageRow* qr_images = nullptr;
   RichEdit *dx_q = nullptr, *dx_r = nullptr;
   ImageRow* dx_images = nullptr;
   RichEdit *qcm_q = nullptr, *qcm_r = nullptr;
+  std::vector<std::pair<QCheckBox*, QLineEdit*>> qcm_rows;
+
+ signals:
+  void saved();
+
+ private:
+  friend struct TestSeam<FormPanel>;
+
+  std::optional<std::pair<RichEdit*, RichEdit*>> _text_fields(const QString& tab) const;
+  void _carry_text(QString old, const QString& new_tab);
+  void _set_target(RichEdit* ed) { _target = ed; }
+  void _show_chosen();
+  void _pick_module();
+  void _occlusion();
+  std::optional<std::string> _module();
+  // A new empty page in a scroll area at the end of `pages`, to be filled in place.
+  static QWidget* _scroll_page(QStackedWidget* pages);
+
+  std::optional<std::string> _chosen;
+  RichEdit* _target = nullptr;
   QVBoxLayout* _qcm_rows_lay = nullptr;
   QPushButton* _qcm_add = nullptr;
   struct RowWidgets {
@@ -89,13 +98,8 @@ class FormPanel : public Card {
     QPushButton* remove;
   };
   std::vector<RowWidgets> _qcm_row_widgets;
-  std::vector<std::pair<QCheckBox*, QLineEdit*>> qcm_rows;
   std::optional<QString> _last_text_tab;
 
- signals:
-  void saved();
-
- private:
   void keep_qcm();
   void load_qcm();
   std::vector<cards::QcmRow> qcm_values() const;

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "core/test_seam.h"
+
 namespace korvane {
 
 class CardFormHost;
@@ -21,13 +23,16 @@ class ImageRow : public QWidget {
 
   void refresh();
   void connect_paste(RichEdit* q_edit, RichEdit* a_edit);
-  void _open(const QString& name, QStringList& lst);
-  void _dropped(QStringList& lst, const QStringList& paths, const QString& where);
 
   QPushButton* q_btn = nullptr;
   QPushButton* a_btn = nullptr;
 
  private:
+  friend struct TestSeam<ImageRow>;
+
+  void _open(const QString& name, QStringList& lst);
+  void _dropped(QStringList& lst, const QStringList& paths, const QString& where);
+
   CardFormHost& app_;
   QStringList& q_list_;
   QStringList& a_list_;

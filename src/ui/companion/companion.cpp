@@ -225,7 +225,7 @@ bool Companion::eventFilter(QObject* watched, QEvent* event) {
       case QEvent::Resize:
       case QEvent::Show:
       case QEvent::WindowStateChange:
-        QTimer::singleShot(0, this, [this] { _follow(); });
+        QTimer::singleShot(0, this, [this] { follow(); });
         break;
       case QEvent::Hide:
         hide();
@@ -237,7 +237,7 @@ bool Companion::eventFilter(QObject* watched, QEvent* event) {
   return false;
 }
 
-void Companion::_follow() {
+void Companion::follow() {
   if (host_shown() && !paused) {
     if (!isVisible()) show();
     place();
@@ -525,17 +525,17 @@ void Companion::poked() {
   std::erase_if(_clicks, [t](double c) { return t - c >= 4.0; });
   _clicks.push_back(t);
   ++_silent;
-  if (_silent < _talk_at) {
+  if (_silent < talk_at) {
     update();
     return;
   }
   _silent = 0;
   if (quiet) {
-    _talk_at = 5 + below(draw, 4);
+    talk_at = 5 + below(draw, 4);
     say(pick(REVIEW_HUSH), 4.0);
     return;
   }
-  _talk_at = 2 + below(draw, 2);
+  talk_at = 2 + below(draw, 2);
   if (_clicks.size() >= 5)
     say(pick(TICKLED), 5.0, QStringLiteral("coeur"));
   else if (draw() < 0.3)

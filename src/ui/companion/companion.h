@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/play/chibi_talk.h"
+#include "core/test_seam.h"
 
 class QTimer;
 
@@ -64,17 +65,12 @@ class Companion : public QWidget {
   // Where the host's controls, fields and texts lie, in host coordinates.
   QRegion work_region() const;
   bool blocked() const { return _blocked; }
-  QPoint _local_default() const;
-  void _follow();
+  // Shown in her place while the host shows and she is not paused; hidden otherwise.
+  void follow();
   bool host_shown() const;
 
   // Shows a line (already formatted) for a while, with a pose when one is given.
   void say(const QString& text, double seconds = 8.0, const QString& pose = {});
-  QFont _bubble_font() const;
-  QRectF _bubble_rect(const QRectF& r) const;
-  void _tick();
-  QRectF _chibi_rect() const;
-  bool _on_her(QPointF p) const;
   // One line of the pool, not among the last ones said, through the first-name rule.
   QString pick(const Pool& pool);
   void poked();
@@ -88,20 +84,8 @@ class Companion : public QWidget {
   Draw draw;
   const bool clears;
 
-  double _t0 = 0, _blink_until = 0, _next_blink = 0;
-  QString _pose = QStringLiteral("salut");
-  double _pose_until = 0;
-  QString _text;
-  double _text_until = 0;
-  std::optional<std::pair<QPoint, QPoint>> _press;  // pointer on screen, her place in the host
-  bool _moved = false;
-  std::deque<QString> _recent;
-  std::vector<double> _clicks;
   int ratings = 0;
-  QTimer* _timer = nullptr;
-  double _hop_t = -10;
-  int _silent = 0;
-  int _talk_at = 2;
+  int talk_at = 2;  // clicks in a row before she asks for calm
   bool paused = false;
   bool quiet = false;
 
@@ -124,6 +108,14 @@ class Companion : public QWidget {
   void hideEvent(QHideEvent* event) override;
 
  private:
+  friend struct korvane::TestSeam<Companion>;
+
+  QPoint _local_default() const;
+  QFont _bubble_font() const;
+  QRectF _bubble_rect(const QRectF& r) const;
+  void _tick();
+  QRectF _chibi_rect() const;
+  bool _on_her(QPointF p) const;
   double now() const;
   void _paint_bubble(QPainter& p, const QRectF& r);
   void draw_bubble(QPainter& p, const QRectF& r, const QRectF& rect) const;
@@ -138,6 +130,19 @@ class Companion : public QWidget {
   void make_way();
   void ease();
   void collect_work(const QWidget* parent, QPoint origin, const QRect& clip, QRegion& out) const;
+
+  double _t0 = 0, _blink_until = 0, _next_blink = 0;
+  QString _pose = QStringLiteral("salut");
+  double _pose_until = 0;
+  QString _text;
+  double _text_until = 0;
+  std::optional<std::pair<QPoint, QPoint>> _press;  // pointer on screen, her place in the host
+  bool _moved = false;
+  std::deque<QString> _recent;
+  std::vector<double> _clicks;
+  QTimer* _timer = nullptr;
+  double _hop_t = -10;
+  int _silent = 0;
 
   // The bubble's line as last measured and as last drawn.
   mutable QString _measured_text;

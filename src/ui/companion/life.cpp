@@ -76,7 +76,7 @@ void pause_main(const Home& home, bool paused) {
   if (paused)
     c->hide();
   else
-    c->_follow();
+    c->follow();
 }
 
 void after_review(const Home& home, int n) {
@@ -119,7 +119,7 @@ Companion* attach_review(AppState& state, QWidget* window, QWidget* card, int* b
   };
   auto* c = new Companion(state, window, std::move(o));
   c->quiet = true;
-  c->_talk_at = 5;
+  c->talk_at = 5;
   if (bottom_pad) *bottom_pad = std::max(*bottom_pad, 96);
   run_later(later, 900, c, [c] { c->say(c->pick(REVIEW_HUSH), 4.5); });
   return c;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/srs/stats_texts.h"
+#include "core/test_seam.h"
 
 namespace korvane {
 
@@ -24,9 +25,6 @@ class ForecastChart : public QWidget {
 
   ForecastChart(const Theme& theme, std::vector<int64_t> values, const QDate& today);
 
-  stats_texts::Scale _scale() const;
-  double _slot() const;
-
   const std::vector<int64_t> values;
   const QColor bar, bar_dim, grid, text;
   int hover = -1;
@@ -36,6 +34,13 @@ class ForecastChart : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
+
+ private:
+  friend struct TestSeam<ForecastChart>;
+
+  // The value axis, and the width given to one day.
+  stats_texts::Scale _scale() const;
+  double _slot() const;
 };
 
 }  // namespace korvane

@@ -54,7 +54,7 @@ void GameView::stop() {
 }
 
 void GameView::_step() {
-  if (model.running) model._step();
+  if (model.running) model.step();
 }
 
 game::Frame GameView::_frame() const {
@@ -63,7 +63,7 @@ game::Frame GameView::_frame() const {
 
 bool GameView::_in_button(const QPointF& pos) const {
   const game::Frame f = _frame();
-  return model._in_button((pos.x() - f.ox) / f.s, (pos.y() - f.oy) / f.s);
+  return model.in_button((pos.x() - f.ox) / f.s, (pos.y() - f.oy) / f.s);
 }
 
 void GameView::paintEvent(QPaintEvent* e) {

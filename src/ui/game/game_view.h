@@ -15,6 +15,7 @@
 #include "core/clock/clock.h"
 #include "core/play/game.h"
 #include "core/play/pet.h"
+#include "core/test_seam.h"
 
 namespace korvane {
 
@@ -32,13 +33,6 @@ class GameView : public QWidget {
   void play();
   // Stops the frames without ending the game (the window closing): nothing is announced.
   void stop();
-  // One frame; the timer runs it, tests call it directly.
-  void _step();
-
-  game::Frame _frame() const;
-  // Whether a widget position lies on the shown start button.
-  bool _in_button(const QPointF& pos) const;
-
  signals:
   void changed();
   void over(int score);
@@ -52,6 +46,14 @@ class GameView : public QWidget {
   void keyReleaseEvent(QKeyEvent* e) override;
 
  private:
+  friend struct TestSeam<GameView>;
+
+  // One frame; the timer runs it.
+  void _step();
+  game::Frame _frame() const;
+  // Whether a widget position lies on the shown start button.
+  bool _in_button(const QPointF& pos) const;
+
   // The last frame, at the widget's device size; kept to spare an allocation per frame.
   QImage frame_;
 };

@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "core/test_seam.h"
+
 namespace korvane {
 
 class RichEdit;
@@ -22,17 +24,19 @@ class FormatBar : public QWidget {
             const QString& title = QStringLiteral("Mise en forme"), QWidget* parent = nullptr,
             bool holes = true);
 
-  QLabel* _title = nullptr;
-  QString _title_text;
-  void _fit_title();
-
  protected:
   void resizeEvent(QResizeEvent* e) override;
 
  private:
+  friend struct TestSeam<FormatBar>;
+
+  // Shows the title only while the buttons leave it room.
+  void _fit_title();
   void act(const std::function<void(RichEdit&)>& op);
   void open_table_menu(QWidget* button);
   std::function<RichEdit*()> get_target_;
+  QLabel* _title = nullptr;
+  QString _title_text;
 };
 
 }  // namespace korvane

@@ -14,6 +14,7 @@
 
 #include "core/music/catalogue.h"
 #include "core/storage/fiche.h"
+#include "core/test_seam.h"
 #include "platform/mci.h"
 
 namespace korvane {
@@ -72,14 +73,15 @@ class Music {
   // A success sound ("succes", "badge") through this player's output.
   void sfx(std::string_view kind);
 
+ private:
+  friend struct TestSeam<Music>;
+
   // Fades the music out over length_ms, then runs then; at once when nothing plays on the decks.
   void _fade_then(std::function<void()> then, int length_ms = music::FADE_OUT);
-
-  // Steps of the poll and fade-out timers, public so that tests drive them without waiting.
+  // Steps of the poll and fade-out timers.
   void _tick();
   void _fade_step();
 
- private:
   struct Deck {
     double fade = 1.0;  // gain 0..1
     int in = 0;         // fade-in length in ms, 0 for none

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "core/test_seam.h"
+
 namespace korvane {
 
 class AppState;
@@ -61,10 +63,6 @@ class BadgeStrip : public QWidget {
              bool compact = false);
 
   void refresh();
-  // (gap, caption height).
-  std::pair<int, int> _layout() const;
-  std::vector<badges::BadgeItem> _compact(const std::vector<badges::BadgeItem>& items) const;
-  std::vector<QRectF> _rects() const;
   // The arc drawn on a badge still to earn, in sixteenths of a degree (0 when none is drawn).
   static int arc_span(const badges::BadgeItem& item);
 
@@ -84,6 +82,12 @@ class BadgeStrip : public QWidget {
   void paintEvent(QPaintEvent* e) override;
 
  private:
+  friend struct TestSeam<BadgeStrip>;
+
+  // (gap, caption height).
+  std::pair<int, int> _layout() const;
+  std::vector<badges::BadgeItem> _compact(const std::vector<badges::BadgeItem>& items) const;
+  std::vector<QRectF> _rects() const;
   void paint_strip(QPainter& p) const;
 
   BadgesHost host_;

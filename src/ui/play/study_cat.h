@@ -12,6 +12,7 @@
 
 #include "core/play/pet.h"
 #include "core/play/study_motion.h"
+#include "core/test_seam.h"
 
 class QAction;
 class QMenu;
@@ -35,15 +36,10 @@ class StudyCat : public QWidget {
   std::optional<pet::PetLook> look;
   double k = 1.0;
   study::Motion motion;
-  // Every random draw of the widget; tests put their own.
-  study::Uniform _rnd = study::system_uniform();
   QTimer* timer = nullptr;
   // Runs the hide menu at a screen position and gives the chosen entry; the real menu by default.
   std::function<QAction*(QMenu&, const QPoint&)> run_menu;
 
-  // One animation step of FPS_MS.
-  void _step();
-  void _hide_me();
   // The cat's name as plain text.
   QString name() const;
 
@@ -54,6 +50,14 @@ class StudyCat : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  friend struct TestSeam<StudyCat>;
+
+  // One animation step of FPS_MS.
+  void _step();
+  void _hide_me();
+
+  // Every random draw of the widget; tests put their own.
+  study::Uniform _rnd = study::system_uniform();
   AppState& state_;
   // Every frame is painted whole into this picture, unclipped, so that its fills go straight into
   // its pixels, then copied onto the widget. Kept to spare an allocation per frame.

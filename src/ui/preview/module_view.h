@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/state/state.h"
+#include "core/test_seam.h"
 #include "ui/kit/theme.h"
 #include "ui/preview/module_document.h"
 
@@ -40,12 +41,7 @@ class ModuleView : public QDialog {
  public:
   ModuleView(const PreviewApp& app, const std::string& module);
 
-  void _toggle_images(bool on);
-  std::vector<ModuleCard> _all() const;
   void reload();
-  int _page() const;
-  void _render(bool keep_scroll = true);
-  void _on_link(const QUrl& url);
 
   PreviewApp app;
   std::string module;
@@ -54,15 +50,23 @@ class ModuleView : public QDialog {
   QCheckBox* images_cb = nullptr;
   QLabel* count = nullptr;
   PreviewBrowser* view = nullptr;
-  QTimer* _timer = nullptr;
   std::vector<ModuleCard> items;
   size_t shown = 0;
-  NameSet _excluded;
   int reloads = 0;
   HaystackCache haystacks;
 
  private:
+  friend struct TestSeam<ModuleView>;
+
+  void _toggle_images(bool on);
+  std::vector<ModuleCard> _all() const;
+  int _page() const;
+  void _render(bool keep_scroll = true);
+  void _on_link(const QUrl& url);
   bool still_stored(const ModuleCard& pair) const;
+
+  QTimer* _timer = nullptr;
+  NameSet _excluded;
 };
 
 // The preview windows open now, in the order they were opened; none of them deleted.

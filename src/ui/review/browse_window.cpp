@@ -57,15 +57,16 @@ FicheRef BrowseWindow::current_fiche() const {
 }
 
 void BrowseWindow::update_card(bool reset) {
-  if (list->empty()) return;
-  const QString suffix = label_text && !label_text->isEmpty() ? "  ·  " + *label_text : QString();
-  const int n = int(list->size());
-  const FicheRef f = (*list)[size_t(pos)];
+  if (session.list->empty()) return;
+  const QString suffix =
+      session.label_text && !session.label_text->isEmpty() ? "  ·  " + *session.label_text : QString();
+  const int n = int(session.list->size());
+  const FicheRef f = (*session.list)[size_t(session.pos)];
   const bool plate = text::card_type(*f) == "image_occlusion" || atlas_card(f.get());
-  const QString where = QString("Carte %1 / %2").arg(pos + 1).arg(n) + suffix;
+  const QString where = QString("Carte %1 / %2").arg(session.pos + 1).arg(n) + suffix;
   counter->setText(plate ? where : COUNTER_PREFIXES.front() + where);
-  progress->setValue(int(1000LL * (pos + 1) / n));
-  extra_btn->setVisible(keyword);
+  progress->setValue(int(1000LL * (session.pos + 1) / n));
+  extra_btn->setVisible(session.keyword);
   _place_fs_btn();
   setWindowTitle("Mode Libre — " + QString::fromStdString(module) + suffix);
   if (reset) {

@@ -27,14 +27,8 @@ class BrowseWindow : public ReviewWindow {
   void after_edit(const FicheRef& fiche) override;
   void clear_keyword();
 
-  // The walk on screen; the members below are its state under the window's names.
+  // The walk on screen.
   BrowseSession session;
-  FicheListRef& list = session.list;
-  int& pos = session.pos;
-  std::optional<QString>& label_text = session.label_text;
-  bool& keyword = session.keyword;
-  std::optional<FicheIds>& table_ids = session.table_ids;
-  std::optional<QString>& table_label = session.table_label;
   QPushButton* face_btn = nullptr;
 };
 

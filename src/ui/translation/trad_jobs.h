@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/storage/fiche.h"
+#include "core/test_seam.h"
 
 class QPushButton;
 class QTimer;
@@ -91,22 +92,25 @@ class TranslateJob {
   std::exception_ptr error;
   bool waiting = false;
   QPointer<QPushButton> pill;
-  QPointer<QTimer> _timer;
-  bool _told = false;
 
   void start();
-  void _poll();
-  void _announce();
   void stop();
-  void _make_pill();
-  void _show();
   void place();
-  void _clicked();
   void finish();
   // The pill's current text (for its look and for tests).
   QString pill_text() const;
 
  private:
+  friend struct korvane::TestSeam<TranslateJob>;
+
+  void _poll();
+  void _announce();
+  void _make_pill();
+  void _show();
+  void _clicked();
+
+  QPointer<QTimer> _timer;
+  bool _told = false;
   struct Shared;
   std::vector<std::weak_ptr<Fiche>> cards_;
   std::vector<std::string> digests_;  // of the texts sent, taken when the job was made

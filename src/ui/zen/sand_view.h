@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/storage/fiche.h"
+#include "core/test_seam.h"
 
 namespace korvane {
 
@@ -36,12 +37,6 @@ class SandView : public QWidget {
   // « Tout effacer » : sable neuf, sans pierre ni mousse.
   void clear_all();
 
-  std::tuple<double, double, double> _frame() const;
-  QPointF _to_sand(QPointF widget_point) const;
-  // The widget rectangle repainted for the sand box spanned by two points grown by pad.
-  QRect _dirty_rect(double x1, double y1, double x2, double y2, double pad) const;
-  Json* _item_at(double x, double y);
-
   Json& garden;
   std::string tool = "rateau";
   QImage buf;
@@ -53,6 +48,14 @@ class SandView : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  friend struct TestSeam<SandView>;
+
+  // The sand's scale and offsets in the widget.
+  std::tuple<double, double, double> _frame() const;
+  QPointF _to_sand(QPointF widget_point) const;
+  // The widget rectangle repainted for the sand box spanned by two points grown by pad.
+  QRect _dirty_rect(double x1, double y1, double x2, double y2, double pad) const;
+  Json* _item_at(double x, double y);
   void end_stroke();
   // What the picture shows of one item, and where (widget pixels, with the margin of its
   // smoothing): a change of items is composed again only over the places they had and have.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/game_seams.h"
 #include "core/clock/clock.h"
 
 namespace korvane::game {
@@ -27,7 +28,7 @@ struct Fixture {
   // One frame after `dt` seconds of the clock.
   void tick(double dt) {
     clock->advance(dt);
-    g._step();
+    g.step();
   }
   static FallingObject still(const std::string& k, double x, double y) {
     FallingObject o;
@@ -174,7 +175,7 @@ TEST(Game, CatchesScoreWithTheMultiplier) {
     f.g.play();
     f.g.mult = c.mult;
     f.g.mult_left = c.mult > 1 ? 3.0 : 0.0;
-    f.g._catch(Fixture::still(c.kind, 123, 350));
+    seam(f.g)._catch(Fixture::still(c.kind, 123, 350));
     EXPECT_EQ(f.g.score, c.score) << c.kind << c.mult;
     ASSERT_EQ(f.g.pops.size(), 1u);
     EXPECT_EQ(f.g.pops[0].t, c.pop);
@@ -198,7 +199,7 @@ TEST(Game, AStarRestartsTheDoubleAndItRunsOutInTheFrameThatEmptiesIt) {
   f.g.spawn = 10;
   f.g.mult = 2;
   f.g.mult_left = 1.0;
-  f.g._catch(Fixture::still("star", 0, 350));
+  seam(f.g)._catch(Fixture::still("star", 0, 350));
   EXPECT_EQ(f.g.mult, 2);
   EXPECT_EQ(f.g.mult_left, 5.0);
   f.g.mult_left = 0.03;
@@ -275,19 +276,19 @@ TEST(Game, TheAreaScalesUniformlyAndCentresAndTheButtonIncludesItsEdges) {
   EXPECT_EQ(BTN.x, 285);
   EXPECT_EQ(BTN.y, 214);
   Fixture f;
-  EXPECT_FALSE(f.g._in_button(300, 230));  // no button shown
+  EXPECT_FALSE(f.g.in_button(300, 230));  // no button shown
   f.g.button = "▶  Jouer";
-  EXPECT_TRUE(f.g._in_button(285, 214));
-  EXPECT_TRUE(f.g._in_button(475, 260));
-  EXPECT_FALSE(f.g._in_button(475.01, 260));
-  EXPECT_FALSE(f.g._in_button(300, 213.9));
+  EXPECT_TRUE(f.g.in_button(285, 214));
+  EXPECT_TRUE(f.g.in_button(475, 260));
+  EXPECT_FALSE(f.g.in_button(475.01, 260));
+  EXPECT_FALSE(f.g.in_button(300, 213.9));
 }
 
 TEST(Game, SpawnsDrawKindsInTheirSharesAndFieldsInTheirRanges) {
   Fixture f;
   std::map<std::string, int> seen;
   const int n = 20000;
-  for (int i = 0; i < n; ++i) f.g._spawn(2.0);
+  for (int i = 0; i < n; ++i) seam(f.g)._spawn(2.0);
   for (const FallingObject& o : f.g.objs) {
     ++seen[o.k];
     ASSERT_TRUE(o.x >= 24 && o.x <= 736);

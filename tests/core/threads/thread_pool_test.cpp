@@ -112,7 +112,8 @@ TEST(ThreadPool, TryPostTakesAThreadAtOnceOrNone) {
   busy.drain();
   EXPECT_FALSE(ran);
   std::promise<void> done;
-  EXPECT_TRUE(busy.pool.try_post([&] { done.set_value(); }));
+  // A freed thread waits for work again a moment after its task ends: until then none is free.
+  while (!busy.pool.try_post([&] { done.set_value(); })) std::this_thread::yield();
   done.get_future().wait();
   EXPECT_EQ(busy.pool.pooled_threads(), 2u);
 }

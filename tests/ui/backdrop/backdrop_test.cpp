@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "../../support/backdrop_seams.h"
 #include "ui/backdrop/backdrop.h"
 
 namespace korvane {
@@ -47,9 +48,9 @@ TEST(BackdropTimer, IntervalsFollowTheKindsFrameRates) {
     p.page->show();
     EXPECT_TRUE(p.back->timer->isActive()) << kind;
     EXPECT_EQ(p.back->timer->interval(), ms) << kind;
-    const double before = p.back->_t;
-    p.back->_step();
-    EXPECT_DOUBLE_EQ(p.back->_t - before, ms / 1000.0) << kind;
+    const double before = seam(*p.back)._t;
+    seam(*p.back)._step();
+    EXPECT_DOUBLE_EQ(seam(*p.back)._t - before, ms / 1000.0) << kind;
     p.page->hide();
     EXPECT_FALSE(p.back->timer->isActive()) << kind;
   }
@@ -64,10 +65,10 @@ TEST(BackdropTimer, EconomyAndAnimationsOffKeepItStill) {
   p.back->apply_eco();  // economy turned off: starts at once
   EXPECT_TRUE(p.back->timer->isActive());
   p.eco = true;  // seen by the next tick: one full repaint, then stopped at the same picture
-  const double t = p.back->_t;
-  p.back->_step();
+  const double t = seam(*p.back)._t;
+  seam(*p.back)._step();
   EXPECT_FALSE(p.back->timer->isActive());
-  EXPECT_EQ(p.back->_t, t);
+  EXPECT_EQ(seam(*p.back)._t, t);
   p.page->hide();
   p.eco = false;
   p.back->apply_eco();  // hidden: stays stopped
@@ -81,41 +82,41 @@ TEST(BackdropTimer, AnInactiveWindowFreezesTimeAtTheCostOfOneCoversCheck) {
   Page p("neurones");
   p.use_covers();
   p.page->show();
-  p.back->_step();
-  const double t = p.back->_t;
+  seam(*p.back)._step();
+  const double t = seam(*p.back)._t;
   const auto nodes = p.back->net->nodes;
   p.paused = true;
   const int calls = p.cover_calls;
-  for (int i = 0; i < 5; ++i) p.back->_step();
-  EXPECT_EQ(p.back->_t, t);
+  for (int i = 0; i < 5; ++i) seam(*p.back)._step();
+  EXPECT_EQ(seam(*p.back)._t, t);
   EXPECT_EQ(p.back->net->nodes[3].x, nodes[3].x);
   EXPECT_EQ(p.cover_calls - calls, 5);
   EXPECT_TRUE(p.back->timer->isActive());  // keeps ticking, idle
   p.paused = false;
-  p.back->_step();
-  EXPECT_DOUBLE_EQ(p.back->_t, t + 0.055);
+  seam(*p.back)._step();
+  EXPECT_DOUBLE_EQ(seam(*p.back)._t, t + 0.055);
 }
 
 TEST(BackdropCovers, FirstCheckAfterCoversAreSetThenOnlyOnChanges) {
   Page p("minimal");
-  EXPECT_FALSE(p.back->_covers_moved());  // no covers yet
+  EXPECT_FALSE(seam(*p.back)._covers_moved());  // no covers yet
   p.back->covers = [] { return std::vector<QWidget*>{}; };
-  EXPECT_TRUE(p.back->_covers_moved());
-  EXPECT_FALSE(p.back->_covers_moved());
+  EXPECT_TRUE(seam(*p.back)._covers_moved());
+  EXPECT_FALSE(seam(*p.back)._covers_moved());
   p.use_covers();
   p.page->show();
-  EXPECT_TRUE(p.back->_covers_moved());
-  EXPECT_FALSE(p.back->_covers_moved());
+  EXPECT_TRUE(seam(*p.back)._covers_moved());
+  EXPECT_FALSE(seam(*p.back)._covers_moved());
   p.card->move(110, 50);
-  EXPECT_TRUE(p.back->_covers_moved());
+  EXPECT_TRUE(seam(*p.back)._covers_moved());
   p.card->hide();
-  EXPECT_TRUE(p.back->_covers_moved());
-  EXPECT_FALSE(p.back->_covers_moved());
+  EXPECT_TRUE(seam(*p.back)._covers_moved());
+  EXPECT_FALSE(seam(*p.back)._covers_moved());
 }
 
 TEST(BackdropCovers, FreeRegionKeepsCardCornersAndFindsNestedCards) {
   Page p("minimal");
-  EXPECT_EQ(p.back->_free_region(), QRegion(p.back->rect()));
+  EXPECT_EQ(seam(*p.back)._free_region(), QRegion(p.back->rect()));
   // The card sits inside a container placed at (200, 260) on the page.
   auto* box = new QWidget(p.page.get());
   box->setGeometry(200, 260, 300, 200);
@@ -125,7 +126,7 @@ TEST(BackdropCovers, FreeRegionKeepsCardCornersAndFindsNestedCards) {
   thin->setGeometry(600, 50, 30, 200);
   p.back->covers = [&] { return std::vector<QWidget*>{p.card, nested, thin}; };
   p.page->show();
-  const QRegion r = p.back->_free_region();
+  const QRegion r = seam(*p.back)._free_region();
   EXPECT_FALSE(r.contains(QPoint(300, 150)));  // the card's inside
   EXPECT_TRUE(r.contains(QPoint(105, 55)));    // its rounded corner
   EXPECT_TRUE(r.contains(QPoint(90, 150)));    // beside it
@@ -134,7 +135,7 @@ TEST(BackdropCovers, FreeRegionKeepsCardCornersAndFindsNestedCards) {
   EXPECT_FALSE(r.contains(QPoint(615, 150)));  // a thin card keeps its top-bottom strip
   EXPECT_TRUE(r.contains(QPoint(615, 55)));
   p.card->hide();  // a hidden card is not cut out
-  EXPECT_TRUE(p.back->_free_region().contains(QPoint(300, 150)));
+  EXPECT_TRUE(seam(*p.back)._free_region().contains(QPoint(300, 150)));
 }
 
 TEST(BackdropPainting, EachKindPaintsTheWholePageAndShadesCards) {
@@ -158,15 +159,15 @@ TEST(BackdropPainting, NeuronFramesRepaintOnlyAroundTheNetworkYetShowItsWholePic
   QImage shown(p.back->size(), QImage::Format_ARGB32_Premultiplied);
   p.back->render(&shown);
   for (int i = 0; i < 60; ++i) {  // three seconds: the neurons drift, impulses run and light them
-    p.back->_step();
-    EXPECT_TRUE((p.back->_asked - p.back->_free_region()).isEmpty());
-    p.back->render(&shown, QPoint(), p.back->_asked, QWidget::DrawWindowBackground);
+    seam(*p.back)._step();
+    EXPECT_TRUE((seam(*p.back)._asked - seam(*p.back)._free_region()).isEmpty());
+    p.back->render(&shown, QPoint(), seam(*p.back)._asked, QWidget::DrawWindowBackground);
   }
-  EXPECT_FALSE(p.back->_asked.isEmpty());
-  EXPECT_FALSE((p.back->_free_region() - p.back->_asked).isEmpty());
+  EXPECT_FALSE(seam(*p.back)._asked.isEmpty());
+  EXPECT_FALSE((seam(*p.back)._free_region() - seam(*p.back)._asked).isEmpty());
   // The whole free region painted afresh: nothing of an earlier frame is left anywhere in it.
   p.back->apply_eco();  // what the frames changed is forgotten: the next paint draws it all
-  const QRegion free = p.back->_free_region();
+  const QRegion free = seam(*p.back)._free_region();
   QImage whole(p.back->size(), QImage::Format_ARGB32_Premultiplied);
   p.back->render(&whole, QPoint(), free, QWidget::DrawWindowBackground);
   int compared = 0;
@@ -193,13 +194,13 @@ TEST(BackdropPainting, RepaintsAskedFromAboveCopyTheKeptPicture) {
   Page p("neurones");
   p.use_covers();
   p.page->show();
-  p.back->_covers_moved();
+  seam(*p.back)._covers_moved();
   shot(p.back, p.back->rect());
   for (int i = 0; i < 4; ++i) {
-    p.back->_step();
-    const QRegion left = p.back->_asked & QRect(0, 0, 400, 500);
+    seam(*p.back)._step();
+    const QRegion left = seam(*p.back)._asked & QRect(0, 0, 400, 500);
     shot(p.back, left);
-    shot(p.back, p.back->_asked - left);
+    shot(p.back, seam(*p.back)._asked - left);
   }
   const long drawn = p.back->pixels_drawn;
   for (int i = 0; i < 5; ++i) shot(p.back, above);
@@ -208,7 +209,7 @@ TEST(BackdropPainting, RepaintsAskedFromAboveCopyTheKeptPicture) {
   p.back->timer->stop();  // still: whatever is asked is drawn
   const QImage fresh = shot(p.back, p.back->rect());
   // The kept picture is the drawing it stands for, wherever the card lets it be seen.
-  const QRegion free = p.back->_free_region();
+  const QRegion free = seam(*p.back)._free_region();
   int differing = 0;
   for (int y = 0; y < fresh.height(); ++y)
     for (int x = 0; x < fresh.width(); ++x)
@@ -221,9 +222,9 @@ TEST(BackdropPainting, ResizeEmptiesTheCache) {
   Page p("minimal");
   p.page->show();
   p.back->grab();
-  EXPECT_FALSE(p.back->_cache.empty());
+  EXPECT_FALSE(seam(*p.back)._cache.empty());
   p.back->resize(640, 400);
-  EXPECT_TRUE(p.back->_cache.empty());
+  EXPECT_TRUE(seam(*p.back)._cache.empty());
 }
 
 }  // namespace

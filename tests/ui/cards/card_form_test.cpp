@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "../../support/card_seams.h"
 #include "../controller/fixture.h"
 #include "core/storage/json_format.h"
 #include "ui/cards/card_windows.h"
@@ -53,17 +54,17 @@ TEST_F(CardForm, TabsRowsAndCarriedText) {
   EXPECT_EQ(p->current_tab(), TAB_QR);
   ASSERT_EQ(p->qcm_rows.size(), 5u);
   EXPECT_EQ(p->qcm_rows[4].first->text(), "E.");
-  p->remove_row(p->_qcm_row_widgets[1].row);
+  p->remove_row(seam(*p)._qcm_row_widgets[1].row);
   EXPECT_EQ(p->qcm_rows.size(), 4u);
   EXPECT_EQ(p->qcm_rows[1].first->text(), "B.");
   for (int i = 0; i < 6; ++i) p->add_row();
   EXPECT_EQ(p->qcm_rows.size(), 8u);
   EXPECT_EQ(p->qcm_rows[7].first->text(), "H.");
-  EXPECT_FALSE(p->_qcm_add->isVisibleTo(p));
-  while (p->qcm_rows.size() > 2) p->remove_row(p->_qcm_row_widgets.back().row);
-  p->remove_row(p->_qcm_row_widgets.back().row);
+  EXPECT_FALSE(seam(*p)._qcm_add->isVisibleTo(p));
+  while (p->qcm_rows.size() > 2) p->remove_row(seam(*p)._qcm_row_widgets.back().row);
+  p->remove_row(seam(*p)._qcm_row_widgets.back().row);
   EXPECT_EQ(p->qcm_rows.size(), 2u);
-  EXPECT_FALSE(p->_qcm_row_widgets[0].remove->isVisibleTo(p));
+  EXPECT_FALSE(seam(*p)._qcm_row_widgets[0].remove->isVisibleTo(p));
 
   p->q_text->load(Json{{"text", "Cœur"}, {"styles", {{{"tag", "bold"}, {"start", "1.0"}, {"end", "1.4"}}}}});
   p->r_text->load("Pompe");
@@ -76,7 +77,7 @@ TEST_F(CardForm, TabsRowsAndCarriedText) {
   p->select_tab(TAB_DX);  // the destination is not empty: nothing moves
   EXPECT_EQ(p->qcm_q->toPlainText(), "Cœur");
   EXPECT_EQ(p->dx_r->toPlainText(), "déjà");
-  EXPECT_EQ(p->_target, p->dx_q);
+  EXPECT_EQ(seam(*p)._target, p->dx_q);
   p->select_tab("nimporte", false);
   EXPECT_EQ(p->current_tab(), TAB_QR);
 }
@@ -199,10 +200,10 @@ TEST_F(CardForm, AFailedSaveShowsNoSuccess) {
 TEST_F(CardForm, ImageRowCountsAndToasts) {
   FormPanel* p = drawer();
   EXPECT_EQ(p->qr_images->q_btn->text(), "🖼️ Question (0)");
-  p->qr_images->_dropped(p->draft.r_imgs, {"/x.png"}, "la réponse");
+  seam(*p->qr_images)._dropped(p->draft.r_imgs, {"/x.png"}, "la réponse");
   EXPECT_EQ(current_toast(p->window())->text(), "🖼️ 1 image ajoutée à la réponse (1)");
   p->draft.q_imgs << "/a.png";
-  p->qr_images->_dropped(p->draft.q_imgs, {"/b.png", "/b.png"}, "la question");
+  seam(*p->qr_images)._dropped(p->draft.q_imgs, {"/b.png", "/b.png"}, "la question");
   EXPECT_EQ(current_toast(p->window())->text(), "🖼️ 2 images ajoutées à la question (3)");
   p->qr_images->q_btn->click();
   EXPECT_TRUE(called("images:Images de la question"));

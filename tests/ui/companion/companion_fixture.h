@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "../../core/state/state_fixture.h"
+#include "../../support/companion_seams.h"
 #include "core/play/chibi_talk.h"
 #include "ui/companion/companion.h"
 
@@ -57,7 +58,7 @@ class CompanionTest : public StateTest {
     o.draw = draw();
     auto* c = new chibi::Companion(*st, host.get(), std::move(o));
     c->quiet = true;
-    c->_talk_at = 5;
+    c->talk_at = 5;
     return c;
   }
 
@@ -73,7 +74,7 @@ class CompanionTest : public StateTest {
   static void mouse(QWidget& w, QEvent::Type type, QPoint at, Qt::MouseButton button = Qt::LeftButton) {
     mouse_global(w, type, w.mapToGlobal(at), button);
   }
-  static QPoint centre(const chibi::Companion& c) { return c._chibi_rect().center().toPoint(); }
+  static QPoint centre(chibi::Companion& c) { return seam(c)._chibi_rect().center().toPoint(); }
   static void click(chibi::Companion& c) {
     mouse(c, QEvent::MouseButtonPress, centre(c));
     mouse(c, QEvent::MouseButtonRelease, centre(c));

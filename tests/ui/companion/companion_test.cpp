@@ -24,9 +24,9 @@ TEST_F(CompanionTest, SizeAndDefaultPlaceOfBothKinds) {
   Companion* r = review_companion();
   EXPECT_EQ(r->size(), QSize(346, 240));
   // The figure stands 6 px from the bottom and from her outer side.
-  EXPECT_EQ(r->_chibi_rect().left(), 6);
-  EXPECT_EQ(c->_chibi_rect().right(), c->width() - 6);
-  EXPECT_EQ(c->_chibi_rect().bottom(), c->height() - 6);
+  EXPECT_EQ(seam(*r)._chibi_rect().left(), 6);
+  EXPECT_EQ(seam(*c)._chibi_rect().right(), c->width() - 6);
+  EXPECT_EQ(seam(*c)._chibi_rect().bottom(), c->height() - 6);
 }
 
 TEST_F(CompanionTest, SavedPlacesAreFractionsOfTheFreeTravelAndDamagedOnesAreIgnored) {
@@ -63,7 +63,7 @@ TEST_F(CompanionTest, DraggingNeedsMoreThanSixPixelsAndStoresTheFractions) {
   mouse_global(*c, QEvent::MouseMove, g + QPoint(4, 2));
   EXPECT_EQ(c->pos(), start);
   mouse_global(*c, QEvent::MouseButtonRelease, g + QPoint(4, 2));
-  EXPECT_EQ(c->_silent, 1) << "a click";
+  EXPECT_EQ(seam(*c)._silent, 1) << "a click";
   EXPECT_FALSE(st->config.contains("chibi_pos"));
 
   // A drag to the place of [0.5, 1.0]: 293 px left and far enough down for the clamp.
@@ -75,7 +75,7 @@ TEST_F(CompanionTest, DraggingNeedsMoreThanSixPixelsAndStoresTheFractions) {
   EXPECT_EQ(c->pos(), QPoint(310, 400));
   mouse_global(*c, QEvent::MouseButtonRelease, g + QPoint(3, 3));
   EXPECT_EQ(st->config["chibi_pos"], Json::array({0.4992, 1.0}));
-  EXPECT_EQ(c->_silent, 1) << "a drag is no click";
+  EXPECT_EQ(seam(*c)._silent, 1) << "a drag is no click";
 }
 
 TEST_F(CompanionTest, OnlyALeftPressOnHerCounts) {
@@ -84,8 +84,8 @@ TEST_F(CompanionTest, OnlyALeftPressOnHerCounts) {
   mouse(*c, QEvent::MouseButtonRelease, centre(*c), Qt::RightButton);
   mouse(*c, QEvent::MouseButtonPress, QPoint(5, 5));  // the empty room for the bubble
   mouse(*c, QEvent::MouseButtonRelease, QPoint(5, 5));
-  EXPECT_EQ(c->_silent, 0);
-  EXPECT_FALSE(c->_press);
+  EXPECT_EQ(seam(*c)._silent, 0);
+  EXPECT_FALSE(seam(*c)._press);
 }
 
 TEST_F(CompanionTest, AClickOutsideHerFigureReachesTheWidgetUnderneath) {
@@ -95,7 +95,7 @@ TEST_F(CompanionTest, AClickOutsideHerFigureReachesTheWidgetUnderneath) {
   Companion* c = main_companion();
   c->raise();
   ASSERT_TRUE(c->geometry().contains(button->geometry()));
-  ASSERT_FALSE(c->_on_her(QPointF(button->geometry().center() - c->pos())));
+  ASSERT_FALSE(seam(*c)._on_her(QPointF(button->geometry().center() - c->pos())));
   int clicked = 0;
   QObject::connect(button, &QPushButton::clicked, button, [&] { ++clicked; });
   QTest::mouseClick(host->windowHandle(), Qt::LeftButton, {}, button->geometry().center());
@@ -103,10 +103,10 @@ TEST_F(CompanionTest, AClickOutsideHerFigureReachesTheWidgetUnderneath) {
   // Her figure itself takes the click, and the bubble takes it while she speaks.
   EXPECT_EQ(host->childAt(c->pos() + centre(*c)), c);
   c->say(QStringLiteral("Coucou"));
-  const QRectF bubble = c->_bubble_rect(c->_chibi_rect());
+  const QRectF bubble = seam(*c)._bubble_rect(seam(*c)._chibi_rect());
   EXPECT_EQ(host->childAt(c->pos() + bubble.center().toPoint()), c);
-  c->_text.clear();
-  c->_tick();
+  seam(*c)._text.clear();
+  seam(*c)._tick();
 }
 
 TEST_F(CompanionTest, SheFollowsHerHostAndStaysHiddenWhilePaused) {
@@ -114,15 +114,15 @@ TEST_F(CompanionTest, SheFollowsHerHostAndStaysHiddenWhilePaused) {
   host->hide();
   EXPECT_FALSE(c->isVisible()) << "at once";
   host->show();
-  c->_follow();
+  c->follow();
   EXPECT_TRUE(c->isVisible());
   c->paused = true;
   c->hide();
   host->resize(900, 700);
-  c->_follow();
+  c->follow();
   EXPECT_FALSE(c->isVisible());
   c->paused = false;
-  c->_follow();
+  c->follow();
   EXPECT_TRUE(c->isVisible());
   EXPECT_EQ(c->pos(), QPoint(900 - 379 - 18, 700 - 300 - 70));
   // Built on a hidden host, she waits for it.
@@ -135,17 +135,17 @@ TEST_F(CompanionTest, SheFollowsHerHostAndStaysHiddenWhilePaused) {
 TEST_F(CompanionTest, SayKeepsMarksWithTheirWordsAndPosesRunToTheirEnd) {
   Companion* c = main_companion();
   c->say(QStringLiteral("Ça va ? Oui ! Note : ok… fin?"), 8.0, QStringLiteral("coeur"));
-  EXPECT_EQ(c->_text, QStringLiteral("Ça va\u00A0? Oui\u00A0! Note\u00A0: ok… fin?"));
+  EXPECT_EQ(seam(*c)._text, QStringLiteral("Ça va\u00A0? Oui\u00A0! Note\u00A0: ok… fin?"));
   clock->advance(3);
   c->say(QStringLiteral("Autre"), 2.0);
-  EXPECT_EQ(c->_pose, QStringLiteral("coeur"));
+  EXPECT_EQ(seam(*c)._pose, QStringLiteral("coeur"));
   clock->advance(2.5);
-  c->_tick();
-  EXPECT_TRUE(c->_text.isEmpty()) << "gone at the first step after its end";
-  EXPECT_EQ(c->_pose, QStringLiteral("coeur"));
+  seam(*c)._tick();
+  EXPECT_TRUE(seam(*c)._text.isEmpty()) << "gone at the first step after its end";
+  EXPECT_EQ(seam(*c)._pose, QStringLiteral("coeur"));
   clock->advance(3);
-  c->_tick();
-  EXPECT_EQ(c->_pose, QStringLiteral("salut"));
+  seam(*c)._tick();
+  EXPECT_EQ(seam(*c)._pose, QStringLiteral("salut"));
 }
 
 TEST_F(CompanionTest, PicksAvoidTheLastLines) {
@@ -156,7 +156,7 @@ TEST_F(CompanionTest, PicksAvoidTheLastLines) {
     seen.insert(c->pick(chibi::POKES));
   }
   EXPECT_EQ(seen.size(), 9u);
-  EXPECT_EQ(c->_recent.size(), 8u);
+  EXPECT_EQ(seam(*c)._recent.size(), 8u);
   const std::array<const char*, 2> two{"un", "deux"};
   QString prev = c->pick(two);
   for (int i = 0; i < 5; ++i) {
@@ -172,59 +172,59 @@ TEST_F(CompanionTest, PicksAvoidTheLastLines) {
 TEST_F(CompanionTest, ThePagesCompanionAnswersEverySecondOrThirdClickAndTicklesOnABurst) {
   Companion* c = main_companion();
   click(*c);
-  EXPECT_TRUE(c->_text.isEmpty());
+  EXPECT_TRUE(seam(*c)._text.isEmpty());
   queue->assign({0.9, 0.0, 0.9, 0.0});  // no hop; next answer at 2; no cheer; first poke
   click(*c);
-  EXPECT_EQ(c->_text, QStringLiteral("Hein\u00A0? 👀"));
-  EXPECT_EQ(c->_talk_at, 2);
+  EXPECT_EQ(seam(*c)._text, QStringLiteral("Hein\u00A0? 👀"));
+  EXPECT_EQ(c->talk_at, 2);
   // Four clicks within four seconds answered: no tickle yet; the fifth is.
   click(*c);
   queue->assign({0.9, 0.0, 0.9, 0.0});
   click(*c);
-  EXPECT_TRUE(std::find(chibi::TICKLED.begin(), chibi::TICKLED.end(), c->_text.toStdString()) ==
+  EXPECT_TRUE(std::find(chibi::TICKLED.begin(), chibi::TICKLED.end(), seam(*c)._text.toStdString()) ==
               chibi::TICKLED.end());
   click(*c);
   queue->assign({0.9, 0.0, 0.0});
   click(*c);
-  EXPECT_EQ(c->_text, QStringLiteral("Hé\u00A0! Arrête, ça chatouille\u00A0! 😆"));
-  EXPECT_EQ(c->_pose, QStringLiteral("coeur"));
+  EXPECT_EQ(seam(*c)._text, QStringLiteral("Hé\u00A0! Arrête, ça chatouille\u00A0! 😆"));
+  EXPECT_EQ(seam(*c)._pose, QStringLiteral("coeur"));
   // Clicks older than four seconds no longer count.
   clock->advance(4.5);
   click(*c);
-  EXPECT_EQ(c->_clicks.size(), 1u);
+  EXPECT_EQ(seam(*c)._clicks.size(), 1u);
 }
 
 TEST_F(CompanionTest, TheReviewCompanionHushesOnTheFifthClick) {
   Companion* r = review_companion();
   for (int i = 0; i < 4; ++i) click(*r);
-  EXPECT_TRUE(r->_text.isEmpty());
+  EXPECT_TRUE(seam(*r)._text.isEmpty());
   queue->assign({0.9, 0.99, 0.0});  // no hop; next answer at 8; the first hushing line
   click(*r);
-  EXPECT_EQ(r->_text, QStringLiteral("Moins de bavardage, on révise\u00A0! 📚"));
-  EXPECT_EQ(r->_talk_at, 8);
-  EXPECT_EQ(r->_pose, QStringLiteral("salut"));
+  EXPECT_EQ(seam(*r)._text, QStringLiteral("Moins de bavardage, on révise\u00A0! 📚"));
+  EXPECT_EQ(r->talk_at, 8);
+  EXPECT_EQ(seam(*r)._pose, QStringLiteral("salut"));
 }
 
 TEST_F(CompanionTest, HopsComeOnlyFromClicksAndBlinksFollowTheClock) {
   Companion* c = main_companion();
-  EXPECT_EQ(c->_hop_t, -10);
+  EXPECT_EQ(seam(*c)._hop_t, -10);
   queue->assign({0.1});
   click(*c);
-  EXPECT_EQ(c->_hop_t, clock->monotonic());
+  EXPECT_EQ(seam(*c)._hop_t, clock->monotonic());
   // The first blink is due 2 to 5 s after her birth: with a draw of 0.5, at 3.5 s.
-  EXPECT_DOUBLE_EQ(c->_next_blink, c->_t0 + 3.5);
+  EXPECT_DOUBLE_EQ(seam(*c)._next_blink, seam(*c)._t0 + 3.5);
   clock->advance(3.6);
   queue->assign({0.0, 0.1});  // 2.5 s to the next, then a double blink
-  c->_tick();
-  EXPECT_DOUBLE_EQ(c->_blink_until, clock->monotonic() + 0.14);
-  EXPECT_DOUBLE_EQ(c->_next_blink, clock->monotonic() + 0.35);
+  seam(*c)._tick();
+  EXPECT_DOUBLE_EQ(seam(*c)._blink_until, clock->monotonic() + 0.14);
+  EXPECT_DOUBLE_EQ(seam(*c)._next_blink, clock->monotonic() + 0.35);
 }
 
 TEST_F(CompanionTest, TheBubbleStaysInsideHerWindowOnHerInnerSide) {
   for (Companion* c : {main_companion(), review_companion()}) {
     c->say(QStringLiteral("Une ligne assez longue pour passer à la ligne dans la bulle, et encore un peu"));
-    const QRectF r = c->_chibi_rect();
-    const QRectF b = c->_bubble_rect(r);
+    const QRectF r = seam(*c)._chibi_rect();
+    const QRectF b = seam(*c)._bubble_rect(r);
     EXPECT_GE(b.left(), 4);
     EXPECT_LE(b.right(), c->width() - 4 + 0.01);
     EXPECT_GE(b.top(), 4);
@@ -262,7 +262,7 @@ TEST_F(CompanionTest, HerMaskHoldsAllSheDraws) {
 void step(Companion& c, ManualClock& clock, int n = 1) {
   for (int i = 0; i < n; ++i) {
     clock.advance(0.05);
-    c._tick();
+    seam(c)._tick();
   }
 }
 
@@ -279,14 +279,15 @@ TEST_F(CompanionTest, SheStepsAsideForTheWorkUnderHer) {
   button->setGeometry(QRect(feet - QPoint(60, 20), QSize(120, 40)));
   button->show();
   auto* field = new QLineEdit(host.get());
-  field->setGeometry(QRect(c->pos() + c->_chibi_rect().topLeft().toPoint() + QPoint(-30, 10), QSize(80, 26)));
+  field->setGeometry(
+      QRect(c->pos() + seam(*c)._chibi_rect().topLeft().toPoint() + QPoint(-30, 10), QSize(80, 26)));
   field->show();
   c->raise();
   QCursor::setPos(host->mapToGlobal(QPoint(5, 5)));
   const auto move_over = [&](QPoint at) { mouse(*c, QEvent::MouseMove, at - c->pos(), Qt::NoButton); };
 
   // Bare ground under her head: she stays.
-  move_over(c->pos() + c->_chibi_rect().topRight().toPoint() + QPoint(-4, 2));
+  move_over(c->pos() + seam(*c)._chibi_rect().topRight().toPoint() + QPoint(-4, 2));
   step(*c, *clock, 5);
   EXPECT_EQ(c->opacity(), 1.0);
   EXPECT_EQ(host->childAt(feet), c);
@@ -348,7 +349,7 @@ TEST_F(CompanionTest, AtRestSheRepaintsHerFigureOnlyAndStandsStillInTheBackgroun
   step(*c, *clock);
   process_events(5);
   EXPECT_FALSE(painted.isEmpty());
-  const QRect figure = c->_chibi_rect().adjusted(-10, -24, 10, 6).toAlignedRect();
+  const QRect figure = seam(*c)._chibi_rect().adjusted(-10, -24, 10, 6).toAlignedRect();
   EXPECT_TRUE(QRegion(figure).contains(painted.boundingRect()));
 
   QWidget other;
@@ -368,12 +369,12 @@ TEST_F(CompanionTest, HerBubbleLeavesNothingBehind) {
   Companion* c = main_companion();
   c->say(QStringLiteral("Coucou Docteur ! Tout est révisé, bravo !"), 1.0);
   process_events(5);
-  const QRect bubble = c->_bubble_rect(c->_chibi_rect()).toAlignedRect();
+  const QRect bubble = seam(*c)._bubble_rect(seam(*c)._chibi_rect()).toAlignedRect();
   PaintRecorder recorder;
   c->installEventFilter(&recorder);
-  for (int i = 0; i < 30 && !c->_text.isEmpty(); ++i) step(*c, *clock);
+  for (int i = 0; i < 30 && !seam(*c)._text.isEmpty(); ++i) step(*c, *clock);
   process_events(5);
-  EXPECT_TRUE(c->_text.isEmpty());
+  EXPECT_TRUE(seam(*c)._text.isEmpty());
   EXPECT_TRUE((QRegion(bubble) - recorder.painted).isEmpty()) << "she paints the bubble's place without it";
   step(*c, *clock);
   EXPECT_FALSE(c->mask().intersects(bubble.adjusted(0, 0, 0, -30))) << "then lets it go";

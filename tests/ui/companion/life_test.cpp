@@ -65,9 +65,9 @@ TEST_F(LifeTest, TheFirstTickGreetsAndGivesTheTipOnce) {
   EXPECT_EQ(last, clock->monotonic());
   EXPECT_EQ(st->config["chibi_hint_done"], true);
   EXPECT_EQ(run(1500), 1);
-  EXPECT_EQ(her()->_text, QStringLiteral("Bonjour Docteur\u00A0! Tout est révisé, bravo\u00A0! 🎉"));
+  EXPECT_EQ(seam(*her())._text, QStringLiteral("Bonjour Docteur\u00A0! Tout est révisé, bravo\u00A0! 🎉"));
   EXPECT_EQ(run(13000), 1);
-  EXPECT_EQ(her()->_text,
+  EXPECT_EQ(seam(*her())._text,
             QStringLiteral("Astuce\u00A0: clique sur moi pour me parler, et glisse-moi où tu veux 🌸"));
 
   // Switched off and on: no greeting and no tip again.
@@ -76,7 +76,7 @@ TEST_F(LifeTest, TheFirstTickGreetsAndGivesTheTipOnce) {
   flush();
   chibi::set_enabled(home(), true);
   ASSERT_TRUE(her());
-  EXPECT_EQ(her()->_text, QStringLiteral("Me revoilà\u00A0! 🌸"));
+  EXPECT_EQ(seam(*her())._text, QStringLiteral("Me revoilà\u00A0! 🌸"));
   EXPECT_EQ(pending(1500) + pending(13000), 0);
 }
 
@@ -102,21 +102,21 @@ TEST_F(LifeTest, SwitchedOffThereIsNobodyButTheTickGoesOn) {
 TEST_F(LifeTest, ASpontaneousLineNeedsMoreThanTwentyFiveMinutesAndAnActiveWindow) {
   chibi::tick(home());
   Companion* c = her();
-  c->_text.clear();
+  seam(*c)._text.clear();
   clock->advance(1500);
   chibi::tick(home());
-  EXPECT_TRUE(c->_text.isEmpty()) << "exactly 1500 s is not enough";
+  EXPECT_TRUE(seam(*c)._text.isEmpty()) << "exactly 1500 s is not enough";
   clock->advance(1);
   const double before = last;
   chibi::tick(home());
   if (!host->isActiveWindow()) {
-    EXPECT_TRUE(c->_text.isEmpty());
+    EXPECT_TRUE(seam(*c)._text.isEmpty());
     EXPECT_EQ(last, before) << "the line waits for the window";
     QApplication::setActiveWindow(host.get());
     chibi::tick(home());
   }
   if (host->isActiveWindow()) {
-    EXPECT_FALSE(c->_text.isEmpty());
+    EXPECT_FALSE(seam(*c)._text.isEmpty());
     EXPECT_EQ(last, clock->monotonic());
   }
 }
@@ -129,17 +129,17 @@ TEST_F(LifeTest, PausedWhileAReviewIsOpenThenPraised) {
   EXPECT_FALSE(c->isVisible());
   host->resize(1000, 700);
   QCoreApplication::sendPostedEvents();
-  c->_follow();
+  c->follow();
   EXPECT_FALSE(c->isVisible());
   chibi::pause_main(home(), false);
   EXPECT_TRUE(c->isVisible());
-  c->_text.clear();
+  seam(*c)._text.clear();
   chibi::after_review(home(), 0);
-  EXPECT_TRUE(c->_text.isEmpty()) << "no grade, no praise";
+  EXPECT_TRUE(seam(*c)._text.isEmpty()) << "no grade, no praise";
   queue->assign({0.0});
   chibi::after_review(home(), 1);
-  EXPECT_EQ(c->_text, QStringLiteral("Bravo\u00A0! 1 fiche 💪"));
-  EXPECT_EQ(c->_pose, QStringLiteral("coeur"));
+  EXPECT_EQ(seam(*c)._text, QStringLiteral("Bravo\u00A0! 1 fiche 💪"));
+  EXPECT_EQ(seam(*c)._pose, QStringLiteral("coeur"));
 }
 
 TEST_F(LifeTest, TheReviewCompanionSitsBesideTheCardAndSpeaksRarely) {
@@ -153,33 +153,34 @@ TEST_F(LifeTest, TheReviewCompanionSitsBesideTheCardAndSpeaksRarely) {
   ASSERT_TRUE(r);
   EXPECT_EQ(pad, 96);
   EXPECT_TRUE(r->quiet);
-  EXPECT_EQ(r->_talk_at, 5);
+  EXPECT_EQ(r->talk_at, 5);
   EXPECT_EQ(r->pos(), QPoint(106, 549 - 240 + 10));
   EXPECT_EQ(run(900), 1);
   EXPECT_TRUE(std::find(chibi::REVIEW_HUSH.begin(), chibi::REVIEW_HUSH.end(),
-                        r->_text.replace(QChar(0x00A0), ' ').toStdString()) != chibi::REVIEW_HUSH.end());
-  EXPECT_EQ(r->_text_until, clock->monotonic() + 4.5);
+                        seam(*r)._text.replace(QChar(0x00A0), ' ').toStdString()) !=
+              chibi::REVIEW_HUSH.end());
+  EXPECT_EQ(seam(*r)._text_until, clock->monotonic() + 4.5);
 
   // Cheers on every 38th grade; "again" and "easy" draw a rarer word first.
-  r->_text.clear();
+  seam(*r)._text.clear();
   for (int i = 1; i < 38; ++i) chibi::on_rating(r, "good");
-  EXPECT_TRUE(r->_text.isEmpty());
+  EXPECT_TRUE(seam(*r)._text.isEmpty());
   chibi::on_rating(r, "hard");
-  EXPECT_FALSE(r->_text.isEmpty());
-  EXPECT_EQ(r->_pose, QStringLiteral("coeur"));
-  r->_text.clear();
+  EXPECT_FALSE(seam(*r)._text.isEmpty());
+  EXPECT_EQ(seam(*r)._pose, QStringLiteral("coeur"));
+  seam(*r)._text.clear();
   queue->assign({0.09, 0.0});
   chibi::on_rating(r, "again");
-  EXPECT_EQ(r->_text, QStringLiteral("Pas grave, elle reviendra dans 10 min 😉"));
-  r->_text.clear();
+  EXPECT_EQ(seam(*r)._text, QStringLiteral("Pas grave, elle reviendra dans 10 min 😉"));
+  seam(*r)._text.clear();
   queue->assign({0.061});
   chibi::on_rating(r, "easy");
-  EXPECT_TRUE(r->_text.isEmpty());
+  EXPECT_TRUE(seam(*r)._text.isEmpty());
   EXPECT_EQ(r->ratings, 40);
 
   // The card gone, she falls back to the corner.
   delete card;
-  EXPECT_EQ(r->_local_default(), QPoint(1200 - 346 - 18, 800 - 240 - 70));
+  EXPECT_EQ(seam(*r)._local_default(), QPoint(1200 - 346 - 18, 800 - 240 - 70));
   // Switched off: no companion and the padding untouched.
   st->config["chibi_review"] = false;
   int pad2 = 10;

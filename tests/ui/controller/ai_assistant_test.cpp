@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "../../core/ai/ai_double.h"
+#include "../../support/job_seams.h"
 #include "core/ai/keys.h"
 #include "fixture.h"
 #include "ui/ai/assistant.h"
@@ -53,7 +54,7 @@ class AiAssistant : public ControllerTest {
   void drain_workers() {
     auto working = [this] {
       auto job = current_ai_job();
-      return reading() || (job && job->_timer);
+      return reading() || (job && seam(*job)._timer);
     };
     for (int turns = 0; turns < 5000 && working(); ++turns)
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

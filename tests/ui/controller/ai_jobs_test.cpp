@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "../../core/ai/ai_double.h"
+#include "../../support/job_seams.h"
 #include "core/ai/keys.h"
 #include "core/storage/json_format.h"
 #include "fixture.h"
@@ -55,7 +56,7 @@ class AiJobs : public ControllerTest {
   void drain() {
     for (int turns = 0; turns < 5000; ++turns) {
       auto job = current_ai_job();
-      if (!job || !job->_timer) return;
+      if (!job || !seam(*job)._timer) return;
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
   }
@@ -140,7 +141,7 @@ TEST_F(AiJobs, WithoutAnyKeyThePauseIsAuthAndNothingIsAsked) {
   auto job = current_ai_job();
   EXPECT_EQ(job->state, "paused");
   EXPECT_EQ(job->reason, "auth");
-  EXPECT_FALSE(job->_timer);
+  EXPECT_FALSE(seam(*job)._timer);
   EXPECT_TRUE(server.requests().empty());
   EXPECT_EQ(record()["status"], "paused");
   EXPECT_EQ(record()["reason"], "auth");
@@ -148,7 +149,7 @@ TEST_F(AiJobs, WithoutAnyKeyThePauseIsAuthAndNothingIsAsked) {
   EXPECT_EQ(current_toast(a.window.get())->text(),
             QStringLiteral("🤖 La clé d'IA est refusée (invalide, expirée ou désactivée)."));
   ai.time->advance(1e6);
-  job->_tick();  // a refused key never resumes by itself
+  seam(*job)._tick();  // a refused key never resumes by itself
   EXPECT_EQ(job->state, "paused");
 
   // A key stored meanwhile, then "Réessayer maintenant" from the menu.
@@ -240,15 +241,15 @@ TEST_F(AiJobs, ABusyPauseResumesOnTheClockTickOnceDue) {
   ASSERT_TRUE(job->resume_at);
   EXPECT_EQ(record()["reason"], "busy");
   EXPECT_EQ(record()["resume_at"], *job->resume_at);
-  ASSERT_TRUE(job->_clock);
-  EXPECT_TRUE(job->_clock->isActive());
-  EXPECT_EQ(job->_clock->interval(), 60000);
+  ASSERT_TRUE(seam(*job)._clock);
+  EXPECT_TRUE(seam(*job)._clock->isActive());
+  EXPECT_EQ(seam(*job)._clock->interval(), 60000);
 
   overloaded = false;
-  job->_tick();  // not yet due
+  seam(*job)._tick();  // not yet due
   EXPECT_EQ(job->state, "paused");
   ai.time->advance(*job->resume_at - _wall());
-  job->_tick();
+  seam(*job)._tick();
   EXPECT_EQ(job->state, "running");
   drain();
   EXPECT_EQ(job->state, "ready");
@@ -314,7 +315,7 @@ TEST_F(AiJobs, RestoreBringsBackEveryRecordKindInAFreshController) {
       EXPECT_EQ(slurp(ai_job_file()), before);  // not rewritten
     }
     if (c.reason == "day") {
-      job->_tick();  // the first tick after the reset resumes
+      seam(*job)._tick();  // the first tick after the reset resumes
       EXPECT_EQ(job->state, "running");
     }
     drain();

@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "../../core/ai/ai_double.h"
+#include "../../support/job_seams.h"
 #include "core/ai/keys.h"
 #include "fixture.h"
 #include "ui/ai/ia_jobs.h"
@@ -107,9 +108,9 @@ TEST_F(AiWeb, AThreePartChatGptJobAdvancesOnCopiedAnswersAndEndsInTheModule) {
   copy(answer(0, 14));                                 // the same answer again: nothing
   EXPECT_EQ(job->got.size(), 14u);
   EXPECT_EQ(job->i, 1u);
-  ASSERT_TRUE(job->_next);
-  EXPECT_EQ(job->_next->interval(), 1500);
-  fire(job->_next);
+  ASSERT_TRUE(seam(*job)._next);
+  EXPECT_EQ(seam(*job)._next->interval(), 1500);
+  fire(seam(*job)._next);
   EXPECT_EQ(catcher.urls.size(), 2u);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromStdString(job->parts[1].first));
 
@@ -118,7 +119,7 @@ TEST_F(AiWeb, AThreePartChatGptJobAdvancesOnCopiedAnswersAndEndsInTheModule) {
   EXPECT_EQ(job->got.size(), 22u);
   EXPECT_EQ(current_toast(a.window.get())->text(),
             QStringLiteral("✓ 8 fiches reçues. Partie 3/3\u00a0: elle s'ouvre…"));
-  fire(job->_next);
+  fire(seam(*job)._next);
 
   // The menu of the last part: no skipping.
   job->pill()->click();
@@ -147,7 +148,7 @@ TEST_F(AiWeb, SkipFinishEarlyAndCancelFromTheMenu) {
   ASSERT_TRUE(web_start(ai_host(a), course, 30, "qr", "Web", "gemini"));
   auto job = current_web_job();
   EXPECT_EQ(catcher.urls, (std::vector<QString>{QStringLiteral("https://gemini.google.com/app")}));
-  EXPECT_TRUE(job->_hint().startsWith(
+  EXPECT_TRUE(seam(*job)._hint().startsWith(
       QStringLiteral("🤖 Dans Gemini, collez la demande (Ctrl+V) et envoyez (partie 1/")));
 
   // No card yet: no finishing entry; cancel would end at once.
@@ -164,7 +165,7 @@ TEST_F(AiWeb, SkipFinishEarlyAndCancelFromTheMenu) {
   EXPECT_EQ(catcher.urls.size(), 3u);
 
   copy(answer(0, 4));
-  ASSERT_TRUE(job->_next);
+  ASSERT_TRUE(seam(*job)._next);
   // Cancelled with the next part pending: asked first, then nothing more opens or is copied.
   answer_yes = false;
   pick = QStringLiteral("✕  Annuler");
@@ -175,7 +176,7 @@ TEST_F(AiWeb, SkipFinishEarlyAndCancelFromTheMenu) {
           "4 fiches reçues ne sont pas encore rangées. Annuler quand même (elles seront perdues)\u00a0?"));
   EXPECT_EQ(current_job(), job);
   answer_yes = true;
-  QPointer<QTimer> next = job->_next;
+  QPointer<QTimer> next = seam(*job)._next;
   job->pill()->click();
   EXPECT_FALSE(current_job());
   const size_t opened = catcher.urls.size();

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QTextEdit>
 
+#include "../../support/companion_seams.h"
 #include "../../support/widget_seams.h"
 #include "fixture.h"
 #include "ui/companion/companion.h"
@@ -46,8 +47,8 @@ TEST_F(CompanionWiring, ThePagesCompanionHidesDuringAReviewAndTheReviewGetsItsOw
   EXPECT_EQ(win->session.counts["again"].get<int>() + win->session.counts["good"].get<int>(), 3);
   win->accept();
   EXPECT_FALSE(home->paused);
-  EXPECT_TRUE(home->_text.contains(QStringLiteral("2 fiches"))) << home->_text.toStdString();
-  EXPECT_EQ(home->_pose, QStringLiteral("coeur"));
+  EXPECT_TRUE(seam(*home)._text.contains(QStringLiteral("2 fiches"))) << seam(*home)._text.toStdString();
+  EXPECT_EQ(seam(*home)._pose, QStringLiteral("coeur"));
 }
 
 // The visible controls, fields and texts of her window that she or her bubble covers, by text.

@@ -3,6 +3,7 @@
 #include <QScrollBar>
 #include <QUrl>
 
+#include "../../support/preview_seams.h"
 #include "fixture.h"
 #include "ui/controller/images_wiring.h"
 #include "ui/images/image_manager.h"
@@ -58,7 +59,7 @@ TEST_F(ModuleViewTest, OneWindowPerModuleDroppedOnClose) {
   EXPECT_FALSE(w->isModal());
   EXPECT_EQ(w->windowTitle(), "Aperçu — Anatomie");
   EXPECT_EQ(w->size(), QSize(900, 660));
-  EXPECT_EQ(w->_timer->parent(), w);
+  EXPECT_EQ(seam(*w)._timer->parent(), w);
   open_module_view(*app, "Anatomie");
   EXPECT_EQ(_open_windows().size(), 1u);
   ModuleView* heart = open("Anatomie > Cœur");
@@ -101,9 +102,9 @@ TEST_F(ModuleViewTest, SubModulesFavouritesAndCounts) {
   const int reloads = w->reloads;
   for (const char* text : {"c", "ca", "car"}) w->search->setText(text);
   EXPECT_EQ(w->reloads, reloads);
-  EXPECT_TRUE(w->_timer->isActive());
-  EXPECT_EQ(w->_timer->interval(), 250);
-  QMetaObject::invokeMethod(w->_timer, "timeout");
+  EXPECT_TRUE(seam(*w)._timer->isActive());
+  EXPECT_EQ(seam(*w)._timer->interval(), 250);
+  QMetaObject::invokeMethod(seam(*w)._timer, "timeout");
   EXPECT_EQ(w->reloads, reloads + 1);
   EXPECT_EQ(w->count->text(), "2 fiches trouvées");
 }
@@ -113,7 +114,7 @@ TEST_F(ModuleViewTest, PagingAndTheImagesSetting) {
   ModuleView* w = open("Gros");
   EXPECT_EQ(w->shown, 400u);
   EXPECT_TRUE(w->view->toHtml().contains("Afficher la suite (1 fiche)"));
-  w->_on_link(QUrl("more"));
+  seam(*w)._on_link(QUrl("more"));
   EXPECT_EQ(w->shown, 401u);
   w->images_cb->setChecked(true);
   EXPECT_EQ(w->shown, 30u);
@@ -127,7 +128,7 @@ TEST_F(ModuleViewTest, EditLinksAndADeletedCard) {
   FicheListRef list = add_module("Anatomie", numbered(3));
   ModuleView* w = open("Anatomie");
   int refreshes = app->home ? app->home->refreshes : 0;
-  w->_on_link(QUrl("edit:1"));
+  seam(*w)._on_link(QUrl("edit:1"));
   ASSERT_EQ(edited.size(), 1u);
   EXPECT_EQ(edited[0], (*list)[1]);
   EXPECT_TRUE(w->view->toHtml().contains("modifiée"));
@@ -135,13 +136,13 @@ TEST_F(ModuleViewTest, EditLinksAndADeletedCard) {
   if (app->home) {
     EXPECT_GT(app->home->refreshes, refreshes);
   }
-  w->_on_link(QUrl("edit:9"));
-  w->_on_link(QUrl("https://exemple.fr"));
+  seam(*w)._on_link(QUrl("edit:9"));
+  seam(*w)._on_link(QUrl("https://exemple.fr"));
   EXPECT_EQ(edited.size(), 1u);
 
   // Deleted elsewhere since the last reload: no edit of the retained record; the list is rebuilt.
   list->erase(list->begin());
-  w->_on_link(QUrl("edit:0"));
+  seam(*w)._on_link(QUrl("edit:0"));
   EXPECT_EQ(edited.size(), 1u);
   EXPECT_EQ(last_box_text(), CARD_GONE);
   EXPECT_EQ(w->items.size(), 2u);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../../support/event_loop.h"
+#include "../../support/game_view_seams.h"
 #include "../../support/window_host_fixture.h"
 #include "core/clock/clock.h"
 #include "core/play/minijeu.h"
@@ -65,7 +66,7 @@ class GameWindowTest : public WindowHostTest {
     drop.y = 350;
     view.model.objs = {drop};
     frames->advance(0.02);
-    view._step();
+    seam(view)._step();
   }
 
   std::shared_ptr<ManualClock> frames = std::make_shared<ManualClock>();

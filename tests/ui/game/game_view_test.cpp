@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <memory>
 
+#include "../../support/game_view_seams.h"
 #include "core/clock/clock.h"
 
 namespace korvane {
@@ -54,7 +55,7 @@ TEST(GameView, PlayStartsTheFramesAndTheThirdDropStopsThemWithOneEndSignal) {
   EXPECT_EQ(f.view.cursor().shape(), Qt::BlankCursor);
   EXPECT_EQ(f.changed.count(), 1);
   f.clock->advance(0.03);
-  f.view._step();
+  seam(f.view)._step();
   EXPECT_EQ(f.changed.count(), 2);
 
   f.view.model.score = 14;
@@ -62,14 +63,14 @@ TEST(GameView, PlayStartsTheFramesAndTheThirdDropStopsThemWithOneEndSignal) {
   f.view.model.spawn = 10;
   f.view.model.objs = {game::FallingObject{"drop", f.view.model.cat, 340, 0, 0, 0, 0, 0}};
   f.clock->advance(0.03);
-  f.view._step();
+  seam(f.view)._step();
   EXPECT_EQ(f.changed.count(), 2);
   ASSERT_EQ(f.over.count(), 1);
   EXPECT_EQ(f.over.at(0).at(0).toInt(), 14);
   EXPECT_FALSE(f.view.timer->isActive());
   EXPECT_EQ(f.view.cursor().shape(), Qt::ArrowCursor);
   EXPECT_EQ(f.view.model.message, "fin");
-  f.view._step();  // a late timeout after the end does nothing
+  seam(f.view)._step();  // a late timeout after the end does nothing
   EXPECT_EQ(f.changed.count(), 2);
 }
 
@@ -145,7 +146,7 @@ TEST(GameView, MovementKeysAreHeldUntilReleasedAndForgottenAtPlay) {
   EXPECT_TRUE(f.view.model.keys.empty());
   f.key(Qt::Key_Left);
   f.clock->advance(0.02);
-  f.view._step();
+  seam(f.view)._step();
   EXPECT_NEAR(f.view.model.cat, 380 - 473 * 0.02, 1e-9);
   f.key(Qt::Key_Left, QEvent::KeyRelease);
   f.key(Qt::Key_Up, QEvent::KeyRelease);

@@ -5,6 +5,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "../../support/image_seams.h"
+
 namespace korvane {
 namespace {
 
@@ -27,7 +29,7 @@ TEST(CropCanvas, FitsAndCentresThePicture) {
   for (const Case& c : cases) {
     CropCanvas canvas(plain(c.image.width(), c.image.height()), "#6366F1");
     canvas.resize(c.canvas);
-    canvas._layout();
+    seam(canvas)._layout();
     EXPECT_NEAR(canvas.scale, c.scale, 1e-9) << c.canvas.width();
     EXPECT_NEAR(canvas.ox, c.ox, 1e-9);
     EXPECT_NEAR(canvas.oy, c.oy, 1e-9);
@@ -47,7 +49,7 @@ class CanvasMouse : public ::testing::Test {
   void SetUp() override {
     canvas.resize(316, 256);
     canvas.show();
-    canvas._layout();
+    seam(canvas)._layout();
   }
   QPoint at(double x, double y) const { return canvas.to_canvas(x, y).toPoint(); }
   void drag(QPointF from, QPointF to) {
@@ -97,7 +99,8 @@ TEST_F(CanvasMouse, EightHandlesResizeAndKeepTheMinimum) {
     canvas.rect_ = {40, 30, 100, 90};
     QTest::mouseMove(&canvas, at(c.press.x(), c.press.y()));
     EXPECT_EQ(canvas.cursor().shape(), c.cursor) << c.mode;
-    EXPECT_EQ(canvas._mode_at(at(c.press.x(), c.press.y()).x(), at(c.press.x(), c.press.y()).y()), c.mode);
+    EXPECT_EQ(seam(canvas)._mode_at(at(c.press.x(), c.press.y()).x(), at(c.press.x(), c.press.y()).y()),
+              c.mode);
     drag(c.press, c.to);
     EXPECT_EQ(canvas.rect_, c.want) << c.mode;
   }

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QTest>
 
+#include "../../support/image_seams.h"
 #include "images_fixture.h"
 #include "ui/images/crop_canvas.h"
 
@@ -97,7 +98,7 @@ TEST_F(CropDialogTest, BarSizeAndSizeLine) {
       EXPECT_EQ(texts, want);
       // The size line follows a drag.
       auto* canvas = d.findChild<CropCanvas*>();
-      canvas->_layout();
+      seam(*canvas)._layout();
       const QPoint a = canvas->to_canvas(10, 10).toPoint(), b = canvas->to_canvas(60, 40).toPoint();
       QTest::mousePress(canvas, Qt::LeftButton, {}, a);
       QTest::mouseMove(canvas, b);

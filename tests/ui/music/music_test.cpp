@@ -6,6 +6,7 @@
 
 #include "../../support/event_loop.h"
 #include "../../support/fake_sound.h"
+#include "../../support/music_seams.h"
 #include "core/error.h"
 
 namespace korvane {
@@ -70,7 +71,7 @@ class MusicTest : public ::testing::Test {
   // Runs the fade-out under way to its end, as its timer would.
   void finish_fade() {
     now += 10.0;
-    music._fade_step();
+    seam(music)._fade_step();
   }
   void play(const char* key) {
     config["music"] = key;
@@ -80,13 +81,13 @@ class MusicTest : public ::testing::Test {
   // Carries a single piece past its fade-in, so that a fade-out is heard from the full level.
   void steady() {
     mci.set(A, "position", 3000);
-    music._tick();
+    seam(music)._tick();
     mci.take();
   }
   // The piece on the first deck has ended; returns what the tick that notices it sent.
   Keys end_piece() {
     mci.set(A, "mode", "stopped");
-    music._tick();
+    seam(music)._tick();
     return mci.take();
   }
 };
@@ -138,19 +139,19 @@ TEST_F(MusicTest, SinglePieceRepeatsOnTheFirstDeckAndFadesIn) {
   EXPECT_TRUE(mci.take().empty()) << "the wanted entry already plays";
 
   mci.set(A, "position", 750);
-  music._tick();
+  seam(music)._tick();
   EXPECT_EQ(mci.take(), (Keys{"status korvane_musique position", "setaudio korvane_musique volume to 350"}));
   EXPECT_TRUE(polling());
 
   mci.set(A, "position", 3000);
-  music._tick();
+  seam(music)._tick();
   EXPECT_EQ(levels(mci.take()), Keys(2, "setaudio korvane_musique volume to 700"));
   EXPECT_FALSE(polling()) << "a steady single piece needs no poll";
 
   // A position that cannot be read ends the polling and leaves the gain as it is.
   play("ruisseau");
   mci.set(A, "position", "");
-  music._tick();
+  seam(music)._tick();
   EXPECT_TRUE(levels(mci.take()).empty());
   EXPECT_FALSE(polling());
 }
@@ -185,13 +186,13 @@ TEST_F(MusicTest, PlaylistResumesAfterTheLastPieceStarted) {
 TEST_F(MusicTest, PlaylistCrossFadesOnTheOtherDeck) {
   play("zen");  // zen_jardin on the first deck
   deck(A, 191000, 200000);
-  music._tick();
+  seam(music)._tick();
   Keys log = mci.take();
   EXPECT_FALSE(has(log, open("zen_eau", B))) << "9 s before the end is too early";
   EXPECT_TRUE(has(log, "setaudio korvane_musique volume to 700")) << "its fade-in is long over";
 
   deck(A, 192000, 200000);
-  music._tick();
+  seam(music)._tick();
   log = mci.take();
   Keys next = start_of("zen_eau", B);
   EXPECT_TRUE(std::search(log.begin(), log.end(), next.begin(), next.end()) != log.end());
@@ -202,7 +203,7 @@ TEST_F(MusicTest, PlaylistCrossFadesOnTheOtherDeck) {
   // between playlist pieces no lag is measured (no extra position reads before the ramps).
   deck(A, 196000, 200000);
   deck(B, 4000, 200000);
-  music._tick();
+  seam(music)._tick();
   EXPECT_EQ(mci.take(), (Keys{"status korvane_musique mode", "status korvane_musique position",
                               "status korvane_musique length", "status korvane_musique position",
                               "status korvane_musique length", "status korvane_musique_b position",
@@ -212,14 +213,14 @@ TEST_F(MusicTest, PlaylistCrossFadesOnTheOtherDeck) {
   // A gain that moves by 0.01 or less sends nothing.
   deck(A, 196020, 200000);
   deck(B, 4020, 200000);
-  music._tick();
+  seam(music)._tick();
   EXPECT_TRUE(levels(mci.take()).empty());
 
   // The outgoing piece ends: the other deck carries on alone.
   mci.set(A, "mode", "stopped");
-  music._tick();
+  seam(music)._tick();
   EXPECT_EQ(mci.take(), (Keys{"status korvane_musique mode", "close korvane_musique"}));
-  music._tick();
+  seam(music)._tick();
   EXPECT_EQ(mci.take(), (Keys{"status korvane_musique_b mode", "status korvane_musique_b position",
                               "status korvane_musique_b length", "status korvane_musique_b position",
                               "status korvane_musique_b length"}))
@@ -242,14 +243,14 @@ TEST_F(MusicTest, PlaylistConversationIsExact) {
                               "setaudio korvane_musique volume to 0", "play korvane_musique"}));
 
   deck(A, 3000, 200000);
-  music._tick();
+  seam(music)._tick();
   EXPECT_EQ(mci.take(), (Keys{"status korvane_musique mode", "status korvane_musique position",
                               "status korvane_musique length", "status korvane_musique position",
                               "status korvane_musique length", "setaudio korvane_musique volume to 700"}));
 
   deck(A, 192000, 200000);
   deck(B, 0, 200000);
-  music._tick();
+  seam(music)._tick();
   EXPECT_EQ(mci.take(),
             (Keys{"status korvane_musique mode", "status korvane_musique position",
                   "status korvane_musique length", "close korvane_musique_b",
@@ -262,7 +263,7 @@ TEST_F(MusicTest, PlaylistConversationIsExact) {
   // Outgoing ramp 0.5 (gain 0.7071), incoming ramp 500/8000 (gain exactly 0.25).
   deck(A, 196000, 200000);
   deck(B, 500, 200000);
-  music._tick();
+  seam(music)._tick();
   EXPECT_EQ(mci.take(), (Keys{"status korvane_musique mode", "status korvane_musique position",
                               "status korvane_musique length", "status korvane_musique position",
                               "status korvane_musique length", "status korvane_musique_b position",
@@ -297,27 +298,27 @@ TEST_F(MusicTest, BorrowingConversationIsExact) {
   };
   play("zen");
   deck(A, 3000, 200000);
-  music._tick();
+  seam(music)._tick();
   mci.take();
 
   music.borrow("lofi_chat");
   EXPECT_TRUE(mci.take().empty()) << "the fade-out speaks only on its steps";
   now += 0.3;
-  music._fade_step();
+  seam(music)._fade_step();
   EXPECT_EQ(mci.take(), Keys{"setaudio korvane_musique volume to 350"});
   now += 0.35;  // past the end, whatever the rounding of the clock
-  music._fade_step();
+  seam(music)._fade_step();
   EXPECT_EQ(mci.take(), last_step_then("lofi_chat"));
 
   deck(A, 3000, 60000);
-  music._tick();
+  seam(music)._tick();
   mci.take();
   music.borrow();
   now += 0.75;
-  music._fade_step();
+  seam(music)._fade_step();
   EXPECT_EQ(mci.take(), Keys{"setaudio korvane_musique volume to 350"});
   now += 0.75;
-  music._fade_step();
+  seam(music)._fade_step();
   // Two sequence pieces were started (zen_jardin, lofi_chat): the playlist goes on at its third.
   EXPECT_EQ(mci.take(), last_step_then("zen_bambou"));
 }
@@ -328,7 +329,7 @@ TEST_F(MusicTest, LoopedTrackContinuesItselfAndCorrectsItsLag) {
   EXPECT_TRUE(has(mci.take(), "play korvane_musique")) << "looped by cross-fade, not by the device";
 
   deck(A, 54100, 60000);
-  music._tick();
+  seam(music)._tick();
   Keys log = mci.take();
   EXPECT_TRUE(has(log, open("lofi_chat", B)));
   EXPECT_TRUE(has(log, "play korvane_musique_b from 180"));
@@ -351,23 +352,23 @@ TEST_F(MusicTest, LoopedTrackContinuesItselfAndCorrectsItsLag) {
                           "status korvane_musique_b length"};
   deck(A, 54300, 60000);
   deck(B, 420, 60000);
-  music._tick();
+  seam(music)._tick();
   Keys measured = steady_ramps;
   measured.insert(measured.begin() + 3,
                   {"status korvane_musique position", "status korvane_musique_b position"});
   measured.insert(measured.end(),
                   {"setaudio korvane_musique volume to 682", "setaudio korvane_musique_b volume to 185"});
   EXPECT_EQ(mci.take(), measured);
-  music._tick();
+  seam(music)._tick();
   EXPECT_EQ(mci.take(), steady_ramps) << "measured once";
 
   // Next pass, back on the first deck: it starts where the second deck is past the start of its
   // cross-fade (nothing here), plus the lag.
   mci.set(A, "mode", "stopped");
-  music._tick();
+  seam(music)._tick();
   EXPECT_EQ(mci.take(), (Keys{"status korvane_musique mode", "close korvane_musique"}));
   deck(B, 54000, 60000);
-  music._tick();
+  seam(music)._tick();
   log = mci.take();
   EXPECT_EQ(log.front(), "status korvane_musique_b mode") << "the second deck carries on";
   EXPECT_TRUE(has(log, "play korvane_musique from 20"));
@@ -376,18 +377,18 @@ TEST_F(MusicTest, LoopedTrackContinuesItselfAndCorrectsItsLag) {
   // the pass after starts 100 ms in, where the first deck is past its cross-fade, nothing added.
   deck(B, 54100, 60000);
   deck(A, 900, 60000);
-  music._tick();
+  seam(music)._tick();
   mci.set(B, "mode", "stopped");
-  music._tick();
+  seam(music)._tick();
   deck(A, 54100, 60000);
-  music._tick();
+  seam(music)._tick();
   EXPECT_TRUE(has(mci.take(), "play korvane_musique_b from 100"));
 }
 
 TEST_F(MusicTest, EndedPieceWithoutSuccessorOpensTheNextOnTheSameDeck) {
   play("zen");
   mci.set(A, "mode", "stopped");
-  music._tick();
+  seam(music)._tick();
   Keys log = mci.take();
   EXPECT_EQ(log[1], "close korvane_musique");
   EXPECT_TRUE(has(log, open("zen_eau")));
@@ -396,7 +397,7 @@ TEST_F(MusicTest, EndedPieceWithoutSuccessorOpensTheNextOnTheSameDeck) {
 
   mci.refused = {"open"};
   mci.set(A, "mode", "");
-  music._tick();
+  seam(music)._tick();
   EXPECT_EQ(music.playing(), "");
   EXPECT_FALSE(polling());
   mci.refused.clear();
@@ -412,10 +413,10 @@ TEST_F(MusicTest, SystemSoundPlayerTakesOverWhenTheDecksRefuse) {
   EXPECT_EQ(system.log, Keys{"loop " + dir.file("lune")});
   EXPECT_EQ(music.playing(), "lune");
   int faded = 0;
-  music._fade_then([&] { ++faded; });
+  seam(music)._fade_then([&] { ++faded; });
   EXPECT_EQ(faded, 1) << "nothing plays on the decks: no fade-out";
   EXPECT_FALSE(has_fade_timer());
-  music._tick();
+  seam(music)._tick();
   EXPECT_FALSE(polling());
 
   music.set_volume(20, false);
@@ -466,21 +467,21 @@ TEST_F(MusicTest, ReviewsSilenceTheMusicUnlessAsked) {
 
 TEST_F(MusicTest, FadeOutFallsLinearlyThenRunsTheFollowUpOnce) {
   int calls = 0;
-  music._fade_then([&] { ++calls; });
+  seam(music)._fade_then([&] { ++calls; });
   EXPECT_EQ(calls, 1) << "nothing plays: at once";
   EXPECT_FALSE(has_fade_timer());
 
   play("lune");
   mci.set(A, "position", 3000);
-  music._tick();
+  seam(music)._tick();
   mci.take();
-  music._fade_then([&] { ++calls; });
+  seam(music)._fade_then([&] { ++calls; });
   EXPECT_TRUE(fading());
   now += 0.75;
-  music._fade_step();
+  seam(music)._fade_step();
   EXPECT_EQ(mci.take(), Keys{"setaudio korvane_musique volume to 350"}) << "half the level half way";
   now += 0.75;
-  music._fade_step();
+  seam(music)._fade_step();
   EXPECT_EQ(mci.take(), (Keys{"setaudio korvane_musique volume to 0", "close korvane_musique",
                               "close korvane_musique_b"}));
   EXPECT_EQ(calls, 2);
@@ -496,26 +497,26 @@ TEST_F(MusicTest, SecondFadeOutKeepsTheLevelAndOnlyTheLastFollowUpRuns) {
   play("lune");
   steady();
   std::string ran;
-  music._fade_then([&] { ran += "first"; });
+  seam(music)._fade_then([&] { ran += "first"; });
   now += 0.75;
-  music._fade_step();
+  seam(music)._fade_step();
   EXPECT_EQ(mci.take(), half);
-  music._fade_then([&] { ran += "second"; }, 600);
-  music._fade_step();
+  seam(music)._fade_then([&] { ran += "second"; }, 600);
+  seam(music)._fade_step();
   EXPECT_EQ(mci.take(), half) << "the level reached is kept";
   now += 0.15;
-  music._fade_step();
+  seam(music)._fade_step();
   EXPECT_EQ(mci.take(), Keys{"setaudio korvane_musique volume to 175"}) << "a quarter of 600 ms later";
   now += 0.16;
-  music._fade_step();
+  seam(music)._fade_step();
   EXPECT_EQ(ran, "second");
 
   // The shortest fade-out is 50 ms.
   play("lune");
   steady();
-  music._fade_then(nullptr, 10);
+  seam(music)._fade_then(nullptr, 10);
   now += 0.025;
-  music._fade_step();
+  seam(music)._fade_step();
   EXPECT_EQ(mci.take(), half);
 }
 
@@ -532,7 +533,7 @@ TEST_F(MusicTest, ChoosingATrackSavesItAndStartsItAfterTheFadeOut) {
   EXPECT_TRUE(has(log, open("lune")));
   EXPECT_EQ(log.back(), "play korvane_musique repeat");
   mci.set(A, "position", 3000);
-  music._tick();
+  seam(music)._tick();
   EXPECT_EQ(levels(mci.take()).back(), "setaudio korvane_musique volume to 700")
       << "the fade-out factor is back to 1";
 
@@ -572,13 +573,13 @@ TEST_F(MusicTest, BorrowingPlaysAnotherEntryAndGivesTheSettingBack) {
   const Keys half{"setaudio korvane_musique volume to 350"};
   play("zen");
   deck(A, 3000, 200000);
-  music._tick();
+  seam(music)._tick();
   mci.take();
   const Json before = config;
   music.borrow("lofi_chat");
   EXPECT_TRUE(fading());
   now += 0.3;
-  music._fade_step();
+  seam(music)._fade_step();
   EXPECT_EQ(mci.take(), half) << "600 ms when a borrowed track takes over";
   finish_fade();
   EXPECT_EQ(music.playing(), "lofi_chat");
@@ -594,11 +595,11 @@ TEST_F(MusicTest, BorrowingPlaysAnotherEntryAndGivesTheSettingBack) {
   EXPECT_TRUE(has(mci.take(), open("lofi_chat")));
 
   deck(A, 3000, 60000);
-  music._tick();
+  seam(music)._tick();
   mci.take();
   music.borrow();
   now += 0.75;
-  music._fade_step();
+  seam(music)._fade_step();
   EXPECT_EQ(mci.take(), half) << "1500 ms when the setting comes back";
   finish_fade();
   EXPECT_EQ(music.playing(), "zen");
@@ -649,7 +650,7 @@ TEST(MusicTimers, RunOnTheEventLoopAsChildrenOfTheWindow) {
   ASSERT_EQ(timers.size(), 1u) << "the poll";
   EXPECT_EQ(timers[0]->interval(), 200);
   int calls = 0;
-  music._fade_then([&] { ++calls; }, 10);
+  seam(music)._fade_then([&] { ++calls; }, 10);
   timers = window.findChildren<QTimer*>();
   ASSERT_EQ(timers.size(), 2u) << "and the fade-out";
   for (QTimer* t : timers) EXPECT_FALSE(t->isSingleShot());

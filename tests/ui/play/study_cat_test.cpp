@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QTimer>
 
+#include "../../support/play_seams.h"
 #include "art/cat/study_paint.h"
 #include "badges_fixture.h"
 #include "core/companion/companion.h"
@@ -81,7 +82,7 @@ TEST_F(StudyCatTest, ClicksStrokeOrOfferToHideAndNamesStayPlainText) {
   holder.show();
   EXPECT_TRUE(cat->toolTip().contains(
       "&lt;b&gt;Mi&amp;mi&lt;/b&gt; révise avec vous · clic\u00a0: caresser · clic droit\u00a0: options"));
-  cat->_rnd = [](double lo, double) { return lo; };
+  seam(*cat)._rnd = [](double lo, double) { return lo; };
 
   cat->motion.idle = 50;
   click(*cat, Qt::LeftButton);
@@ -120,7 +121,7 @@ TEST_F(StudyCatTest, ClicksStrokeOrOfferToHideAndNamesStayPlainText) {
 
 TEST_F(StudyCatTest, ReactionsAndWakeReachTheAnimation) {
   StudyCat cat(*st, look());
-  cat._rnd = [](double lo, double hi) { return (lo + hi) / 2; };
+  seam(cat)._rnd = [](double lo, double hi) { return (lo + hi) / 2; };
   cat.react("good");
   EXPECT_EQ(cat.motion.hearts.size(), 2u);
   cat.react("again");
@@ -139,7 +140,7 @@ TEST_F(StudyCatTest, ReactionsAndWakeReachTheAnimation) {
 TEST_F(StudyCatTest, EachFrameShowsTheDrawingAndNothingOfTheFrameBefore) {
   StudyCat cat(*st, look());
   cat.set_scale(2.0);
-  cat._rnd = [](double lo, double hi) { return (lo + hi) / 2; };
+  seam(cat)._rnd = [](double lo, double hi) { return (lo + hi) / 2; };
   const auto blank = [&] {
     QImage img(cat.size(), QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
@@ -157,7 +158,7 @@ TEST_F(StudyCatTest, EachFrameShowsTheDrawingAndNothingOfTheFrameBefore) {
     return img;
   };
   cat.react("good");
-  for (int i = 0; i < 5; ++i) cat._step();
+  for (int i = 0; i < 5; ++i) seam(cat)._step();
   ASSERT_FALSE(cat.motion.hearts.empty());
   const QImage hearts = frame();
   EXPECT_EQ(hearts, drawing());

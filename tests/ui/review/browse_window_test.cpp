@@ -72,9 +72,9 @@ TEST_F(Browse, DeleteRemovesTheVeryCardFromTheSharedList) {
   win.delete_current();
   EXPECT_EQ(host.st->data.get("Anatomie"), list);
   EXPECT_EQ(*list, (FicheList{a, c}));
-  EXPECT_EQ(win.list, list);
+  EXPECT_EQ(win.session.list, list);
   EXPECT_EQ(win.card->fiche, c);
-  EXPECT_EQ(win.pos, 1);
+  EXPECT_EQ(win.session.pos, 1);
   EXPECT_EQ(win.counter->text(), "📊 Progression de la session\u00a0: Carte 2 / 2");
   EXPECT_EQ((*host.read_json("modules_fiches.json"))["Anatomie"].size(), 2u);
   ASSERT_TRUE(current_toast(&win));
@@ -111,7 +111,7 @@ TEST_F(Browse, EditKeepsTheShownCardWhenOthersDisappear) {
   ASSERT_EQ(host.edits.size(), 1u);
   EXPECT_EQ(host.edits[0].first, c);
   EXPECT_EQ(host.edits[0].second, "Anatomie");
-  EXPECT_EQ(win.pos, 2);
+  EXPECT_EQ(win.session.pos, 2);
 
   // The editor replaced the first two cards (as an occlusion edit does): the same card stays shown.
   host.on_edit = [&](const FicheRef&) {
@@ -119,8 +119,8 @@ TEST_F(Browse, EditKeepsTheShownCardWhenOthersDisappear) {
     return true;
   };
   win.edit_current();
-  EXPECT_EQ(*win.list, (FicheList{c}));
-  EXPECT_EQ(win.pos, 0);
+  EXPECT_EQ(*win.session.list, (FicheList{c}));
+  EXPECT_EQ(win.session.pos, 0);
   EXPECT_EQ(win.card->fiche, c);
 
   // A cancelled edit changes nothing on screen.
@@ -158,11 +158,11 @@ TEST_F(Browse, CardsOfSubModulesAndFavouritesSurviveEditsAndDeletions) {
   tree.show();
   tree.edit_current();
   EXPECT_TRUE(tree.isVisible());
-  EXPECT_EQ(tree.list->size(), 3u);
+  EXPECT_EQ(tree.session.list->size(), 3u);
   EXPECT_EQ(tree.card->fiche, a);
   tree.delete_current();
   EXPECT_TRUE(tree.isVisible());
-  EXPECT_EQ(*tree.list, (FicheList{b, c}));
+  EXPECT_EQ(*tree.session.list, (FicheList{b, c}));
   EXPECT_EQ(tree.card->fiche, b);
 
   BrowseWindow fav(host, FAV_KEY, host.st->fiches(FAV_KEY));
@@ -171,23 +171,23 @@ TEST_F(Browse, CardsOfSubModulesAndFavouritesSurviveEditsAndDeletions) {
   fav.toggle_favorite();
   fav.edit_current();
   EXPECT_TRUE(fav.isVisible());
-  EXPECT_EQ(*fav.list, (FicheList{b, c}));
+  EXPECT_EQ(*fav.session.list, (FicheList{b, c}));
   fav.next_card();
   fav.delete_current();
   EXPECT_TRUE(fav.isVisible());
-  EXPECT_EQ(*fav.list, (FicheList{b}));
+  EXPECT_EQ(*fav.session.list, (FicheList{b}));
 }
 
 TEST_F(Browse, EntriesThatAreNoCardsAreNeverShown) {
   FicheRef a = card("a"), c = card("c");
   module_of_cards(host, "Anatomie", {a, make_fiche(Json::array({1, 2})), c});
   BrowseWindow win(host, "Anatomie", host.st->fiches("Anatomie"));
-  EXPECT_EQ(*win.list, (FicheList{a, c}));
+  EXPECT_EQ(*win.session.list, (FicheList{a, c}));
   win.next_card();
   EXPECT_EQ(win.card->fiche, c);
-  win.keyword = true;
+  win.session.keyword = true;
   win.clear_keyword();
-  EXPECT_EQ(*win.list, (FicheList{a, c}));
+  EXPECT_EQ(*win.session.list, (FicheList{a, c}));
   EXPECT_EQ(win.card->fiche, c);
 
   // A module holding no card of its own stands for its sub-modules: an edit keeps their cards alive.
@@ -198,7 +198,7 @@ TEST_F(Browse, EntriesThatAreNoCardsAreNeverShown) {
   tree.show();
   tree.edit_current();
   EXPECT_TRUE(tree.isVisible());
-  EXPECT_EQ(*tree.list, FicheList{s});
+  EXPECT_EQ(*tree.session.list, FicheList{s});
 }
 
 TEST_F(Browse, DroppingTheKeyword) {
@@ -214,11 +214,11 @@ TEST_F(Browse, DroppingTheKeyword) {
   win.card->toggle();
   win.extra_btn->click();
   EXPECT_EQ(host.st->active_keyword("Anatomie"), "");
-  EXPECT_FALSE(win.keyword);
+  EXPECT_FALSE(win.session.keyword);
   EXPECT_FALSE(win.extra_btn->isVisible());
-  EXPECT_EQ(*win.list, (FicheList{a, b, c}));
-  EXPECT_NE(win.list, list);
-  EXPECT_EQ(win.pos, 2);
+  EXPECT_EQ(*win.session.list, (FicheList{a, b, c}));
+  EXPECT_NE(win.session.list, list);
+  EXPECT_EQ(win.session.pos, 2);
   EXPECT_EQ(win.card->fiche, c);
   EXPECT_TRUE(win.card->show_answer);
   EXPECT_EQ(win.windowTitle(), "Mode Libre — Anatomie  ·  Table");
@@ -226,8 +226,8 @@ TEST_F(Browse, DroppingTheKeyword) {
   // Without one: the window shares the module's list again.
   BrowseWindow plain(host, "Anatomie", make_fiche_list({b}), 0, QString("🔎 os"), true);
   plain.clear_keyword();
-  EXPECT_EQ(plain.list, list);
-  EXPECT_EQ(plain.pos, 1);
+  EXPECT_EQ(plain.session.list, list);
+  EXPECT_EQ(plain.session.pos, 1);
   EXPECT_EQ(plain.windowTitle(), "Mode Libre — Anatomie");
 
   // Nothing to rebuild from (the cards lie in sub-modules that a table filter excludes): the window
@@ -237,7 +237,7 @@ TEST_F(Browse, DroppingTheKeyword) {
   BrowseWindow empty(host, "Rein", make_fiche_list({d}), 0, QString("🔎 os"), true, FicheIds{},
                      QString("Table"));
   empty.clear_keyword();
-  EXPECT_EQ(*empty.list, (FicheList{d}));
+  EXPECT_EQ(*empty.session.list, (FicheList{d}));
   EXPECT_EQ(empty.card->fiche, d);
   EXPECT_FALSE(empty.extra_btn->isVisible());
 }

@@ -6,6 +6,7 @@
 
 #include "../../core/ai/ai_double.h"
 #include "../../support/event_loop.h"
+#include "../../support/job_seams.h"
 #include "../controller/fixture.h"
 #include "core/review/translation.h"
 #include "ui/controller/translation_wiring.h"
@@ -127,8 +128,8 @@ TEST_F(TranslationJob, GoesOutInBatchesWithGapsAndAnnouncesOnce) {
   EXPECT_FALSE(a.state->save_pending());  // flushed at the end
   EXPECT_EQ(current_toast(a.window.get())->text(), "✅ Anatomie\u00a0: traduction terminée");
   EXPECT_EQ(current()->pill->text(), "✅  Anatomie traduit — OK");
-  current()->_poll();
-  EXPECT_TRUE(current()->_told);
+  seam(*current())._poll();
+  EXPECT_TRUE(seam(*current())._told);
   // A second command finds nothing left.
   translate_module(a, "Anatomie");
   EXPECT_EQ(last_box_text(), "Aucune fiche en anglais à traduire dans ce module (ou déjà traduites).");
