@@ -143,4 +143,30 @@ Deflated deflate_file_parallel(const std::string& path, int level, size_t piece_
   return out;
 }
 
+PackedBytes pack_bytes(std::string_view input) {
+  PackedBytes out;
+  out.size = input.size();
+  uLongf length = compressBound(uLong(input.size()));
+  out.deflated.resize(length);
+  if (compress2(reinterpret_cast<Bytef*>(out.deflated.data()), &length,
+                reinterpret_cast<const Bytef*>(input.data()), uLong(input.size()), Z_BEST_SPEED) != Z_OK)
+    throw Error("Compression des données impossible.");
+  out.deflated.resize(length);
+  out.deflated.shrink_to_fit();
+  return out;
+}
+
+void unpack_bytes_into(std::string& out, const PackedBytes& packed) {
+  const size_t at = out.size();
+  out.resize(at + packed.size);
+  uLongf length = uLongf(packed.size);
+  if (uncompress(reinterpret_cast<Bytef*>(out.data() + at), &length,
+                 reinterpret_cast<const Bytef*>(packed.deflated.data()),
+                 uLong(packed.deflated.size())) != Z_OK ||
+      length != packed.size) {
+    out.resize(at);
+    throw Error("Décompression des données impossible.");
+  }
+}
+
 }  // namespace korvane
