@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,10 @@ Deflated deflate_parallel(std::string_view input, int level = -1, size_t piece =
 // The same stream for the file at `path`, read a few pieces at a time on at most 4 threads: the
 // whole file is never held in memory, only its compressed bytes. Throws Error when it cannot be read.
 Deflated deflate_file_parallel(const std::string& path, int level = -1, size_t piece = size_t(1) << 20);
+// The same stream handed to `sink` a few pieces at a time as it is made, so that not even the
+// compressed bytes are held: the result has the CRC and no bytes; `size` receives the bytes read.
+Deflated deflate_file_parallel(const std::string& path, const std::function<void(std::string_view)>& sink,
+                               std::uint64_t& size, int level = -1, size_t piece = size_t(1) << 20);
 
 // Bytes kept deflated until they are needed again, with their size.
 struct PackedBytes {
