@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/error.h"
+#include "core/storage/deflate.h"
 #include "core/storage/json_format.h"
 #include "core/threads/thread_pool.h"
 

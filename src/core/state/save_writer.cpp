@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/storage/deflate.h"
 #include "core/storage/jsonio.h"
 
 namespace korvane {

@@ -20,10 +20,11 @@
 #include <thread>
 #include <vector>
 
-#include "core/storage/deflate.h"
 #include "core/threads/thread_pool.h"
 
 namespace korvane {
+
+struct PackedBytes;
 
 // The bytes of a file as the interface thread hands them over: its own texts and shared pieces
 // that it keeps for later files (and never changes), put together in order on the worker thread.
