@@ -349,7 +349,7 @@ void Dashboard::reset_folds() {
 }
 
 void Dashboard::fold_all() {
-  side_part->tree->_expanded.clear();
+  side_part->tree->expanded_keys.clear();
 }
 
 ViewCards Dashboard::_visible_pairs() const {

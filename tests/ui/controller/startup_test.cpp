@@ -322,12 +322,12 @@ TEST_F(Pages, HiddenDialogsGoVisibleOnesStay) {
 TEST_F(Pages, ShowDashboardFoldsTheTreeOnlyWhenComingFromHome) {
   KorvaneApp& a = make();
   settle();
-  a.ensure_dashboard()->side().tree->_expanded = {"Anatomie"};
+  a.ensure_dashboard()->side().tree->expanded_keys = {"Anatomie"};
   a.show_dashboard();
-  EXPECT_TRUE(a.dashboard->side().tree->_expanded.empty());
-  a.dashboard->side().tree->_expanded = {"Anatomie"};
+  EXPECT_TRUE(a.dashboard->side().tree->expanded_keys.empty());
+  a.dashboard->side().tree->expanded_keys = {"Anatomie"};
   a.show_dashboard();
-  EXPECT_EQ(a.dashboard->side().tree->_expanded.size(), 1u);
+  EXPECT_EQ(a.dashboard->side().tree->expanded_keys.size(), 1u);
   a.show_home();
   EXPECT_EQ(a.window->stack->currentWidget(), a.home.data());
 }

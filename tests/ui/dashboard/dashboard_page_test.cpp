@@ -263,10 +263,10 @@ TEST_F(Page, RevealAndTheHideTick) {
     EXPECT_TRUE(seam(page->side())._side_open);
     popup.close();
   }
-  page->side().tree->_drag = FolderDrag{"F"};
+  page->side().tree->current_drag = FolderDrag{"F"};
   seam(page->side())._maybe_hide_sidebar();
   EXPECT_TRUE(seam(page->side())._side_open) << "a drag from the tree";
-  page->side().tree->_drag.reset();
+  page->side().tree->current_drag.reset();
 
   seam(page->side())._maybe_hide_sidebar();
   EXPECT_FALSE(seam(page->side())._side_open);
