@@ -177,7 +177,7 @@ class KorvaneApp {
   void _drop_old_pages();
   void _switch_to(QWidget* page);
 
-  // Full screen: the buttons that show its state, each with its short or long label.
+  // Full screen: the buttons that show whether it is on, kept in step with the window.
   void _sync_fullscreen_buttons();
   std::vector<QPointer<QPushButton>> _fs_buttons;
 
@@ -186,7 +186,7 @@ class KorvaneApp {
   std::optional<std::string> _need_module();
   void _review_opened(QDialog* win);
 
-  // Updates: the check, the signed announcement it received, the installer it fetches.
+  // Updates: the check, the server's reply to it, the download of a verified installer.
   void _check_update();
   void _on_update_reply(const Json& reply);
   void _install_update(const VerifiedAnnouncement& info);
