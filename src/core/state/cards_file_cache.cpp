@@ -91,9 +91,12 @@ void CardsFileCache::pack_later(const std::shared_ptr<const void>& owner) {
         }
         std::lock_guard lock(mailbox->mutex);
         if (!mailbox->receiver) return;
-        // The receiver goes with the cache, and what was posted to it with the receiver.
+        // The receiver goes with the cache, and what was posted to it with the receiver. The text
+        // stays alive until the packed blocks are taken, so that no later text read at the same
+        // address can be taken for it.
         QMetaObject::invokeMethod(
-            mailbox->receiver, [cache, jobs = std::move(jobs)] { cache->take_packed(jobs); },
+            mailbox->receiver,
+            [cache, owner = std::move(owner), jobs = std::move(jobs)] { cache->take_packed(jobs); },
             Qt::QueuedConnection);
       });
 }
