@@ -1,6 +1,5 @@
 #include "ui/backdrop/backdrop.h"
 
-#include <QCursor>
 #include <QPaintEvent>
 #include <QPainter>
 #include <cmath>
@@ -118,8 +117,9 @@ std::vector<QRectF> Backdrop::_halo_rects() const {
 }
 
 void Backdrop::_track_mouse() {
-  const QPoint local = mapFromGlobal(QCursor::pos());
-  _mouse = rect().contains(local) ? std::optional<QPointF>(QPointF(local)) : std::nullopt;
+  const std::optional<QPoint> at = pointer_position();
+  const QPoint local = at ? mapFromGlobal(*at) : QPoint(-1, -1);
+  _mouse = at && rect().contains(local) ? std::optional<QPointF>(QPointF(local)) : std::nullopt;
 }
 
 void Backdrop::_step() {

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
 #include <memory>
 
 #include "../../support/backdrop_seams.h"
@@ -95,6 +97,26 @@ TEST(BackdropTimer, AnInactiveWindowFreezesTimeAtTheCostOfOneCoversCheck) {
   p.paused = false;
   seam(*p.back)._step();
   EXPECT_DOUBLE_EQ(seam(*p.back)._t, t + 0.055);
+}
+
+// The network follows the pointer where the program's windows last saw it move, without asking
+// the display at each frame; once it has left the window, nowhere.
+TEST(BackdropPointer, TheNetworkFollowsThePointerTheWindowSaw) {
+  Page p("neurones");
+  p.page->show();
+  seam(*p.back)._step();
+  QWindow* win = p.page->windowHandle();
+  ASSERT_NE(win, nullptr);
+  for (const QPoint at : {QPoint(300, 400), QPoint(650, 120)}) {
+    QTest::mouseMove(win, at);
+    seam(*p.back)._step();
+    ASSERT_TRUE(seam(*p.back)._mouse.has_value());
+    EXPECT_EQ(seam(*p.back)._mouse->toPoint(), at);
+  }
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(win, &leave);
+  seam(*p.back)._step();
+  EXPECT_FALSE(seam(*p.back)._mouse.has_value());
 }
 
 TEST(BackdropCovers, FirstCheckAfterCoversAreSetThenOnlyOnChanges) {
