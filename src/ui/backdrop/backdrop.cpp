@@ -2,6 +2,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 #include "art/backdrop/minimal.h"
@@ -272,12 +273,23 @@ void Backdrop::paint_network(const QRegion& links, const QRegion& region) {
       paint_into(links_, links, paint);
     }
   }
-  // The quick layer is a few small shapes over a copy of the slow one.
+  // The quick layer is a few small shapes over a copy of the slow one. The copy row by row: under
+  // a clip of many rectangles the engine would walk it span by span, handing the larger fills to
+  // its thread pool and waiting for them.
+  const bool by_rows = links_.devicePixelRatio() == 1.0;
+  if (by_rows)
+    for (const QRect& r : region& links_.rect())
+      for (int y = r.top(); y <= r.bottom(); ++y) {
+        const auto* from = reinterpret_cast<const uint32_t*>(links_.constScanLine(y)) + r.left();
+        std::copy(from, from + r.width(), reinterpret_cast<uint32_t*>(frame_.scanLine(y)) + r.left());
+      }
   QPainter p(&frame_);
   p.setClipRegion(region);
-  p.setCompositionMode(QPainter::CompositionMode_Source);
-  p.drawImage(QPoint(0, 0), links_);
-  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  if (!by_rows) {
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(QPoint(0, 0), links_);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  }
   p.setRenderHint(QPainter::Antialiasing);
   backdrop::draw_sparks(p, places_, *net);
 }
