@@ -20,6 +20,7 @@ struct TestSeam<Backdrop> {
   decltype(Backdrop::_t)& _t = of._t;
   decltype(Backdrop::_mouse)& _mouse = of._mouse;
   bool _covers_moved() { return of._covers_moved(); }
+  int _fps() const { return of._fps(); }
   QRegion _free_region() const { return of._free_region(); }
   void _step() { of._step(); }
 };
