@@ -147,7 +147,7 @@ class KorvaneApp {
   void backup_full();
   bool restore_backup(const std::string& path = {}, bool ask = true);
   std::string auto_backup_dir();
-  void _auto_backup(bool force = false, OnDone on_done = {});
+  void _auto_backup(bool force = false, OnDone<Json> on_done = {});
   void open_auto_backup();
 
   // Updates and restart.
@@ -191,7 +191,7 @@ class KorvaneApp {
   // The automatic backup running now, if any: a second one waits for it rather than writing into
   // the same folder at the same time.
   bool auto_backup_running_ = false;
-  std::optional<std::pair<bool, OnDone>> auto_backup_waiting_;
+  std::optional<std::pair<bool, OnDone<Json>>> auto_backup_waiting_;
 };
 
 // The head of the window title for the current module, then the fixed title.
