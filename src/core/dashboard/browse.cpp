@@ -202,12 +202,12 @@ HeaderFigures header_figures(const AppState& st, const std::optional<std::string
   }
   const long long due = static_cast<long long>(st.due_fiches(cards, today).size());
   const QString due_piece = due >= 1 ? QStringLiteral("<span style='color:") + danger +
-                                           QStringLiteral("; font-weight:600'>") + QString::number(due) +
+                                           QStringLiteral("; font-weight:600'>") + fr::number(due) +
                                            QStringLiteral(" à réviser</span>")
                                      : QStringLiteral("0 à réviser");
   const QString line = fr::count(static_cast<long long>(pairs.size()), u"fiche") + summaries::LABEL_JOINER +
                        due_piece + summaries::LABEL_JOINER + fr::count(fresh, u"nouvelle");
-  return {line, due >= 1 ? button + QStringLiteral("  (") + QString::number(due) + QLatin1Char(')') : button};
+  return {line, due >= 1 ? button + QStringLiteral("  (") + fr::number(due) + QLatin1Char(')') : button};
 }
 
 KeywordButton keyword_button(const std::string& keyword, const QString& accent) {

@@ -108,8 +108,8 @@ Forecast forecast(const AppState& st, const QDate& today_date, const NameSet& ex
 }
 
 QString forecast_text(const Forecast& f) {
-  return QStringLiteral("Demain\u00a0: ") + QString::number(f.tomorrow) +
-         QStringLiteral("  ·  Cette semaine\u00a0: ") + QString::number(f.week);
+  return QStringLiteral("Demain\u00a0: ") + fr::number(f.tomorrow) +
+         QStringLiteral("  ·  Cette semaine\u00a0: ") + fr::number(f.week);
 }
 
 Dues due_modules(const AppState& st, const std::string& today, const NameSet& excluded) {
@@ -152,7 +152,7 @@ int rows_min(const RowsMetrics& m, bool compact) {
 
 QString more_hint(bool cut, int n_modules) {
   if (!cut) return {};
-  return QStringLiteral("↓  Faites défiler pour voir les ") + QString::number(n_modules) +
+  return QStringLiteral("↓  Faites défiler pour voir les ") + fr::number(n_modules) +
          QStringLiteral(" modules");
 }
 
@@ -169,7 +169,7 @@ int continue_due(const AppState& st, const std::string& module) {
 
 QString review_label(int n) {
   if (n <= 0) return QStringLiteral("🧠  Réviser");
-  return QStringLiteral("🧠  Réviser (") + QString::number(n) + ')';
+  return QStringLiteral("🧠  Réviser (") + fr::number(n) + ')';
 }
 
 QString module_label(const std::optional<std::string>& current) {
@@ -189,7 +189,7 @@ const Exam* shown_exam(const std::vector<Exam>& exams) {
 QString exam_title(const Exam& exam, int jours) {
   QString when = jours == 0   ? QStringLiteral("aujourd'hui")
                  : jours == 1 ? QStringLiteral("demain")
-                              : QStringLiteral("dans ") + QString::number(jours) + QStringLiteral(" jours");
+                              : QStringLiteral("dans ") + fr::count(jours, u"jour");
   return QString::fromStdString(exam.nom) + QStringLiteral("  ·  ") + when;
 }
 
@@ -244,8 +244,8 @@ std::string MenuSuffixes::operator()(const std::string& module) const {
   auto it = totals_.find(module);
   const size_t total = it == totals_.end() ? 0 : it->second;
   const int due = st_.due_count(module, today_, &excluded_);
-  std::string out = "  (" + std::to_string(total);
-  if (due > 0) out += " · " + std::to_string(due) + " à réviser";
+  std::string out = "  (" + fr::number(static_cast<long long>(total)).toStdString();
+  if (due > 0) out += " · " + fr::number(due).toStdString() + " à réviser";
   return out + ")";
 }
 

@@ -1,4 +1,5 @@
 #include "core/server/friends.h"
+#include "core/text/french.h"
 
 #include <QString>
 #include <cmath>
@@ -195,8 +196,8 @@ std::string visit_text(const Json& entry) {
   const long long n = fiches_of(entry);
   std::string text = "👋 " + name + ", le chat de " + who;
   if (n > 0)
-    return text + ", est passé vous voir\u00a0: " + who + " a révisé " + std::to_string(n) + " fiche" +
-           (n > 1 ? "s" : "") + " aujourd'hui";
+    return text + ", est passé vous voir\u00a0: " + who + " a révisé " +
+           fr::count(n, u"fiche").toStdString() + " aujourd'hui";
   return text + ", passe vous dire bonjour";
 }
 

@@ -1,4 +1,5 @@
 #include "core/server/messages.h"
+#include "core/text/french.h"
 
 #include <QString>
 
@@ -103,8 +104,8 @@ long long reviews_total(const Json& history) {
 std::string fill(const std::string& text, const AppState& state) {
   QString out = QString::fromStdString(text);
   out.replace(QStringLiteral("{prenom}"), QString::fromStdString(first_name(state.config)));
-  out.replace(QStringLiteral("{serie}"), QString::number(state.streak()));
-  out.replace(QStringLiteral("{fiches}"), QString::number(reviews_total(state.history)));
+  out.replace(QStringLiteral("{serie}"), fr::number(state.streak()));
+  out.replace(QStringLiteral("{fiches}"), fr::number(reviews_total(state.history)));
   return out.toStdString();
 }
 

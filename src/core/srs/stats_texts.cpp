@@ -13,7 +13,7 @@ namespace korvane::stats_texts {
 namespace {
 
 QString num(int64_t n) {
-  return QString::number(n);
+  return fr::number(n);
 }
 
 }  // namespace
@@ -144,9 +144,10 @@ QString loss_sub(const fsrs_optimizer::Evaluation& e) {
 }
 
 QString analysed(const fsrs_optimizer::Evaluation& after) {
-  return num(after.n) + QStringLiteral(
-                            " révisions analysées. Plus l'écart est petit, plus FSRS prédit juste le moment "
-                            "où vous oubliez.");
+  return fr::count(after.n, u"révision analysée", u"révisions analysées") +
+         QStringLiteral(
+             ". Plus l'écart est petit, plus FSRS prédit juste le moment "
+             "où vous oubliez.");
 }
 
 Verdict verdict(const fsrs_optimizer::Evaluation& before, const fsrs_optimizer::Evaluation& after) {

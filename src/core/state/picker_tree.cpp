@@ -1,4 +1,5 @@
 #include "core/state/picker_tree.h"
+#include "core/text/french.h"
 
 #include <algorithm>
 #include <set>
@@ -83,7 +84,7 @@ class Builder {
       if (!s.empty()) return s;
     }
     FicheListRef list = st_.data.get(name);
-    return "  (" + std::to_string(list ? list->size() : 0) + ")";
+    return "  (" + fr::number(list ? static_cast<long long>(list->size()) : 0).toStdString() + ")";
   }
 
   void add_folder(std::vector<Node>& m, const FolderRecord& d) {

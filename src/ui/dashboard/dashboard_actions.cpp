@@ -539,9 +539,9 @@ void Dashboard::file_module() {
   if (names.size() > 1) {
     QStringList first;
     for (size_t i = 0; i < names.size() && i < 3; ++i) first.push_back(qs(names[i]));
-    o.title = QStringLiteral("Ranger ") + QString::number(names.size()) + QStringLiteral(" modules (") +
-              first.join(QStringLiteral(", ")) + (names.size() > 3 ? QStringLiteral("…") : QString()) +
-              QStringLiteral(") dans\u00a0:");
+    o.title = QStringLiteral("Ranger ") + fr::number(static_cast<long long>(names.size())) +
+              QStringLiteral(" modules (") + first.join(QStringLiteral(", ")) +
+              (names.size() > 3 ? QStringLiteral("…") : QString()) + QStringLiteral(") dans\u00a0:");
     o.current = std::string("\x03");
   }
   std::optional<std::string> chosen = folder_dialog(app.main_window(), app.theme(), st, names.front(), o);

@@ -79,7 +79,7 @@ KeywordDialog::KeywordDialog(AppState& st, const Theme& th, QWidget* parent, con
     for (size_t i = 0; i < systems.size(); ++i) {
       const auto& [name, n] = systems[i];
       QPushButton* b =
-          ghost_button(button_text(name + QStringLiteral("  (") + QString::number(n) + QStringLiteral(")")),
+          ghost_button(button_text(name + QStringLiteral("  (") + fr::number(n) + QStringLiteral(")")),
                        {.height = 34, .parent = panel});
       const QString chosen = name;
       connect(b, &QPushButton::clicked, this, [this, chosen] { field->setText(chosen); });

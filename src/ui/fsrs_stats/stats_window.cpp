@@ -140,7 +140,7 @@ std::unique_ptr<QDialog> build_stats_dialog(FsrsStatsApp& app) {
   tiles->addWidget(figure_tile(T::memory_tile_value(mem.mean), QStringLiteral("Mémoire estimée aujourd'hui"),
                                T::memory_tile_sub(mem.count), VIOLET, th),
                    1);
-  tiles->addWidget(figure_tile(QString::number(fc.counts.size() > 1 ? fc.counts[1] : 0),
+  tiles->addWidget(figure_tile(fr::number(fc.counts.size() > 1 ? fc.counts[1] : 0),
                                QStringLiteral("À réviser demain"), T::week_tile_sub(fc.counts), accent, th),
                    1);
   tiles->addWidget(
@@ -169,8 +169,8 @@ std::unique_ptr<QDialog> build_stats_dialog(FsrsStatsApp& app) {
     auto* row = new QHBoxLayout;
     row->addWidget(text_label(QString::fromUtf8(name), 12, "normal", {}, false));
     row->addStretch(1);
-    row->addWidget(text_label(p.total ? QStringLiteral("%1 / %2").arg(p.passed).arg(p.total) : QString(), 11,
-                              "normal", muted, false));
+    row->addWidget(
+        text_label(p.total ? fr::out_of(p.passed, p.total) : QString(), 11, "normal", muted, false));
     QLabel* percent = text_label(T::pct(p), 13, "bold", fg, false);
     percent->setMinimumWidth(52);
     percent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

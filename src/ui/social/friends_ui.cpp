@@ -50,8 +50,7 @@ std::string sync_first_name(const AppState& state) {
 
 QString count_text(long long n) {
   if (n == 0) return QStringLiteral("pas encore révisé aujourd'hui");
-  return QString::number(n) + QStringLiteral(" fiche") + (n > 1 ? QStringLiteral("s") : QString()) +
-         QStringLiteral(" aujourd'hui");
+  return fr::count(n, u"fiche") + QStringLiteral(" aujourd'hui");
 }
 
 // The part of a friends window that outlives it: what a late job may still need.

@@ -104,6 +104,30 @@ TEST(HomeTexts, ExamTitleAndHint) {
   EXPECT_EQ(shown_exam({exams[0]}), nullptr);
 }
 
+// Counts past 999 group their digits, and the word after a count agrees with it.
+TEST(HomeTexts, CountsGroupTheirDigits) {
+  const Exam e{"ECN blanc", "2026-02-01", {"Anatomie"}};
+  struct Case {
+    int n;
+    const char *forecast, *review, *exam, *more;
+  } cases[] = {
+      {1, "Demain\u00a0: 1  ·  Cette semaine\u00a0: 1", "🧠  Réviser (1)", "ECN blanc  ·  demain",
+       "↓  Faites défiler pour voir les 1 modules"},
+      {2, "Demain\u00a0: 2  ·  Cette semaine\u00a0: 2", "🧠  Réviser (2)", "ECN blanc  ·  dans 2 jours",
+       "↓  Faites défiler pour voir les 2 modules"},
+      {12345, "Demain\u00a0: 12\u202f345  ·  Cette semaine\u00a0: 12\u202f345",
+       "🧠  Réviser (12\u202f345)", "ECN blanc  ·  dans 12\u202f345 jours",
+       "↓  Faites défiler pour voir les 12\u202f345 modules"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.n);
+    EXPECT_EQ(forecast_text({c.n, c.n}).toStdString(), c.forecast);
+    EXPECT_EQ(review_label(c.n).toStdString(), c.review);
+    EXPECT_EQ(exam_title(e, c.n).toStdString(), c.exam);
+    EXPECT_EQ(more_hint(true, c.n).toStdString(), c.more);
+  }
+}
+
 // Today is 2026-01-15 in the fixture's clock.
 class HomeState : public StateTest {
  protected:

@@ -127,7 +127,7 @@ TEST_F(AwardingTest, DescribeKnownAndUnknownIds) {
   EXPECT_EQ(badges::describe("s30"), (D{"🔥", "Badge argent · 1 mois", "30 jours de révision d'affilée"}));
   EXPECT_EQ(badges::describe("s365"), (D{"🔥", "Badge rubis · 1 an", "365 jours de révision d'affilée"}));
   EXPECT_EQ(badges::describe("leve_tot"), (D{"🌅", "Lève-tôt", "Une révision avant 7 h du matin"}));
-  EXPECT_EQ(badges::describe("mille"), (D{"📚", "Mille fiches", "1 000 fiches révisées au total"}));
+  EXPECT_EQ(badges::describe("mille"), (D{"📚", "Mille fiches", "1\u202f000 fiches révisées au total"}));
   EXPECT_EQ(badges::describe("xyz"), (D{"🏅", "xyz", ""}));
 }
 
