@@ -61,5 +61,27 @@ TEST(Settings, MusicTrackAndVolume) {
   EXPECT_EQ(MUSIC_LAST.read(Json{{"music_last", 3}}), "");
 }
 
+TEST(Settings, WriteKeepsTheKeyInPlaceAndReadsBack) {
+  // A key already stored keeps its place among the others; a new one goes last; every kind of
+  // setting reads back what was written, a text as its UTF-8.
+  Json config = {{"theme", "clair"}, {"music_volume", 10}, {"autre", 1}};
+  MUSIC_VOLUME.write(config, 55);
+  THEME.write(config, "sombre");
+  TRAD_MODE.write(config, QStringLiteral("both é"));
+  SFX.write(config, false);
+  SIDEBAR_SECTIONS_HIDDEN.write(config, Json::array({"Packs"}));
+  EXPECT_EQ(config.dump(),
+            R"({"theme":"sombre","music_volume":55,"autre":1,"trad_mode":"both é","sfx":false,)"
+            R"("sidebar_sections_hidden":["Packs"]})");
+  EXPECT_EQ(MUSIC_VOLUME.read(config), 55);
+  EXPECT_EQ(THEME.read(config), "sombre");
+  EXPECT_EQ(TRAD_MODE.read(config), QStringLiteral("both é"));
+  EXPECT_FALSE(SFX.read(config));
+  EXPECT_EQ(SIDEBAR_SECTIONS_HIDDEN.read(config), Json::array({"Packs"}));
+  MUSIC_VOLUME.erase(config);
+  EXPECT_FALSE(config.contains("music_volume"));
+  EXPECT_EQ(MUSIC_VOLUME.read(config), 70);
+}
+
 }  // namespace
 }  // namespace korvane::settings
