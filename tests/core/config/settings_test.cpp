@@ -16,6 +16,9 @@ TEST(Settings, EveryKeyIsDeclaredOnce) {
     EXPECT_FALSE(key.empty());
     EXPECT_TRUE(seen.insert(key).second) << "declared twice: " << key;
   }
+  // The keys declared beside the state, the scheduler and the music are counted with the others.
+  for (std::string_view key : {"theme", "srs_off", "expanded_modules", "fsrs_retention", "music_volume"})
+    EXPECT_TRUE(seen.contains(key)) << key;
 }
 
 TEST(Settings, ReadByTheirOwnRule) {
@@ -70,9 +73,13 @@ TEST(Settings, WriteKeepsTheKeyInPlaceAndReadsBack) {
   TRAD_MODE.write(config, QStringLiteral("both é"));
   SFX.write(config, false);
   SIDEBAR_SECTIONS_HIDDEN.write(config, Json::array({"Packs"}));
+  FSRS_RETENTION.write(config, 0.85);
+  SRS_SPREAD_PER_DAY.write(config, 0);
   EXPECT_EQ(config.dump(),
             R"({"theme":"sombre","music_volume":55,"autre":1,"trad_mode":"both é","sfx":false,)"
-            R"("sidebar_sections_hidden":["Packs"]})");
+            R"("sidebar_sections_hidden":["Packs"],"fsrs_retention":0.85,"srs_spread_per_day":0})");
+  EXPECT_EQ(FSRS_RETENTION.read(config), 0.85);
+  EXPECT_EQ(SRS_SPREAD_PER_DAY.read(config), 20) << "0 reads as the default";
   EXPECT_EQ(MUSIC_VOLUME.read(config), 55);
   EXPECT_EQ(THEME.read(config), "sombre");
   EXPECT_EQ(TRAD_MODE.read(config), QStringLiteral("both é"));
