@@ -26,17 +26,17 @@ extern const Setting<bool> PAUSE_HINT;             // hint about pausing (off on
 extern const Setting<int> AHEAD_DAYS;              // days of a session ahead, 1..60 (3 when unreadable)
 
 // ---- records kept in the configuration, each read by its own unit's lenient rules
-extern const Setting<Json> FRIENDS;          // the friends list and its identity ("amis")
-extern const Setting<Json> COMPANION;        // the study companion's week record
-extern const Setting<Json> MINIJEU;          // the cat game's record
-extern const Setting<Json> AVATAR;           // the student's profile
-extern const Setting<Json> PET;              // the cat's record
-extern const Setting<Json> BADGES;           // badge id -> day earned
-extern const Setting<Json> GELS;             // streak freezes in reserve
-extern const Setting<Json> GEL_WEEKS;        // whole weeks of streak already rewarded
-extern const Setting<Json> EXAMS;            // the exams ahead
-extern const Setting<Json> GOOD_RUN;         // grades in a row without "again"
-extern const Setting<Json> MESSAGES_SEEN;    // the maker's messages already shown
+extern const Setting<Json> FRIENDS;        // the friends list and its identity ("amis")
+extern const Setting<Json> COMPANION;      // the study companion's week record
+extern const Setting<Json> MINIJEU;        // the cat game's record
+extern const Setting<Json> AVATAR;         // the student's profile
+extern const Setting<Json> PET;            // the cat's record
+extern const Setting<Json> BADGES;         // badge id -> day earned
+extern const Setting<Json> GELS;           // streak freezes in reserve
+extern const Setting<Json> GEL_WEEKS;      // whole weeks of streak already rewarded
+extern const Setting<Json> EXAMS;          // the exams ahead
+extern const Setting<Json> GOOD_RUN;       // grades in a row without "again"
+extern const Setting<Json> MESSAGES_SEEN;  // the maker's messages already shown
 
 // ---- companions
 extern const Setting<bool> STUDY_CAT;              // the cat beside the card (off only when false)

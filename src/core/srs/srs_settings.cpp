@@ -19,7 +19,8 @@ const srs::SchedulerSettings SCHEDULER;
 
 }  // namespace
 
-const Setting<std::string> SRS_ALGO{"srs_algo", SCHEDULER.srs_algo, scheduled<&srs::SchedulerSettings::srs_algo>};
+const Setting<std::string> SRS_ALGO{"srs_algo", SCHEDULER.srs_algo,
+                                    scheduled<&srs::SchedulerSettings::srs_algo>};
 const Setting<double> FSRS_RETENTION{"fsrs_retention", SCHEDULER.fsrs_retention,
                                      scheduled<&srs::SchedulerSettings::fsrs_retention>};
 const Setting<int64_t> FSRS_MAX_INTERVAL{"fsrs_max_interval", SCHEDULER.fsrs_max_interval,

@@ -4,9 +4,9 @@
 #include <limits>
 
 #include "core/state/history.h"
-#include "core/state/state_settings.h"
 #include "core/state/state.h"
 #include "core/state/state_internal.h"
+#include "core/state/state_settings.h"
 #include "core/storage/constants.h"
 #include "core/storage/days.h"
 #include "core/storage/json_format.h"
