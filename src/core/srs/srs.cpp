@@ -194,7 +194,8 @@ uint32_t rng_seed(const Fiche& fiche, int64_t today) {
   uLong crc = crc32(0L, Z_NULL, 0);
   const Json* q = card::QUESTION.find(fiche);
   if (q && q->is_object()) {
-    if (const Json* text = field(*q, "text")) crc_value(crc, text);  // an absent text is the empty text
+    if (const Json* text = card::styled::TEXT.find(*q))
+      crc_value(crc, text);  // an absent text is the empty text
   } else {
     crc_value(crc, q);
   }
