@@ -9,6 +9,7 @@
 #include "core/clock/clock.h"
 #include "core/error.h"
 #include "core/storage/card_fields.h"
+#include "core/storage/review_log.h"
 #include "core/storage/values.h"
 
 namespace korvane::srs {
@@ -258,9 +259,10 @@ std::optional<int> step_of(const Fiche& fiche, bool sm2) {
 }
 
 std::optional<int64_t> last_review_day(const Fiche& fiche, int64_t today) {
-  const Json* log = card::REVLOG.find(fiche);
-  if (log && log->is_array() && !log->empty()) {
-    const Json& entry = log->back();
+  const ReviewLog log(card::REVLOG.find(fiche));
+  if (log.is_list() && !log.empty()) {
+    Json scratch;
+    const Json& entry = log.item(log.size() - 1, scratch);
     if (entry.is_array() && !entry.empty())
       if (auto d = day_of(&entry[0])) return d;
   }
@@ -276,9 +278,7 @@ Json log_entry(const Fiche& fiche, int g, int64_t today) {
 }
 
 void append_log(Fiche& fiche, Json entry) {
-  Json& log = card::REVLOG.slot(fiche);
-  if (!log.is_array()) log = Json::array();
-  log.push_back(std::move(entry));
+  append_review(card::REVLOG.slot(fiche), std::move(entry));
 }
 
 // {"s", "d", "last", "reps"}, built key by key: braced lists of pairs cost a dozen allocations.
@@ -828,10 +828,10 @@ namespace {
 // when the log is missing or does not describe the card's whole history.
 template <class Visit>
 bool walk_history(const Fiche& fiche, Visit&& visit) {
-  const Json* log = card::REVLOG.find(fiche);
-  if (!log || !log->is_array() || log->empty()) return false;
+  const ReviewLog log(card::REVLOG.find(fiche));
+  if (!log.is_list() || log.empty()) return false;
   bool first = true;
-  for (const Json& entry : *log) {
+  return log.each([&](const Json& entry) {
     if (!entry.is_array() || entry.size() < 3) return false;
     const auto elapsed = to_int(entry[2]);
     const auto grade = to_int(entry[1]);
@@ -840,8 +840,8 @@ bool walk_history(const Fiche& fiche, Visit&& visit) {
     if (*grade < 1 || *grade > 4) return false;
     visit(*elapsed, static_cast<int>(*grade));
     first = false;
-  }
-  return true;
+    return true;
+  });
 }
 
 }  // namespace
@@ -872,7 +872,9 @@ std::optional<Json> replay(const Fiche& fiche, const Weights& weights) {
     ++reps;
   });
   if (!complete) return std::nullopt;
-  return state_json(round4(s), round4(d), card::REVLOG.find(fiche)->back()[0], reps);
+  const ReviewLog log(card::REVLOG.find(fiche));
+  Json scratch;
+  return state_json(round4(s), round4(d), log.item(log.size() - 1, scratch)[0], reps);
 }
 
 Fiche snapshot(const Fiche& fiche) {
