@@ -55,8 +55,8 @@ Figures figures(const AppState& st, const std::string& today, const QDate& today
     // later, which the forecast counts, are met on the same walk when both are counted on one day.
     const bool counted = dues && data.find(name) == data.begin() + static_cast<std::ptrdiff_t>(i);
     const bool together = counted && ahead && today == day;
-    if (counted) t.due = st.due_count_of(*list, name, today, together ? count_ahead : nullptr);
-    if (ahead && !together) st.due_count_of(*list, name, day, count_ahead);
+    if (counted) t.due = st.due_rules().due_count_of(*list, name, today, together ? count_ahead : nullptr);
+    if (ahead && !together) st.due_rules().due_count_of(*list, name, day, count_ahead);
   });
   Figures out;
   for (const Tally& t : tallies) {
@@ -164,7 +164,7 @@ QString path_tip(const std::string& module) {
 
 int continue_due(const AppState& st, const std::string& module) {
   if (module.empty()) return 0;
-  return static_cast<int>(st.review_due(module, st.today()).size());
+  return static_cast<int>(st.due_rules().review_due(module, st.today()).size());
 }
 
 QString review_label(int n) {
@@ -210,7 +210,7 @@ std::optional<std::string> exam_module(const AppState& st, const Exam& exam, con
                                name.compare(m.size(), 3, " > ") == 0);
         });
     if (!candidate) continue;
-    const int n = st.due_count(name, today, &excluded);
+    const int n = st.due_rules().due_count(name, today, &excluded);
     if (n > best_n) {
       best_n = n;
       best = name;
@@ -243,7 +243,7 @@ std::string MenuSuffixes::operator()(const std::string& module) const {
   if (excluded_.contains(module)) return "  ⏸️";
   auto it = totals_.find(module);
   const size_t total = it == totals_.end() ? 0 : it->second;
-  const int due = st_.due_count(module, today_, &excluded_);
+  const int due = st_.due_rules().due_count(module, today_, &excluded_);
   std::string out = "  (" + fr::number(static_cast<long long>(total)).toStdString();
   if (due > 0) out += " · " + fr::number(due).toStdString() + " à réviser";
   return out + ")";

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <random>
 
+#include "core/config/settings.h"
 #include "core/error.h"
 #include "core/play/avatar.h"
 #include "core/server/server_link.h"
@@ -49,7 +50,7 @@ std::string now_stamp(const AppState& state) {
 
 // The writers' rule: a shallow copy of the stored record, changed, put back whole and saved.
 void put_record(AppState& state, Json record, QObject* parent) {
-  state.config["amis"] = std::move(record);
+  settings::FRIENDS.write(state.config, std::move(record));
   state.save_config(parent);
 }
 
@@ -75,7 +76,7 @@ bool available(const AppState& state) {
 }
 
 bool agreed(const AppState& state) {
-  const Json& ok = text::member(state.config, "amis_ok");
+  const Json& ok = text::member(state.config, settings::FRIENDS_OK.key);
   return ok.is_boolean() && ok.get<bool>();
 }
 
@@ -84,7 +85,7 @@ bool enabled(const AppState& state) {
 }
 
 const Json& data(const AppState& state) {
-  const Json& record = text::member(state.config, "amis");
+  const Json& record = text::member(state.config, settings::FRIENDS.key);
   return record.is_object() ? record : empty_record();
 }
 

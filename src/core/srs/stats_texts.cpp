@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "core/srs/legacy_sm2.h"
+#include "core/srs/srs_settings.h"
 #include "core/storage/values.h"
 #include "core/text/french.h"
 
@@ -107,7 +108,7 @@ QString count_line(int64_t n_rev, int64_t need) {
 }
 
 bool custom_weights(const Json& config) {
-  const Json& stored = text::member(config, "fsrs_weights");
+  const Json& stored = text::member(config, settings::FSRS_WEIGHTS.key);
   if (stored.is_null()) return false;
   if (!stored.is_array() || stored.size() != srs::DEFAULT_WEIGHTS.size()) return true;
   for (size_t i = 0; i < stored.size(); ++i)

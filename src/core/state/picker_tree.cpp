@@ -40,7 +40,7 @@ class Builder {
   Builder(const AppState& st, const Options& opt) : st_(st), opt_(opt) {
     for (const std::string& m : st.module_names())
       if (opt.include_packs || !st.is_pack_module(m)) list_with_levels(m);
-    folders_ = opt.include_packs ? st.all_folders() : st.folders();
+    folders_ = opt.include_packs ? st.folders().all_folders() : st.folders().list();
     for (const FolderRecord& f : folders_) {
       folder_names_.insert(f.name);
       filed_.insert(f.modules.begin(), f.modules.end());
@@ -113,7 +113,7 @@ class Builder {
       sub.children.push_back(entry("➕  Nouveau sous-module ici…", name, Node::Action::NewModule));
     sub.children.push_back(separator());
     std::set<std::string> filed;
-    for (const ModuleFolder& f : st_.module_folders(name)) {
+    for (const ModuleFolder& f : st_.folders().module_folders(name)) {
       std::vector<std::string> in;
       for (const std::string& k : f.modules)
         if (std::find(kids.begin(), kids.end(), k) != kids.end()) in.push_back(k);

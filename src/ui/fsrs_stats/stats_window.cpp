@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/config/settings.h"
 #include "core/srs/srs.h"
 #include "core/srs/srs_stats.h"
 #include "core/srs/stats_texts.h"
@@ -63,21 +64,21 @@ const std::pair<const char*, const char*> PERIODS[] = {
 
 // The collection the forecast counts: modules in review, without the cards taken out one by one.
 ModuleCollection forecast_input(const AppState& st) {
-  const auto excluded = st.srs_excluded_modules();
+  const auto excluded = st.due_rules().srs_excluded_modules();
   ModuleCollection out;
   for (const auto& [name, list] : st.data) {
     if (excluded.count(name)) continue;
     FicheList kept;
     if (list)
       for (const FicheRef& f : *list)
-        if (is_card(f) && AppState::in_srs(*f, name, excluded)) kept.push_back(f);
+        if (is_card(f) && DueRules::in_srs(*f, name, excluded)) kept.push_back(f);
     out.set(name, make_fiche_list(std::move(kept)));
   }
   return out;
 }
 
 void apply_weights(AppState& st, const srs::Weights& w, QWidget* parent) {
-  st.config["fsrs_weights"] = w == srs::DEFAULT_WEIGHTS ? Json(nullptr) : Json(w);
+  settings::FSRS_WEIGHTS.write(st.config, w == srs::DEFAULT_WEIGHTS ? Json(nullptr) : Json(w));
   for (const auto& [name, list] : st.data) {
     if (!list) continue;
     for (const FicheRef& f : *list) {

@@ -85,7 +85,7 @@ void BadgeStrip::refresh() {
   const AppState& st = *host_.state;
   const Json& got = badges::earned(st);
   const int best = badges::best_streak(st);
-  const int cur = st.streak();
+  const int cur = st.history().streak();
   std::vector<BadgeItem> list;
   for (const badges::StreakBadge& b : badges::STREAK_BADGES) {
     const Json& date = text::member(got, badges::sid(b.days));

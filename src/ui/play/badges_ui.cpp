@@ -40,7 +40,7 @@ std::unique_ptr<QDialog> build_badges_dialog(const BadgesHost& host) {
   QVBoxLayout* lay = f.layout;
   lay->addWidget(label(QStringLiteral("🏅  Mes badges de régularité"),
                        {.size = 20, .weight = "bold", .color = theme.role("accent")}));
-  lay->addWidget(label(QStringLiteral("Série actuelle\u00a0: ") + fr::number(st.streak()) +
+  lay->addWidget(label(QStringLiteral("Série actuelle\u00a0: ") + fr::number(st.history().streak()) +
                            QStringLiteral(" j  ·  Record\u00a0: ") + fr::number(badges::best_streak(st)) +
                            QStringLiteral(" j  ·  ❄️ Gels en réserve\u00a0: ") +
                            QString::number(badges::gels(st)) + " / " + QString::number(badges::GEL_MAX),

@@ -104,7 +104,7 @@ TEST_F(Strip, TipsSubsAndArcsFollowTheStreak) {
   EXPECT_EQ(s.items[0].sub, "dans 0 j");
   EXPECT_EQ(BadgeStrip::arc_span(s.items[0]), -5760);
 
-  st->history = Json::object();
+  st->history().days() = Json::object();
   s.refresh();
   for (int i = 0; i < 6; ++i) {
     EXPECT_EQ(BadgeStrip::arc_span(s.items[size_t(i)]), 0);
