@@ -70,7 +70,7 @@ TEST_F(MessagesTest, FillReplacesTheThreeMarkersOnly) {
   state->config.erase("avatar");
   state->history().days() = Json::object();
   EXPECT_EQ(messages::fill("{prenom} {fiches}", *state), "Docteur 0");
-  state->history = Json{{"2026-03-13", 12000}, {"2026-03-12", 345}};
+  state->history().days() = Json{{"2026-03-13", 12000}, {"2026-03-12", 345}};
   EXPECT_EQ(messages::fill("{fiches}", *state), "12\u202f345");
 }
 
