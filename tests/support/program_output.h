@@ -4,11 +4,11 @@
 // (Python's zipfile, sha256sum) check what we wrote.
 //
 // The program is started with posix_spawn, not QProcess: Qt starts a child with clone sharing the
-// parent's memory, through ThreadSanitizer's clone interceptor, whose after-fork step for the
-// child then runs on the parent's own bookkeeping. GCC 12's runtime goes on having lost the order
-// of what the starting thread did before, and reports a race on a slot of its stack that the pool's
-// next helper reads in order; clang 16's stops on a check of its own. posix_spawn's child is
-// started inside the C library, out of the interceptor's way.
+// parent's memory, and ThreadSanitizer's clone interceptor then runs its after-fork step for the
+// child on the bookkeeping the child shares with the parent. GCC 12's runtime goes on taking what
+// the starting thread wrote before for unordered with what other threads do after (a race on a
+// stack slot that the pool's next helper reads in order); clang 16's stops on a check of its own.
+// posix_spawn's child is started inside the C library, where no interceptor sees it.
 
 #include <spawn.h>
 #include <sys/wait.h>
