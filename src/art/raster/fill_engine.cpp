@@ -381,7 +381,10 @@ Outline& outline() {
   return o;
 }
 
-constexpr auto FILL_ENGINE = static_cast<QPaintEngine::Type>(QPaintEngine::User + 0x4b56);
+// Within the types Qt leaves to other engines (User to MaxUser): a value past MaxUser is outside
+// the enumeration, which a compiler may take for any value at all.
+constexpr auto FILL_ENGINE = static_cast<QPaintEngine::Type>(QPaintEngine::User + 27);
+static_assert(FILL_ENGINE >= QPaintEngine::User && FILL_ENGINE <= QPaintEngine::MaxUser);
 
 // Our engine: solid fills itself, the rest on `qt`, a raster painter on the same pixels.
 class FillEngine : public QPaintEngine {

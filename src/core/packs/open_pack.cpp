@@ -230,7 +230,8 @@ OpenPackWritten write_open_pack(const std::string& dest, const ModuleCards& modu
     if (size > MAX_PACK_IMAGE_BYTES)
       throw Error("Le pack n'a pas pu être écrit\u00a0: l'image « " + fs::path(file).filename().string() +
                   " » dépasse 100 Mio.");
-    if ((picture_bytes += size) > MAX_OPEN_PACK_PICTURES)
+    picture_bytes += size;
+    if (picture_bytes > MAX_OPEN_PACK_PICTURES)
       throw Error("Le pack n'a pas pu être écrit\u00a0: ses images dépassent 1 Gio.");
   }
 
@@ -349,8 +350,9 @@ class Unpacker {
     if (slot.own_folder) fs::create_directories(slot.file.parent_path());
     std::ofstream os(slot.file, std::ios::binary);
     reader.stream(entries_[k], MAX_PACK_IMAGE_BYTES, [&](const char* data, size_t n) {
-      if ((total_ += std::int64_t(n)) > MAX_OPEN_PACK_PICTURES)
-        throw PackError("les images du pack dépassent 1 Gio.");
+      // Every thread's bytes so far, these included, read in the same step as they are added.
+      const std::int64_t total = total_ += std::int64_t(n);
+      if (total > MAX_OPEN_PACK_PICTURES) throw PackError("les images du pack dépassent 1 Gio.");
       os.write(data, std::streamsize(n));
     });
     if (!os.flush()) throw Error("Écriture impossible dans le dossier temporaire.");

@@ -91,8 +91,8 @@ class JsonKey {
 
   // The empty key's text: every empty key, default, moved from or made from "", points here.
   static std::uintptr_t empty_bits() noexcept {
-#if defined(__clang__) && __clang_major__ < 15
-    // clang 14 cannot make libstdc++ 12's string at compile time (the fuzz builds use it).
+#if defined(__clang__) && defined(_GLIBCXX_RELEASE) && _GLIBCXX_RELEASE < 13
+    // clang cannot make libstdc++ 12's string at compile time (the fuzz builds and the lint use it).
     static const std::string empty;
 #else
     static constinit const std::string empty;

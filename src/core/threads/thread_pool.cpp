@@ -49,15 +49,6 @@ void ThreadPool::post(std::function<void()> task) {
   wake_.notify_one();
 }
 
-bool ThreadPool::try_post(std::function<void()> task) {
-  std::unique_lock<std::mutex> hold(mutex_);
-  if (!thread_for_one_more()) return false;
-  tasks_.push_back(std::move(task));
-  hold.unlock();
-  wake_.notify_one();
-  return true;
-}
-
 void ThreadPool::loop() {
   std::unique_lock<std::mutex> hold(mutex_);
   for (;;) {

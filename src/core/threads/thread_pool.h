@@ -37,9 +37,6 @@ class ThreadPool {
   // the first to free up. Throws std::system_error when no pooled thread exists nor can be made.
   // `task` must not throw.
   void post(std::function<void()> task);
-  // Runs `task` on a pooled thread only when one takes it at once (an idle one, or a new one
-  // while fewer than the bound run); false when none does, and the caller does the work.
-  bool try_post(std::function<void()> task);
 
   // Helpers borrowed by a caller that works beside them. wait() (or the end of the handle) waits
   // for the helpers that started; those that had not are let go and never run `body`.

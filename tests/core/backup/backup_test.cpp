@@ -5,12 +5,12 @@
 #include <unistd.h>
 #include <zip.h>
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
 #include <map>
 
+#include "../../support/program_output.h"
 #include "core/clock/clock.h"
 #include "core/storage/json_format.h"
 
@@ -104,10 +104,9 @@ for i in z.infolist():
     print(i.filename, i.compress_type, i.flag_bits & 0x800 != 0, i.date_time[0])
 print(repr(z.read('korvane_sauvegarde.json').decode('utf-8')))
 )";
-  QProcess py;
-  py.start("python3", {"-c", script, QString::fromStdString(dest)});
-  ASSERT_TRUE(py.waitForFinished(30000));
-  const std::string out = py.readAllStandardOutput().toStdString();
+  const testing::ProgramOutput py = testing::program_output({"python3", "-c", script, dest});
+  ASSERT_EQ(py.status, 0);
+  const std::string& out = py.out;
   const std::string expected_listing =
       "korvane_sauvegarde.json 8 False 2026\n"
       "modules_fiches.json 8 False ";
@@ -145,15 +144,13 @@ z = zipfile.ZipFile(sys.argv[1])
 i = z.getinfo('modules_fiches.json')
 print(i.compress_type, i.file_size, hashlib.sha256(z.read(i)).hexdigest())
 )";
-  QProcess py;
-  py.start("python3", {"-c", script, QString::fromStdString(dest)});
-  ASSERT_TRUE(py.waitForFinished(30000));
-  QProcess sum;
-  sum.start("sha256sum", {QString::fromStdString(data("modules_fiches.json").string())});
-  ASSERT_TRUE(sum.waitForFinished(30000));
-  const std::string digest = sum.readAllStandardOutput().toStdString().substr(0, 64);
-  EXPECT_EQ(py.readAllStandardOutput().toStdString(),
-            "8 " + std::to_string(cards.size()) + " " + digest + "\n");
+  const testing::ProgramOutput py = testing::program_output({"python3", "-c", script, dest});
+  const testing::ProgramOutput sum =
+      testing::program_output({"sha256sum", data("modules_fiches.json").string()});
+  ASSERT_EQ(py.status, 0);
+  ASSERT_EQ(sum.status, 0);
+  const std::string digest = sum.out.substr(0, 64);
+  EXPECT_EQ(py.out, "8 " + std::to_string(cards.size()) + " " + digest + "\n");
 
   write(data("modules_fiches.json"), "{}");
   backup_restore(dest, {}, folders);

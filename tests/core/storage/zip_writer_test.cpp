@@ -5,7 +5,6 @@
 #include <zip.h>
 #include <zlib.h>
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <ctime>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include <map>
 #include <random>
 
+#include "../../support/program_output.h"
 #include "core/error.h"
 
 namespace korvane {
@@ -154,10 +154,9 @@ print(z.testzip())
 for i in z.infolist():
     print(i.filename, i.compress_type, i.flag_bits & 0x800 != 0, i.file_size)
 )";
-    QProcess py;
-    py.start("python3", {"-c", script, QString::fromStdString(archive)});
-    ASSERT_TRUE(py.waitForFinished(30000));
-    EXPECT_EQ(py.readAllStandardOutput().toStdString(),
+    const testing::ProgramOutput py = testing::program_output({"python3", "-c", script, archive});
+    ASSERT_EQ(py.status, 0);
+    EXPECT_EQ(py.out,
               "None\n"
               "manifeste.json 8 False 8\n"
               "modules_fiches.json 8 False " +

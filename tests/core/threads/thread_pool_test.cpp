@@ -104,20 +104,6 @@ TEST(ThreadPool, HelpersShareTheWorkWhenThreadsAreFree) {
   EXPECT_EQ(pool.pooled_threads(), 3u);
 }
 
-TEST(ThreadPool, TryPostTakesAThreadAtOnceOrNone) {
-  BusyPool busy(2);
-  std::atomic<bool> ran{false};
-  EXPECT_FALSE(busy.pool.try_post([&] { ran = true; }));
-  busy.release();
-  busy.drain();
-  EXPECT_FALSE(ran);
-  std::promise<void> done;
-  // A freed thread waits for work again a moment after its task ends: until then none is free.
-  while (!busy.pool.try_post([&] { done.set_value(); })) std::this_thread::yield();
-  done.get_future().wait();
-  EXPECT_EQ(busy.pool.pooled_threads(), 2u);
-}
-
 TEST(ThreadPool, LongLivedThreadsAreCountedUntilTheyEnd) {
   ThreadPool& pool = ThreadPool::shared();
   const size_t before = pool.long_lived_threads();
