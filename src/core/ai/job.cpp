@@ -283,7 +283,9 @@ std::string pause_text(const KeyJob& job, bool short_form) {
   const std::string got = std::to_string(job.got), total = std::to_string(job.total);
   const std::string ready = ready_count(job.undelivered().size());
   const std::string kept =
-      job.got != 0 ? "Vos " + got + " fiches déjà rédigées sont gardées." : "Rien n'est perdu.";
+      job.got == 0   ? "Rien n'est perdu."
+      : job.got == 1 ? "Votre fiche déjà rédigée est gardée."
+                     : "Vos " + fr::number(job.got).toStdString() + " fiches déjà rédigées sont gardées.";
   const std::string& r = job.reason;
   if (r == "day") {
     if (short_form) return "Gemini a fini son quota gratuit du jour\u00a0: " + ready + " à relire.";

@@ -145,10 +145,11 @@ void AIJob::_done(JobEnd end, const std::exception_ptr& err, const CardBatch* ca
   if (end == JobEnd::ok && cards) {
     on_ready(*cards);
     show();
-    toast(_where(),
-          QStringLiteral("✅ Vos ") + QString::number(result->size()) +
-              QStringLiteral(" fiches IA sont prêtes\u00a0: cliquez sur « Voir » en bas à droite"),
-          4500);
+    const QString ready = result->size() == 1 ? QStringLiteral("✅ Votre fiche IA est prête")
+                                              : QStringLiteral("✅ Vos ") +
+                                                    fr::number(static_cast<long long>(result->size())) +
+                                                    QStringLiteral(" fiches IA sont prêtes");
+    toast(_where(), ready + QStringLiteral("\u00a0: cliquez sur « Voir » en bas à droite"), 4500);
     try {
       host.sfx(QStringLiteral("succes"));
     } catch (...) {
@@ -260,8 +261,10 @@ void AIJob::_paused_menu() {
     _finish_on_web(ready, rest, rest_n, "gemini");
   } else if (clicked == drop) {
     QString question = QStringLiteral("Abandonner cette génération\u00a0?");
-    if (!ready.empty())
-      question += QStringLiteral("\n\nLes ") + QString::number(ready.size()) +
+    if (ready.size() == 1)
+      question += QStringLiteral("\n\nLa fiche pas encore relue sera perdue.");
+    else if (!ready.empty())
+      question += QStringLiteral("\n\nLes ") + fr::number(static_cast<long long>(ready.size())) +
                   QStringLiteral(" fiches pas encore relues seront perdues.");
     if (confirm(host.main_window(), QStringLiteral("Fiches IA"), question)) finish();
   }

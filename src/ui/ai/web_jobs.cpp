@@ -270,13 +270,19 @@ void WebJob::_skip() {
 }
 
 void WebJob::_cancel() {
-  if (!got.empty() &&
-      !confirm(
-          host.main_window(), QStringLiteral("Annuler"),
-          QString::number(got.size()) +
-              QStringLiteral(" fiches reçues ne sont pas encore rangées. Annuler quand même (elles seront "
-                             "perdues)\u00a0?")))
+  if (got.empty()) {
+    finish();
     return;
+  }
+  const QString question =
+      got.size() == 1
+          ? QStringLiteral(
+                "1 fiche reçue n'est pas encore rangée. Annuler quand même (elle sera perdue)\u00a0?")
+          : fr::number(static_cast<long long>(got.size())) +
+                QStringLiteral(
+                    " fiches reçues ne sont pas encore rangées. Annuler quand même (elles seront "
+                    "perdues)\u00a0?");
+  if (!confirm(host.main_window(), QStringLiteral("Annuler"), question)) return;
   finish();
 }
 

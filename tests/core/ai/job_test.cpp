@@ -230,6 +230,13 @@ TEST_F(JobTest, PauseTextsAreCalm) {
   j.reason = "stopped";
   EXPECT_EQ(pause_text(j), "Génération en pause. Vos 12 fiches déjà rédigées sont gardées.");
   EXPECT_EQ(pause_text(j, true), pause_text(j));
+  for (const auto& [got, kept] : std::vector<std::pair<long long, std::string>>{
+           {1, "Votre fiche déjà rédigée est gardée."},
+           {12345, "Vos 12\u202f345 fiches déjà rédigées sont gardées."}}) {
+    j.got = got;
+    EXPECT_EQ(pause_text(j), "Génération en pause. " + kept);
+  }
+  j.got = 12;
   j.reason = "error";
   j.error = AIPaused("Un souci est survenu.", {}, "error");
   EXPECT_EQ(pause_text(j, true), "Un souci est survenu.");

@@ -392,7 +392,7 @@ TEST_F(AiJobs, PauseMenuReviewsTheReadyCardsAndKeepsThoseWrittenMeanwhile) {
   job->pill()->click();
   EXPECT_EQ(
       last_box_text(),
-      QStringLiteral("Abandonner cette génération\u00a0?\n\nLes 1 fiches pas encore relues seront perdues."));
+      QStringLiteral("Abandonner cette génération\u00a0?\n\nLa fiche pas encore relue sera perdue."));
   EXPECT_FALSE(current_job());
   EXPECT_FALSE(fs::exists(ai_job_file()));
 }
