@@ -43,6 +43,14 @@ using Json = nlohmann::basic_json<JsonMap>;
   how class std::vector<korvane::Json>;                                                                      \
   how class nlohmann::detail::json_ref<korvane::Json>;                                                       \
   how class nlohmann::detail::serializer<korvane::Json>;                                                     \
+  how class nlohmann::detail::json_sax_dom_parser<korvane::Json>;                                            \
+  how class nlohmann::detail::json_sax_dom_callback_parser<korvane::Json>;                                   \
+  how class nlohmann::detail::lexer<korvane::Json, nlohmann::detail::iterator_input_adapter<const char*>>;   \
+  how class nlohmann::detail::parser<korvane::Json, nlohmann::detail::iterator_input_adapter<const char*>>;  \
+  how class nlohmann::detail::lexer<korvane::Json,                                                           \
+                                    nlohmann::detail::iterator_input_adapter<std::string::const_iterator>>;  \
+  how class nlohmann::detail::parser<korvane::Json,                                                          \
+                                     nlohmann::detail::iterator_input_adapter<std::string::const_iterator>>; \
   how nlohmann::detail::type_error nlohmann::detail::type_error::create(int, const std::string&,             \
                                                                         const korvane::Json*);               \
   how nlohmann::detail::out_of_range nlohmann::detail::out_of_range::create(int, const std::string&,         \
