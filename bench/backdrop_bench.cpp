@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "../tests/support/backdrop_seams.h"
 #include "ui/backdrop/backdrop.h"
 
 namespace korvane {
@@ -80,17 +81,17 @@ void frame(benchmark::State& state, const std::string& kind, bool engine_alone =
   };
   for (int i = 0; i < 3; ++i) paint(QRegion(target.rect()));  // warm caches, as the first frames do
   for (auto _ : state) {
-    p.back->_step();
-    paint(p.back->_asked);
+    seam(*p.back)._step();
+    paint(seam(*p.back)._asked);
     benchmark::DoNotOptimize(target.bits());
   }
   // The share of the page that the last frame asked to repaint.
   long long area = 0;
-  for (const QRect& r : p.back->_asked) area += static_cast<long long>(r.width()) * r.height();
+  for (const QRect& r : seam(*p.back)._asked) area += static_cast<long long>(r.width()) * r.height();
   state.counters["repainted_%"] = 100.0 * static_cast<double>(area) / (1920.0 * 1080.0);
   // Seconds per frame × frames per second × 100: the share of one core, in per cent.
   state.counters["core_share_%"] =
-      benchmark::Counter(1.0 / (p.back->_fps() * 100.0),
+      benchmark::Counter(1.0 / (seam(*p.back)._fps() * 100.0),
                          benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 

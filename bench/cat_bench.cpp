@@ -16,6 +16,7 @@
 #include <functional>
 #include <vector>
 
+#include "../tests/support/play_seams.h"
 #include "art/cat/cat.h"
 #include "art/cat/study_paint.h"
 #include "core/state/state.h"
@@ -130,7 +131,7 @@ void BM_StudyCatWidgetFrameAtScale2(benchmark::State& state) {
   StudyCat cat(st, lk);
   cat.set_scale(2.0);
   const study::Uniform rnd = [](double lo, double hi) { return (lo + hi) / 2; };
-  cat._rnd = rnd;
+  seam(cat)._rnd = rnd;
   cat.motion.react("easy", rnd);
   cat.motion.flip = 0.3;
   QImage target(cat.size(), QImage::Format_ARGB32_Premultiplied);

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <memory>
 
+#include "../tests/support/game_seams.h"
 #include "art/game/play_area.h"
 #include "core/clock/clock.h"
 #include "core/play/game.h"
@@ -23,7 +24,7 @@ std::unique_ptr<game::Game> busy_game(const std::shared_ptr<ManualClock>& clock)
       pet::look_of("tigre", "fauve", "ravi", {"collier", "clochette", "cape", "couronne", "souris"}, "Moka"),
       clock, 42);
   g->play();
-  for (int i = 0; i < 12; ++i) g->_spawn(2.2);
+  for (int i = 0; i < 12; ++i) seam(*g)._spawn(2.2);
   for (int i = 0; i < 12; ++i) g->objs[static_cast<size_t>(i)].y = 30.0 * i;
   g->objs[0].k = "leaf";
   g->objs[1].k = "croq";
@@ -57,7 +58,7 @@ void BM_GameStep(benchmark::State& state) {
   auto g = busy_game(clock);
   for (auto _ : state) {
     clock->advance(0.033);
-    g->_step();
+    g->step();
     if (!g->running || g->left < 5) {
       state.PauseTiming();
       g = busy_game(clock);

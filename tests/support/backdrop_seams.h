@@ -19,6 +19,7 @@ struct TestSeam<Backdrop> {
   decltype(Backdrop::_cache)& _cache = of._cache;
   decltype(Backdrop::_t)& _t = of._t;
   bool _covers_moved() { return of._covers_moved(); }
+  int _fps() const { return of._fps(); }
   QRegion _free_region() const { return of._free_region(); }
   void _step() { of._step(); }
 };

@@ -10,6 +10,7 @@
 #include "seam.h"
 #include "ui/dashboard/dashboard.h"
 #include "ui/home/home.h"
+#include "ui/home/pieces.h"
 
 namespace korvane {
 
@@ -206,6 +207,22 @@ struct TestSeam<ContinueCard> {
   decltype(auto) _module_menu(A&&... a) {
     return of._module_menu(std::forward<A>(a)...);
   }
+};
+
+template <>
+struct TestSeam<HoverFrame> {
+  HoverFrame& of;
+
+  const QString& _normal = of._normal;
+  const QString& _hover = of._hover;
+};
+
+template <>
+struct TestSeam<CatBubble> {
+  CatBubble& of;
+
+  QLinearGradient _iris(double x0, double x1, double alpha) const { return of._iris(x0, x1, alpha); }
+  QLinearGradient _film(const QRectF& r) const { return of._film(r); }
 };
 
 }  // namespace korvane

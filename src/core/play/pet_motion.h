@@ -42,9 +42,12 @@ struct Motion {
   void pet_it(const Uniform& rnd, double w, double h);
   void feed_anim();
   void transform_anim();
-  void _heart(const Uniform& rnd, double w, double h);
   // One tick; a delighted ("ravi") look now and then lets a heart rise by itself.
   void step(const std::optional<pet::PetLook>& look, const Uniform& rnd, double w, double h);
+
+ private:
+  // One heart rising over the cat in a w × h view.
+  void _heart(const Uniform& rnd, double w, double h);
 };
 
 // The view's widget size for a width: the height is 0.9 of it, cut to whole pixels.

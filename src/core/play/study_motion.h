@@ -48,7 +48,6 @@ struct Motion {
   double next_flip = 6.0;
   std::vector<Heart> hearts;
   std::vector<Zed> zs;
-  double _z_clock = 0.0;
 
   // A new card: activity, and a dozing cat looks up from its book as it wakes.
   void wake();
@@ -56,9 +55,14 @@ struct Motion {
   void react(const std::string& kind, const Uniform& rnd);
   // A left click.
   void stroke(const Uniform& rnd);
-  void _heart(const Uniform& rnd);
   // One step of dt seconds (the timer's period in the widget).
   void step(const Uniform& rnd, double dt = DT);
+
+ private:
+  // One heart rising from the cat.
+  void _heart(const Uniform& rnd);
+  // The time left before a sleeping cat lets out its next "z".
+  double _z_clock = 0.0;
 };
 
 }  // namespace korvane::study

@@ -23,7 +23,7 @@ BackupHost backup_host(KorvaneApp& app) {
   h.theme = app.theme.get();
   h.main_window = app.window.get();
   h.auto_backup_dir = [&app] { return app.auto_backup_dir(); };
-  h.auto_backup = [&app](bool force, OnDone on_done) { app._auto_backup(force, std::move(on_done)); };
+  h.auto_backup = [&app](bool force, OnDone on_done) { app.auto_backup(force, std::move(on_done)); };
   h.restore_backup = [&app](const std::string& path) { return app.restore_backup(path, false); };
   h.open_url = [](const QUrl& url) { QDesktopServices::openUrl(url); };
   h.pick_folder = [](QWidget* parent, const QString& caption, const QString& start) {
@@ -46,7 +46,7 @@ MessagesHost messages_host(KorvaneApp& app) {
 void messages_check(KorvaneApp& app) {
   // The key is read here, on the GUI thread; the worker only gets the copy.
   const std::string key = account_key(account_key_file());
-  app._msg_timer = run_background(
+  app.msg_timer = run_background(
       app.window.get(), [key](const Progress&) -> std::any { return messages::fetch_work(key); },
       [&app](JobEnd kind, const JobPayload& payload) {
         if (kind != JobEnd::ok) return;

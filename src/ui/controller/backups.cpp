@@ -124,7 +124,7 @@ std::string KorvaneApp::auto_backup_dir() {
   return dir.empty() ? services.default_auto_dir() : dir;
 }
 
-void KorvaneApp::_auto_backup(bool force, OnDone on_done) {
+void KorvaneApp::auto_backup(bool force, OnDone on_done) {
   Json& cfg = state->config;
   const std::string today = state->today();
   if (!force && (!settings::AUTO_BACKUP.read(cfg) || settings::LAST_AUTO_BACKUP.read(cfg) == today)) return;
@@ -153,7 +153,7 @@ void KorvaneApp::_auto_backup(bool force, OnDone on_done) {
         if (auto_backup_waiting_) {
           auto [again_force, again_done] = std::move(*auto_backup_waiting_);
           auto_backup_waiting_.reset();
-          _auto_backup(again_force, std::move(again_done));
+          auto_backup(again_force, std::move(again_done));
         }
       });
 }

@@ -10,7 +10,7 @@
 namespace korvane {
 
 chibi::Home chibi_home(KorvaneApp& app) {
-  return {app.state.get(), app.window.get(), &app.chibi, &app._chibi_last, {}, {}};
+  return {app.state.get(), app.window.get(), &app.chibi, &app.chibi_last, {}, {}};
 }
 
 void chibi_tick(KorvaneApp& app) {

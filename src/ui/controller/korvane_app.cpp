@@ -298,7 +298,7 @@ void KorvaneApp::_after_show() {
   _check_update();
   // An archive of an unreadable cards file holds no card, yet it would take the day's name and
   // push the good archives along the rotation.
-  if (!state->cards_unreadable()) _auto_backup();
+  if (!state->cards_unreadable()) auto_backup();
   after(window.get(), 3000, [this] { services.ia_restore(*this); });
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/storage/fiche.h"
+#include "core/test_seam.h"
 #include "ui/controller/services.h"
 
 class QApplication;
@@ -54,7 +55,6 @@ class KorvaneApp {
 
   QApplication* qapp;
   ControllerServices services;
-  std::vector<QPointer<QPushButton>> _fs_buttons;
   // Destroyed in reverse order: the window (and its pages) before the music, theme and data, the
   // data before the packs that write their progress.
   std::unique_ptr<packs::PackLibrary> pack_library;
@@ -64,30 +64,22 @@ class KorvaneApp {
   std::unique_ptr<MainWindow> window;
   QPointer<HomePage> home;
   QPointer<Dashboard> dashboard;
-  QPointer<QTimer> _amis_timer, _backup_timer, _update_timer, _msg_timer;
-  // The one deferred dashboard build: a rebuild restarts it, so an older build's wait never fires.
-  QPointer<QTimer> _dashboard_timer;
-  // Attached by the floating companion.
+  // The check of the server's messages running now, if any.
+  QPointer<QTimer> msg_timer;
+  // Attached by the floating companion, and the time of its last step.
   QPointer<QWidget> chibi;
-  double _chibi_last = 0;
+  double chibi_last = 0;
   // Runs a hand-built box and returns once it is closed (tests answer it themselves).
   std::function<void(QMessageBox&)> exec_box;
 
-  // Start-up and periodic work.
-  void _after_show();
-  void _messages_tick();
-  void _amis_tick();
   void update_window_title();
 
   // Pages and themes.
   void apply_theme();
   static std::string allowed_theme(const std::string& name);
   void change_theme(const std::string& name);
-  void _apply_theme_name(const std::string& name);
-  void _drop_old_pages();
   void build_pages(Mark mark = {}, int dashboard_delay = 150);
   Dashboard* ensure_dashboard();
-  void _switch_to(QWidget* page);
   void show_home();
   void show_dashboard();
   bool dashboard_shown() const;
@@ -100,10 +92,8 @@ class KorvaneApp {
   void toggle_fullscreen();
   void exit_fullscreen();
   void register_fullscreen_button(QPushButton* btn, bool short_form = false);
-  void _sync_fullscreen_buttons();
 
   // Reviews and page refresh.
-  std::optional<std::string> _need_module();
   void start_browse(std::optional<int> start_index = std::nullopt,
                     std::optional<FicheList> subset = std::nullopt,
                     std::optional<std::string> label = std::nullopt, FicheRef start_fiche = nullptr);
@@ -111,7 +101,6 @@ class KorvaneApp {
                  std::optional<std::string> label = std::nullopt);
   void start_srs_ahead(const std::string& module, int days);
   void open_ahead();
-  void _review_opened(QDialog* win);
   void refresh_current(std::optional<std::string> select = std::nullopt);
   void refresh_counts_live();
   void rebuild_keep_view();
@@ -147,13 +136,12 @@ class KorvaneApp {
   void backup_full();
   bool restore_backup(const std::string& path = {}, bool ask = true);
   std::string auto_backup_dir();
-  void _auto_backup(bool force = false, OnDone on_done = {});
+  // The day's backup into the automatic folder, unless made today or turned off (force: in any
+  // case); on_done runs once it has ended.
+  void auto_backup(bool force = false, OnDone on_done = {});
   void open_auto_backup();
 
-  // Updates and restart.
-  void _check_update();
-  void _on_update_reply(const Json& reply);
-  void _install_update(const VerifiedAnnouncement& info);
+  // Restart.
   void restart(bool save = true);
   // False when the student chose to keep an AI job that closing would lose.
   bool confirm_ai_job_loss();
@@ -173,7 +161,36 @@ class KorvaneApp {
   PageHost& page_host() const { return *pages_; }
 
  private:
+  friend struct TestSeam<KorvaneApp>;
+
+  // Start-up and periodic work.
   void arm_startup_timers();
+  void _after_show();
+  void _messages_tick();
+  void _amis_tick();
+  QPointer<QTimer> _amis_timer, _backup_timer, _update_timer;
+  // The one deferred dashboard build: a rebuild restarts it, so an older build's wait never fires.
+  QPointer<QTimer> _dashboard_timer;
+
+  // Pages and themes.
+  void _apply_theme_name(const std::string& name);
+  void _drop_old_pages();
+  void _switch_to(QWidget* page);
+
+  // Full screen: the buttons that show whether it is on, kept in step with the window.
+  void _sync_fullscreen_buttons();
+  std::vector<QPointer<QPushButton>> _fs_buttons;
+
+  // Reviews: the current module, or none after telling the student to choose one; then what every
+  // review window gets once open.
+  std::optional<std::string> _need_module();
+  void _review_opened(QDialog* win);
+
+  // Updates: the check, the server's reply to it, the download of a verified installer.
+  void _check_update();
+  void _on_update_reply(const Json& reply);
+  void _install_update(const VerifiedAnnouncement& info);
+
   std::unique_ptr<AppLink> link_;
   // What the pages see of the controller; outlives them (the destructor drops the pages first).
   std::unique_ptr<PageHost> pages_;

@@ -57,7 +57,6 @@ class CoursEdit : public QTextEdit {
   void replace_image(QTextCursor cur, QTextImageFormat fmt, const QString& new_path);
 
   // Formatting of the selection, or of what is typed next.
-  std::vector<QTextBlock> _blocks() const;
   void set_heading(int level);
   void toggle(const QString& what);
   void set_color(const QString& hexcol);
@@ -79,6 +78,8 @@ class CoursEdit : public QTextEdit {
   void contextMenuEvent(QContextMenuEvent* e) override;
 
  private:
+  // The blocks the selection touches (the cursor's block alone without a selection).
+  std::vector<QTextBlock> _blocks() const;
   QString path_of(const QString& name) const;
   QImage decode(const QString& path) const;
 };

@@ -305,15 +305,15 @@ int Dashboard::table_rows() const {
   return block_part->table_rows();
 }
 
-int Dashboard::_row_h() const {
+int Dashboard::row_h() const {
   return block_part->_row_h();
 }
 
-int Dashboard::_max_table_rows() const {
+int Dashboard::max_table_rows() const {
   return block_part->_max_table_rows();
 }
 
-void Dashboard::_apply_table_rows(std::optional<int> rows) {
+void Dashboard::apply_table_rows(std::optional<int> rows) {
   block_part->_apply_table_rows(rows);
 }
 
@@ -349,7 +349,7 @@ void Dashboard::reset_folds() {
 }
 
 void Dashboard::fold_all() {
-  side_part->tree->_expanded.clear();
+  side_part->tree->expanded_keys.clear();
 }
 
 ViewCards Dashboard::_visible_pairs() const {

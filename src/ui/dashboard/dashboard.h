@@ -78,9 +78,9 @@ class Dashboard : public QWidget, public DashboardPageHost {
   void reveal_sidebar() override;
   bool pinned() const override;
   int table_rows() const override;
-  int _row_h() const override;
-  int _max_table_rows() const override;
-  void _apply_table_rows(std::optional<int> rows = std::nullopt) override;
+  int row_h() const override;
+  int max_table_rows() const override;
+  void apply_table_rows(std::optional<int> rows = std::nullopt) override;
   void drag_table_to(int h) override;
   void save_table_rows() override;
   bool panel_synced() const override;

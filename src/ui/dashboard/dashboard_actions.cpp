@@ -71,7 +71,7 @@ bool out_of_review(const Fiche& f) {
 
 // The first footer button whose caption holds the word, else the table itself.
 QWidget* footer_anchor(FicheTable* table, const QString& word) {
-  for (QPushButton* b : table->_action_btns)
+  for (QPushButton* b : table->action_btns)
     if (b->text().contains(word)) return b;
   return table;
 }
@@ -377,7 +377,7 @@ void Dashboard::rename_module_folder(const std::string& module, const std::strin
     warn(this, QStringLiteral("Erreur"), QStringLiteral("Nom vide ou dossier déjà existant dans ce module."));
     return;
   }
-  if (side_part->tree->_expanded.contains(mfolder_key(module, old)))
+  if (side_part->tree->expanded_keys.contains(mfolder_key(module, old)))
     side_part->_open_in_tree(mfolder_key(module, trimmed(typed->toStdString())));
   update_module_list();
 }

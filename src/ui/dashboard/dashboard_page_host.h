@@ -27,12 +27,12 @@ class DashboardPageHost {
   // The remembered number of visible rows ("table_rows", at least TABLE_ROWS_MIN).
   virtual int table_rows() const = 0;
   // The height in px of one row of the card table.
-  virtual int _row_h() const = 0;
+  virtual int row_h() const = 0;
   // The number of whole rows that fit below the table's top, at least 1.
-  virtual int _max_table_rows() const = 0;
+  virtual int max_table_rows() const = 0;
   // Gives the table's frame the height of that many rows (none: table_rows()); ignored while the
   // table is not shown as rows.
-  virtual void _apply_table_rows(std::optional<int> rows) = 0;
+  virtual void apply_table_rows(std::optional<int> rows) = 0;
 
   // ---- the "Nouvelle fiche" panel linked to the table's bottom
   virtual bool panel_synced() const = 0;

@@ -61,8 +61,8 @@ void FicheDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const
 
   switch (index.column()) {
     case C_STAR: {
-      const auto found = table->_pop.find(row.get());
-      const double scale = found == table->_pop.end() ? 1.0 : found->second;
+      const auto found = table->star_scale.find(row.get());
+      const double scale = found == table->star_scale.end() ? 1.0 : found->second;
       p->setFont(font(std::nearbyint(STAR_PX * scale), "bold"));
       QString colour;
       if (row->fav)

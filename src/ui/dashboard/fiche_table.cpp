@@ -199,7 +199,7 @@ FicheTable::FicheTable(const Theme& theme_, const std::vector<FicheAction>& acti
                                      .padding = QStringLiteral("4px 14px")});
     btn->hide();
     btn->setProperty("_single", action.single);
-    _action_btns.push_back(btn);
+    action_btns.push_back(btn);
     actions_row->addWidget(btn);
   }
   layout->addWidget(footer);
@@ -233,9 +233,9 @@ void FicheTable::refresh_row(const FicheRowRef& row) {
 void FicheTable::pop_star(const AppLink* app, const FicheRowRef& row) {
   // The callback holds the record, so its address stays its own while the entry exists.
   auto set_scale = [this, row](double v) {
-    _pop[row.get()] = v;
+    star_scale[row.get()] = v;
     refresh_row(row);
-    if (v == 1.0) _pop.erase(row.get());
+    if (v == 1.0) star_scale.erase(row.get());
   };
   pulse(app, set_scale, 1.6, 300, this);
 }
@@ -293,7 +293,7 @@ void FicheTable::_update_footer() {
   const auto n = static_cast<long long>(view->selectionModel()->selectedRows().size());
   const FooterState s = footer_state(n, total);
   count_label->setText(s.count_text);
-  for (QPushButton* btn : _action_btns)
+  for (QPushButton* btn : action_btns)
     btn->setVisible(btn->property("_single").toBool() ? s.single_visible : s.other_visible);
   all_btn->setText(s.all_text);
   all_btn->setVisible(s.all_visible);

@@ -73,14 +73,14 @@ class FicheTable : public QFrame {
   const Theme& theme;
   // A row's star scale while its pop runs, keyed by the record's address (the running animation
   // holds the record, so the address cannot be reused meanwhile).
-  std::unordered_map<const FicheRow*, double> _pop;
+  std::unordered_map<const FicheRow*, double> star_scale;
   FicheModel* model = nullptr;
   FicheView* view = nullptr;
   QLabel* empty = nullptr;
   QLabel* count_label = nullptr;
   QPushButton* all_btn = nullptr;
   QPushButton* none_btn = nullptr;
-  std::vector<QPushButton*> _action_btns;  // each carries the boolean property "_single"
+  std::vector<QPushButton*> action_btns;  // each carries the boolean property "_single"
 
   void set_rows(FicheRows rows, const QString& empty_text = {}, bool keep_scroll = false);
   void refresh_row(const FicheRowRef& row);

@@ -41,7 +41,7 @@ void GripBar::leaveEvent(QEvent* event) {
 }
 
 void GripBar::paintEvent(QPaintEvent*) {
-  const bool strong = _hover || _start.has_value();
+  const bool strong = _hover || drag_start.has_value();
   QColor color(dash.theme().role(strong ? "accent" : "fg_muted"));
   color.setAlpha(strong ? 230 : 110);
   QPainter p(this);
@@ -58,21 +58,21 @@ TableGrip::TableGrip(DashboardPageHost& dash_, QWidget* card)
 
 void TableGrip::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
-  _start = Start{event->globalPosition().y(), dash.table_rows()};
+  drag_start = Start{event->globalPosition().y(), dash.table_rows()};
 }
 
 void TableGrip::mouseMoveEvent(QMouseEvent* event) {
-  if (!_start) return;
-  const int rows = dashboard::dragged_rows(event->globalPosition().y() - _start->y, dash._row_h(),
-                                           _start->value, dash._max_table_rows());
+  if (!drag_start) return;
+  const int rows = dashboard::dragged_rows(event->globalPosition().y() - drag_start->y, dash.row_h(),
+                                           drag_start->value, dash.max_table_rows());
   if (rows == _shown) return;
   _shown = rows;
-  dash._apply_table_rows(rows);
+  dash.apply_table_rows(rows);
 }
 
 void TableGrip::mouseReleaseEvent(QMouseEvent*) {
-  if (!_start) return;
-  _start.reset();
+  if (!drag_start) return;
+  drag_start.reset();
   // Only a drag that applied a count is stored, even one back on the count it started from.
   if (_shown) {
     dash.config()[settings::TABLE_ROWS.key] = *_shown;
@@ -91,12 +91,12 @@ FormGrip::FormGrip(DashboardPageHost& dash_, Drawer* drawer_)
 
 void FormGrip::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
-  _start = Start{event->globalPosition().y(), drawer->panel->height()};
+  drag_start = Start{event->globalPosition().y(), drawer->panel->height()};
 }
 
 void FormGrip::mouseMoveEvent(QMouseEvent* event) {
-  if (!_start) return;
-  const int h = dashboard::dragged_height(event->globalPosition().y() - _start->y, _start->value);
+  if (!drag_start) return;
+  const int h = dashboard::dragged_height(event->globalPosition().y() - drag_start->y, drag_start->value);
   // Every movement is passed on: the drawer ignores an unchanged height, the page unchanged rows.
   if (dash.panel_synced()) {
     dash.drag_table_to(h);
@@ -106,8 +106,8 @@ void FormGrip::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void FormGrip::mouseReleaseEvent(QMouseEvent*) {
-  if (!_start) return;
-  _start.reset();
+  if (!drag_start) return;
+  drag_start.reset();
   _save();
 }
 

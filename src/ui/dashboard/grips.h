@@ -26,14 +26,15 @@ class GripBar : public QWidget {
   void place();
 
   DashboardPageHost& dash;
+
+ protected:
   // While a drag runs: the pointer's global vertical position at the press, and the value then.
   struct Start {
     double y;
     int value;
   };
-  std::optional<Start> _start;
+  std::optional<Start> drag_start;
 
- protected:
   GripBar(DashboardPageHost& dash, QWidget* parent, const QString& tooltip);
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;

@@ -119,12 +119,12 @@ void ModuleTree::set_modules(const std::vector<std::string>& names, const DueCou
   Building building(_building);
   clear();
   _items.clear();
-  _expanded = std::set<std::string>(expanded.begin(), expanded.end());
+  expanded_keys = std::set<std::string>(expanded.begin(), expanded.end());
 
   TreeInput in;
   in.names = names;
   in.due_counts = due_counts;
-  in.expanded = _expanded;
+  in.expanded = expanded_keys;
   in.query = query;
   in.folders = folders;
   in.favorites = favorites;
@@ -225,7 +225,7 @@ void ModuleTree::select(const std::string& name) {
 }
 
 std::vector<std::string> ModuleTree::expanded() const {
-  return {_expanded.begin(), _expanded.end()};
+  return {expanded_keys.begin(), expanded_keys.end()};
 }
 
 void ModuleTree::_on_clicked(QTreeWidgetItem* row, int) {
@@ -269,9 +269,9 @@ void ModuleTree::_on_fold(QTreeWidgetItem* row, bool folded) {
   if (_building || !row) return;
   const std::string key = key_of(row);
   if (folded) {
-    _expanded.erase(key);
+    expanded_keys.erase(key);
   } else {
-    if (!key.empty()) _expanded.insert(key);
+    if (!key.empty()) expanded_keys.insert(key);
     if (_selected)
       if (auto it = _items.find(*_selected);
           it != _items.end() && !it->second->isSelected() && _visible(it->second)) {
@@ -313,18 +313,18 @@ std::optional<DragRecord> ModuleTree::_drag_record() const {
 void ModuleTree::startDrag(Qt::DropActions supported) {
   std::optional<DragRecord> record = _drag_record();
   if (!record) return;
-  _drag = std::move(record);
+  current_drag = std::move(record);
   // The record goes whichever way Qt's drag ends: a drop, a cancel or an exception.
   struct Reset {
     std::optional<DragRecord>& drag;
     ~Reset() { drag.reset(); }
-  } reset{_drag};
+  } reset{current_drag};
   QTreeWidget::startDrag(supported);
 }
 
 // Only a drag this tree started may land on it: files and text from elsewhere are refused.
 void ModuleTree::dragEnterEvent(QDragEnterEvent* event) {
-  if (!_drag) {
+  if (!current_drag) {
     event->ignore();
     return;
   }
@@ -332,7 +332,7 @@ void ModuleTree::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void ModuleTree::dragMoveEvent(QDragMoveEvent* event) {
-  if (!_drag) {
+  if (!current_drag) {
     event->ignore();
     return;
   }
@@ -342,11 +342,11 @@ void ModuleTree::dragMoveEvent(QDragMoveEvent* event) {
 // A drop moves no row: it is accepted with no action and reported once the drop has returned, since
 // the page's handler rebuilds every row of the tree.
 void ModuleTree::dropEvent(QDropEvent* event) {
-  if (!_drag) {
+  if (!current_drag) {
     event->ignore();
     return;
   }
-  const DragRecord record = *_drag;
+  const DragRecord record = *current_drag;
   QTreeWidgetItem* target = itemAt(event->position().toPoint());
   stopAutoScroll();
   setState(NoState);

@@ -70,9 +70,11 @@ class ModuleTree : public QTreeWidget {
   const Theme& theme;
   std::map<std::string, std::string, std::less<>> icons;
   std::set<std::string, std::less<>> paused;
-  std::set<std::string> _expanded;
+  // The keys of the open rows: modules, folders and module folders.
+  std::set<std::string> expanded_keys;
   std::set<std::string, std::less<>> hidden_sections;
-  std::optional<DragRecord> _drag;
+  // What the drag this tree started carries, while it runs.
+  std::optional<DragRecord> current_drag;
   std::string drop_section = SECTION_MODULES;
 
  signals:

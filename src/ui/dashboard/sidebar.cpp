@@ -240,7 +240,8 @@ void DashboardSidebar::_maybe_hide_sidebar() {
   }
   const bool inside = sidebar->rect().contains(sidebar->mapFromGlobal(QCursor::pos()));
   // A menu, a dialog or a drag from the tree keeps the sidebar out until it is over.
-  const bool busy = QApplication::activePopupWidget() || QApplication::activeModalWidget() || tree->_drag;
+  const bool busy =
+      QApplication::activePopupWidget() || QApplication::activeModalWidget() || tree->current_drag;
   if (inside || busy) return;
   hide_sidebar();
 }
@@ -271,7 +272,7 @@ void DashboardSidebar::_save_sections() {
 void DashboardSidebar::_save_folds() {}
 
 void DashboardSidebar::_open_in_tree(const std::string& key) {
-  tree->_expanded.insert(key);
+  tree->expanded_keys.insert(key);
 }
 
 }  // namespace korvane

@@ -13,6 +13,8 @@
 #include <functional>
 #include <vector>
 
+#include "core/test_seam.h"
+
 namespace korvane {
 
 // A frame with a normal and a hover style sheet; a left release inside it is a click.
@@ -21,8 +23,6 @@ class HoverFrame : public QFrame {
  public:
   HoverFrame(const QString& normal_qss, const QString& hover_qss, bool clickable = true,
              const QString& name = {}, QWidget* parent = nullptr);
-  QString _normal, _hover;
-  bool _clickable;
 
  signals:
   void clicked();
@@ -31,6 +31,12 @@ class HoverFrame : public QFrame {
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  friend struct TestSeam<HoverFrame>;
+
+  QString _normal, _hover;
+  bool _clickable;
 };
 
 // The today list's scroll area: it asks for the height the page wants for the list.
@@ -49,15 +55,20 @@ class CatBubble : public QLabel {
   static constexpr int TAIL = 16;
   static const char* const IRIS[5];
   explicit CatBubble(const QString& fg, bool dark = false, QWidget* parent = nullptr);
-  QLinearGradient _iris(double x0, double x1, double alpha) const;
-  QLinearGradient _film(const QRectF& r) const;
-  bool _dark;
   // Run on a press of any button.
   std::function<void()> on_press;
 
  protected:
   void paintEvent(QPaintEvent* e) override;
   void mousePressEvent(QMouseEvent*) override;
+
+ private:
+  friend struct TestSeam<CatBubble>;
+
+  // The rainbow rim across x0..x1, and the veil filling the bubble r.
+  QLinearGradient _iris(double x0, double x1, double alpha) const;
+  QLinearGradient _film(const QRectF& r) const;
+  bool _dark;
 };
 
 // The last seven days as dots, oldest first: reviewed, saved by a freeze ("gel"), or not; today

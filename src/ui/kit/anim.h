@@ -11,6 +11,8 @@
 #include <set>
 #include <vector>
 
+#include "core/test_seam.h"
+
 class QAbstractAnimation;
 class QPropertyAnimation;
 class QVariantAnimation;
@@ -95,12 +97,17 @@ class Confetti : public QWidget {
   int elapsed = 0;
   int duration;
   QTimer* timer;
-  void _step();
   // Opacity of the pieces at the current animation time.
   double fade() const;
 
  protected:
   void paintEvent(QPaintEvent*) override;
+
+ private:
+  friend struct TestSeam<Confetti>;
+
+  // One frame: the pieces move and fall, and the burst closes once its time is up.
+  void _step();
 };
 // A burst over parent (nothing when animations are off or parent is null).
 void confetti(const AppLink* app, QWidget* parent);
@@ -118,11 +125,16 @@ class PageTransition : public QWidget {
   QPointF origin;
   double max_r = 0;
   double t = 0.0;
-  void _tick(double value);
 
  protected:
   void paintEvent(QPaintEvent*) override;
   void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  friend struct TestSeam<PageTransition>;
+
+  // One step of the animation, value from 0 to 1: the page switches once the circle covers it.
+  void _tick(double value);
 };
 void page_transition(const AppLink* app, QWidget* host, std::function<void()> switch_page,
                      std::optional<QPointF> origin = std::nullopt);

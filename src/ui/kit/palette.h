@@ -34,9 +34,12 @@ class ColorGrid : public QWidget {
   Q_OBJECT
  public:
   explicit ColorGrid(bool allow_default, QWidget* parent = nullptr);
-  void _custom();
  signals:
   void picked(const OptColor& col);
+
+ private:
+  // The full colour chooser behind "Autre couleur…".
+  void _custom();
 };
 
 class ColorButton : public QToolButton {
@@ -45,13 +48,17 @@ class ColorButton : public QToolButton {
   explicit ColorButton(QWidget* parent = nullptr);
   // The last colour used, shared by every colour button of the run.
   static QString last;
-  void _pick(const OptColor& col);
-  void _refresh();
  signals:
   void color_chosen(const OptColor& col);
 
  protected:
   void showEvent(QShowEvent* e) override;
+
+ private:
+  // A choice from the menu: a colour becomes the last one.
+  void _pick(const OptColor& col);
+  // The swatch and tooltip of the last colour.
+  void _refresh();
 };
 
 }  // namespace korvane

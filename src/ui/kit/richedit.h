@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "core/storage/fiche.h"
+#include "core/test_seam.h"
 
 class QDialog;
 class QMenu;
@@ -33,10 +34,8 @@ class RichEdit : public QTextEdit {
   // Receives the stored paths of the pictures a paste or drop brought; none: no picture handling.
   std::function<void(const QStringList&)> image_sink;
 
-  std::vector<QTextBlock> _selected_blocks() const;
   void toggle_bullets();
   void insert_table(int rows, int cols);
-  std::vector<QTextBlock> _table_rows() const;
   bool add_table_row();
   bool add_table_column();
 
@@ -62,6 +61,14 @@ class RichEdit : public QTextEdit {
   void insertFromMimeData(const QMimeData* source) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
+
+ private:
+  friend struct TestSeam<RichEdit>;
+
+  // The blocks the selection touches (the cursor's block alone without a selection).
+  std::vector<QTextBlock> _selected_blocks() const;
+  // The rows of the table around the cursor, empty outside a table.
+  std::vector<QTextBlock> _table_rows() const;
 };
 
 // Asks for the size of a new table: (rows with the header, columns), or none when cancelled.

@@ -67,7 +67,7 @@ void BrowseWindow::update_card(bool reset) {
   counter->setText(plate ? where : COUNTER_PREFIXES.front() + where);
   progress->setValue(int(1000LL * (session.pos + 1) / n));
   extra_btn->setVisible(session.keyword);
-  _place_fs_btn();
+  place_fs_btn();
   setWindowTitle("Mode Libre — " + QString::fromStdString(module) + suffix);
   if (reset) {
     card->set_card(f);

@@ -594,7 +594,7 @@ QWidget* CardView::_build_occlusion() {
   sl->addSpacing(6);
 
   _occ_all = ghost_button("👁  Voir la planche entière",
-                          {.on_click = [this] { _toggle_study_all(); }, .height = 32, .size = 12});
+                          {.on_click = [this] { toggle_study_all(); }, .height = 32, .size = 12});
   _occ_all->setFocusPolicy(Qt::NoFocus);
   _occ_all->setCheckable(true);
   _occ_all->setToolTip(QStringLiteral("Enlève tous les masques pour étudier la planche (V)"));
@@ -634,7 +634,7 @@ void CardView::_occ_update() {
   _occ_hint->setVisible(!show_answer);
 }
 
-void CardView::_toggle_study_all() {
+void CardView::toggle_study_all() {
   if (!_occ) return;
   _occ->study_all = !_occ->study_all;
   if (_occ_all) {

@@ -43,8 +43,8 @@ class CardView : public QWidget {
   void refresh();
   void change_zoom(double delta);
   void render();
-
-  void _toggle_study_all();
+  // On a picture card, uncovers the whole plate or puts the masks back.
+  void toggle_study_all();
 
   CardHost& app;
   QString accent;

@@ -257,7 +257,7 @@ void ReviewWindow::toggle_fullscreen() {
   else
     showFullScreen();
   toggle_fullscreen_label();
-  _place_fs_btn();
+  place_fs_btn();
 }
 
 FicheRef ReviewWindow::current_fiche() const {
@@ -291,7 +291,7 @@ void ReviewWindow::keyPressEvent(QKeyEvent* event) {
 
 void ReviewWindow::_study_all_key() {
   const FicheRef f = card->fiche;
-  if (f && text::card_type(*f) == "image_occlusion" && !draft->hasFocus()) card->_toggle_study_all();
+  if (f && text::card_type(*f) == "image_occlusion" && !draft->hasFocus()) card->toggle_study_all();
 }
 
 bool ReviewWindow::_draft_allowed() const {
@@ -371,7 +371,7 @@ void ReviewWindow::_sync_compact() {
       }
     }
   }
-  _place_fs_btn();
+  place_fs_btn();
 }
 
 void ReviewWindow::toggle_fullscreen_label() {
@@ -383,7 +383,7 @@ void ReviewWindow::toggle_fullscreen_label() {
                          : QStringLiteral("⛶  Plein écran (F11)"));
 }
 
-void ReviewWindow::_place_fs_btn() {
+void ReviewWindow::place_fs_btn() {
   fs_btn->adjustSize();
   fs_btn->move(width() - fs_btn->width() - 18, 10);
   fs_btn->raise();
@@ -415,7 +415,7 @@ void ReviewWindow::changeEvent(QEvent* event) {
 
 void ReviewWindow::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
-  _place_fs_btn();
+  place_fs_btn();
   _place_cat();
 }
 

@@ -52,7 +52,6 @@ class ReviewWindow : public QDialog {
   void toggle_draft();
 
   void toggle_fullscreen_label();
-  void _place_fs_btn();
   void go_home();
 
   void toggle_trad_mode();
@@ -104,6 +103,8 @@ class ReviewWindow : public QDialog {
 
   const Json& cfg() const;
   bool trad_on() const;
+  // Keeps the full-screen button in the top right corner, above the rest, after the header changed.
+  void place_fs_btn();
 
  private:
   friend struct TestSeam<ReviewWindow>;

@@ -196,7 +196,7 @@ FicheRef SrsWindow::current_fiche() const {
 void SrsWindow::update_card() {
   if (session.ended) return;
   extra_btn->setVisible(!session.undo_steps.empty());
-  _place_fs_btn();
+  place_fs_btn();
   const FicheRef f = session.settle();
   if (!f) {
     _end_session();

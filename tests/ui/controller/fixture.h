@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "../../support/app_seams.h"
 #include "../../support/event_loop.h"
 #include "core/review/choice.h"
 #include "core/state/state.h"
@@ -134,7 +135,7 @@ class ControllerTest : public ::testing::Test {
     for (int i = 0; i < 200000; ++i) {
       if (done()) return true;
       korvane::testing::process_events(1);
-      if (QPointer<QTimer> timer = a._backup_timer) korvane::testing::fire_timers(*timer);
+      if (QPointer<QTimer> timer = seam(a)._backup_timer) korvane::testing::fire_timers(*timer);
       std::this_thread::yield();
     }
     return done();

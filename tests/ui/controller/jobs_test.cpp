@@ -139,19 +139,19 @@ TEST_F(Backups, DailyBackupOncePerDayErrorsKeptAndKeepReadDefensively) {
 
   fail = false;
   std::vector<std::string> kinds;
-  a._auto_backup(false,
-                 [&](JobEnd kind, const JobPayload&) { kinds.push_back(kind == JobEnd::ok ? "ok" : "err"); });
+  a.auto_backup(false,
+                [&](JobEnd kind, const JobPayload&) { kinds.push_back(kind == JobEnd::ok ? "ok" : "err"); });
   ASSERT_TRUE(until_backup_ends(a, [&] { return !kinds.empty(); }));
   EXPECT_EQ(kinds, std::vector<std::string>{"ok"});
   EXPECT_FALSE(a.state->config.contains("auto_backup_error"));
   EXPECT_EQ(a.state->config["last_auto_backup"], a.state->today());
 
-  a._auto_backup();  // done today: nothing
+  a.auto_backup();  // done today: nothing
   a.state->config["auto_backup"] = false;
-  a._auto_backup(true,
-                 [&](JobEnd kind, const JobPayload&) { kinds.push_back(kind == JobEnd::ok ? "ok" : "err"); });
-  a._auto_backup(true,
-                 [&](JobEnd kind, const JobPayload&) { kinds.push_back(kind == JobEnd::ok ? "ok" : "err"); });
+  a.auto_backup(true,
+                [&](JobEnd kind, const JobPayload&) { kinds.push_back(kind == JobEnd::ok ? "ok" : "err"); });
+  a.auto_backup(true,
+                [&](JobEnd kind, const JobPayload&) { kinds.push_back(kind == JobEnd::ok ? "ok" : "err"); });
   ASSERT_TRUE(until_backup_ends(a, [&] { return kinds.size() == 3; })) << "the second waits for the first";
   EXPECT_EQ(keeps.size(), 4u);
 }
@@ -201,25 +201,25 @@ TEST_F(Updates, OnlyASignedAnnouncementOffersAnInstall) {
       if (b->text() == clicked) b->click();
   };
   Json unsigned_reply = announcement();
-  a._on_update_reply(unsigned_reply);
+  seam(a)._on_update_reply(unsigned_reply);
   EXPECT_EQ(seen, (QStringList{"Ignorer cette version", "Plus tard"}));
 
   Json forged = announcement();
   maker.sign(forged);
   forged["lien"] = "https://piege.example/x.exe";  // changed after signing
-  a._on_update_reply(forged);
+  seam(a)._on_update_reply(forged);
   EXPECT_EQ(seen, (QStringList{"Ignorer cette version", "Plus tard"}));
 
   Json good = announcement();
   maker.sign(good);
-  a._on_update_reply(good);
+  seam(a)._on_update_reply(good);
   EXPECT_EQ(seen, (QStringList{"Ignorer cette version", "Plus tard", "⬇️ Mettre à jour maintenant"}));
 
   clicked = "Ignorer cette version";
-  a._on_update_reply(good);
+  seam(a)._on_update_reply(good);
   EXPECT_EQ(a.state->config["update_ignored"], "1.0.28");
   seen.clear();
-  a._on_update_reply(good);
+  seam(a)._on_update_reply(good);
   EXPECT_TRUE(seen.isEmpty()) << "an ignored version is not offered again";
 }
 
@@ -238,7 +238,7 @@ TEST_F(Updates, ServerNotesAreShownAsPlainText) {
   };
   Json reply = announcement();
   reply["notes"] = "<b>Correctifs</b> <a href=\"https://piege.example\">ici</a>";
-  a._on_update_reply(reply);
+  seam(a)._on_update_reply(reply);
   ASSERT_EQ(formats.size(), 1u);
   EXPECT_EQ(formats[0], Qt::PlainText) << "the server's notes must not become a link";
   EXPECT_TRUE(notes.startsWith("<b>Correctifs</b>"));
@@ -249,9 +249,9 @@ TEST_F(Updates, ReplyCarriesThePetDate) {
   settle();
   int offers = 0;
   a.exec_box = [&](QMessageBox&) { ++offers; };
-  a._on_update_reply({{"chat", "2027-01-10"}});
+  seam(a)._on_update_reply({{"chat", "2027-01-10"}});
   EXPECT_EQ(a.state->config["pet_release"], "2027-01-10");
-  a._on_update_reply({{"chat", ""}, {"version", "1.0.27"}, {"lien", "x"}});
+  seam(a)._on_update_reply({{"chat", ""}, {"version", "1.0.27"}, {"lien", "x"}});
   EXPECT_TRUE(a.state->config["pet_release"].is_null());
   EXPECT_EQ(offers, 0);
 }
@@ -272,13 +272,13 @@ TEST_F(Updates, InstallAsksAboutTheAiJobFirstAndKeepsTheFileHere) {
   settle();
   a.exec_box = [](QMessageBox& box) { box.button(QMessageBox::No)->click(); };
   step_next_busy_dialog();
-  a._install_update(maker.verified(announcement()));
+  seam(a)._install_update(maker.verified(announcement()));
   EXPECT_TRUE(a.window->isVisible()) << "\"Non\" keeps the program running";
   EXPECT_TRUE(boxes.empty());
 
   web_job = false;
   step_next_busy_dialog();
-  a._install_update(maker.verified(announcement()));
+  seam(a)._install_update(maker.verified(announcement()));
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].title, "Mise à jour");
   EXPECT_TRUE(boxes[0].text.endsWith(QString::fromStdString(path)));
@@ -294,7 +294,7 @@ TEST_F(Updates, FailedDownloadSaysSoAndRunsOn) {
   KorvaneApp& a = make();
   settle();
   step_next_busy_dialog();
-  a._install_update(maker.verified(announcement()));
+  seam(a)._install_update(maker.verified(announcement()));
   EXPECT_EQ(last_box_text(),
             QStringLiteral("La mise à jour n'a pas pu être téléchargée\u00a0:\n") + DOWNLOAD_MISMATCH +
                 "\n\nSollvanta continue normalement ; elle sera reproposée au prochain démarrage.");

@@ -45,7 +45,7 @@ TEST_F(StartUp, TraceStepsInOrderThenTheContinuationFromTheEventLoop) {
   settle();
   EXPECT_EQ(calls, (std::vector<std::string>{"offer_cloud_restore", "tour", "chibi_tick"}));
   EXPECT_EQ(a.window->windowTitle(), "Cœur — Sollvanta — Tessaline");
-  EXPECT_TRUE(a._backup_timer);  // the daily backup started
+  EXPECT_TRUE(seam(a)._backup_timer);  // the daily backup started
   EXPECT_FALSE(called("ia_restore"));
   pass_time(a, 3000);
   EXPECT_TRUE(called("ia_restore"));
@@ -64,8 +64,8 @@ TEST_F(StartUp, AcceptedCloudRestoreStopsEverythingAfterIt) {
   settle();
   set_server_url("");
   EXPECT_EQ(calls, std::vector<std::string>{"offer_cloud_restore"});
-  EXPECT_FALSE(a._backup_timer);
-  EXPECT_FALSE(a._update_timer);
+  EXPECT_FALSE(seam(a)._backup_timer);
+  EXPECT_FALSE(seam(a)._update_timer);
   pass_time(a, 3200);
   EXPECT_FALSE(called("ia_restore"));
 }
@@ -114,7 +114,7 @@ TEST_F(DamagedStart, TheNewestBackupWithCardsIsOfferedBesideTheSetAsideCopy) {
   EXPECT_TRUE(offer->text.contains(QStringLiteral("🗂️  3 fiches"))) << offer->text.toStdString();
   // Declined: the start-up goes on, without a daily archive of the unreadable file.
   EXPECT_TRUE(called("tour"));
-  EXPECT_FALSE(a._backup_timer);
+  EXPECT_FALSE(seam(a)._backup_timer);
   EXPECT_EQ(auto_list(folder).size(), 2u);
 }
 
@@ -142,8 +142,8 @@ TEST_F(StartUp, FailingCompanionDoesNotStopTheRest) {
   KorvaneApp& a = make();
   settle();
   set_server_url("");
-  EXPECT_TRUE(a._update_timer);
-  EXPECT_TRUE(a._backup_timer);
+  EXPECT_TRUE(seam(a)._update_timer);
+  EXPECT_TRUE(seam(a)._backup_timer);
 }
 
 TEST_F(StartUp, PeriodicJobsArmTheirNextRunFirstAndIgnoreFailures) {
@@ -162,18 +162,18 @@ TEST_F(StartUp, PeriodicJobsArmTheirNextRunFirstAndIgnoreFailures) {
   services.amis_try_visit = [this](KorvaneApp&) { calls.push_back("visit"); };
   KorvaneApp& a = make();
   settle();
-  EXPECT_NO_THROW(a._messages_tick());
+  EXPECT_NO_THROW(seam(a)._messages_tick());
   EXPECT_TRUE(called("messages"));
 
-  a._amis_tick();  // feature off: nothing sent, no visit
+  seam(a)._amis_tick();  // feature off: nothing sent, no visit
   pass_time(a, 1200);
   EXPECT_EQ(syncs, 0);
   EXPECT_FALSE(called("visit"));
 
   friends = true;
-  a._amis_tick();
+  seam(a)._amis_tick();
   EXPECT_EQ(syncs, 1);
-  EXPECT_TRUE(a._amis_timer);
+  EXPECT_TRUE(seam(a)._amis_timer);
   EXPECT_FALSE(called("visit"));
   pass_time(a, 1000);
   EXPECT_TRUE(called("visit")) << "a failed sync still tries a visit";
@@ -273,8 +273,8 @@ TEST_F(Pages, ThemeChangeOnHomeLeavesTheDashboardForLater) {
   KorvaneApp& a = make();
   settle();
   // Let the first build's dashboard arrive, so its pending timer cannot pass for the rebuild's.
-  ASSERT_TRUE(a._dashboard_timer);
-  fire_timers(*a._dashboard_timer);
+  ASSERT_TRUE(seam(a)._dashboard_timer);
+  fire_timers(*seam(a)._dashboard_timer);
   ASSERT_TRUE(a.dashboard);
   QPointer<HomePage> old_home = a.home;
   a.change_theme("gradient_ocean");
@@ -283,9 +283,9 @@ TEST_F(Pages, ThemeChangeOnHomeLeavesTheDashboardForLater) {
   EXPECT_EQ(a.window->stack->currentWidget(), a.home.data());
   // The dashboard waits 1200 ms after the rebuild.
   EXPECT_FALSE(a.dashboard);
-  ASSERT_TRUE(a._dashboard_timer->isActive());
-  EXPECT_EQ(a._dashboard_timer->interval(), 1200);
-  fire_timers(*a._dashboard_timer);
+  ASSERT_TRUE(seam(a)._dashboard_timer->isActive());
+  EXPECT_EQ(seam(a)._dashboard_timer->interval(), 1200);
+  fire_timers(*seam(a)._dashboard_timer);
   EXPECT_TRUE(a.dashboard);
   EXPECT_EQ(a.window->stack->currentWidget(), a.home.data());
 }
@@ -322,12 +322,12 @@ TEST_F(Pages, HiddenDialogsGoVisibleOnesStay) {
 TEST_F(Pages, ShowDashboardFoldsTheTreeOnlyWhenComingFromHome) {
   KorvaneApp& a = make();
   settle();
-  a.ensure_dashboard()->side().tree->_expanded = {"Anatomie"};
+  a.ensure_dashboard()->side().tree->expanded_keys = {"Anatomie"};
   a.show_dashboard();
-  EXPECT_TRUE(a.dashboard->side().tree->_expanded.empty());
-  a.dashboard->side().tree->_expanded = {"Anatomie"};
+  EXPECT_TRUE(a.dashboard->side().tree->expanded_keys.empty());
+  a.dashboard->side().tree->expanded_keys = {"Anatomie"};
   a.show_dashboard();
-  EXPECT_EQ(a.dashboard->side().tree->_expanded.size(), 1u);
+  EXPECT_EQ(a.dashboard->side().tree->expanded_keys.size(), 1u);
   a.show_home();
   EXPECT_EQ(a.window->stack->currentWidget(), a.home.data());
 }
@@ -465,7 +465,7 @@ TEST_F(Display, FullScreenButtonsFollowTheWindow) {
   KorvaneApp& a = make();
   auto* small = new QPushButton(a.window.get());
   auto* wide = new QPushButton(a.window.get());
-  const size_t pages = a._fs_buttons.size();  // the pages' own buttons
+  const size_t pages = seam(a)._fs_buttons.size();  // the pages' own buttons
   a.register_fullscreen_button(small, true);
   a.register_fullscreen_button(wide);
   EXPECT_EQ(small->text(), "⛶");
@@ -480,7 +480,7 @@ TEST_F(Display, FullScreenButtonsFollowTheWindow) {
   EXPECT_EQ(wide->toolTip(), "Quitter le plein écran (Échap ou F11)");
   delete small;
   settle();
-  EXPECT_EQ(a._fs_buttons.size(), pages + 1);
+  EXPECT_EQ(seam(a)._fs_buttons.size(), pages + 1);
   a.exit_fullscreen();
   EXPECT_EQ(wide->text(), "⛶  Plein écran");
 }

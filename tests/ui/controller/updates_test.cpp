@@ -56,7 +56,7 @@ TEST_F(UpdateReply, DeepAnnouncementIsNeverCopied) {
       if (b->text().startsWith(QStringLiteral("⬇️"))) b->click();
   };
   set_server_url("http://127.0.0.1:9");
-  a._check_update();
+  seam(a)._check_update();
   for (int turns = 0; turns < 1000 && offers == 0; ++turns)
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   set_server_url("");

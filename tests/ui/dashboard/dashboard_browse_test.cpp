@@ -279,7 +279,7 @@ TEST_F(Browsing, CourseFoldersWithTheirPromptsAndRefusals) {
   menu->actions()[1]->trigger();
   delete menu;
   EXPECT_EQ(host.st->module_folder_of("Anatomie > Rein"), "Cours 2");
-  EXPECT_TRUE(page->side().tree->_expanded.contains(mfolder_key("Anatomie", "Cours 2")));
+  EXPECT_TRUE(page->side().tree->expanded_keys.contains(mfolder_key("Anatomie", "Cours 2")));
 
   yes();
   page->delete_module_folder("Anatomie", "Cours 2");
@@ -357,7 +357,7 @@ TEST_F(Browsing, FoldersOfModules) {
   EXPECT_EQ(boxes.back().text,
             "Nom du dossier dans « Révisions » (il regroupera des modules ou des dossiers)\u00a0:");
   EXPECT_EQ(host.st->folder_parent("Sous"), "Révisions");
-  EXPECT_TRUE(page->side().tree->_expanded.contains(folder_key("Révisions")));
+  EXPECT_TRUE(page->side().tree->expanded_keys.contains(folder_key("Révisions")));
 
   type(QStringLiteral("Plus tard"));
   page->rename_folder("Sous");

@@ -263,10 +263,10 @@ TEST_F(Page, RevealAndTheHideTick) {
     EXPECT_TRUE(seam(page->side())._side_open);
     popup.close();
   }
-  page->side().tree->_drag = FolderDrag{"F"};
+  page->side().tree->current_drag = FolderDrag{"F"};
   seam(page->side())._maybe_hide_sidebar();
   EXPECT_TRUE(seam(page->side())._side_open) << "a drag from the tree";
-  page->side().tree->_drag.reset();
+  page->side().tree->current_drag.reset();
 
   seam(page->side())._maybe_hide_sidebar();
   EXPECT_FALSE(seam(page->side())._side_open);
@@ -331,19 +331,19 @@ TEST_F(Page, RowsModeHeightAndTheRoomThatWins) {
   auto page = make(1600, 1000);
   page->refresh();
   settle();
-  const int row_h = page->_row_h();
+  const int row_h = page->row_h();
   const int extra = seam(page->block())._table_extra();
   EXPECT_EQ(seam(page->block())._table_mode(), "rows");
   EXPECT_EQ(seam(page->block())._fiches_card->height(), extra + 6 * row_h + 2) << "table_rows missing: 6";
   for (auto [setting, rows] : std::vector<std::pair<Json, int>>{{2, 3}, {9, 9}, {"abc", 6}, {"7", 7}}) {
     host.st->config["table_rows"] = setting;
-    page->_apply_table_rows();
+    page->apply_table_rows();
     EXPECT_EQ(seam(page->block())._fiches_card->height(), extra + rows * row_h + 2) << setting.dump();
   }
   // More rows asked for than fit: the room wins, the setting stays.
   host.st->config["table_rows"] = 40;
-  page->_apply_table_rows();
-  const int fit = page->_max_table_rows();
+  page->apply_table_rows();
+  const int fit = page->max_table_rows();
   ASSERT_LT(fit, 40);
   EXPECT_EQ(fit, (seam(page->block())._card_room() - extra) / row_h);
   EXPECT_EQ(seam(page->block())._fiches_card->height(), extra + fit * row_h + 2);
@@ -357,17 +357,17 @@ TEST_F(Page, DragArithmetic) {
   auto page = make(1600, 1200);
   page->refresh();
   settle();
-  const int row_h = page->_row_h();
+  const int row_h = page->row_h();
   const int extra = seam(page->block())._table_extra();
-  ASSERT_GE(page->_max_table_rows(), 10);
+  ASSERT_GE(page->max_table_rows(), 10);
   for (auto [half_rows, rows] : std::vector<std::pair<int, int>>{{9, 4}, {11, 6}, {2, 3}, {16, 8}}) {
     page->drag_table_to(extra + 2 + half_rows * row_h / 2);
     EXPECT_EQ(seam(page->block())._drag_rows, rows) << half_rows;
   }
   page->drag_table_to(1000000);
-  EXPECT_EQ(seam(page->block())._drag_rows, page->_max_table_rows());
+  EXPECT_EQ(seam(page->block())._drag_rows, page->max_table_rows());
   page->save_table_rows();
-  EXPECT_EQ(host.st->config["table_rows"], page->_max_table_rows());
+  EXPECT_EQ(host.st->config["table_rows"], page->max_table_rows());
   EXPECT_FALSE(seam(page->block())._drag_rows);
 
   // An expanded table goes back to rows when dragged, the sky being on.
@@ -580,7 +580,7 @@ TEST_F(Page, PanelHeightSyncInBothModes) {
   };
   EXPECT_EQ(panel_bottom(), card_bottom());
   host.st->config["table_rows"] = 3;  // lower than the panel's chosen minimum: followed all the same
-  page->_apply_table_rows();
+  page->apply_table_rows();
   settle();
   EXPECT_EQ(panel_bottom(), card_bottom());
 

@@ -109,19 +109,19 @@ TEST(FichePaint, StarColoursAndPopScale) {
           out.insert(img.pixel(x, y));
     return out;
   };
-  t._pop[row.get()] = 3.0;  // strokes thick enough to hold pixels of the pure colour
+  t.star_scale[row.get()] = 3.0;  // strokes thick enough to hold pixels of the pure colour
   row->fav = false;
   const QRgb faint = QColor(blend(th.role("bg_panel"), th.role("fg_muted"), 0.45)).rgb();
   EXPECT_TRUE(star_colours(QStyle::State_None).contains(faint));
   EXPECT_TRUE(star_colours(QStyle::State_MouseOver).contains(role(th, "fg_muted").rgb()));
   row->fav = true;
   EXPECT_TRUE(star_colours(QStyle::State_MouseOver).contains(QColor("#F59E0B").rgb()));
-  t._pop.clear();
+  t.star_scale.clear();
 
   const int rest = ink_height(paint_cell(t, C_STAR, QStyle::State_None), panel);
-  t._pop[row.get()] = 1.6;
+  t.star_scale[row.get()] = 1.6;
   const int peak = ink_height(paint_cell(t, C_STAR, QStyle::State_None), panel);
-  t._pop.clear();
+  t.star_scale.clear();
   ASSERT_GT(rest, 0);
   EXPECT_NEAR(static_cast<double>(peak) / rest, 27.0 / 17.0, 0.2);
 }

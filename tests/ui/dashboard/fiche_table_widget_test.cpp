@@ -24,8 +24,8 @@ std::vector<FicheAction> page_actions() {
 TEST(FicheTable, FooterButtonsAndHeaderGlyphFollowTheTicks) {
   TableFixture f(3, 3, page_actions());
   FicheTable& t = *f.table;
-  QPushButton* edit = t._action_btns[0];
-  QPushButton* remove = t._action_btns[1];
+  QPushButton* edit = t.action_btns[0];
+  QPushButton* remove = t.action_btns[1];
   auto head = [&] { return t.model->headerData(C_CHECK, Qt::Horizontal).toString(); };
   EXPECT_EQ(t.count_label->text(), "3" + IDLE);
   EXPECT_FALSE(edit->isVisible() || remove->isVisible() || t.all_btn->isVisible() || t.none_btn->isVisible());
@@ -68,7 +68,7 @@ TEST(FicheTable, EmptyListShowsItsTextAndNoButton) {
   EXPECT_EQ(t.empty->alignment(), Qt::AlignCenter);
   EXPECT_EQ(t.empty->parentWidget(), t.view->viewport());
   EXPECT_EQ(t.count_label->text(), "0 fiche · glissez sur les cases ☐ pour en cocher plusieurs");
-  for (QPushButton* b : {t.all_btn, t.none_btn, t._action_btns[0], t._action_btns[1]})
+  for (QPushButton* b : {t.all_btn, t.none_btn, t.action_btns[0], t.action_btns[1]})
     EXPECT_FALSE(b->isVisible());
   seam(t)._on_head_click(C_CHECK);
   EXPECT_EQ(t.model->headerData(C_CHECK, Qt::Horizontal).toString(), "☐");
@@ -159,7 +159,7 @@ TEST(FicheTable, StarPopScalesTheOneRecordAndEndsWithoutEntry) {
   QSignalSpy changed(t.model, &QAbstractItemModel::dataChanged);
   t.pop_star(&off, rows[1]);
   EXPECT_EQ(changed.count(), 1);
-  EXPECT_TRUE(t._pop.empty());
+  EXPECT_TRUE(t.star_scale.empty());
 
   FakeApp on;
   t.pop_star(&on, rows[1]);
@@ -169,17 +169,18 @@ TEST(FicheTable, StarPopScalesTheOneRecordAndEndsWithoutEntry) {
   for (int ms = 0; ms < 300; ms += 10) {
     anim->setCurrentTime(ms);
     if (ms > 0) {
-      ASSERT_EQ(t._pop.count(rows[1].get()), 1u) << ms;
+      ASSERT_EQ(t.star_scale.count(rows[1].get()), 1u) << ms;
     }
-    if (auto it = t._pop.find(rows[1].get()); it != t._pop.end()) peak = std::max(peak, it->second);
+    if (auto it = t.star_scale.find(rows[1].get()); it != t.star_scale.end())
+      peak = std::max(peak, it->second);
   }
   EXPECT_NEAR(peak, 1.6, 0.01);
-  EXPECT_EQ(t._pop.size(), 1u);
+  EXPECT_EQ(t.star_scale.size(), 1u);
   // A refill during the pop: the old record is not shown any more, the pop still ends cleanly.
   t.set_rows(fiche_rows(4));
   changed.clear();
   anim->setCurrentTime(300);
-  EXPECT_TRUE(t._pop.empty());
+  EXPECT_TRUE(t.star_scale.empty());
   EXPECT_EQ(changed.count(), 0);
 }
 

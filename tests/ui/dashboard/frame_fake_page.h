@@ -20,7 +20,7 @@ namespace korvane::testing {
 struct FakePage : DashboardPageHost {
   Json cfg = Json::object();
   Theme th{"clair"};
-  int row_h = 50;
+  int row_px = 50;
   int max_rows = 20;
   bool synced = false;
   bool is_pinned = false;
@@ -35,9 +35,9 @@ struct FakePage : DashboardPageHost {
   void save_config() override { ++saves; }
   const Theme& theme() const override { return th; }
   int table_rows() const override { return settings::TABLE_ROWS.read(cfg); }
-  int _row_h() const override { return row_h; }
-  int _max_table_rows() const override { return max_rows; }
-  void _apply_table_rows(std::optional<int> rows) override { applied.push_back(rows); }
+  int row_h() const override { return row_px; }
+  int max_table_rows() const override { return max_rows; }
+  void apply_table_rows(std::optional<int> rows) override { applied.push_back(rows); }
   bool panel_synced() const override { return synced; }
   void drag_table_to(int h) override { dragged_to.push_back(h); }
   void save_table_rows() override { ++table_saves; }

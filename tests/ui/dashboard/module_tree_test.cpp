@@ -86,7 +86,7 @@ TEST(ModuleTree, StartsEmptyWithThePaletteColours) {
     EXPECT_TRUE(tree.hidden_sections.empty());
     EXPECT_EQ(tree.drop_section, "MODULES");
     EXPECT_TRUE(tree.expanded().empty());
-    EXPECT_FALSE(tree._drag);
+    EXPECT_FALSE(tree.current_drag);
     EXPECT_EQ(tree.palette().color(QPalette::Highlight).name(), selection) << palette;
     EXPECT_TRUE(tree.styleSheet().contains(QString("QTreeWidget::item:hover { background: ") + hover))
         << palette;
@@ -285,7 +285,7 @@ TEST(ModuleTree, SelectedModulesAndWhatADragCarries) {
       EXPECT_EQ(have, want) << c.current;
     }
   }
-  EXPECT_FALSE(f.tree._drag);
+  EXPECT_FALSE(f.tree.current_drag);
 }
 
 TEST(ModuleTree, DropsMoveNoRowAndReportLater) {
@@ -334,11 +334,11 @@ TEST(ModuleTree, DropsMoveNoRowAndReportLater) {
     const Case& c = cases[i];
     // A drop that emits nothing leaves the section of the last drop standing.
     f.tree.drop_section = "unchanged";
-    f.tree._drag = c.drag;
+    f.tree.current_drag = c.drag;
     QMimeData data;
     QDropEvent drop(QPointF(c.where), Qt::MoveAction, &data, Qt::LeftButton, {});
     f.tree.dropEvent(&drop);
-    f.tree._drag.reset();
+    f.tree.current_drag.reset();
     EXPECT_TRUE(drop.isAccepted()) << i;
     EXPECT_EQ(drop.dropAction(), Qt::IgnoreAction) << i;
     EXPECT_EQ(modules.count() + folder.count() + subs.count(), 0) << i;

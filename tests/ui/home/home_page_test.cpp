@@ -484,14 +484,14 @@ TEST(HoverFrameTest, LookFollowsThePointerAndLeftReleasesClick) {
     QSignalSpy clicked(&f, &HoverFrame::clicked);
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QCoreApplication::sendEvent(&f, &enter);
-    EXPECT_EQ(f.styleSheet(), f._hover);
+    EXPECT_EQ(f.styleSheet(), seam(f)._hover);
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(c.at), QPointF(c.at), c.button, Qt::NoButton,
                         Qt::NoModifier);
     QCoreApplication::sendEvent(&f, &release);
     EXPECT_EQ(clicked.count(), c.clicks);
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(&f, &leave);
-    EXPECT_EQ(f.styleSheet(), f._normal);
+    EXPECT_EQ(f.styleSheet(), seam(f)._normal);
   }
   HoverFrame nameless(QStringLiteral("a"), QStringLiteral("b"));
   EXPECT_TRUE(nameless.objectName().isEmpty());
@@ -516,9 +516,9 @@ TEST(CatBubbleTest, BubbleDrawsRightOfTheTailAndMiniBubblesInIt) {
     EXPECT_GT(glint, film);
   }
   CatBubble light(QStringLiteral("#000"), false), dark(QStringLiteral("#000"), true);
-  EXPECT_NEAR(light._film(QRectF(0, 0, 10, 10)).stops().first().second.alphaF(), 0.24, 0.002);
-  EXPECT_NEAR(dark._film(QRectF(0, 0, 10, 10)).stops().first().second.alphaF(), 0.06, 0.002);
-  const auto iris = light._iris(0, 100, 0.45).stops();
+  EXPECT_NEAR(seam(light)._film(QRectF(0, 0, 10, 10)).stops().first().second.alphaF(), 0.24, 0.002);
+  EXPECT_NEAR(seam(dark)._film(QRectF(0, 0, 10, 10)).stops().first().second.alphaF(), 0.06, 0.002);
+  const auto iris = seam(light)._iris(0, 100, 0.45).stops();
   ASSERT_EQ(iris.size(), 5);
   EXPECT_EQ(iris[2].first, 0.5);
   EXPECT_EQ(iris[2].second.name(), QStringLiteral("#7dd3fc"));

@@ -12,6 +12,7 @@
 #include <QVariantAnimation>
 
 #include "../../support/event_loop.h"
+#include "../../support/kit_seams.h"
 #include "fake_app.h"
 
 namespace korvane {
@@ -221,9 +222,9 @@ TEST_F(AnimFixture, ConfettiLaunchesFromBothCornersAndRemovesItself) {
     EXPECT_LE(p.size, 11);
   }
   EXPECT_TRUE(c.testAttribute(Qt::WA_TransparentForMouseEvents));
-  while (c.elapsed < 1392) c._step();
+  while (c.elapsed < 1392) seam(c)._step();
   EXPECT_DOUBLE_EQ(c.fade(), 1.0);
-  c._step();
+  seam(c)._step();
   EXPECT_NEAR(c.fade(), 0.98, 1e-9);
 
   QWidget small;
@@ -254,10 +255,10 @@ TEST_F(AnimFixture, PageTransitionSwitchesOnceUnderFullCover) {
   EXPECT_EQ(switches, 0);
   EXPECT_DOUBLE_EQ(t->max_r, std::hypot(400, 300) + 20);
   EXPECT_EQ(t->grad_stops.size(), 3u);
-  t->_tick(0.37);
+  seam(*t)._tick(0.37);
   EXPECT_EQ(switches, 0);
-  t->_tick(0.5);
-  t->_tick(0.6);
+  seam(*t)._tick(0.5);
+  seam(*t)._tick(0.6);
   EXPECT_EQ(switches, 1);
   QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
                     Qt::NoModifier);

@@ -15,6 +15,7 @@
 #include <QTextBlock>
 #include <QUrl>
 
+#include "../../support/kit_seams.h"
 #include "../../support/pictures.h"
 #include "core/storage/json_format.h"
 #include "ui/kit/modal.h"
@@ -180,7 +181,7 @@ TEST_F(RichEditTest, TablesRowsAndColumns) {
 
   edit.load("| Titre 1 | Titre 2 |\n| a | b |\nplain\n| x |");
   put_cursor(2);
-  EXPECT_EQ(edit._table_rows().size(), 2u);
+  EXPECT_EQ(seam<RichEdit>(edit)._table_rows().size(), 2u);
   EXPECT_TRUE(edit.add_table_row());
   EXPECT_TRUE(edit.add_table_column());
   EXPECT_EQ(edit.toPlainText(), "| Titre 1 | Titre 2 | Titre |\n| … | … | … |\n| a | b | … |\nplain\n| x |");
@@ -189,7 +190,7 @@ TEST_F(RichEditTest, TablesRowsAndColumns) {
   put_cursor(int(edit.toPlainText().indexOf("plain")));
   EXPECT_FALSE(edit.add_table_row());
   EXPECT_FALSE(edit.add_table_column());
-  EXPECT_TRUE(edit._table_rows().empty());
+  EXPECT_TRUE(seam<RichEdit>(edit)._table_rows().empty());
 }
 
 TEST_F(RichEditTest, TableDialogAndMenu) {
@@ -307,15 +308,19 @@ TEST(Palette, ColourButtonsShareTheLastColour) {
   EXPECT_EQ(b, (QList<OptColor>{QString("#10B981")}));
   EXPECT_EQ(first.focusPolicy(), Qt::NoFocus);
 
+  QPushButton* other = nullptr;
+  for (QPushButton* b : grid->findChildren<QPushButton*>())
+    if (b->text() == "🎨  Autre couleur…") other = b;
+  ASSERT_TRUE(other);
   ColorPicker previous = set_color_picker([](const QColor&, QWidget*, const QString& title) {
     EXPECT_EQ(title, "Choisir une couleur");
     return QColor(255, 128, 0);
   });
-  grid->_custom();
+  other->click();
   EXPECT_EQ(a.back(), OptColor(QString("#FF8000")));
   set_color_picker([](const QColor&, QWidget*, const QString&) { return QColor(); });
   const qsizetype before = a.size();
-  grid->_custom();
+  other->click();
   EXPECT_EQ(a.size(), before);
   set_color_picker(std::move(previous));
   ColorButton::last = "#EF4444";

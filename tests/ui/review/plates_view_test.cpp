@@ -72,7 +72,7 @@ TEST_F(PlateFixture, MasksArePaintedByFaceAndMode) {
     CardView view(host, "#0EA5E9");
     view.set_card(occ({{"occ_mode", c.mode}}), c.answer);
     show_view(view);
-    if (c.study_all) view._toggle_study_all();
+    if (c.study_all) view.toggle_study_all();
     OcclusionCanvas& canvas = *seam(view)._occ;
     const auto near = [](QColor a, QColor b) {
       return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 &&
@@ -392,10 +392,10 @@ TEST_F(PlateFixture, PanelTextsNeverBecomeMarkup) {
 TEST_F(PlateFixture, StudyAllLiftsEveryMaskOnBothFaces) {
   CardView view(host, "#0EA5E9");
   CardView empty(host, "#0EA5E9");
-  empty._toggle_study_all();  // no plate: nothing happens
+  empty.toggle_study_all();  // no plate: nothing happens
   view.set_card(occ());
   show_view(view);
-  view._toggle_study_all();
+  view.toggle_study_all();
   EXPECT_TRUE(seam(view)._occ->study_all);
   EXPECT_TRUE(seam(view)._occ_all->isChecked());
   EXPECT_EQ(seam(view)._occ_all->text(), "🙈  Remettre les masques");
