@@ -85,7 +85,7 @@ void BM_StudyCatFrameAtScale2(benchmark::State& state) {
   const std::optional<pet::PetLook> look = lk;
   study::Motion m;
   const study::Uniform rnd = [](double lo, double hi) { return (lo + hi) / 2; };
-  m.react("easy", rnd);
+  m.react(srs::Grade::easy, rnd);
   m.flip = 0.3;
   const QFont font;
   for (auto _ : state) {
@@ -94,7 +94,7 @@ void BM_StudyCatFrameAtScale2(benchmark::State& state) {
     study::paint_study_cat(p, look, m, 2.0, font);
     p.end();
     m.step(rnd);
-    if (m.hearts.empty()) m.react("easy", rnd);
+    if (m.hearts.empty()) m.react(srs::Grade::easy, rnd);
     benchmark::DoNotOptimize(img.constBits());
   }
 }
@@ -108,13 +108,13 @@ void BM_StudyCatFrameAtScale2ByQtAlone(benchmark::State& state) {
   const std::optional<pet::PetLook> look = lk;
   study::Motion m;
   const study::Uniform rnd = [](double lo, double hi) { return (lo + hi) / 2; };
-  m.react("easy", rnd);
+  m.react(srs::Grade::easy, rnd);
   m.flip = 0.3;
   const QFont font;
   play_back(state, img, recorded(32, [&](QPainter& p, int) {
               study::paint_study_cat(p, look, m, 2.0, font);
               m.step(rnd);
-              if (m.hearts.empty()) m.react("easy", rnd);
+              if (m.hearts.empty()) m.react(srs::Grade::easy, rnd);
             }));
 }
 BENCHMARK(BM_StudyCatFrameAtScale2ByQtAlone)->Unit(benchmark::kMicrosecond);
@@ -132,14 +132,14 @@ void BM_StudyCatWidgetFrameAtScale2(benchmark::State& state) {
   cat.set_scale(2.0);
   const study::Uniform rnd = [](double lo, double hi) { return (lo + hi) / 2; };
   seam(cat)._rnd = rnd;
-  cat.motion.react("easy", rnd);
+  cat.motion.react(srs::Grade::easy, rnd);
   cat.motion.flip = 0.3;
   QImage target(cat.size(), QImage::Format_ARGB32_Premultiplied);
   for (auto _ : state) {
     target.fill(Qt::transparent);
     cat.render(&target);
     cat.motion.step(rnd);
-    if (cat.motion.hearts.empty()) cat.motion.react("easy", rnd);
+    if (cat.motion.hearts.empty()) cat.motion.react(srs::Grade::easy, rnd);
     benchmark::DoNotOptimize(target.constBits());
   }
 }

@@ -37,6 +37,7 @@
 #include "core/state/state.h"
 #include "core/state/state_timer.h"
 #include "core/storage/json_format.h"
+#include "core/storage/review_log.h"
 
 namespace {
 
@@ -169,7 +170,7 @@ void BM_SaveAfterGrade(benchmark::State& st) {
     korvane::Fiche& card = *cards[next];
     card["interval"] = card.value("interval", 0) + 1;
     card["due_date"] = "2026-02-01";
-    card["revlog"].push_back(Json::array({"2026-01-05", 3, 12}));
+    korvane::append_review(card["revlog"], Json::array({"2026-01-05", 3, 12}));
     b.state->save_data_soon(cards[next]);
     next = (next + 7919) % cards.size();
     const auto t0 = std::chrono::steady_clock::now();
@@ -198,7 +199,7 @@ void BM_FirstSaveAfterLoad(benchmark::State& st) {
     auto loaded = std::make_unique<korvane::AppState>(o);
     const korvane::FicheRef& graded = loaded->data.entries()[st.iterations() % MODULES].second->front();
     (*graded)["interval"] = graded->value("interval", 0) + 1;
-    (*graded)["revlog"].push_back(Json::array({"2026-01-05", 3, 12}));
+    korvane::append_review((*graded)["revlog"], Json::array({"2026-01-05", 3, 12}));
     loaded->save_data_soon(graded);
     st.ResumeTiming();
     const auto t0 = std::chrono::steady_clock::now();

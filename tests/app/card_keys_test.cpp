@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -161,15 +162,19 @@ TEST_F(CardKeysTree, FindsASpelledKeyAndNothingElse) {
 const fs::path SOURCE_DIR = SOLLVANTA_SOURCE_DIR;
 
 // Where the same words name something that is no field of our card: the items of an AI reply (the
-// generation's own format, turned into cards in one place) and a provider's reply, the Anki
-// collection's columns, the scheduler's name in the configuration, a media command's word and the
-// card view's faces in its style sheet.
+// generation's own format, turned into cards in one place, its right answers listed by position)
+// and a provider's reply, the AI job's own record, the Anki collection's columns, the scheduler's
+// name in the configuration, a media command's word, the card view's faces in its style sheet, the
+// drawing tools and strokes of the annotation and the To-Do list's tasks.
 const Allowed OTHER_FORMATS = {
-    {"core/ai/cards.cpp", {"type", "question", "reponse", "choices"}},
-    {"core/ai/pdf.cpp", {"type", "question", "reponse", "choices"}},
+    {"core/ai/cards.cpp", {"type", "question", "reponse", "choices", "correct"}},
+    {"core/ai/pdf.cpp", {"type", "question", "reponse", "choices", "correct"}},
     {"core/ai/generate.cpp", {"question"}},
-    {"ui/ai/preview.cpp", {"type", "question", "reponse", "choices"}},
+    {"ui/ai/preview.cpp", {"type", "question", "reponse", "choices", "correct"}},
+    {"core/text/qcm.cpp", {"correct"}},
     {"core/ai/compat.cpp", {"choices"}},
+    {"core/ai/gemini.cpp", {"text"}},
+    {"core/ai/job.cpp", {"text"}},
     {"core/anki/importer.cpp", {"tags"}},
     {"core/anki/reader.cpp", {"tags"}},
     {"core/srs/srs.cpp", {"fsrs"}},
@@ -177,10 +182,31 @@ const Allowed OTHER_FORMATS = {
     {"ui/srs_windows/srs_settings.cpp", {"fsrs"}},
     {"platform/mci.cpp", {"type"}},
     {"ui/review/cardview.cpp", {"question", "answer"}},
+    {"core/annotation/strokes.cpp", {"text"}},
+    {"ui/annotation/draw_canvas.cpp", {"text"}},
+    {"ui/annotation/annotate_dialog.cpp", {"text"}},
+    {"ui/annotation/annotate_dialog.h", {"text"}},
+    {"ui/tools/tool_windows.cpp", {"text"}},
 };
 
+// The keys of the card itself, and those of its styled texts and propositions; the memory state's
+// one-letter keys are left out, as no scan tells them from any other letter.
+std::vector<std::string_view> scanned_keys() {
+  namespace card = korvane::card;
+  std::vector<std::string_view> keys = card::card_keys();
+  for (const char* k : {card::styled::key::TEXT, card::styled::key::STYLES, card::span::key::TAG,
+                        card::span::key::START, card::span::key::END, card::choice::key::CORRECT})
+    keys.push_back(k);
+  return keys;
+}
+
 TEST(CardKeys, EveryCardKeyIsSpelledInItsDeclarationOnly) {
-  std::vector<std::string_view> keys = korvane::card::card_keys();
+  const std::vector<std::string_view> keys = scanned_keys();
+  // Each scanned key is one a field was made for.
+  for (std::string_view k : keys)
+    EXPECT_NE(std::find(korvane::card::keys().begin(), korvane::card::keys().end(), k),
+              korvane::card::keys().end())
+        << k;
   const std::vector<Spelled> found = spelled_keys(
       SOURCE_DIR, keys, {"core/storage/card_fields.h", "core/storage/card_fields.cpp"}, OTHER_FORMATS);
   EXPECT_TRUE(found.empty()) << text_of(found);

@@ -18,6 +18,7 @@ struct TestSeam<Backdrop> {
   decltype(Backdrop::_asked)& _asked = of._asked;
   decltype(Backdrop::_cache)& _cache = of._cache;
   decltype(Backdrop::_t)& _t = of._t;
+  decltype(Backdrop::_mouse)& _mouse = of._mouse;
   bool _covers_moved() { return of._covers_moved(); }
   int _fps() const { return of._fps(); }
   QRegion _free_region() const { return of._free_region(); }

@@ -22,6 +22,7 @@ struct TestSeam<chibi::Companion> {
   decltype(chibi::Companion::_hop_t)& _hop_t = of._hop_t;
   decltype(chibi::Companion::_next_blink)& _next_blink = of._next_blink;
   decltype(chibi::Companion::_pose)& _pose = of._pose;
+  decltype(chibi::Companion::_painted)& _painted = of._painted;
   decltype(chibi::Companion::_press)& _press = of._press;
   decltype(chibi::Companion::_recent)& _recent = of._recent;
   decltype(chibi::Companion::_silent)& _silent = of._silent;
@@ -35,6 +36,7 @@ struct TestSeam<chibi::Companion> {
   QRectF _chibi_rect() { return of._chibi_rect(); }
   QPoint _local_default() { return of._local_default(); }
   bool _on_her(QPointF p) { return of._on_her(p); }
+  chibi::Companion::Pose pose_at(double t) { return of.pose_at(t); }
   void _tick() { of._tick(); }
 };
 

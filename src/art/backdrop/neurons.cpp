@@ -174,19 +174,30 @@ class CellGrid {
 
 }  // namespace
 
-QRegion neuron_footprint(const NeuronNet& net, int w, int h, std::optional<QPointF> mouse) {
-  // The reach of each shape past its geometry: half a pen and a pixel of antialiasing.
-  constexpr double LINE_PAD = 2.0;
+namespace {
+
+// The reach of each shape past its geometry: half a pen and a pixel of antialiasing.
+constexpr double LINE_PAD = 2.0;
+
+}  // namespace
+
+QRegion link_footprint(const std::vector<QPointF>& pts, const NeuronNet& net, int w, int h,
+                       std::optional<QPointF> mouse) {
   CellGrid grid(w, h);
-  const std::vector<QPointF> pts = neuron_points(net, w, h);
   for (const auto& level : link_levels(pts))
     for (const QLineF& l : level) grid.line(l.p1(), l.p2(), LINE_PAD);
   for (size_t i = 0; i < pts.size(); ++i) {
     if (mouse && std::hypot(pts[i].x() - mouse->x(), pts[i].y() - mouse->y()) < 190)
       grid.line(pts[i], *mouse, LINE_PAD);
-    const NeuronNode& n = net.nodes[i];
-    grid.box(pts[i], pts[i], (n.glow > 0 ? 9.0 : n.r) + LINE_PAD);
+    grid.box(pts[i], pts[i], net.nodes[i].r + LINE_PAD);
   }
+  return grid.region();
+}
+
+QRegion spark_footprint(const std::vector<QPointF>& pts, const NeuronNet& net, int w, int h) {
+  CellGrid grid(w, h);
+  for (size_t i = 0; i < pts.size(); ++i)
+    if (net.nodes[i].glow > 0) grid.box(pts[i], pts[i], 9.0 + LINE_PAD);
   for (const NeuronPulse& pulse : net.pulses) {
     const QPointF A = pts[static_cast<size_t>(pulse.a)], B = pts[static_cast<size_t>(pulse.b)];
     grid.line(A + (B - A) * std::max(0.0, pulse.t - 0.22), A + (B - A) * pulse.t, 4.5 + LINE_PAD);
@@ -284,9 +295,8 @@ void blend_dot(Pixels& px, QPointF c, double r, QRgb colour) {
 
 }  // namespace
 
-void draw_network(QPainter& p, int w, int h, const NeuronNet& net, const Look& look,
-                  std::optional<QPointF> mouse) {
-  const std::vector<QPointF> pts = neuron_points(net, w, h);
+void draw_links(QPainter& p, const std::vector<QPointF>& pts, const NeuronNet& net, const Look& look,
+                std::optional<QPointF> mouse) {
   const QColor colour = net_colour(look);
   // By hand where the painter allows it: a frame's hundred thin lines and seventy dots cost the
   // raster engine far more in setup and span handling than in ink.
@@ -326,23 +336,34 @@ void draw_network(QPainter& p, int w, int h, const NeuronNet& net, const Look& l
   QColor dot = colour;
   dot.setAlphaF(look.dark ? 0.7f : 0.5f);
   for (size_t i = 0; i < pts.size(); ++i) {
-    const NeuronNode& n = net.nodes[i];
-    const int centre = static_cast<int>(230 * n.glow);
+    const double r = net.nodes[i].r;
     if (px) {
-      blend_dot(*px, pts[i], n.r, qPremultiply(dot.rgba()));
-      if (n.glow > 0)
-        blend_round(*px, pts[i], 9.0, [&](double d) { return white(centre * std::max(0.0, 1 - d / 9)); });
+      blend_dot(*px, pts[i], r, qPremultiply(dot.rgba()));
       continue;
     }
     p.setBrush(dot);
-    p.drawEllipse(pts[i], n.r, n.r);
-    if (n.glow > 0) {
-      QRadialGradient g(pts[i], 9);
-      g.setColorAt(0, QColor(255, 255, 255, centre));
-      g.setColorAt(1, QColor(255, 255, 255, 0));
-      p.setBrush(g);
-      p.drawEllipse(pts[i], 9.0, 9.0);
+    p.drawEllipse(pts[i], r, r);
+  }
+  p.setBrush(Qt::NoBrush);
+}
+
+void draw_sparks(QPainter& p, const std::vector<QPointF>& pts, const NeuronNet& net) {
+  std::optional<Pixels> px;
+  if (!p.hasClipping() && p.testRenderHint(QPainter::Antialiasing)) px = Pixels::of(p);
+  p.setPen(Qt::NoPen);
+  for (size_t i = 0; i < pts.size(); ++i) {
+    const NeuronNode& n = net.nodes[i];
+    if (n.glow <= 0) continue;
+    const int centre = static_cast<int>(230 * n.glow);
+    if (px) {
+      blend_round(*px, pts[i], 9.0, [&](double d) { return white(centre * std::max(0.0, 1 - d / 9)); });
+      continue;
     }
+    QRadialGradient g(pts[i], 9);
+    g.setColorAt(0, QColor(255, 255, 255, centre));
+    g.setColorAt(1, QColor(255, 255, 255, 0));
+    p.setBrush(g);
+    p.drawEllipse(pts[i], 9.0, 9.0);
   }
 
   for (const NeuronPulse& pulse : net.pulses) {
@@ -372,6 +393,13 @@ void draw_network(QPainter& p, int w, int h, const NeuronNet& net, const Look& l
     p.drawEllipse(head, 4.5, 4.5);
   }
   p.setBrush(Qt::NoBrush);
+}
+
+void draw_network(QPainter& p, int w, int h, const NeuronNet& net, const Look& look,
+                  std::optional<QPointF> mouse) {
+  const std::vector<QPointF> pts = neuron_points(net, w, h);
+  draw_links(p, pts, net, look, mouse);
+  draw_sparks(p, pts, net);
 }
 
 }  // namespace korvane::backdrop

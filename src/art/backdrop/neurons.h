@@ -65,16 +65,24 @@ std::array<std::vector<QLineF>, 4> link_levels(const std::vector<QPointF>& point
 double link_alpha(int level, bool dark);
 double cursor_alpha(double dd, bool dark);
 
-// Every pixel that draw_network may change beyond its ground on a w × h page, in cells of a few
-// pixels: what a frame must repaint when the network moves from one state to another.
-QRegion neuron_footprint(const NeuronNet& net, int w, int h, std::optional<QPointF> mouse);
+// Every pixel that draw_links or draw_sparks may change beyond the ground, with the neurons at
+// `pts` on a w × h page, in cells of a few pixels: what a frame must repaint when that layer
+// moves from one state to another.
+QRegion link_footprint(const std::vector<QPointF>& pts, const NeuronNet& net, int w, int h,
+                       std::optional<QPointF> mouse);
+QRegion spark_footprint(const std::vector<QPointF>& pts, const NeuronNet& net, int w, int h);
 
 // The network's colour: gold under a prestige look, else the accent.
 QColor net_colour(const Look& look);
 // The cached gradient the network lies on.
 const QPixmap& neuron_ground(LayerCache& cache, int w, int h, const Look& look);
-// The network alone: lines, cursor lines, dots and halos, the impulse. Makes no pixmap, so it may
-// run away from the GUI thread.
+// The network's slow layer with the neurons at `pts`: lines, cursor lines and dots.
+void draw_links(QPainter& p, const std::vector<QPointF>& pts, const NeuronNet& net, const Look& look,
+                std::optional<QPointF> mouse);
+// Its quick layer: the halos of the neurons an impulse lit, and the impulse.
+void draw_sparks(QPainter& p, const std::vector<QPointF>& pts, const NeuronNet& net);
+// The network alone: lines, cursor lines, dots, then halos and the impulse. Makes no pixmap, so it
+// may run away from the GUI thread.
 void draw_network(QPainter& p, int w, int h, const NeuronNet& net, const Look& look,
                   std::optional<QPointF> mouse);
 // The whole page: cached gradient, then draw_network.

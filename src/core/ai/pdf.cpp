@@ -19,7 +19,7 @@ using namespace korvane::text;  // the lenient field readers
 namespace {
 
 Json styled(const std::string& text) {
-  return Json{{"text", text}, {"styles", Json::array()}};
+  return card::styled_record(text);
 }
 
 }  // namespace
@@ -76,7 +76,7 @@ std::vector<FicheRef> cards_to_fiches(const std::vector<Json>& items) {
             for (const auto& c : listed)
               if (whole_from_any(c) == (long long)i) right = true;
           any_right |= right;
-          options.push_back(Json{{"text", t}, {"correct", right}});
+          options.push_back(card::choice_record(t, right));
         }
       }
       if (!question.empty() && options.size() >= 2 && any_right)

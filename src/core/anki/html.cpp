@@ -7,6 +7,7 @@
 
 #include "core/anki/entities.h"
 #include "core/anki/patterns.h"
+#include "core/storage/card_fields.h"
 
 namespace korvane::anki {
 
@@ -231,13 +232,7 @@ Json offsets_to_styles(const QString& text, const Spans& spans) {
     return std::to_string(line) + "." + std::to_string(col);
   };
   Json styles = Json::array();
-  for (const Span& s : spans) {
-    Json st = Json::object();
-    st["tag"] = s.tag;
-    st["start"] = pos(s.start);
-    st["end"] = pos(s.end);
-    styles.push_back(std::move(st));
-  }
+  for (const Span& s : spans) styles.push_back(card::span_record(s.tag, pos(s.start), pos(s.end)));
   return styles;
 }
 
@@ -260,10 +255,7 @@ void DocBuilder::add_builder(const DocBuilder& other, const QString& sep) {
 
 Json DocBuilder::build() const {
   QString text = parts.join(QString());
-  Json out = Json::object();
-  out["text"] = text.toStdString();
-  out["styles"] = offsets_to_styles(text, spans);
-  return out;
+  return card::styled_record(text.toStdString(), offsets_to_styles(text, spans));
 }
 
 // ---------------------------------------------------------------- pictures

@@ -19,10 +19,7 @@ namespace korvane::anki {
 namespace {
 
 Json plain_styled(const QString& text) {
-  Json out = Json::object();
-  out["text"] = text.toStdString();
-  out["styles"] = Json::array();
-  return out;
+  return card::styled_record(text.toStdString());
 }
 
 bool is_ioe_row(const QStringList& fields) {
@@ -111,9 +108,7 @@ FicheList convert_row(const QStringList& fields, ImportContext& ctx) {
     QString source = q_entry->raw;
     source.remove(IMG_TAG_RE());
     PlainText plain = html_to_text(own_holes(source));
-    question = Json::object();
-    question["text"] = plain.text.toStdString();
-    question["styles"] = offsets_to_styles(plain.text, plain.spans);
+    question = card::styled_record(plain.text.toStdString(), offsets_to_styles(plain.text, plain.spans));
     type = "cloze";
   } else {
     // The question is the first field's, where it stands: a later field moved up in its place
@@ -121,9 +116,8 @@ FicheList convert_row(const QStringList& fields, ImportContext& ctx) {
     if (!first_field_kept) throw Error("question vide");
     if (entries.front()->has_text) q_entry = entries.front();
     if (q_entry) {
-      question = Json::object();
-      question["text"] = q_entry->text.toStdString();
-      question["styles"] = offsets_to_styles(q_entry->text, q_entry->spans);
+      question =
+          card::styled_record(q_entry->text.toStdString(), offsets_to_styles(q_entry->text, q_entry->spans));
     } else {
       question = plain_styled(QStringLiteral("(Voir l'image)"));
     }
@@ -137,7 +131,8 @@ FicheList convert_row(const QStringList& fields, ImportContext& ctx) {
   QStringList q_pics = ctx.get_images(q_names);
   QStringList a_pics = ctx.get_images(a_names);
   Json reponse = answer.build();
-  if (type != "cloze" && QString::fromStdString(reponse["text"].get<std::string>()).trimmed().isEmpty())
+  if (type != "cloze" &&
+      QString::fromStdString(card::styled::TEXT.value(reponse).get<std::string>()).trimmed().isEmpty())
     reponse = plain_styled(a_pics.isEmpty() ? QStringLiteral("(Réponse non spécifiée)")
                                             : QStringLiteral("(Voir l'image)"));
   Json fields_json = Json::object();

@@ -349,8 +349,8 @@ class ArchiveWriter {
     std::error_code ec;
     const auto size = fs::file_size(path, ec);
     if (!ec && size >= LARGE_DATA_FILE) {
-      // A large cards file goes through by parts: only its compressed bytes are ever held.
-      zip_.add_deflated(name, deflate_file_parallel(path.string()), size, mtime_of(path));
+      // A large cards file goes through by parts, and its compressed bytes straight to the archive.
+      zip_.add_deflated_file(name, path, mtime_of(path));
     } else {
       std::optional<std::string> bytes = read_small(path);
       if (!bytes)

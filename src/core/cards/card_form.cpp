@@ -17,7 +17,7 @@ namespace {
 
 bool blank(const Json& styled) {
   return text::is_blank(
-      text::to_u32(text::text_form(styled.is_object() ? styled.value("text", Json("")) : styled)));
+      text::to_u32(text::text_form(styled.is_object() ? card::styled::TEXT.read(styled, Json("")) : styled)));
 }
 
 Json path_list(const QStringList& paths) {
@@ -103,7 +103,7 @@ NewCard build_qcm(const Json& q, const Json& r, const std::vector<QcmRow>& rows,
   for (const QcmRow& row : rows) {
     const QString t = row.text.trimmed();
     if (t.isEmpty()) continue;
-    options.push_back(Json{{"text", t.toStdString()}, {"correct", row.right}});
+    options.push_back(card::choice_record(t.toStdString(), row.right));
     any_right = any_right || row.right;
   }
   if (blank(q) || options.size() < 2 || !any_right)
@@ -186,7 +186,7 @@ std::optional<QString> apply_edit(Fiche& fiche, const EditKind& kind, const Edit
     }
     options = qcm::parse_preview(box).choices;
     bool any_right = false;
-    for (const Json& o : options) any_right = any_right || o.value("correct", false);
+    for (const Json& o : options) any_right = any_right || card::choice::CORRECT.read(o);
     if (blank(in.q) || options.size() < 2 || !any_right)
       return QStringLiteral(
           "Un QCM a besoin d'un énoncé, d'au moins 2 propositions et d'au moins une bonne réponse « [x] ».");

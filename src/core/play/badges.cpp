@@ -350,10 +350,11 @@ bool award(AppState& state, const std::string& badge_id, QObject* parent) {
   return true;
 }
 
-std::vector<std::string> on_rating(AppState& state, const std::string& grade, QObject* parent) {
+std::vector<std::string> on_rating(AppState& state, srs::Grade grade, QObject* parent) {
   std::vector<std::string> added;
   try {
-    const long long run = grade == "again" ? 0 : counter(text::member(state.config, "good_run")) + 1;
+    const long long run =
+        grade == srs::Grade::again ? 0 : counter(text::member(state.config, "good_run")) + 1;
     state.config["good_run"] = run;
     if (run >= GOOD_RUN && award_in_memory(state, "sans_faute")) added.push_back("sans_faute");
     if (state.now().time().hour() < 7 && award_in_memory(state, "leve_tot")) added.push_back("leve_tot");

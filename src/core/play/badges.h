@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/srs/srs.h"
 #include "core/storage/fiche.h"
 
 class QObject;
@@ -120,7 +121,7 @@ bool award(AppState& state, const std::string& badge_id, QObject* parent = nullp
 // After each grade of a review session: the good-answer run, "sans_faute", "leve_tot", then `sync`.
 // Ends with exactly one configuration save, also when something in between throws, so that what
 // the other grading hooks changed in memory reaches the file.
-std::vector<std::string> on_rating(AppState& state, const std::string& grade, QObject* parent = nullptr);
+std::vector<std::string> on_rating(AppState& state, srs::Grade grade, QObject* parent = nullptr);
 // (retained, total) of the module and its sub-modules on `day` (today when none).
 std::pair<int, int> mastery(const AppState& state, const std::string& module,
                             std::optional<QDate> day = std::nullopt);

@@ -20,21 +20,33 @@ void Motion::wake() {
   if (sleep > 0.3) look_up = 1.0;
 }
 
-void Motion::react(const std::string& kind, const Uniform& rnd) {
+void Motion::react(srs::Grade grade, const Uniform& rnd) {
   idle = 0.0;
-  if (kind == "reveal") {
-    look_up = 1.2;
-  } else if (kind == "good") {
-    purr = 1.8;
-    for (int i = 0; i < 2; ++i) _heart(rnd);
-  } else if (kind == "easy") {
-    purr = 2.4;
-    for (int i = 0; i < 4; ++i) _heart(rnd);
-  } else if (kind == "hard") {
-    nod = 0.9;
-  } else if (kind == "again") {
-    tilt = 1.6;
-    purr = 0.0;
+  switch (grade) {
+    case srs::Grade::good:
+      purr = 1.8;
+      for (int i = 0; i < 2; ++i) _heart(rnd);
+      break;
+    case srs::Grade::easy:
+      purr = 2.4;
+      for (int i = 0; i < 4; ++i) _heart(rnd);
+      break;
+    case srs::Grade::hard:
+      nod = 0.9;
+      break;
+    case srs::Grade::again:
+      tilt = 1.6;
+      purr = 0.0;
+      break;
+  }
+}
+
+void Motion::react(Cue cue, const Uniform&) {
+  idle = 0.0;
+  switch (cue) {
+    case Cue::reveal:
+      look_up = 1.2;
+      break;
   }
 }
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/srs/srs.h"
+
 namespace korvane::study {
 
 inline constexpr int FPS_MS = 40;
@@ -34,6 +36,9 @@ using Uniform = std::function<double(double lo, double hi)>;
 // Draws from a generator of its own, seeded by the system.
 Uniform system_uniform();
 
+// What the cat reacts to besides a grade: the answer shown.
+enum class Cue { reveal };
+
 struct Motion {
   double t = 0.0;
   double idle = 0.0;
@@ -51,8 +56,9 @@ struct Motion {
 
   // A new card: activity, and a dozing cat looks up from its book as it wakes.
   void wake();
-  // "reveal", "good", "easy", "hard" or "again"; any kind counts as activity.
-  void react(const std::string& kind, const Uniform& rnd);
+  // A grade or a cue; each counts as activity.
+  void react(srs::Grade grade, const Uniform& rnd);
+  void react(Cue cue, const Uniform& rnd);
   // A left click.
   void stroke(const Uniform& rnd);
   // One step of dt seconds (the timer's period in the widget).

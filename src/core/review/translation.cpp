@@ -227,9 +227,8 @@ EnglishCounts count_english(std::string_view s) {
 std::string_view plain_view(const Json& v, std::string& keep) {
   const Json* t = &v;
   if (v.is_object()) {
-    auto it = v.find("text");
-    if (it == v.end()) return {};
-    t = &*it;
+    t = card::styled::TEXT.find(v);
+    if (!t) return {};
   }
   if (t->is_string()) return t->get_ref<const std::string&>();
   if (t->is_null()) return {};
@@ -264,7 +263,7 @@ void english_text(const Fiche& fiche, std::string& out) {
   const Json& choices = card::CHOICES.value(fiche);
   if (!choices.is_array()) return;
   for (const Json& e : choices) {
-    const Json* t = e.is_object() ? text::find_member(e, "text") : nullptr;
+    const Json* t = card::choice::TEXT.find(e);
     if (!t) continue;
     out.append("\n");
     if (t->is_string())
@@ -304,9 +303,9 @@ Json source_items(const Fiche& fiche) {
   if (fiche.value(card::TYPE.key, Json()) == "image_occlusion") {
     const QString q = content::text_of(fiche.value(card::QUESTION.key, Json())).trimmed();
     const std::pair<const char*, QString> pairs[] = {
-        {"q", q},
-        {"a", QString::fromStdString(text_of(fiche.value(card::ANSWER.key, Json())))},
-        {"x", QString::fromStdString(text_of(fiche.value(card::EXTRA.key, Json())))}};
+        {card::trad::QUESTION.key, q},
+        {card::trad::ANSWER.key, QString::fromStdString(text_of(fiche.value(card::ANSWER.key, Json())))},
+        {card::trad::EXTRA.key, QString::fromStdString(text_of(fiche.value(card::EXTRA.key, Json())))}};
     for (const auto& [key, value] : pairs)
       if (!blank(value)) items[key] = value.toStdString();
     return items;
@@ -314,12 +313,12 @@ Json source_items(const Fiche& fiche) {
   std::string keep_q, keep_r;
   const std::string_view q = question_view(fiche, keep_q);
   const std::string_view r = plain_view(card::REPONSE.value(fiche), keep_r);
-  if (!blank(q)) items["q"] = std::string(q);
-  if (!blank(r)) items["r"] = std::string(r);
+  if (!blank(q)) card::trad::QUESTION.write(items, std::string(q));
+  if (!blank(r)) card::trad::REPONSE.write(items, std::string(r));
   if (text::has_type(fiche, "qcm")) {
     Json c = Json::array();
     for (const auto& choice : qcm::choices(fiche)) c.push_back(choice.text.toStdString());
-    if (!c.empty()) items["c"] = c;
+    if (!c.empty()) card::trad::CHOICES.write(items, c);
   }
   return items;
 }
@@ -389,15 +388,15 @@ std::optional<Json> cached(const Fiche& fiche) {
   for (const Json* c : candidates) {
     if (!c->is_object()) continue;
     if (!h) h = digest(fiche);
-    auto it = c->find("h");
-    if (it != c->end() && it->is_string() && it->get<std::string>() == *h) return *c;
+    const Json* kept = card::trad::DIGEST.find(*c);
+    if (kept && kept->is_string() && kept->get<std::string>() == *h) return *c;
   }
   return std::nullopt;
 }
 
 bool store(Fiche& fiche, const Json& tr, std::optional<std::string> h) {
   Json t = tr.is_object() ? tr : Json::object();
-  t["h"] = h ? *h : digest(fiche);
+  card::trad::DIGEST.write(t, h ? *h : digest(fiche));
   if (is_pack(fiche)) {
     memory()[mem_key(fiche)] = std::move(t);
     return false;
@@ -415,8 +414,10 @@ int shipped_count(const FicheList& fiches) {
 
 QString all_text(const Json& items) {
   QStringList parts;
-  for (const char* key : {"q", "r", "a", "x"}) parts << qs(items.value(key, Json()));
-  const Json c = items.value("c", Json::array());
+  for (const card::Field<Json>* text :
+       {&card::trad::QUESTION, &card::trad::REPONSE, &card::trad::ANSWER, &card::trad::EXTRA})
+    parts << qs(text->value(items));
+  const Json c = card::trad::CHOICES.read(items);
   if (c.is_array())
     for (const auto& s : c) parts << qs(s);
   return parts.join('\n');

@@ -9,6 +9,7 @@
 #include "core/clock/clock.h"
 #include "core/error.h"
 #include "core/storage/card_fields.h"
+#include "core/storage/review_log.h"
 #include "core/storage/values.h"
 
 namespace korvane::srs {
@@ -194,7 +195,8 @@ uint32_t rng_seed(const Fiche& fiche, int64_t today) {
   uLong crc = crc32(0L, Z_NULL, 0);
   const Json* q = card::QUESTION.find(fiche);
   if (q && q->is_object()) {
-    if (const Json* text = field(*q, "text")) crc_value(crc, text);  // an absent text is the empty text
+    if (const Json* text = card::styled::TEXT.find(*q))
+      crc_value(crc, text);  // an absent text is the empty text
   } else {
     crc_value(crc, q);
   }
@@ -257,9 +259,10 @@ std::optional<int> step_of(const Fiche& fiche, bool sm2) {
 }
 
 std::optional<int64_t> last_review_day(const Fiche& fiche, int64_t today) {
-  const Json* log = card::REVLOG.find(fiche);
-  if (log && log->is_array() && !log->empty()) {
-    const Json& entry = log->back();
+  const ReviewLog log(card::REVLOG.find(fiche));
+  if (log.is_list() && !log.empty()) {
+    Json scratch;
+    const Json& entry = log.item(log.size() - 1, scratch);
     if (entry.is_array() && !entry.empty())
       if (auto d = day_of(&entry[0])) return d;
   }
@@ -275,9 +278,7 @@ Json log_entry(const Fiche& fiche, int g, int64_t today) {
 }
 
 void append_log(Fiche& fiche, Json entry) {
-  Json& log = card::REVLOG.slot(fiche);
-  if (!log.is_array()) log = Json::array();
-  log.push_back(std::move(entry));
+  append_review(card::REVLOG.slot(fiche), std::move(entry));
 }
 
 // {"s", "d", "last", "reps"}, built key by key: braced lists of pairs cost a dozen allocations.
@@ -827,10 +828,10 @@ namespace {
 // when the log is missing or does not describe the card's whole history.
 template <class Visit>
 bool walk_history(const Fiche& fiche, Visit&& visit) {
-  const Json* log = card::REVLOG.find(fiche);
-  if (!log || !log->is_array() || log->empty()) return false;
+  const ReviewLog log(card::REVLOG.find(fiche));
+  if (!log.is_list() || log.empty()) return false;
   bool first = true;
-  for (const Json& entry : *log) {
+  return log.each([&](const Json& entry) {
     if (!entry.is_array() || entry.size() < 3) return false;
     const auto elapsed = to_int(entry[2]);
     const auto grade = to_int(entry[1]);
@@ -839,8 +840,8 @@ bool walk_history(const Fiche& fiche, Visit&& visit) {
     if (*grade < 1 || *grade > 4) return false;
     visit(*elapsed, static_cast<int>(*grade));
     first = false;
-  }
-  return true;
+    return true;
+  });
 }
 
 }  // namespace
@@ -871,7 +872,9 @@ std::optional<Json> replay(const Fiche& fiche, const Weights& weights) {
     ++reps;
   });
   if (!complete) return std::nullopt;
-  return state_json(round4(s), round4(d), card::REVLOG.find(fiche)->back()[0], reps);
+  const ReviewLog log(card::REVLOG.find(fiche));
+  Json scratch;
+  return state_json(round4(s), round4(d), log.item(log.size() - 1, scratch)[0], reps);
 }
 
 Fiche snapshot(const Fiche& fiche) {

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "core/storage/card_fields.h"
+#include "core/storage/review_log.h"
 #include "core/storage/values.h"
 #include "core/threads/in_parallel.h"
 
@@ -91,16 +92,14 @@ Retention true_retention(const ModuleCollection& data, const srs::Day& today) {
       out.windows[w].passed += passed;
       out.windows[w].total += 1;
     };
-    const Json* log = card::REVLOG.find(f);
-    if (!log || !log->is_array()) return;
-    for (const Json& entry : *log) {
-      if (!entry.is_array() || entry.size() < 3) continue;
-      if (!entry[0].is_string()) continue;
+    ReviewLog(card::REVLOG.find(f)).each([&](const Json& entry) {
+      if (!entry.is_array() || entry.size() < 3) return true;
+      if (!entry[0].is_string()) return true;
       const auto day = srs::day_number(entry[0].get_ref<const std::string&>());
       const auto grade = text::whole_or_none(entry[1]);
       const auto elapsed = text::whole_or_none(entry[2]);
-      if (!day || !grade || !elapsed) continue;
-      if (*elapsed <= 0) continue;
+      if (!day || !grade || !elapsed) return true;
+      if (*elapsed <= 0) return true;
       const int64_t passed = *grade > 1 ? 1 : 0;
       count(ALL, passed);
       if (*day >= from30) {
@@ -108,7 +107,8 @@ Retention true_retention(const ModuleCollection& data, const srs::Day& today) {
         count(*elapsed >= MATURE_DAYS ? MATURE : YOUNG, passed);
       }
       if (*day >= from7) count(W7, passed);
-    }
+      return true;
+    });
   });
   Retention out;
   for (const Retention& p : parts)

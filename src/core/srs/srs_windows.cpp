@@ -91,7 +91,7 @@ int retention_percent(double retention) {
 Fiche example_new_card() {
   Fiche f = Json::object();
   card::TYPE.write(f, "standard");
-  card::QUESTION.slot(f) = {{"text", "exemple"}};
+  card::QUESTION.slot(f) = {{card::styled::TEXT.key, "exemple"}};
   card::INTERVAL.write(f, 0);
   card::REPETITION.write(f, 0);
   return f;
@@ -100,7 +100,7 @@ Fiche example_new_card() {
 Fiche example_seen_card(const QDate& today) {
   Fiche f = Json::object();
   card::TYPE.write(f, "standard");
-  card::QUESTION.slot(f) = {{"text", "exemple 2"}};
+  card::QUESTION.slot(f) = {{card::styled::TEXT.key, "exemple 2"}};
   card::FSRS.slot(f) = {{card::fsrs::STABILITY.key, 30.0},
                         {card::fsrs::DIFFICULTY.key, 5.0},
                         {card::fsrs::LAST.key, today.addDays(-30).toString(Qt::ISODate).toStdString()},

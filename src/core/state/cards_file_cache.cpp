@@ -1,5 +1,6 @@
 #include "core/state/cards_file_cache.h"
 
+#include <QMetaObject>
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -7,6 +8,8 @@
 #include <thread>
 #include <utility>
 
+#include "core/error.h"
+#include "core/storage/deflate.h"
 #include "core/storage/json_format.h"
 #include "core/threads/thread_pool.h"
 
@@ -18,6 +21,16 @@ constexpr size_t PARALLEL_CARDS = 1300;
 constexpr unsigned MAX_THREADS = 8;
 
 }  // namespace
+
+CardsFileCache::CardsFileCache()
+    : receiver_(std::make_unique<QObject>()), mailbox_(std::make_shared<Mailbox>()) {
+  mailbox_->receiver = receiver_.get();
+}
+
+CardsFileCache::~CardsFileCache() {
+  std::lock_guard lock(mailbox_->mutex);
+  mailbox_->receiver = nullptr;
+}
 
 void CardsFileCache::changed(const FicheRef& card) {
   if (card) changed_.insert(card.get());
@@ -53,6 +66,59 @@ void CardsFileCache::keep_read(const ModuleCollection& data, std::shared_ptr<con
       block.bytes = text.substr(at[from].begin, at[to - 1].end - at[from].begin);
     }
   }
+  if (text.size() >= PACK_FROM) pack_later(owner);
+}
+
+void CardsFileCache::pack_later(const std::shared_ptr<const void>& owner) {
+  std::vector<Packed> jobs;
+  std::vector<std::string_view> bytes;
+  for (const auto& [list, kept] : kept_)
+    for (size_t b = 0; b < kept.blocks.size(); ++b)
+      if (kept.blocks[b].owner == owner && !kept.blocks[b].bytes.empty()) {
+        jobs.push_back({list, b, kept.blocks[b].bytes.data(), nullptr});
+        bytes.push_back(kept.blocks[b].bytes);
+      }
+  if (jobs.empty()) return;
+  // The text stays alive through `owner` until every block is packed; a block written again or let
+  // go meanwhile no longer points where it did, and its packed bytes are dropped.
+  ThreadPool::shared().post(
+      [owner, jobs = std::move(jobs), bytes = std::move(bytes), mailbox = mailbox_, cache = this]() mutable {
+        try {
+          for (size_t i = 0; i < jobs.size(); ++i)
+            jobs[i].packed = std::make_shared<const PackedBytes>(pack_bytes(bytes[i]));
+        } catch (const Error&) {
+          return;  // the bytes stay as they are
+        }
+        std::lock_guard lock(mailbox->mutex);
+        if (!mailbox->receiver) return;
+        // The receiver goes with the cache, and what was posted to it with the receiver. The text
+        // stays alive until the packed blocks are taken, so that no later text read at the same
+        // address can be taken for it.
+        QMetaObject::invokeMethod(
+            mailbox->receiver,
+            [cache, owner = std::move(owner), jobs = std::move(jobs)] { cache->take_packed(jobs); },
+            Qt::QueuedConnection);
+      });
+}
+
+void CardsFileCache::take_packed(const std::vector<Packed>& packed) {
+  for (const Packed& p : packed) {
+    auto kept = kept_.find(p.list);
+    if (kept == kept_.end() || p.block >= kept->second.blocks.size()) continue;
+    Block& block = kept->second.blocks[p.block];
+    if (block.packed || block.bytes.data() != p.from || block.bytes.size() != p.packed->size) continue;
+    block.packed = p.packed;
+    block.owner = p.packed;
+    block.bytes = {};
+  }
+}
+
+size_t CardsFileCache::packed_blocks() const {
+  size_t n = 0;
+  for (const auto& [list, kept] : kept_)
+    n += size_t(std::count_if(kept.blocks.begin(), kept.blocks.end(),
+                              [](const Block& b) { return b.packed != nullptr; }));
+  return n;
 }
 
 bool CardsFileCache::still_stands(const Block& block, const FicheList& list, size_t from, size_t to) const {
@@ -171,7 +237,10 @@ FileBytes CardsFileCache::bytes(const ModuleCollection& data,
   for (const Place& place : places) {
     out.append(all.substr(taken, place.glue_end - taken));
     const Block& block = place.kept->blocks[place.block];
-    out.append(block.owner, block.bytes);
+    if (block.packed)
+      out.append(block.packed);
+    else
+      out.append(block.owner, block.bytes);
     taken = place.glue_end;
   }
   out.append(all.substr(taken));

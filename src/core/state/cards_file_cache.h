@@ -9,9 +9,15 @@
 // entries at the same places and none of them was named as changed since; a change in place of a
 // card's fields is seen only through changed(), so whoever changes cards without naming them calls
 // changed_all().
+//
+// The bytes kept from the file read at start are as large as the file: they are packed on a pooled
+// thread meanwhile, and the packed blocks take their place on the thread that made the cache, from
+// its event loop; the writer thread unpacks them as it puts the file together.
 
+#include <QObject>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -28,6 +34,13 @@ class CardsFileCache {
  public:
   // Entries of a list written as one block.
   static constexpr size_t BLOCK = 256;
+  // Bytes kept from a read text that are packed; below, they are kept as they are.
+  static constexpr size_t PACK_FROM = size_t(1) << 20;
+
+  CardsFileCache();
+  ~CardsFileCache();
+  CardsFileCache(const CardsFileCache&) = delete;
+  CardsFileCache& operator=(const CardsFileCache&) = delete;
 
   // The cards file of the modules of `data` that `leave_out` does not name (all when empty), byte
   // for byte what dump_json writes for them, with the same error for the first fault in the file's
@@ -48,6 +61,9 @@ class CardsFileCache {
   void keep_read(const ModuleCollection& data, std::shared_ptr<const void> owner, std::string_view text,
                  const ListBytes& places);
 
+  // How many kept blocks are packed (for tests and measurements).
+  size_t packed_blocks() const;
+
   // The fields of this card changed in place: the block that holds it is written again.
   void changed(const FicheRef& card);
   // Anything may have changed: nothing kept is reused, and the memory it took is given back.
@@ -58,6 +74,7 @@ class CardsFileCache {
     FicheList entries;  // what the bytes were written from; empty while the bytes are not valid
     std::shared_ptr<const void> owner;  // keeps `bytes` alive; null while they are not valid
     std::string_view bytes;
+    std::shared_ptr<const PackedBytes> packed;  // the bytes once packed (then also the owner)
   };
   struct Kept {
     FicheListRef list;  // held, so that no other list takes its address while it is kept
@@ -72,12 +89,29 @@ class CardsFileCache {
     std::exception_ptr error;
   };
 
+  // A block packed on the pooled thread, from the bytes it had then.
+  struct Packed {
+    const FicheList* list;
+    size_t block;
+    const char* from;
+    std::shared_ptr<const PackedBytes> packed;
+  };
+  // Where packed blocks come back: the pooled thread hands them over here while the cache lives.
+  struct Mailbox {
+    std::mutex mutex;
+    QObject* receiver = nullptr;  // null once the cache is gone
+  };
+
   bool still_stands(const Block& block, const FicheList& list, size_t from, size_t to) const;
   static void run(std::vector<Task>& tasks, unsigned threads);
+  void pack_later(const std::shared_ptr<const void>& owner);
+  void take_packed(const std::vector<Packed>& packed);
 
   std::unordered_map<const FicheList*, Kept> kept_;
   std::unordered_set<const Fiche*> changed_;
   unsigned round_ = 0;
+  std::unique_ptr<QObject> receiver_;
+  std::shared_ptr<Mailbox> mailbox_;
 };
 
 }  // namespace korvane

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/storage/deflate.h"
 #include "core/storage/jsonio.h"
 
 namespace korvane {
@@ -18,9 +19,15 @@ void FileBytes::append(std::shared_ptr<const void> owner, std::string_view piece
   if (!piece.empty()) shared_.push_back({own_.size(), std::move(owner), piece});
 }
 
+void FileBytes::append(std::shared_ptr<const PackedBytes> packed) {
+  if (!packed || packed->size == 0) return;
+  const PackedBytes* bytes = packed.get();
+  shared_.push_back({own_.size(), std::move(packed), {}, bytes});
+}
+
 size_t FileBytes::size() const {
   size_t n = own_.size();
-  for (const Shared& s : shared_) n += s.piece.size();
+  for (const Shared& s : shared_) n += s.packed ? s.packed->size : s.piece.size();
   return n;
 }
 
@@ -31,7 +38,10 @@ std::string FileBytes::join() && {
   size_t taken = 0;
   for (const Shared& s : shared_) {
     out.append(own_, taken, s.own_before - taken);
-    out += s.piece;
+    if (s.packed)
+      unpack_bytes_into(out, *s.packed);
+    else
+      out += s.piece;
     taken = s.own_before;
   }
   out.append(own_, taken);

@@ -24,6 +24,8 @@
 
 namespace korvane {
 
+struct PackedBytes;
+
 // The bytes of a file as the interface thread hands them over: its own texts and shared pieces
 // that it keeps for later files (and never changes), put together in order on the worker thread.
 class FileBytes {
@@ -37,6 +39,8 @@ class FileBytes {
   void append(std::shared_ptr<const std::string> piece);
   // Bytes that `owner` keeps alive and that nobody changes.
   void append(std::shared_ptr<const void> owner, std::string_view piece);
+  // Bytes kept packed, unpacked where the file is put together.
+  void append(std::shared_ptr<const PackedBytes> packed);
   size_t size() const;
   // The whole file; a file made of one text alone is moved, not copied.
   std::string join() &&;
@@ -46,6 +50,7 @@ class FileBytes {
     size_t own_before;  // the length of the own texts ahead of the piece
     std::shared_ptr<const void> owner;
     std::string_view piece;
+    const PackedBytes* packed = nullptr;  // kept alive by owner; the piece then is empty
   };
   std::string own_;
   std::vector<Shared> shared_;

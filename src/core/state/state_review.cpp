@@ -15,6 +15,7 @@
 #include "core/storage/card_fields.h"
 #include "core/storage/constants.h"
 #include "core/storage/record.h"
+#include "core/storage/review_log.h"
 #include "core/storage/values.h"
 #include "core/threads/in_parallel.h"
 
@@ -133,10 +134,11 @@ int count_introduced(const FicheList& list, size_t from, size_t to, std::string_
   int count = 0;
   for (size_t i = from; i < to; ++i) {
     const Fiche& card = *list[i];
-    const Json& log = card::REVLOG.value(card);
-    if (!log.is_array() || log.empty()) continue;
+    const ReviewLog log(card::REVLOG.find(card));
+    if (!log.is_list() || log.empty()) continue;
     if (text::is_falsy(card::IMPORTEE.value(card)) && !AppState::is_pack_fiche(card)) continue;
-    const Json& first = log.front();
+    Json scratch;
+    const Json& first = log.item(0, scratch);
     if (first.is_array() && !first.empty() && first.front().is_string() &&
         first.front().get_ref<const std::string&>() == today)
       ++count;

@@ -90,9 +90,51 @@ const Field<std::string> LAST(key::LAST, std::string(), read_string, Level::sub_
 const Field<long long> REPS(key::REPS, 0, read_whole, Level::sub_record);
 }  // namespace fsrs
 
+namespace trad {
+const Field<Json> QUESTION(key::QUESTION, Json(), read_value, Level::sub_record);
+const Field<Json> REPONSE(key::REPONSE, Json(), read_value, Level::sub_record);
+const Field<Json> ANSWER(key::ANSWER, Json(), read_value, Level::sub_record);
+const Field<Json> EXTRA(key::EXTRA, Json(), read_value, Level::sub_record);
+const Field<Json> CHOICES(key::CHOICES, Json::array(), read_value, Level::sub_record);
+const Field<Json> DIGEST(key::DIGEST, Json(), read_value, Level::sub_record);
+}  // namespace trad
+
+namespace styled {
+const Field<Json> TEXT(key::TEXT, Json(), read_value, Level::sub_record);
+const Field<Json> STYLES(key::STYLES, Json::array(), read_value, Level::sub_record);
+}  // namespace styled
+
+namespace span {
+const Field<Json> TAG(key::TAG, Json(), read_value, Level::sub_record);
+const Field<Json> START(key::START, Json(), read_value, Level::sub_record);
+const Field<Json> END(key::END, Json(), read_value, Level::sub_record);
+}  // namespace span
+
+Json styled_record(Json text, Json styles) {
+  Json out = Json::object();
+  styled::TEXT.write(out, std::move(text));
+  styled::STYLES.write(out, std::move(styles));
+  return out;
+}
+
+Json span_record(Json tag, Json start, Json end) {
+  Json out = Json::object();
+  span::TAG.write(out, std::move(tag));
+  span::START.write(out, std::move(start));
+  span::END.write(out, std::move(end));
+  return out;
+}
+
 namespace choice {
 const Field<QString> TEXT(key::TEXT, QString(), read_text, Level::sub_record);
 const Field<bool> CORRECT(key::CORRECT, false, read_truth, Level::sub_record);
 }  // namespace choice
+
+Json choice_record(Json text, bool right) {
+  Json out = Json::object();
+  choice::TEXT.write(out, std::move(text));
+  choice::CORRECT.write(out, right);
+  return out;
+}
 
 }  // namespace korvane::card

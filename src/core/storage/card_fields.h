@@ -169,14 +169,67 @@ extern const Field<std::string> LAST;   // day of the last review
 extern const Field<long long> REPS;     // reviews
 }  // namespace fsrs
 
+// The French translation a card keeps, its "trad_fr" record: each translated text under the key of
+// the text it translates (the same keys name the texts sent to be translated), and the digest of
+// the texts it was made from.
+namespace trad {
+namespace key {
+inline constexpr const char* QUESTION = "q";
+inline constexpr const char* REPONSE = "r";
+inline constexpr const char* ANSWER = "a";
+inline constexpr const char* EXTRA = "x";
+inline constexpr const char* CHOICES = "c";
+inline constexpr const char* DIGEST = "h";
+}  // namespace key
+extern const Field<Json> QUESTION;  // the question
+extern const Field<Json> REPONSE;   // the answer side's text
+extern const Field<Json> ANSWER;    // an occlusion card's hidden label
+extern const Field<Json> EXTRA;     // an occlusion card's additional text
+extern const Field<Json> CHOICES;   // a multiple choice's propositions, a list of texts
+extern const Field<Json> DIGEST;    // the source texts' digest
+}  // namespace trad
+
+// A styled text, the form a question or an answer takes once styled: its plain text and the spans
+// laid over it.
+namespace styled {
+namespace key {
+inline constexpr const char* TEXT = "text";
+inline constexpr const char* STYLES = "styles";
+}  // namespace key
+extern const Field<Json> TEXT;    // the plain text
+extern const Field<Json> STYLES;  // the spans, a list of span records
+}  // namespace styled
+
+// A span of a styled text, an item of "styles": a tag from one position to another, each
+// "line.column" (lines from 1, columns from 0) or TEXT_END.
+namespace span {
+namespace key {
+inline constexpr const char* TAG = "tag";
+inline constexpr const char* START = "start";
+inline constexpr const char* END = "end";
+}  // namespace key
+// The position just past the text's last character.
+inline constexpr const char* TEXT_END = "end";
+extern const Field<Json> TAG;    // "bold", a colour name, "color:#RRGGBB"...
+extern const Field<Json> START;  // the first position inside the span
+extern const Field<Json> END;    // the first position after it
+}  // namespace span
+
+// A new styled text, its text then its spans.
+Json styled_record(Json text, Json styles = Json::array());
+// A new span: its tag, then where it starts and ends.
+Json span_record(Json tag, Json start, Json end);
+
 // A multiple choice's proposition, an item of "choices".
 namespace choice {
 namespace key {
 inline constexpr const char* TEXT = "text";
 inline constexpr const char* CORRECT = "correct";
 }  // namespace key
-extern const Field<QString> TEXT;
-extern const Field<bool> CORRECT;
+extern const Field<QString> TEXT;  // the proposition's text
+extern const Field<bool> CORRECT;  // whether it is a right answer
 }  // namespace choice
+// A new proposition: its text, then whether it is right.
+Json choice_record(Json text, bool right);
 
 }  // namespace korvane::card

@@ -99,6 +99,16 @@ Deflated deflate_parallel(std::string_view input, int level, size_t piece_size) 
 }
 
 Deflated deflate_file_parallel(const std::string& path, int level, size_t piece_size) {
+  Deflated out;
+  std::uint64_t size = 0;
+  const Deflated streamed = deflate_file_parallel(
+      path, [&out](std::string_view bytes) { out.bytes += bytes; }, size, level, piece_size);
+  out.crc = streamed.crc;
+  return out;
+}
+
+Deflated deflate_file_parallel(const std::string& path, const std::function<void(std::string_view)>& sink,
+                               std::uint64_t& read, int level, size_t piece_size) {
   piece_size = std::max<size_t>(piece_size, WINDOW);
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw Error("Lecture impossible de " + path + "\u00a0: " + std::strerror(errno));
@@ -134,13 +144,42 @@ Deflated deflate_file_parallel(const std::string& path, int level, size_t piece_
       read_so_far += want;
       deflate_pieces(buffer, keep, piece_size, level, read_so_far == size, threads, out, first);
       first = false;
+      sink(out.bytes);
+      out.bytes.clear();
     } while (read_so_far < size);
   } catch (...) {
     ::close(fd);
     throw;
   }
   ::close(fd);
+  read = size;
   return out;
+}
+
+PackedBytes pack_bytes(std::string_view input) {
+  PackedBytes out;
+  out.size = input.size();
+  uLongf length = compressBound(uLong(input.size()));
+  out.deflated.resize(length);
+  if (compress2(reinterpret_cast<Bytef*>(out.deflated.data()), &length,
+                reinterpret_cast<const Bytef*>(input.data()), uLong(input.size()), Z_BEST_SPEED) != Z_OK)
+    throw Error("Compression des données impossible.");
+  out.deflated.resize(length);
+  out.deflated.shrink_to_fit();
+  return out;
+}
+
+void unpack_bytes_into(std::string& out, const PackedBytes& packed) {
+  const size_t at = out.size();
+  out.resize(at + packed.size);
+  uLongf length = uLongf(packed.size);
+  if (uncompress(reinterpret_cast<Bytef*>(out.data() + at), &length,
+                 reinterpret_cast<const Bytef*>(packed.deflated.data()),
+                 uLong(packed.deflated.size())) != Z_OK ||
+      length != packed.size) {
+    out.resize(at);
+    throw Error("Décompression des données impossible.");
+  }
 }
 
 }  // namespace korvane

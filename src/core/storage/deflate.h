@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,5 +22,21 @@ Deflated deflate_parallel(std::string_view input, int level = -1, size_t piece =
 // The same stream for the file at `path`, read a few pieces at a time on at most 4 threads: the
 // whole file is never held in memory, only its compressed bytes. Throws Error when it cannot be read.
 Deflated deflate_file_parallel(const std::string& path, int level = -1, size_t piece = size_t(1) << 20);
+// The same stream handed to `sink` a few pieces at a time as it is made, so that not even the
+// compressed bytes are held: the result has the CRC and no bytes; `size` receives the bytes read.
+Deflated deflate_file_parallel(const std::string& path, const std::function<void(std::string_view)>& sink,
+                               std::uint64_t& size, int level = -1, size_t piece = size_t(1) << 20);
+
+// Bytes kept deflated until they are needed again, with their size.
+struct PackedBytes {
+  std::string deflated;  // a zlib stream
+  size_t size = 0;
+};
+// Packs quickly (zlib's fastest level): kept bytes shrink about fivefold for a few milliseconds a
+// megabyte. Throws Error when zlib fails.
+PackedBytes pack_bytes(std::string_view input);
+// Appends the bytes `packed` stands for to `out`; throws Error when they do not inflate to exactly
+// their size.
+void unpack_bytes_into(std::string& out, const PackedBytes& packed);
 
 }  // namespace korvane

@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "core/error.h"
+#include "core/storage/card_fields.h"
+#include "core/storage/review_log.h"
 #include "core/threads/thread_pool.h"
 
 #if defined(__SSE2__)
@@ -235,6 +237,12 @@ class Writer {
         if (is_big_integer(v)) {
           const auto& bytes = v.get_binary();
           word(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+          return;
+        }
+        if (is_compact_log(v)) {
+          if (layout_.spaced) return value(expand_log(v));
+          char* q = out_.room(compact_log_room(v));
+          out_.done(write_compact_log(q, v));
           return;
         }
         throw Error("Valeur impossible à écrire en JSON : données binaires");
@@ -592,6 +600,7 @@ class Parser {
       return std::nullopt;
     }
     ++p_;
+    compact_logs_ = true;
     ModuleCollection data;
     auto& entries = data.entries();
     std::unordered_map<std::string, size_t> index;
@@ -676,6 +685,7 @@ class Parser {
   // `places` when given.
   FicheListRef list_part(std::vector<EntryBytes>* places = nullptr) {
     places_ = places;
+    compact_logs_ = true;
     auto list = make_fiche_list();
     skip_ws();
     while (p_ != end_) {
@@ -787,6 +797,13 @@ class Parser {
     p_ += n;
   }
 
+  // The level of a card's members in a cards file (the file's object, the module's list, the card).
+  static constexpr int CARD_DEPTH = 3;
+  static const JsonKey& revlog_key() {
+    static const JsonKey key(card::key::REVLOG);
+    return key;
+  }
+
   // Values are returned as prvalues, so that each is built once where it is stored.
   Json value(int depth) {
     switch (peek()) {
@@ -855,6 +872,9 @@ class Parser {
     std::unordered_map<std::string, size_t> big;  // used only past 64 keys, when the filter is full
     elements('}', [&] {
       JsonKey key = key_then_colon();
+      if (depth == CARD_DEPTH && compact_logs_ && key == revlog_key())
+        if (auto log = read_compact_log(p_, end_))
+          return add_member(base, seen, big, std::move(key), std::move(*log));
       add_member(base, seen, big, std::move(key), value(depth));
     });
     Json out(Json::value_t::object);
@@ -1141,6 +1161,7 @@ class Parser {
   std::string scratch_;                            // a key with escapes, decoded
   std::vector<EntryBytes>* places_ = nullptr;      // where the entries read go, when asked for
   bool as_written_ = true;                         // the entry being read is in the writer's form
+  bool compact_logs_ = false;                      // cards' review logs are kept compact
 };
 
 // A large cards file is read by several threads, each taking parts of the modules' lists (a whole
@@ -1379,6 +1400,7 @@ void styled(std::string& out, const Json& v, const JsonStyle& style, int depth) 
     out.push_back('\n');
     out.append(size_t(std::max(style.indent, 0) * level), ' ');
   };
+  if (is_compact_log(v)) return styled(out, expand_log(v), style, depth);
   const bool lines = style.indent >= 0;
   const char* comma = lines ? "," : style.spaced ? ", " : ",";
   const char* colon = lines || style.spaced ? ": " : ":";
@@ -1477,6 +1499,9 @@ std::optional<ModuleCollection> parse_collection(std::string_view text) {
 }
 
 int json_depth(const Json& value) {
+  // A compact review log stands for a list of lists.
+  constexpr int COMPACT_LOG_DEPTH = 2;
+  if (is_compact_log(value)) return COMPACT_LOG_DEPTH;
   if (!value.is_structured()) return 0;
   // One open container a level: its place and its end.
   std::vector<std::pair<Json::const_iterator, Json::const_iterator>> open;
@@ -1490,6 +1515,7 @@ int json_depth(const Json& value) {
     }
     const Json& child = *at;
     ++at;
+    if (is_compact_log(child)) deepest = std::max(deepest, int(open.size()) + COMPACT_LOG_DEPTH);
     if (!child.is_structured()) continue;
     open.emplace_back(child.cbegin(), child.cend());
     deepest = std::max(deepest, int(open.size()));

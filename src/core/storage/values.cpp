@@ -210,8 +210,8 @@ std::string text_form(const Json& v) {
 
 std::string text_of(const Json& value) {
   if (value.is_object()) {
-    auto it = value.find("text");
-    return it == value.end() ? value.dump() : text_form(*it);
+    const Json* text = card::styled::TEXT.find(value);
+    return text ? text_form(*text) : value.dump();
   }
   return text_form(value);
 }

@@ -388,6 +388,39 @@ void ZipWriter::add_deflated(const std::string& name, const Deflated& data, std:
   impl_->append(data.bytes);
 }
 
+void ZipWriter::add_deflated_file(const std::string& name, const std::filesystem::path& path,
+                                  std::time_t mtime) {
+  Impl& s = *impl_;
+  // The sizes are known only at the end: the header takes the ZIP64 form when the file, or what
+  // deflate may make of it, could reach the bound; its fields are filled in afterwards.
+  std::error_code ec;
+  const std::uint64_t expected = std::filesystem::file_size(path, ec);
+  const std::uint64_t bound = ec ? 0 : expected + expected / 1000 + 1024;
+  Entry& e = s.begin_entry(name, METHOD_DEFLATE, mtime, bound, bound, 0);
+  const std::uint64_t start = s.pos;
+  std::uint64_t size = 0;
+  const Deflated d = deflate_file_parallel(
+      path.string(), [&s](std::string_view bytes) { s.append(bytes); }, size);
+  e.crc = d.crc;
+  e.size = size;
+  e.comp_size = s.pos - start;
+  if (!e.local_zip64 && (e.size >= zip64_from || e.comp_size >= zip64_from))
+    s.fail(path.string() + " : fichier agrandi pendant la lecture");
+  std::string fields;
+  put32(fields, e.crc);
+  if (!e.local_zip64) {
+    put32(fields, std::uint32_t(e.comp_size));
+    put32(fields, std::uint32_t(e.size));
+  }
+  s.write_at(fields.data(), fields.size(), e.offset + 14);
+  if (e.local_zip64) {
+    fields.clear();
+    put64(fields, e.size);
+    put64(fields, e.comp_size);
+    s.write_at(fields.data(), fields.size(), e.offset + 30 + e.name.size() + 4);
+  }
+}
+
 void ZipWriter::add_stored_file(const std::string& name, const std::filesystem::path& path,
                                 const std::function<void()>& on_written) {
   int src = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -4,7 +4,8 @@
 //
 // A stored file is copied by the kernel from its own file into the archive (as cp does), while its
 // CRC-32 is read on other threads from the same open file; the header fields that need it are
-// filled in when the archive is closed. Deflated entries are compressed in memory first. Archives
+// filled in when the archive is closed. Deflated bytes are compressed in memory first,
+// deflated files as they are read. Archives
 // past 4 GiB or 65,535 entries get the ZIP64 records every reader knows.
 
 #include <cstdint>
@@ -31,6 +32,9 @@ class ZipWriter {
   void add_bytes(const std::string& name, std::string_view bytes, std::time_t mtime, int level = -1);
   // Bytes deflated beforehand (a raw deflate stream), standing for `size` bytes of input.
   void add_deflated(const std::string& name, const Deflated& data, std::uint64_t size, std::time_t mtime);
+  // The file at `path` deflated as it is read, on a few threads: only a few pieces of it and of
+  // its compressed bytes are held at once. Throws Error naming the file when it cannot be read.
+  void add_deflated_file(const std::string& name, const std::filesystem::path& path, std::time_t mtime);
   // The file at `path`, stored as it is. `on_written` runs once its bytes are in the archive.
   // Throws Error naming the file when it cannot be read.
   void add_stored_file(const std::string& name, const std::filesystem::path& path,

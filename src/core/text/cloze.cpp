@@ -331,7 +331,7 @@ struct OldCloze {
 // older cloze card, and is passed over without being read (most cloze cards, at every start).
 bool question_lacks_old_hole(const Fiche& fiche) {
   const Json& question = card::QUESTION.value(fiche);
-  const Json& body = question.is_object() ? text::member(question, "text") : question;
+  const Json& body = question.is_object() ? card::styled::TEXT.value(question) : question;
   return body.is_string() && body.get_ref<const std::string&>().find(OLD_HOLE) == std::string::npos;
 }
 

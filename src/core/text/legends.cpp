@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/storage/card_fields.h"
 #include "core/storage/values.h"
 #include "core/text/codepoints.h"
 #include "core/text/richtext.h"
@@ -81,9 +82,9 @@ struct Range {
 
 std::optional<Range> read_range(const Json& entry) {
   if (!entry.is_object()) return {};
-  auto s = entry.find("start");
-  auto e = entry.find("end");
-  if (s == entry.end() || e == entry.end()) return {};
+  const Json* s = card::span::START.find(entry);
+  const Json* e = card::span::END.find(entry);
+  if (!s || !e) return {};
   const auto a = richtext::parse_position(text::text_form(*s));
   const auto b = richtext::parse_position(text::text_form(*e));
   if (!a || !b) return {};
@@ -93,15 +94,12 @@ std::optional<Range> read_range(const Json& entry) {
 // The style entries of a record; a damaged "styles" member counts as none.
 const Json& styles_of(const Json& data) {
   static const Json none = Json::array();
-  auto it = data.find("styles");
-  return it != data.end() && it->is_array() ? *it : none;
+  const Json* st = card::styled::STYLES.find(data);
+  return st && st->is_array() ? *st : none;
 }
 
 Json record(const std::u32string& text, Json styles) {
-  Json r = Json::object();
-  r["text"] = text::to_utf8(text);
-  r["styles"] = std::move(styles);
-  return r;
+  return card::styled_record(text::to_utf8(text), std::move(styles));
 }
 
 long long length_of(const Lines& lines, long long index) {
@@ -120,7 +118,7 @@ LegendSplit cut_main(const Json& data, const Lines& lines, size_t first, const s
     if (r->l2 > f) {
       const long long last = std::max(1LL, f);
       Json copy = entry;
-      copy["end"] = position(last, length_of(lines, last - 1));
+      card::span::END.write(copy, position(last, length_of(lines, last - 1)));
       main_styles.push_back(std::move(copy));
     } else {
       main_styles.push_back(entry);
@@ -143,20 +141,20 @@ LegendSplit split_at_heading(const Json& data, const Lines& lines, size_t head) 
       main_styles.push_back(entry);
     } else if (r->l1 >= first) {
       Json copy = entry;
-      copy["start"] = position(r->l1 - first + 1, r->c1);
-      copy["end"] = position(r->l2 - first + 1, r->c2);
+      card::span::START.write(copy, position(r->l1 - first + 1, r->c1));
+      card::span::END.write(copy, position(r->l2 - first + 1, r->c2));
       legend_styles.push_back(std::move(copy));
     } else {
       // Crossing the heading: the part above ends with the line just above it. With the heading on
       // the first line there is no such line and only the legend part remains.
       if (head > 0) {
         Json above = entry;
-        above["end"] = position(first - 1, length_of(lines, (long long)head - 1));
+        card::span::END.write(above, position(first - 1, length_of(lines, (long long)head - 1)));
         main_styles.push_back(std::move(above));
       }
       Json below = entry;
-      below["start"] = "1.0";
-      below["end"] = position(r->l2 - first + 1, r->c2);
+      card::span::START.write(below, "1.0");
+      card::span::END.write(below, position(r->l2 - first + 1, r->c2));
       legend_styles.push_back(std::move(below));
     }
   }

@@ -59,11 +59,10 @@ std::vector<Choice> choices(const Json& fiche) {
   if (it == fiche.end() || !it->is_array()) return out;
   for (const Json& e : *it) {
     if (!e.is_object()) continue;
-    auto t = e.find("text");
-    const QString text = t == e.end() ? QString() : text::qstr(text::text_form(*t));
+    const Json* t = card::choice::TEXT.find(e);
+    const QString text = t ? text::qstr(text::text_form(*t)) : QString();
     if (text.trimmed().isEmpty()) continue;
-    auto c = e.find("correct");
-    out.push_back({text, c != e.end() && !text::is_falsy(*c)});
+    out.push_back({text, card::choice::CORRECT.read(e)});
   }
   return out;
 }
@@ -120,7 +119,7 @@ ParsedPreview parse_preview(const QString& text) {
     const QString s = line.trimmed();
     auto add = [&](qsizetype marker, bool right) {
       const QString body = s.mid(marker).trimmed();
-      if (!body.isEmpty()) out.choices.push_back(Json{{"text", body.toStdString()}, {"correct", right}});
+      if (!body.isEmpty()) out.choices.push_back(card::choice_record(body.toStdString(), right));
     };
     const QString head = s.left(3).toLower();
     if (head == QLatin1String("[x]") || head == QLatin1String("[ ]")) {

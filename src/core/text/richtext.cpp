@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "core/error.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/values.h"
 #include "core/text/codepoints.h"
 #include "core/text/french.h"
@@ -141,7 +142,7 @@ size_t tk_to_offset(const Json& index, std::u32string_view text, std::span<const
   const std::span<const size_t> table = starts;
   const std::string s = text::text_form(index);
   const auto pos = parse_position(s);
-  if (!pos) return s == "end" ? text.size() : 0;
+  if (!pos) return s == card::span::TEXT_END ? text.size() : 0;
   const auto [line, col] = *pos;
   if (line < 1) return 0;
   if (line > static_cast<long long>(table.size())) return text.size();
@@ -165,29 +166,26 @@ TaggedText char_tags(const Json& data) {
   TaggedText out;
   const Json* styles = nullptr;
   if (data.is_object()) {
-    auto it = data.find("text");
     // Read as plain() reads it, so that a text and its tag list always agree.
-    if (it != data.end()) out.text = text::to_u32(text::text_form(*it));
-    auto st = data.find("styles");
+    if (const Json* t = card::styled::TEXT.find(data)) out.text = text::to_u32(text::text_form(*t));
+    const Json* st = card::styled::STYLES.find(data);
     // Anything but a list of styles (a damaged or hand-edited record) reads as no style at all: the
     // card must still display.
-    if (st != data.end() && st->is_array()) styles = &*st;
+    if (st && st->is_array()) styles = st;
   } else if (!text::is_falsy(data)) {
     out.text = text::to_u32(text::text_form(data));
   }
   out.tags.assign(out.text.size(), TagSet{});
   if (!styles || styles->empty() || out.text.empty()) return out;
   const std::vector<size_t> table = line_starts(out.text);
-  static const Json null_value;
   for (const Json& entry : *styles) {
     if (!entry.is_object()) continue;
-    auto tag_it = entry.find("tag");
-    if (tag_it == entry.end() || !valid_tag(*tag_it)) continue;
-    auto start_it = entry.find("start");
-    auto end_it = entry.find("end");
-    const size_t a = tk_to_offset(start_it == entry.end() ? null_value : *start_it, out.text, table);
-    const size_t b = tk_to_offset(end_it == entry.end() ? null_value : *end_it, out.text, table);
-    const std::string& tag = tag_it->get_ref<const std::string&>();
+    const Json* tag_value = card::span::TAG.find(entry);
+    if (!tag_value || !valid_tag(*tag_value)) continue;
+    // A missing position reads as a null one.
+    const size_t a = tk_to_offset(card::span::START.value(entry), out.text, table);
+    const size_t b = tk_to_offset(card::span::END.value(entry), out.text, table);
+    const std::string& tag = tag_value->get_ref<const std::string&>();
     for (size_t i = a; i < std::min(b, out.text.size()); ++i) out.tags[i].insert(tag);
   }
   return out;
@@ -216,18 +214,12 @@ Json tags_to_data(std::u32string_view text, const TagList& tags) {
       }
       size_t j = i;
       while (j < n && tags[j].count(tag)) ++j;
-      Json entry = Json::object();
-      entry["tag"] = tag;
-      entry["start"] = offset_to_tk((long long)i, text, table);
-      entry["end"] = offset_to_tk((long long)j, text, table);
-      styles.push_back(std::move(entry));
+      styles.push_back(card::span_record(tag, offset_to_tk((long long)i, text, table),
+                                         offset_to_tk((long long)j, text, table)));
       i = j;
     }
   }
-  Json out = Json::object();
-  out["text"] = text::to_utf8(text);
-  out["styles"] = std::move(styles);
-  return out;
+  return card::styled_record(text::to_utf8(text), std::move(styles));
 }
 
 bool is_hex_colour(std::string_view s) {
@@ -347,8 +339,8 @@ QString to_html(const Json& data) {
 
 QString plain(const Json& data) {
   if (data.is_object()) {
-    auto it = data.find("text");
-    return it == data.end() ? QString() : text::qstr(text::text_form(*it));
+    const Json* t = card::styled::TEXT.find(data);
+    return t ? text::qstr(text::text_form(*t)) : QString();
   }
   if (text::is_falsy(data)) return {};
   return text::qstr(text::text_form(data));

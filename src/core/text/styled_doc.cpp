@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/storage/card_fields.h"
 #include "core/text/codepoints.h"
 
 namespace korvane::richtext {
@@ -41,13 +42,9 @@ class RangeTable {
     const std::vector<size_t> starts = line_starts(text);
     Json out = Json::array();
     for (const auto& [tag, ranges] : rows_)
-      for (const auto& [a, b] : ranges) {
-        Json s = Json::object();
-        s["tag"] = tag;
-        s["start"] = offset_to_tk((long long)a, text, starts);
-        s["end"] = offset_to_tk((long long)b, text, starts);
-        out.push_back(std::move(s));
-      }
+      for (const auto& [a, b] : ranges)
+        out.push_back(card::span_record(tag, offset_to_tk((long long)a, text, starts),
+                                        offset_to_tk((long long)b, text, starts)));
     return out;
   }
 
@@ -167,10 +164,7 @@ Json extract_styled(const QTextDocument& doc) {
       }
     }
   }
-  Json out = Json::object();
-  out["text"] = raw.toStdString();
-  out["styles"] = table.styles(text);
-  return out;
+  return card::styled_record(raw.toStdString(), table.styles(text));
 }
 
 }  // namespace korvane::richtext

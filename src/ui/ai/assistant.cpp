@@ -314,8 +314,8 @@ void Assistant::read_course(std::function<void(const std::string&)> then) {
   const std::string path = pdf_path->toStdString();
   std::weak_ptr<Assistant> weak = weak_from_this();
   run_background(
-      dlg, [path](const Progress&) -> std::any { return extract_pdf_text(path); },
-      [weak, waiting, then](JobEnd kind_done, const JobPayload& payload) {
+      dlg, [path](const Progress&) { return extract_pdf_text(path); },
+      [weak, waiting, then](JobEnd kind_done, const JobPayload<std::string>& payload) {
         if (waiting) {
           waiting->busy = false;
           waiting->close();
@@ -329,7 +329,7 @@ void Assistant::read_course(std::function<void(const std::string&)> then) {
                QStringLiteral("Impossible de lire ce PDF\u00a0:\n") + payload.message());
           return;
         }
-        const auto& text = std::any_cast<const std::string&>(payload.value);
+        const std::string& text = *payload.value;
         if (QString::fromStdString(text).trimmed().isEmpty()) {
           warn(self->dlg, QStringLiteral("Erreur"),
                QStringLiteral(

@@ -97,7 +97,7 @@ void AIJob::run() {
   }
   write("running");
   std::shared_ptr<KeyJob> core = shared_from_this();
-  Work work = [core, run_keys](const Progress& progress) -> std::any {
+  auto work = [core, run_keys](const Progress& progress) -> CardBatch {
     // The worker runs on its own copy; every finished part is handed back under the job's lock.
     Json plan = core->plan();
     CardRunHooks hooks;
@@ -123,10 +123,10 @@ void AIJob::run() {
   std::weak_ptr<AIJob> weak = shared_from_this();
   _timer = run_background(
       host.main_window(), std::move(work),
-      [weak](JobEnd end, const JobPayload& payload) {
+      [weak](JobEnd end, const JobPayload<CardBatch>& payload) {
         auto self = weak.lock();
         if (!self) return;
-        const CardBatch* cards = end == JobEnd::ok ? payload.result<CardBatch>() : nullptr;
+        const CardBatch* cards = end == JobEnd::ok ? payload.result() : nullptr;
         self->_done(end, payload.error, cards);
       },
       [weak](long long done, long long planned, const std::optional<QString>& part_note) {

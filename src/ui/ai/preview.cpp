@@ -13,6 +13,7 @@
 #include "core/ai/settings.h"
 #include "core/state/module_tree.h"
 #include "core/state/state.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/constants.h"
 #include "core/storage/values.h"
 #include "core/text/french.h"
@@ -128,8 +129,8 @@ std::vector<Json> preview_result(const PreviewWindow& w, const std::vector<Json>
       rec["reponse"] = parsed.explanation.toStdString();
       Json texts = Json::array(), right = Json::array();
       for (size_t i = 0; i < parsed.choices.size(); ++i) {
-        texts.push_back(parsed.choices[i]["text"]);
-        if (parsed.choices[i].value("correct", false)) right.push_back(i);
+        texts.push_back(card::choice::TEXT.value(parsed.choices[i]));
+        if (card::choice::CORRECT.read(parsed.choices[i])) right.push_back(i);
       }
       rec["choices"] = texts;
       rec["correct"] = right;

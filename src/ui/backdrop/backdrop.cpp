@@ -1,8 +1,8 @@
 #include "ui/backdrop/backdrop.h"
 
-#include <QCursor>
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 #include "art/backdrop/minimal.h"
@@ -44,8 +44,13 @@ void Backdrop::start_if_animated() {
   if (_animated()) timer->start(1000 / _fps());
 }
 
-void Backdrop::repaint_all() {
+void Backdrop::mark_all() {
   stale_.mark_all(rect());
+  links_stale_ = QRegion(rect());
+}
+
+void Backdrop::repaint_all() {
+  mark_all();
   update();
 }
 
@@ -57,7 +62,7 @@ void Backdrop::apply_eco() {
 
 void Backdrop::showEvent(QShowEvent* event) {
   PageBackground::showEvent(event);
-  stale_.mark_all(rect());
+  mark_all();
   start_if_animated();
 }
 
@@ -69,8 +74,9 @@ void Backdrop::hideEvent(QHideEvent* event) {
 void Backdrop::resizeEvent(QResizeEvent* event) {
   PageBackground::resizeEvent(event);
   _cache.clear();
-  net_area_.reset();
-  stale_.mark_all(rect());
+  places_.clear();
+  links_area_.reset();
+  mark_all();
 }
 
 std::vector<Backdrop::CoverEntry> Backdrop::cover_snapshot() const {
@@ -118,8 +124,9 @@ std::vector<QRectF> Backdrop::_halo_rects() const {
 }
 
 void Backdrop::_track_mouse() {
-  const QPoint local = mapFromGlobal(QCursor::pos());
-  _mouse = rect().contains(local) ? std::optional<QPointF>(QPointF(local)) : std::nullopt;
+  const std::optional<QPoint> at = pointer_position();
+  const QPoint local = at ? mapFromGlobal(*at) : QPoint(-1, -1);
+  _mouse = at && rect().contains(local) ? std::optional<QPointF>(QPointF(local)) : std::nullopt;
 }
 
 void Backdrop::_step() {
@@ -135,12 +142,22 @@ void Backdrop::_step() {
   const double dt = timer->interval() / 1000.0;
   _t += dt;
   if (net) {
+    const int w = width(), h = height();
+    if (places_.empty()) take_places();
     // Over a still ground only the network moves: what it covered and what it covers now.
-    QRegion moved = backdrop::neuron_footprint(*net, width(), height(), _mouse);
+    QRegion moved = backdrop::spark_footprint(places_, *net, w, h);
     _track_mouse();
-    net->step(dt, width(), height(), _mouse);
-    net_area_ = backdrop::neuron_footprint(*net, width(), height(), _mouse);
-    moved += *net_area_;
+    net->step(dt, w, h, _mouse);
+    if (++since_drift_ >= DRIFT_EVERY || _mouse != places_mouse_) {
+      if (!links_area_) links_area_ = backdrop::link_footprint(places_, *net, w, h, places_mouse_);
+      QRegion links = *links_area_;
+      take_places();
+      links_area_ = backdrop::link_footprint(places_, *net, w, h, places_mouse_);
+      links = (links | *links_area_) & _free_region();
+      links_stale_ += links;
+      moved += links;
+    }
+    moved += backdrop::spark_footprint(places_, *net, w, h);
     _asked = moved & _free_region();
   } else {
     _asked = _free_region();
@@ -159,20 +176,32 @@ void Backdrop::paintEvent(QPaintEvent* event) {
   // that moved since, the whole repaint is drawn.
   std::vector<CoverEntry> under = cover_snapshot();
   if (fresh || !timer->isActive() || painted_covers_ != under) {
-    stale_.mark_all(rect());
+    mark_all();
     painted_covers_ = std::move(under);
+  }
+  if (net) {
+    if (fit_picture(links_, *this, QImage::Format_RGB32)) mark_all();
   }
   QRegion region = stale_.take(asked);
   if (!region.isEmpty()) {
     if (net) {
-      // The network is laid unclipped over the whole picture: wherever it lies now outside the
-      // cards, its ground is laid again first, so that no pixel kept for a later copy holds it
-      // twice. Under the opaque cards nothing of the picture is ever seen.
-      if (!net_area_) net_area_ = backdrop::neuron_footprint(*net, width(), height(), _mouse);
-      region |= *net_area_ & _free_region();
-      stale_.take(region);
+      if (places_.empty()) take_places();
+      // The lines are laid unclipped over the whole slow layer: wherever they lie now outside the
+      // cards, its ground is laid again first, so that no pixel holds them twice. Under the opaque
+      // cards nothing of the picture is ever seen.
+      QRegion links;
+      if (links_stale_.intersects(region)) {
+        if (!links_area_)
+          links_area_ = backdrop::link_footprint(places_, *net, width(), height(), places_mouse_);
+        links = links_stale_ | (*links_area_ & _free_region());
+        links_stale_ = QRegion();
+        region |= links;
+        stale_.take(region);
+      }
+      paint_network(links, region);
+    } else {
+      paint_fresh(region);
     }
-    paint_fresh(region);
   }
   blit_region(this, frame_, asked);
 }
@@ -186,31 +215,21 @@ void Backdrop::paint_fresh(const QRegion& region) {
   const std::vector<QRectF> halos = _halo_rects();
   const QPixmap* ground = nullptr;
   backdrop::AnatomieLayers layers;
-  if (net)
-    ground = &backdrop::neuron_ground(_cache, w, h, look);
-  else if (plates)
+  if (plates)
     layers = backdrop::anatomie_layers(w, h, _t, *plates, look, _cache, dpr);
   else
     ground = &backdrop::vignette(_cache, w, h, look);
   auto paint = [&](QPainter& p) {
     p.setRenderHint(QPainter::Antialiasing);
-    if (net) {
-      backdrop::lay_ground(p, *ground);
-      // The network's shapes are small: drawn unclipped they cost less than cut to the region's
-      // many cells; the region holds all of them that can be seen.
-      p.setClipping(false);
-      backdrop::draw_network(p, w, h, *net, look, _mouse);
-      p.setClipRegion(region);
-    } else if (plates)
+    if (plates)
       backdrop::draw_anatomie(p, w, h, _t, layers, look);
     else
       backdrop::draw_minimal(p, w, h, _t, look, *ground);
     if (covers) shade_.draw(p, halos);
   };
-  if ((plates || net) && dpr == 1.0) {
-    // At pixel ratio 1 the network, the plates' page, their grounds and the shade are laid by
-    // hand, row by row and pixel by pixel; what the engine still draws (the impulses' trails) is
-    // too small for it to share out. A pool thread would only add its hand-off.
+  if (plates && dpr == 1.0) {
+    // At pixel ratio 1 the plates' page, its ground and the shade are laid by hand, row by row
+    // and pixel by pixel. A pool thread would only add its hand-off.
     QPainter p(&frame_);
     p.setClipRegion(region);
     paint(p);
@@ -219,6 +238,60 @@ void Backdrop::paint_fresh(const QRegion& region) {
     // each large fill to the pool and waiting for it.
     paint_into(frame_, region, paint);
   }
+}
+
+void Backdrop::take_places() {
+  places_ = backdrop::neuron_points(*net, width(), height());
+  places_mouse_ = _mouse;
+  since_drift_ = 0;
+  links_area_.reset();
+}
+
+void Backdrop::paint_network(const QRegion& links, const QRegion& region) {
+  for (const QRect& r : region) pixels_drawn += long(r.width()) * r.height();
+  const int w = width(), h = height();
+  if (!links.isEmpty()) {
+    const std::vector<QRectF> halos = _halo_rects();
+    const QPixmap& ground = backdrop::neuron_ground(_cache, w, h, look);
+    auto paint = [&](QPainter& p) {
+      p.setRenderHint(QPainter::Antialiasing);
+      backdrop::lay_ground(p, ground);
+      // The network's shapes are small: drawn unclipped they cost less than cut to the region's
+      // many cells; the region holds all of them that can be seen.
+      p.setClipping(false);
+      backdrop::draw_links(p, places_, *net, look, places_mouse_);
+      p.setClipRegion(links);
+      if (covers) shade_.draw(p, halos);
+    };
+    if (links_.devicePixelRatio() == 1.0) {
+      // At pixel ratio 1 the lines, dots, ground and shade are laid by hand, row by row and pixel
+      // by pixel: a pool thread would only add its hand-off.
+      QPainter p(&links_);
+      p.setClipRegion(links);
+      paint(p);
+    } else {
+      paint_into(links_, links, paint);
+    }
+  }
+  // The quick layer is a few small shapes over a copy of the slow one. The copy row by row: under
+  // a clip of many rectangles the engine would walk it span by span, handing the larger fills to
+  // its thread pool and waiting for them.
+  const bool by_rows = links_.devicePixelRatio() == 1.0;
+  if (by_rows)
+    for (const QRect& r : region& links_.rect())
+      for (int y = r.top(); y <= r.bottom(); ++y) {
+        const auto* from = reinterpret_cast<const uint32_t*>(links_.constScanLine(y)) + r.left();
+        std::copy(from, from + r.width(), reinterpret_cast<uint32_t*>(frame_.scanLine(y)) + r.left());
+      }
+  QPainter p(&frame_);
+  p.setClipRegion(region);
+  if (!by_rows) {
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(QPoint(0, 0), links_);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  }
+  p.setRenderHint(QPainter::Antialiasing);
+  backdrop::draw_sparks(p, places_, *net);
 }
 
 }  // namespace korvane

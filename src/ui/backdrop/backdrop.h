@@ -85,9 +85,16 @@ class Backdrop : public PageBackground {
   using CoverEntry = std::optional<std::tuple<bool, QPoint, QSize>>;
   std::vector<CoverEntry> cover_snapshot() const;
   void start_if_animated();
+  // Nothing kept is trusted any longer: every layer is drawn anew where it is next asked.
+  void mark_all();
   void repaint_all();
   // Paints `region` of the kept picture anew.
   void paint_fresh(const QRegion& region);
+  // The network's kept layers: its slow layer redrawn over `links` at the neurons' drawn places,
+  // then `region` of the page laid from it with the quick layer over it.
+  void paint_network(const QRegion& links, const QRegion& region);
+  // The neurons' places as the slow layer shows them, taken from the network now.
+  void take_places();
   BackdropEnv env_;
   backdrop::HaloShade shade_{look.dark};
   std::optional<std::vector<CoverEntry>> cover_geo_;
@@ -97,7 +104,17 @@ class Backdrop : public PageBackground {
   // where the network's shapes now lie (none: not measured since the last resize).
   StaleArea stale_;
   std::optional<std::vector<CoverEntry>> painted_covers_;
-  std::optional<QRegion> net_area_;
+  // The network's slow layer (ground, lines, dots, the cards' shade) is drawn at the neurons'
+  // places of one step in DRIFT_EVERY, or at once when the pointer moves: they drift by about a
+  // pixel a step. The quick layer (the halos of lit neurons, the impulse) follows every step.
+  static constexpr int DRIFT_EVERY = 3;
+  QImage links_;
+  QRegion links_stale_;
+  std::vector<QPointF> places_;
+  std::optional<QPointF> places_mouse_;
+  int since_drift_ = 0;
+  // Where the slow layer's shapes lie at those places (none: not measured since a resize).
+  std::optional<QRegion> links_area_;
 };
 
 // The menu's frames per second of a key; 0 for the sky and unknown keys.

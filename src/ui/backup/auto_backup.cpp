@@ -157,7 +157,7 @@ void go_online(BackupHost& host, QWidget* parent, std::function<void()> after) {
   state.save_data(parent);
   const QString name = qs(target->name);
   QPointer<QWidget> owner(parent);
-  host.auto_backup(true, [owner, name, folder, after](JobEnd kind, const JobPayload& payload) {
+  host.auto_backup(true, [owner, name, folder, after](JobEnd kind, const JobPayload<Json>& payload) {
     if (after) after();
     if (kind == JobEnd::err) {
       warn(owner, ONLINE_TITLE, QStringLiteral("La sauvegarde a échoué\u00a0:\n") + payload.message());
@@ -385,7 +385,7 @@ QDialog* make_auto_backup_dialog(BackupHost& host) {
     now_btn->setEnabled(false);
     now_btn->setText(QStringLiteral("Sauvegarde…"));
     QPointer<QDialog> alive(dialog);
-    host.auto_backup(true, [alive, now_btn, refresh](JobEnd kind, const JobPayload& payload) {
+    host.auto_backup(true, [alive, now_btn, refresh](JobEnd kind, const JobPayload<Json>& payload) {
       if (!alive) return;  // the window was closed before the run ended
       now_btn->setEnabled(true);
       now_btn->setText(QStringLiteral("💾  Sauvegarder maintenant"));

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "core/storage/fiche.h"
 #include "platform/cloud.h"
 #include "ui/kit/jobs.h"
 
@@ -24,7 +25,7 @@ struct BackupHost {
   QWidget* main_window = nullptr;
   std::function<std::string()> auto_backup_dir;
   // The daily backup now (force) with its completion on the GUI thread.
-  std::function<void(bool force, OnDone on_done)> auto_backup;
+  std::function<void(bool force, OnDone<Json> on_done)> auto_backup;
   // Restores an archive without asking again; true when it was restored (a restart follows).
   std::function<bool(const std::string& path)> restore_backup;
   // The synchronised folders' probe.

@@ -9,32 +9,32 @@
 
 namespace korvane::cards_io {
 
-std::optional<std::any> run_busy_job(const AppLink& link, QWidget* parent, const QString& title,
-                                     const QString& heading, const QString& subtitle, const QString& failed,
-                                     std::function<std::any(const StepFn&)> work) {
+bool detail::run_busy(const AppLink& link, QWidget* parent, const QString& title, const QString& heading,
+                      const QString& subtitle, const QString& failed,
+                      std::function<void(const StepFn&)> work) {
   BusyDialog busy = _busy_dialog(link, heading, subtitle, true);
-  std::optional<std::any> outcome;
+  bool ended_well = false;
   // The busy window is the job's parent: were it gone, the job's end would touch nothing.
   run_background(
       busy.dialog,
-      [work = std::move(work)](const Progress& p) -> std::any {
-        return work([&p](std::int64_t done, std::int64_t total) { p(done, total); });
+      [work = std::move(work)](const Progress& p) {
+        work([&p](std::int64_t done, std::int64_t total) { p(done, total); });
       },
-      [&, busy](JobEnd kind, const JobPayload& payload) {
+      [&, busy](JobEnd kind, const JobPayload<void>& payload) {
         busy.dialog->busy = false;
         busy.dialog->done(0);
         if (kind != JobEnd::ok) {
           warn(parent, title, failed + payload.message());
           return;
         }
-        outcome = payload.value;
+        ended_well = true;
       },
       [busy](long long done, long long total, const std::optional<QString>&) {
         busy.bar->setValue(progress_permille(done, total));
       });
   busy.dialog->exec();
   busy.dialog->deleteLater();
-  return outcome;
+  return ended_well;
 }
 
 }  // namespace korvane::cards_io

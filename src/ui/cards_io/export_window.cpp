@@ -10,7 +10,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <any>
 
 #include "core/ai/settings.h"
 #include "core/state/module_tree.h"
@@ -122,14 +121,13 @@ bool ExportPackWindow::start() {
   const std::string dest = path.toStdString(), images = host_.images_dir.toStdString();
   const Json details = meta();
   packs::ModuleCards modules = choice_.modules;
-  std::optional<std::any> result =
-      run_busy_job(*host_.link, this, TITLE, QStringLiteral("🎁 Export du pack"), QFileInfo(path).fileName(),
-                   QStringLiteral("L'export a échoué\u00a0:\n"),
-                   [dest, images, details, modules](const StepFn& step) -> std::any {
-                     return packs::write_open_pack(dest, modules, details, images, step);
-                   });
+  std::optional<packs::OpenPackWritten> result = run_busy_job(
+      *host_.link, this, TITLE, QStringLiteral("🎁 Export du pack"), QFileInfo(path).fileName(),
+      QStringLiteral("L'export a échoué\u00a0:\n"), [dest, images, details, modules](const StepFn& step) {
+        return packs::write_open_pack(dest, modules, details, images, step);
+      });
   if (!result) return false;
-  const auto* written = std::any_cast<packs::OpenPackWritten>(&*result);
+  const packs::OpenPackWritten* written = &*result;
   // Where it went, since the student chose the name in a box now closed.
   QString text = QStringLiteral("🎁 Pack exporté\u00a0: ") + fr::count(written->cards, u"fiche") +
                  QStringLiteral(", ") + fr::count(written->pictures, u"image");

@@ -3,7 +3,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
-#include <any>
 #include <utility>
 
 #include "core/anki/filing.h"
@@ -57,18 +56,18 @@ void run_import(const ImportHost& host, const QString& path, const std::string& 
   std::optional<Result> outcome;
   run_background(
       busy.dialog,
-      [path, images_dir, media_dirs](const Progress& p) -> std::any {
+      [path, images_dir, media_dirs](const Progress& p) {
         return anki::import_anki_txt(path, images_dir, media_dirs,
                                      [&p](long long done, long long total) { p(done, total); });
       },
-      [&host, busy, &outcome](JobEnd kind, const JobPayload& payload) {
+      [&host, busy, &outcome](JobEnd kind, const JobPayload<Result>& payload) {
         busy.dialog->busy = false;
         busy.dialog->done(0);
         if (kind != JobEnd::ok) {
           warn(host.window, TITLE, QStringLiteral("L'import a échoué\u00a0:\n") + payload.message());
           return;
         }
-        outcome = std::any_cast<Result>(payload.value);
+        outcome = payload.value;
       },
       [busy](long long done, long long total, const std::optional<QString>&) {
         busy.bar->setValue(progress_permille(done, total));

@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
-#include <any>
 #include <optional>
 
 #include "core/packs/library.h"
@@ -86,12 +85,12 @@ QString quoted_list(const std::vector<std::string>& names) {
 void import_open_pack(const PackImportHost& host, const QString& path) {
   const QString title = QStringLiteral("Importer des fiches");
   const std::string file = path.toStdString(), images = host.images_dir.toStdString();
-  std::optional<std::any> result = run_busy_job(
-      *host.link, host.window, title, QStringLiteral("📥 Import du pack"), QFileInfo(path).fileName(),
-      QStringLiteral("L'import du pack a échoué\u00a0:\n"),
-      [file, images](const StepFn& step) -> std::any { return packs::read_open_pack(file, images, step); });
+  std::optional<packs::OpenPackRead> result =
+      run_busy_job(*host.link, host.window, title, QStringLiteral("📥 Import du pack"),
+                   QFileInfo(path).fileName(), QStringLiteral("L'import du pack a échoué\u00a0:\n"),
+                   [file, images](const StepFn& step) { return packs::read_open_pack(file, images, step); });
   if (!result) return;
-  auto* outcome = std::any_cast<packs::OpenPackRead>(&*result);
+  packs::OpenPackRead* outcome = &*result;
   packs::OpenPackFiled filed = packs::file_open_pack(*host.state, *outcome);
   host.state->save_data(host.window);
   if (host.refresh) host.refresh();
@@ -157,11 +156,11 @@ void import_pack(const PackImportHost& host, const QString& path) {
 
   const std::string file = path.toStdString();
   packs::PackLibrary* library = host.library;
-  std::optional<std::any> result = run_busy_job(
+  std::optional<packs::PendingInstall> result = run_busy_job(
       *host.link, host.window, TITLE, QStringLiteral("📦 Installation du pack"), title_of(*manifest), {},
-      [library, file](const StepFn& step) -> std::any { return library->install(file, step); });
+      [library, file](const StepFn& step) { return library->install(file, step); });
   if (!result) return;
-  const auto* pending = std::any_cast<packs::PendingInstall>(&*result);
+  const packs::PendingInstall* pending = &*result;
   try {
     host.library->finish_install(*pending);
   } catch (const std::exception& e) {

@@ -317,10 +317,12 @@ void Companion::_tick() {
   const double before = _opacity;
   ease();
   whole = whole || _opacity != before;
-  // While her window is in the background she stands still, and costs nothing.
+  // While her window is in the background she stands still, and costs nothing. In front, a step
+  // repaints her only when her figure moved by a pixel or changed its frame: everything under her
+  // is painted again with her.
   if (whole)
     update();
-  else if (window_active(window()))
+  else if (window_active(window()) && _painted != pose_at(now()))
     update(figure_area());
 }
 
@@ -365,29 +367,62 @@ void Companion::update_mask() {
   setMask(region);
 }
 
+Companion::Pose Companion::pose_at(double t_now) const {
+  const double t = t_now - _t0;
+  const double lift = 4.0 * std::sin(1.7 * t);
+  double bob = lift;
+  const double e = t_now - _hop_t;
+  if (e >= 0 && e < 0.35) bob -= 7 * std::sin(PI * e / 0.35);
+  const bool blink = _pose == QLatin1String("salut") && t_now < _blink_until;
+  return {blink ? QStringLiteral("cligne") : _pose, static_cast<int>(std::lround(bob)),
+          static_cast<int>(std::lround(4 * 2.0 * std::sin(0.9 * t))), static_cast<int>(std::lround(lift)),
+          _opacity};
+}
+
+const QPixmap& Companion::tilted(const QString& name, int tilt, const QRectF& r, double dpr) {
+  if (r != _tilted_for || dpr != _tilted_dpr) {
+    _tilted.clear();
+    _tilted_for = r;
+    _tilted_dpr = dpr;
+  }
+  auto [it, fresh] = _tilted.try_emplace({name, tilt});
+  if (!fresh) return it->second;
+  // The frame's rectangle starts 8 px above r, rocked about the middle of r's base line; 2° move
+  // her corners by less than 10 px sideways and 4 px up or down.
+  const QRectF area = r.adjusted(-10, -12, 10, -4);
+  QPixmap pic(QSize(int(std::ceil(area.width() * dpr)), int(std::ceil(area.height() * dpr))));
+  pic.setDevicePixelRatio(dpr);
+  pic.fill(Qt::transparent);
+  const QPixmap pix = frame(name, h, dpr);
+  if (!pix.isNull()) {
+    QPainter q(&pic);
+    q.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    q.translate(-area.topLeft());
+    q.translate(r.center().x(), r.bottom());
+    q.rotate(tilt / 4.0);
+    q.translate(-r.center().x(), -r.bottom());
+    q.drawPixmap(QPointF(r.left(), r.top() - 8), pix);
+  }
+  it->second = std::move(pic);
+  return it->second;
+}
+
 void Companion::paintEvent(QPaintEvent*) {
   // A child paints over her host's own pixels: clearing to transparent would punch black holes.
   QPainter p(this);
   p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
   p.setOpacity(_opacity);
-  const double t_now = now();
-  const double t = t_now - _t0;
+  const Pose pose = pose_at(now());
+  _painted = pose;
   const QRectF r = _chibi_rect();
-  double bob = 4.0 * std::sin(1.7 * t);
-  const double e = t_now - _hop_t;
-  if (e >= 0 && e < 0.35) bob -= 7 * std::sin(PI * e / 0.35);
-  const double sw = r.width() * (0.62 - 0.03 * std::sin(1.7 * t));
+  // The shadow is widest when she floats highest; it neither sways nor follows the hop.
+  const double sw = r.width() * (0.62 - 0.03 * pose.lift / 4.0);
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(61, 36, 51, 34));
   p.drawEllipse(QPointF(r.center().x(), r.bottom() - 2), sw / 2, 5);
-  const bool blink = _pose == QLatin1String("salut") && t_now < _blink_until;
-  const QPixmap pix = frame(blink ? QStringLiteral("cligne") : _pose, h, devicePixelRatioF());
-  p.save();
-  p.translate(r.center().x(), r.bottom());
-  p.rotate(2.0 * std::sin(0.9 * t));
-  p.translate(-r.center().x(), -r.bottom());
-  if (!pix.isNull()) p.drawPixmap(QPointF(r.left(), r.top() - 8 + bob), pix);
-  p.restore();
+  // Whole pixels of float on a picture of the device's own pixels: a plain copy, no resampling.
+  p.drawPixmap(QPointF(r.left() - 10, r.top() - 12 + pose.bob),
+               tilted(pose.frame, pose.tilt, r, devicePixelRatioF()));
   if (!_text.isEmpty()) _paint_bubble(p, r);
 }
 

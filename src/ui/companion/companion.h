@@ -18,6 +18,7 @@
 #include <QWidget>
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -126,6 +127,20 @@ class Companion : public QWidget {
   void update_mask();
   // Where her figure may be drawn, with its float, hop, sway and shadow.
   QRect figure_area() const;
+  // What her figure shows at a time, to the pixel: the frame, the float and hop rounded to whole
+  // pixels and the sway to a quarter of a degree. She is repainted only when it changes.
+  struct Pose {
+    QString frame;
+    int bob = 0;   // pixels, positive downwards
+    int tilt = 0;  // quarters of a degree, positive clockwise
+    int lift = 0;  // the float alone, in pixels: the shadow follows it
+    double opacity = 1.0;
+    bool operator==(const Pose&) const = default;
+  };
+  Pose pose_at(double t_now) const;
+  // Her frame tilted as a pose asks, drawn once per frame and tilt: a picture laid at the pose's
+  // float instead of a smoothly rotated frame at every repaint.
+  const QPixmap& tilted(const QString& frame, int tilt, const QRectF& r, double dpr);
   // Stays out of the way until WORK_GRACE after now; eases back afterwards.
   void make_way();
   void ease();
@@ -158,7 +173,11 @@ class Companion : public QWidget {
   double _opacity = 1.0;
   double _work_until = -1.0;
   bool _filtering = false;
-  bool _mask_stale = false;  // the bubble is gone but the mask still holds its place
+  bool _mask_stale = false;      // the bubble is gone but the mask still holds its place
+  std::optional<Pose> _painted;  // what her last paint showed
+  std::map<std::pair<QString, int>, QPixmap> _tilted;  // by frame and tilt
+  QRectF _tilted_for;  // the figure rectangle the tilted pictures were drawn for
+  double _tilted_dpr = 0;
 };
 
 }  // namespace korvane::chibi

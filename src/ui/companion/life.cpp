@@ -125,14 +125,14 @@ Companion* attach_review(AppState& state, QWidget* window, QWidget* card, int* b
   return c;
 }
 
-void on_rating(QWidget* companion, const std::string& grade) {
+void on_rating(QWidget* companion, srs::Grade grade) {
   auto* c = qobject_cast<Companion*>(companion);
   if (!c) return;
   const int n = ++c->ratings;
   const int every = static_cast<int>(std::nearbyint(15 * REVIEW_QUIET));
-  if (grade == "again" && c->draw() < 0.25 / REVIEW_QUIET)
+  if (grade == srs::Grade::again && c->draw() < 0.25 / REVIEW_QUIET)
     c->say(c->pick(REVIEW_AGAIN), 4.0);
-  else if (grade == "easy" && c->draw() < 0.15 / REVIEW_QUIET)
+  else if (grade == srs::Grade::easy && c->draw() < 0.15 / REVIEW_QUIET)
     c->say(c->pick(REVIEW_EASY), 4.0, QStringLiteral("coeur"));
   else if (n % every == 0)
     c->say(c->pick(REVIEW_CHEERS), 4.5, QStringLiteral("coeur"));

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/play/chibi_talk.h"
+#include "core/srs/srs.h"
 
 namespace korvane {
 class AppState;
@@ -49,6 +50,6 @@ void set_review_enabled(AppState& state, bool on, QWidget* parent);
 // the card's bottom padding to leave her room.
 Companion* attach_review(AppState& state, QWidget* window, QWidget* card, int* bottom_pad, Draw draw = {},
                          Later later = {});
-void on_rating(QWidget* companion, const std::string& grade);
+void on_rating(QWidget* companion, srs::Grade grade);
 
 }  // namespace korvane::chibi

@@ -23,7 +23,7 @@ BackupHost backup_host(KorvaneApp& app) {
   h.theme = app.theme.get();
   h.main_window = app.window.get();
   h.auto_backup_dir = [&app] { return app.auto_backup_dir(); };
-  h.auto_backup = [&app](bool force, OnDone on_done) { app.auto_backup(force, std::move(on_done)); };
+  h.auto_backup = [&app](bool force, OnDone<Json> on_done) { app.auto_backup(force, std::move(on_done)); };
   h.restore_backup = [&app](const std::string& path) { return app.restore_backup(path, false); };
   h.open_url = [](const QUrl& url) { QDesktopServices::openUrl(url); };
   h.pick_folder = [](QWidget* parent, const QString& caption, const QString& start) {
@@ -47,10 +47,10 @@ void messages_check(KorvaneApp& app) {
   // The key is read here, on the GUI thread; the worker only gets the copy.
   const std::string key = account_key(account_key_file());
   app.msg_timer = run_background(
-      app.window.get(), [key](const Progress&) -> std::any { return messages::fetch_work(key); },
-      [&app](JobEnd kind, const JobPayload& payload) {
+      app.window.get(), [key](const Progress&) { return messages::fetch_work(key); },
+      [&app](JobEnd kind, const JobPayload<Json>& payload) {
         if (kind != JobEnd::ok) return;
-        messages::set_active(std::any_cast<Json>(payload.value));
+        messages::set_active(*payload.value);
         if (app.home) app.home->refresh();
         show_next(messages_host(app));
       });

@@ -40,10 +40,10 @@ void KorvaneApp::backup_full() {
   std::string dest = path.toStdString();
   run_background(
       busy.dialog,
-      [create, dest](const Progress& p) -> std::any {
+      [create, dest](const Progress& p) {
         return create(dest, [&p](long long done, long long total) { p(done, total); });
       },
-      [this, busy, path](JobEnd kind, const JobPayload& payload) {
+      [this, busy, path](JobEnd kind, const JobPayload<Json>& payload) {
         end_busy(busy.dialog);
         if (kind != JobEnd::ok) {
           warn(window.get(), QStringLiteral("Sauvegarde"),
@@ -53,8 +53,7 @@ void KorvaneApp::backup_full() {
         state->config["last_backup"] = state->today();
         state->save_config(window.get());
         info(window.get(), QStringLiteral("Sauvegarde"),
-             QString::fromStdString(
-                 full_backup_done_text(std::any_cast<Json>(payload.value), path.toStdString())));
+             QString::fromStdString(full_backup_done_text(*payload.value, path.toStdString())));
       },
       [busy](long long done, long long total, const std::optional<QString>&) {
         show_progress(busy, done, total, true);
@@ -92,10 +91,10 @@ bool KorvaneApp::restore_backup(const std::string& path_in, bool ask) {
   auto restore = services.backup_restore;
   run_background(
       busy.dialog,
-      [restore, path](const Progress& p) -> std::any {
+      [restore, path](const Progress& p) {
         return restore(path, [&p](long long done, long long total) { p(done, total); });
       },
-      [this, busy, &restored](JobEnd kind, const JobPayload& payload) {
+      [this, busy, &restored](JobEnd kind, const JobPayload<std::string>& payload) {
         end_busy(busy.dialog);
         if (kind != JobEnd::ok) {
           // The files on disk are the old ones (or their safety copy): the run may save again.
@@ -107,7 +106,7 @@ bool KorvaneApp::restore_backup(const std::string& path_in, bool ask) {
         restored_ = true;
         state->drop_pending_save();
         info(window.get(), QStringLiteral("Restauration"),
-             QString::fromStdString(restore_done_text(std::any_cast<std::string>(payload.value))));
+             QString::fromStdString(restore_done_text(*payload.value)));
         restored = true;
         restart(false);
       },
@@ -124,7 +123,7 @@ std::string KorvaneApp::auto_backup_dir() {
   return dir.empty() ? services.default_auto_dir() : dir;
 }
 
-void KorvaneApp::auto_backup(bool force, OnDone on_done) {
+void KorvaneApp::auto_backup(bool force, OnDone<Json> on_done) {
   Json& cfg = state->config;
   const std::string today = state->today();
   if (!force && (!settings::AUTO_BACKUP.read(cfg) || settings::LAST_AUTO_BACKUP.read(cfg) == today)) return;
@@ -138,8 +137,8 @@ void KorvaneApp::auto_backup(bool force, OnDone on_done) {
   int keep = auto_backup_keep(cfg);
   auto create = services.backup_auto_create;
   _backup_timer = run_background(
-      window.get(), [create, folder, keep](const Progress&) -> std::any { return create(folder, keep); },
-      [this, today, on_done](JobEnd kind, const JobPayload& payload) {
+      window.get(), [create, folder, keep](const Progress&) { return create(folder, keep); },
+      [this, today, on_done](JobEnd kind, const JobPayload<Json>& payload) {
         auto_backup_running_ = false;
         Json& config = state->config;
         if (kind == JobEnd::ok) {

@@ -49,7 +49,7 @@ bool friends_try_visit(KorvaneApp& app) {
 
 void wire_friends(ControllerServices& s) {
   s.amis_enabled = [](AppState& state) { return amis::enabled(state); };
-  s.amis_sync = [](KorvaneApp& app, OnDone on_done) {
+  s.amis_sync = [](KorvaneApp& app, OnDone<Json> on_done) {
     return amis::sync(friends_host(app), std::move(on_done));
   };
   s.amis_try_visit = [](KorvaneApp& app) { friends_try_visit(app); };

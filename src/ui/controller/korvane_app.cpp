@@ -315,7 +315,7 @@ void KorvaneApp::_amis_tick() {
   after(window.get(), AMIS_SYNC_EVERY_MIN * 60000, [this] { _amis_tick(); });
   try {
     if (!services.amis_enabled(*state)) return;
-    _amis_timer = services.amis_sync(*this, [this](JobEnd kind, const JobPayload&) {
+    _amis_timer = services.amis_sync(*this, [this](JobEnd kind, const JobPayload<Json>&) {
       after(window.get(), kind == JobEnd::ok ? 6000 : 1000, [this] { services.amis_try_visit(*this); });
     });
   } catch (...) {

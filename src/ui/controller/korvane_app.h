@@ -138,7 +138,7 @@ class KorvaneApp {
   std::string auto_backup_dir();
   // The day's backup into the automatic folder, unless made today or turned off (force: in any
   // case); on_done runs once it has ended.
-  void auto_backup(bool force = false, OnDone on_done = {});
+  void auto_backup(bool force = false, OnDone<Json> on_done = {});
   void open_auto_backup();
 
   // Restart.
@@ -208,7 +208,7 @@ class KorvaneApp {
   // The automatic backup running now, if any: a second one waits for it rather than writing into
   // the same folder at the same time.
   bool auto_backup_running_ = false;
-  std::optional<std::pair<bool, OnDone>> auto_backup_waiting_;
+  std::optional<std::pair<bool, OnDone<Json>>> auto_backup_waiting_;
 };
 
 // The head of the window title for the current module, then the fixed title.

@@ -44,7 +44,8 @@ class StudyCatCompanion : public StudyCat, public StudyCompanion {
     return set_scale(companion::study_scale(state_, window_height, card_width));
   }
   void wake() override { StudyCat::wake(); }
-  void react(const QString& kind) override { StudyCat::react(kind); }
+  void react(srs::Grade grade) override { StudyCat::react(grade); }
+  void react(study::Cue cue) override { StudyCat::react(cue); }
 
  private:
   const AppState& state_;
@@ -68,7 +69,7 @@ ReviewServices default_review_services() {
   s.check_mastery = [](AppState& state, const std::string& module, QWidget* parent) {
     return badges::check_mastery(state, module, parent);
   };
-  s.badges_on_rating = [](AppState& state, const std::string& grade, QWidget* parent) {
+  s.badges_on_rating = [](AppState& state, srs::Grade grade, QWidget* parent) {
     return badges::on_rating(state, grade, parent);
   };
   s.study_cat = [](ReviewHost& app, QWidget* window) -> StudyCompanion* {
@@ -81,7 +82,7 @@ ReviewServices default_review_services() {
   s.attach_review = [](ReviewHost& app, ReviewWindow& win) {
     win.chibi = chibi::attach_review(app.state(), &win, win.card, win.card ? &win.card->bottom_pad : nullptr);
   };
-  s.chibi_on_rating = [](ReviewWindow& win, const std::string& grade) { chibi::on_rating(win.chibi, grade); };
+  s.chibi_on_rating = [](ReviewWindow& win, srs::Grade grade) { chibi::on_rating(win.chibi, grade); };
   ReviewTranslation& t = s.translation;
   t.live_batch = traduction::LIVE_BATCH;
   t.cached = [](const Fiche& fiche) { return traduction::cached(fiche); };

@@ -66,7 +66,7 @@ struct ControllerServices {
   std::function<bool()> ai_job_pill = [] { return false; };
   std::function<void(KorvaneApp&)> messages_check;
   std::function<bool(AppState&)> amis_enabled;
-  std::function<QTimer*(KorvaneApp&, OnDone)> amis_sync;
+  std::function<QTimer*(KorvaneApp&, OnDone<Json>)> amis_sync;
   std::function<void(KorvaneApp&)> amis_try_visit;
   // The friends window, which the pet window's friends button opens.
   std::function<void(KorvaneApp&, QWidget* parent)> friends_dialog;

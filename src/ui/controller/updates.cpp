@@ -50,10 +50,10 @@ void KorvaneApp::_check_update() {
   cleanup();
   auto lookup = services.latest_version;
   _update_timer = run_background(
-      window.get(), [lookup](const Progress&) -> std::any { return lookup(); },
-      [this](JobEnd kind, const JobPayload& payload) {
+      window.get(), [lookup](const Progress&) { return lookup(); },
+      [this](JobEnd kind, const JobPayload<Json>& payload) {
         // Read where it lies: the reply is the server's, and a copy would walk all of it.
-        if (kind == JobEnd::ok) _on_update_reply(std::any_cast<const Json&>(payload.value));
+        if (kind == JobEnd::ok) _on_update_reply(*payload.value);
       });
 }
 
@@ -109,13 +109,13 @@ void KorvaneApp::_install_update(const VerifiedAnnouncement& info) {
       QString::fromStdString("Téléchargement (" + megabytes_text(static_cast<double>(size)) + " Mo)…"), true);
   auto download_update = services.download_update;
   std::optional<JobEnd> kind;  // none while the job runs
-  JobPayload result;
+  JobPayload<std::string> result;
   run_background(
       busy.dialog,
-      [download_update, fields](const Progress& p) -> std::any {
+      [download_update, fields](const Progress& p) {
         return download_update(*fields, [&p](long long done, long long total) { p(done, total); });
       },
-      [busy, &kind, &result](JobEnd k, const JobPayload& payload) {
+      [busy, &kind, &result](JobEnd k, const JobPayload<std::string>& payload) {
         busy.dialog->busy = false;
         busy.dialog->accept();
         kind = k;
@@ -136,7 +136,7 @@ void KorvaneApp::_install_update(const VerifiedAnnouncement& info) {
                  "\n\nSollvanta continue normalement ; elle sera reproposée au prochain démarrage."));
     return;
   }
-  std::string path = std::any_cast<std::string>(result.value);
+  std::string path = std::move(*result.value);
   // Asked before anything starts: the installer would close the program whatever the answer.
   if (!confirm_ai_job_loss()) return;
   state->save_config(window.get());

@@ -40,7 +40,9 @@ QString q(const std::string& s) {
 }
 
 bool blank(const Json& styled) {
-  return styled.value("text", std::string()).find_first_not_of(" \t\r\n\f\v") == std::string::npos;
+  const Json* text = card::styled::TEXT.find(styled);
+  return (text ? text->get<std::string>() : std::string()).find_first_not_of(" \t\r\n\f\v") ==
+         std::string::npos;
 }
 
 Json lines(const QStringList& l) {

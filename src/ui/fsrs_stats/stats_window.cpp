@@ -251,16 +251,16 @@ bool _optimize(FsrsStatsApp& app, QWidget* parent, const fsrs_optimizer::Sequenc
   busy.status->setText(QStringLiteral("Calcul en cours..."));
   QPointer<GuardedDialog> window(busy.dialog);
   std::optional<JobEnd> kind;  // none while the job runs
-  JobPayload payload;
+  JobPayload<fsrs_optimizer::Result> payload;
   // The worker owns copies of what it reads; the window it reports to may be gone by its end, and
   // then nothing is delivered.
   run_background(
       busy.dialog,
-      [optimize = app.optimize, seqs, cur](const Progress& p) -> std::any {
+      [optimize = app.optimize, seqs, cur](const Progress& p) {
         return optimize(
             seqs, cur, [&p](int done, int total) { p(done, total); }, [&p] { return p.cancelled(); });
       },
-      [window, &kind, &payload](JobEnd k, const JobPayload& result) {
+      [window, &kind, &payload](JobEnd k, const JobPayload<fsrs_optimizer::Result>& result) {
         window->busy = false;
         window->done(0);
         kind = k;
@@ -284,7 +284,7 @@ bool _optimize(FsrsStatsApp& app, QWidget* parent, const fsrs_optimizer::Sequenc
          QStringLiteral("L'optimisation a échoué\u00a0:\n") + payload.message());
     return false;
   }
-  return _optimizer_result(app, parent, std::any_cast<const fsrs_optimizer::Result&>(payload.value));
+  return _optimizer_result(app, parent, *payload.value);
 }
 
 std::unique_ptr<QDialog> build_result_dialog(FsrsStatsApp& app, QWidget* parent,

@@ -26,7 +26,7 @@ struct Message {
   long long done = 0;
   long long total = 0;
   std::optional<QString> note;
-  JobPayload payload;
+  std::exception_ptr error;
 };
 
 // One writer (the worker), one reader (the GUI timer); shared for as long as either needs it.
@@ -124,7 +124,7 @@ BackgroundWorkers& background_workers() {
   return workers;
 }
 
-QString JobPayload::message() const {
+QString JobError::message() const {
   if (!error) return {};
   try {
     std::rethrow_exception(error);
@@ -135,16 +135,18 @@ QString JobPayload::message() const {
   }
 }
 
-QTimer* run_background(QObject* parent, Work work, OnDone on_done, OnProgress on_progress, int interval) {
+QTimer* detail::run_job(QObject* parent, std::function<void(const Progress&)> work,
+                        std::function<void(JobEnd kind, std::exception_ptr error)> on_done,
+                        OnProgress on_progress, int interval) {
   auto queue = std::make_shared<Queue>();
   background_workers().start([queue, work = std::move(work)](const std::atomic<bool>& cancel) {
     QueueProgress progress(queue, cancel);
     Message end{Message::Ok, 0, 0, {}, {}};
     try {
-      end.payload.value = work(progress);
+      work(progress);
     } catch (...) {
       end.kind = Message::Err;
-      end.payload.error = std::current_exception();
+      end.error = std::current_exception();
     }
     queue->push(std::move(end));
   });
@@ -171,7 +173,7 @@ QTimer* run_background(QObject* parent, Work work, OnDone on_done, OnProgress on
                      timer->stop();
                      if (orphan) timer->deleteLater();
                      if (on_done)
-                       on_done(result->kind == Message::Ok ? JobEnd::ok : JobEnd::err, result->payload);
+                       on_done(result->kind == Message::Ok ? JobEnd::ok : JobEnd::err, result->error);
                    });
   timer->start(interval);
   return timer;

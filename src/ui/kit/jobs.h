@@ -2,7 +2,6 @@
 
 #include <QDialog>
 #include <QString>
-#include <any>
 #include <atomic>
 #include <exception>
 #include <functional>
@@ -12,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <type_traits>
+#include <utility>
 
 #include "core/threads/thread_pool.h"
 
@@ -75,30 +76,68 @@ BackgroundWorkers& background_workers();
 // How a job ended: its work returned (ok) or raised (err).
 enum class JobEnd { ok, err };
 
-// The end of a job: ok with the work's result, or err with the error it raised.
-struct JobPayload {
-  std::any value;            // ok: what the work returned (empty for nothing)
-  std::exception_ptr error;  // err: the error object itself
+// How a job that raised failed: the error object itself (null when the work returned).
+struct JobError {
+  std::exception_ptr error;
   // The error's text, for the warn box under the caller's own message.
   QString message() const;
-  // The work's result as the type it returned; nullptr when it returned nothing or another type.
-  template <class T>
-  const T* result() const {
-    return std::any_cast<T>(&value);
-  }
 };
 
-using Work = std::function<std::any(const Progress&)>;
-using OnDone = std::function<void(JobEnd kind, const JobPayload& payload)>;
-using OnProgress = std::function<void(long long done, long long total, const std::optional<QString>& note)>;
+// The end of a job: ok with what the work returned, or err with the error it raised.
+template <class R>
+struct JobPayload : JobError {
+  std::optional<R> value;  // ok: what the work returned
+  const R* result() const { return value ? &*value : nullptr; }
+};
+// A work that returns nothing ends with its error only.
+template <>
+struct JobPayload<void> : JobError {};
 
-// Starts work on a worker thread of background_workers() and returns the polling timer, a child of parent.
-// Every interval ms the timer hands queued progress to on_progress, in order, and then, once the work ended,
-// stops and calls on_done exactly once. Deleting parent or stopping the timer abandons the job: nothing more
-// is delivered while the worker runs on to its end, and its result is dropped. Without a parent the timer
-// deletes itself after on_done.
-QTimer* run_background(QObject* parent, Work work, OnDone on_done, OnProgress on_progress = {},
-                       int interval = 120);
+template <class R>
+using OnDone = std::function<void(JobEnd kind, const JobPayload<R>& payload)>;
+using OnProgress = std::function<void(long long done, long long total, const std::optional<QString>& note)>;
+// What a work returns, the type its payload carries.
+template <class W>
+using WorkResult = std::invoke_result_t<W&, const Progress&>;
+
+namespace detail {
+// The job without its result's type: `work` keeps its result where the caller's on_done finds it,
+// and on_done hears how the work ended.
+QTimer* run_job(QObject* parent, std::function<void(const Progress&)> work,
+                std::function<void(JobEnd kind, std::exception_ptr error)> on_done, OnProgress on_progress,
+                int interval);
+}  // namespace detail
+
+// Starts work (called with a Progress) on a worker thread of background_workers() and returns the polling
+// timer, a child of parent. Every interval ms the timer hands queued progress to on_progress, in order, and
+// then, once the work ended, stops and calls on_done exactly once with what the work returned. Deleting
+// parent or stopping the timer abandons the job: nothing more is delivered while the worker runs on to its
+// end, and its result is dropped. Without a parent the timer deletes itself after on_done.
+template <class W, class R = WorkResult<W>>
+QTimer* run_background(QObject* parent, W work, std::type_identity_t<OnDone<R>> on_done,
+                       OnProgress on_progress = {}, int interval = 120) {
+  if constexpr (std::is_void_v<R>) {
+    return detail::run_job(
+        parent, std::move(work),
+        [on_done = std::move(on_done)](JobEnd kind, std::exception_ptr error) {
+          if (on_done) on_done(kind, JobPayload<void>{{std::move(error)}});
+        },
+        std::move(on_progress), interval);
+  } else {
+    // Written by the worker before it queues its end, read on the GUI thread once the end is taken.
+    auto slot = std::make_shared<std::optional<R>>();
+    return detail::run_job(
+        parent,
+        [slot, work = std::move(work)](const Progress& progress) mutable { slot->emplace(work(progress)); },
+        [slot, on_done = std::move(on_done)](JobEnd kind, std::exception_ptr error) {
+          JobPayload<R> payload;
+          payload.error = std::move(error);
+          payload.value = std::exchange(*slot, std::nullopt);
+          if (on_done) on_done(kind, payload);
+        },
+        std::move(on_progress), interval);
+  }
+}
 
 // A dialog that refuses to close (close button, Escape) while busy; unless silent it then says so.
 class GuardedDialog : public QDialog {

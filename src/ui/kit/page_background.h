@@ -4,8 +4,10 @@
 // filling it from below. The page tells it which of its panels cover it (`covers`), so that it can
 // shade under them; the controller reaches it for the cat and the economy setting.
 
+#include <QPoint>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace korvane {
@@ -23,5 +25,10 @@ class PageBackground : public QWidget {
   virtual bool has_apply_eco() const { return false; }
   virtual void apply_eco() {}
 };
+
+// The pointer's global position as the program's windows last saw it move, or none while it lies
+// outside all of them. Backgrounds follow the pointer at every frame; asking the display where it
+// is would cost a round trip to the display each time.
+std::optional<QPoint> pointer_position();
 
 }  // namespace korvane

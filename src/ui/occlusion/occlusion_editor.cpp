@@ -203,14 +203,14 @@ bool occlusion_editor(const OcclusionApp& app, const QString& file_path, const s
     banner_state(proposals_line(shown.size()), !shown.empty(), lines_found());
     canvas->update();
   };
-  const auto detected = [&, canvas, detect_btn](JobEnd kind, const JobPayload& payload) {
+  const auto detected = [&, canvas, detect_btn](JobEnd kind, const JobPayload<Json>& payload) {
     if (closed) return;
     detect_btn->setEnabled(true);
     if (kind != JobEnd::ok) {
       banner_state(QStringLiteral("🪄  ") + payload.message(), false, false);
       return;
     }
-    const Json result = std::any_cast<Json>(payload.value);
+    const Json& result = *payload.value;
     for (const auto& [k, v] : result.items()) found[k] = v;
     if (!lines_found()) {
       banner_state(
@@ -229,7 +229,7 @@ bool occlusion_editor(const OcclusionApp& app, const QString& file_path, const s
     banner_state(QStringLiteral("🪄  Recherche du texte sur l'image…"), false, false);
     const auto fn = app.detect ? app.detect : [](const QString& p) { return occlusion::detect_rects(p); };
     run_background(
-        &dlg, [fn, file_path](const Progress&) -> std::any { return fn(file_path); }, detected);
+        &dlg, [fn, file_path](const Progress&) { return fn(file_path); }, detected);
   };
   QObject::connect(detect_btn, &QPushButton::clicked, &dlg, [&detect] { detect(); });
   QObject::connect(take_all, &QPushButton::clicked, &dlg, [canvas, banner] {

@@ -39,8 +39,12 @@ void StudyCat::wake() {
   motion.wake();
 }
 
-void StudyCat::react(const QString& kind) {
-  motion.react(kind.toStdString(), _rnd);
+void StudyCat::react(srs::Grade grade) {
+  motion.react(grade, _rnd);
+}
+
+void StudyCat::react(study::Cue cue) {
+  motion.react(cue, _rnd);
 }
 
 void StudyCat::set_look(const pet::PetLook& lk) {

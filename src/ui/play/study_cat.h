@@ -28,7 +28,8 @@ class StudyCat : public QWidget {
   StudyCat(AppState& state, const pet::PetLook& look, QWidget* parent = nullptr);
 
   void wake();
-  void react(const QString& kind);
+  void react(srs::Grade grade);
+  void react(study::Cue cue);
   void set_look(const pet::PetLook& look);
   // Clamped to [0.8, 2.5]; true when the widget's size changed.
   bool set_scale(double k);

@@ -227,7 +227,8 @@ QWidget* CardView::_build_standard() {
   const std::vector<QString> qimgs = content::question_images(f);
   const Json tr = trad && trad->is_object() && !trad->empty() ? *trad : Json::object();
   const bool fr_mode = fr_only && !tr.empty();
-  const auto tr_q = traduction::translation_entry(tr, "q"), tr_r = traduction::translation_entry(tr, "r");
+  const auto tr_q = traduction::translation_entry(tr, card::trad::QUESTION.key),
+             tr_r = traduction::translation_entry(tr, card::trad::REPONSE.key);
   const Json question = f.value(card::QUESTION.key, Json(""));
   _q_src = fr_mode && tr_q ? *tr_q : question;
   const Json answer = fr_mode && tr_r ? *tr_r : f.value(card::REPONSE.key, Json(""));
@@ -384,7 +385,8 @@ void CardView::_fill_answer() {
   if (_is_cloze) {
     if (_q_text) _q_text->setText(content::cloze_html(_q_src, show_answer));
     if (_q_trad && trad)
-      _q_trad->setText(traduction::label_html(content::plain(text::member(*trad, "q")), show_answer));
+      _q_trad->setText(
+          traduction::label_html(content::plain(card::trad::QUESTION.value(*trad)), show_answer));
     const bool extra =
         !content::plain(_answer_data).trimmed().isEmpty() || !aimgs.empty() || has_text(_legend);
     if (_r_card) _r_card->setVisible(extra);
@@ -618,16 +620,17 @@ void CardView::_occ_update() {
     const QString french = content::plain(*entry);
     return fr_only ? french : text + QStringLiteral("  ·  🇫🇷 ") + french;
   };
-  QString shown = fr(q, "q");
+  QString shown = fr(q, card::trad::QUESTION.key);
   if (shown.isEmpty()) shown = QStringLiteral("Quelle est la structure masquée\u00a0?");
   _occ_q->setText(nbsp_before(shown, true));
-  const OccAnswer a = split_occ_answer(fr(content::plain(card::ANSWER.value(f)), "a"));
+  const OccAnswer a = split_occ_answer(fr(content::plain(card::ANSWER.value(f)), card::trad::ANSWER.key));
   _occ_name->setText(a.name);
   _occ_plate->setText(a.title);
   _occ_plate->setVisible(!a.title.isEmpty());
   _occ_src->setText(a.source);
   _occ_src->setVisible(!a.source.isEmpty());
-  const QString extra = show_answer ? fr(content::plain(card::EXTRA.value(f)), "x") : QString();
+  const QString extra =
+      show_answer ? fr(content::plain(card::EXTRA.value(f)), card::trad::EXTRA.key) : QString();
   _occ_extra->setText(extra);
   _occ_extra->setVisible(!extra.isEmpty());
   _occ_ans->setVisible(show_answer);

@@ -22,7 +22,8 @@ QcmView::QcmView(CardHost& app_, FicheRef fiche_, const QString& accent, QWidget
                  const std::optional<Json>& trad, bool fr_only)
     : QWidget(parent), app(app_), fiche(std::move(fiche_)), c(app_.palette()) {
   const Json tr = trad && trad->is_object() && !trad->empty() ? *trad : Json::object();
-  const Json fr_list = tr.contains("c") && tr["c"].is_array() ? tr["c"] : Json::array();
+  const Json* listed = card::trad::CHOICES.find(tr);
+  const Json fr_list = listed && listed->is_array() ? *listed : Json::array();
   const bool only = fr_only && !tr.empty();
   const Fiche& f = *fiche;
 
@@ -32,7 +33,7 @@ QcmView::QcmView(CardHost& app_, FicheRef fiche_, const QString& accent, QWidget
 
   QFrame* question = new Card();
   QVBoxLayout* ql = titled_panel(question, "📝 QCM — cochez la ou les bonnes réponses", accent, 10);
-  const auto fr_q = traduction::translation_entry(tr, "q");
+  const auto fr_q = traduction::translation_entry(tr, card::trad::QUESTION.key);
   ql->addWidget(rich_label(only && fr_q ? *fr_q : f.value(card::QUESTION.key, Json("")), 16));
   if (fr_q && !only) ql->addWidget(trad_label(app, content::plain(*fr_q), std::nullopt, 15));
 
@@ -66,7 +67,7 @@ QcmView::QcmView(CardHost& app_, FicheRef fiche_, const QString& accent, QWidget
   el->setContentsMargins(18, 12, 18, 14);
   verdict = label(QString(), {.size = 14, .weight = "bold"});
   el->addWidget(verdict);
-  const auto fr_r = traduction::translation_entry(tr, "r");
+  const auto fr_r = traduction::translation_entry(tr, card::trad::REPONSE.key);
   const Json explanation = only && fr_r ? *fr_r : f.value(card::REPONSE.key, Json(""));
   if (!content::plain(explanation).trimmed().isEmpty()) {
     expl = rich_label(explanation, 15);

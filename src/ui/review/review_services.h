@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/play/study_motion.h"
 #include "core/storage/fiche.h"
 
 class QTimer;
@@ -48,7 +49,8 @@ class StudyCompanion {
   // Scales the cat for a window and card of these sizes; true when its size changed.
   virtual bool fit(int window_height, int card_width) = 0;
   virtual void wake() = 0;
-  virtual void react(const QString& kind) = 0;
+  virtual void react(srs::Grade grade) = 0;
+  virtual void react(study::Cue cue) = 0;
 };
 
 // The card translation as the review windows use it.
@@ -75,16 +77,15 @@ struct ReviewServices {
   std::function<void(AppState&, const std::string&)> note_rating = [](AppState&, const std::string&) {};
   std::function<BadgeList(AppState&, const std::string&, QWidget*)> check_mastery =
       [](AppState&, const std::string&, QWidget*) { return BadgeList{}; };
-  std::function<BadgeList(AppState&, const std::string&, QWidget*)> badges_on_rating =
-      [](AppState&, const std::string&, QWidget*) { return BadgeList{}; };
+  std::function<BadgeList(AppState&, srs::Grade, QWidget*)> badges_on_rating =
+      [](AppState&, srs::Grade, QWidget*) { return BadgeList{}; };
   // The study cat for a review window (its parent), or none when the student has no cat studying.
   std::function<StudyCompanion*(ReviewHost&, QWidget* window)> study_cat = [](ReviewHost&, QWidget*) {
     return static_cast<StudyCompanion*>(nullptr);
   };
   // Places the floating companion in the window (its `chibi`), or leaves it none.
   std::function<void(ReviewHost&, ReviewWindow&)> attach_review = [](ReviewHost&, ReviewWindow&) {};
-  std::function<void(ReviewWindow&, const std::string&)> chibi_on_rating = [](ReviewWindow&,
-                                                                              const std::string&) {};
+  std::function<void(ReviewWindow&, srs::Grade)> chibi_on_rating = [](ReviewWindow&, srs::Grade) {};
   // Shows the end-of-session window modally and returns when it is closed.
   std::function<void(ReviewHost&, QWidget*, const SessionStats&)> session_summary =
       [](ReviewHost&, QWidget*, const SessionStats&) {};

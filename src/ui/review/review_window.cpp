@@ -147,7 +147,7 @@ ReviewWindow::ReviewWindow(ReviewHost& host, const QString& title, const QString
     card->keep_still = {QPointer<QWidget>(study_cat->widget())};
     connect(card, &CardView::card_changed, this, [this] { _cat_new_card(); });
     connect(card, &CardView::face_changed, this, [this](bool answer) {
-      if (answer) study_cat->react(QStringLiteral("reveal"));
+      if (answer) study_cat->react(study::Cue::reveal);
     });
   }
 

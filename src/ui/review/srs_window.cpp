@@ -331,8 +331,6 @@ void SrsWindow::rate(const std::string& grade) {
 void SrsWindow::rate(srs::Grade g) {
   const std::optional<ReviewSession::Graded> graded = session.rate(g, this);
   if (!graded) return;
-  // The neighbours hear the grade by its text.
-  const std::string grade(srs::grade_name(g));
   AppState& state = app.state();
   const std::optional<std::string>& mod = graded->module;
 
@@ -346,13 +344,13 @@ void SrsWindow::rate(srs::Grade g) {
   guarded(failure, [&] { s.minijeu_on_rating(state); });
   guarded(failure, [&] { s.note_rating(state, mod.value_or(module)); });
   guarded(failure, [&] {
-    if (study_cat && study_cat->widget()->isVisible()) study_cat->react(QString::fromStdString(grade));
+    if (study_cat && study_cat->widget()->isVisible()) study_cat->react(g);
   });
   guarded(failure, [&] {
-    for (auto& b : s.badges_on_rating(state, grade, this)) session.badges.push_back(b);
+    for (auto& b : s.badges_on_rating(state, g, this)) session.badges.push_back(b);
   });
   guarded(failure, [&] {
-    if (chibi) s.chibi_on_rating(*this, grade);
+    if (chibi) s.chibi_on_rating(*this, g);
   });
 
   _pause_hint();

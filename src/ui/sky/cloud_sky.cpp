@@ -1,7 +1,6 @@
 #include "ui/sky/cloud_sky.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QFrame>
 #include <QMouseEvent>
 #include <QPainter>
@@ -34,7 +33,11 @@ std::string theme_name(const AppLink* app) {
 CloudSky::CloudSky(SkyHost host, QWidget* parent, bool framed)
     : PageBackground(parent), scene(theme_name(host.app), framed), host_(std::move(host)), framed_(framed) {
   if (!host_.window_active) host_.window_active = [](const QWidget* w) { return window_active(w); };
-  if (!host_.cursor_pos) host_.cursor_pos = [] { return QCursor::pos(); };
+  if (!host_.cursor_pos)
+    host_.cursor_pos = [] {
+      // Nowhere near any page while the pointer is outside the program's windows.
+      return pointer_position().value_or(QPoint(-1000000, -1000000));
+    };
   if (!host_.clock) host_.clock = system_clock();
   AppLink* app = host_.app;
   scene.eco_source = [app] {

@@ -42,7 +42,7 @@ struct SkyHost {
   std::function<void()> offer_sky_eco;
   // Whether a top-level window is in front; empty: the kit's window_active.
   std::function<bool(const QWidget*)> window_active;
-  // The pointer's global position; empty: QCursor::pos().
+  // The pointer's global position; empty: where the program's windows last saw it.
   std::function<QPoint()> cursor_pos;
   // The monotonic clock of the lag watch; empty: the program's clock.
   ClockRef clock;

@@ -65,11 +65,11 @@ struct Pending {
 
 }  // namespace
 
-QTimer* _run(const FriendsHost& host, std::function<Json()> work, OnDone done) {
+QTimer* _run(const FriendsHost& host, std::function<Json()> work, OnDone<Json> done) {
   auto handle = std::make_shared<QPointer<QTimer>>();
   QTimer* timer = run_background(
-      host.main_window, [work = std::move(work)](const Progress&) -> std::any { return work(); },
-      [handle, done = std::move(done)](JobEnd kind, const JobPayload& payload) {
+      host.main_window, [work = std::move(work)](const Progress&) { return work(); },
+      [handle, done = std::move(done)](JobEnd kind, const JobPayload<Json>& payload) {
         if (done) done(kind, payload);
         if (*handle) (*handle)->deleteLater();
       });
@@ -77,7 +77,7 @@ QTimer* _run(const FriendsHost& host, std::function<Json()> work, OnDone done) {
   return timer;
 }
 
-QTimer* sync(const FriendsHost& host, OnDone on_done) {
+QTimer* sync(const FriendsHost& host, OnDone<Json> on_done) {
   AppState& state = *host.state;
   if (!enabled(state)) return nullptr;
   const std::string prenom = sync_first_name(state);
@@ -89,8 +89,8 @@ QTimer* sync(const FriendsHost& host, OnDone on_done) {
   QWidget* window = host.main_window;
   return _run(
       host, [prenom, cat = std::move(cat), fiches] { return sync_work(prenom, cat, fiches); },
-      [st, window, on_done](JobEnd kind, const JobPayload& payload) {
-        if (kind == JobEnd::ok) store(*st, std::any_cast<const Json&>(payload.value), window);
+      [st, window, on_done](JobEnd kind, const JobPayload<Json>& payload) {
+        if (kind == JobEnd::ok) store(*st, *payload.value, window);
         if (on_done) on_done(kind, payload);
       });
 }
@@ -237,7 +237,7 @@ void friends_dialog(const FriendsHost& host, QWidget* parent) {
   *self = [host, win, status, pending, shared_fill, st] {
     if (!win) return;
     status->setText(QStringLiteral("Mise à jour…"));
-    QTimer* t = sync(host, [win, status, shared_fill, st](JobEnd kind, const JobPayload&) {
+    QTimer* t = sync(host, [win, status, shared_fill, st](JobEnd kind, const JobPayload<Json>&) {
       if (!win) return;
       if (kind == JobEnd::ok) {
         status->setText(QString());
@@ -267,7 +267,7 @@ void friends_dialog(const FriendsHost& host, QWidget* parent) {
         [id] {
           return _call("/amis/retirer", Json{{"id", id}});
         },
-        [host, win, self](JobEnd kind, const JobPayload& payload) {
+        [host, win, self](JobEnd kind, const JobPayload<Json>& payload) {
           if (kind != JobEnd::ok)
             warn(win ? win.data() : host.main_window, QStringLiteral("Amis"), payload.message());
           (*self)();
@@ -282,7 +282,7 @@ void friends_dialog(const FriendsHost& host, QWidget* parent) {
       return;
     pending->keep(_run(
         host, [] { return _call("/amis/supprimer"); },
-        [host, win, st](JobEnd kind, const JobPayload& payload) {
+        [host, win, st](JobEnd kind, const JobPayload<Json>& payload) {
           QWidget* over = win ? static_cast<QWidget*>(win.data()) : host.main_window;
           if (kind != JobEnd::ok) {
             warn(over, QStringLiteral("Amis"), payload.message());
@@ -418,13 +418,13 @@ void add_dialog(const FriendsHost& host, QWidget* parent, std::function<void()> 
         [six] {
           return _call("/amis/lier", Json{{"code", six}});
         },
-        [dlg, entry, st, added, over, who](JobEnd kind, const JobPayload& payload) {
+        [dlg, entry, st, added, over, who](JobEnd kind, const JobPayload<Json>& payload) {
           st->busy = false;
           if (kind != JobEnd::ok) {
             warn(over(), QStringLiteral("Ajouter un ami"), payload.message());
             return;
           }
-          const Json& reply = std::any_cast<const Json&>(payload.value);
+          const Json& reply = *payload.value;
           const Json& ami_member = text::member(reply, "ami");
           const Json ami = ami_member.is_object() ? ami_member : Json::object();
           if (!text::is_falsy(text::member(ami, "id"))) st->known.insert(text::text_form(ami["id"]));
@@ -455,7 +455,7 @@ void add_dialog(const FriendsHost& host, QWidget* parent, std::function<void()> 
         return _call("/amis/code");
       },
       [dlg, code_lbl, valid, near_hint, st, finder, announced](JobEnd kind,
-                                                               const JobPayload& payload) mutable {
+                                                               const JobPayload<Json>& payload) mutable {
         if (!dlg) return;  // closed: its finder is stopped and stays so
         if (kind != JobEnd::ok) {
           code_lbl->setText(QStringLiteral("—"));
@@ -463,7 +463,7 @@ void add_dialog(const FriendsHost& host, QWidget* parent, std::function<void()> 
           near_hint->setText(QStringLiteral("Hors ligne\u00a0: impossible d'ajouter un ami pour le moment."));
           return;
         }
-        const Json& reply = std::any_cast<const Json&>(payload.value);
+        const Json& reply = *payload.value;
         st->code =
             text::is_falsy(text::member(reply, "code")) ? std::string() : text::text_form(reply["code"]);
         const QString code = q(st->code);
@@ -526,10 +526,10 @@ void add_dialog(const FriendsHost& host, QWidget* parent, std::function<void()> 
     st->polling = true;
     _run(
         host, [] { return _call("/amis/liste"); },
-        [dlg, st, added, app_state](JobEnd kind, const JobPayload& payload) {
+        [dlg, st, added, app_state](JobEnd kind, const JobPayload<Json>& payload) {
           st->polling = false;
           if (kind != JobEnd::ok || !dlg || !dlg->isVisible()) return;
-          const Json& reply = std::any_cast<const Json&>(payload.value);
+          const Json& reply = *payload.value;
           const Json& amis_member = text::member(reply, "amis");
           const Json amis = amis_member.is_array() ? amis_member : Json::array();
           const Json& id = text::member(reply, "id");

@@ -34,11 +34,11 @@ namespace amis {
 // Runs work on a worker thread; done gets JobEnd::ok and its Json, or JobEnd::err and the error, on the GUI
 // thread. The job belongs to the main window, so that its outcome lands even after the window that
 // asked has closed (the caller guards its widgets); its poll timer is dropped once done.
-QTimer* _run(const FriendsHost& host, std::function<Json()> work, OnDone done);
+QTimer* _run(const FriendsHost& host, std::function<Json()> work, OnDone<Json> done);
 
 // Sends today's profile and stores the friend list, in the background; none when the feature is
 // off or no first name is known. on_done gets the outcome after it was stored.
-QTimer* sync(const FriendsHost& host, OnDone on_done = {});
+QTimer* sync(const FriendsHost& host, OnDone<Json> on_done = {});
 
 // The consent dialog; true once the student agreed (the configuration was updated and saved).
 bool _consent(const FriendsHost& host, QWidget* parent = nullptr);

@@ -4,7 +4,6 @@
 #include <QObject>
 #include <QTimer>
 #include <algorithm>
-#include <any>
 #include <cstdlib>
 #include <memory>
 #include <typeinfo>
@@ -170,13 +169,13 @@ QTimer* translate_many(AppState& state, QWidget* parent, const FicheList& fiches
     marks->keys.push_back(mem_key(*taken[i]));
     flying().insert(marks->keys.back());
   }
-  auto work = [keys, items](const Progress&) -> std::any {
+  auto work = [keys, items](const Progress&) {
     return translate_items_with(keys, items, LIVE_MAX_WAIT, LIVE_WAITS);
   };
-  auto done = [&state, sent, marks, on_done](JobEnd kind, const JobPayload& payload) {
+  auto done = [&state, sent, marks, on_done](JobEnd kind, const JobPayload<Results>& payload) {
     marks->release();
     Results results;
-    if (kind == JobEnd::ok) results = std::any_cast<Results>(payload.value);
+    if (kind == JobEnd::ok) results = *payload.value;
     if (kind == JobEnd::ok && !results.empty()) {
       FicheIds got;
       bool changed = false;
@@ -222,17 +221,17 @@ QTimer* translate_one(AppState& state, QWidget* parent, const FicheRef& fiche,
     item["id"] = "0";
     items.push_back(std::move(item));
   }
-  auto work = [keys, items](const Progress&) -> std::any {
+  auto work = [keys, items](const Progress&) -> Results {
     if (items.empty()) return Results{};
     return translate_items_with(keys, items, std::nullopt, {5, 15, 30, 60});
   };
   std::weak_ptr<Fiche> handle = fiche;
-  auto done = [&state, handle, entry, on_done](JobEnd kind, const JobPayload& payload) {
+  auto done = [&state, handle, entry, on_done](JobEnd kind, const JobPayload<Results>& payload) {
     const FicheRef card = handle.lock();
     pending().erase(card ? std::make_pair(mem_key(*card), entry.second) : entry);
     const std::string& digest = entry.second;
     Results results;
-    if (kind == JobEnd::ok) results = std::any_cast<Results>(payload.value);
+    if (kind == JobEnd::ok) results = *payload.value;
     auto it = results.find("0");
     if (kind == JobEnd::ok && card && it != results.end() && !it->second.empty()) {
       if (store(*card, it->second, digest)) state.save_data_soon();

@@ -120,24 +120,24 @@ struct TranslateJob::Shared {
       } catch (const std::exception& e) {
         if (_busy(e) && pauses < PAUSES_MAX) {
           ++pauses;
-          push({.kind = "wait"});
+          push({.kind = JobMessage::Kind::wait});
           if (wait(stop, PAUSE, cancel)) break;
           continue;
         }
-        push({.kind = "err", .error = std::current_exception()});
+        push({.kind = JobMessage::Kind::err, .error = std::current_exception()});
         return;
       } catch (...) {
-        push({.kind = "err", .error = std::current_exception()});
+        push({.kind = JobMessage::Kind::err, .error = std::current_exception()});
         return;
       }
       pauses = 0;
-      JobMessage msg{.kind = "batch", .start = i, .n = count};
+      JobMessage msg{.kind = JobMessage::Kind::batch, .start = i, .n = count};
       for (auto& [id, tr] : got) msg.results[std::stoul(id)] = std::move(tr);
       push(std::move(msg));
       i += count;
       if (wait(stop, GAP, cancel)) break;
     }
-    push({.kind = "end", .stopped = stop.is_set() || cancel});
+    push({.kind = JobMessage::Kind::end, .stopped = stop.is_set() || cancel});
   }
 };
 
@@ -174,23 +174,28 @@ void TranslateJob::start() {
 void TranslateJob::_poll() {
   bool changed = false;
   for (JobMessage& msg : shared_->take()) {
-    if (msg.kind == "wait") {
-      waiting = true;
-    } else if (msg.kind == "batch") {
-      for (const auto& [k, tr] : msg.results) {
-        const size_t at = msg.start + k;
-        if (at >= cards_.size()) continue;
-        if (const FicheRef card = cards_[at].lock()) changed = store(*card, tr, digests_[at]) || changed;
-      }
-      done_n = std::min(total, int(msg.start + msg.n));
-      waiting = false;
-    } else if (msg.kind == "err") {
-      state = "error";
-      error = msg.error;
-      if (_timer) _timer->stop();
-    } else if (msg.kind == "end") {
-      state = msg.stopped ? "stopped" : "done";
-      if (_timer) _timer->stop();
+    switch (msg.kind) {
+      case JobMessage::Kind::wait:
+        waiting = true;
+        break;
+      case JobMessage::Kind::batch:
+        for (const auto& [k, tr] : msg.results) {
+          const size_t at = msg.start + k;
+          if (at >= cards_.size()) continue;
+          if (const FicheRef card = cards_[at].lock()) changed = store(*card, tr, digests_[at]) || changed;
+        }
+        done_n = std::min(total, int(msg.start + msg.n));
+        waiting = false;
+        break;
+      case JobMessage::Kind::err:
+        state = "error";
+        error = msg.error;
+        if (_timer) _timer->stop();
+        break;
+      case JobMessage::Kind::end:
+        state = msg.stopped ? "stopped" : "done";
+        if (_timer) _timer->stop();
+        break;
     }
   }
   if (changed && host.state) host.state->save_data_soon();

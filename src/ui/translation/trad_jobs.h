@@ -68,7 +68,9 @@ using Waiter = std::function<bool(const StopFlag& stop, double seconds, const st
 Waiter set_waiter(Waiter waiter);
 
 struct JobMessage {
-  std::string kind;  // "wait", "batch", "err", "end"
+  // A pause while the service is busy, a translated batch, the error that ended the work, its end.
+  enum class Kind { wait, batch, err, end };
+  Kind kind = Kind::end;
   size_t start = 0;
   std::map<size_t, Json> results;  // position in the batch -> translated texts
   size_t n = 0;

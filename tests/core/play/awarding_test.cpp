@@ -48,7 +48,7 @@ TEST_F(AwardingTest, MilleAtOneThousandReviews) {
   for (int k = 1; k <= 10; ++k) st->history[day(-2 * k)] = 99;
   EXPECT_TRUE(badges::sync(*st).empty());
   st->history[day(0)] = 1;
-  EXPECT_EQ(badges::on_rating(*st, "good"), (Ids{"mille"}));
+  EXPECT_EQ(badges::on_rating(*st, srs::Grade::good), (Ids{"mille"}));
 }
 
 TEST_F(AwardingTest, HugeRestoredCountsSaturateTheTotal) {
@@ -57,12 +57,13 @@ TEST_F(AwardingTest, HugeRestoredCountsSaturateTheTotal) {
 }
 
 TEST_F(AwardingTest, OnRatingCountsGoodAnswersAndTheEarlyHour) {
-  for (int i = 0; i < 99; ++i) EXPECT_TRUE(badges::on_rating(*st, i % 3 ? "good" : "hard").empty());
-  EXPECT_TRUE(badges::on_rating(*st, "again").empty());
+  for (int i = 0; i < 99; ++i)
+    EXPECT_TRUE(badges::on_rating(*st, i % 3 ? srs::Grade::good : srs::Grade::hard).empty());
+  EXPECT_TRUE(badges::on_rating(*st, srs::Grade::again).empty());
   EXPECT_EQ(st->config["good_run"], 0);
-  for (int i = 0; i < 99; ++i) badges::on_rating(*st, "easy");
-  EXPECT_EQ(badges::on_rating(*st, "good"), (Ids{"sans_faute"}));
-  EXPECT_TRUE(badges::on_rating(*st, "good").empty());
+  for (int i = 0; i < 99; ++i) badges::on_rating(*st, srs::Grade::easy);
+  EXPECT_EQ(badges::on_rating(*st, srs::Grade::good), (Ids{"sans_faute"}));
+  EXPECT_TRUE(badges::on_rating(*st, srs::Grade::good).empty());
   EXPECT_EQ(saved_config()["good_run"], 101);
 
   struct Case {
@@ -72,7 +73,7 @@ TEST_F(AwardingTest, OnRatingCountsGoodAnswersAndTheEarlyHour) {
   for (const Case& c : {Case{QTime(6, 59, 59), true}, Case{QTime(7, 0), false}, Case{QTime(0, 0), true}}) {
     st->config.erase("badges");
     clock->set_now(QDateTime(today(), c.at));
-    EXPECT_EQ(badges::on_rating(*st, "again"), c.early ? Ids{"leve_tot"} : Ids{})
+    EXPECT_EQ(badges::on_rating(*st, srs::Grade::again), c.early ? Ids{"leve_tot"} : Ids{})
         << c.at.toString().toStdString();
   }
 }
@@ -82,9 +83,10 @@ TEST_F(AwardingTest, EveryGradeEndsWithExactlyOneSave) {
   clock->set_now(QDateTime(today(), QTime(6, 0)));
   break_config_file();
   for (int i = 0; i < 7; ++i) st->history[day(-i)] = 150;
-  EXPECT_EQ(badges::on_rating(*st, "good"), (Ids{"sans_faute", "leve_tot", "s7", "mille", "centurion"}));
+  EXPECT_EQ(badges::on_rating(*st, srs::Grade::good),
+            (Ids{"sans_faute", "leve_tot", "s7", "mille", "centurion"}));
   EXPECT_EQ(saves(), 1);
-  EXPECT_TRUE(badges::on_rating(*st, "good").empty());
+  EXPECT_TRUE(badges::on_rating(*st, srs::Grade::good).empty());
   EXPECT_EQ(saves(), 2);
   // The failed saves kept everything in memory.
   EXPECT_EQ(st->config["good_run"], 101);

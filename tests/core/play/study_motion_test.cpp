@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <variant>
+
 #include "core/play/study_motion.h"
 
 namespace korvane::testing {
@@ -30,24 +32,27 @@ TEST(StudyMotion, Easing) {
 
 TEST(StudyMotion, ReactionsSetTheirCountersAndHearts) {
   struct Case {
-    const char* kind;
+    std::variant<srs::Grade, study::Cue> reaction;
+    const char* name;
     double look_up, purr, nod, tilt;
     size_t hearts;
   };
-  const Case cases[] = {{"reveal", 1.2, 0.7, 0, 0, 0}, {"good", 0, 1.8, 0, 0, 2},
-                        {"easy", 0, 2.4, 0, 0, 4},     {"hard", 0, 0.7, 0.9, 0, 0},
-                        {"again", 0, 0, 0, 1.6, 0},    {"autre", 0, 0.7, 0, 0, 0}};
+  const Case cases[] = {{study::Cue::reveal, "reveal", 1.2, 0.7, 0, 0, 0},
+                        {srs::Grade::good, "good", 0, 1.8, 0, 0, 2},
+                        {srs::Grade::easy, "easy", 0, 2.4, 0, 0, 4},
+                        {srs::Grade::hard, "hard", 0, 0.7, 0.9, 0, 0},
+                        {srs::Grade::again, "again", 0, 0, 0, 1.6, 0}};
   for (const Case& c : cases) {
     Motion m;
     m.idle = 30;
     m.purr = 0.7;  // a purr under way: only "again" stops it, "good" and "easy" set it anew
-    m.react(c.kind, middle);
-    EXPECT_EQ(m.idle, 0.0) << c.kind;
-    EXPECT_DOUBLE_EQ(m.look_up, c.look_up) << c.kind;
-    EXPECT_DOUBLE_EQ(m.purr, c.purr) << c.kind;
-    EXPECT_DOUBLE_EQ(m.nod, c.nod) << c.kind;
-    EXPECT_DOUBLE_EQ(m.tilt, c.tilt) << c.kind;
-    EXPECT_EQ(m.hearts.size(), c.hearts) << c.kind;
+    std::visit([&](auto reaction) { m.react(reaction, middle); }, c.reaction);
+    EXPECT_EQ(m.idle, 0.0) << c.name;
+    EXPECT_DOUBLE_EQ(m.look_up, c.look_up) << c.name;
+    EXPECT_DOUBLE_EQ(m.purr, c.purr) << c.name;
+    EXPECT_DOUBLE_EQ(m.nod, c.nod) << c.name;
+    EXPECT_DOUBLE_EQ(m.tilt, c.tilt) << c.name;
+    EXPECT_EQ(m.hearts.size(), c.hearts) << c.name;
   }
 }
 
@@ -76,7 +81,7 @@ TEST(StudyMotion, HeartsAreDrawnInOrderAndDieWithinTheirLife) {
 
 TEST(StudyMotion, LookingUpLastsThirtySteps) {
   Motion m;
-  m.react("reveal", middle);
+  m.react(study::Cue::reveal, middle);
   const int n = steps_until(m, [&] { return m.look_up == 0; });
   EXPECT_GE(n, 30);
   EXPECT_LE(n, 31);
@@ -110,7 +115,7 @@ TEST(StudyMotion, PagesTurnOnlyWhileReading) {
   EXPECT_EQ(turning, 17);
 
   // Looking up or dozing pauses the countdown.
-  m.react("reveal", middle);
+  m.react(study::Cue::reveal, middle);
   const double left = m.next_flip;
   for (int i = 0; i < 20; ++i) m.step(middle);
   EXPECT_EQ(m.next_flip, left);

@@ -7,7 +7,10 @@
 #include "../state/state_fixture.h"
 #include "core/clock/clock.h"
 #include "core/srs/srs.h"
+#include "core/srs/srs_stats.h"
 #include "core/storage/constants.h"
+#include "core/storage/json_format.h"
+#include "core/storage/review_log.h"
 
 namespace korvane::testing {
 namespace {
@@ -433,6 +436,66 @@ TEST_F(Session, TheKeptLoadsStayANewCountThroughGradesUndosEditsAndDeletions) {
     grade(s, "good");
   });
   step("graded on the new day", [&] { grade(s, "again"); });
+}
+
+// Cards read from the cards file keep their review logs compact in memory. The same cards held as
+// plain lists, in a state of their own, go through the same session: the readers of the logs, the
+// grades, the undo and the saves give byte for byte the same file.
+TEST_F(StateTest, CompactReviewLogsGradeUndoAndSaveAsPlainLists) {
+  ManualClock steady{QDateTime(QDate(2026, 1, 15), QTime(10, 30)), 1000.0};
+  const auto cards = [] {
+    FicheRef long_log = learned("a", "2026-01-05", 2.0);
+    (*long_log)["revlog"] = parse_json(R"([["2025-12-20",3,-1],["2025-12-28",1,8],["2026-01-05",3,8]])");
+    FicheList out{long_log, learned("b", "2026-01-12", 30.0), named("c"), learned("d", "2026-01-10", 1.0)};
+    for (size_t i = 0; i < out.size(); ++i) (*out[i])["uid"] = "00000000000000a" + std::to_string(i);
+    return out;
+  };
+  ModuleCollection on_disk;
+  on_disk.set("Anatomie", make_fiche_list(cards()));
+  const std::string text = dump_json(on_disk);
+  write("modules_fiches.json", text);
+  std::unique_ptr<AppState> read = make();
+  ASSERT_TRUE(is_compact_log((*read->data.get("Anatomie")->front())["revlog"]));
+
+  QTemporaryDir other_dir;
+  AppStateOptions other = options();
+  other.data_dir = other_dir.path().toStdString();
+  auto plain = std::make_unique<AppState>(other);
+  plain->data.set("Anatomie", make_fiche_list(cards()));
+  ASSERT_TRUE((*plain->data.get("Anatomie")->front())["revlog"].is_array());
+
+  const auto saved = [](AppState& st, const std::string& folder) {
+    st.save_data();
+    st.finish_writes();
+    std::ifstream in(fs::path(folder) / "modules_fiches.json", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  // Saved unchanged, the file is what was read.
+  EXPECT_EQ(saved(*read, dir.path().toStdString()), text);
+
+  for (AppState* st : {read.get(), plain.get()}) {
+    const FicheList& list = *st->data.get("Anatomie");
+    for (size_t i = 0; i < list.size(); ++i) {
+      const FicheRef& twin = (st == read.get() ? plain : read)->data.get("Anatomie")->at(i);
+      EXPECT_EQ(srs::full_history(*list[i]), srs::full_history(*twin)) << i;
+      EXPECT_EQ(srs::replay(*list[i], srs::DEFAULT_WEIGHTS), srs::replay(*twin, srs::DEFAULT_WEIGHTS)) << i;
+      EXPECT_EQ(srs::is_new(*list[i]), srs::is_new(*twin)) << i;
+    }
+    EXPECT_EQ(srs_stats::true_retention(st->data, "2026-01-15").windows,
+              srs_stats::true_retention(plain->data, "2026-01-15").windows);
+  }
+
+  for (AppState* st : {read.get(), plain.get()}) {
+    ReviewSession s(*st, steady, "Anatomie", *st->fiches("Anatomie"));
+    for (const char* g : {"good", "again", "easy", "hard"}) {
+      s.reveal();
+      ASSERT_TRUE(s.rate(g));
+      s.move_on();
+      s.settle();
+    }
+    ASSERT_TRUE(s.undo());
+  }
+  EXPECT_EQ(saved(*read, dir.path().toStdString()), saved(*plain, other.data_dir));
 }
 
 }  // namespace

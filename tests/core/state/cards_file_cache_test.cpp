@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/event_loop.h"
 #include "core/error.h"
 #include "core/review/session.h"
 #include "core/storage/json_format.h"
@@ -351,6 +352,45 @@ TEST(CardsFileCache, KeepsTheTextReadWhileABlockRefersToIt) {
   EXPECT_FALSE(watched.expired());
   EXPECT_EQ(std::move(handed_over).join(), dump_json(*read, 1));
   EXPECT_TRUE(watched.expired());
+}
+
+// A large text read is packed meanwhile: the packed blocks take the place of the text, which goes,
+// and saves give the same bytes. A block written again before its packed bytes come back keeps what
+// it was written with.
+TEST(CardsFileCache, PacksTheBytesKeptFromALargeReading) {
+  ModuleCollection data;
+  data.set("Petit", numbered_list(0, 3));
+  data.set("Grand", numbered_list(100, int(40 * BLOCK)));
+  for (const FicheRef& card : *data.get("Grand")) (*card)["reponse"] = std::string(120, 'r');
+  auto text = std::make_shared<const std::string>(dump_json(data, 1));
+  ASSERT_GE(text->size(), CardsFileCache::PACK_FROM);
+  const std::weak_ptr<const std::string> watched = text;
+  ListBytes places;
+  const auto read = parse_collection(*text, 1, {}, places);
+  ASSERT_TRUE(read);
+  const std::string expected = *text;
+
+  CardsFileCache cache;
+  cache.keep_read(*read, text, *text, places);
+  text.reset();
+  // Changed and saved before the packed blocks come back: its block is written from the card.
+  const FicheRef graded = read->get("Grand")->at(7 * BLOCK + 2);
+  (*graded)["interval"] = 12;
+  cache.changed(graded);
+  EXPECT_EQ(cache.bytes(*read, {}, {}, 1).join(), dump_json(*read, 1));
+
+  // Both blocks of "Petit" and of "Grand" but the one written again.
+  QObject root;
+  ASSERT_TRUE(korvane::testing::run_until(root, [&] { return cache.packed_blocks() == 40; }));
+  EXPECT_TRUE(watched.expired());
+  EXPECT_EQ(cache.bytes(*read, {}, {}, 1).join(), dump_json(*read, 1));
+  (*read->get("Petit")->at(1))["n"] = -1;
+  cache.changed(read->get("Petit")->at(1));
+  (*read->get("Grand")->back())["n"] = -2;
+  cache.changed(read->get("Grand")->back());
+  EXPECT_EQ(cache.bytes(*read, {}, {}, 1).join(), dump_json(*read, 1));
+  EXPECT_EQ(cache.packed_blocks(), 38u);
+  EXPECT_NE(dump_json(*read, 1), expected);
 }
 
 // Through the state: the first save after the start writes what a whole serialisation writes,

@@ -87,6 +87,7 @@ TEST_F(ZipWriterTest, EntriesReadBackInBothForms) {
   write(root / "in" / "petite.png", small_picture);
   write(root / "in" / "grande.png", big_picture);
   write(root / "in" / "vide.png", "");
+  write(root / "in" / "cartes.json", cards);
   for (std::uint64_t zip64_from : {std::uint64_t(0xFFFFFFFFu), std::uint64_t(0)}) {
     SCOPED_TRACE(zip64_from);
     int written = 0;
@@ -95,6 +96,7 @@ TEST_F(ZipWriterTest, EntriesReadBackInBothForms) {
       w.zip64_from = zip64_from;
       w.add_bytes("manifeste.json", "{\"v\": 1}", 1700000000);
       w.add_bytes("modules_fiches.json", cards, 1700000000);  // large: deflated on several threads
+      w.add_deflated_file("cartes.json", root / "in" / "cartes.json", 1700000000);  // and as it is read
       w.add_stored_file("images/petite.png", root / "in" / "petite.png", [&] { ++written; });
       w.add_stored_file("images/écho/grande.png", root / "in" / "grande.png", [&] { ++written; });
       w.add_stored_file("images/vide.png", root / "in" / "vide.png");
@@ -102,9 +104,10 @@ TEST_F(ZipWriterTest, EntriesReadBackInBothForms) {
     }
     EXPECT_EQ(written, 2);
     auto entries = read_back(archive);
-    EXPECT_EQ(entries.size(), 5u);
+    EXPECT_EQ(entries.size(), 6u);
     EXPECT_EQ(entries["manifeste.json"], "{\"v\": 1}");
     EXPECT_EQ(entries["modules_fiches.json"], cards);
+    EXPECT_EQ(entries["cartes.json"], cards);
     EXPECT_EQ(entries["images/petite.png"], small_picture);
     EXPECT_EQ(entries["images/écho/grande.png"], big_picture);
     EXPECT_EQ(entries["images/vide.png"], "");
@@ -120,12 +123,13 @@ TEST_F(ZipWriterTest, EntriesReadBackInBothForms) {
     const Header want[] = {
         {"manifeste.json", ZIP_CM_DEFLATE, 1700000000, {}},
         {"modules_fiches.json", ZIP_CM_DEFLATE, 1700000000, {}},
+        {"cartes.json", ZIP_CM_DEFLATE, 1700000000, {}},
         {"images/petite.png", ZIP_CM_STORE, 0, root / "in" / "petite.png"},
         {"images/écho/grande.png", ZIP_CM_STORE, 0, root / "in" / "grande.png"},
         {"images/vide.png", ZIP_CM_STORE, 0, root / "in" / "vide.png"},
     };
     const auto headers = headers_of(archive);
-    ASSERT_EQ(headers.size(), 5u);
+    ASSERT_EQ(headers.size(), 6u);
     for (const Header& h : want) {
       SCOPED_TRACE(h.name);
       ASSERT_TRUE(headers.contains(h.name));
@@ -157,7 +161,7 @@ for i in z.infolist():
               "None\n"
               "manifeste.json 8 False 8\n"
               "modules_fiches.json 8 False " +
-                  std::to_string(cards.size()) +
+                  std::to_string(cards.size()) + "\ncartes.json 8 False " + std::to_string(cards.size()) +
                   "\n"
                   "images/petite.png 0 False 5000\n"
                   "images/écho/grande.png 0 True " +

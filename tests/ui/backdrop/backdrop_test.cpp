@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
 #include <memory>
 
 #include "../../support/backdrop_seams.h"
@@ -97,6 +100,26 @@ TEST(BackdropTimer, AnInactiveWindowFreezesTimeAtTheCostOfOneCoversCheck) {
   EXPECT_DOUBLE_EQ(seam(*p.back)._t, t + 0.055);
 }
 
+// The network follows the pointer where the program's windows last saw it move, without asking
+// the display at each frame; once it has left the window, nowhere.
+TEST(BackdropPointer, TheNetworkFollowsThePointerTheWindowSaw) {
+  Page p("neurones");
+  p.page->show();
+  seam(*p.back)._step();
+  QWindow* win = p.page->windowHandle();
+  ASSERT_NE(win, nullptr);
+  for (const QPoint at : {QPoint(300, 400), QPoint(650, 120)}) {
+    QTest::mouseMove(win, at);
+    seam(*p.back)._step();
+    ASSERT_TRUE(seam(*p.back)._mouse.has_value());
+    EXPECT_EQ(seam(*p.back)._mouse->toPoint(), at);
+  }
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(win, &leave);
+  seam(*p.back)._step();
+  EXPECT_FALSE(seam(*p.back)._mouse.has_value());
+}
+
 TEST(BackdropCovers, FirstCheckAfterCoversAreSetThenOnlyOnChanges) {
   Page p("minimal");
   EXPECT_FALSE(seam(*p.back)._covers_moved());  // no covers yet
@@ -161,7 +184,9 @@ TEST(BackdropPainting, NeuronFramesRepaintOnlyAroundTheNetworkYetShowItsWholePic
   for (int i = 0; i < 60; ++i) {  // three seconds: the neurons drift, impulses run and light them
     seam(*p.back)._step();
     EXPECT_TRUE((seam(*p.back)._asked - seam(*p.back)._free_region()).isEmpty());
-    p.back->render(&shown, QPoint(), seam(*p.back)._asked, QWidget::DrawWindowBackground);
+    // A region is rendered from the corner of its bounding rectangle.
+    const QRegion& asked = seam(*p.back)._asked;
+    p.back->render(&shown, asked.boundingRect().topLeft(), asked, QWidget::DrawWindowBackground);
   }
   EXPECT_FALSE(seam(*p.back)._asked.isEmpty());
   EXPECT_FALSE((seam(*p.back)._free_region() - seam(*p.back)._asked).isEmpty());
@@ -178,6 +203,41 @@ TEST(BackdropPainting, NeuronFramesRepaintOnlyAroundTheNetworkYetShowItsWholePic
         ++compared;
       }
   EXPECT_GT(compared, 300000);
+}
+
+// The lines and dots drift by about a pixel a step: they are laid again one step in three, while
+// the impulse and the neurons it lights move at every step in their own small boxes. A moving
+// pointer has the lines follow it at every step.
+TEST(BackdropPainting, TheNetworksDriftIsLaidEveryThirdStepItsSparksAtEveryStep) {
+  const auto area = [](const QRegion& r) {
+    long a = 0;
+    for (const QRect& rc : r) a += long(rc.width()) * rc.height();
+    return a;
+  };
+  Page p("neurones");
+  p.use_covers();
+  p.page->show();
+  QWindow* win = p.page->windowHandle();
+  ASSERT_NE(win, nullptr);
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(win, &leave);
+  seam(*p.back)._step();
+  const long free = area(seam(*p.back)._free_region());
+  std::vector<int> large;
+  for (int i = 0; i < 30; ++i) {
+    seam(*p.back)._step();
+    if (area(seam(*p.back)._asked) > free / 5) large.push_back(i);
+  }
+  ASSERT_EQ(large.size(), 10u);
+  for (size_t k = 1; k < large.size(); ++k) EXPECT_EQ(large[k] - large[k - 1], 3);
+  for (int i = 0; i < 6; ++i) {
+    const QPoint at(300 + 20 * i, 400);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(win->mapToGlobal(at)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(win, &move);
+    seam(*p.back)._step();
+    EXPECT_GT(area(seam(*p.back)._asked), free / 5) << "pointer step " << i;
+  }
 }
 
 // The companion or a card over the page has it repainted beneath itself twenty times a second:

@@ -38,7 +38,7 @@ struct BackupWindowTest : ::testing::Test {
   std::vector<BoxRequest> boxes;
   bool answer_yes = false;
   Notifier previous;
-  std::vector<std::pair<bool, OnDone>> runs;
+  std::vector<std::pair<bool, OnDone<Json>>> runs;
   std::vector<std::string> restored;
   std::function<int(QDialog*)> answer = [](QDialog*) { return 0; };
 
@@ -60,7 +60,7 @@ struct BackupWindowTest : ::testing::Test {
       return it != state->config.end() ? it->get<std::string>()
                                        : (root / "home" / "Sollvanta_sauvegardes").string();
     };
-    host.auto_backup = [this](bool force, OnDone done) { runs.emplace_back(force, std::move(done)); };
+    host.auto_backup = [this](bool force, OnDone<Json> done) { runs.emplace_back(force, std::move(done)); };
     host.restore_backup = [this](const std::string& p) {
       restored.push_back(p);
       return true;
@@ -123,7 +123,7 @@ TEST_F(BackupWindowTest, BackupNowIsBusyUntilItsCompletionAndReportsAFailure) {
   EXPECT_FALSE(now->isEnabled());
   EXPECT_EQ(now->text(), "Sauvegarde…");
   state->config["auto_backup_error"] = "refus";
-  JobPayload failed;
+  JobPayload<Json> failed;
   failed.error = std::make_exception_ptr(Error("refus"));
   runs[0].second(JobEnd::err, failed);
   EXPECT_TRUE(now->isEnabled());
@@ -135,7 +135,7 @@ TEST_F(BackupWindowTest, BackupNowIsBusyUntilItsCompletionAndReportsAFailure) {
   runs.clear();
   now->click();
   d.reset();
-  runs[0].second(JobEnd::ok, JobPayload{});
+  runs[0].second(JobEnd::ok, JobPayload<Json>{});
 }
 
 TEST_F(BackupWindowTest, ChangingTheFolderAppendsTheBackupFolderName) {
@@ -165,7 +165,7 @@ TEST_F(BackupWindowTest, GoingOnlineWithOneServiceBacksUpThereAtOnce) {
   EXPECT_EQ(state->config["auto_backup"], true);
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_TRUE(runs[0].first);
-  runs[0].second(JobEnd::ok, JobPayload{});
+  runs[0].second(JobEnd::ok, JobPayload<Json>{});
   EXPECT_EQ(order, std::vector<std::string>{"after"});
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text.count("Google Drive"), 3);

@@ -5,9 +5,13 @@
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
+#include <algorithm>
+#include <cmath>
 #include <set>
+#include <vector>
 
 #include "../../support/event_loop.h"
+#include "art/chibi/frames.h"
 #include "companion_fixture.h"
 
 namespace korvane::testing {
@@ -334,9 +338,9 @@ class PaintRecorder : public QObject {
   }
 };
 
-// At rest she repaints only where her figure floats, and nothing at all while her window is in the
-// background.
-TEST_F(CompanionTest, AtRestSheRepaintsHerFigureOnlyAndStandsStillInTheBackground) {
+// At rest a step repaints her only when her figure moved by a pixel or changed its frame, and then
+// only where her figure floats; nothing at all while her window is in the background.
+TEST_F(CompanionTest, AtRestSheRepaintsOnlyWhenHerFigureMovesAndStandsStillInTheBackground) {
   Companion* c = main_companion();
   c->say(QStringLiteral("Coucou"));
   PaintRecorder recorder;
@@ -345,12 +349,26 @@ TEST_F(CompanionTest, AtRestSheRepaintsHerFigureOnlyAndStandsStillInTheBackgroun
   QApplication::setActiveWindow(host.get());
   process_events(5);
   if (!host->isActiveWindow()) GTEST_SKIP() << "this platform makes no window active";
-  painted = QRegion();
-  step(*c, *clock);
-  process_events(5);
-  EXPECT_FALSE(painted.isEmpty());
   const QRect figure = seam(*c)._chibi_rect().adjusted(-10, -24, 10, 6).toAlignedRect();
-  EXPECT_TRUE(QRegion(figure).contains(painted.boundingRect()));
+  // Two seconds of steps, with a blink among them: a step paints exactly when what she shows
+  // changed since her last paint.
+  seam(*c)._next_blink = clock->monotonic() + 1.0;
+  int paints = 0, still = 0;
+  for (int i = 0; i < 40; ++i) {
+    const auto shown = seam(*c)._painted;
+    painted = QRegion();
+    step(*c, *clock);
+    process_events(5);
+    const bool moved = shown != seam(*c).pose_at(clock->monotonic());
+    EXPECT_EQ(!painted.isEmpty(), moved) << "step " << i;
+    if (moved) {
+      EXPECT_TRUE(QRegion(figure).contains(painted.boundingRect())) << "step " << i;
+    }
+    paints += moved ? 1 : 0;
+    still += moved ? 0 : 1;
+  }
+  EXPECT_GT(paints, 4) << "she floats and sways";
+  EXPECT_GT(still, 10) << "a step in which she moves by less than a pixel costs nothing";
 
   QWidget other;
   other.show();
@@ -361,6 +379,67 @@ TEST_F(CompanionTest, AtRestSheRepaintsHerFigureOnlyAndStandsStillInTheBackgroun
   step(*c, *clock, 3);
   process_events(5);
   EXPECT_TRUE(painted.isEmpty());
+}
+
+// Her figure drawn from her kept pictures looks as her frame smoothly rocked about the middle of
+// her base line and floated, with her shadow under her feet, drawn anew.
+TEST_F(CompanionTest, HerKeptPicturesLookAsHerFrameRockedAndFloated) {
+  for (Companion* c : {main_companion(), review_companion()}) {
+    // Times at which her float and sway fall on whole pixels and quarter degrees, where the
+    // rounding of her kept pictures changes nothing: rest, and her sway and float well aside.
+    std::vector<double> times{0.0};
+    for (double t = 0.3; t < 7 && times.size() < 3; t += 0.0005) {
+      const double bob = 4 * std::sin(1.7 * t), tilt = 8 * std::sin(0.9 * t);
+      if (std::abs(bob - std::round(bob)) < 0.01 && std::abs(tilt - std::round(tilt)) < 0.01 &&
+          std::abs(tilt) >= 4 && std::abs(bob) >= 2) {
+        times.push_back(t);
+        t += 1.0;  // the next one well apart
+      }
+    }
+    ASSERT_EQ(times.size(), 3u);
+    for (double t : times) {
+      seam(*c)._t0 = clock->monotonic() - t;
+      seam(*c)._next_blink = clock->monotonic() + 100;
+      QImage got(c->size(), QImage::Format_ARGB32_Premultiplied);
+      got.fill(Qt::transparent);
+      // Without her mask: a widget with one renders from the corner of what it holds.
+      c->clearMask();
+      c->render(&got, QPoint(), QRegion(), QWidget::DrawChildren);
+
+      QImage want(c->size(), QImage::Format_ARGB32_Premultiplied);
+      want.fill(Qt::transparent);
+      {
+        QPainter p(&want);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        const QRectF r = seam(*c)._chibi_rect();
+        const double bob = 4.0 * std::sin(1.7 * t);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(61, 36, 51, 34));
+        p.drawEllipse(QPointF(r.center().x(), r.bottom() - 2),
+                      r.width() * (0.62 - 0.03 * std::sin(1.7 * t)) / 2, 5);
+        p.translate(r.center().x(), r.bottom());
+        p.rotate(2.0 * std::sin(0.9 * t));
+        p.translate(-r.center().x(), -r.bottom());
+        p.drawPixmap(QPointF(r.left(), r.top() - 8 + bob), chibi::frame(QStringLiteral("salut"), c->h, 1.0));
+      }
+      // Both resample the same frame once; they may differ by a few levels along its edges, never
+      // by a shifted or wrongly rocked figure.
+      int worst = 0;
+      long ink = 0, sum = 0;
+      for (int y = 0; y < want.height(); ++y)
+        for (int x = 0; x < want.width(); ++x) {
+          const QRgb a = got.pixel(x, y), b = want.pixel(x, y);
+          ink += qAlpha(b) > 128;
+          const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+          worst = std::max(worst, d);
+          sum += d;
+        }
+      EXPECT_GT(ink, 1000) << "t " << t;
+      EXPECT_LT(double(sum) / ink, 8.0) << (c->left ? "review" : "page") << ", t " << t;
+      EXPECT_LE(worst, 64) << (c->left ? "review" : "page") << ", t " << t;
+    }
+  }
 }
 
 // When her bubble goes, its place is painted once more, without it, before her mask lets go of

@@ -163,18 +163,18 @@ TEST_F(LifeTest, TheReviewCompanionSitsBesideTheCardAndSpeaksRarely) {
 
   // Cheers on every 38th grade; "again" and "easy" draw a rarer word first.
   seam(*r)._text.clear();
-  for (int i = 1; i < 38; ++i) chibi::on_rating(r, "good");
+  for (int i = 1; i < 38; ++i) chibi::on_rating(r, srs::Grade::good);
   EXPECT_TRUE(seam(*r)._text.isEmpty());
-  chibi::on_rating(r, "hard");
+  chibi::on_rating(r, srs::Grade::hard);
   EXPECT_FALSE(seam(*r)._text.isEmpty());
   EXPECT_EQ(seam(*r)._pose, QStringLiteral("coeur"));
   seam(*r)._text.clear();
   queue->assign({0.09, 0.0});
-  chibi::on_rating(r, "again");
+  chibi::on_rating(r, srs::Grade::again);
   EXPECT_EQ(seam(*r)._text, QStringLiteral("Pas grave, elle reviendra dans 10 min 😉"));
   seam(*r)._text.clear();
   queue->assign({0.061});
-  chibi::on_rating(r, "easy");
+  chibi::on_rating(r, srs::Grade::easy);
   EXPECT_TRUE(seam(*r)._text.isEmpty());
   EXPECT_EQ(r->ratings, 40);
 

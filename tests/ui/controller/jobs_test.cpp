@@ -139,8 +139,9 @@ TEST_F(Backups, DailyBackupOncePerDayErrorsKeptAndKeepReadDefensively) {
 
   fail = false;
   std::vector<std::string> kinds;
-  a.auto_backup(false,
-                [&](JobEnd kind, const JobPayload&) { kinds.push_back(kind == JobEnd::ok ? "ok" : "err"); });
+  a.auto_backup(false, [&](JobEnd kind, const JobPayload<Json>&) {
+    kinds.push_back(kind == JobEnd::ok ? "ok" : "err");
+  });
   ASSERT_TRUE(until_backup_ends(a, [&] { return !kinds.empty(); }));
   EXPECT_EQ(kinds, std::vector<std::string>{"ok"});
   EXPECT_FALSE(a.state->config.contains("auto_backup_error"));
@@ -148,10 +149,12 @@ TEST_F(Backups, DailyBackupOncePerDayErrorsKeptAndKeepReadDefensively) {
 
   a.auto_backup();  // done today: nothing
   a.state->config["auto_backup"] = false;
-  a.auto_backup(true,
-                [&](JobEnd kind, const JobPayload&) { kinds.push_back(kind == JobEnd::ok ? "ok" : "err"); });
-  a.auto_backup(true,
-                [&](JobEnd kind, const JobPayload&) { kinds.push_back(kind == JobEnd::ok ? "ok" : "err"); });
+  a.auto_backup(true, [&](JobEnd kind, const JobPayload<Json>&) {
+    kinds.push_back(kind == JobEnd::ok ? "ok" : "err");
+  });
+  a.auto_backup(true, [&](JobEnd kind, const JobPayload<Json>&) {
+    kinds.push_back(kind == JobEnd::ok ? "ok" : "err");
+  });
   ASSERT_TRUE(until_backup_ends(a, [&] { return kinds.size() == 3; })) << "the second waits for the first";
   EXPECT_EQ(keeps.size(), 4u);
 }

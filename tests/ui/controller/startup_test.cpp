@@ -154,9 +154,9 @@ TEST_F(StartUp, PeriodicJobsArmTheirNextRunFirstAndIgnoreFailures) {
   int syncs = 0;
   bool friends = false;
   services.amis_enabled = [&](AppState&) { return friends; };
-  services.amis_sync = [&](KorvaneApp& a, OnDone done) -> QTimer* {
+  services.amis_sync = [&](KorvaneApp& a, OnDone<Json> done) -> QTimer* {
     ++syncs;
-    done(JobEnd::err, JobPayload{});
+    done(JobEnd::err, JobPayload<Json>{});
     return new QTimer(a.window.get());
   };
   services.amis_try_visit = [this](KorvaneApp&) { calls.push_back("visit"); };

@@ -9,6 +9,7 @@
 #include <memory>
 #include <stdexcept>
 #include <thread>
+#include <type_traits>
 
 #include "../../support/event_loop.h"
 #include "core/error.h"
@@ -21,26 +22,27 @@ namespace {
 using korvane::testing::let_timers_run;
 using korvane::testing::run_until;
 
+template <class R>
 struct Seen {
   std::vector<std::string> events;
   int done_calls = 0;
   std::string kind;
-  JobPayload payload;
+  JobPayload<R> payload;
 };
 
 TEST(RunBackground, ProgressInOrderThenOneResult) {
   QObject owner;
-  Seen seen;
+  Seen<std::string> seen;
   std::atomic<bool> go{false};
   QTimer* timer = run_background(
       &owner,
-      [&](const Progress& progress) -> std::any {
+      [&](const Progress& progress) {
         while (!go) std::this_thread::yield();
         for (int i = 1; i <= 50; ++i) progress(i, 50);
         progress(50, 50, "fin");
         return std::string("r\u00E9sultat");
       },
-      [&](JobEnd kind, const JobPayload& payload) {
+      [&](JobEnd kind, const JobPayload<std::string>& payload) {
         ++seen.done_calls;
         seen.kind = kind == JobEnd::ok ? "ok" : "err";
         seen.payload = payload;
@@ -60,11 +62,11 @@ TEST(RunBackground, ProgressInOrderThenOneResult) {
   EXPECT_EQ(seen.events[50], "50/50 fin");
   EXPECT_EQ(seen.events[51], "done");
   EXPECT_EQ(seen.kind, "ok");
-  EXPECT_EQ(std::any_cast<std::string>(seen.payload.value), "r\u00E9sultat");
+  EXPECT_EQ(seen.payload.value, std::optional<std::string>("r\u00E9sultat"));
   // The result read as the type the work returned, and as no other.
-  ASSERT_NE(seen.payload.result<std::string>(), nullptr);
-  EXPECT_EQ(*seen.payload.result<std::string>(), "r\u00E9sultat");
-  EXPECT_EQ(seen.payload.result<int>(), nullptr);
+  ASSERT_NE(seen.payload.result(), nullptr);
+  EXPECT_EQ(*seen.payload.result(), "r\u00E9sultat");
+  static_assert(std::is_same_v<decltype(seen.payload.result()), const std::string*>);
   EXPECT_FALSE(timer->isActive());
   let_timers_run(owner);
   EXPECT_EQ(seen.done_calls, 1);
@@ -72,10 +74,10 @@ TEST(RunBackground, ProgressInOrderThenOneResult) {
 
 TEST(RunBackground, ErrorsArriveAsTheErrorObject) {
   QObject owner;
-  Seen seen;
+  Seen<std::string> seen;
   run_background(
-      &owner, [](const Progress&) -> std::any { throw Error("PDF illisible"); },
-      [&](JobEnd kind, const JobPayload& p) {
+      &owner, [](const Progress&) -> std::string { throw Error("PDF illisible"); },
+      [&](JobEnd kind, const JobPayload<std::string>& p) {
         ++seen.done_calls;
         seen.kind = kind == JobEnd::ok ? "ok" : "err";
         seen.payload = p;
@@ -89,23 +91,23 @@ TEST(RunBackground, ErrorsArriveAsTheErrorObject) {
 
   // A work that returns nothing and never reports: "ok" with no value, no progress.
   int progress_calls = 0;
-  seen = {};
+  Seen<void> nothing;
   QPointer<QTimer> orphan = run_background(
-      nullptr, [](const Progress&) -> std::any { return {}; },
-      [&](JobEnd kind, const JobPayload& p) {
-        ++seen.done_calls;
-        seen.kind = kind == JobEnd::ok ? "ok" : "err";
-        seen.payload = p;
+      nullptr, [](const Progress&) {},
+      [&](JobEnd kind, const JobPayload<void>& p) {
+        ++nothing.done_calls;
+        nothing.kind = kind == JobEnd::ok ? "ok" : "err";
+        nothing.payload = p;
       },
       [&](long long, long long, const std::optional<QString>&) { ++progress_calls; }, 10);
   // The timer has no parent to search under: it is stepped by hand until it has delivered.
-  for (int i = 0; i < 200000 && seen.done_calls == 0; ++i) {
+  for (int i = 0; i < 200000 && nothing.done_calls == 0; ++i) {
     korvane::testing::fire_timers(*orphan);
     std::this_thread::yield();
   }
-  EXPECT_EQ(seen.done_calls, 1);
-  EXPECT_EQ(seen.kind, "ok");
-  EXPECT_FALSE(seen.payload.value.has_value());
+  EXPECT_EQ(nothing.done_calls, 1);
+  EXPECT_EQ(nothing.kind, "ok");
+  EXPECT_FALSE(nothing.payload.error);
   EXPECT_EQ(progress_calls, 0);
   korvane::testing::process_events();
   EXPECT_TRUE(orphan.isNull()) << "without a parent the timer deletes itself after on_done";
@@ -116,7 +118,7 @@ TEST(RunBackground, AbandonedJobDeliversNothingAndDropsItsResult) {
   std::atomic<bool> finished{false};
   int calls = 0;
   std::weak_ptr<int> result;
-  auto work = [&](const Progress& progress) -> std::any {
+  auto work = [&](const Progress& progress) {
     while (!release) std::this_thread::yield();
     progress(1, 2);
     auto value = std::make_shared<int>(1);
@@ -124,7 +126,7 @@ TEST(RunBackground, AbandonedJobDeliversNothingAndDropsItsResult) {
     finished = true;
     return value;
   };
-  auto done = [&](JobEnd, const JobPayload&) { ++calls; };
+  auto done = [&](JobEnd, const JobPayload<std::shared_ptr<int>>&) { ++calls; };
   auto step = [&](long long, long long, const std::optional<QString>&) { ++calls; };
   {
     auto* owner = new QObject;
@@ -156,14 +158,13 @@ TEST(BackgroundWorkers, QuittingCancelsAndJoinsTheRunningWorkers) {
   int delivered = 0;
   run_background(
       &owner,
-      [&](const Progress& progress) -> std::any {
+      [&](const Progress& progress) {
         started = true;
         while (!progress.cancelled()) std::this_thread::yield();
         saw_cancel = true;
         ended = true;
-        return {};
       },
-      [&](JobEnd, const JobPayload&) { ++delivered; }, {}, 10);
+      [&](JobEnd, const JobPayload<void>&) { ++delivered; }, {}, 10);
   while (!started) std::this_thread::yield();
   EXPECT_GE(background_workers().count(), 1u);
   background_workers().cancel_and_join();
@@ -201,8 +202,8 @@ TEST(RunBackground, ResultOpeningAModalBoxIsNotPolledAgain) {
   int done_calls = 0;
   QTimer* timer = nullptr;
   timer = run_background(
-      &owner, [](const Progress&) -> std::any { return 3; },
-      [&](JobEnd, const JobPayload&) {
+      &owner, [](const Progress&) { return 3; },
+      [&](JobEnd, const JobPayload<int>&) {
         ++done_calls;
         EXPECT_FALSE(timer->isActive());  // stopped before on_done runs
         let_timers_run(owner);            // a nested event loop, as a box's exec would run

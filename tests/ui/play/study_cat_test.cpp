@@ -122,9 +122,9 @@ TEST_F(StudyCatTest, ClicksStrokeOrOfferToHideAndNamesStayPlainText) {
 TEST_F(StudyCatTest, ReactionsAndWakeReachTheAnimation) {
   StudyCat cat(*st, look());
   seam(cat)._rnd = [](double lo, double hi) { return (lo + hi) / 2; };
-  cat.react("good");
+  cat.react(srs::Grade::good);
   EXPECT_EQ(cat.motion.hearts.size(), 2u);
-  cat.react("again");
+  cat.react(srs::Grade::again);
   EXPECT_EQ(cat.motion.purr, 0.0);
   EXPECT_DOUBLE_EQ(cat.motion.tilt, 1.6);
   cat.motion.sleep = 1.0;
@@ -157,7 +157,7 @@ TEST_F(StudyCatTest, EachFrameShowsTheDrawingAndNothingOfTheFrameBefore) {
     cat.render(&img);
     return img;
   };
-  cat.react("good");
+  cat.react(srs::Grade::good);
   for (int i = 0; i < 5; ++i) seam(cat)._step();
   ASSERT_FALSE(cat.motion.hearts.empty());
   const QImage hearts = frame();

@@ -208,7 +208,7 @@ TEST_F(Srs, AFailingReactionNeverLeavesACardToBeGradedTwice) {
         s.note_rating = [](AppState&, const std::string&) { throw std::runtime_error("compagnon"); };
       },
       [](ReviewServices& s) {
-        s.badges_on_rating = [](AppState&, const std::string&, QWidget*) -> BadgeList {
+        s.badges_on_rating = [](AppState&, srs::Grade, QWidget*) -> BadgeList {
           throw std::runtime_error("badges");
         };
       },
