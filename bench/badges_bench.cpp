@@ -34,7 +34,7 @@ struct Student {
       if (i % 97 == 13)
         freezes.push_back(day);
       else if (i % 41 != 7)
-        st->history[day] = 20 + i % 60;
+        st->history().days()[day] = 20 + i % 60;
     }
     st->config["gel_days"] = freezes;
     badges::update_gels(*st);

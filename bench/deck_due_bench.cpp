@@ -80,7 +80,7 @@ void BM_DeckReviewCards(benchmark::State& state) {
   const AppState& st = *collection(static_cast<int>(state.range(0))).st;
   size_t due = 0;
   for (auto _ : state) {
-    const FicheList cards = st.review_due(DECK);
+    const FicheList cards = st.due_rules().review_due(DECK);
     benchmark::DoNotOptimize(due = cards.size());
   }
   state.counters["due"] = static_cast<double>(due);

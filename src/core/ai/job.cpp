@@ -8,6 +8,7 @@
 #include "core/storage/jsonio.h"
 #include "core/storage/values.h"
 #include "core/text/codepoints.h"
+#include "core/text/french.h"
 
 namespace korvane {
 
@@ -28,6 +29,11 @@ bool busy() {
 }
 
 namespace {
+
+// "1 fiche prête", "12 fiches prêtes": the count the pill and its tip announce.
+std::string ready_count(size_t n) {
+  return fr::count(static_cast<long long>(n), u"fiche prête", u"fiches prêtes").toStdString();
+}
 
 long long cards_in(const Json& plan) {
   auto it = plan.find("cards");
@@ -275,13 +281,12 @@ std::string ai_name(const std::string& provider) {
 
 std::string pause_text(const KeyJob& job, bool short_form) {
   const std::string got = std::to_string(job.got), total = std::to_string(job.total);
-  const std::string ready = std::to_string(job.undelivered().size());
+  const std::string ready = ready_count(job.undelivered().size());
   const std::string kept =
       job.got != 0 ? "Vos " + got + " fiches déjà rédigées sont gardées." : "Rien n'est perdu.";
   const std::string& r = job.reason;
   if (r == "day") {
-    if (short_form)
-      return "Gemini a fini son quota gratuit du jour\u00a0: " + ready + " fiches prêtes à relire.";
+    if (short_form) return "Gemini a fini son quota gratuit du jour\u00a0: " + ready + " à relire.";
     const std::string back = job.resume_at ? when_text(*job.resume_at) : "demain";
     return "Gemini a utilisé tout son quota gratuit d'aujourd'hui (" + got + " / " + total +
            " fiches rédigées). " + kept +
@@ -354,14 +359,13 @@ PillLook pill_look(const KeyJob& job) {
             "L'IA rédige vos fiches. Continuez à réviser\u00a0: on vous prévient quand c'est prêt."};
   }
   if (job.state == "ready")
-    return {"✅  " + std::to_string(job.result ? job.result->size() : 0) + " fiches prêtes — Voir", green,
+    return {"✅  " + ready_count(job.result ? job.result->size() : 0) + " — Voir", green,
             "Relire les fiches proposées, puis les ranger."};
   const std::string tip = pause_text(job, true);
   const std::string& r = job.reason;
   if (r == "day")
-    return {"🌙  " + std::to_string(job.undelivered().size()) +
-                " fiches prêtes — Voir · Gemini a fini pour aujourd'hui",
-            amber, tip};
+    return {"🌙  " + ready_count(job.undelivered().size()) + " — Voir · Gemini a fini pour aujourd'hui", amber,
+            tip};
   if (r == "offline") return {"📶  Fiches IA " + counts + " · en attente d'Internet", amber, tip};
   if (r == "auth") return {"🔑  Fiches IA " + counts + " · clé à vérifier", amber, tip};
   if (r == "busy" && job.resume_at)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/config/settings.h"
 #include "core/server/updater.h"
 #include "core/text/french.h"
 
@@ -31,7 +32,7 @@ std::string auto_archive_name(const std::string& day) {
 
 int auto_backup_keep(const Json& config) {
   if (!config.is_object()) return AUTO_KEEP;
-  auto it = config.find("auto_backup_keep");
+  auto it = config.find(settings::AUTO_BACKUP_KEEP.key);
   if (it == config.end()) return AUTO_KEEP;
   long long value = 0;
   if (it->is_number_integer()) {

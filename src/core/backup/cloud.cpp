@@ -153,7 +153,7 @@ std::vector<OnlineBackup> online_backups(const CloudProbe& p) {
 bool is_empty_install(const AppState& state) {
   for (const auto& [name, list] : state.data)
     if (list && !list->empty() && !state.is_pack_module(name)) return false;
-  return state.history.empty();
+  return state.history().days().empty();
 }
 
 }  // namespace korvane::cloud

@@ -46,7 +46,7 @@ bool study_enabled(const AppState& state) {
 }
 
 void set_study(AppState& state, bool on, QObject* parent) {
-  state.config[settings::STUDY_CAT.key] = on;
+  settings::STUDY_CAT.write(state.config, on);
   state.save_config(parent);
 }
 
@@ -57,7 +57,7 @@ std::string study_size(const AppState& state) {
 }
 
 void set_study_size(AppState& state, const std::string& size, QObject* parent) {
-  state.config[settings::STUDY_CAT_SIZE.key] = is_size(size) ? size : "auto";
+  settings::STUDY_CAT_SIZE.write(state.config, is_size(size) ? size : "auto");
   state.save_config(parent);
 }
 
@@ -93,7 +93,7 @@ std::string _week(const QDate& day) {
 void note_rating(AppState& state, const std::string& module) {
   if (module.empty()) return;
   const std::string root = module.substr(0, module.find(SEP));
-  const Json* old = text::find_member(state.config, "companion");
+  const Json* old = text::find_member(state.config, settings::COMPANION.key);
   Json c = old && old->is_object() ? *old : Json::object();
   const std::string week = _week(today_of(state));
   const Json* stored = text::find_member(c, "week");
@@ -106,11 +106,11 @@ void note_rating(AppState& state, const std::string& module) {
   const Json* n = text::find_member(mods, root);
   mods[root] = (n ? count_of(*n) : 0) + 1;
   c["mods"] = std::move(mods);
-  state.config["companion"] = std::move(c);
+  settings::COMPANION.write(state.config, std::move(c));
 }
 
 std::optional<std::string> favorite_module(const AppState& state) {
-  const Json* c = text::find_member(state.config, "companion");
+  const Json* c = text::find_member(state.config, settings::COMPANION.key);
   if (!c || !c->is_object()) return std::nullopt;
   const Json* week = text::find_member(*c, "week");
   if (!week || *week != _week(today_of(state))) return std::nullopt;
@@ -132,9 +132,9 @@ std::optional<std::string> favorite_module(const AppState& state) {
 
 int days_away(const AppState& state, QDate today) {
   if (!today.isValid()) today = today_of(state);
-  if (reviewed(state.history, today)) return 0;
+  if (reviewed(state.history().days(), today)) return 0;
   for (int k = 1; k <= 399; ++k)
-    if (reviewed(state.history, today.addDays(-k))) return k - 1;
+    if (reviewed(state.history().days(), today.addDays(-k))) return k - 1;
   return 0;
 }
 
@@ -166,7 +166,7 @@ QString _message(const AppState& state, const QDateTime& now, const QDate& today
     if (left >= 1 && left <= 7)
       return QStringLiteral("🤞 J-%1 avant %2\u00a0: %3 croit en vous").arg(left).arg(exam, name);
   }
-  const bool done_some = state.reviewed_today() != 0;
+  const bool done_some = state.history().reviewed_today() != 0;
   if (days_away(state, today) >= 3 && !done_some)
     return QStringLiteral("🐾 %1 vous attendait, si content de vous revoir\u00a0!").arg(name);
   if (due_left && *due_left == 0 && done_some)

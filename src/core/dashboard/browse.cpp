@@ -4,6 +4,7 @@
 
 #include "core/state/folder_keys.h"
 #include "core/state/module_tree.h"
+#include "core/state/state_settings.h"
 #include "core/storage/card_fields.h"
 #include "core/storage/constants.h"
 #include "core/storage/values.h"
@@ -21,7 +22,7 @@ QString qs(std::string_view s) {
 // The names stored under "srs_off" for `kind`, in stored order.
 std::vector<std::string> stored_off(const AppState& st, std::string_view kind) {
   std::vector<std::string> out;
-  const Json& list = text::member(text::member(st.config, "srs_off"), kind);
+  const Json& list = text::member(text::member(st.config, settings::SRS_OFF.key), kind);
   if (!list.is_array()) return out;
   for (const Json& item : list)
     if (item.is_string()) out.push_back(item.get<std::string>());
@@ -45,33 +46,33 @@ std::string due_of(const Fiche& card) {
 TreeArguments tree_arguments(const AppState& st, const std::string& today) {
   TreeArguments a;
   a.names = st.module_names();
-  const NameSet excluded = st.srs_excluded_modules();
-  for (const std::string& n : a.names) a.due[n] = st.due_count(n, today, &excluded);
-  a.favorites = static_cast<long long>(st.due_fiches(st.favorites(), today).size());
+  const NameSet excluded = st.due_rules().srs_excluded_modules();
+  for (const std::string& n : a.names) a.due[n] = st.due_rules().due_count(n, today, &excluded);
+  a.favorites = static_cast<long long>(st.due_rules().due_fiches(st.favorites(), today).size());
   for (const auto& [module, pack] : st.pack_modules) a.icons[module] = "📦";
   a.paused.insert(excluded.begin(), excluded.end());
 
   // all_folders gives the student's folders and then the packs' ones, all untangled together.
-  a.folders = st.all_folders();
+  a.folders = st.folders().all_folders();
   NameSet mine;
-  for (const FolderRecord& f : st.folders()) mine.insert(f.name);
+  for (const FolderRecord& f : st.folders().list()) mine.insert(f.name);
   for (const FolderRecord& f : a.folders) {
     if (!mine.contains(f.name)) {
       a.pack_folders.insert(f.name);
       a.icons[folder_key(f.name)] = "📦";
     }
-    if (st.folder_srs_off(f.name)) a.paused.insert(folder_key(f.name));
+    if (st.due_rules().folder_srs_off(f.name)) a.paused.insert(folder_key(f.name));
     Json rec = {{"name", f.name}, {"modules", f.modules}, {"parent", f.parent ? Json(*f.parent) : Json()}};
     if (f.section) rec["section"] = *f.section;
     a.folder_records.push_back(std::move(rec));
   }
 
-  const Json& stored = text::member(st.config, "module_folders");
+  const Json& stored = text::member(st.config, settings::MODULE_FOLDERS.key);
   if (stored.is_object()) {
     for (const auto& [module, list] : stored.items()) {
       if (!st.data.contains(module)) continue;
       Json folders = Json::array();
-      for (const ModuleFolder& mf : st.module_folders(module))
+      for (const ModuleFolder& mf : st.folders().module_folders(module))
         folders.push_back({{"name", mf.name}, {"modules", mf.modules}});
       a.module_folders[module] = std::move(folders);
     }
@@ -147,7 +148,7 @@ TableFill fill_table(const std::optional<std::string>& name, const ViewCards& pa
   for (const ViewCard& p : pairs) {
     ++n;
     const Fiche& card = *p.fiche;
-    const bool paused = !AppState::in_srs(card, p.module, excluded);
+    const bool paused = !DueRules::in_srs(card, p.module, excluded);
     if (q.filter == "due" && (paused || !(due_of(card) <= today))) continue;
     if (q.filter == "new" && !is_new(card)) continue;
     if (q.filter == "fav" && text::is_falsy(card::FAVORI.value(card))) continue;
@@ -170,20 +171,20 @@ TableFill fill_table(const std::optional<std::string>& name, const ViewCards& pa
   return fill;
 }
 
-BrowseFilter browse_filter(const AppState& st, const std::string& module) {
-  const std::string query = trimmed(st.fiche_query);
-  if (st.fiche_filter == "all" && query.empty()) return {};
-  if (st.table_view.first != module) return {};
+BrowseFilter browse_filter(const DashboardView& view, const std::string& module) {
+  const std::string query = trimmed(view.fiche_query);
+  if (view.fiche_filter == "all" && query.empty()) return {};
+  if (view.table_view.first != module) return {};
   std::vector<std::string> pieces;
-  if (st.fiche_filter == "due") pieces.push_back("à réviser");
-  if (st.fiche_filter == "new") pieces.push_back("nouvelles");
-  if (st.fiche_filter == "fav") pieces.push_back("favoris");
+  if (view.fiche_filter == "due") pieces.push_back("à réviser");
+  if (view.fiche_filter == "new") pieces.push_back("nouvelles");
+  if (view.fiche_filter == "fav") pieces.push_back("favoris");
   if (!query.empty()) pieces.push_back("« " + query + " »");
   std::string label = "filtre\u00a0: ";
   for (size_t i = 0; i < pieces.size(); ++i) label += (i ? ", " : "") + pieces[i];
   std::vector<const Fiche*> ids;
-  ids.reserve(st.table_view.second.size());
-  for (const FicheRef& f : st.table_view.second) ids.push_back(f.get());
+  ids.reserve(view.table_view.second.size());
+  for (const FicheRef& f : view.table_view.second) ids.push_back(f.get());
   return {std::move(ids), std::move(label)};
 }
 
@@ -200,14 +201,14 @@ HeaderFigures header_figures(const AppState& st, const std::optional<std::string
     cards.emplace_back(p.module, p.fiche);
     if (is_new(*p.fiche)) ++fresh;
   }
-  const long long due = static_cast<long long>(st.due_fiches(cards, today).size());
+  const long long due = static_cast<long long>(st.due_rules().due_fiches(cards, today).size());
   const QString due_piece = due >= 1 ? QStringLiteral("<span style='color:") + danger +
-                                           QStringLiteral("; font-weight:600'>") + QString::number(due) +
+                                           QStringLiteral("; font-weight:600'>") + fr::number(due) +
                                            QStringLiteral(" à réviser</span>")
                                      : QStringLiteral("0 à réviser");
   const QString line = fr::count(static_cast<long long>(pairs.size()), u"fiche") + summaries::LABEL_JOINER +
                        due_piece + summaries::LABEL_JOINER + fr::count(fresh, u"nouvelle");
-  return {line, due >= 1 ? button + QStringLiteral("  (") + QString::number(due) + QLatin1Char(')') : button};
+  return {line, due >= 1 ? button + QStringLiteral("  (") + fr::number(due) + QLatin1Char(')') : button};
 }
 
 KeywordButton keyword_button(const std::string& keyword, const QString& accent) {
@@ -226,7 +227,7 @@ KeywordButton keyword_button(const std::string& keyword, const QString& accent) 
 
 std::optional<SrsEntry> srs_module_entry(const AppState& st, const std::string& name) {
   if (name.empty() || !st.data.contains(name)) return std::nullopt;
-  if (!st.srs_excluded_modules().contains(name))
+  if (!st.due_rules().srs_excluded_modules().contains(name))
     return SrsEntry{QStringLiteral("⏸️ Retirer de la révision FSRS"), true, "modules", name, true};
   for (const std::string& root : stored_off(st, "modules")) {
     if (!is_inside(name, root)) continue;
@@ -246,7 +247,7 @@ SrsEntry srs_folder_entry(const AppState& st, const std::string& name) {
   const std::vector<std::string> off = stored_off(st, "folders");
   if (std::find(off.begin(), off.end(), name) != off.end())
     return {QStringLiteral("▶️ Remettre le dossier en révision FSRS"), true, "folders", name, false};
-  if (st.folder_srs_off(name))
+  if (st.due_rules().folder_srs_off(name))
     return {QStringLiteral("⏸️ Hors révision par un dossier parent"), false, {}, {}, false};
   return {QStringLiteral("⏸️ Retirer le dossier de la révision FSRS"), true, "folders", name, true};
 }

@@ -61,13 +61,23 @@ struct TableFill {
 TableFill fill_table(const std::optional<std::string>& name, const ViewCards& pairs, const TableQuery& q,
                      const std::string& today, const NameSet& excluded);
 
+// What the dashboard page shows, kept by the interface across rebuilds of the page, in memory only:
+// the sidebar's module search, the table's filter and search, and what the table last showed (its
+// module key and its cards, by identity).
+struct DashboardView {
+  std::string module_filter;
+  std::string fiche_filter = "all";
+  std::string fiche_query;
+  std::pair<std::optional<std::string>, FicheList> table_view;
+};
+
 struct BrowseFilter {
   std::optional<std::vector<const Fiche*>> ids;
   std::optional<std::string> label;
 };
 // What the table narrows `module` to for free browsing: nothing unless a filter or a search is on
 // and the table shows that module.
-BrowseFilter browse_filter(const AppState& st, const std::string& module);
+BrowseFilter browse_filter(const DashboardView& view, const std::string& module);
 
 // ---- the header's figures and the keyword button
 

@@ -21,7 +21,7 @@ std::vector<ChooserEntry> move_module_entries(const AppState& st, std::string_vi
 std::vector<std::pair<std::string, int>> folder_tree(const AppState& st,
                                                      const std::vector<std::string>& exclude) {
   std::vector<FolderRecord> kept;
-  for (FolderRecord& f : st.folders())
+  for (FolderRecord& f : st.folders().list())
     if (std::find(exclude.begin(), exclude.end(), f.name) == exclude.end()) kept.push_back(std::move(f));
   NameSet names;
   for (const FolderRecord& f : kept) names.insert(f.name);

@@ -48,7 +48,7 @@ FooterState footer_state(long long n, long long total) {
   }
   s.single_visible = n == 1;
   s.other_visible = n > 0;
-  s.all_text = QStringLiteral("☑  Tout sélectionner (") + QString::number(total) + QStringLiteral(")");
+  s.all_text = QStringLiteral("☑  Tout sélectionner (") + fr::number(total) + QStringLiteral(")");
   s.all_visible = n > 0 && n < total;
   s.none_visible = n > 0;
   if (total > 0 && n == total)

@@ -46,7 +46,7 @@ struct RowPlace {
   bool several_modules = false;
 };
 
-// The record of one card. `in_review` says whether the card takes part in review (AppState::in_srs).
+// The record of one card. `in_review` says whether the card takes part in review (DueRules::in_srs).
 FicheRowRef make_fiche_row(const FicheRef& fiche, const RowPlace& place, bool in_review,
                            QDate today = default_clock().today());
 

@@ -5,6 +5,7 @@
 #include "core/error.h"
 #include "core/state/folder_keys.h"
 #include "core/state/module_tree.h"
+#include "core/state/state_settings.h"
 #include "core/storage/constants.h"
 #include "core/storage/values.h"
 #include "core/text/french.h"
@@ -20,7 +21,7 @@ std::string renamed(const std::string& name, std::string_view old, std::string_v
 // "keyword_filters" follows a rename or a move of `old`; with no new name its entries go.
 bool carry_keywords(AppState& st, std::string_view old, const std::optional<std::string>& new_name,
                     QObject* parent) {
-  const Json& stored = text::member(st.config, "keyword_filters");
+  const Json& stored = text::member(st.config, settings::KEYWORD_FILTERS.key);
   if (!stored.is_object()) return true;
   Json out = Json::object();
   bool touched = false;
@@ -33,7 +34,7 @@ bool carry_keywords(AppState& st, std::string_view old, const std::optional<std:
     if (new_name) out[renamed(key, old, *new_name)] = value;
   }
   if (!touched) return true;
-  st.config["keyword_filters"] = std::move(out);
+  settings::KEYWORD_FILTERS.write(st.config, std::move(out));
   return st.save_config(parent);
 }
 
@@ -43,7 +44,7 @@ bool save_cards(AppState& st, QObject* parent) {
 
 // Takes out of "srs_off"[kind] the names `gone` says; true when something went.
 bool drop_marks(AppState& st, std::string_view kind, const std::function<bool(const std::string&)>& gone) {
-  Json off = text::member(st.config, "srs_off");
+  Json off = text::member(st.config, settings::SRS_OFF.key);
   if (!off.is_object()) return false;
   Json& list = off[std::string(kind)];
   if (!list.is_array()) return false;
@@ -52,7 +53,7 @@ bool drop_marks(AppState& st, std::string_view kind, const std::function<bool(co
     if (!m.is_string() || !gone(m.get_ref<const std::string&>())) kept.push_back(m);
   if (kept.size() == list.size()) return false;
   list = std::move(kept);
-  st.config["srs_off"] = std::move(off);
+  settings::SRS_OFF.write(st.config, std::move(off));
   return true;
 }
 
@@ -84,7 +85,7 @@ ModuleChange create_sub_module(AppState& st, std::string_view module, std::strin
   st.data.set(name, make_fiche_list());
   st.data = normalize(std::move(st.data));
   bool saved = save_cards(st, parent);
-  if (mfolder) st.set_module_folder({name}, module, *mfolder, parent);
+  if (mfolder) st.folders().set_module_folder({name}, module, *mfolder, parent);
   return {name, saved};
 }
 
@@ -95,9 +96,9 @@ ModuleChange rename_module_to(AppState& st, std::string_view old, std::string_vi
   if (new_name == old) return {new_name, true, false};
   st.data = std::move(data);
   bool saved = save_cards(st, parent);
-  if (top) st.rename_in_folders(old, new_name, parent);
-  st.rename_srs_off("modules", old, new_name, parent);
-  st.rename_module_folders(old, new_name, parent);
+  if (top) st.folders().rename_in_folders(old, new_name, parent);
+  st.due_rules().rename_srs_off("modules", old, new_name, parent);
+  st.folders().rename_module_folders(old, new_name, parent);
   saved = carry_keywords(st, old, new_name, parent) && saved;
   st.current_module = new_name;
   return {new_name, saved};
@@ -111,9 +112,9 @@ ModuleChange move_module_to(AppState& st, std::string_view name, std::string_vie
   auto [data, new_name] = move_module(st.data, name, new_parent);
   st.data = std::move(data);
   bool saved = save_cards(st, parent);
-  if (top) st.set_folder(name, std::nullopt, parent);
-  st.rename_srs_off("modules", name, new_name, parent);
-  st.rename_module_folders(name, new_name, parent);
+  if (top) st.folders().set_folder(name, std::nullopt, parent);
+  st.due_rules().rename_srs_off("modules", name, new_name, parent);
+  st.folders().rename_module_folders(name, new_name, parent);
   saved = carry_keywords(st, name, new_name, parent) && saved;
   st.current_module = new_name;
   return {new_name, saved};
@@ -144,17 +145,18 @@ ModuleChange delete_module_tree(AppState& st, std::string_view name, QObject* pa
   const std::string gone(name);
   for (const std::string& key : subtree_keys(st.data, gone)) st.data.erase(key);
   bool saved = save_cards(st, parent);
-  if (depth_of(gone) == 0 && st.folder_of(gone)) st.set_folder(gone, std::nullopt, parent);
+  if (depth_of(gone) == 0 && st.folders().folder_of(gone))
+    st.folders().set_folder(gone, std::nullopt, parent);
 
   // A module made later under the same name starts clean: no mark, folder or keyword of this one.
   Json& cfg = st.config;
   bool touched = drop_marks(st, "modules", [&](const std::string& m) { return is_inside(m, gone); });
-  if (Json mf = text::member(cfg, "module_folders"); mf.is_object()) {
+  if (Json mf = text::member(cfg, settings::MODULE_FOLDERS.key); mf.is_object()) {
     Json kept = Json::object();
     for (const auto& [key, value] : mf.items())
       if (!is_inside(key, gone)) kept[key] = value;
     if (kept.size() != mf.size()) {
-      cfg["module_folders"] = std::move(kept);
+      settings::MODULE_FOLDERS.write(cfg, std::move(kept));
       touched = true;
     }
   }
@@ -165,7 +167,7 @@ ModuleChange delete_module_tree(AppState& st, std::string_view name, QObject* pa
 }
 
 void delete_folder_records(AppState& st, std::string_view name, QObject* parent) {
-  st.delete_folder(name, parent);
+  st.folders().delete_folder(name, parent);
   if (drop_marks(st, "folders", [&](const std::string& f) { return f == name; })) st.save_config(parent);
 }
 

@@ -19,7 +19,7 @@ Counts count(const AppState& st, std::string_view module, std::string_view today
   const FicheListRef list = st.fiches(module);
   if (!list) return c;
   c.total = static_cast<long long>(list->size());
-  c.due = static_cast<long long>(st.due_in(*list, module, today).size());
+  c.due = static_cast<long long>(st.due_rules().due_in(*list, module, today).size());
   for (const FicheRef& f : *list) {
     if (number_of(*f, card::REPETITION.key) == 0) ++c.fresh;
     if (number_of(*f, card::INTERVAL.key) > 21) ++c.mastered;

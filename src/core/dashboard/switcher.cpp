@@ -1,4 +1,5 @@
 #include "core/dashboard/switcher.h"
+#include "core/text/french.h"
 
 #include <set>
 #include <unordered_map>
@@ -78,8 +79,7 @@ class Planner {
   }
   QString count(const std::string& name) const {
     auto it = in_.counts.find(name);
-    return QStringLiteral("  (") + QString::number(it == in_.counts.end() ? 0 : it->second) +
-           QLatin1Char(')');
+    return QStringLiteral("  (") + fr::number(it == in_.counts.end() ? 0 : it->second) + QLatin1Char(')');
   }
 
   void add_folder(std::vector<SwitcherEntry>& into, const std::string& name) {

@@ -55,8 +55,8 @@ Figures figures(const AppState& st, const std::string& today, const QDate& today
     // later, which the forecast counts, are met on the same walk when both are counted on one day.
     const bool counted = dues && data.find(name) == data.begin() + static_cast<std::ptrdiff_t>(i);
     const bool together = counted && ahead && today == day;
-    if (counted) t.due = st.due_count_of(*list, name, today, together ? count_ahead : nullptr);
-    if (ahead && !together) st.due_count_of(*list, name, day, count_ahead);
+    if (counted) t.due = st.due_rules().due_count_of(*list, name, today, together ? count_ahead : nullptr);
+    if (ahead && !together) st.due_rules().due_count_of(*list, name, day, count_ahead);
   });
   Figures out;
   for (const Tally& t : tallies) {
@@ -108,8 +108,8 @@ Forecast forecast(const AppState& st, const QDate& today_date, const NameSet& ex
 }
 
 QString forecast_text(const Forecast& f) {
-  return QStringLiteral("Demain\u00a0: ") + QString::number(f.tomorrow) +
-         QStringLiteral("  ·  Cette semaine\u00a0: ") + QString::number(f.week);
+  return QStringLiteral("Demain\u00a0: ") + fr::number(f.tomorrow) +
+         QStringLiteral("  ·  Cette semaine\u00a0: ") + fr::number(f.week);
 }
 
 Dues due_modules(const AppState& st, const std::string& today, const NameSet& excluded) {
@@ -152,7 +152,7 @@ int rows_min(const RowsMetrics& m, bool compact) {
 
 QString more_hint(bool cut, int n_modules) {
   if (!cut) return {};
-  return QStringLiteral("↓  Faites défiler pour voir les ") + QString::number(n_modules) +
+  return QStringLiteral("↓  Faites défiler pour voir les ") + fr::number(n_modules) +
          QStringLiteral(" modules");
 }
 
@@ -164,12 +164,12 @@ QString path_tip(const std::string& module) {
 
 int continue_due(const AppState& st, const std::string& module) {
   if (module.empty()) return 0;
-  return static_cast<int>(st.review_due(module, st.today()).size());
+  return static_cast<int>(st.due_rules().review_due(module, st.today()).size());
 }
 
 QString review_label(int n) {
   if (n <= 0) return QStringLiteral("🧠  Réviser");
-  return QStringLiteral("🧠  Réviser (") + QString::number(n) + ')';
+  return QStringLiteral("🧠  Réviser (") + fr::number(n) + ')';
 }
 
 QString module_label(const std::optional<std::string>& current) {
@@ -189,7 +189,7 @@ const Exam* shown_exam(const std::vector<Exam>& exams) {
 QString exam_title(const Exam& exam, int jours) {
   QString when = jours == 0   ? QStringLiteral("aujourd'hui")
                  : jours == 1 ? QStringLiteral("demain")
-                              : QStringLiteral("dans ") + QString::number(jours) + QStringLiteral(" jours");
+                              : QStringLiteral("dans ") + fr::count(jours, u"jour");
   return QString::fromStdString(exam.nom) + QStringLiteral("  ·  ") + when;
 }
 
@@ -210,7 +210,7 @@ std::optional<std::string> exam_module(const AppState& st, const Exam& exam, con
                                name.compare(m.size(), 3, " > ") == 0);
         });
     if (!candidate) continue;
-    const int n = st.due_count(name, today, &excluded);
+    const int n = st.due_rules().due_count(name, today, &excluded);
     if (n > best_n) {
       best_n = n;
       best = name;
@@ -243,9 +243,9 @@ std::string MenuSuffixes::operator()(const std::string& module) const {
   if (excluded_.contains(module)) return "  ⏸️";
   auto it = totals_.find(module);
   const size_t total = it == totals_.end() ? 0 : it->second;
-  const int due = st_.due_count(module, today_, &excluded_);
-  std::string out = "  (" + std::to_string(total);
-  if (due > 0) out += " · " + std::to_string(due) + " à réviser";
+  const int due = st_.due_rules().due_count(module, today_, &excluded_);
+  std::string out = "  (" + fr::number(static_cast<long long>(total)).toStdString();
+  if (due > 0) out += " · " + fr::number(due).toStdString() + " à réviser";
   return out + ")";
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/music/music_settings.h"
 #include "core/storage/values.h"
 #include "platform/paths.h"
 
@@ -135,7 +136,8 @@ std::optional<long long> _mci_ms(MciSink& sink, std::string_view what, std::stri
 void sfx(const Json& config, std::string_view kind, MciSink& sink, const SystemSound& system,
          const std::string& dir) {
   if (!system.available()) return;
-  if (config.is_object() && config.contains("sfx") && text::is_falsy(config["sfx"])) return;
+  if (config.is_object() && config.contains(settings::SFX.key) && text::is_falsy(config[settings::SFX.key]))
+    return;
   auto it = SFX.find(std::string(kind));
   std::string file = path(it == SFX.end() ? std::string() : it->second, dir);
   if (!is_file(file)) return;

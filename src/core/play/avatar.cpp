@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "core/config/settings.h"
 #include "core/state/state.h"
 #include "core/storage/json_format.h"
 
@@ -29,13 +30,13 @@ Json defaults(const Json& sexe) {
 
 bool is_set(const Json& config) {
   if (!config.is_object()) return false;
-  auto it = config.find("avatar");
+  auto it = config.find(settings::AVATAR.key);
   return it != config.end() && it->is_object();
 }
 
 Json data(const Json& config) {
   if (!is_set(config)) return defaults();
-  const Json& a = config["avatar"];
+  const Json& a = config[settings::AVATAR.key];
   auto sexe = a.find("sexe");
   Json base = defaults(sexe == a.end() ? Json("f") : *sexe);
   for (auto& [key, value] : base.items())
@@ -44,7 +45,7 @@ Json data(const Json& config) {
 }
 
 void save(AppState& state, const Json& av, QObject* parent) {
-  state.config["avatar"] = av.is_object() ? av : Json::object();
+  settings::AVATAR.write(state.config, av.is_object() ? av : Json::object());
   state.save_config(parent);
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/config/settings.h"
 #include "core/play/counter.h"
 #include "core/srs/srs.h"
 #include "core/state/state.h"
@@ -18,7 +19,7 @@ using play::counter;
 namespace {
 
 days::DaySet covered_set(const AppState& state) {
-  return days::covered_days(state.history, text::member(state.config, "gel_days"));
+  return days::covered_days(state.history().days(), text::member(state.config, settings::GEL_DAYS.key));
 }
 
 bool reviewed_on(const Json& history, const std::string& day) {
@@ -57,8 +58,8 @@ std::vector<std::string> sync_in_memory(AppState& state) {
       }
     }
   long long total = 0, most = -1;
-  if (state.history.is_object())
-    for (const auto& v : state.history) {
+  if (state.history().days().is_object())
+    for (const auto& v : state.history().days()) {
       if (!v.is_number()) continue;
       const long long n = text::whole_or_none(v).value_or(0);
       total = text::add_saturated(total, n);
@@ -73,7 +74,7 @@ std::vector<std::string> sync_in_memory(AppState& state) {
     got["centurion"] = today;
     added.push_back("centurion");
   }
-  if (!added.empty()) state.config["badges"] = std::move(got);
+  if (!added.empty()) settings::BADGES.write(state.config, std::move(got));
   return added;
 }
 
@@ -81,7 +82,7 @@ bool award_in_memory(AppState& state, const std::string& badge_id) {
   Json got = earned_copy(state);
   if (got.contains(badge_id)) return false;
   got[badge_id] = state.today();
-  state.config["badges"] = std::move(got);
+  settings::BADGES.write(state.config, std::move(got));
   return true;
 }
 
@@ -120,8 +121,8 @@ bool _is_date(const Json& s) {
 }
 
 bool covered(const AppState& state, const QDate& day) {
-  if (reviewed_on(state.history, days::iso(day))) return true;
-  const Json& freezes = text::member(state.config, "gel_days");
+  if (reviewed_on(state.history().days(), days::iso(day))) return true;
+  const Json& freezes = text::member(state.config, settings::GEL_DAYS.key);
   if (freezes.is_array())
     for (const auto& f : freezes)
       if (days::parse(f) == day) return true;
@@ -129,13 +130,13 @@ bool covered(const AppState& state, const QDate& day) {
 }
 
 bool covered(const AppState& state, std::string_view day) {
-  if (reviewed_on(state.history, std::string(day))) return true;
+  if (reviewed_on(state.history().days(), std::string(day))) return true;
   const QDate d = days::parse(day);
   return d.isValid() && covered(state, d);
 }
 
 int gels(const AppState& state) {
-  return int(std::clamp<long long>(counter(text::member(state.config, "gels")), 0, GEL_MAX));
+  return int(std::clamp<long long>(counter(text::member(state.config, settings::GELS.key)), 0, GEL_MAX));
 }
 
 int update_gels(AppState& state, QObject* parent) {
@@ -152,7 +153,7 @@ int update_gels(AppState& state, QObject* parent) {
   if (!gap.empty() && int(gap.size()) <= have) {
     // The union, each day once and in date order; entries that name no day cover nothing and go.
     std::vector<std::pair<qint64, Json>> list;
-    const Json& stored = text::member(state.config, "gel_days");
+    const Json& stored = text::member(state.config, settings::GEL_DAYS.key);
     if (stored.is_array())
       for (const auto& f : stored)
         if (const QDate d = days::parse(f); d.isValid()) list.emplace_back(d.toJulianDay(), f);
@@ -165,14 +166,15 @@ int update_gels(AppState& state, QObject* parent) {
     Json out = Json::array();
     for (size_t i = 0; i < list.size(); ++i)
       if (i == 0 || list[i].first != list[i - 1].first) out.push_back(std::move(list[i].second));
-    state.config["gel_days"] = std::move(out);
+    settings::GEL_DAYS.write(state.config, std::move(out));
     have -= int(gap.size());
     used = int(gap.size());
     changed = true;
   }
 
-  const int weeks = days::streak_in(covered, today, reviewed_on(state.history, days::iso(today))) / 7;
-  long long done = counter(text::member(state.config, "gel_weeks"));
+  const int weeks =
+      days::streak_in(covered, today, reviewed_on(state.history().days(), days::iso(today))) / 7;
+  long long done = counter(text::member(state.config, settings::GEL_WEEKS.key));
   if (weeks < done) {
     done = weeks;
     changed = true;
@@ -182,11 +184,11 @@ int update_gels(AppState& state, QObject* parent) {
     done = weeks;
     changed = true;
   }
-  const Json& stored_gels = text::member(state.config, "gels");
+  const Json& stored_gels = text::member(state.config, settings::GELS.key);
   const bool same = stored_gels.is_number_integer() && stored_gels.get<long long>() == have;
   if (changed || !same) {
-    state.config["gels"] = have;
-    state.config["gel_weeks"] = done;
+    settings::GELS.write(state.config, have);
+    settings::GEL_WEEKS.write(state.config, done);
     state.save_config(parent);
   }
   return used;
@@ -194,7 +196,7 @@ int update_gels(AppState& state, QObject* parent) {
 
 const Json& earned(const AppState& state) {
   static const Json empty = Json::object();
-  const Json& got = text::member(state.config, "badges");
+  const Json& got = text::member(state.config, settings::BADGES.key);
   return got.is_object() ? got : empty;
 }
 
@@ -289,7 +291,7 @@ std::vector<const Fiche*> _module_fiches(const AppState& state, const std::vecto
 Json exams(const AppState& state) {
   const QDate today = _today(state);
   std::vector<std::pair<qint64, Json>> kept;
-  const Json& stored = text::member(state.config, "exams");
+  const Json& stored = text::member(state.config, settings::EXAMS.key);
   if (stored.is_array())
     for (const auto& e : stored) {
       if (!e.is_object()) continue;
@@ -313,7 +315,7 @@ Json exams(const AppState& state) {
 }
 
 void set_exams(AppState& state, Json items, QObject* parent) {
-  state.config["exams"] = std::move(items);
+  settings::EXAMS.write(state.config, std::move(items));
   state.save_config(parent);
 }
 
@@ -354,8 +356,8 @@ std::vector<std::string> on_rating(AppState& state, srs::Grade grade, QObject* p
   std::vector<std::string> added;
   try {
     const long long run =
-        grade == srs::Grade::again ? 0 : counter(text::member(state.config, "good_run")) + 1;
-    state.config["good_run"] = run;
+        grade == srs::Grade::again ? 0 : counter(text::member(state.config, settings::GOOD_RUN.key)) + 1;
+    settings::GOOD_RUN.write(state.config, run);
     if (run >= GOOD_RUN && award_in_memory(state, "sans_faute")) added.push_back("sans_faute");
     if (state.now().time().hour() < 7 && award_in_memory(state, "leve_tot")) added.push_back("leve_tot");
     for (auto& id : sync_in_memory(state)) added.push_back(std::move(id));

@@ -108,7 +108,7 @@ inline constexpr std::array<Surprise, 6> SURPRISES{{
     {"sans_faute", "🎯", "Sans faute", "100 bonnes réponses d'affilée", false},
     {"maitrise", "🧠", "Module maîtrisé", "Un module d'au moins 30 fiches retenu à 90\u00a0%", false},
     {"leve_tot", "🌅", "Lève-tôt", "Une révision avant 7 h du matin", false},
-    {"mille", "📚", "Mille fiches", "1 000 fiches révisées au total", true},
+    {"mille", "📚", "Mille fiches", "1\u202f000 fiches révisées au total", true},
     {"centurion", "💯", "Centurion", "100 fiches révisées en une seule journée", true},
     {"patte_or", "🐾", "Patte d'or", "200 points au jeu du chat", true},
 }};

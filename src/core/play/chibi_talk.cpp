@@ -92,7 +92,7 @@ std::pair<std::optional<long long>, int> _due_and_streak(const AppState& state) 
     due.reset();
   }
   try {
-    streak = state.streak();
+    streak = state.history().streak();
   } catch (...) {
     streak = 0;
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/config/settings.h"
 #include "core/play/badges.h"
 #include "core/play/counter.h"
 #include "core/play/pet.h"
@@ -16,12 +17,12 @@ namespace {}  // namespace
 
 const Json& data(const AppState& state) {
   static const Json empty = Json::object();
-  const Json& r = text::member(state.config, "minijeu");
+  const Json& r = text::member(state.config, settings::MINIJEU.key);
   return r.is_object() ? r : empty;
 }
 
 void _put(AppState& state, Json record, QObject* parent, bool save) {
-  state.config["minijeu"] = std::move(record);
+  settings::MINIJEU.write(state.config, std::move(record));
   if (save) state.save_config(parent);
 }
 

@@ -41,7 +41,7 @@ std::string _today(const AppState& state) {
 
 const Json& data(const AppState& state) {
   static const Json empty = Json::object();
-  const Json& p = text::member(state.config, "pet");
+  const Json& p = text::member(state.config, settings::PET.key);
   return p.is_object() ? p : empty;
 }
 
@@ -56,13 +56,13 @@ bool adopted(const AppState& state) {
 }
 
 bool adopted(const Json& config) {
-  const Json& p = text::member(config, "pet");
+  const Json& p = text::member(config, settings::PET.key);
   return p.is_object() && !text::string_or(p, "name").empty() &&
          find_coat(text::string_or(p, "coat")) != nullptr;
 }
 
 void _save(AppState& state, Json p, QObject* parent) {
-  state.config["pet"] = std::move(p);
+  settings::PET.write(state.config, std::move(p));
   state.save_config(parent);
 }
 
@@ -148,7 +148,7 @@ int on_rating(AppState& state, QObject* parent) {
   p["count"] = count;
   const bool earned = count % PER_CROQ == 0;
   const int won = earned ? _gain(p, 1) : 0;
-  state.config["pet"] = std::move(p);
+  settings::PET.write(state.config, std::move(p));
   if (won == 1) state.save_config(parent);
   return won == 1 ? 1 : earned ? -1 : 0;
 }

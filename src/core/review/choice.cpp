@@ -85,13 +85,13 @@ BrowseRequest browse_cards(const AppState& state, const std::string& module, Bro
 
 SrsRequest srs_cards(const AppState& state, const std::string& module, const std::optional<FicheList>& subset,
                      std::optional<std::string> label) {
-  FicheList due =
-      subset ? state.due_in(*subset, module, state.today()) : state.review_due(module, state.today());
+  FicheList due = subset ? state.due_rules().due_in(*subset, module, state.today())
+                         : state.due_rules().review_due(module, state.today());
   return SrsRequest{module, std::move(due), std::move(label)};
 }
 
 SrsRequest ahead_cards(const AppState& state, const std::string& module, int days) {
-  FicheList due = state.ahead_fiches(module, days, state.today());
+  FicheList due = state.due_rules().ahead_fiches(module, days, state.today());
   return SrsRequest{module, std::move(due), "⏩ en avance (" + std::to_string(days) + " j)"};
 }
 

@@ -217,7 +217,7 @@ std::optional<ReviewSession::Graded> ReviewSession::rate(srs::Grade grade, Notic
   if (became_leech) ++leeches;
   state.save_data_soon(f);
   Graded graded{f, review_module(f)};
-  state.record_review(graded.module, parent);
+  state.history().record_review(graded.module, parent);
   return graded;
 }
 
@@ -263,7 +263,7 @@ bool ReviewSession::undo(NoticeParent parent) {
   counts[name] = std::max(0, counts.value(name, 0) - 1);
   if (entry.became_leech) leeches = std::max(0, leeches - 1);
   state.save_data_soon(f);
-  state.unrecord_review(parent);
+  state.history().unrecord_review(parent);
   index = std::max(0, index - 1);
   answered = false;
   load = nullptr;
@@ -301,7 +301,7 @@ Json ReviewSession::record(const std::optional<QString>& pet) const {
   stats["counts"] = counts;
   stats["seconds"] = clock.monotonic() - t0;
   stats["leeches"] = leeches;
-  stats["streak"] = state.streak();
+  stats["streak"] = state.history().streak();
   Json won = Json::array();
   std::vector<std::string> seen;
   for (const auto& b : badges)
@@ -319,7 +319,7 @@ Json ReviewSession::record(const std::optional<QString>& pet) const {
     scope += study_ahead(label_text) ? QString("  ·  " + *label_text)
                                      : QString("  ·  mot-clé « " + *label_text + " »");
   stats["scope"] = scope.toStdString();
-  stats["remaining"] = state.due_in(*state.fiches(module), module).size();
+  stats["remaining"] = state.due_rules().due_in(*state.fiches(module), module).size();
   return stats;
 }
 

@@ -1,9 +1,11 @@
 #include "core/server/friends.h"
+#include "core/text/french.h"
 
 #include <QString>
 #include <cmath>
 #include <random>
 
+#include "core/config/settings.h"
 #include "core/error.h"
 #include "core/play/avatar.h"
 #include "core/server/server_link.h"
@@ -48,7 +50,7 @@ std::string now_stamp(const AppState& state) {
 
 // The writers' rule: a shallow copy of the stored record, changed, put back whole and saved.
 void put_record(AppState& state, Json record, QObject* parent) {
-  state.config["amis"] = std::move(record);
+  settings::FRIENDS.write(state.config, std::move(record));
   state.save_config(parent);
 }
 
@@ -74,7 +76,7 @@ bool available(const AppState& state) {
 }
 
 bool agreed(const AppState& state) {
-  const Json& ok = text::member(state.config, "amis_ok");
+  const Json& ok = text::member(state.config, settings::FRIENDS_OK.key);
   return ok.is_boolean() && ok.get<bool>();
 }
 
@@ -83,7 +85,7 @@ bool enabled(const AppState& state) {
 }
 
 const Json& data(const AppState& state) {
-  const Json& record = text::member(state.config, "amis");
+  const Json& record = text::member(state.config, settings::FRIENDS.key);
   return record.is_object() ? record : empty_record();
 }
 
@@ -195,8 +197,8 @@ std::string visit_text(const Json& entry) {
   const long long n = fiches_of(entry);
   std::string text = "👋 " + name + ", le chat de " + who;
   if (n > 0)
-    return text + ", est passé vous voir\u00a0: " + who + " a révisé " + std::to_string(n) + " fiche" +
-           (n > 1 ? "s" : "") + " aujourd'hui";
+    return text + ", est passé vous voir\u00a0: " + who + " a révisé " +
+           fr::count(n, u"fiche").toStdString() + " aujourd'hui";
   return text + ", passe vous dire bonjour";
 }
 

@@ -1,7 +1,9 @@
 #include "core/server/messages.h"
+#include "core/text/french.h"
 
 #include <QString>
 
+#include "core/config/settings.h"
 #include "core/play/avatar.h"
 #include "core/server/server_link.h"
 #include "core/state/state.h"
@@ -53,7 +55,7 @@ std::string id_key(const Json& id) {
 std::set<std::string> seen(const Json& config) {
   std::set<std::string> ids;
   if (!config.is_object()) return ids;
-  auto it = config.find("messages_vus");
+  auto it = config.find(settings::MESSAGES_SEEN.key);
   if (it == config.end() || !it->is_array()) return ids;
   for (const auto& id : *it) ids.insert(id_key(id));
   return ids;
@@ -71,8 +73,9 @@ Json seen_after_marking(const Json& stored, const Json& mid) {
 }
 
 void mark_seen(AppState& state, const Json& mid, QObject* parent) {
-  auto it = state.config.find("messages_vus");
-  state.config["messages_vus"] = seen_after_marking(it == state.config.end() ? Json() : *it, mid);
+  auto it = state.config.find(settings::MESSAGES_SEEN.key);
+  settings::MESSAGES_SEEN.write(state.config,
+                                seen_after_marking(it == state.config.end() ? Json() : *it, mid));
   state.save_config(parent);
 }
 
@@ -103,8 +106,8 @@ long long reviews_total(const Json& history) {
 std::string fill(const std::string& text, const AppState& state) {
   QString out = QString::fromStdString(text);
   out.replace(QStringLiteral("{prenom}"), QString::fromStdString(first_name(state.config)));
-  out.replace(QStringLiteral("{serie}"), QString::number(state.streak()));
-  out.replace(QStringLiteral("{fiches}"), QString::number(reviews_total(state.history)));
+  out.replace(QStringLiteral("{serie}"), fr::number(state.history().streak()));
+  out.replace(QStringLiteral("{fiches}"), fr::number(reviews_total(state.history().days())));
   return out.toStdString();
 }
 

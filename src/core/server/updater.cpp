@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 
+#include "core/config/settings.h"
 #include "core/error.h"
 #include "core/server/server_link.h"
 #include "core/storage/signature.h"
@@ -281,13 +282,13 @@ UpdateDecision decide_update(const Json& reply, const Json& config, const std::s
   if (!reply.is_object()) return d;
   if (reply.contains("chat")) {
     std::string announced = json_text(reply, "chat");
-    std::string stored = config.is_object() ? json_text(config, "pet_release") : std::string();
+    std::string stored = config.is_object() ? json_text(config, settings::PET_RELEASE.key) : std::string();
     if (announced != stored) d.pet_release = announced.empty() ? Json(nullptr) : Json(announced);
   }
   std::string version = json_text(reply, "version");
   if (version.empty() || json_text(reply, "lien").empty()) return d;
   if (!newer(version, running_version)) return d;
-  if (config.is_object() && json_text(config, "update_ignored") == version) return d;
+  if (config.is_object() && json_text(config, settings::UPDATE_IGNORED.key) == version) return d;
   d.offer_version = version;
   return d;
 }

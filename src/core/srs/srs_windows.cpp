@@ -116,7 +116,7 @@ QString example_line(const Fiche& fiche, const Json& cfg, const QDate& today) {
   for (const srs::GradeInfo& g : srs::GRADES) {
     if (g.grade == srs::Grade::again) continue;
     const int64_t days = srs::preview_days(fiche, g.name, cfg, today);
-    const QString shown = days <= 0 ? QString(QString::number(srs::return_minutes(g.name, cfg)) + " min")
+    const QString shown = days <= 0 ? QString(fr::number(srs::return_minutes(g.name, cfg)) + " min")
                                     : QString::fromStdString(format_days(double(days)));
     pieces << QString::fromUtf8(g.label.data(), int(g.label.size())) + " " + shown;
   }

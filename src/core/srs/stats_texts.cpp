@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "core/srs/legacy_sm2.h"
+#include "core/srs/srs_settings.h"
 #include "core/storage/values.h"
 #include "core/text/french.h"
 
@@ -13,7 +14,7 @@ namespace korvane::stats_texts {
 namespace {
 
 QString num(int64_t n) {
-  return QString::number(n);
+  return fr::number(n);
 }
 
 }  // namespace
@@ -107,7 +108,7 @@ QString count_line(int64_t n_rev, int64_t need) {
 }
 
 bool custom_weights(const Json& config) {
-  const Json& stored = text::member(config, "fsrs_weights");
+  const Json& stored = text::member(config, settings::FSRS_WEIGHTS.key);
   if (stored.is_null()) return false;
   if (!stored.is_array() || stored.size() != srs::DEFAULT_WEIGHTS.size()) return true;
   for (size_t i = 0; i < stored.size(); ++i)
@@ -144,9 +145,10 @@ QString loss_sub(const fsrs_optimizer::Evaluation& e) {
 }
 
 QString analysed(const fsrs_optimizer::Evaluation& after) {
-  return num(after.n) + QStringLiteral(
-                            " révisions analysées. Plus l'écart est petit, plus FSRS prédit juste le moment "
-                            "où vous oubliez.");
+  return fr::count(after.n, u"révision analysée", u"révisions analysées") +
+         QStringLiteral(
+             ". Plus l'écart est petit, plus FSRS prédit juste le moment "
+             "où vous oubliez.");
 }
 
 Verdict verdict(const fsrs_optimizer::Evaluation& before, const fsrs_optimizer::Evaluation& after) {

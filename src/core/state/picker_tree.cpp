@@ -1,4 +1,5 @@
 #include "core/state/picker_tree.h"
+#include "core/text/french.h"
 
 #include <algorithm>
 #include <set>
@@ -39,7 +40,7 @@ class Builder {
   Builder(const AppState& st, const Options& opt) : st_(st), opt_(opt) {
     for (const std::string& m : st.module_names())
       if (opt.include_packs || !st.is_pack_module(m)) list_with_levels(m);
-    folders_ = opt.include_packs ? st.all_folders() : st.folders();
+    folders_ = opt.include_packs ? st.folders().all_folders() : st.folders().list();
     for (const FolderRecord& f : folders_) {
       folder_names_.insert(f.name);
       filed_.insert(f.modules.begin(), f.modules.end());
@@ -83,7 +84,7 @@ class Builder {
       if (!s.empty()) return s;
     }
     FicheListRef list = st_.data.get(name);
-    return "  (" + std::to_string(list ? list->size() : 0) + ")";
+    return "  (" + fr::number(list ? static_cast<long long>(list->size()) : 0).toStdString() + ")";
   }
 
   void add_folder(std::vector<Node>& m, const FolderRecord& d) {
@@ -112,7 +113,7 @@ class Builder {
       sub.children.push_back(entry("➕  Nouveau sous-module ici…", name, Node::Action::NewModule));
     sub.children.push_back(separator());
     std::set<std::string> filed;
-    for (const ModuleFolder& f : st_.module_folders(name)) {
+    for (const ModuleFolder& f : st_.folders().module_folders(name)) {
       std::vector<std::string> in;
       for (const std::string& k : f.modules)
         if (std::find(kids.begin(), kids.end(), k) != kids.end()) in.push_back(k);

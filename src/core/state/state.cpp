@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/state/state_internal.h"
+#include "core/state/state_settings.h"
 #include "core/storage/constants.h"
 #include "core/storage/record.h"
 #include "core/storage/values.h"
@@ -53,7 +54,7 @@ AppState::AppState(AppStateOptions options) : options_(std::move(options)) {
   if (!options_.set_cloze_color) options_.set_cloze_color = richtext::set_cloze_color;
   data_dir_ = options_.data_dir.empty() ? BASE_DIR() : options_.data_dir;
   config = _load_config();
-  if (options_.set_cloze_color) options_.set_cloze_color(text::member(config, "cloze_color"));
+  if (options_.set_cloze_color) options_.set_cloze_color(text::member(config, settings::CLOZE_COLOR.key));
   // The cards are looked at for their repairs while they are read (see LoadFindings); the repairs
   // themselves, and every write, are made here, in this order.
   state_internal::LoadFindings findings;
@@ -63,7 +64,7 @@ AppState::AppState(AppStateOptions options) : options_(std::move(options)) {
   // A conversion may have changed any card: its uids are looked for in all of them again.
   if (_ensure_uids(true, converted ? nullptr : &findings.lacking_uid) > 0) save_data();
   tasks = _load_tasks();
-  history = _load_history();
+  history_.days() = _load_history();
 }
 
 AppState::~AppState() {

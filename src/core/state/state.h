@@ -15,24 +15,21 @@
 
 #include "core/clock/clock.h"
 #include "core/state/cards_file_cache.h"
+#include "core/state/due_rules.h"
+#include "core/state/folders.h"
+#include "core/state/history.h"
 #include "core/state/save_writer.h"
 #include "core/state/state_timer.h"
 #include "core/storage/fiche.h"
+#include "core/test_seam.h"
 
 namespace korvane {
 namespace state_internal {
 struct LoadFindings;
 }
 
-namespace cards {
-struct FormDraft;
-}
-
 // The configuration: any key may stand in it; the unit that reads a key gives its default.
 using AppConfig = Json;
-using NameSet = std::set<std::string, std::less<>>;
-// A card together with the name of the module it is counted under.
-using ModuleCard = std::pair<std::string, FicheRef>;
 
 // A message box asked for by this layer. The interface shows it over the window of `parent` (the
 // parent itself when it is a window, else its nearest window above, else the main window); tests
@@ -49,22 +46,6 @@ using StateNotifier = std::function<void(const Notice&)>;
 // The text of a failed save of `what` ("les fiches (modules_fiches.json)"): the cause in words for
 // a full disk, a refused permission and a read-only disk, then the system's own text.
 std::string save_failure_text(std::string_view what, const std::exception& error);
-
-// One dashboard folder of top-level modules (stored under "folders"). A pack folder has no section.
-struct FolderRecord {
-  std::string name;
-  std::vector<std::string> modules;
-  std::optional<std::string> parent;
-  std::optional<std::string> section;
-  bool operator==(const FolderRecord&) const = default;
-};
-
-// One folder of the direct sub-modules of a module (stored under "module_folders").
-struct ModuleFolder {
-  std::string name;
-  std::vector<std::string> modules;
-  bool operator==(const ModuleFolder&) const = default;
-};
 
 // Everything that the state takes from outside, so that tests can play every situation.
 struct AppStateOptions {
@@ -96,7 +77,6 @@ class AppState : public QObject {
 
  public:
   static constexpr int SAVE_DELAY_MS = 2000;
-  static constexpr int SPREAD_PER_DAY = 20;
 
   explicit AppState(AppStateOptions options = {});
   ~AppState() override;
@@ -105,16 +85,8 @@ class AppState : public QObject {
   ModuleCollection data;
   // Modules of `data` that come from installed packs, with their pack's identifier.
   std::map<std::string, std::string, std::less<>> pack_modules;
-  Json tasks;    // list of {"text", "done"}
-  Json history;  // "YYYY-MM-DD" -> number of grades that day
+  Json tasks;  // list of {"text", "done"}
   std::optional<std::string> current_module;
-  std::string module_filter;
-  std::string fiche_filter = "all";
-  std::string fiche_query;
-  // What the dashboard's table last showed: its module key and its cards, by identity.
-  std::pair<std::optional<std::string>, FicheList> table_view;
-  // The card form's draft, shared by its panels: in memory only, never read or saved here.
-  std::shared_ptr<cards::FormDraft> drafts;
 
   // Filled by the packs unit once packs are installed: writes the progress of the pack cards
   // (called after every successful cards save while pack_modules is not empty; may throw), and
@@ -136,12 +108,7 @@ class AppState : public QObject {
   QDateTime now() const;
   std::string today() const;
 
-  // Load-time repairs and pack marks. `candidates`, when given, holds every card of `data` that the
-  // repair may concern (and maybe others, even cards no longer in `data`): only those are looked at.
-  // For the older cloze cards it is given with the cloze unit's own test only. _migrate_cloze gives
-  // whether it converted cards.
-  bool _migrate_cloze(const FicheList* candidates = nullptr);
-  int _ensure_uids(bool backup = false, const FicheList* candidates = nullptr);
+  // Pack marks.
   bool is_pack_module(std::string_view module) const;
   static bool is_pack_fiche(const Json& f);
 
@@ -183,13 +150,14 @@ class AppState : public QObject {
   bool save_config(QObject* parent = nullptr);
   bool save_tasks(QObject* parent = nullptr);
 
-  // Review history and streak.
-  void record_review(const std::optional<std::string>& module = std::nullopt, QObject* parent = nullptr);
-  void unrecord_review(QObject* parent = nullptr);
-  int reviewed_today() const;
-  int streak() const;
-  void remember_module(std::string_view module, QObject* parent = nullptr);
-  std::optional<std::string> last_module() const;
+  // The review history and the streak, and the dashboard folders and the sub-module folders.
+  History& history() { return history_; }
+  const History& history() const { return history_; }
+  Folders& folders() { return folders_; }
+  const Folders& folders() const { return folders_; }
+  // Which cards are in review and due, the daily intake of new cards, the spreading of returns.
+  DueRules& due_rules() { return due_rules_; }
+  const DueRules& due_rules() const { return due_rules_; }
 
   // Card access. An empty `module` means the current module. `fiches` is the module's own list as
   // stored, entries that are no card included (see cards_of); the other readers give cards only.
@@ -209,104 +177,18 @@ class AppState : public QObject {
   bool has_favorites() const;
   std::optional<std::string> module_of(const FicheRef& fiche) const;
   bool toggle_favorite(const FicheRef& fiche, QObject* parent = nullptr);
-  int spread_per_day() const;
-
-  // Dashboard folders of top-level modules.
-  std::vector<FolderRecord> folders() const;
-  std::vector<std::string> folder_descendants(std::string_view name) const;
-  std::optional<std::string> folder_parent(std::string_view name) const;
-  bool set_folder_parent(std::string_view name, const std::optional<std::string>& parent,
-                         QObject* widget = nullptr);
-  void set_modules_folder(const std::vector<std::string>& modules, const std::optional<std::string>& folder,
-                          QObject* widget = nullptr);
-  void _set_folders(const std::vector<FolderRecord>& folders, QObject* parent = nullptr);
-  std::optional<std::string> folder_of(std::string_view module) const;
-  bool add_folder(std::string_view name, QObject* parent = nullptr,
-                  const std::optional<std::string>& inside = {},
-                  const std::optional<std::string>& section = {});
-  void set_folder_section(std::string_view name, const std::optional<std::string>& section,
-                          QObject* parent = nullptr);
-  std::optional<std::string> folder_section(std::string_view name) const;
-  bool move_folder_step(std::string_view name, int delta, QObject* parent = nullptr);
-
-  // Folders of sub-modules inside a module.
-  std::vector<ModuleFolder> module_folders(std::string_view module) const;
-  void _set_module_folders(std::string_view module, const std::vector<ModuleFolder>& folders,
-                           QObject* parent = nullptr);
-  bool add_module_folder(std::string_view module, std::string_view name, QObject* parent = nullptr);
-  bool rename_module_folder(std::string_view module, std::string_view old, std::string_view new_name,
-                            QObject* parent = nullptr);
-  void delete_module_folder(std::string_view module, std::string_view name, QObject* parent = nullptr);
-  void set_module_folder(const std::vector<std::string>& subs, std::string_view module,
-                         const std::optional<std::string>& folder, QObject* parent = nullptr);
-  std::optional<std::string> module_folder_of(std::string_view sub) const;
-  bool move_module_folder_step(std::string_view module, std::string_view name, int delta,
-                               QObject* parent = nullptr);
-  void rename_module_folders(std::string_view old, std::string_view new_name, QObject* parent = nullptr);
-
-  // Renaming, deleting and filing folders; the student's folders followed by the packs' folders.
-  bool rename_folder(std::string_view old, std::string_view new_name, QObject* parent = nullptr);
-  void delete_folder(std::string_view name, QObject* parent = nullptr);
-  void set_folder(std::string_view module, const std::optional<std::string>& folder,
-                  QObject* parent = nullptr);
-  std::vector<FolderRecord> all_folders() const;
-
-  // Review inclusion. An empty `today` means today.
-  std::pair<NameSet, NameSet> srs_off() const;
-  NameSet srs_excluded_modules() const;
-  bool folder_srs_off(std::string_view name) const;
-  static bool in_srs(const Fiche& fiche, std::string_view module, const NameSet& excluded);
-
-  // Due cards and the daily quota of new imported and pack cards.
-  static bool is_due_srs(const Fiche& fiche, std::string_view module, std::string_view today,
-                         const NameSet& excluded);
-  int new_per_day() const;
-  static bool is_limited_new(const Fiche& fiche);
-  int introduced_today(std::string_view module, std::string_view today) const;
-  std::vector<ModuleCard> _new_quota(const std::vector<ModuleCard>& pairs, std::string_view today) const;
-  int due_count(std::string_view module, std::string_view today = {},
-                const NameSet* excluded = nullptr) const;
-  // The due count of `module`'s list (which must be the module's own, for its quota) on `today`,
-  // handing every card of review due later to `later` with its due date: both from one walk.
-  int due_count_of(const FicheList& list, std::string_view module, std::string_view today,
-                   const std::function<void(std::string_view)>& later) const;
-  FicheList due_fiches(const std::vector<ModuleCard>& pairs, std::string_view today = {}) const;
-  // The due judgement of each pair, made once for a list a window filters again and again (a live
-  // count): not due, due, or due as a new card under the daily intake.
-  enum class DueMark : unsigned char { NotDue, Due, DueNew };
-  std::vector<DueMark> due_marks(const std::vector<ModuleCard>& pairs, std::string_view today = {}) const;
-  // How many of the pairs at `picked` due_fiches would give, from their marks.
-  size_t count_due(const std::vector<ModuleCard>& pairs, const std::vector<DueMark>& marks,
-                   const std::vector<size_t>& picked, std::string_view today = {}) const;
-  // The cards a review of `module` draws from: its own, or its sub-modules' when it holds none.
-  // Every way into a session (today's review, studying ahead) takes this one pool.
-  FicheList review_pool(std::string_view module) const;
-  // The cards of review_pool due on `today`, as a review of the module takes them, without
-  // gathering the pool first.
-  FicheList review_due(std::string_view module, std::string_view today = {}) const;
-  FicheList due_in(const FicheList& fiches, std::string_view module, std::string_view today = {}) const;
-  // due_in over fiches_tree(module), without gathering the tree first.
-  FicheList due_in_tree(std::string_view module, std::string_view today = {}) const;
-  // Each card with the module due_in judges it with, in the order given.
-  std::vector<ModuleCard> judged_with(const FicheList& fiches, std::string_view module) const;
-  // The name of the module judged_with pairs each card with, pointing into the collection or at
-  // `module`.
-  std::vector<const std::string*> homes_of(const FicheList& fiches, const std::string& module) const;
-
-  // Studying ahead, and spreading cards that come back into review. spread_due returns the number
-  // of days its cards now fill (0 when nothing moved) and saves the cards when `parent` is given
-  // (a null window included).
-  FicheList ahead_fiches(std::string_view module, int days, std::string_view today = {}) const;
-  int spread_due(const FicheList& fiches, std::optional<QObject*> parent = std::nullopt);
-
-  // Changing review inclusion, and keeping it across renames.
-  int set_srs_off(std::string_view kind, std::string_view name, bool off, QObject* parent = nullptr);
-  int set_fiches_srs(const FicheList& fiches, bool on, QObject* parent = nullptr);
-  void rename_srs_off(std::string_view kind, std::string_view old, std::string_view new_name,
-                      QObject* parent = nullptr);
-  void rename_in_folders(std::string_view old, std::string_view new_name, QObject* parent = nullptr);
 
  private:
+  friend class History;
+  friend struct TestSeam<AppState>;
+
+  // Load-time repairs. `candidates`, when given, holds every card of `data` that the repair may
+  // concern (and maybe others, even cards no longer in `data`): only those are looked at. For the
+  // older cloze cards it is given with the cloze unit's own test only. _migrate_cloze gives whether
+  // it converted cards.
+  bool _migrate_cloze(const FicheList* candidates = nullptr);
+  int _ensure_uids(bool backup = false, const FicheList* candidates = nullptr);
+
   AppConfig _load_config();
   ModuleCollection _load_data(state_internal::LoadFindings& findings);
   Json _load_tasks();
@@ -337,6 +219,9 @@ class AppState : public QObject {
   std::optional<UnreadableCards> cards_unreadable_;
   bool history_unwritten_ = false;
   std::optional<std::string> cards_failure_;
+  History history_{*this};
+  Folders folders_{*this};
+  DueRules due_rules_{*this};
 };
 
 }  // namespace korvane

@@ -5,6 +5,7 @@
 #include "core/state/module_tree.h"
 #include "core/state/state.h"
 #include "core/state/state_internal.h"
+#include "core/state/state_settings.h"
 #include "core/storage/card_fields.h"
 #include "core/storage/constants.h"
 #include "core/storage/record.h"
@@ -78,11 +79,11 @@ std::optional<std::string> AppState::ensure_current_module() {
 
 AppState::Stats AppState::stats() const {
   const std::string day = today();
-  const NameSet excluded = srs_excluded_modules();
+  const NameSet excluded = due_rules_.srs_excluded_modules();
   Stats s;
   for (const auto& [name, list] : data) {
     s.total += static_cast<int>(std::count_if(list->begin(), list->end(), is_card));
-    s.due += due_count(name, day, &excluded);
+    s.due += due_rules_.due_count(name, day, &excluded);
   }
   s.modules = static_cast<int>(data.size());
   return s;
@@ -90,19 +91,19 @@ AppState::Stats AppState::stats() const {
 
 std::string AppState::active_keyword(std::string_view module) const {
   const std::string m = effective_module(module, current_module);
-  return stored_text(text::member(text::member(config, "keyword_filters"), m));
+  return stored_text(text::member(text::member(config, settings::KEYWORD_FILTERS.key), m));
 }
 
 void AppState::set_active_keyword(std::string_view query, std::string_view module, QObject* parent) {
   const std::string m = effective_module(module, current_module);
   if (m.empty()) return;
-  const Json& stored = text::member(config, "keyword_filters");
+  const Json& stored = text::member(config, settings::KEYWORD_FILTERS.key);
   Json filters = stored.is_object() ? stored : Json::object();
   if (!query.empty())
     filters[m] = std::string(query);
   else
     filters.erase(m);
-  config["keyword_filters"] = std::move(filters);
+  settings::KEYWORD_FILTERS.write(config, std::move(filters));
   save_config(parent);
 }
 

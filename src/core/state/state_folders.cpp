@@ -3,9 +3,11 @@
 #include <map>
 
 #include "core/state/folder_keys.h"
+#include "core/state/folders.h"
 #include "core/state/module_tree.h"
 #include "core/state/state.h"
 #include "core/state/state_internal.h"
+#include "core/state/state_settings.h"
 #include "core/storage/values.h"
 
 namespace korvane {
@@ -52,9 +54,9 @@ void untangle(std::vector<FolderRecord>& out) {
 // ---------------------------------------------------------------------------------------------
 // Dashboard folders
 
-std::vector<FolderRecord> AppState::folders() const {
+std::vector<FolderRecord> Folders::list() const {
   std::vector<FolderRecord> out;
-  const Json& stored = text::member(config, "folders");
+  const Json& stored = text::member(state_.config, settings::FOLDERS.key);
   if (stored.is_array()) {
     for (const auto& entry : stored) {
       if (!entry.is_object()) continue;
@@ -74,8 +76,8 @@ std::vector<FolderRecord> AppState::folders() const {
   return out;
 }
 
-std::vector<std::string> AppState::folder_descendants(std::string_view name) const {
-  const std::vector<FolderRecord> all = folders();
+std::vector<std::string> Folders::folder_descendants(std::string_view name) const {
+  const std::vector<FolderRecord> all = list();
   std::vector<std::string> todo{std::string(name)}, result;
   while (!todo.empty()) {
     std::string current = std::move(todo.back());
@@ -90,21 +92,21 @@ std::vector<std::string> AppState::folder_descendants(std::string_view name) con
   return result;
 }
 
-std::optional<std::string> AppState::folder_parent(std::string_view name) const {
-  for (const auto& rec : folders())
+std::optional<std::string> Folders::folder_parent(std::string_view name) const {
+  for (const auto& rec : list())
     if (rec.name == name) return rec.parent;
   return std::nullopt;
 }
 
-std::optional<std::string> AppState::folder_of(std::string_view module) const {
-  for (const auto& rec : folders())
+std::optional<std::string> Folders::folder_of(std::string_view module) const {
+  for (const auto& rec : list())
     if (std::find(rec.modules.begin(), rec.modules.end(), module) != rec.modules.end()) return rec.name;
   return std::nullopt;
 }
 
-std::optional<std::string> AppState::folder_section(std::string_view name) const {
+std::optional<std::string> Folders::folder_section(std::string_view name) const {
   std::map<std::string, FolderRecord, std::less<>> by_name;
-  for (auto& rec : folders()) by_name[rec.name] = std::move(rec);
+  for (auto& rec : list()) by_name[rec.name] = std::move(rec);
   std::string current(name);
   NameSet visited;
   for (auto it = by_name.find(current);
@@ -114,37 +116,37 @@ std::optional<std::string> AppState::folder_section(std::string_view name) const
   return it == by_name.end() ? std::nullopt : it->second.section;
 }
 
-void AppState::_set_folders(const std::vector<FolderRecord>& list, QObject* parent) {
+void Folders::_set_folders(const std::vector<FolderRecord>& list, QObject* parent) {
   Json stored = Json::array();
   for (const auto& rec : list)
     stored.push_back({{"name", rec.name},
                       {"modules", rec.modules},
                       {"parent", optional_text(rec.parent)},
                       {"section", optional_text(rec.section)}});
-  config["folders"] = std::move(stored);
-  save_config(parent);
+  settings::FOLDERS.write(state_.config, std::move(stored));
+  state_.save_config(parent);
 }
 
-bool AppState::set_folder_parent(std::string_view name, const std::optional<std::string>& parent,
-                                 QObject* widget) {
+bool Folders::set_folder_parent(std::string_view name, const std::optional<std::string>& parent,
+                                QObject* widget) {
   if (parent && *parent == name) return false;
   if (parent && !parent->empty()) {
     auto below = folder_descendants(name);
     if (std::find(below.begin(), below.end(), *parent) != below.end()) return false;
   }
-  auto list = folders();
+  auto list = this->list();
   for (auto& rec : list)
     if (rec.name == name) rec.parent = parent && !parent->empty() ? parent : std::nullopt;
   _set_folders(list, widget);
   return true;
 }
 
-void AppState::set_modules_folder(const std::vector<std::string>& modules,
-                                  const std::optional<std::string>& folder, QObject* widget) {
+void Folders::set_modules_folder(const std::vector<std::string>& modules,
+                                 const std::optional<std::string>& folder, QObject* widget) {
   std::vector<std::string> kept;
   for (const auto& m : modules)
     if (!m.empty()) kept.push_back(m);
-  auto list = folders();
+  auto list = this->list();
   for (auto& rec : list) {
     for (const auto& m : kept) remove_all(rec.modules, m);
     if (folder && rec.name == *folder) rec.modules.insert(rec.modules.end(), kept.begin(), kept.end());
@@ -152,10 +154,10 @@ void AppState::set_modules_folder(const std::vector<std::string>& modules,
   _set_folders(list, widget);
 }
 
-bool AppState::add_folder(std::string_view name, QObject* parent, const std::optional<std::string>& inside,
-                          const std::optional<std::string>& section) {
+bool Folders::add_folder(std::string_view name, QObject* parent, const std::optional<std::string>& inside,
+                         const std::optional<std::string>& section) {
   std::string clean = trimmed(name);
-  auto list = folders();
+  auto list = this->list();
   auto named = [&](std::string_view n) {
     return std::any_of(list.begin(), list.end(), [&](const FolderRecord& r) { return r.name == n; });
   };
@@ -166,9 +168,9 @@ bool AppState::add_folder(std::string_view name, QObject* parent, const std::opt
   return true;
 }
 
-void AppState::set_folder_section(std::string_view name, const std::optional<std::string>& section,
-                                  QObject* parent) {
-  auto list = folders();
+void Folders::set_folder_section(std::string_view name, const std::optional<std::string>& section,
+                                 QObject* parent) {
+  auto list = this->list();
   for (auto& rec : list) {
     if (rec.name != name) continue;
     rec.section = section;
@@ -177,8 +179,8 @@ void AppState::set_folder_section(std::string_view name, const std::optional<std
   _set_folders(list, parent);
 }
 
-bool AppState::move_folder_step(std::string_view name, int delta, QObject* parent) {
-  auto list = folders();
+bool Folders::move_folder_step(std::string_view name, int delta, QObject* parent) {
+  auto list = this->list();
   auto it = std::find_if(list.begin(), list.end(), [&](const FolderRecord& r) { return r.name == name; });
   if (it == list.end()) return false;
   const FolderRecord& self = *it;
@@ -195,9 +197,9 @@ bool AppState::move_folder_step(std::string_view name, int delta, QObject* paren
   return true;
 }
 
-bool AppState::rename_folder(std::string_view old, std::string_view new_name, QObject* parent) {
+bool Folders::rename_folder(std::string_view old, std::string_view new_name, QObject* parent) {
   const std::string clean = trimmed(new_name);
-  auto list = folders();
+  auto list = this->list();
   if (clean.empty() ||
       std::any_of(list.begin(), list.end(), [&](const FolderRecord& r) { return r.name == clean; }))
     return false;
@@ -205,8 +207,9 @@ bool AppState::rename_folder(std::string_view old, std::string_view new_name, QO
     if (rec.name == old) rec.name = clean;
     if (rec.parent == old) rec.parent = clean;
   }
-  if (config.contains("expanded_modules") && config["expanded_modules"].is_array()) {
-    Json& expanded = config["expanded_modules"];
+  if (auto it = state_.config.find(settings::EXPANDED_MODULES.key);
+      it != state_.config.end() && it->is_array()) {
+    Json& expanded = *it;
     const std::string old_key = folder_key(old);
     for (auto& entry : expanded) {
       if (entry.is_string() && entry.get_ref<const std::string&>() == old_key) {
@@ -216,12 +219,12 @@ bool AppState::rename_folder(std::string_view old, std::string_view new_name, QO
     }
   }
   _set_folders(list, parent);
-  rename_srs_off("folders", old, clean, parent);
+  state_.due_rules().rename_srs_off("folders", old, clean, parent);
   return true;
 }
 
-void AppState::delete_folder(std::string_view name, QObject* parent) {
-  auto list = folders();
+void Folders::delete_folder(std::string_view name, QObject* parent) {
+  auto list = this->list();
   auto it = std::find_if(list.begin(), list.end(), [&](const FolderRecord& r) { return r.name == name; });
   if (it == list.end()) return;
   const FolderRecord gone = *it;
@@ -237,16 +240,15 @@ void AppState::delete_folder(std::string_view name, QObject* parent) {
   _set_folders(list, parent);
 }
 
-void AppState::set_folder(std::string_view module, const std::optional<std::string>& folder,
-                          QObject* parent) {
+void Folders::set_folder(std::string_view module, const std::optional<std::string>& folder, QObject* parent) {
   set_modules_folder({std::string(module)}, folder, parent);
 }
 
-std::vector<FolderRecord> AppState::all_folders() const {
-  std::vector<FolderRecord> out = folders();
+std::vector<FolderRecord> Folders::all_folders() const {
+  std::vector<FolderRecord> out = list();
   NameSet names;
   for (const auto& rec : out) names.insert(rec.name);
-  const Json status = pack_status ? pack_status() : Json::object();
+  const Json status = state_.pack_status ? state_.pack_status() : Json::object();
   // A declaration of an unexpected kind ends the merge: what was gathered so far is kept.
   [&] {
     if (!status.is_object()) return;
@@ -283,9 +285,9 @@ std::vector<FolderRecord> AppState::all_folders() const {
 // ---------------------------------------------------------------------------------------------
 // Sub-module folders
 
-std::vector<ModuleFolder> AppState::module_folders(std::string_view module) const {
+std::vector<ModuleFolder> Folders::module_folders(std::string_view module) const {
   std::vector<ModuleFolder> out;
-  const Json& stored = text::member(text::member(config, "module_folders"), module);
+  const Json& stored = text::member(text::member(state_.config, settings::MODULE_FOLDERS.key), module);
   if (!stored.is_array()) return out;
   for (const auto& item : stored) {
     if (!item.is_object()) continue;
@@ -293,15 +295,15 @@ std::vector<ModuleFolder> AppState::module_folders(std::string_view module) cons
     if (name.empty()) continue;
     ModuleFolder folder{std::move(name), {}};
     for (auto& sub : texts_of(text::member(item, "modules")))
-      if (data.contains(sub) && parent_of(sub) == module) folder.modules.push_back(std::move(sub));
+      if (state_.data.contains(sub) && parent_of(sub) == module) folder.modules.push_back(std::move(sub));
     out.push_back(std::move(folder));
   }
   return out;
 }
 
-void AppState::_set_module_folders(std::string_view module, const std::vector<ModuleFolder>& list,
-                                   QObject* parent) {
-  const Json& stored = text::member(config, "module_folders");
+void Folders::_set_module_folders(std::string_view module, const std::vector<ModuleFolder>& list,
+                                  QObject* parent) {
+  const Json& stored = text::member(state_.config, settings::MODULE_FOLDERS.key);
   Json map = stored.is_object() ? stored : Json::object();
   if (!list.empty()) {
     Json folders = Json::array();
@@ -310,11 +312,11 @@ void AppState::_set_module_folders(std::string_view module, const std::vector<Mo
   } else {
     map.erase(std::string(module));
   }
-  config["module_folders"] = std::move(map);
-  save_config(parent);
+  settings::MODULE_FOLDERS.write(state_.config, std::move(map));
+  state_.save_config(parent);
 }
 
-bool AppState::add_module_folder(std::string_view module, std::string_view name, QObject* parent) {
+bool Folders::add_module_folder(std::string_view module, std::string_view name, QObject* parent) {
   const std::string clean = trimmed(name);
   auto list = module_folders(module);
   if (clean.empty() ||
@@ -325,8 +327,8 @@ bool AppState::add_module_folder(std::string_view module, std::string_view name,
   return true;
 }
 
-bool AppState::rename_module_folder(std::string_view module, std::string_view old, std::string_view new_name,
-                                    QObject* parent) {
+bool Folders::rename_module_folder(std::string_view module, std::string_view old, std::string_view new_name,
+                                   QObject* parent) {
   const std::string clean = trimmed(new_name);
   auto list = module_folders(module);
   if (clean.empty() ||
@@ -338,14 +340,14 @@ bool AppState::rename_module_folder(std::string_view module, std::string_view ol
   return true;
 }
 
-void AppState::delete_module_folder(std::string_view module, std::string_view name, QObject* parent) {
+void Folders::delete_module_folder(std::string_view module, std::string_view name, QObject* parent) {
   auto list = module_folders(module);
   std::erase_if(list, [&](const ModuleFolder& f) { return f.name == name; });
   _set_module_folders(module, list, parent);
 }
 
-void AppState::set_module_folder(const std::vector<std::string>& subs, std::string_view module,
-                                 const std::optional<std::string>& folder, QObject* parent) {
+void Folders::set_module_folder(const std::vector<std::string>& subs, std::string_view module,
+                                const std::optional<std::string>& folder, QObject* parent) {
   auto list = module_folders(module);
   for (auto& f : list) {
     std::erase_if(f.modules,
@@ -357,7 +359,7 @@ void AppState::set_module_folder(const std::vector<std::string>& subs, std::stri
   _set_module_folders(module, list, parent);
 }
 
-std::optional<std::string> AppState::module_folder_of(std::string_view sub) const {
+std::optional<std::string> Folders::module_folder_of(std::string_view sub) const {
   const std::string module = parent_of(sub);
   if (module.empty()) return std::nullopt;
   for (const auto& f : module_folders(module))
@@ -365,8 +367,8 @@ std::optional<std::string> AppState::module_folder_of(std::string_view sub) cons
   return std::nullopt;
 }
 
-bool AppState::move_module_folder_step(std::string_view module, std::string_view name, int delta,
-                                       QObject* parent) {
+bool Folders::move_module_folder_step(std::string_view module, std::string_view name, int delta,
+                                      QObject* parent) {
   auto list = module_folders(module);
   auto it = std::find_if(list.begin(), list.end(), [&](const ModuleFolder& f) { return f.name == name; });
   if (it == list.end()) return false;
@@ -378,8 +380,8 @@ bool AppState::move_module_folder_step(std::string_view module, std::string_view
   return true;
 }
 
-void AppState::rename_module_folders(std::string_view old, std::string_view new_name, QObject* parent) {
-  const Json& stored_ref = text::member(config, "module_folders");
+void Folders::rename_module_folders(std::string_view old, std::string_view new_name, QObject* parent) {
+  const Json& stored_ref = text::member(state_.config, settings::MODULE_FOLDERS.key);
   const Json stored = stored_ref.is_object() ? stored_ref : Json::object();
   auto member_inside = [&](const Json& m) {
     return m.is_string() && is_inside(m.get_ref<const std::string&>(), old);
@@ -408,12 +410,12 @@ void AppState::rename_module_folders(std::string_view old, std::string_view new_
     }
     out[renamed_inside(key, old, new_name)] = std::move(folders);
   }
-  config["module_folders"] = std::move(out);
-  save_config(parent);
+  settings::MODULE_FOLDERS.write(state_.config, std::move(out));
+  state_.save_config(parent);
 }
 
-void AppState::rename_in_folders(std::string_view old, std::string_view new_name, QObject* parent) {
-  auto list = folders();
+void Folders::rename_in_folders(std::string_view old, std::string_view new_name, QObject* parent) {
+  auto list = this->list();
   bool changed = false;
   for (auto& rec : list) {
     for (auto& m : rec.modules) {

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/state/history.h"
 #include "core/state/state.h"
 #include "core/state/state_internal.h"
+#include "core/state/state_settings.h"
 #include "core/storage/constants.h"
 #include "core/storage/days.h"
 #include "core/storage/json_format.h"
@@ -33,7 +35,7 @@ bool AppState::_write_history(bool wait) {
   };
   std::string bytes;
   try {
-    bytes = dump_json(history);
+    bytes = dump_json(history_.days());
   } catch (const std::exception&) {
     return written(std::current_exception());
   }
@@ -43,46 +45,47 @@ bool AppState::_write_history(bool wait) {
   return true;
 }
 
-void AppState::record_review(const std::optional<std::string>& module, QObject* parent) {
-  const std::string day = today();
-  history[day] = text::add_saturated(count_on(history, day), 1);
-  _write_history();
+void History::record_review(const std::optional<std::string>& module, QObject* parent) {
+  const std::string day = state_.today();
+  days_[day] = text::add_saturated(count_on(days_, day), 1);
+  state_._write_history();
   remember_module(module.value_or(""), parent);
 }
 
-void AppState::unrecord_review(QObject*) {
-  const std::string day = today();
-  long long n = text::add_saturated(count_on(history, day), -1);
+void History::unrecord_review(QObject*) {
+  const std::string day = state_.today();
+  long long n = text::add_saturated(count_on(days_, day), -1);
   if (n > 0)
-    history[day] = n;
-  else if (history.is_object())
-    history.erase(day);
-  _write_history();
+    days_[day] = n;
+  else if (days_.is_object())
+    days_.erase(day);
+  state_._write_history();
 }
 
-int AppState::reviewed_today() const {
-  return static_cast<int>(std::clamp<long long>(count_on(history, today()), std::numeric_limits<int>::min(),
-                                                std::numeric_limits<int>::max()));
+int History::reviewed_today() const {
+  return static_cast<int>(std::clamp<long long>(
+      count_on(days_, state_.today()), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
-int AppState::streak() const {
+int History::streak() const {
   // One pass over the history into a set of days: a walk back that looked each day up in the
   // history map would cost the whole history per day.
-  const days::DaySet covered = days::covered_days(history, text::member(config, "gel_days"));
-  return days::streak_in(covered, clock().today(), count_on(history, today()) != 0);
+  const days::DaySet covered = days::covered_days(days_, text::member(state_.config, settings::GEL_DAYS.key));
+  return days::streak_in(covered, state_.clock().today(), count_on(days_, state_.today()) != 0);
 }
 
-void AppState::remember_module(std::string_view module, QObject* parent) {
-  if (module.empty() || module == FAV_KEY || !data.contains(module)) return;
-  const Json& last = text::member(config, "last_module");
+void History::remember_module(std::string_view module, QObject* parent) {
+  if (module.empty() || module == FAV_KEY || !state_.data.contains(module)) return;
+  const Json& last = text::member(state_.config, settings::LAST_MODULE.key);
   if (last.is_string() && last.get_ref<const std::string&>() == module) return;
-  config["last_module"] = std::string(module);
-  save_config(parent);
+  settings::LAST_MODULE.write(state_.config, std::string(module));
+  state_.save_config(parent);
 }
 
-std::optional<std::string> AppState::last_module() const {
-  const Json& last = text::member(config, "last_module");
-  if (last.is_string() && data.contains(last.get_ref<const std::string&>())) return last.get<std::string>();
+std::optional<std::string> History::last_module() const {
+  const Json& last = text::member(state_.config, settings::LAST_MODULE.key);
+  if (last.is_string() && state_.data.contains(last.get_ref<const std::string&>()))
+    return last.get<std::string>();
   return std::nullopt;
 }
 

@@ -9,9 +9,11 @@
 #include <unordered_set>
 
 #include "core/srs/srs.h"
+#include "core/state/due_rules.h"
 #include "core/state/module_tree.h"
 #include "core/state/state.h"
 #include "core/state/state_internal.h"
+#include "core/state/state_settings.h"
 #include "core/storage/card_fields.h"
 #include "core/storage/constants.h"
 #include "core/storage/record.h"
@@ -69,24 +71,24 @@ void sort_by_due(FicheList& cards, std::string_view today) {
 // ---------------------------------------------------------------------------------------------
 // Review inclusion
 
-std::pair<NameSet, NameSet> AppState::srs_off() const {
-  const Json& off = text::member(config, "srs_off");
+std::pair<NameSet, NameSet> DueRules::srs_off() const {
+  const Json& off = text::member(state_.config, settings::SRS_OFF.key);
   std::pair<NameSet, NameSet> out;
   for (auto& m : texts_of(text::member(off, "modules"))) out.first.insert(std::move(m));
   for (auto& f : texts_of(text::member(off, "folders"))) out.second.insert(std::move(f));
   return out;
 }
 
-NameSet AppState::srs_excluded_modules() const {
+NameSet DueRules::srs_excluded_modules() const {
   auto [mods_off, folders_off] = srs_off();
   NameSet out;
   if (mods_off.empty() && folders_off.empty()) return out;
-  const std::vector<FolderRecord> all = all_folders();
+  const std::vector<FolderRecord> all = state_.folders().all_folders();
   const FolderParents up = parents_of(all);
   NameSet roots;
   for (const auto& rec : all)
     if (chosen_folder_above(rec.name, up, folders_off)) roots.insert(rec.modules.begin(), rec.modules.end());
-  for (const auto& [name, list] : data) {
+  for (const auto& [name, list] : state_.data) {
     const std::string top = name.substr(0, name.find(SEP));
     if (roots.contains(top) ||
         std::any_of(mods_off.begin(), mods_off.end(),
@@ -96,13 +98,13 @@ NameSet AppState::srs_excluded_modules() const {
   return out;
 }
 
-bool AppState::folder_srs_off(std::string_view name) const {
+bool DueRules::folder_srs_off(std::string_view name) const {
   const NameSet folders_off = srs_off().second;
   if (name.empty() || folders_off.empty()) return false;
-  return chosen_folder_above(name, parents_of(all_folders()), folders_off);
+  return chosen_folder_above(name, parents_of(state_.folders().all_folders()), folders_off);
 }
 
-bool AppState::in_srs(const Fiche& fiche, std::string_view module, const NameSet& excluded) {
+bool DueRules::in_srs(const Fiche& fiche, std::string_view module, const NameSet& excluded) {
   if (!fiche.is_object()) return false;
   if (!text::is_falsy(card::HORS_SRS.value(fiche))) return false;
   return !excluded.contains(module);
@@ -111,20 +113,20 @@ bool AppState::in_srs(const Fiche& fiche, std::string_view module, const NameSet
 // ---------------------------------------------------------------------------------------------
 // Due cards and the daily quota
 
-bool AppState::is_due_srs(const Fiche& fiche, std::string_view module, std::string_view today,
+bool DueRules::is_due_srs(const Fiche& fiche, std::string_view module, std::string_view today,
                           const NameSet& excluded) {
   return in_srs(fiche, module, excluded) && due_of(fiche, today) <= today;
 }
 
-int AppState::new_per_day() const {
-  return static_cast<int>(srs::settings(config).new_import_per_day);
+int DueRules::new_per_day() const {
+  return static_cast<int>(srs::settings(state_.config).new_import_per_day);
 }
 
-bool AppState::is_limited_new(const Fiche& fiche) {
+bool DueRules::is_limited_new(const Fiche& fiche) {
   // Whether the card is new is asked first: most cards are not, and it is one look-up where
   // whether it came from an import or a pack is five.
   if (!srs::is_new(fiche)) return false;
-  return !text::is_falsy(card::IMPORTEE.value(fiche)) || is_pack_fiche(fiche);
+  return !text::is_falsy(card::IMPORTEE.value(fiche)) || AppState::is_pack_fiche(fiche);
 }
 
 namespace {
@@ -152,8 +154,8 @@ constexpr size_t PART = 4096;
 
 }  // namespace
 
-int AppState::introduced_today(std::string_view module, std::string_view today) const {
-  FicheListRef list = data.get(module);
+int DueRules::introduced_today(std::string_view module, std::string_view today) const {
+  FicheListRef list = state_.data.get(module);
   if (!list) return 0;
   std::vector<int> counts((list->size() + PART - 1) / PART, 0);
   in_parallel(counts.size(), list->size(), [&](size_t part) {
@@ -169,7 +171,7 @@ namespace {
 // What is left today of each module's intake of new cards, taken one card at a time.
 class NewCardQuota {
  public:
-  NewCardQuota(const AppState& st, std::string_view today)
+  NewCardQuota(const DueRules& st, std::string_view today)
       : st_(st), today_(today), limit_(st.new_per_day()) {}
   bool take(const std::string& module) {
     auto it = left_.find(module);
@@ -181,7 +183,7 @@ class NewCardQuota {
   }
 
  private:
-  const AppState& st_;
+  const DueRules& st_;
   std::string_view today_;
   int limit_;
   std::map<std::string, int, std::less<>> left_;
@@ -189,7 +191,7 @@ class NewCardQuota {
 
 }  // namespace
 
-std::vector<ModuleCard> AppState::_new_quota(const std::vector<ModuleCard>& pairs,
+std::vector<ModuleCard> DueRules::_new_quota(const std::vector<ModuleCard>& pairs,
                                              std::string_view today) const {
   NewCardQuota quota(*this, today);
   std::vector<ModuleCard> out;
@@ -198,20 +200,20 @@ std::vector<ModuleCard> AppState::_new_quota(const std::vector<ModuleCard>& pair
   return out;
 }
 
-int AppState::due_count(std::string_view module, std::string_view today, const NameSet* excluded) const {
-  const std::string day = today.empty() ? this->today() : std::string(today);
+int DueRules::due_count(std::string_view module, std::string_view today, const NameSet* excluded) const {
+  const std::string day = today.empty() ? state_.today() : std::string(today);
   NameSet computed;
   if (!excluded) {
     computed = srs_excluded_modules();
     excluded = &computed;
   }
   if (excluded->contains(module)) return 0;
-  FicheListRef list = data.get(module);
+  FicheListRef list = state_.data.get(module);
   if (!list) return 0;
   return due_count_of(*list, module, day, nullptr);
 }
 
-int AppState::due_count_of(const FicheList& list, std::string_view module, std::string_view today,
+int DueRules::due_count_of(const FicheList& list, std::string_view module, std::string_view today,
                            const std::function<void(std::string_view)>& later) const {
   // The daily quota taken over one module's due cards in their order: every due card that is not a
   // limited new one, and as many limited new ones as the module may still take in today.
@@ -233,8 +235,8 @@ int AppState::due_count_of(const FicheList& list, std::string_view module, std::
   return due;
 }
 
-FicheList AppState::due_fiches(const std::vector<ModuleCard>& pairs, std::string_view today) const {
-  const std::string day = today.empty() ? this->today() : std::string(today);
+FicheList DueRules::due_fiches(const std::vector<ModuleCard>& pairs, std::string_view today) const {
+  const std::string day = today.empty() ? state_.today() : std::string(today);
   const NameSet excluded = srs_excluded_modules();
   std::vector<ModuleCard> kept;
   for (const auto& pair : pairs)
@@ -248,18 +250,18 @@ namespace {
 
 // Whether a card is due on `day` as a card of a module that is in review: not due, due, or due as
 // a new card under the daily intake.
-AppState::DueMark due_mark(const Fiche& card, std::string_view day) {
-  if (!card.is_object() || !text::is_falsy(card::HORS_SRS.value(card))) return AppState::DueMark::NotDue;
+DueRules::DueMark due_mark(const Fiche& card, std::string_view day) {
+  if (!card.is_object() || !text::is_falsy(card::HORS_SRS.value(card))) return DueRules::DueMark::NotDue;
   const Json& due = card::DUE_DATE.value(card);
-  if (due.is_string() && due.get_ref<const std::string&>() > day) return AppState::DueMark::NotDue;
-  return AppState::is_limited_new(card) ? AppState::DueMark::DueNew : AppState::DueMark::Due;
+  if (due.is_string() && due.get_ref<const std::string&>() > day) return DueRules::DueMark::NotDue;
+  return DueRules::is_limited_new(card) ? DueRules::DueMark::DueNew : DueRules::DueMark::Due;
 }
 
 }  // namespace
 
-std::vector<AppState::DueMark> AppState::due_marks(const std::vector<ModuleCard>& pairs,
+std::vector<DueRules::DueMark> DueRules::due_marks(const std::vector<ModuleCard>& pairs,
                                                    std::string_view today) const {
-  const std::string day = today.empty() ? this->today() : std::string(today);
+  const std::string day = today.empty() ? state_.today() : std::string(today);
   const NameSet excluded = srs_excluded_modules();
   std::vector<DueMark> marks;
   marks.reserve(pairs.size());
@@ -268,9 +270,9 @@ std::vector<AppState::DueMark> AppState::due_marks(const std::vector<ModuleCard>
   return marks;
 }
 
-size_t AppState::count_due(const std::vector<ModuleCard>& pairs, const std::vector<DueMark>& marks,
+size_t DueRules::count_due(const std::vector<ModuleCard>& pairs, const std::vector<DueMark>& marks,
                            const std::vector<size_t>& picked, std::string_view today) const {
-  const std::string day = today.empty() ? this->today() : std::string(today);
+  const std::string day = today.empty() ? state_.today() : std::string(today);
   NewCardQuota quota(*this, day);
   size_t due = 0;
   for (size_t i : picked)
@@ -278,21 +280,21 @@ size_t AppState::count_due(const std::vector<ModuleCard>& pairs, const std::vect
   return due;
 }
 
-FicheList AppState::review_pool(std::string_view module) const {
-  FicheListRef own = cards_of(fiches(module));
-  return !own->empty() ? *own : fiches_tree(module);
+FicheList DueRules::review_pool(std::string_view module) const {
+  FicheListRef own = cards_of(state_.fiches(module));
+  return !own->empty() ? *own : state_.fiches_tree(module);
 }
 
-FicheList AppState::review_due(std::string_view module, std::string_view today) const {
-  FicheListRef own = cards_of(fiches(module));
+FicheList DueRules::review_due(std::string_view module, std::string_view today) const {
+  FicheListRef own = cards_of(state_.fiches(module));
   return !own->empty() ? due_in(*own, module, today) : due_in_tree(module, today);
 }
 
-FicheList AppState::due_in(const FicheList& fiches, std::string_view module, std::string_view today) const {
+FicheList DueRules::due_in(const FicheList& fiches, std::string_view module, std::string_view today) const {
   if (module == FAV_KEY) return due_fiches(judged_with(fiches, module), today);
   // due_fiches over judged_with, without copying a module's name for each card: a deck of a large
   // collection hands tens of thousands of cards to a review.
-  const std::string day = today.empty() ? this->today() : std::string(today);
+  const std::string day = today.empty() ? state_.today() : std::string(today);
   const NameSet excluded = srs_excluded_modules();
   const std::string fallback(module);
   const std::vector<const std::string*> homes = homes_of(fiches, fallback);
@@ -326,14 +328,14 @@ FicheList AppState::due_in(const FicheList& fiches, std::string_view module, std
   return out;
 }
 
-FicheList AppState::due_in_tree(std::string_view module, std::string_view today) const {
-  const std::string m = effective_module(module, current_module);
-  const std::string day = today.empty() ? this->today() : std::string(today);
-  if (m == FAV_KEY) return due_in(fiches_tree(m), m, day);
+FicheList DueRules::due_in_tree(std::string_view module, std::string_view today) const {
+  const std::string m = effective_module(module, state_.current_module);
+  const std::string day = today.empty() ? state_.today() : std::string(today);
+  if (m == FAV_KEY) return due_in(state_.fiches_tree(m), m, day);
   std::vector<const ModuleCollection::Entry*> visit;
-  if (auto own = data.find(m); own != data.end()) visit.push_back(&*own);
-  for (const auto& name : module_names())
-    if (name != m && is_inside(name, m)) visit.push_back(&*data.find(name));
+  if (auto own = state_.data.find(m); own != state_.data.end()) visit.push_back(&*own);
+  for (const auto& name : state_.module_names())
+    if (name != m && is_inside(name, m)) visit.push_back(&*state_.data.find(name));
   // A card that only its module's list holds is judged with that module and met once. A card held
   // anywhere else too (another list, an open window) takes the general rule. Each module's due
   // cards, its own quota taken in their order, come from one thread.
@@ -363,7 +365,7 @@ FicheList AppState::due_in_tree(std::string_view module, std::string_view today)
     for (size_t i = 0; i < list.size(); ++i)
       if (marks[i] == DueMark::Due || (marks[i] == DueMark::DueNew && left-- > 0)) due[v].push_back(list[i]);
   });
-  if (shared) return due_in(fiches_tree(m), m, day);
+  if (shared) return due_in(state_.fiches_tree(m), m, day);
   size_t total = 0;
   for (const auto& d : due) total += d.size();
   FicheList out;
@@ -372,9 +374,9 @@ FicheList AppState::due_in_tree(std::string_view module, std::string_view today)
   return out;
 }
 
-std::vector<const std::string*> AppState::homes_of(const FicheList& fiches, const std::string& module) const {
+std::vector<const std::string*> DueRules::homes_of(const FicheList& fiches, const std::string& module) const {
   std::vector<const std::string*> homes(fiches.size(), &module);
-  FicheListRef own = data.get(module);
+  FicheListRef own = state_.data.get(module);
   // The module's own list, or a part of it: every card is judged with the module.
   if (own && own->size() >= fiches.size() &&
       std::equal(fiches.begin(), fiches.end(), own->begin(),
@@ -394,7 +396,7 @@ std::vector<const std::string*> AppState::homes_of(const FicheList& fiches, cons
   for (size_t i = 0; i < fiches.size(); ++i) at.emplace(fiches[i].get(), i);
   std::vector<bool> found(fiches.size(), false);
   size_t left = at.size();
-  for (auto entry = data.begin(); entry != data.end() && left > 0; ++entry)
+  for (auto entry = state_.data.begin(); entry != state_.data.end() && left > 0; ++entry)
     for (const auto& card : *entry->second) {
       auto it = at.find(card.get());
       if (it == at.end() || found[it->second]) continue;
@@ -407,12 +409,12 @@ std::vector<const std::string*> AppState::homes_of(const FicheList& fiches, cons
   return homes;
 }
 
-std::vector<ModuleCard> AppState::judged_with(const FicheList& fiches, std::string_view module) const {
+std::vector<ModuleCard> DueRules::judged_with(const FicheList& fiches, std::string_view module) const {
   std::vector<ModuleCard> pairs;
   pairs.reserve(fiches.size());
   if (module == FAV_KEY) {
     std::unordered_map<const Fiche*, std::string> home;
-    for (const auto& [name, card] : favorites()) home.emplace(card.get(), name);
+    for (const auto& [name, card] : state_.favorites()) home.emplace(card.get(), name);
     for (const auto& card : fiches) {
       auto it = home.find(card.get());
       pairs.emplace_back(it == home.end() ? std::string() : it->second, card);
@@ -425,14 +427,14 @@ std::vector<ModuleCard> AppState::judged_with(const FicheList& fiches, std::stri
   return pairs;
 }
 
-FicheList AppState::ahead_fiches(std::string_view module, int days, std::string_view today) const {
-  const std::string day = today.empty() ? this->today() : std::string(today);
+FicheList DueRules::ahead_fiches(std::string_view module, int days, std::string_view today) const {
+  const std::string day = today.empty() ? state_.today() : std::string(today);
   const std::string limit = add_days(day, days);
   const NameSet excluded = srs_excluded_modules();
   std::vector<ModuleCard> pairs;
   if (module == FAV_KEY) {
-    pairs = favorites();
-  } else if (data.contains(module)) {
+    pairs = state_.favorites();
+  } else if (state_.data.contains(module)) {
     pairs = judged_with(review_pool(module), module);
   }
   std::vector<ModuleCard> kept;
@@ -445,8 +447,8 @@ FicheList AppState::ahead_fiches(std::string_view module, int days, std::string_
   return out;
 }
 
-int AppState::spread_due(const FicheList& fiches, std::optional<QObject*> parent) {
-  const std::string day = today();
+int DueRules::spread_due(const FicheList& fiches, std::optional<QObject*> parent) {
+  const std::string day = state_.today();
   const long long limit = spread_per_day();
   FicheList due;
   for (const auto& card : fiches)
@@ -458,25 +460,21 @@ int AppState::spread_due(const FicheList& fiches, std::optional<QObject*> parent
   const long long per_day = (n + days - 1) / days;
   for (long long i = 0; i < n; ++i)
     card::DUE_DATE.write(*due[static_cast<size_t>(i)], add_days(day, i / per_day));
-  if (parent) save_data(*parent);
+  if (parent) state_.save_data(*parent);
   // The days the cards now fill: under the 30-day bound they may be fewer than `days`.
   return static_cast<int>((n - 1) / per_day + 1);
 }
 
-int AppState::spread_per_day() const {
-  const Json& v = text::member(config, "srs_spread_per_day");
-  if (text::is_falsy(v)) return SPREAD_PER_DAY;
-  std::optional<long long> n = text::whole_from_any(v);
-  if (!n) return SPREAD_PER_DAY;
-  return static_cast<int>(std::clamp<long long>(*n, 1, 1'000'000'000));
+int DueRules::spread_per_day() const {
+  return settings::SRS_SPREAD_PER_DAY.read(state_.config);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Changing review inclusion
 
-int AppState::set_srs_off(std::string_view kind, std::string_view name, bool off, QObject* parent) {
+int DueRules::set_srs_off(std::string_view kind, std::string_view name, bool off, QObject* parent) {
   const NameSet before = srs_excluded_modules();
-  const Json& stored = text::member(config, "srs_off");
+  const Json& stored = text::member(state_.config, settings::SRS_OFF.key);
   Json cfg = stored.is_object() ? stored : Json::object();
   Json list = Json::array();
   if (const Json& old = text::member(cfg, kind); old.is_array())
@@ -484,21 +482,21 @@ int AppState::set_srs_off(std::string_view kind, std::string_view name, bool off
       if (!(entry.is_string() && entry.get_ref<const std::string&>() == name)) list.push_back(entry);
   if (off) list.push_back(std::string(name));
   cfg[std::string(kind)] = std::move(list);
-  config["srs_off"] = std::move(cfg);
-  save_config(parent);
+  settings::SRS_OFF.write(state_.config, std::move(cfg));
+  state_.save_config(parent);
 
   const NameSet after = srs_excluded_modules();
   FicheList back;
   for (const auto& m : before) {
     if (after.contains(m)) continue;
-    if (FicheListRef cards = data.get(m))
+    if (FicheListRef cards = state_.data.get(m))
       for (const auto& card : *cards)
         if (text::is_falsy(card::HORS_SRS.value(*card))) back.push_back(card);
   }
   return spread_due(back, parent);
 }
 
-int AppState::set_fiches_srs(const FicheList& fiches, bool on, QObject* parent) {
+int DueRules::set_fiches_srs(const FicheList& fiches, bool on, QObject* parent) {
   int days = 0;
   if (on) {
     // Only the cards that really were out of review come back; spreading the others would push
@@ -512,13 +510,13 @@ int AppState::set_fiches_srs(const FicheList& fiches, bool on, QObject* parent) 
   } else {
     for (const auto& card : cards_of(fiches)) card::HORS_SRS.write(*card, true);
   }
-  save_data(parent);
+  state_.save_data(parent);
   return days;
 }
 
-void AppState::rename_srs_off(std::string_view kind, std::string_view old, std::string_view new_name,
+void DueRules::rename_srs_off(std::string_view kind, std::string_view old, std::string_view new_name,
                               QObject* parent) {
-  const Json& stored = text::member(config, "srs_off");
+  const Json& stored = text::member(state_.config, settings::SRS_OFF.key);
   Json cfg = !text::is_falsy(stored) && stored.is_object() ? stored : Json::object();
   const Json& old_list = text::member(cfg, kind);
   const Json list = old_list.is_array() ? old_list : Json::array();
@@ -536,8 +534,8 @@ void AppState::rename_srs_off(std::string_view kind, std::string_view old, std::
   }
   if (renamed == list) return;
   cfg[std::string(kind)] = std::move(renamed);
-  config["srs_off"] = std::move(cfg);
-  save_config(parent);
+  settings::SRS_OFF.write(state_.config, std::move(cfg));
+  state_.save_config(parent);
 }
 
 }  // namespace korvane

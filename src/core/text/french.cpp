@@ -28,6 +28,10 @@ QString count(long long n, QStringView one, QStringView many) {
   return number(n) + u' ' + agree(n, one, many);
 }
 
+QString out_of(long long part, long long whole) {
+  return number(part) + QStringLiteral(" / ") + number(whole);
+}
+
 QString date(const QDate& d) {
   static const char16_t* const DAYS[] = {u"lundi",    u"mardi",  u"mercredi", u"jeudi",
                                          u"vendredi", u"samedi", u"dimanche"};

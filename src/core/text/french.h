@@ -23,6 +23,9 @@ QString agree(long long n, QStringView one, QStringView many = {});
 // count(3, "jour d'affilée", "jours d'affilée").
 QString count(long long n, QStringView one, QStringView many = {});
 
+// A part of a whole as a counter shows it: "3 / 40", "1 234 / 12 345".
+QString out_of(long long part, long long whole);
+
 // A day as a sentence writes it: "mardi 4 mars 2025".
 QString date(const QDate& d);
 

@@ -157,7 +157,7 @@ void count_list(const FicheList& list, DayTally& tally) {
 }  // namespace
 
 DayCounts due_day_counts(const AppState& state) {
-  const NameSet excluded = state.srs_excluded_modules();
+  const NameSet excluded = state.due_rules().srs_excluded_modules();
   DayTally tally;
   for (const auto& [module, list] : state.data)
     if (list && !excluded.contains(module)) count_list(*list, tally);

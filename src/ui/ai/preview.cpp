@@ -58,9 +58,11 @@ PreviewWindow build_preview(AiHost& host, const std::vector<Json>& items, const 
 
   QString dest = q(destination);
   dest.replace(QStringLiteral(" > "), QStringLiteral("  ›  "));
-  lay->addWidget(label(QStringLiteral("🤖 ") + QString::number(items.size()) +
-                           QStringLiteral(" fiches proposées  →  📂 ") + dest,
-                       {.size = 15, .weight = "bold"}));
+  lay->addWidget(
+      label(QStringLiteral("🤖 ") +
+                fr::count(static_cast<long long>(items.size()), u"fiche proposée", u"fiches proposées") +
+                QStringLiteral("  →  📂 ") + dest,
+            {.size = 15, .weight = "bold"}));
   lay->addWidget(
       label(QStringLiteral("Décochez les fiches à ne pas garder. Double-clic sur une case pour la corriger "
                            "(fiche à trous : les mots entre {{ }} seront cachés)."),
@@ -160,7 +162,7 @@ bool import_generated(AiHost& host, const ProposedBatch& batch, const std::strin
   if (batch.missing != 0 && !batch.partial)
     info(over, QStringLiteral("Fiches IA"),
          QStringLiteral("L'IA a rédigé ") + fr::count(n, u"fiche") + QStringLiteral(" (sur ") +
-             QString::number(n + batch.missing) +
+             fr::number(n + batch.missing) +
              QStringLiteral(
                  " prévues)\u00a0: certaines parties du cours n'ont pas donné de fiche.\nRelisez celles-ci ; "
                  "vous pourrez relancer l'Assistant IA pour en avoir d'autres."));
@@ -199,8 +201,9 @@ bool import_generated(AiHost& host, const ProposedBatch& batch, const std::strin
   }
   QString shown = q(module);
   shown.replace(QStringLiteral(" > "), QStringLiteral(" › "));
-  QString text = QStringLiteral("🎉 ") + QString::number(fiches.size()) +
-                 QStringLiteral(" fiches ajoutées dans « ") + shown + QStringLiteral(" »\u00a0!");
+  QString text = QStringLiteral("🎉 ") +
+                 fr::count(static_cast<long long>(fiches.size()), u"fiche ajoutée", u"fiches ajoutées") +
+                 QStringLiteral(" dans « ") + shown + QStringLiteral(" »\u00a0!");
   if (!others.isEmpty())
     text += QStringLiteral("\n\n(Gemini était indisponible pour une partie\u00a0: ") +
             others.join(QStringLiteral(", ")) + QStringLiteral(" a pris le relais.)");

@@ -145,14 +145,14 @@ void go_online(BackupHost& host, QWidget* parent, std::function<void()> after) {
         member_text(record, "nb_fiches", QStringLiteral("?")) +
         QStringLiteral(" fiches).\n\nLa restaurer sur ce PC\u00a0? Sollvanta redémarrera ensuite.");
     if (!confirm(parent, QStringLiteral("Sauvegarde trouvée"), text)) return;
-    state.config[settings::AUTO_BACKUP_DIR.key] = folder;
-    state.config[settings::AUTO_BACKUP.key] = true;
+    settings::AUTO_BACKUP_DIR.write(state.config, folder);
+    settings::AUTO_BACKUP.write(state.config, true);
     state.save_config(parent);
     host.restore_backup(existing.front());
     return;
   }
-  state.config[settings::AUTO_BACKUP_DIR.key] = folder;
-  state.config[settings::AUTO_BACKUP.key] = true;
+  settings::AUTO_BACKUP_DIR.write(state.config, folder);
+  settings::AUTO_BACKUP.write(state.config, true);
   state.save_config(parent);
   state.save_data(parent);
   const QString name = qs(target->name);
@@ -177,7 +177,7 @@ void go_online(BackupHost& host, QWidget* parent, std::function<void()> after) {
 bool offer_cloud_restore(BackupHost& host) {
   AppState& state = *host.state;
   const Json& cfg = state.config;
-  if (auto it = cfg.find("cloud_restore_declined"); it != cfg.end() && *it == true) return false;
+  if (auto it = cfg.find(settings::CLOUD_RESTORE_DECLINED.key); it != cfg.end() && *it == true) return false;
   if (!cloud::is_empty_install(state)) return false;
   std::vector<cloud::OnlineBackup> found;
   try {
@@ -197,7 +197,7 @@ bool offer_cloud_restore(BackupHost& host) {
           "redémarrera ensuite.");
   if (confirm(host.main_window, QStringLiteral("Bon retour, Docteur\u00a0!"), text))
     return host.restore_backup(newest.path);
-  state.config["cloud_restore_declined"] = true;
+  settings::CLOUD_RESTORE_DECLINED.write(state.config, true);
   state.save_config(host.main_window);
   return false;
 }
@@ -331,7 +331,7 @@ QDialog* make_auto_backup_dialog(BackupHost& host) {
     cloud_refresh();
     const std::vector<std::string> archives = auto_list(dir_edit->text().toStdString());
     const Json& cfg = host.state->config;
-    auto err = cfg.find("auto_backup_error");
+    auto err = cfg.find(settings::AUTO_BACKUP_ERROR.key);
     if (err != cfg.end() && err->is_string() && !err->get<std::string>().empty()) {
       status->setText(QStringLiteral("⚠️ La dernière sauvegarde automatique a échoué\u00a0:\n") +
                       qs(err->get<std::string>()));
@@ -352,8 +352,8 @@ QDialog* make_auto_backup_dialog(BackupHost& host) {
                        "Restaurer une sauvegarde… et choisissez un fichier « fiches_<date>.zip »."));
   };
   auto save_settings = [&host, check, spin, dialog] {
-    host.state->config[settings::AUTO_BACKUP.key] = check->isChecked();
-    host.state->config["auto_backup_keep"] = spin->value();
+    settings::AUTO_BACKUP.write(host.state->config, check->isChecked());
+    settings::AUTO_BACKUP_KEEP.write(host.state->config, spin->value());
     host.state->save_config(dialog);
   };
   QObject::connect(change_btn, &QPushButton::clicked, dialog, [&host, dialog, dir_edit, refresh] {
@@ -363,7 +363,7 @@ QDialog* make_auto_backup_dialog(BackupHost& host) {
     if (QFileInfo(chosen).fileName() != QLatin1String(AUTO_FOLDER_NAME))
       chosen = QDir(chosen).filePath(QString::fromLatin1(AUTO_FOLDER_NAME));
     dir_edit->setText(chosen);
-    host.state->config[settings::AUTO_BACKUP_DIR.key] = chosen.toStdString();
+    settings::AUTO_BACKUP_DIR.write(host.state->config, chosen.toStdString());
     host.state->save_config(dialog);
     refresh();
   });

@@ -14,9 +14,14 @@ namespace korvane {
 class AppState;
 class FormPanel;
 class Theme;
+namespace cards {
+struct FormDraft;
+}
 
 class CardFormHost : public AppHost {
  public:
+  // The card form's draft, shared by its panels and kept by the host across them, in memory only.
+  virtual cards::FormDraft& draft() const = 0;
   // Starts the occlusion editor on the current module (with the controller's own warnings).
   virtual void create_occlusion() = 0;
   // The image manager on one side's list: the resulting list of paths.

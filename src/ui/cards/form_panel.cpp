@@ -36,14 +36,9 @@ QVBoxLayout* page_layout(QWidget* page, int top, int spacing) {
 
 }  // namespace
 
-FormDraft& shared_draft(AppState& st) {
-  if (!st.drafts) st.drafts = std::make_shared<FormDraft>();
-  return *st.drafts;
-}
-
 FormPanel::FormPanel(CardFormHost& app_, int width, QWidget* parent, bool big_,
                      std::function<void()> on_expand, const std::vector<QWidget*>& head_extra)
-    : Card(parent), app(app_), big(big_), draft(shared_draft(app_.state())) {
+    : Card(parent), app(app_), big(big_), draft(app_.draft()) {
   const Theme& th = app.theme();
   const auto c = [&](const char* role) { return th.role(role); };
   if (width > 0) setFixedWidth(width);

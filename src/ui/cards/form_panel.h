@@ -30,9 +30,6 @@ class CardFormHost;
 class ImageRow;
 class RichEdit;
 
-// The run's shared draft, created on first use.
-cards::FormDraft& shared_draft(AppState& st);
-
 class FormPanel : public Card {
   Q_OBJECT
 

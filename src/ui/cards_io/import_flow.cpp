@@ -71,8 +71,7 @@ void run_import(const ImportHost& host, const QString& path, const std::string& 
       },
       [busy](long long done, long long total, const std::optional<QString>&) {
         busy.bar->setValue(progress_permille(done, total));
-        busy.status->setText(QStringLiteral("Ligne ") + QString::number(done) + " / " +
-                             QString::number(total));
+        busy.status->setText(QStringLiteral("Ligne ") + fr::out_of(done, total));
       });
   busy.dialog->exec();
   busy.dialog->deleteLater();

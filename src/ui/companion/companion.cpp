@@ -74,7 +74,7 @@ Companion::Companion(AppState& state_, QWidget* host_, Options options)
       host(host_),
       h(options.height),
       left(options.left),
-      pos_key(std::move(options.pos_key)),
+      position(*options.position),
       anchor(std::move(options.anchor)),
       draw(options.draw ? std::move(options.draw) : default_draw()),
       clears(options.keep_clear) {
@@ -128,7 +128,7 @@ QPoint Companion::clamp(QPoint p) const {
 
 QPoint Companion::home_place() const {
   QPoint p;
-  if (const auto saved = saved_position(state.config, pos_key.c_str()))
+  if (const auto saved = saved_position(state.config, position.key))
     p = QPoint(static_cast<int>(saved->first * std::max(1, host->width() - width())),
                static_cast<int>(saved->second * std::max(1, host->height() - height())));
   else
@@ -528,8 +528,8 @@ void Companion::mouseReleaseEvent(QMouseEvent*) {
   if (!_press) return;
   _press.reset();
   if (_moved) {
-    state.config[pos_key] = Json::array(
-        {position_fraction(x(), host->width() - width()), position_fraction(y(), host->height() - height())});
+    position.write(state.config, Json::array({position_fraction(x(), host->width() - width()),
+                                              position_fraction(y(), host->height() - height())}));
     state.save_config(host);
   } else {
     poked();

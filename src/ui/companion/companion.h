@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/config/settings.h"
 #include "core/play/chibi_talk.h"
 #include "core/test_seam.h"
 
@@ -43,7 +44,7 @@ class Companion : public QWidget {
   struct Options {
     int height = CHIBI_H;
     bool left = false;  // she stands at the left with her bubble at her right
-    std::string pos_key = "chibi_pos";
+    const settings::Setting<Json>* position = &settings::CHIBI_POS;  // where her place is kept
     Anchor anchor;
     Draw draw;  // empty: a generator of her own
     // She leaves on her own the controls and texts she would stand over; false: she keeps her
@@ -80,7 +81,7 @@ class Companion : public QWidget {
   QPointer<QWidget> host;
   const int h;
   const bool left;
-  const std::string pos_key;
+  const settings::Setting<Json>& position;
   Anchor anchor;
   Draw draw;
   const bool clears;

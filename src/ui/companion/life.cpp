@@ -11,8 +11,6 @@ namespace korvane::chibi {
 
 namespace {
 
-constexpr const char* HINT_DONE = "chibi_hint_done";
-
 Companion* current(const Home& home) {
   return qobject_cast<Companion*>(home.chibi->data());
 }
@@ -55,9 +53,8 @@ void tick(const Home& home) {
     run_later(home.later, 1500, c,
               [home, c] { c->say(greeting(*home.state, home.state->clock().now(), draw_of(home)), 10.0); });
     *home.last = now;
-    const auto it = home.state->config.find(HINT_DONE);
-    if (it == home.state->config.end() || !(it->is_boolean() && it->get<bool>())) {
-      home.state->config[HINT_DONE] = true;
+    if (!settings::CHIBI_HINT_DONE.read(home.state->config)) {
+      settings::CHIBI_HINT_DONE.write(home.state->config, true);
       home.state->save_config(home.window);
       run_later(home.later, 13000, c, [c] { c->say(QString::fromUtf8(HINT), 9.0); });
     }
@@ -86,7 +83,7 @@ void after_review(const Home& home, int n) {
 }
 
 void set_enabled(const Home& home, bool on) {
-  home.state->config[settings::CHIBI_ON.key] = on;
+  settings::CHIBI_ON.write(home.state->config, on);
   home.state->save_config(home.window);
   Companion* c = current(home);
   if (!on && c) {
@@ -99,7 +96,7 @@ void set_enabled(const Home& home, bool on) {
 }
 
 void set_review_enabled(AppState& state, bool on, QWidget* parent) {
-  state.config[settings::CHIBI_REVIEW.key] = on;
+  settings::CHIBI_REVIEW.write(state.config, on);
   state.save_config(parent);
 }
 
@@ -109,7 +106,7 @@ Companion* attach_review(AppState& state, QWidget* window, QWidget* card, int* b
   Companion::Options o;
   o.height = 120;
   o.left = true;
-  o.pos_key = "chibi_pos_rev";
+  o.position = &settings::CHIBI_POS_REVIEW;
   o.draw = std::move(draw);
   // The card is held weakly: once it is gone she falls back to the corner.
   o.anchor = [card = QPointer<QWidget>(card), window](const Companion& c) -> std::optional<QPoint> {

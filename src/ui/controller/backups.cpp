@@ -50,7 +50,7 @@ void KorvaneApp::backup_full() {
                QStringLiteral("La sauvegarde a échoué\u00a0:\n") + payload.message());
           return;
         }
-        state->config["last_backup"] = state->today();
+        settings::LAST_BACKUP.write(state->config, state->today());
         state->save_config(window.get());
         info(window.get(), QStringLiteral("Sauvegarde"),
              QString::fromStdString(full_backup_done_text(*payload.value, path.toStdString())));
@@ -142,10 +142,10 @@ void KorvaneApp::auto_backup(bool force, OnDone<Json> on_done) {
         auto_backup_running_ = false;
         Json& config = state->config;
         if (kind == JobEnd::ok) {
-          config[settings::LAST_AUTO_BACKUP.key] = today;
-          config.erase("auto_backup_error");
+          settings::LAST_AUTO_BACKUP.write(config, today);
+          settings::AUTO_BACKUP_ERROR.erase(config);
         } else {
-          config["auto_backup_error"] = auto_backup_error_text(payload.message().toStdString());
+          settings::AUTO_BACKUP_ERROR.write(config, auto_backup_error_text(payload.message().toStdString()));
         }
         state->save_config(window.get());
         if (on_done) on_done(kind, payload);

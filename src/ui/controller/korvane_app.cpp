@@ -82,6 +82,7 @@ class ControllerLink : public AppLink {
 class ControllerPages : public ControllerHost<PageHost> {
  public:
   using ControllerHost::ControllerHost;
+  cards::FormDraft& draft() const override { return app_.form_draft; }
   void show_home() override { app_.show_home(); }
   void start_srs() override { app_.start_srs(); }
   void start_browse() override { app_.start_browse(); }
@@ -101,6 +102,7 @@ class ControllerPages : public ControllerHost<PageHost> {
 class ControllerDashboard : public ControllerHost<DashboardHost> {
  public:
   using ControllerHost::ControllerHost;
+  DashboardView& view() const override { return app_.dashboard_view; }
   void show_home() override { app_.show_home(); }
   void toggle_fullscreen() override { app_.toggle_fullscreen(); }
   void register_fullscreen_button(QPushButton* button, bool short_form) override {
@@ -340,7 +342,7 @@ std::string KorvaneApp::allowed_theme(const std::string& name) {
 void KorvaneApp::change_theme(const std::string& name) {
   if (name == theme->name()) return;
   if (allowed_theme(name) != name) return;
-  state->config[settings::THEME.key] = name;
+  settings::THEME.write(state->config, name);
   state->save_config(window.get());
   // The request may come from a handler of the page that the rebuild destroys: rebuild once that
   // handler has returned to the event loop.
@@ -467,7 +469,7 @@ void KorvaneApp::show_dashboard() {
 
 void KorvaneApp::toggle_animations(std::optional<bool> on) {
   bool value = on ? *on : !settings::ANIMATIONS.read(state->config);
-  state->config[settings::ANIMATIONS.key] = value;
+  settings::ANIMATIONS.write(state->config, value);
   state->save_config(window.get());
 }
 
@@ -485,15 +487,15 @@ void KorvaneApp::set_backdrop(const std::string& key) {
   }
   Json& cfg = state->config;
   if (settings::BACKDROP.read(cfg) == key && settings::SHOW_SKY.read(cfg)) return;
-  cfg[settings::BACKDROP.key] = key;
-  cfg[settings::SHOW_SKY.key] = true;
+  settings::BACKDROP.write(cfg, key);
+  settings::SHOW_SKY.write(cfg, true);
   state->save_config(window.get());
   // Chosen from a menu of the page that the rebuild replaces: rebuild from the event loop.
   QTimer::singleShot(0, window.get(), [this] { _apply_theme_name(theme->name()); });
 }
 
 void KorvaneApp::set_sky_eco(bool on) {
-  state->config[settings::SKY_MODE.key] = on ? "eco" : "anime";
+  settings::SKY_MODE.write(state->config, on ? "eco" : "anime");
   state->save_config(window.get());
   PageBackground* skies[] = {home ? home->sky : nullptr, dashboard ? dashboard->sky() : nullptr};
   for (PageBackground* sky : skies)
@@ -503,7 +505,7 @@ void KorvaneApp::set_sky_eco(bool on) {
 void KorvaneApp::offer_sky_eco() {
   Json& cfg = state->config;
   if (settings::SKY_LAG_ASKED.read(cfg) || settings::SKY_MODE.read(cfg) == "eco") return;
-  cfg[settings::SKY_LAG_ASKED.key] = true;
+  settings::SKY_LAG_ASKED.write(cfg, true);
   state->save_config(window.get());
   QMessageBox box(window.get());
   box.setWindowTitle(QStringLiteral("Ciel animé"));

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/cards/card_form.h"
+#include "core/dashboard/browse.h"
 #include "core/storage/fiche.h"
 #include "core/test_seam.h"
 #include "ui/controller/services.h"
@@ -59,6 +61,10 @@ class KorvaneApp {
   // data before the packs that write their progress.
   std::unique_ptr<packs::PackLibrary> pack_library;
   std::unique_ptr<AppState> state;
+  // What the pages show and hold, kept across rebuilds of the pages, in memory only: the
+  // dashboard's filters and table, the card form's draft.
+  DashboardView dashboard_view;
+  cards::FormDraft form_draft;
   std::unique_ptr<Theme> theme;
   std::unique_ptr<Music> music;
   std::unique_ptr<MainWindow> window;

@@ -62,7 +62,7 @@ void KorvaneApp::start_browse(std::optional<int> start_index, std::optional<Fich
     warn(window.get(), QStringLiteral("Attention"), QString::fromUtf8(e.what()));
     return;
   }
-  state->remember_module(module, window.get());
+  state->history().remember_module(module, window.get());
   _review_opened(services.make_browse(*this, std::move(request)));
 }
 
@@ -72,7 +72,7 @@ void KorvaneApp::start_srs(std::optional<FicheList> subset, std::optional<std::s
   const std::string module = *need;
   SrsRequest request = review::srs_cards(*state, module, subset, std::move(label));
   if (request.due.empty()) {
-    if (state->srs_excluded_modules().contains(module)) {
+    if (state->due_rules().srs_excluded_modules().contains(module)) {
       info(window.get(), QStringLiteral("Hors révision FSRS"),
            QStringLiteral(
                "⏸️ Ce module est retiré de la révision FSRS\u00a0: ses fiches restent consultables "
@@ -90,7 +90,7 @@ void KorvaneApp::start_srs(std::optional<FicheList> subset, std::optional<std::s
       services.ahead_dialog(*this, module, true);
     return;
   }
-  state->remember_module(module, window.get());
+  state->history().remember_module(module, window.get());
   _review_opened(services.make_srs(*this, std::move(request)));
 }
 

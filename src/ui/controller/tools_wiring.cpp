@@ -97,7 +97,7 @@ class ControllerTools : public ControllerHost<ToolsHost> {
     if (app_.dashboard) {
       app_.dashboard->toggle_sky(on);
     } else {
-      app_.state->config[settings::SHOW_SKY.key] = on;
+      settings::SHOW_SKY.write(app_.state->config, on);
       app_.state->save_config(app_.window.get());
     }
     if (app_.home) app_.home->refresh();

@@ -61,7 +61,9 @@ void KorvaneApp::_on_update_reply(const Json& reply) {
   Json& cfg = state->config;
   UpdateDecision decision = decide_update(reply, cfg, APP_VERSION);
   if (decision.pet_release) {
-    cfg["pet_release"] = *decision.pet_release;
+    // A text, or null when the announcement no longer names a day: stored as it stands, so that
+    // the setting's reader falls back to the built-in day.
+    cfg[settings::PET_RELEASE.key] = *decision.pet_release;
     state->save_config(window.get());
   }
   if (decision.offer_version.empty()) return;
@@ -94,7 +96,7 @@ void KorvaneApp::_on_update_reply(const Json& reply) {
   if (install && clicked == install) {
     _install_update(*signed_announcement);
   } else if (clicked == ignore) {
-    cfg["update_ignored"] = version;
+    settings::UPDATE_IGNORED.write(cfg, version);
     state->save_config(window.get());
   }
 }

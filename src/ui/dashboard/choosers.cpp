@@ -71,7 +71,7 @@ std::optional<std::string> move_module_dialog(QWidget* main_window, const Theme&
 
 std::optional<std::string> folder_dialog(QWidget* main_window, const Theme& th, const AppState& st,
                                          const std::string& module, const FolderDialogOptions& o) {
-  const std::string current = o.current ? *o.current : st.folder_of(module).value_or("");
+  const std::string current = o.current ? *o.current : st.folders().folder_of(module).value_or("");
   const QString title = o.title.isEmpty() ? QStringLiteral("Ranger — ") + qs(module) : o.title;
   const QString header = o.title.isEmpty() ? QStringLiteral("Ranger « ") + qs(module) +
                                                  QStringLiteral(" » (avec ses sous-modules) dans\u00a0:")

@@ -363,8 +363,8 @@ void Dashboard::on_module_select(const std::string& name, bool) {
   std::optional<std::string> chosen;
   if (!name.empty()) chosen = name;
   if (st.current_module != chosen) {
-    st.fiche_filter = "all";
-    st.fiche_query.clear();
+    app.view().fiche_filter = "all";
+    app.view().fiche_query.clear();
     block_part->_type_filter.reset();
     {
       const QSignalBlocker quiet(block_part->fiche_search);
@@ -394,7 +394,7 @@ void Dashboard::update_fiches_list() {
 }
 
 Dashboard::TableFilter Dashboard::table_filter(const std::string& module) const {
-  BrowseFilter f = browse_filter(app.state(), module);
+  BrowseFilter f = browse_filter(app.view(), module);
   return {std::move(f.ids), std::move(f.label)};
 }
 
@@ -430,14 +430,14 @@ void Dashboard::_srs_folder_action(QMenu* m, const std::string& name) {
 }
 
 void Dashboard::_set_srs_off(const std::string& kind, const std::string& name, bool off) {
-  const int days = app.state().set_srs_off(kind, name, off, this);
+  const int days = app.state().due_rules().set_srs_off(kind, name, off, this);
   _after_srs_change(off, days);
 }
 
 void Dashboard::_after_srs_change(bool off, int days) {
   update_module_list();
   update_fiches_list();
-  const ToastText t = srs_toast(off, days, app.state().spread_per_day());
+  const ToastText t = srs_toast(off, days, app.state().due_rules().spread_per_day());
   toast(this, t.text, t.ms);
 }
 

@@ -136,7 +136,7 @@ QMenu* Dashboard::_module_menu() {
     add(QStringLiteral("🗂️ Nouveau dossier dans ce module (ex. « Cours 1 »)"),
         [this, cur] { add_module_folder(cur); });
     const std::string parent = parent_of(cur);
-    if (!parent.empty() && !st.module_folders(parent).empty())
+    if (!parent.empty() && !st.folders().module_folders(parent).empty())
       add(QStringLiteral("🗂️ Ranger dans un dossier de « ") + qs(leaf_of(parent)) +
               QStringLiteral(" »…"),
           [this, cur] { file_submodule(cur); });
@@ -204,8 +204,8 @@ QMenu* Dashboard::_folder_menu(const QString& folder_q) {
   add(QStringLiteral("✏️ Renommer le dossier"), [this, folder] { rename_folder(folder); });
   add(QStringLiteral("⬆️ Monter"), [this, folder] { _folder_step(folder, -1); });
   add(QStringLiteral("⬇️ Descendre"), [this, folder] { _folder_step(folder, 1); });
-  if (!st.folder_parent(folder)) {
-    if (st.folder_section(folder) == "modules")
+  if (!st.folders().folder_parent(folder)) {
+    if (st.folders().folder_section(folder) == "modules")
       add(QStringLiteral("↗️ Mettre dans la partie DOSSIERS"),
           [this, folder] { _folder_section(folder, std::nullopt); });
     else
@@ -360,7 +360,7 @@ void Dashboard::add_module_folder(const std::string& module) {
                QStringLiteral("Nom du dossier dans « ") + qs(leaf_of(module)) +
                    QStringLiteral(" » (ex. Cours 1)\u00a0:\nIl regroupera des sous-modules de ce module."));
   if (!typed) return;
-  if (!app.state().add_module_folder(module, typed->toStdString(), this)) {
+  if (!app.state().folders().add_module_folder(module, typed->toStdString(), this)) {
     warn(this, QStringLiteral("Erreur"), QStringLiteral("Nom vide ou dossier déjà existant dans ce module."));
     return;
   }
@@ -373,7 +373,7 @@ void Dashboard::rename_module_folder(const std::string& module, const std::strin
       ask_text(app.main_window(), QStringLiteral("Renommer le dossier"),
                QStringLiteral("Nouveau nom pour « ") + qs(old) + QStringLiteral(" »\u00a0:"), qs(old));
   if (!typed || trimmed(typed->toStdString()) == old) return;
-  if (!app.state().rename_module_folder(module, old, typed->toStdString(), this)) {
+  if (!app.state().folders().rename_module_folder(module, old, typed->toStdString(), this)) {
     warn(this, QStringLiteral("Erreur"), QStringLiteral("Nom vide ou dossier déjà existant dans ce module."));
     return;
   }
@@ -389,12 +389,12 @@ void Dashboard::delete_module_folder(const std::string& module, const std::strin
                                   "supprimés\u00a0: ils restent dans le "
                                   "module, hors dossier.")))
     return;
-  app.state().delete_module_folder(module, name, this);
+  app.state().folders().delete_module_folder(module, name, this);
   update_module_list();
 }
 
 void Dashboard::_mfolder_step(const std::string& module, const std::string& name, int delta) {
-  if (app.state().move_module_folder_step(module, name, delta, this)) update_module_list();
+  if (app.state().folders().move_module_folder_step(module, name, delta, this)) update_module_list();
 }
 
 QMenu* Dashboard::_file_submodule_menu(const std::string& sub) {
@@ -404,10 +404,10 @@ QMenu* Dashboard::_file_submodule_menu(const std::string& sub) {
   for (const std::string& s : side_part->tree->selected_modules(false))
     if (parent_of(s) == parent) subs.push_back(qs(s));
   if (subs.isEmpty()) subs.push_back(qs(sub));
-  const std::optional<std::string> holder = st.module_folder_of(sub);
+  const std::optional<std::string> holder = st.folders().module_folder_of(sub);
   auto* m = new QMenu(this);
   const QString module = qs(parent);
-  for (const ModuleFolder& f : st.module_folders(parent)) {
+  for (const ModuleFolder& f : st.folders().module_folders(parent)) {
     const QString text =
         (holder == f.name ? QStringLiteral("●  ") : QString()) + QStringLiteral("🗂️  ") + qs(f.name);
     const QString folder = qs(f.name);
@@ -434,8 +434,8 @@ void Dashboard::_on_submodules_dropped(const QStringList& names, const QString& 
   }
   std::vector<std::string> subs;
   for (const QString& n : names) subs.push_back(n.toStdString());
-  st.set_module_folder(subs, module, folder.empty() ? std::nullopt : std::optional<std::string>(folder),
-                       this);
+  st.folders().set_module_folder(subs, module,
+                                 folder.empty() ? std::nullopt : std::optional<std::string>(folder), this);
   if (!folder.empty()) {
     side_part->_open_in_tree(module);
     side_part->_open_in_tree(mfolder_key(module, folder));
@@ -450,7 +450,7 @@ void Dashboard::_unfold(const std::optional<std::string>& folder) {
   NameSet seen;  // the folders hold no loop; this only guards the walk
   while (at && !at->empty() && seen.insert(*at).second) {
     side_part->_open_in_tree(folder_key(*at));
-    at = app.state().folder_parent(*at);
+    at = app.state().folders().folder_parent(*at);
   }
 }
 
@@ -465,7 +465,7 @@ void Dashboard::add_folder(const std::optional<std::string>& inside_in,
                QStringLiteral("Nom du dossier") + place +
                    QStringLiteral(" (il regroupera des modules ou des dossiers)\u00a0:"));
   if (!typed) return;
-  if (!app.state().add_folder(typed->toStdString(), this, inside, section)) {
+  if (!app.state().folders().add_folder(typed->toStdString(), this, inside, section)) {
     warn(this, QStringLiteral("Erreur"), QStringLiteral("Nom vide ou dossier déjà existant."));
     return;
   }
@@ -478,7 +478,7 @@ void Dashboard::rename_folder(const std::string& old) {
       ask_text(app.main_window(), QStringLiteral("Renommer le dossier"),
                QStringLiteral("Nouveau nom pour « ") + qs(old) + QStringLiteral(" »\u00a0:"), qs(old));
   if (!typed || trimmed(typed->toStdString()) == old) return;
-  if (!app.state().rename_folder(old, typed->toStdString(), this)) {
+  if (!app.state().folders().rename_folder(old, typed->toStdString(), this)) {
     warn(this, QStringLiteral("Erreur"), QStringLiteral("Nom vide ou dossier déjà existant."));
     return;
   }
@@ -499,27 +499,28 @@ void Dashboard::delete_folder(const std::string& name) {
 void Dashboard::move_folder(const std::string& name) {
   AppState& st = app.state();
   std::vector<std::string> exclude{name};
-  for (const std::string& d : st.folder_descendants(name)) exclude.push_back(d);
+  for (const std::string& d : st.folders().folder_descendants(name)) exclude.push_back(d);
   FolderDialogOptions o;
-  o.current = st.folder_parent(name).value_or("");
+  o.current = st.folders().folder_parent(name).value_or("");
   o.exclude = std::move(exclude);
   o.root_text = QStringLiteral("📚  À la racine (aucun dossier parent)");
   o.title = QStringLiteral("Déplacer le dossier « ") + qs(name) + QStringLiteral(" » dans\u00a0:");
   const std::optional<std::string> chosen = folder_dialog(app.main_window(), app.theme(), st, name, o);
   if (!chosen) return;
   if (chosen->empty()) {
-    if (st.folder_parent(name) && st.set_folder_parent(name, std::nullopt, this)) update_module_list();
+    if (st.folders().folder_parent(name) && st.folders().set_folder_parent(name, std::nullopt, this))
+      update_module_list();
     return;
   }
   _on_folder_dropped(qs(name), qs(*chosen));
 }
 
 void Dashboard::_folder_step(const std::string& name, int delta) {
-  if (app.state().move_folder_step(name, delta, this)) update_module_list();
+  if (app.state().folders().move_folder_step(name, delta, this)) update_module_list();
 }
 
 void Dashboard::_folder_section(const std::string& name, const std::optional<std::string>& section) {
-  app.state().set_folder_section(name, section, this);
+  app.state().folders().set_folder_section(name, section, this);
   update_module_list();
 }
 
@@ -539,9 +540,9 @@ void Dashboard::file_module() {
   if (names.size() > 1) {
     QStringList first;
     for (size_t i = 0; i < names.size() && i < 3; ++i) first.push_back(qs(names[i]));
-    o.title = QStringLiteral("Ranger ") + QString::number(names.size()) + QStringLiteral(" modules (") +
-              first.join(QStringLiteral(", ")) + (names.size() > 3 ? QStringLiteral("…") : QString()) +
-              QStringLiteral(") dans\u00a0:");
+    o.title = QStringLiteral("Ranger ") + fr::number(static_cast<long long>(names.size())) +
+              QStringLiteral(" modules (") + first.join(QStringLiteral(", ")) +
+              (names.size() > 3 ? QStringLiteral("…") : QString()) + QStringLiteral(") dans\u00a0:");
     o.current = std::string("\x03");
   }
   std::optional<std::string> chosen = folder_dialog(app.main_window(), app.theme(), st, names.front(), o);
@@ -550,7 +551,7 @@ void Dashboard::file_module() {
     const std::optional<QString> typed = ask_text(app.main_window(), QStringLiteral("Nouveau dossier"),
                                                   QStringLiteral("Nom du nouveau dossier\u00a0:"));
     if (!typed) return;
-    if (!st.add_folder(typed->toStdString(), this)) {
+    if (!st.folders().add_folder(typed->toStdString(), this)) {
       warn(this, QStringLiteral("Erreur"), QStringLiteral("Nom vide ou dossier déjà existant."));
       return;
     }
@@ -571,11 +572,13 @@ void Dashboard::_on_modules_dropped(const QStringList& names, const QString& fol
   std::vector<std::string> kept;
   for (const QString& n : names) {
     const std::string name = n.toStdString();
-    if (st.data.contains(name) && !st.is_pack_module(name) && st.folder_of(name).value_or("") != folder)
+    if (st.data.contains(name) && !st.is_pack_module(name) &&
+        st.folders().folder_of(name).value_or("") != folder)
       kept.push_back(name);
   }
   if (kept.empty()) return;
-  st.set_modules_folder(kept, folder.empty() ? std::nullopt : std::optional<std::string>(folder), this);
+  st.folders().set_modules_folder(kept, folder.empty() ? std::nullopt : std::optional<std::string>(folder),
+                                  this);
   _unfold(folder);
   update_module_list();
 }
@@ -592,13 +595,13 @@ void Dashboard::_on_folder_dropped(const QString& folder_q, const QString& paren
     const std::optional<std::string> part = side_part->tree->drop_section == SECTION_MODULES
                                                 ? std::optional<std::string>("modules")
                                                 : std::nullopt;
-    if (!st.folder_parent(folder) && st.folder_section(folder) == part) return;
-    st.set_folder_section(folder, part, this);
+    if (!st.folders().folder_parent(folder) && st.folders().folder_section(folder) == part) return;
+    st.folders().set_folder_section(folder, part, this);
     update_module_list();
     return;
   }
-  if (st.folder_parent(folder).value_or("") == parent) return;
-  if (!st.set_folder_parent(folder, parent, this)) {
+  if (st.folders().folder_parent(folder).value_or("") == parent) return;
+  if (!st.folders().set_folder_parent(folder, parent, this)) {
     warn(this, QStringLiteral("Dossier"),
          QStringLiteral("Impossible\u00a0: on ne peut pas ranger un dossier dans lui-même ou dans un de ses "
                         "sous-dossiers."));
@@ -664,7 +667,7 @@ void Dashboard::_set_fiches_srs(bool on) {
   const FicheRows rows = block_part->table->selected_rows();
   if (rows.empty()) return;
   AppState& st = app.state();
-  const int days = st.set_fiches_srs(cards_of_rows(rows), on, this);
+  const int days = st.due_rules().set_fiches_srs(cards_of_rows(rows), on, this);
   if (st.cards_save_failure()) {
     update_module_list();
     update_fiches_list();

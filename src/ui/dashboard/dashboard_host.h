@@ -24,11 +24,14 @@ namespace korvane {
 
 class AppLink;
 class AppState;
+struct DashboardView;
 class PageBackground;
 class Theme;
 
 class DashboardHost : public AppHost {
  public:
+  // What the page shows (its filters, its table's cards), kept by the host across rebuilds of the page.
+  virtual DashboardView& view() const = 0;
   virtual void show_home() = 0;
   virtual void toggle_fullscreen() = 0;
   virtual void register_fullscreen_button(QPushButton* button, bool short_form) = 0;

@@ -57,7 +57,7 @@ void FichesBlock::build(QFrame* panel) {
   _filter_btns.clear();
 
   fiche_search = new QLineEdit(_fiches_card);
-  fiche_search->setText(qs(page.app.state().fiche_query));
+  fiche_search->setText(qs(page.app.view().fiche_query));
   fiche_search->setPlaceholderText(QStringLiteral("🔎  Filtrer les fiches"));
   fiche_search->setMinimumHeight(34);
   fiche_search->setMinimumWidth(110);
@@ -75,7 +75,7 @@ void FichesBlock::build(QFrame* panel) {
     b->setCheckable(true);
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(32);
-    b->setChecked(page.app.state().fiche_filter == key);
+    b->setChecked(page.app.view().fiche_filter == key);
     const std::string k = key;
     QObject::connect(b, &QPushButton::clicked, &page, [this, k] { set_fiche_filter(k); });
     b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -220,7 +220,7 @@ void FichesBlock::_apply_table_rows_now(std::optional<int> rows) {
 void FichesBlock::drag_table_to(int h) {
   Json& cfg = page.config();
   if (settings::TABLE_EXPANDED.read(cfg) && _sky_on()) {
-    cfg[settings::TABLE_EXPANDED.key] = false;  // written by the save that ends the drag
+    settings::TABLE_EXPANDED.write(cfg, false);  // written by the save that ends the drag
     apply_sky_visibility();
   }
   // Here the floor wins: the count kept is never below TABLE_ROWS_MIN.
@@ -232,19 +232,19 @@ void FichesBlock::drag_table_to(int h) {
 }
 
 void FichesBlock::save_table_rows() {
-  if (_drag_rows) page.config()[settings::TABLE_ROWS.key] = *_drag_rows;
+  if (_drag_rows) settings::TABLE_ROWS.write(page.config(), *_drag_rows);
   page.save_config();
   _drag_rows.reset();
 }
 
 void FichesBlock::toggle_table_hidden() {
-  page.config()[settings::TABLE_HIDDEN.key] = !settings::TABLE_HIDDEN.read(page.config());
+  settings::TABLE_HIDDEN.write(page.config(), !settings::TABLE_HIDDEN.read(page.config()));
   page.save_config();
   apply_sky_visibility();
 }
 
 void FichesBlock::toggle_table_expanded() {
-  page.config()[settings::TABLE_EXPANDED.key] = !settings::TABLE_EXPANDED.read(page.config());
+  settings::TABLE_EXPANDED.write(page.config(), !settings::TABLE_EXPANDED.read(page.config()));
   page.save_config();
   apply_sky_visibility();
 }
@@ -299,7 +299,7 @@ void FichesBlock::apply_sky_visibility() {
 }
 
 void FichesBlock::toggle_sky(bool on) {
-  page.config()[settings::SHOW_SKY.key] = on;
+  settings::SHOW_SKY.write(page.config(), on);
   page.save_config();
   apply_sky_visibility();
 }
@@ -309,24 +309,24 @@ void FichesBlock::_fill_table() {
   const std::optional<std::string>& name = st.current_module;
   const ViewCards pairs = page._visible_pairs();
   const std::string today = st.clock().today_str();
-  TableQuery q{st.fiche_filter, st.fiche_query, _type_filter};
-  TableFill fill = fill_table(name, pairs, q, today, st.srs_excluded_modules());
+  TableQuery q{page.app.view().fiche_filter, page.app.view().fiche_query, _type_filter};
+  TableFill fill = fill_table(name, pairs, q, today, st.due_rules().srs_excluded_modules());
   table->set_kind_header(_type_filter);
-  const std::tuple view{name, st.fiche_filter, st.fiche_query, _type_filter};
+  const std::tuple view{name, page.app.view().fiche_filter, page.app.view().fiche_query, _type_filter};
   table->set_rows(std::move(fill.rows), fill.empty_text, _rows_view == view);
   _rows_view = view;
-  st.table_view = {name, std::move(fill.shown)};
+  page.app.view().table_view = {name, std::move(fill.shown)};
   page.head()._update_stats(pairs, today);
 }
 
 void FichesBlock::set_fiche_filter(const std::string& key) {
-  page.app.state().fiche_filter = key;
+  page.app.view().fiche_filter = key;
   _rows_view.reset();
   page.update_fiches_list();
 }
 
 void FichesBlock::_on_fiche_search(const QString& text) {
-  page.app.state().fiche_query = text.toStdString();
+  page.app.view().fiche_query = text.toStdString();
   _rows_view.reset();
   page.update_fiches_list();
 }

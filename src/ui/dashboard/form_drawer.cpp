@@ -150,7 +150,7 @@ void FormDrawer::_style_sync_btn() {
 
 void FormDrawer::toggle_panel_sync() {
   ensure_built();
-  page.config()[settings::FORM_SYNC.key] = !panel_synced();
+  settings::FORM_SYNC.write(page.config(), !panel_synced());
   page.save_config();
   sync_btn->setChecked(panel_synced());
   _style_sync_btn();

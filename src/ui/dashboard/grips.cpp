@@ -75,7 +75,7 @@ void TableGrip::mouseReleaseEvent(QMouseEvent*) {
   drag_start.reset();
   // Only a drag that applied a count is stored, even one back on the count it started from.
   if (_shown) {
-    dash.config()[settings::TABLE_ROWS.key] = *_shown;
+    settings::TABLE_ROWS.write(dash.config(), *_shown);
     dash.save_config();
   }
   _shown.reset();
@@ -125,7 +125,7 @@ void FormGrip::_save() {
     dash.save_table_rows();
     return;
   }
-  dash.config()[settings::FORM_HEIGHT.key] = drawer->panel_h;
+  settings::FORM_HEIGHT.write(dash.config(), drawer->panel_h);
   dash.save_config();
 }
 

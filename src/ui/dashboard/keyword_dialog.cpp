@@ -79,7 +79,7 @@ KeywordDialog::KeywordDialog(AppState& st, const Theme& th, QWidget* parent, con
     for (size_t i = 0; i < systems.size(); ++i) {
       const auto& [name, n] = systems[i];
       QPushButton* b =
-          ghost_button(button_text(name + QStringLiteral("  (") + QString::number(n) + QStringLiteral(")")),
+          ghost_button(button_text(name + QStringLiteral("  (") + fr::number(n) + QStringLiteral(")")),
                        {.height = 34, .parent = panel});
       const QString chosen = name;
       connect(b, &QPushButton::clicked, this, [this, chosen] { field->setText(chosen); });
@@ -127,8 +127,8 @@ const KeywordDialog::Pool& KeywordDialog::pool(bool all) {
     p->cards = cards_of(all ? st_.all_fiches() : cards_);
     p->texts.reserve(p->cards.size());
     for (const FicheRef& f : p->cards) p->texts.push_back(search::fiche_search_text(*f));
-    p->judged = st_.judged_with(p->cards, module_);
-    p->marks = st_.due_marks(p->judged, today_);
+    p->judged = st_.due_rules().judged_with(p->cards, module_);
+    p->marks = st_.due_rules().due_marks(p->judged, today_);
   }
   return *p;
 }
@@ -144,7 +144,7 @@ void KeywordDialog::refresh() {
       picked.push_back(i);
     }
   // The due count of the selection, each card judged with its module as for the whole pool.
-  const size_t due = st_.count_due(p.judged, p.marks, picked, today_);
+  const size_t due = st_.due_rules().count_due(p.judged, p.marks, picked, today_);
   count->setText(fr::count(static_cast<long long>(selection.size()), u"fiche trouvée", u"fiches trouvées") +
                  QStringLiteral("  ·  ") + fr::number(static_cast<long long>(due)) +
                  QStringLiteral(" à réviser aujourd'hui"));

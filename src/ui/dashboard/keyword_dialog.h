@@ -66,7 +66,7 @@ class KeywordDialog : public QObject {
     FicheList cards;
     std::vector<QString> texts;
     std::vector<std::pair<std::string, FicheRef>> judged;  // each card with its module for the due count
-    std::vector<AppState::DueMark> marks;                  // judged once while the window is open
+    std::vector<DueRules::DueMark> marks;                  // judged once while the window is open
   };
   std::optional<Pool> module_pool_, all_pool_;
   const Pool& pool(bool everywhere);

@@ -8,6 +8,7 @@
 #include "core/dashboard/module_stats.h"
 #include "core/state/state.h"
 #include "core/storage/constants.h"
+#include "core/text/french.h"
 #include "ui/kit/dialog_frame.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
@@ -46,7 +47,7 @@ std::unique_ptr<QDialog> build_stats_dialog(QWidget* main_window, const Theme& t
     lay->addWidget(label(QString::fromUtf8(line.text), {.size = 13, .parent = row}));
     lay->addStretch(1);
     QLabel* figure =
-        label(QString::number(line.value),
+        label(fr::number(line.value),
               {.size = 15, .weight = "bold", .color = QString::fromLatin1(line.colour), .parent = row});
     figure->setObjectName("figure");
     lay->addWidget(figure);

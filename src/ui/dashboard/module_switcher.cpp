@@ -34,11 +34,11 @@ QMenu* ModuleSwitcher::build_module_switcher() {
   in.current = st.current_module;
   in.icons = page.side().tree->icons;
   const std::vector<FolderRecord>& shown = page.side()._all_folders;
-  in.folders = shown.empty() ? st.folders() : shown;
+  in.folders = shown.empty() ? st.folders().list() : shown;
   for (const std::string& n : in.names) {
     const FicheListRef& list = st.data.get(n);
     in.counts[n] = list ? static_cast<long long>(list->size()) : 0;
-    std::vector<ModuleFolder> mf = st.module_folders(n);
+    std::vector<ModuleFolder> mf = st.folders().module_folders(n);
     if (!mf.empty()) in.module_folders[n] = std::move(mf);
   }
   auto* menu = new QMenu(&page);

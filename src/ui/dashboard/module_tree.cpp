@@ -10,6 +10,7 @@
 #include "core/state/folder_keys.h"
 #include "core/state/module_tree.h"
 #include "core/storage/constants.h"
+#include "core/text/french.h"
 #include "ui/kit/theme.h"
 
 namespace korvane {
@@ -489,7 +490,7 @@ void BadgeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
   }
   const long long badge = index.data(ROLE_BADGE).toLongLong();
   if (badge == 0) return;
-  const QString text = QString::number(badge);
+  const QString text = fr::number(badge);
   const QRect pill = badge_rect(r, text);
   painter->save();
   painter->setRenderHint(QPainter::Antialiasing);

@@ -105,7 +105,7 @@ QFrame* DashboardSidebar::_build_sidebar() {
   lay->addSpacing(14);
 
   module_search = new QLineEdit(frame);
-  module_search->setText(qs(page.app.state().module_filter));
+  module_search->setText(qs(page.app.view().module_filter));
   module_search->setPlaceholderText(QStringLiteral("🔎  Rechercher un module"));
   module_search->setMinimumHeight(36);
   QObject::connect(module_search, &QLineEdit::textChanged, &page,
@@ -182,7 +182,7 @@ QFrame* DashboardSidebar::_build_sidebar() {
 
 void DashboardSidebar::toggle_pin() {
   _pinned = !_pinned;
-  page.config()[settings::SIDEBAR_PINNED.key] = _pinned;
+  settings::SIDEBAR_PINNED.write(page.config(), _pinned);
   page.save_config();
   _side_open = false;
   _apply_sidebar_mode();
@@ -253,19 +253,19 @@ void DashboardSidebar::_rebuild_tree() {
   tree->paused = std::move(a.paused);
   _virtual_folders = std::move(a.pack_folders);
   _all_folders = std::move(a.folders);
-  tree->set_modules(a.names, a.due, tree->expanded(), st.current_module, qs(st.module_filter),
+  tree->set_modules(a.names, a.due, tree->expanded(), st.current_module, qs(page.app.view().module_filter),
                     a.folder_records, a.favorites, a.module_folders);
 }
 
 void DashboardSidebar::_on_module_search(const QString& text) {
-  page.app.state().module_filter = text.toStdString();
+  page.app.view().module_filter = text.toStdString();
   page.update_module_list();
 }
 
 void DashboardSidebar::_save_sections() {
   Json hidden = Json::array();
   for (const std::string& s : tree->hidden_sections) hidden.push_back(s);  // a sorted set
-  page.config()["sidebar_sections_hidden"] = std::move(hidden);
+  settings::SIDEBAR_SECTIONS_HIDDEN.write(page.config(), std::move(hidden));
   page.save_config();
 }
 

@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/config/settings.h"
 #include "core/srs/srs.h"
 #include "core/srs/srs_stats.h"
 #include "core/srs/stats_texts.h"
@@ -63,21 +64,21 @@ const std::pair<const char*, const char*> PERIODS[] = {
 
 // The collection the forecast counts: modules in review, without the cards taken out one by one.
 ModuleCollection forecast_input(const AppState& st) {
-  const auto excluded = st.srs_excluded_modules();
+  const auto excluded = st.due_rules().srs_excluded_modules();
   ModuleCollection out;
   for (const auto& [name, list] : st.data) {
     if (excluded.count(name)) continue;
     FicheList kept;
     if (list)
       for (const FicheRef& f : *list)
-        if (is_card(f) && AppState::in_srs(*f, name, excluded)) kept.push_back(f);
+        if (is_card(f) && DueRules::in_srs(*f, name, excluded)) kept.push_back(f);
     out.set(name, make_fiche_list(std::move(kept)));
   }
   return out;
 }
 
 void apply_weights(AppState& st, const srs::Weights& w, QWidget* parent) {
-  st.config["fsrs_weights"] = w == srs::DEFAULT_WEIGHTS ? Json(nullptr) : Json(w);
+  settings::FSRS_WEIGHTS.write(st.config, w == srs::DEFAULT_WEIGHTS ? Json(nullptr) : Json(w));
   for (const auto& [name, list] : st.data) {
     if (!list) continue;
     for (const FicheRef& f : *list) {
@@ -140,7 +141,7 @@ std::unique_ptr<QDialog> build_stats_dialog(FsrsStatsApp& app) {
   tiles->addWidget(figure_tile(T::memory_tile_value(mem.mean), QStringLiteral("Mémoire estimée aujourd'hui"),
                                T::memory_tile_sub(mem.count), VIOLET, th),
                    1);
-  tiles->addWidget(figure_tile(QString::number(fc.counts.size() > 1 ? fc.counts[1] : 0),
+  tiles->addWidget(figure_tile(fr::number(fc.counts.size() > 1 ? fc.counts[1] : 0),
                                QStringLiteral("À réviser demain"), T::week_tile_sub(fc.counts), accent, th),
                    1);
   tiles->addWidget(
@@ -169,8 +170,8 @@ std::unique_ptr<QDialog> build_stats_dialog(FsrsStatsApp& app) {
     auto* row = new QHBoxLayout;
     row->addWidget(text_label(QString::fromUtf8(name), 12, "normal", {}, false));
     row->addStretch(1);
-    row->addWidget(text_label(p.total ? QStringLiteral("%1 / %2").arg(p.passed).arg(p.total) : QString(), 11,
-                              "normal", muted, false));
+    row->addWidget(
+        text_label(p.total ? fr::out_of(p.passed, p.total) : QString(), 11, "normal", muted, false));
     QLabel* percent = text_label(T::pct(p), 13, "bold", fg, false);
     percent->setMinimumWidth(52);
     percent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

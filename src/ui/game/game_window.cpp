@@ -102,7 +102,7 @@ void GameWindow::bar() {
   score->setText(points_text(g.score));
   clock->setText(seconds_text(g.left));
   rain->setText(drops_text(g.rain));
-  rec->setText(QStringLiteral("🏆  Record\u00a0: ") + QString::number(minijeu::best(*host_.state)));
+  rec->setText(QStringLiteral("🏆  Record\u00a0: ") + fr::number(minijeu::best(*host_.state)));
 }
 
 void GameWindow::buttons() {

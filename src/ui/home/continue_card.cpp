@@ -68,7 +68,7 @@ void ContinueCard::_show_module() {
 QMenu* ContinueCard::_module_menu() {
   AppState& st = page.app.state();
   const std::string today = st.today();
-  const NameSet excluded = st.srs_excluded_modules();
+  const NameSet excluded = st.due_rules().srs_excluded_modules();
   picker::Options opt;
   opt.current = st.current_module.value_or(std::string());
   opt.include_packs = true;

@@ -86,7 +86,7 @@ void ExamCard::_refresh_exam() {
   exam_bar->setValue(ready.pret);
   exam_pct->setText(QStringLiteral("prêt à ") + QString::number(ready.pret) + QStringLiteral("\u00a0%"));
   exam_hint->setText(home::exam_hint(ready.par_jour));
-  _exam_module = home::exam_module(st, *exam, st.today(), st.srs_excluded_modules());
+  _exam_module = home::exam_module(st, *exam, st.today(), st.due_rules().srs_excluded_modules());
   exam_btn->setText(_exam_module ? QStringLiteral("🧠  Réviser ") + qs(leaf_of(*_exam_module))
                                  : QStringLiteral("🧠  Réviser"));
   exam_btn->setVisible(_exam_module.has_value());

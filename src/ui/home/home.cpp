@@ -344,12 +344,12 @@ void HomePage::refresh() {
   const std::string today = st.today();
   if (music_btn) sync_music_button();
   const QDate d0 = QDate::fromString(qs(today), Qt::ISODate);
-  const NameSet excluded = st.srs_excluded_modules();
+  const NameSet excluded = st.due_rules().srs_excluded_modules();
   const home::Figures figures = home::figures(st, today, d0, excluded);
   const home::Dues& dues = figures.dues;
   long long total_due = 0;
   for (const auto& [name, n] : dues) total_due += n;
-  const int done = st.reviewed_today();
+  const int done = st.history().reviewed_today();
 
   const QString name = neighbours.display_name ? neighbours.display_name(st) : QStringLiteral("Docteur");
   hello_label->setText(home::greeting(st.clock().now().time().hour(), name));
@@ -380,7 +380,7 @@ void HomePage::refresh() {
   const int g = neighbours.gels ? neighbours.gels(st) : 0;
   if (_refresh_badges) _refresh_badges();
   exam_part->_refresh_exam();
-  streak_part->show(st.streak(), g, home::forecast_text(figures.ahead));
+  streak_part->show(st.history().streak(), g, home::forecast_text(figures.ahead));
 
   const bool sky_on = settings::SHOW_SKY.read(st.config);
   if (sky) sky->setVisible(sky_on);
@@ -397,7 +397,7 @@ void HomePage::refresh() {
   today_part->show(home::ordered_dues(dues), total_due);
 
   st.ensure_current_module();
-  const std::optional<std::string> last = st.last_module();
+  const std::optional<std::string> last = st.history().last_module();
   if (last && st.current_module != std::optional<std::string>(FAV_KEY)) st.current_module = *last;
   resume_part->_show_module();
 }
@@ -408,7 +408,7 @@ bool HomePage::_on_module(const std::string& name) {
   AppState& st = app.state();
   if (name.empty() || (!st.data.contains(name) && name != FAV_KEY)) return false;
   st.current_module = name;
-  st.remember_module(name, app.main_window());
+  st.history().remember_module(name, app.main_window());
   resume_part->_show_module();
   emit module_changed(qs(name));
   return true;
@@ -513,7 +513,7 @@ void HomePage::_fit_hello() {
 
 void HomePage::showEvent(QShowEvent* event) {
   QFrame::showEvent(event);
-  streak_part->_animate_flame(app.state().streak() > 0);
+  streak_part->_animate_flame(app.state().history().streak() > 0);
   today_part->_start_growing();
   QTimer::singleShot(0, this, [this] { _fit_hello(); });
 }

@@ -10,6 +10,7 @@
 #include "core/state/module_tree.h"
 #include "core/state/state.h"
 #include "core/storage/constants.h"
+#include "core/text/french.h"
 #include "ui/home/home.h"
 #include "ui/home/pieces.h"
 #include "ui/kit/theme.h"
@@ -127,7 +128,7 @@ void TodayList::_fill_row(size_t r) {
   const QString icon = st.is_pack_module(module) ? QStringLiteral("📦  ") : QStringLiteral("📚  ");
   row.name->setText(icon + qs(leaf_of(module)));
   row.name->setToolTip(home::path_tip(module));
-  row.count->setText(QString::number(count));
+  row.count->setText(fr::number(count));
   for (QWidget* w :
        {static_cast<QWidget*>(row.name), static_cast<QWidget*>(row.count), static_cast<QWidget*>(row.review)})
     w->setVisible(true);

@@ -121,7 +121,7 @@ class Builder {
     pause->addSeparator();
     check(pause, QStringLiteral("Me proposer une pause après 25 min de révision"),
           settings::PAUSE_HINT.read(cfg), [app](bool on) {
-            app->state().config[settings::PAUSE_HINT.key] = on;
+            settings::PAUSE_HINT.write(app->state().config, on);
             app->state().save_config(app->main_window());
           });
 

@@ -75,9 +75,9 @@ QDialog* make_card_dialog(const MessagesHost& host, const Json& m) {
   body->setObjectName("body");
   v->addWidget(body);
   if (birthday) {
-    QString stats = QStringLiteral("📚 ") +
-                    fr::count(messages::reviews_total(state.history), u"fiche révisée", u"fiches révisées");
-    if (int serie = state.streak())
+    QString stats = QStringLiteral("📚 ") + fr::count(messages::reviews_total(state.history().days()),
+                                                     u"fiche révisée", u"fiches révisées");
+    if (int serie = state.history().streak())
       stats += QStringLiteral("   ·   🔥 ") + fr::count(serie, u"jour d'affilée", u"jours d'affilée");
     QLabel* line = plain(stats, 11, false, "QLabel { color: " + accent + "; background: transparent; }");
     line->setWordWrap(false);

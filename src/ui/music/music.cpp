@@ -295,8 +295,8 @@ void Music::borrow(std::string_view track_key, bool restart) {
 }
 
 void Music::set_track(const std::string& track_key) {
-  config_[settings::MUSIC.key] = track_key;
-  if (!track_key.empty()) config_[settings::MUSIC_LAST.key] = track_key;
+  settings::MUSIC.write(config_, track_key);
+  if (!track_key.empty()) settings::MUSIC_LAST.write(config_, track_key);
   if (save_config_) save_config_();
   _fade_then([this] { apply(); });
 }
@@ -317,7 +317,7 @@ void Music::toggle() {
 
 void Music::set_volume(double value, bool save) {
   if (!std::isfinite(value)) throw Error("Volume invalide.");
-  config_[settings::MUSIC_VOLUME.key] = text::clamp_percent(value);
+  settings::MUSIC_VOLUME.write(config_, text::clamp_percent(value));
   if (!_playing.empty() && _mci) _set_mci_volume();
   if (save && save_config_) save_config_();
 }
@@ -328,12 +328,12 @@ void Music::_save() {
 }
 
 void Music::set_review(bool on) {
-  config_[settings::MUSIC_REVIEW.key] = on;
+  settings::MUSIC_REVIEW.write(config_, on);
   _save();
 }
 
 void Music::set_sfx(bool on) {
-  config_["sfx"] = on;
+  settings::SFX.write(config_, on);
   if (save_config_) save_config_();
   if (on) sfx("succes");
 }

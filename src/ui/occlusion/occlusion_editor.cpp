@@ -260,7 +260,7 @@ bool occlusion_editor(const OcclusionApp& app, const QString& file_path, const s
     if (out.kind == occlusion::MaskSave::NoModule)
       return warn(&dlg, QStringLiteral("Erreur"), QStringLiteral("Le module n'existe plus."));
     if (out.kind == occlusion::MaskSave::Refused) return;
-    app.state->config[settings::OCCLUSION_MODE.key] = mode;
+    settings::OCCLUSION_MODE.write(app.state->config, mode);
     const bool data_ok = app.state->save_data(&dlg);
     const bool config_ok = app.state->save_config(&dlg);
     result.saved = true;

@@ -38,7 +38,7 @@ void announce(const BadgesHost& host, const std::vector<std::string>& ids, QWidg
   QString more;
   if (ids.size() > 1) {
     const size_t n = ids.size() - 1;
-    more = QStringLiteral("  (+") + QString::number(n) + QStringLiteral(" autre") + (n >= 2 ? "s" : "") + ")";
+    more = QStringLiteral("  (+") + fr::count(static_cast<long long>(n), u"autre") + QStringLiteral(")");
   }
   toast(
       parent ? parent : host.main_window,
@@ -85,7 +85,7 @@ void BadgeStrip::refresh() {
   const AppState& st = *host_.state;
   const Json& got = badges::earned(st);
   const int best = badges::best_streak(st);
-  const int cur = st.streak();
+  const int cur = st.history().streak();
   std::vector<BadgeItem> list;
   for (const badges::StreakBadge& b : badges::STREAK_BADGES) {
     const Json& date = text::member(got, badges::sid(b.days));
@@ -103,8 +103,8 @@ void BadgeStrip::refresh() {
       it.sub = badges::_fr_short(day);
     } else {
       it.tip = title + " — " + QString::number(b.days) +
-               QStringLiteral(" jours d'affilée (série actuelle\u00a0: ") + QString::number(cur) +
-               QStringLiteral(" j, record\u00a0: ") + QString::number(best) + " j)";
+               QStringLiteral(" jours d'affilée (série actuelle\u00a0: ") + fr::number(cur) +
+               QStringLiteral(" j, record\u00a0: ") + fr::number(best) + " j)";
       // A streak that reached a badge not recorded yet is 0 days away, never a negative count.
       it.sub = cur != 0 ? QString(QStringLiteral("dans ") + QString::number(std::max(0, b.days - cur)) + " j")
                         : QString(QString::number(b.days) + " j");

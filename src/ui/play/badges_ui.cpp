@@ -13,6 +13,7 @@
 #include "core/state/state.h"
 #include "core/storage/days.h"
 #include "core/storage/values.h"
+#include "core/text/french.h"
 #include "core/text/richtext.h"
 #include "ui/kit/dialog_frame.h"
 #include "ui/kit/dialogs.h"
@@ -39,9 +40,8 @@ std::unique_ptr<QDialog> build_badges_dialog(const BadgesHost& host) {
   QVBoxLayout* lay = f.layout;
   lay->addWidget(label(QStringLiteral("🏅  Mes badges de régularité"),
                        {.size = 20, .weight = "bold", .color = theme.role("accent")}));
-  lay->addWidget(label(QStringLiteral("Série actuelle\u00a0: ") + QString::number(st.streak()) +
-                           QStringLiteral(" j  ·  Record\u00a0: ") +
-                           QString::number(badges::best_streak(st)) +
+  lay->addWidget(label(QStringLiteral("Série actuelle\u00a0: ") + fr::number(st.history().streak()) +
+                           QStringLiteral(" j  ·  Record\u00a0: ") + fr::number(badges::best_streak(st)) +
                            QStringLiteral(" j  ·  ❄️ Gels en réserve\u00a0: ") +
                            QString::number(badges::gels(st)) + " / " + QString::number(badges::GEL_MAX),
                        {.size = 13, .color = theme.role("fg_muted")}));

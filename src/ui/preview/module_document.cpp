@@ -127,7 +127,7 @@ QString fiche_html(size_t i, const std::string& module, const Fiche& f, const Do
     header << QStringLiteral("<span style=\"color:") + muted + QStringLiteral("\">🖼 ") +
                   fr::count(n_imgs, u"image") + QStringLiteral("</span>");
 
-  const QString due = AppState::in_srs(f, module, ctx.excluded)
+  const QString due = DueRules::in_srs(f, module, ctx.excluded)
                           ? summaries::describe_due(card::DUE_DATE.value(f), ctx.today).text
                           : QStringLiteral("⏸️ Hors révision");
   const QString right = QStringLiteral("<span style=\"color:") + muted + QStringLiteral("\">") + due +

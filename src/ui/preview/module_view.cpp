@@ -94,7 +94,7 @@ ModuleView::ModuleView(const PreviewApp& app_, const std::string& module_)
 }
 
 void ModuleView::_toggle_images(bool on) {
-  app.state->config[settings::MODULE_VIEW_IMAGES.key] = on;
+  settings::MODULE_VIEW_IMAGES.write(app.state->config, on);
   app.state->save_config(this);
   reload();
 }
@@ -136,7 +136,7 @@ void ModuleView::_render(bool keep_scroll) {
   ctx.module = module;
   ctx.images = images_cb->isChecked();
   ctx.palette = app.theme ? &app.theme->c() : nullptr;
-  _excluded = app.state->srs_excluded_modules();
+  _excluded = app.state->due_rules().srs_excluded_modules();
   ctx.excluded = _excluded;
   ctx.today = app.state->clock().today();
   view->setHtml(document_html(items, shown, ctx));

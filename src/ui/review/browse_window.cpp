@@ -13,6 +13,7 @@
 #include "core/state/state.h"
 #include "core/storage/constants.h"
 #include "core/storage/values.h"
+#include "core/text/french.h"
 #include "ui/review/cardview.h"
 #include "ui/review/review_host.h"
 
@@ -63,7 +64,7 @@ void BrowseWindow::update_card(bool reset) {
   const int n = int(session.list->size());
   const FicheRef f = (*session.list)[size_t(session.pos)];
   const bool plate = text::card_type(*f) == "image_occlusion" || atlas_card(f.get());
-  const QString where = QString("Carte %1 / %2").arg(session.pos + 1).arg(n) + suffix;
+  const QString where = QStringLiteral("Carte ") + fr::out_of(session.pos + 1, n) + suffix;
   counter->setText(plate ? where : COUNTER_PREFIXES.front() + where);
   progress->setValue(int(1000LL * (session.pos + 1) / n));
   extra_btn->setVisible(session.keyword);

@@ -12,6 +12,7 @@
 #include "core/review/translation.h"
 #include "core/storage/card_fields.h"
 #include "core/storage/constants.h"
+#include "core/text/french.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
 #include "ui/review/labels.h"
@@ -180,8 +181,8 @@ void QcmQuiz::show_item() {
   view = new QcmView(app, cards[size_t(i)], app.color("accent"));
   area->setWidget(view);  // the scroll area deletes the widget it showed before
   checked = false;
-  progress->setText("📝 Question " + QString::number(i + 1) + " / " + QString::number(cards.size()));
-  score_label->setText("Score\u00a0: " + QString::number(good) + " / " + QString::number(i));
+  progress->setText("📝 Question " + fr::out_of(i + 1, static_cast<long long>(cards.size())));
+  score_label->setText("Score\u00a0: " + fr::out_of(good, i));
   action->setText(QStringLiteral("✔  Valider"));
 }
 
@@ -191,7 +192,7 @@ void QcmQuiz::next_step() {
     if (view) view->set_answer(true);
     checked = true;
     if (view && view->score()) ++good;
-    score_label->setText("Score\u00a0: " + QString::number(good) + " / " + QString::number(i + 1));
+    score_label->setText("Score\u00a0: " + fr::out_of(good, i + 1));
     action->setText(i + 1 < count ? QStringLiteral("Question suivante  ➔")
                                   : QStringLiteral("Voir le résultat  ➔"));
     return;
@@ -205,7 +206,7 @@ void QcmQuiz::next_step() {
   auto* result = new QWidget();
   auto* rl = new QVBoxLayout(result);
   rl->addStretch(1);
-  QLabel* big = label(QString::number(good) + " / " + QString::number(count),
+  QLabel* big = label(fr::out_of(good, count),
                       {.size = 48, .weight = "bold", .color = app.color(p >= 50 ? "success" : "danger")});
   big->setAlignment(Qt::AlignCenter);
   rl->addWidget(big);

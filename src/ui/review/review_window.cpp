@@ -317,7 +317,7 @@ void ReviewWindow::reveal_answer() {
 
 void ReviewWindow::toggle_draft() {
   const bool on = draft_btn->isChecked();
-  app.state().config[settings::REVIEW_DRAFT.key] = on;
+  settings::REVIEW_DRAFT.write(app.state().config, on);
   app.state().save_config(this);
   draft->setVisible(_draft_allowed());
   if (!on) {
@@ -482,7 +482,7 @@ void ReviewWindow::_en_sync() {
 
 void ReviewWindow::toggle_translate() {
   const bool on = trad_btn->isChecked();
-  app.state().config[settings::TRADUIRE.key] = on;
+  settings::TRADUIRE.write(app.state().config, on);
   app.state().save_config(this);
   const FicheRef f = card->fiche;
   if (on && f && app.services.translation.needs(f.get()))
@@ -496,7 +496,7 @@ void ReviewWindow::toggle_translate() {
 
 void ReviewWindow::toggle_trad_mode() {
   const bool both = settings::TRAD_MODE.read(cfg()) == "both";
-  app.state().config[settings::TRAD_MODE.key] = both ? "fr" : "both";
+  settings::TRAD_MODE.write(app.state().config, both ? "fr" : "both");
   app.state().save_config(this);
   card->refresh();
   _en_sync();
@@ -549,7 +549,7 @@ void ReviewWindow::_trad_done(bool ok, const QString& msg, const FicheIds& got) 
   if (!cur || app.services.translation.cached(*cur) || app.services.translation.inflight(cur.get())) return;
   trad_btn->setText(TRAD_TEXT);
   trad_btn->setChecked(false);
-  app.state().config[settings::TRADUIRE.key] = false;
+  settings::TRADUIRE.write(app.state().config, false);
   app.state().save_config(this);
   if (!msg.isEmpty()) warn(this, QStringLiteral("Traduire"), "La traduction n'a pas abouti\u00a0:\n\n" + msg);
 }

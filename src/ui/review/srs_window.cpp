@@ -54,7 +54,7 @@ const std::array<GradeRow, 4> SrsWindow::GRADES = {{{srs::Grade::again, "À revo
                                                     {srs::Grade::easy, "Facile", BLUE, "srs_4", "4"}}};
 
 QString interval_text(long long days, int return_minutes) {
-  if (days <= 0) return QString::number(return_minutes) + QStringLiteral(" min");
+  if (days <= 0) return fr::number(return_minutes) + QStringLiteral(" min");
   QString text = QString::fromStdString(format_days(double(days)));
   if (text.endsWith(QStringLiteral(" j"))) text = text.left(text.size() - 2) + QStringLiteral(" jours");
   return text;
@@ -204,8 +204,8 @@ void SrsWindow::update_card() {
   }
   const int total = session.total();
   const int left = session.left();
-  counter->setText(QString("🔥 Carte SRS %1 sur %2  ·  ").arg(session.index + 1).arg(total) +
-                   fr::count(left, u"restante"));
+  counter->setText(QStringLiteral("🔥 Carte SRS ") + fr::number(session.index + 1) + QStringLiteral(" sur ") +
+                   fr::number(total) + QStringLiteral("  ·  ") + fr::count(left, u"restante"));
   progress->setValue(int(1000.0 * session.index / total));
   session.answered = false;
   card->set_card(f);

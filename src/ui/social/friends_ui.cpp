@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/config/settings.h"
 #include "core/server/friends.h"
 #include "core/server/lan_finder.h"
 #include "core/state/state.h"
@@ -38,7 +39,7 @@ QString green() {
 }
 
 std::string pet_name(const AppState& state, const std::string& fallback) {
-  std::string name = text::string_or(text::member(state.config, "pet"), "name");
+  std::string name = text::string_or(text::member(state.config, settings::PET.key), "name");
   return name.empty() ? fallback : name;
 }
 
@@ -50,8 +51,7 @@ std::string sync_first_name(const AppState& state) {
 
 QString count_text(long long n) {
   if (n == 0) return QStringLiteral("pas encore révisé aujourd'hui");
-  return QString::number(n) + QStringLiteral(" fiche") + (n > 1 ? QStringLiteral("s") : QString()) +
-         QStringLiteral(" aujourd'hui");
+  return fr::count(n, u"fiche") + QStringLiteral(" aujourd'hui");
 }
 
 // The part of a friends window that outlives it: what a late job may still need.
@@ -84,7 +84,7 @@ QTimer* sync(const FriendsHost& host, OnDone<Json> on_done) {
   if (prenom.empty()) return nullptr;
   // Read here, on the GUI thread: the worker gets plain values only.
   Json cat = my_cat(state);
-  const long long fiches = state.reviewed_today();
+  const long long fiches = state.history().reviewed_today();
   AppState* st = host.state;
   QWidget* window = host.main_window;
   return _run(
@@ -141,8 +141,8 @@ bool _consent(const FriendsHost& host, QWidget* parent) {
     }
     Json record = data(state);
     record["prenom"] = name.toStdString();
-    state.config["amis"] = std::move(record);
-    state.config["amis_ok"] = true;
+    settings::FRIENDS.write(state.config, std::move(record));
+    settings::FRIENDS_OK.write(state.config, true);
     state.save_config(dlg);
     agreed = true;
     dlg->accept();
@@ -168,7 +168,7 @@ void friends_dialog(const FriendsHost& host, QWidget* parent) {
          QStringLiteral("Les amis arrivent avec « Mon chat »\u00a0: adoptez-le d'abord."));
     return;
   }
-  const Json& agreed = text::member(state.config, "amis_ok");
+  const Json& agreed = text::member(state.config, settings::FRIENDS_OK.key);
   if (!(agreed.is_boolean() && agreed.get<bool>()) && !_consent(host, parent)) return;
   const Theme& th = *host.theme;
   const std::string cat = pet_name(state, "Mon chat");
@@ -288,8 +288,8 @@ void friends_dialog(const FriendsHost& host, QWidget* parent) {
             warn(over, QStringLiteral("Amis"), payload.message());
             return;
           }
-          st->config.erase("amis");
-          st->config["amis_ok"] = false;
+          settings::FRIENDS.erase(st->config);
+          settings::FRIENDS_OK.write(st->config, false);
           st->save_config(over);
           toast(host.main_window, QStringLiteral("Vos données d'amis ont été effacées."), 3000);
           if (win) win->accept();
@@ -443,7 +443,7 @@ void add_dialog(const FriendsHost& host, QWidget* parent, std::function<void()> 
   std::string prenom = text::string_or(data(state), "prenom");
   if (prenom.empty()) prenom = first_name(state);
   Json cat = my_cat(state);
-  const long long fiches = state.reviewed_today();
+  const long long fiches = state.history().reviewed_today();
   Json announced = {{"prenom", prenom},
                     {"chat", text::string_or(cat, "nom")},
                     {"robe", text::string_or(cat, "robe")},

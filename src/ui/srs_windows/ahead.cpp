@@ -80,8 +80,10 @@ AheadDialog::AheadDialog(const SrsWindowsHost& host, const std::string& module, 
 
 void AheadDialog::refresh() {
   const int span = days->value();
-  const auto n = static_cast<long long>(
-      host_.state->ahead_fiches(module_, span, today_.toString(Qt::ISODate).toStdString()).size());
+  const auto n =
+      static_cast<long long>(host_.state->due_rules()
+                                 .ahead_fiches(module_, span, today_.toString(Qt::ISODate).toStdString())
+                                 .size());
   count->setText(srs_windows::ahead_count_text(n, today_.addDays(span)));
   go->setEnabled(n >= 1);
 }
@@ -90,7 +92,7 @@ void AheadDialog::start() {
   if (!go->isEnabled()) return;
   const int span = days->value();
   AppState& st = *host_.state;
-  st.config[settings::AHEAD_DAYS.key] = span;
+  settings::AHEAD_DAYS.write(st.config, span);
   st.save_config(this);
   accept();
   host_.start_srs_ahead(module_, span);

@@ -106,7 +106,7 @@ RegularityDialog::RegularityDialog(const SrsWindowsHost& host, QWidget* parent)
     : QDialog(parent ? parent : host.main_window) {
   AppState& st = *host.state;
   const Theme& th = *host.theme;
-  const Json& hist = st.history;
+  const Json& hist = st.history().days();
   QVBoxLayout* lay = frame_dialog(this, host.main_window, QStringLiteral("Régularité"), 1000, 430);
   lay->addWidget(
       label(QStringLiteral("📅  Régularité"), {.size = 20, .weight = "bold", .color = th.role("accent")}));
@@ -117,7 +117,7 @@ RegularityDialog::RegularityDialog(const SrsWindowsHost& host, QWidget* parent)
     const char16_t* one;
     const char16_t* many;
   };
-  const Figure figures[] = {{st.streak(), u"jour d'affilée", u"jours d'affilée"},
+  const Figure figures[] = {{st.history().streak(), u"jour d'affilée", u"jours d'affilée"},
                             {srs_windows::best_streak(hist), u"meilleure série", u"meilleure série"},
                             {totals.active, u"jour de révision", u"jours de révision"},
                             {totals.total, u"fiche révisée", u"fiches révisées"}};

@@ -121,7 +121,7 @@ SessionSummary::SessionSummary(const SrsWindowsHost& host, QWidget* parent, cons
 
   auto* figs = new QHBoxLayout;
   const std::pair<QString, QString> tiles[] = {
-      {QString::number(total), QStringLiteral("fiches notées")},
+      {fr::number(total), fr::agree(total, u"fiche notée", u"fiches notées")},
       {QString::number(srs_windows::success_rate(ok, total)) + "\u00a0%", QStringLiteral("de réussite")},
       {srs_windows::duration_text(seconds), QStringLiteral("de révision")}};
   const QString tile_colours[] = {th.role("accent"), GREEN, VIOLET};
@@ -143,7 +143,7 @@ SessionSummary::SessionSummary(const SrsWindowsHost& host, QWidget* parent, cons
   for (const GradeLook& g : GRADE_COLORS) {
     const auto& grade = srs::GRADES[*srs::grade_index(g.key)];
     QLabel* pill = centered(label(QString::fromUtf8(grade.label.data(), int(grade.label.size())) +
-                                      "\u00a0: " + QString::number(count_in(counts_, g.key)),
+                                      "\u00a0: " + fr::number(count_in(counts_, g.key)),
                                   {.size = 12, .weight = "bold"}));
     pill->setStyleSheet(QStringLiteral("color: ") + g.colour + QStringLiteral("; background: ") +
                         blend(th.role("bg_panel"), QString(g.colour), 0.14) +

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/config/settings.h"
 #include "core/error.h"
 #include "core/srs/srs.h"
 #include "core/srs/srs_windows.h"
@@ -208,7 +209,7 @@ SrsSettingsDialog::SrsSettingsDialog(const SrsWindowsHost& host, QWidget* parent
   spread_row->addWidget(label(QStringLiteral("▶️ Remise en révision\u00a0: au plus"), {.size = 13}));
   spread = new QSpinBox;
   spread->setRange(1, 500);
-  spread->setValue(std::clamp(st.spread_per_day(), 1, 500));
+  spread->setValue(std::clamp(st.due_rules().spread_per_day(), 1, 500));
   spread->setSuffix(QStringLiteral(" fiches / jour"));
   spread->setMinimumWidth(150);
   spread_row->addWidget(spread);
@@ -294,16 +295,20 @@ void SrsSettingsDialog::pick_cloze(const std::optional<QString>& col) {
 
 Json SrsSettingsDialog::current_cfg() const {
   Json cfg = Json::object();
-  cfg["srs_algo"] = r_sm2->isChecked() ? "sm2" : "fsrs";
-  cfg["fsrs_retention"] = slider->value() / 100.0;
-  cfg["fsrs_max_interval"] = max_spin->value();
-  cfg["srs_fuzz"] = fuzz->isChecked();
-  cfg["new_import_per_day"] = new_day->value();
-  cfg["again_minutes"] = again_min->value();
-  cfg["hard_new_minutes"] = hard_min->value();
-  cfg["good_new_minutes"] = good_min->value();
-  cfg["easy_new_max"] = easy_max->value();
+  write_current(cfg);
   return cfg;
+}
+
+void SrsSettingsDialog::write_current(Json& cfg) const {
+  settings::SRS_ALGO.write(cfg, r_sm2->isChecked() ? "sm2" : "fsrs");
+  settings::FSRS_RETENTION.write(cfg, slider->value() / 100.0);
+  settings::FSRS_MAX_INTERVAL.write(cfg, max_spin->value());
+  settings::SRS_FUZZ.write(cfg, fuzz->isChecked());
+  settings::NEW_IMPORT_PER_DAY.write(cfg, new_day->value());
+  settings::AGAIN_MINUTES.write(cfg, again_min->value());
+  settings::HARD_NEW_MINUTES.write(cfg, hard_min->value());
+  settings::GOOD_NEW_MINUTES.write(cfg, good_min->value());
+  settings::EASY_NEW_MAX.write(cfg, easy_max->value());
 }
 
 void SrsSettingsDialog::refresh() {
@@ -324,13 +329,12 @@ void SrsSettingsDialog::do_save() {
   }
   AppState& st = *host_.state;
   Json& cfg = st.config;
-  const Json now = current_cfg();
-  for (auto it = now.begin(); it != now.end(); ++it) cfg[it.key()] = it.value();
-  cfg["fsrs_weights"] = srs_windows::stored_weights(parsed);
-  cfg["leech_threshold"] = leech->value();
-  cfg["srs_spread_per_day"] = spread->value();
-  cfg["cloze_color"] = cloze_col.toStdString();
-  richtext::set_cloze_color(cfg["cloze_color"]);
+  write_current(cfg);
+  settings::FSRS_WEIGHTS.write(cfg, srs_windows::stored_weights(parsed));
+  settings::LEECH_THRESHOLD.write(cfg, leech->value());
+  settings::SRS_SPREAD_PER_DAY.write(cfg, spread->value());
+  settings::CLOZE_COLOR.write(cfg, cloze_col.toStdString());
+  richtext::set_cloze_color(cfg[settings::CLOZE_COLOR.key]);
   st.save_config(this);
   accept();
 }

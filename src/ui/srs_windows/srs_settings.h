@@ -36,6 +36,8 @@ class SrsSettingsDialog : public QDialog {
   // The algorithm, retention, maximum interval, variation and the five learning settings, as
   // configuration keys.
   Json current_cfg() const;
+  // Writes the scheduler settings the window shows into cfg, in the order a save stores them.
+  void write_current(Json& cfg) const;
   void refresh();
   void toggle_adv();
   void show_cloze();

@@ -130,9 +130,9 @@ bool ConnexionDialog::do_save() {
     return false;
   }
   Json& cfg = state_.config;
-  cfg[settings::SERVER_URL.key] = url;
-  cfg[settings::PACK_KEY.key] = packs;
-  cfg[settings::UPDATE_KEY.key] = updates;
+  settings::SERVER_URL.write(cfg, url);
+  settings::PACK_KEY.write(cfg, packs);
+  settings::UPDATE_KEY.write(cfg, updates);
   set_server_url(url);
   if (!typed.empty()) {
     try {

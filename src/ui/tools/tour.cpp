@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/config/settings.h"
 #include "core/state/state.h"
 #include "core/storage/constants.h"
 #include "ui/kit/dialogs.h"
@@ -188,7 +189,7 @@ namespace {
 
 void mark_tour_done(ToolWindowsHost& host) {
   AppState& st = host.state();
-  st.config["tour_done"] = true;
+  settings::TOUR_DONE.write(st.config, true);
   st.save_config(host.main_window());
 }
 
@@ -203,7 +204,7 @@ void tour_dialog(ToolWindowsHost& host, std::vector<TourPage> pages, const QStri
 
 void tour_maybe_show(ToolWindowsHost& host, std::vector<TourPage> pages, const QString& picture_dir) {
   AppState& st = host.state();
-  auto done = st.config.find("tour_done");
+  auto done = st.config.find(settings::TOUR_DONE.key);
   if (done != st.config.end() && done->is_boolean() && done->get<bool>()) return;
   for (const auto& [module, list] : st.data)
     if (list && !list->empty() && !st.is_pack_module(module)) {

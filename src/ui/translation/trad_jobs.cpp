@@ -49,7 +49,7 @@ class Follow : public QObject {
 };
 
 QString count_text(const TranslateJob& job) {
-  return QString::number(job.done_n) + " / " + QString::number(job.total);
+  return fr::out_of(job.done_n, job.total);
 }
 
 }  // namespace

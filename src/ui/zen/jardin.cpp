@@ -10,6 +10,7 @@
 #include <exception>
 #include <memory>
 
+#include "core/config/settings.h"
 #include "core/storage/values.h"
 #include "core/theme/palettes.h"
 #include "core/zen/garden.h"
@@ -127,7 +128,7 @@ void jardin_dialog(ZenHost& host, QWidget* parent) {
   QCheckBox* tune = nullptr;
   if (host.tune_exists()) {
     tune = new QCheckBox(QStringLiteral("🎋  Musique Bambou"));
-    tune->setChecked(truthy(host.config(), "jardin_music"));
+    tune->setChecked(truthy(host.config(), settings::JARDIN_MUSIC.key));
     top->addWidget(tune);
   }
   top->addSpacing(8);
@@ -150,7 +151,7 @@ void jardin_dialog(ZenHost& host, QWidget* parent) {
   pick(TOOLS()[0]);
   if (tune) {
     QObject::connect(tune, &QCheckBox::toggled, view, [&host](bool on) {
-      host.config()["jardin_music"] = on;
+      settings::JARDIN_MUSIC.write(host.config(), on);
       host.borrow(on ? std::optional<std::string>(BAMBOU) : std::nullopt);
     });
     if (tune->isChecked()) host.borrow(std::string(BAMBOU));

@@ -186,6 +186,35 @@ TEST_F(JobTest, PillFollowsEveryState) {
   EXPECT_EQ(pill_look(ready).background, "rgba(22, 163, 74, 240)");
 }
 
+// The ready count agrees with its number and groups its digits, in the pill and in its tip.
+TEST_F(JobTest, ReadyCountsAgreeAndGroupTheirDigits) {
+  struct Case {
+    int cards;
+    std::string ready, day, tip;
+  };
+  const std::vector<Case> cases = {
+      {1, "✅  1 fiche prête — Voir", "🌙  1 fiche prête — Voir · Gemini a fini pour aujourd'hui",
+       "Gemini a fini son quota gratuit du jour\u00a0: 1 fiche prête à relire."},
+      {2, "✅  2 fiches prêtes — Voir", "🌙  2 fiches prêtes — Voir · Gemini a fini pour aujourd'hui",
+       "Gemini a fini son quota gratuit du jour\u00a0: 2 fiches prêtes à relire."},
+      {12345, "✅  12\u202f345 fiches prêtes — Voir",
+       "🌙  12\u202f345 fiches prêtes — Voir · Gemini a fini pour aujourd'hui",
+       "Gemini a fini son quota gratuit du jour\u00a0: 12\u202f345 fiches prêtes à relire."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cards);
+    KeyJob ready = job(plan_with(c.cards));
+    ready.state = "ready";
+    ready.result = ready.undelivered();
+    EXPECT_EQ(pill_look(ready).text, c.ready);
+    KeyJob day = job(plan_with(c.cards));
+    day.state = "paused";
+    day.reason = "day";
+    EXPECT_EQ(pill_look(day).text, c.day);
+    EXPECT_EQ(pill_look(day).tooltip, c.tip);
+  }
+}
+
 TEST_F(JobTest, PauseTextsAreCalm) {
   KeyJob j = job(plan_with(0));
   j.got = 0;

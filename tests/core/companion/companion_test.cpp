@@ -170,10 +170,10 @@ TEST_F(CompanionTest, DaysAwayCountsTheDaysBeforeTheLastReview) {
                         {{{day(-400), 1}}, 0},
                         {{{day(0), 1}, {day(-30), 2}}, 0}};
   for (const Case& c : cases) {
-    st->history = c.history;
+    st->history().days() = c.history;
     EXPECT_EQ(co::days_away(*st), c.away) << c.history.dump();
   }
-  st->history = {{"2026-01-01", 2}};
+  st->history().days() = {{"2026-01-01", 2}};
   EXPECT_EQ(co::days_away(*st, QDate(2026, 1, 4)), 2);
 }
 
@@ -218,12 +218,12 @@ TEST_F(CompanionTest, TheKindSentenceRules) {
        "🐾 Minou vous attendait sur son coussin pour réviser"},
       {"back after five days",
        [&] {
-         st->history = {{day(-6), 4}};
+         st->history().days() = {{day(-6), 4}};
        },
        at(9), 0, "🐾 Minou vous attendait, si content de vous revoir\u00a0!"},
       {"day done",
        [&] {
-         st->history = {{day(-6), 4}, {day(0), 1}};
+         st->history().days() = {{day(-6), 4}, {day(0), 1}};
        },
        at(9), 0, "😺 Journée bouclée\u00a0: Minou ronronne de fierté"},
       {"nothing due but no review", [] {}, at(9), 0,
@@ -236,7 +236,7 @@ TEST_F(CompanionTest, TheKindSentenceRules) {
       {"evening", [] {}, at(18), 5, "🌙 Minou vous garde une place au chaud pour ce soir"},
   };
   for (const Case& c : cases) {
-    st->history = Json::object();
+    st->history().days() = Json::object();
     st->config.erase("exams");
     st->config.erase("companion");
     c.setup();

@@ -16,6 +16,9 @@ TEST(Settings, EveryKeyIsDeclaredOnce) {
     EXPECT_FALSE(key.empty());
     EXPECT_TRUE(seen.insert(key).second) << "declared twice: " << key;
   }
+  // The keys declared beside the state, the scheduler and the music are counted with the others.
+  for (std::string_view key : {"theme", "srs_off", "expanded_modules", "fsrs_retention", "music_volume"})
+    EXPECT_TRUE(seen.contains(key)) << key;
 }
 
 TEST(Settings, ReadByTheirOwnRule) {
@@ -59,6 +62,32 @@ TEST(Settings, MusicTrackAndVolume) {
   EXPECT_FALSE(MUSIC_REVIEW.read(Json::object()));
   EXPECT_TRUE(MUSIC_REVIEW.read(Json{{"music_review", 1}}));
   EXPECT_EQ(MUSIC_LAST.read(Json{{"music_last", 3}}), "");
+}
+
+TEST(Settings, WriteKeepsTheKeyInPlaceAndReadsBack) {
+  // A key already stored keeps its place among the others; a new one goes last; every kind of
+  // setting reads back what was written, a text as its UTF-8.
+  Json config = {{"theme", "clair"}, {"music_volume", 10}, {"autre", 1}};
+  MUSIC_VOLUME.write(config, 55);
+  THEME.write(config, "sombre");
+  TRAD_MODE.write(config, QStringLiteral("both é"));
+  SFX.write(config, false);
+  SIDEBAR_SECTIONS_HIDDEN.write(config, Json::array({"Packs"}));
+  FSRS_RETENTION.write(config, 0.85);
+  SRS_SPREAD_PER_DAY.write(config, 0);
+  EXPECT_EQ(config.dump(),
+            R"({"theme":"sombre","music_volume":55,"autre":1,"trad_mode":"both é","sfx":false,)"
+            R"("sidebar_sections_hidden":["Packs"],"fsrs_retention":0.85,"srs_spread_per_day":0})");
+  EXPECT_EQ(FSRS_RETENTION.read(config), 0.85);
+  EXPECT_EQ(SRS_SPREAD_PER_DAY.read(config), 20) << "0 reads as the default";
+  EXPECT_EQ(MUSIC_VOLUME.read(config), 55);
+  EXPECT_EQ(THEME.read(config), "sombre");
+  EXPECT_EQ(TRAD_MODE.read(config), QStringLiteral("both é"));
+  EXPECT_FALSE(SFX.read(config));
+  EXPECT_EQ(SIDEBAR_SECTIONS_HIDDEN.read(config), Json::array({"Packs"}));
+  MUSIC_VOLUME.erase(config);
+  EXPECT_FALSE(config.contains("music_volume"));
+  EXPECT_EQ(MUSIC_VOLUME.read(config), 70);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ class Browse : public StateTest {
 
   TableFill fill(const std::string& module, TableQuery q = {}) {
     const std::optional<std::string> name = module.empty() ? std::nullopt : std::optional(module);
-    return fill_table(name, visible_pairs(*st, name), q, TODAY, st->srs_excluded_modules());
+    return fill_table(name, visible_pairs(*st, name), q, TODAY, st->due_rules().srs_excluded_modules());
   }
   static std::vector<QString> texts(const TableFill& f) {
     std::vector<QString> out;
@@ -201,11 +201,18 @@ TEST_F(Browse, BrowseFilterLabelsAndIdentities) {
       {"due", "", "Cardio", std::nullopt},  // the table shows another module
   };
   const FicheList shown = {(*st->data.get("Anatomie"))[2], (*st->data.get("Anatomie"))[0]};
-  st->table_view = {std::string("Anatomie"), shown};
+  // A view starts with no search, every card, and no table shown.
+  DashboardView view;
+  EXPECT_EQ(view.module_filter, "");
+  EXPECT_EQ(view.fiche_filter, "all");
+  EXPECT_EQ(view.fiche_query, "");
+  EXPECT_FALSE(view.table_view.first);
+  EXPECT_TRUE(view.table_view.second.empty());
+  view.table_view = {std::string("Anatomie"), shown};
   for (const Case& c : cases) {
-    st->fiche_filter = c.filter;
-    st->fiche_query = c.query;
-    const BrowseFilter f = browse_filter(*st, c.asked);
+    view.fiche_filter = c.filter;
+    view.fiche_query = c.query;
+    const BrowseFilter f = browse_filter(view, c.asked);
     EXPECT_EQ(f.label, c.label) << c.filter << c.query;
     if (c.label)
       EXPECT_EQ(f.ids, (std::vector<const Fiche*>{shown[0].get(), shown[1].get()}));

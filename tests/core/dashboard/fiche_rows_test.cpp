@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/dashboard/fiche_rows.h"
+#include "core/text/french.h"
 
 namespace korvane {
 namespace {
@@ -109,7 +110,7 @@ TEST(FicheFooter, FollowsTheSelection) {
     EXPECT_EQ(s.single_visible, c.single) << c.n << "/" << c.total;
     EXPECT_EQ(s.other_visible, c.other) << c.n << "/" << c.total;
     EXPECT_EQ(s.head_check, c.glyph) << c.n << "/" << c.total;
-    EXPECT_EQ(s.all_text, "☑  Tout sélectionner (" + QString::number(c.total) + ")");
+    EXPECT_EQ(s.all_text, "☑  Tout sélectionner (" + fr::number(c.total) + ")");
   }
 }
 

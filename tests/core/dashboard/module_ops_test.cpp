@@ -65,7 +65,7 @@ TEST_F(ModuleOps, CreationRefusesTakenNamesAndTheFavourites) {
   EXPECT_EQ(create_sub_module(*st, "Anatomie", " Foie ", "Cours 1", nullptr).name, "Anatomie > Foie");
   const std::vector<std::string> order = st->module_names();
   EXPECT_EQ(std::find(order.begin(), order.end(), "Anatomie > Foie") - order.begin(), 3) << "last child";
-  EXPECT_EQ(st->module_folder_of("Anatomie > Foie"), "Cours 1");
+  EXPECT_EQ(st->folders().module_folder_of("Anatomie > Foie"), "Cours 1");
 }
 
 TEST_F(ModuleOps, RenameCarriesEveryRecordAlong) {
@@ -84,7 +84,7 @@ TEST_F(ModuleOps, RenameCarriesEveryRecordAlong) {
   EXPECT_EQ(cfg["srs_off"]["modules"], Json({"Corps > Cœur", "Cardio"}));
   EXPECT_EQ(cfg["folders"][0]["modules"], Json({"Corps"}));
   EXPECT_TRUE(cfg["module_folders"].contains("Corps > Cœur"));
-  EXPECT_EQ(st->module_folders("Corps")[0].modules, std::vector<std::string>{"Corps > Rein"});
+  EXPECT_EQ(st->folders().module_folders("Corps")[0].modules, std::vector<std::string>{"Corps > Rein"});
   // A module made later under the old name starts clean.
   create_module(*st, "Anatomie", nullptr);
   EXPECT_EQ(st->active_keyword("Anatomie"), "");
@@ -96,7 +96,7 @@ TEST_F(ModuleOps, MoveRefusesTheFavouritesAtTheTopAndCarriesRecords) {
             "« ⭐ Favoris » existe déjà à cet endroit.");
   const ModuleChange moved = move_module_to(*st, "Anatomie", "Cardio", nullptr);
   EXPECT_EQ(moved.name, "Cardio > Anatomie");
-  EXPECT_FALSE(st->folder_of("Anatomie")) << "a top-level module leaves its folder";
+  EXPECT_FALSE(st->folders().folder_of("Anatomie")) << "a top-level module leaves its folder";
   const Json cfg = saved_config();
   EXPECT_EQ(cfg["keyword_filters"]["Cardio > Anatomie > Cœur"], "ventricule");
   EXPECT_FALSE(cfg["keyword_filters"].contains("Anatomie"));
@@ -130,8 +130,8 @@ TEST_F(ModuleOps, DeleteAsksWithCountsAndForgetsEveryRecord) {
   // The same names made again start clean: in review, no folder, no keyword.
   create_module(*st, "Anatomie", nullptr);
   create_sub_module(*st, "Anatomie", "Cœur", std::nullopt, nullptr);
-  EXPECT_FALSE(st->srs_excluded_modules().contains("Anatomie > Cœur"));
-  EXPECT_TRUE(st->module_folders("Anatomie").empty());
+  EXPECT_FALSE(st->due_rules().srs_excluded_modules().contains("Anatomie > Cœur"));
+  EXPECT_TRUE(st->folders().module_folders("Anatomie").empty());
 
   delete_folder_records(*st, "Révisions", nullptr);
   EXPECT_EQ(saved_config()["srs_off"]["folders"], Json::array());

@@ -104,6 +104,30 @@ TEST(HomeTexts, ExamTitleAndHint) {
   EXPECT_EQ(shown_exam({exams[0]}), nullptr);
 }
 
+// Counts past 999 group their digits, and the word after a count agrees with it.
+TEST(HomeTexts, CountsGroupTheirDigits) {
+  const Exam e{"ECN blanc", "2026-02-01", {"Anatomie"}};
+  struct Case {
+    int n;
+    const char *forecast, *review, *exam, *more;
+  } cases[] = {
+      {1, "Demain\u00a0: 1  ·  Cette semaine\u00a0: 1", "🧠  Réviser (1)", "ECN blanc  ·  demain",
+       "↓  Faites défiler pour voir les 1 modules"},
+      {2, "Demain\u00a0: 2  ·  Cette semaine\u00a0: 2", "🧠  Réviser (2)", "ECN blanc  ·  dans 2 jours",
+       "↓  Faites défiler pour voir les 2 modules"},
+      {12345, "Demain\u00a0: 12\u202f345  ·  Cette semaine\u00a0: 12\u202f345",
+       "🧠  Réviser (12\u202f345)", "ECN blanc  ·  dans 12\u202f345 jours",
+       "↓  Faites défiler pour voir les 12\u202f345 modules"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.n);
+    EXPECT_EQ(forecast_text({c.n, c.n}).toStdString(), c.forecast);
+    EXPECT_EQ(review_label(c.n).toStdString(), c.review);
+    EXPECT_EQ(exam_title(e, c.n).toStdString(), c.exam);
+    EXPECT_EQ(more_hint(true, c.n).toStdString(), c.more);
+  }
+}
+
 // Today is 2026-01-15 in the fixture's clock.
 class HomeState : public StateTest {
  protected:
@@ -126,7 +150,7 @@ TEST_F(HomeState, ForecastCountsTomorrowAndTheWeekOnly) {
   add("Pack", cards(2, {{"due_date", "2026-01-18"}}));
   st->pack_modules["Pack"] = "p";
   st->config["srs_off"] = {{"modules", {"Pause"}}};
-  const Forecast f = forecast(*st, QDate(2026, 1, 15), st->srs_excluded_modules());
+  const Forecast f = forecast(*st, QDate(2026, 1, 15), st->due_rules().srs_excluded_modules());
   EXPECT_EQ(f.tomorrow, 1);
   EXPECT_EQ(f.week, 4);  // tomorrow's, the seventh day's and the pack's two
 }
@@ -138,7 +162,7 @@ TEST_F(HomeState, TodayListOrderKeepsTheTreeOrderAmongEquals) {
   add("Vide", cards(1, {{"due_date", "2026-03-01"}}));
   add("Pause", cards(4));
   st->config["srs_off"] = {{"modules", {"Pause"}}};
-  const Dues dues = due_modules(*st, st->today(), st->srs_excluded_modules());
+  const Dues dues = due_modules(*st, st->today(), st->due_rules().srs_excluded_modules());
   const Dues want_tree = {{"B", 2}, {"A", 5}, {"A > Cœur", 2}};
   EXPECT_EQ(dues, want_tree);
   const Dues want_ordered = {{"A", 5}, {"B", 2}, {"A > Cœur", 2}};
@@ -168,7 +192,7 @@ TEST_F(HomeState, FiguresOfALargeCollectionMatchEachModuleCountedAlone) {
   }
   st->config["new_import_per_day"] = 7;
   st->config["srs_off"] = {{"modules", {"M9"}}};
-  const NameSet excluded = st->srs_excluded_modules();
+  const NameSet excluded = st->due_rules().srs_excluded_modules();
   size_t total = 0;
   for (const auto& [name, list] : st->data) total += list->size();
   ASSERT_GT(total, 4096u) << "the collection must be shared out";
@@ -176,7 +200,7 @@ TEST_F(HomeState, FiguresOfALargeCollectionMatchEachModuleCountedAlone) {
   Dues want;
   Forecast ahead;
   for (const std::string& name : st->module_names()) {
-    if (const int n = st->due_count(name, "2026-01-15", &excluded)) want.emplace_back(name, n);
+    if (const int n = st->due_rules().due_count(name, "2026-01-15", &excluded)) want.emplace_back(name, n);
     if (excluded.contains(name)) continue;
     for (const FicheRef& c : *st->data.get(name)) {
       if (!c->is_object() || c->contains("hors_srs")) continue;
@@ -218,7 +242,7 @@ TEST_F(HomeState, MenuSuffixesAndHead) {
   st->config["srs_off"] = {{"modules", {"Pause"}}};
   add("Parent > Fils > Petit", cards(2, {{"due_date", "2026-03-01"}}));
   add("Parentale", cards(5));  // same letters, not below Parent
-  const MenuSuffixes suffix(*st, st->today(), st->srs_excluded_modules());
+  const MenuSuffixes suffix(*st, st->today(), st->due_rules().srs_excluded_modules());
   EXPECT_EQ(suffix("Parent"), "  (14 · 3 à réviser)");
   EXPECT_EQ(suffix("Parent > Fils"), "  (11 · 9 à réviser)");
   EXPECT_EQ(suffix("Calme"), "  (12)");

@@ -88,7 +88,7 @@ TEST_F(PackLoadTest, PackCardsJoinAfterTheStudentsAsReadOnlyCopies) {
   EXPECT_EQ(status["cardio"]["etat"], "ok");
   EXPECT_EQ(status["cardio"]["path"], installed("cardio"));
   EXPECT_EQ(status["cardio"]["manifest"]["dossiers"][0]["name"], "Cardiologie");
-  auto folders = st->all_folders();
+  auto folders = st->folders().all_folders();
   EXPECT_TRUE(std::any_of(folders.begin(), folders.end(), [](const FolderRecord& f) {
     return f.name == "Cardiologie" && f.modules == std::vector<std::string>{"Cardio"};
   }));

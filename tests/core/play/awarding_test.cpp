@@ -21,7 +21,7 @@ class AwardingTest : public PlayTest {
 TEST_F(AwardingTest, SyncDatesAPastRunAndWritesNothingOnASecondCall) {
   EXPECT_TRUE(badges::sync(*st).empty());
   const QDate start = today().addDays(-400);
-  for (int i = 0; i < 35; ++i) st->history[days::iso(start.addDays(i))] = 2;
+  for (int i = 0; i < 35; ++i) st->history().days()[days::iso(start.addDays(i))] = 2;
   EXPECT_EQ(badges::sync(*st), (Ids{"s7", "s30"}));
   EXPECT_EQ(saved_config()["badges"],
             Json({{"s7", days::iso(start.addDays(6))}, {"s30", days::iso(start.addDays(29))}}));
@@ -33,8 +33,8 @@ TEST_F(AwardingTest, SyncDatesAPastRunAndWritesNothingOnASecondCall) {
 TEST_F(AwardingTest, TheEarliestRunDatesABadgeAndHistorySurprisesAreDatedToday) {
   const QDate a = today().addDays(-100), b = today().addDays(-50);
   for (int i = 0; i < 8; ++i) {
-    st->history[days::iso(a.addDays(i))] = 100 + i * 10;  // 1 080 reviews, 170 at most
-    st->history[days::iso(b.addDays(i))] = "beaucoup";    // no number: neither covered nor counted
+    st->history().days()[days::iso(a.addDays(i))] = 100 + i * 10;  // 1 080 reviews, 170 at most
+    st->history().days()[days::iso(b.addDays(i))] = "beaucoup";    // no number: neither covered nor counted
   }
   EXPECT_EQ(badges::sync(*st), (Ids{"s7", "mille", "centurion"}));
   EXPECT_EQ(badges::earned(*st)["s7"], days::iso(a.addDays(6)));
@@ -44,15 +44,15 @@ TEST_F(AwardingTest, TheEarliestRunDatesABadgeAndHistorySurprisesAreDatedToday) 
 
 TEST_F(AwardingTest, MilleAtOneThousandReviews) {
   // 999 reviews (a fraction is dropped), no day of 100, no run of 7.
-  st->history = {{day(-30), 9.7}};
-  for (int k = 1; k <= 10; ++k) st->history[day(-2 * k)] = 99;
+  st->history().days() = {{day(-30), 9.7}};
+  for (int k = 1; k <= 10; ++k) st->history().days()[day(-2 * k)] = 99;
   EXPECT_TRUE(badges::sync(*st).empty());
-  st->history[day(0)] = 1;
+  st->history().days()[day(0)] = 1;
   EXPECT_EQ(badges::on_rating(*st, srs::Grade::good), (Ids{"mille"}));
 }
 
 TEST_F(AwardingTest, HugeRestoredCountsSaturateTheTotal) {
-  st->history = {{day(-3), 1e300}, {day(-2), 1e300}, {day(-1), 9223372036854775807LL}};
+  st->history().days() = {{day(-3), 1e300}, {day(-2), 1e300}, {day(-1), 9223372036854775807LL}};
   EXPECT_EQ(badges::sync(*st), (Ids{"mille", "centurion"}));
 }
 
@@ -82,7 +82,7 @@ TEST_F(AwardingTest, EveryGradeEndsWithExactlyOneSave) {
   st->config["good_run"] = "99";  // a text holding a number is read
   clock->set_now(QDateTime(today(), QTime(6, 0)));
   break_config_file();
-  for (int i = 0; i < 7; ++i) st->history[day(-i)] = 150;
+  for (int i = 0; i < 7; ++i) st->history().days()[day(-i)] = 150;
   EXPECT_EQ(badges::on_rating(*st, srs::Grade::good),
             (Ids{"sans_faute", "leve_tot", "s7", "mille", "centurion"}));
   EXPECT_EQ(saves(), 1);
@@ -127,7 +127,7 @@ TEST_F(AwardingTest, DescribeKnownAndUnknownIds) {
   EXPECT_EQ(badges::describe("s30"), (D{"🔥", "Badge argent · 1 mois", "30 jours de révision d'affilée"}));
   EXPECT_EQ(badges::describe("s365"), (D{"🔥", "Badge rubis · 1 an", "365 jours de révision d'affilée"}));
   EXPECT_EQ(badges::describe("leve_tot"), (D{"🌅", "Lève-tôt", "Une révision avant 7 h du matin"}));
-  EXPECT_EQ(badges::describe("mille"), (D{"📚", "Mille fiches", "1 000 fiches révisées au total"}));
+  EXPECT_EQ(badges::describe("mille"), (D{"📚", "Mille fiches", "1\u202f000 fiches révisées au total"}));
   EXPECT_EQ(badges::describe("xyz"), (D{"🏅", "xyz", ""}));
 }
 

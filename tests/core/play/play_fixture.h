@@ -17,7 +17,7 @@ class PlayTest : public StateTest {
   QDate today() const { return clock->today(); }
   std::string day(int offset) const { return days::iso(today().addDays(offset)); }
   void reviewed(int from, int to, int count = 3) {
-    for (int d = from; d <= to; ++d) st->history[day(d)] = count;
+    for (int d = from; d <= to; ++d) st->history().days()[day(d)] = count;
   }
   // Every later configuration save fails with the state's "Erreur" box, so each save is counted.
   void break_config_file() {

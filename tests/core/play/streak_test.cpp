@@ -47,8 +47,8 @@ TEST_F(StreakTest, UpdateGelsFillsRecentHolesAndPaysCompleteWeeks) {
     st.reset();
     std::filesystem::remove_all(path("config_app.json"));
     st = make();
-    st->history = Json::object();
-    for (int d : c.days) st->history[day(d)] = 2;
+    st->history().days() = Json::object();
+    for (int d : c.days) st->history().days()[day(d)] = 2;
     for (auto [key, v] : {std::pair{"gels", &c.gels}, {"gel_weeks", &c.gel_weeks}, {"gel_days", &c.gel_days}})
       if (!v->is_null()) st->config[key] = *v;
     const Json before = st->config.contains("gel_days") ? st->config["gel_days"] : Json::array();
@@ -81,20 +81,20 @@ TEST_F(StreakTest, FreezeDaysInAnotherIsoFormCountAsTheirDay) {
   EXPECT_TRUE(badges::covered(*st, today().addDays(-2)));
   EXPECT_EQ(badges::update_gels(*st), 1);
   EXPECT_EQ(st->config["gel_days"], Json({compact, day(-1)}));
-  EXPECT_EQ(st->streak(), 4);
+  EXPECT_EQ(st->history().streak(), 4);
   EXPECT_EQ(badges::gels(*st), 0);
 }
 
 TEST_F(StreakTest, RunsJoinReviewedAndFrozenDays) {
-  st->history = {{day(-3), 2}, {day(-2), 1}, {day(0), 4}, {day(-9), 0}, {"hier", 3}};
+  st->history().days() = {{day(-3), 2}, {day(-2), 1}, {day(0), 4}, {day(-9), 0}, {"hier", 3}};
   EXPECT_EQ(badges::_runs(*st), (std::vector<BadgeRun>{{today().addDays(-3), 2}, {today(), 1}}));
   EXPECT_EQ(badges::best_streak(*st), 2);
   st->config["gel_days"] = {day(-1)};
   EXPECT_EQ(badges::_runs(*st), (std::vector<BadgeRun>{{today().addDays(-3), 4}}));
   EXPECT_EQ(badges::best_streak(*st), 4);
-  EXPECT_EQ(st->streak(), 4);
+  EXPECT_EQ(st->history().streak(), 4);
 
-  st->history = Json::object();
+  st->history().days() = Json::object();
   st->config.erase("gel_days");
   EXPECT_TRUE(badges::_runs(*st).empty());
   EXPECT_EQ(badges::best_streak(*st), 0);

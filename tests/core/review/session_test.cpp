@@ -282,7 +282,7 @@ TEST_F(Session, FavouritesAreCountedForTheirOwnModule) {
   const auto graded = s.rate("easy");
   ASSERT_TRUE(graded);
   EXPECT_EQ(graded->module, "Anatomie > Cœur");
-  EXPECT_EQ(st->last_module(), "Anatomie > Cœur");
+  EXPECT_EQ(st->history().last_module(), "Anatomie > Cœur");
 }
 
 // The module a starred card is graded under, and the load its previews use, follow the card when it

@@ -311,6 +311,8 @@ TEST(VisitText, NamesTheCatItsOwnerAndTheDaysCards) {
       {{{"fiches", 1}}, anon + ", est passé vous voir\u00a0: un ami a révisé 1 fiche aujourd'hui"},
       {{{"fiches", 2}}, anon + ", est passé vous voir\u00a0: un ami a révisé 2 fiches aujourd'hui"},
       {{{"fiches", "7"}}, anon + ", est passé vous voir\u00a0: un ami a révisé 7 fiches aujourd'hui"},
+      {{{"fiches", 12345}},
+       anon + ", est passé vous voir\u00a0: un ami a révisé 12\u202f345 fiches aujourd'hui"},
       {{{"fiches", 2.9}}, anon + ", est passé vous voir\u00a0: un ami a révisé 2 fiches aujourd'hui"},
       {{{"fiches", 0}}, anon + ", passe vous dire bonjour"},
       {{{"fiches", nullptr}}, anon + ", passe vous dire bonjour"},

@@ -63,13 +63,15 @@ TEST_F(MessagesTest, SeenListDropsTheOldestMarksNeverTheOneJustMarked) {
 
 TEST_F(MessagesTest, FillReplacesTheThreeMarkersOnly) {
   state->config["avatar"] = Json{{"nom", "  Dr Lina "}};
-  state->history = Json{{"2026-03-13", 30}, {"2026-03-12", 45}};
+  state->history().days() = Json{{"2026-03-13", 30}, {"2026-03-12", 45}};
   const std::string text = "{prenom} · {serie} · {fiches} · {Prenom} · {autre}";
   const std::string filled = messages::fill(text, *state);
-  EXPECT_EQ(filled, "Dr Lina · " + std::to_string(state->streak()) + " · 75 · {Prenom} · {autre}");
+  EXPECT_EQ(filled, "Dr Lina · " + std::to_string(state->history().streak()) + " · 75 · {Prenom} · {autre}");
   state->config.erase("avatar");
-  state->history = Json::object();
+  state->history().days() = Json::object();
   EXPECT_EQ(messages::fill("{prenom} {fiches}", *state), "Docteur 0");
+  state->history().days() = Json{{"2026-03-13", 12000}, {"2026-03-12", 345}};
+  EXPECT_EQ(messages::fill("{fiches}", *state), "12\u202f345");
 }
 
 TEST_F(MessagesTest, ReviewsTotalReadsEachCountLenientlyAndSaturates) {
@@ -87,10 +89,10 @@ TEST_F(MessagesTest, ReviewsTotalReadsEachCountLenientlyAndSaturates) {
       {"every kind of value", R"({"a":"30","b":true,"c":null,"d":false,"e":2.9,"f":[1]})", 33},
   };
   for (const auto& c : cases) {
-    state->history = parse_json(c.history);
-    EXPECT_EQ(messages::reviews_total(state->history), c.total) << c.what;
+    state->history().days() = parse_json(c.history);
+    EXPECT_EQ(messages::reviews_total(state->history().days()), c.total) << c.what;
   }
-  state->history = parse_json(R"({"a":1e300,"b":1e300,"c":7})");
+  state->history().days() = parse_json(R"({"a":1e300,"b":1e300,"c":7})");
   EXPECT_EQ(messages::fill("{fiches}", *state), "7");
 }
 

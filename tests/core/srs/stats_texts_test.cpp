@@ -43,6 +43,28 @@ TEST(StatsTexts, WindowLinesFollowTheirFigures) {
             "135  ·  nouvelles fiches non comptées");
   EXPECT_EQ(week_tile_sub(days), "28 sur les 7 prochains jours");
 
+  // Counts past 999 group their digits; the word after a count agrees with it.
+  struct Case {
+    int64_t n;
+    const char *shown, *analysed;
+  } cases[] = {
+      {1, "1", "1 révision analysée."},
+      {2, "2", "2 révisions analysées."},
+      {12345, "12\u202f345", "12\u202f345 révisions analysées."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.n);
+    const QString n = QString::fromUtf8(c.shown);
+    EXPECT_EQ(week_tile_sub({0, c.n}), n + " sur les 7 prochains jours");
+    // Today alone: the total is today's count.
+    const QString summary = forecast_summary({c.n}, c.n);
+    EXPECT_TRUE(summary.startsWith("Aujourd'hui\u00a0: " + n + " (dont " + n + " en retard)"))
+        << summary.toStdString();
+    EXPECT_TRUE(summary.endsWith("total " + n + "  ·  nouvelles fiches non comptées"))
+        << summary.toStdString();
+    EXPECT_TRUE(analysed({0.3, 0.04, c.n}).startsWith(QString::fromUtf8(c.analysed)));
+  }
+
   EXPECT_TRUE(count_line(0, 200).startsWith("0 révision utilisable (minimum 200)\u00a0: fiches suivies"));
   EXPECT_TRUE(
       count_line(350, 200).startsWith("350 révisions utilisables (minimum 200)\u00a0: fiches suivies"));

@@ -119,7 +119,7 @@ class BackgroundSaveTest : public StateTest {
   // cards are saved a little later.
   void grade() {
     state->data["A"]->push_back(card());
-    state->record_review();
+    state->history().record_review();
     state->save_data_soon();
     ASSERT_TRUE(timer->fire());
   }

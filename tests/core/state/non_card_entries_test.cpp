@@ -37,17 +37,17 @@ TEST_F(NonCardEntries, QueuesAndCountsHoldOnlyCards) {
     SCOPED_TRACE(kind);
     fill(entry);
     const FicheList own = *state->fiches("M");
-    EXPECT_EQ(state->due_count("M"), 1);
-    EXPECT_EQ(state->due_count("M > S"), 1);
+    EXPECT_EQ(state->due_rules().due_count("M"), 1);
+    EXPECT_EQ(state->due_rules().due_count("M > S"), 1);
     EXPECT_EQ(state->stats(), (AppState::Stats{.total = 3, .due = 2, .modules = 2}));
-    EXPECT_EQ(state->due_in(own, "M"), FicheList{a});
-    EXPECT_EQ(state->ahead_fiches("M", 5), (FicheList{a, b}));
+    EXPECT_EQ(state->due_rules().due_in(own, "M"), FicheList{a});
+    EXPECT_EQ(state->due_rules().ahead_fiches("M", 5), (FicheList{a, b}));
     EXPECT_EQ(state->fiches_tree("M"), (FicheList{a, b, c}));
     EXPECT_EQ(state->all_fiches(), (FicheList{a, b, c}));
     EXPECT_EQ(state->favorites(), (std::vector<ModuleCard>{{"M > S", c}}));
     EXPECT_EQ(*state->fiches(FAV_KEY), FicheList{c});
     EXPECT_EQ(srs::due_load(own, "2026-01-15"), (srs::DueLoad{{"2026-01-17", 1}}));
-    EXPECT_FALSE(AppState::in_srs(entry, "M", {}));
+    EXPECT_FALSE(DueRules::in_srs(entry, "M", {}));
     EXPECT_EQ(state->fiches("M")->size(), 3u) << "the module's own list keeps the entry";
   }
 }
@@ -62,12 +62,12 @@ TEST_F(NonCardEntries, ChangesPassOverTheEntryAndLeaveItAsItWas) {
     fill(entry);
     const FicheRef odd = (*state->fiches("M"))[1];
     EXPECT_FALSE(state->toggle_favorite(odd));
-    EXPECT_EQ(state->set_fiches_srs(*state->fiches("M"), false), 0);
+    EXPECT_EQ(state->due_rules().set_fiches_srs(*state->fiches("M"), false), 0);
     EXPECT_EQ((*a)["hors_srs"], true);
     // Back into review, the two due cards are spread one a day; the entry is not counted among them.
-    EXPECT_EQ(state->set_fiches_srs(*state->fiches("M"), true), 2);
-    EXPECT_EQ(state->set_srs_off("modules", "M", true), 0);
-    EXPECT_EQ(state->set_srs_off("modules", "M", false), 2);
+    EXPECT_EQ(state->due_rules().set_fiches_srs(*state->fiches("M"), true), 2);
+    EXPECT_EQ(state->due_rules().set_srs_off("modules", "M", true), 0);
+    EXPECT_EQ(state->due_rules().set_srs_off("modules", "M", false), 2);
     EXPECT_EQ(*odd, entry);
     ASSERT_TRUE(state->save_data());
     const Json saved = read_json("modules_fiches.json");

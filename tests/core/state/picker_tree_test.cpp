@@ -63,10 +63,11 @@ TEST_F(PickerTreeTest, ListsModulesLevelByLevelWithCountsAndMarks) {
 }
 
 TEST_F(PickerTreeTest, NewNamesPacksTopEntriesAndFolders) {
-  st->_set_folders({{"Sciences", {"Bio & Co"}, std::nullopt, "modules"},
-                    {"Vide", {"Pack"}, std::nullopt, "modules"},
-                    {"Orphelin", {"Anatomie"}, std::string("Disparu"), "modules"}});
-  st->_set_module_folders("Anatomie", {{"Durs", {"Anatomie > Os"}}});
+  seam(st->folders())
+      ._set_folders({{"Sciences", {"Bio & Co"}, std::nullopt, "modules"},
+                     {"Vide", {"Pack"}, std::nullopt, "modules"},
+                     {"Orphelin", {"Anatomie"}, std::string("Disparu"), "modules"}});
+  seam(st->folders())._set_module_folders("Anatomie", {{"Durs", {"Anatomie > Os"}}});
   picker::Options opt;
   opt.allow_new = true;
   opt.include_packs = false;

@@ -13,7 +13,7 @@ class QueuesTest : public StateTest {
   std::unique_ptr<AppState> state;
   void SetUp() override { state = make(); }
   Names excluded() const {
-    NameSet s = state->srs_excluded_modules();
+    NameSet s = state->due_rules().srs_excluded_modules();
     return Names(s.begin(), s.end());
   }
 };
@@ -32,27 +32,28 @@ TEST_F(QueuesTest, ModulesAndFoldersOutOfReview) {
   state->config["srs_off"] = {{"modules", {"A > B"}}};
   EXPECT_EQ(excluded(), (Names{"A > B", "A > B > C"}));
 
-  state->_set_folders({{"F", {"A"}, std::nullopt, std::nullopt},
-                       {"G", {"D"}, "F", std::nullopt},
-                       {"H", {"E"}, std::nullopt, std::nullopt}});
+  seam(state->folders())
+      ._set_folders({{"F", {"A"}, std::nullopt, std::nullopt},
+                     {"G", {"D"}, "F", std::nullopt},
+                     {"H", {"E"}, std::nullopt, std::nullopt}});
   state->config["srs_off"] = {{"modules", {"A"}}, {"folders", {"F"}}};
   EXPECT_EQ(excluded(), (Names{"A", "A > B", "A > B > C", "D", "D > x"}));
-  EXPECT_TRUE(state->folder_srs_off("G"));
-  EXPECT_FALSE(state->folder_srs_off("H"));
-  EXPECT_FALSE(state->folder_srs_off(""));
+  EXPECT_TRUE(state->due_rules().folder_srs_off("G"));
+  EXPECT_FALSE(state->due_rules().folder_srs_off("H"));
+  EXPECT_FALSE(state->due_rules().folder_srs_off(""));
 
   state->config["srs_off"] = {{"folders", {"G"}}};
   EXPECT_EQ(excluded(), (Names{"D", "D > x"}));
-  EXPECT_FALSE(state->folder_srs_off("F"));
+  EXPECT_FALSE(state->due_rules().folder_srs_off("F"));
 
   // Folders naming each other as parent, neither chosen: the walk ends.
   state->config["folders"] = Json::parse(R"([{"name":"P","parent":"Q"},{"name":"Q","parent":"P"}])");
   state->config["srs_off"] = {{"folders", {"Z"}}};
-  EXPECT_FALSE(state->folder_srs_off("P"));
+  EXPECT_FALSE(state->due_rules().folder_srs_off("P"));
 
-  EXPECT_FALSE(AppState::in_srs(*card({{"hors_srs", true}}), "E", {}));
-  EXPECT_TRUE(AppState::in_srs(*card({{"hors_srs", false}}), "E", {}));
-  EXPECT_FALSE(AppState::in_srs(*card(), "E", {"E"}));
+  EXPECT_FALSE(DueRules::in_srs(*card({{"hors_srs", true}}), "E", {}));
+  EXPECT_TRUE(DueRules::in_srs(*card({{"hors_srs", false}}), "E", {}));
+  EXPECT_FALSE(DueRules::in_srs(*card(), "E", {"E"}));
 }
 
 TEST_F(QueuesTest, DueCountsWithTheDailyQuotaOfImportedCards) {
@@ -70,18 +71,18 @@ TEST_F(QueuesTest, DueCountsWithTheDailyQuotaOfImportedCards) {
 
   // 8 imported cards were introduced today: 22 of the 30 new ones still come in, plus the 8 learnt
   // ones (no longer new), the hand-written one, the undated one and the learnt pack card.
-  EXPECT_EQ(state->introduced_today("M", "2026-01-15"), 8);
-  EXPECT_EQ(state->due_count("M"), 8 + 22 + 3);
-  EXPECT_EQ(state->due_count("M", "2026-01-16"), 8 + 30 + 4);  // a new day, a full quota
+  EXPECT_EQ(state->due_rules().introduced_today("M", "2026-01-15"), 8);
+  EXPECT_EQ(state->due_rules().due_count("M"), 8 + 22 + 3);
+  EXPECT_EQ(state->due_rules().due_count("M", "2026-01-16"), 8 + 30 + 4);  // a new day, a full quota
 
   state->config["new_import_per_day"] = 0;
-  EXPECT_EQ(state->due_count("M"), 8 + 3);
+  EXPECT_EQ(state->due_rules().due_count("M"), 8 + 3);
 
   state->config["srs_off"] = {{"modules", {"M"}}};
-  EXPECT_EQ(state->due_count("M"), 0);
+  EXPECT_EQ(state->due_rules().due_count("M"), 0);
   NameSet none;
-  EXPECT_EQ(state->due_count("M", "", &none), 8 + 3);
-  EXPECT_EQ(state->due_count("Absent"), 0);
+  EXPECT_EQ(state->due_rules().due_count("M", "", &none), 8 + 3);
+  EXPECT_EQ(state->due_rules().due_count("Absent"), 0);
 }
 
 TEST_F(QueuesTest, EachModuleHasItsOwnQuota) {
@@ -91,15 +92,15 @@ TEST_F(QueuesTest, EachModuleHasItsOwnQuota) {
   for (int i = 0; i < 3; ++i) pairs.emplace_back("A", card(IMPORTED_NEW));
   pairs.emplace_back("A", hand);
   for (int i = 0; i < 3; ++i) pairs.emplace_back("B", card(IMPORTED_NEW));
-  auto kept = state->_new_quota(pairs, "2026-01-15");
+  auto kept = seam(state->due_rules())._new_quota(pairs, "2026-01-15");
   ASSERT_EQ(kept.size(), 5u);
   EXPECT_EQ(kept[0], pairs[0]);
   EXPECT_EQ(kept[1], pairs[1]);
   EXPECT_EQ(kept[2], pairs[3]);  // the hand-written card keeps its place
   EXPECT_EQ(kept[3], pairs[4]);
   EXPECT_EQ(kept[4], pairs[5]);
-  EXPECT_TRUE(state->_new_quota({}, "2026-01-15").empty());
-  EXPECT_TRUE(state->due_fiches({}).empty());
+  EXPECT_TRUE(seam(state->due_rules())._new_quota({}, "2026-01-15").empty());
+  EXPECT_TRUE(state->due_rules().due_fiches({}).empty());
 }
 
 // A live count judges each card once and then counts any subset: it must give what due_fiches
@@ -119,19 +120,19 @@ TEST_F(QueuesTest, CountingFromMarksAgreesWithTheDueCards) {
     if (module == "A") a.push_back(c);
   state->data.set("A", make_fiche_list(a));
   state->data.set("Off", make_fiche_list({pairs.back().second}));
-  const auto marks = state->due_marks(pairs, "2026-01-15");
+  const auto marks = state->due_rules().due_marks(pairs, "2026-01-15");
   const std::vector<std::vector<size_t>> subsets = {
       {}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {0, 1, 2}, {0, 7, 8, 9}, {3, 6, 10}, {5, 9}};
   for (const auto& picked : subsets) {
     std::vector<ModuleCard> chosen;
     for (size_t i : picked) chosen.push_back(pairs[i]);
-    EXPECT_EQ(state->count_due(pairs, marks, picked, "2026-01-15"),
-              state->due_fiches(chosen, "2026-01-15").size())
+    EXPECT_EQ(state->due_rules().count_due(pairs, marks, picked, "2026-01-15"),
+              state->due_rules().due_fiches(chosen, "2026-01-15").size())
         << picked.size() << " cards";
   }
   // All eleven: A keeps one new card of its intake, B two; the learnt card and the hand-written
   // one come in, tomorrow's and the module out of review do not.
-  EXPECT_EQ(state->count_due(pairs, marks, subsets[1], "2026-01-15"), 1u + 1 + 1 + 2);
+  EXPECT_EQ(state->due_rules().count_due(pairs, marks, subsets[1], "2026-01-15"), 1u + 1 + 1 + 2);
 }
 
 TEST_F(QueuesTest, DueInTestsEachCardUnderItsOwnModule) {
@@ -140,14 +141,14 @@ TEST_F(QueuesTest, DueInTestsEachCardUnderItsOwnModule) {
   state->data.set("B", cards(1, {{"favori", true}}));
   state->config["srs_off"] = {{"modules", {"A > Off"}}};
   FicheList own = *state->data.get("A");
-  EXPECT_EQ(state->due_in(own, "A"), own);
+  EXPECT_EQ(state->due_rules().due_in(own, "A"), own);
   FicheList tree = state->fiches_tree("A");
-  EXPECT_EQ(state->due_in(tree, "A"), own);
+  EXPECT_EQ(state->due_rules().due_in(tree, "A"), own);
 
   FicheRef loose = card({{"hors_srs", true}});
   FicheRef other = card();
   FicheList favs = {(*state->data.get("B"))[0], loose, other};
-  EXPECT_EQ(state->due_in(favs, FAV_KEY), (FicheList{favs[0], other}));
+  EXPECT_EQ(state->due_rules().due_in(favs, FAV_KEY), (FicheList{favs[0], other}));
 }
 
 // A deck's due cards, gathered or not: each card judged with the first module of the collection
@@ -196,11 +197,11 @@ TEST_F(QueuesTest, ATreeIsJudgedAsItsGatheredCardsAre) {
           }
         pairs.emplace_back(home, f);
       }
-      for (const auto& f : state->due_fiches(pairs)) want.push_back(f.get());
+      for (const auto& f : state->due_rules().due_fiches(pairs)) want.push_back(f.get());
       FicheList own = *state->data.get("A > B");
       std::vector<ModuleCard> own_pairs;
       for (const auto& f : cards_of(own)) own_pairs.emplace_back("A > B", f);
-      EXPECT_EQ(state->due_in(cards_of(own), "A > B"), state->due_fiches(own_pairs));
+      EXPECT_EQ(state->due_rules().due_in(cards_of(own), "A > B"), state->due_rules().due_fiches(own_pairs));
     }
     ASSERT_GT(want.size(), 2000u);
     FicheRef held = c.held_elsewhere ? (*state->data.get("A > B > C"))[3] : nullptr;
@@ -209,8 +210,8 @@ TEST_F(QueuesTest, ATreeIsJudgedAsItsGatheredCardsAre) {
       for (const auto& f : l) out.push_back(f.get());
       return out;
     };
-    EXPECT_EQ(pointers(state->due_in_tree("A")), want);
-    EXPECT_EQ(pointers(state->due_in(state->fiches_tree("A"), "A")), want);
+    EXPECT_EQ(pointers(state->due_rules().due_in_tree("A")), want);
+    EXPECT_EQ(pointers(state->due_rules().due_in(state->fiches_tree("A"), "A")), want);
   }
 }
 
@@ -222,13 +223,13 @@ TEST_F(QueuesTest, StudyingAhead) {
   FicheRef today2 = card();
   state->data.set("A", make_fiche_list({in8, today1, in7, card({{"hors_srs", true}}), late, today2}));
   state->data.set("A > Sous", cards(1));
-  EXPECT_EQ(state->ahead_fiches("A", 7), (FicheList{late, today1, today2, in7}));
-  EXPECT_EQ(state->ahead_fiches("A", 0), (FicheList{late, today1, today2}));
+  EXPECT_EQ(state->due_rules().ahead_fiches("A", 7), (FicheList{late, today1, today2, in7}));
+  EXPECT_EQ(state->due_rules().ahead_fiches("A", 0), (FicheList{late, today1, today2}));
 
   in7->operator[]("favori") = true;
   (*state->data.get("A > Sous"))[0]->operator[]("favori") = true;
   state->config["srs_off"] = {{"modules", {"A > Sous"}}};
-  EXPECT_EQ(state->ahead_fiches(FAV_KEY, 30), (FicheList{in7}));
+  EXPECT_EQ(state->due_rules().ahead_fiches(FAV_KEY, 30), (FicheList{in7}));
 }
 
 TEST_F(QueuesTest, StudyingAheadDrawsFromTheReviewsPool) {
@@ -241,15 +242,16 @@ TEST_F(QueuesTest, StudyingAheadDrawsFromTheReviewsPool) {
   state->data.set("Anatomie > Cœur", make_fiche_list({cour_soon, cour_late}));
   state->data.set("Anatomie > Off", make_fiche_list({off_soon}));
   state->config["srs_off"] = {{"modules", {"Anatomie > Off"}}};
-  EXPECT_EQ(state->review_pool("Anatomie"), state->fiches_tree("Anatomie"));
-  EXPECT_EQ(state->ahead_fiches("Anatomie", 7), (FicheList{cour_late, cour_soon}));
-  EXPECT_EQ(state->due_in(state->review_pool("Anatomie"), "Anatomie"), (FicheList{cour_late}));
+  EXPECT_EQ(state->due_rules().review_pool("Anatomie"), state->fiches_tree("Anatomie"));
+  EXPECT_EQ(state->due_rules().ahead_fiches("Anatomie", 7), (FicheList{cour_late, cour_soon}));
+  EXPECT_EQ(state->due_rules().due_in(state->due_rules().review_pool("Anatomie"), "Anatomie"),
+            (FicheList{cour_late}));
 
   FicheRef own = card();
   state->data.get("Anatomie")->push_back(own);
-  EXPECT_EQ(state->review_pool("Anatomie"), (FicheList{own}));
-  EXPECT_EQ(state->ahead_fiches("Anatomie", 7), (FicheList{own}));
-  EXPECT_TRUE(state->ahead_fiches("Inconnu", 7).empty());
+  EXPECT_EQ(state->due_rules().review_pool("Anatomie"), (FicheList{own}));
+  EXPECT_EQ(state->due_rules().ahead_fiches("Anatomie", 7), (FicheList{own}));
+  EXPECT_TRUE(state->due_rules().ahead_fiches("Inconnu", 7).empty());
 }
 
 TEST_F(QueuesTest, SpreadingDueCards) {
@@ -268,7 +270,7 @@ TEST_F(QueuesTest, SpreadingDueCards) {
     for (int i = 0; i < c.due; ++i)
       list.push_back(
           card({{"due_date", "2026-01-" + std::to_string(15 - i % 10).insert(0, i % 10 > 5 ? "0" : "")}}));
-    EXPECT_EQ(state->spread_due(list), c.days) << c.due << "/" << c.limit;
+    EXPECT_EQ(state->due_rules().spread_due(list), c.days) << c.due << "/" << c.limit;
     std::map<std::string, int> count;
     for (const auto& f : list) ++count[(*f)["due_date"].get<std::string>()];
     if (c.days == 0) continue;
@@ -281,7 +283,7 @@ TEST_F(QueuesTest, SpreadingDueCards) {
   // 1000 cards: the 30-day bound, 34 a day and 14 on the 30th.
   state->config["srs_spread_per_day"] = 20;
   FicheList many = *cards(1000, {{"due_date", "2026-01-01"}});
-  EXPECT_EQ(state->spread_due(many), 30);
+  EXPECT_EQ(state->due_rules().spread_due(many), 30);
   EXPECT_EQ((*many[0])["due_date"], "2026-01-15");
   EXPECT_EQ((*many[33])["due_date"], "2026-01-15");
   EXPECT_EQ((*many[34])["due_date"], "2026-01-16");
@@ -297,12 +299,12 @@ TEST_F(QueuesTest, SpreadLeavesFutureAndLimitedCardsAndSavesOnlyWhenAsked) {
   FicheRef limited = card(IMPORTED_NEW);
   FicheList list = {card(), card(), card(), future, limited};
   state->data.set("A", make_fiche_list(list));
-  EXPECT_EQ(state->spread_due(list), 2);
+  EXPECT_EQ(state->due_rules().spread_due(list), 2);
   EXPECT_EQ((*future)["due_date"], "2026-03-01");
   EXPECT_EQ((*limited)["due_date"], "2026-01-15");
   EXPECT_FALSE(exists("modules_fiches.json"));
   for (auto& f : list) (*f)["due_date"] = "2026-01-15";
-  EXPECT_EQ(state->spread_due(list, nullptr), 2);
+  EXPECT_EQ(state->due_rules().spread_due(list, nullptr), 2);
   EXPECT_TRUE(exists("modules_fiches.json"));
 }
 
@@ -311,21 +313,21 @@ TEST_F(QueuesTest, TakingOutAndPuttingBack) {
   FicheRef out_alone = card({{"hors_srs", true}});
   state->data.set("A", make_fiche_list({card(), card(), card(), card(), out_alone}));
   state->data.set("AB", cards(1));
-  EXPECT_EQ(state->set_srs_off("modules", "A", true), 0);
+  EXPECT_EQ(state->due_rules().set_srs_off("modules", "A", true), 0);
   EXPECT_EQ(read_json("config_app.json")["srs_off"], Json({{"modules", {"A"}}}));
-  state->set_srs_off("modules", "AB", true);
-  EXPECT_EQ(state->set_srs_off("modules", "A", true), 0);
+  state->due_rules().set_srs_off("modules", "AB", true);
+  EXPECT_EQ(state->due_rules().set_srs_off("modules", "A", true), 0);
   EXPECT_EQ(state->config["srs_off"]["modules"], Json({"AB", "A"}));
 
   // Back in review: four due cards at two a day; the card taken out alone stays out and is not moved.
-  EXPECT_EQ(state->set_srs_off("modules", "A", false), 2);
+  EXPECT_EQ(state->due_rules().set_srs_off("modules", "A", false), 2);
   EXPECT_EQ((*out_alone)["due_date"], "2026-01-15");
   EXPECT_EQ(read_json("modules_fiches.json")["A"][3]["due_date"], "2026-01-16");
 
   // A parent that is still out keeps its sub-module out: nothing comes back.
   state->data.set("AB > x", cards(5));
-  state->set_srs_off("modules", "AB > x", true);
-  EXPECT_EQ(state->set_srs_off("modules", "AB > x", false), 0);
+  state->due_rules().set_srs_off("modules", "AB > x", true);
+  EXPECT_EQ(state->due_rules().set_srs_off("modules", "AB > x", false), 0);
   EXPECT_EQ((*(*state->data.get("AB > x"))[4])["due_date"], "2026-01-15");
 }
 
@@ -338,37 +340,38 @@ TEST_F(QueuesTest, PuttingCardsBackSpreadsOnlyThoseThatWereOut) {
   state->data.set("A", make_fiche_list(chosen));
 
   // Five due cards at two a day would push back cards the student was reviewing all along.
-  EXPECT_EQ(state->set_fiches_srs(chosen, true), 0);
+  EXPECT_EQ(state->due_rules().set_fiches_srs(chosen, true), 0);
   for (const auto& f : chosen) {
     EXPECT_FALSE(f->contains("hors_srs"));
     EXPECT_EQ((*f)["due_date"], "2026-01-15");
   }
   EXPECT_TRUE(exists("modules_fiches.json"));
 
-  EXPECT_EQ(state->set_fiches_srs(chosen, false), 0);
+  EXPECT_EQ(state->due_rules().set_fiches_srs(chosen, false), 0);
   EXPECT_EQ(read_json("modules_fiches.json")["A"][0]["hors_srs"], true);
-  EXPECT_EQ(state->set_fiches_srs(chosen, true), 3);  // now all five were out
-  EXPECT_EQ(state->set_fiches_srs({}, true), 0);
+  EXPECT_EQ(state->due_rules().set_fiches_srs(chosen, true), 3);  // now all five were out
+  EXPECT_EQ(state->due_rules().set_fiches_srs({}, true), 0);
 }
 
 TEST_F(QueuesTest, ChoicesFollowRenames) {
   state->config["srs_off"] = {{"modules", {"A", "A > B", "AB", "A > B > D"}}, {"folders", {"F", "F2"}}};
-  state->rename_srs_off("modules", "A", "Z");
+  state->due_rules().rename_srs_off("modules", "A", "Z");
   EXPECT_EQ(read_json("config_app.json")["srs_off"]["modules"], Json({"Z", "Z > B", "AB", "Z > B > D"}));
-  state->rename_srs_off("modules", "Z > B", "C > B");
+  state->due_rules().rename_srs_off("modules", "Z > B", "C > B");
   EXPECT_EQ(state->config["srs_off"]["modules"], Json({"Z", "C > B", "AB", "C > B > D"}));
-  state->rename_srs_off("folders", "F", "G");
+  state->due_rules().rename_srs_off("folders", "F", "G");
   EXPECT_EQ(state->config["srs_off"]["folders"], Json({"G", "F2"}));
 
-  state->_set_folders(
-      {{"F1", {"M", "N"}, std::nullopt, std::nullopt}, {"F2", {"M"}, std::nullopt, std::nullopt}});
-  state->rename_in_folders("M", "M2");
-  EXPECT_EQ(state->folders()[0].modules, (Names{"M2", "N"}));
-  EXPECT_EQ(state->folders()[1].modules, (Names{"M2"}));
+  seam(state->folders())
+      ._set_folders(
+          {{"F1", {"M", "N"}, std::nullopt, std::nullopt}, {"F2", {"M"}, std::nullopt, std::nullopt}});
+  state->folders().rename_in_folders("M", "M2");
+  EXPECT_EQ(state->folders().list()[0].modules, (Names{"M2", "N"}));
+  EXPECT_EQ(state->folders().list()[1].modules, (Names{"M2"}));
 
   fs::remove(path("config_app.json"));
-  state->rename_srs_off("modules", "Rien", "Autre");
-  state->rename_in_folders("Rien", "Autre");
+  state->due_rules().rename_srs_off("modules", "Rien", "Autre");
+  state->folders().rename_in_folders("Rien", "Autre");
   EXPECT_FALSE(exists("config_app.json"));
 }
 

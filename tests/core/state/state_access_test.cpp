@@ -106,7 +106,7 @@ TEST_F(AccessTest, ToggleFavoriteSavesAtOnce) {
 
 TEST_F(AccessTest, SpreadPerDay) {
   auto state = make();
-  EXPECT_EQ(state->spread_per_day(), 20);
+  EXPECT_EQ(state->due_rules().spread_per_day(), 20);
   for (const auto& [stored, expected] : std::vector<std::pair<Json, int>>{{15, 15},
                                                                           {"15", 15},
                                                                           {" +15 ", 15},
@@ -119,7 +119,7 @@ TEST_F(AccessTest, SpreadPerDay) {
                                                                           {Json::array({1}), 20},
                                                                           {"", 20}}) {
     state->config["srs_spread_per_day"] = stored;
-    EXPECT_EQ(state->spread_per_day(), expected) << stored.dump();
+    EXPECT_EQ(state->due_rules().spread_per_day(), expected) << stored.dump();
   }
 }
 

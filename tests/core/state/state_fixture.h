@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/state_seams.h"
 #include "core/clock/clock.h"
 #include "core/state/state.h"
 #include "core/state/state_timer.h"

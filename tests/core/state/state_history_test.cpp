@@ -29,18 +29,18 @@ TEST_F(HistoryTest, StreakCountsConsecutiveDaysAndFreezes) {
   };
   auto state = make();
   for (const auto& c : cases) {
-    state->history = c.history;
+    state->history().days() = c.history;
     state->config["gel_days"] = c.gel_days;
-    EXPECT_EQ(state->streak(), c.streak) << c.what;
+    EXPECT_EQ(state->history().streak(), c.streak) << c.what;
   }
 }
 
 TEST_F(HistoryTest, RecordAndUndoFollowTheClock) {
   write("modules_fiches.json", R"({"Anatomie":[]})");
   auto state = make();
-  state->record_review("Anatomie");
-  state->record_review();
-  EXPECT_EQ(state->reviewed_today(), 2);
+  state->history().record_review("Anatomie");
+  state->history().record_review();
+  EXPECT_EQ(state->history().reviewed_today(), 2);
   state->finish_writes();  // the history is written on the background writer
   EXPECT_EQ(read_json("historique_revisions.json"), Json({{"2026-01-15", 2}}));
   EXPECT_EQ(state->config["last_module"], "Anatomie");
@@ -48,17 +48,17 @@ TEST_F(HistoryTest, RecordAndUndoFollowTheClock) {
 
   // After midnight a grade and its undo belong to the new day.
   set_day(2026, 1, 16, 0);
-  state->record_review();
-  state->unrecord_review();
-  state->unrecord_review();
+  state->history().record_review();
+  state->history().unrecord_review();
+  state->history().unrecord_review();
   state->finish_writes();
   EXPECT_EQ(read_json("historique_revisions.json"), Json({{"2026-01-15", 2}}));
-  EXPECT_EQ(state->reviewed_today(), 0);
-  EXPECT_EQ(state->streak(), 1);
+  EXPECT_EQ(state->history().reviewed_today(), 0);
+  EXPECT_EQ(state->history().streak(), 1);
 
   set_day(2026, 1, 15);
-  state->unrecord_review();
-  state->unrecord_review();
+  state->history().unrecord_review();
+  state->history().unrecord_review();
   state->finish_writes();
   EXPECT_EQ(read("historique_revisions.json"), "{}");
 }
@@ -66,41 +66,41 @@ TEST_F(HistoryTest, RecordAndUndoFollowTheClock) {
 TEST_F(HistoryTest, CountsAtTheEdgesOfTheRangeStayThere) {
   auto state = make();
   const std::string today = state->today();
-  state->history = Json{{today, std::numeric_limits<long long>::max()}};
-  state->record_review();
-  EXPECT_EQ(state->history[today], std::numeric_limits<long long>::max());
-  EXPECT_EQ(state->reviewed_today(), std::numeric_limits<int>::max());
-  state->history = Json{{today, std::numeric_limits<long long>::min()}};
-  state->unrecord_review();
-  EXPECT_FALSE(state->history.contains(today));
-  state->history = Json{{today, 5e9}};
-  EXPECT_EQ(state->reviewed_today(), std::numeric_limits<int>::max());
+  state->history().days() = Json{{today, std::numeric_limits<long long>::max()}};
+  state->history().record_review();
+  EXPECT_EQ(state->history().days()[today], std::numeric_limits<long long>::max());
+  EXPECT_EQ(state->history().reviewed_today(), std::numeric_limits<int>::max());
+  state->history().days() = Json{{today, std::numeric_limits<long long>::min()}};
+  state->history().unrecord_review();
+  EXPECT_FALSE(state->history().days().contains(today));
+  state->history().days() = Json{{today, 5e9}};
+  EXPECT_EQ(state->history().reviewed_today(), std::numeric_limits<int>::max());
 }
 
 TEST_F(HistoryTest, RememberModuleOnlyWhenItChanges) {
   write("modules_fiches.json", R"({"Anatomie":[],"Physio":[]})");
   auto state = make();
-  state->remember_module("Anatomie");
-  ASSERT_EQ(state->last_module(), "Anatomie");
+  state->history().remember_module("Anatomie");
+  ASSERT_EQ(state->history().last_module(), "Anatomie");
   fs::remove(path("config_app.json"));
   for (const std::string& m :
        {std::string("Anatomie"), std::string(FAV_KEY), std::string("Absent"), std::string()})
-    state->remember_module(m);
+    state->history().remember_module(m);
   EXPECT_FALSE(exists("config_app.json"));
   EXPECT_EQ(state->config["last_module"], "Anatomie");
 
   state->data.erase("Anatomie");
-  EXPECT_FALSE(state->last_module());
+  EXPECT_FALSE(state->history().last_module());
 }
 
 TEST_F(HistoryTest, AFailedHistoryWriteIsRetried) {
   auto state = make();
   fs::create_directories(path("historique_revisions.json") + "/bloqué");
-  state->record_review();
-  state->record_review();
+  state->history().record_review();
+  state->history().record_review();
   state->finish_writes();
   EXPECT_TRUE(notices.empty());
-  EXPECT_EQ(state->reviewed_today(), 2);
+  EXPECT_EQ(state->history().reviewed_today(), 2);
   fs::remove_all(path("historique_revisions.json"));
 
   // At quit, with no cards save pending.
@@ -110,7 +110,7 @@ TEST_F(HistoryTest, AFailedHistoryWriteIsRetried) {
   // And with the next cards save.
   fs::remove(path("historique_revisions.json"));
   fs::create_directories(path("historique_revisions.json") + "/bloqué");
-  state->record_review();
+  state->history().record_review();
   state->finish_writes();
   fs::remove_all(path("historique_revisions.json"));
   EXPECT_TRUE(state->save_data());

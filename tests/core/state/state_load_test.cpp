@@ -16,13 +16,8 @@ TEST_F(LoadTest, EmptyFolderGivesDefaultsAndWritesNothing) {
   EXPECT_EQ(state->config, DEFAULT_CONFIG());
   EXPECT_EQ(state->config.size(), 15u);
   EXPECT_EQ(state->tasks, Json::array());
-  EXPECT_EQ(state->history, Json::object());
+  EXPECT_EQ(state->history().days(), Json::object());
   EXPECT_FALSE(state->current_module);
-  EXPECT_EQ(state->module_filter, "");
-  EXPECT_EQ(state->fiche_filter, "all");
-  EXPECT_EQ(state->fiche_query, "");
-  EXPECT_FALSE(state->table_view.first);
-  EXPECT_TRUE(state->table_view.second.empty());
   EXPECT_TRUE(state->pack_modules.empty());
   EXPECT_TRUE(files().empty());
   EXPECT_TRUE(notices.empty());
@@ -44,7 +39,7 @@ TEST_F(LoadTest, FullFolder) {
   EXPECT_EQ(state->config.size(), 17u);
   EXPECT_EQ(state->tasks.size(), 2u);
   EXPECT_EQ(state->tasks[0]["text"], "Réviser");
-  EXPECT_EQ(state->history["2026-01-13"], 4);
+  EXPECT_EQ(state->history().days()["2026-01-13"], 4);
 
   // Cards are completed, and the two without a uid are numbered and saved after a safety copy.
   const Fiche& physio = *(*state->data.get("Physio"))[0];
@@ -184,7 +179,7 @@ TEST_F(LoadTest, OtherUnreadableFilesFallBackSilentlyAfterACopy) {
   auto state = make();
   EXPECT_EQ(state->config, DEFAULT_CONFIG());
   EXPECT_EQ(state->tasks, Json::array());
-  EXPECT_EQ(state->history, Json::object());
+  EXPECT_EQ(state->history().days(), Json::object());
   EXPECT_TRUE(notices.empty());
   EXPECT_EQ(files("config_app.corrompu_").size(), 1u);
   EXPECT_EQ(files("tasks.corrompu_").size(), 1u);
@@ -274,7 +269,7 @@ TEST_F(LoadTest, UidsAreGivenOnceAndNeverChanged) {
   const std::string c = (*list[2])["uid"].get<std::string>(), d = (*list[3])["uid"].get<std::string>();
   EXPECT_EQ(c.size(), 16u);
   EXPECT_NE(c, d);
-  EXPECT_EQ(state->_ensure_uids(true), 0);
+  EXPECT_EQ(seam(*state)._ensure_uids(true), 0);
   EXPECT_EQ(read_json("modules_fiches.json")["M"][3]["uid"], d);
 }
 

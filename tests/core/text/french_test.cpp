@@ -32,6 +32,8 @@ TEST(French, CountsAgreeAndGroupTheirDigits) {
   }
   EXPECT_EQ(agree(1, u"révisée"), "révisée");
   EXPECT_EQ(agree(3, u"révisée"), "révisées");
+  EXPECT_EQ(out_of(3, 40), "3 / 40");
+  EXPECT_EQ(out_of(1234, 12345), "1" + g + "234 / 12" + g + "345");
   EXPECT_EQ(number(LLONG_MIN), "-9" + g + "223" + g + "372" + g + "036" + g + "854" + g + "775" + g + "808");
 }
 

@@ -54,7 +54,7 @@ class CompanionTest : public StateTest {
     chibi::Companion::Options o;
     o.height = 120;
     o.left = true;
-    o.pos_key = "chibi_pos_rev";
+    o.position = &settings::CHIBI_POS_REVIEW;
     o.draw = draw();
     auto* c = new chibi::Companion(*st, host.get(), std::move(o));
     c->quiet = true;

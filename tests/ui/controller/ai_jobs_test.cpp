@@ -284,11 +284,11 @@ TEST_F(AiJobs, RestoreBringsBackEveryRecordKindInAFreshController) {
   };
   const double past = 1767225600.0 - 10;
   const std::vector<Case> cases = {
-      {rec({{"status", "ready"}}), "ready", "", QStringLiteral("✅  1 fiches prêtes — Voir")},
+      {rec({{"status", "ready"}}), "ready", "", QStringLiteral("✅  1 fiche prête — Voir")},
       {rec({{"status", "paused"}, {"reason", "auth"}}), "paused", "auth",
        QStringLiteral("🔑  Fiches IA 2 / 40 · clé à vérifier")},
       {rec({{"status", "paused"}, {"reason", "day"}, {"resume_at", past}}), "paused", "day",
-       QStringLiteral("🌙  1 fiches prêtes — Voir · Gemini a fini pour aujourd'hui")},
+       QStringLiteral("🌙  1 fiche prête — Voir · Gemini a fini pour aujourd'hui")},
       {rec({{"status", "paused"}, {"reason", "busy"}, {"resume_at", past + 1e6}}), "running", "", {}},
       {rec({{"status", "running"}}), "running", "", {}},
   };

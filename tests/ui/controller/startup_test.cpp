@@ -1,3 +1,4 @@
+#include <QButtonGroup>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -359,7 +360,7 @@ TEST_F(Pages, DashboardFormWaitsForTheFirstCallerAfterTheStartUp) {
   KorvaneApp& a = make();
   ASSERT_TRUE(a.dashboard);
   EXPECT_FALSE(a.dashboard->form_panel());
-  shared_draft(*a.state).tab = cards::TAB_QCM;
+  a.form_draft.tab = cards::TAB_QCM;
   Dashboard* d = a.ensure_dashboard();
   EXPECT_EQ(d, a.dashboard.data());
   ASSERT_TRUE(d->form_panel());
@@ -369,6 +370,36 @@ TEST_F(Pages, DashboardFormWaitsForTheFirstCallerAfterTheStartUp) {
   EXPECT_TRUE(form->isAncestorOf(d->form().sync_btn));
   EXPECT_EQ(form->current_tab(), cards::TAB_QCM);
   EXPECT_TRUE(form->tab_buttons[cards::TAB_QCM]->isChecked());
+}
+
+// What the dashboard shows and the card form's draft are the controller's, not the page's: the
+// page a new theme rebuilds comes back with the same searches and filter, and the same draft.
+TEST_F(Pages, ARebuiltDashboardKeepsWhatItShowedAndTheDraft) {
+  std::ofstream(DATA_FILE())
+      << R"({"Anatomie":[{"question":"foie","due_date":"2000-01-01"},{"question":"rein"}]})";
+  KorvaneApp& a = make();
+  settle();
+  a.show_dashboard();
+  Dashboard* d = a.ensure_dashboard();
+  d->on_module_select("Anatomie");
+  d->side().module_search->setText(QStringLiteral("Ana"));
+  d->block().set_fiche_filter("due");
+  d->block().fiche_search->setText(QStringLiteral("foie"));
+  a.form_draft.tab = cards::TAB_QCM;
+  const QPointer<Dashboard> old = d;
+  a.change_theme("sombre");
+  settle();
+  ASSERT_FALSE(old);
+  Dashboard* rebuilt = a.ensure_dashboard();
+  EXPECT_EQ(rebuilt->side().module_search->text(), QStringLiteral("Ana"));
+  EXPECT_EQ(rebuilt->block().fiche_search->text(), QStringLiteral("foie"));
+  ASSERT_TRUE(rebuilt->block().filter_group->checkedButton());
+  EXPECT_EQ(rebuilt->block().filter_group->checkedButton()->text(), QStringLiteral("À réviser"));
+  EXPECT_EQ(a.dashboard_view.table_view.first, std::optional<std::string>("Anatomie"));
+  EXPECT_EQ(a.dashboard_view.table_view.second, FicheList{(*a.state->data.get("Anatomie"))[0]});
+  auto* form = qobject_cast<FormPanel*>(rebuilt->form_panel()->widget());
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->current_tab(), cards::TAB_QCM);
 }
 
 TEST_F(Pages, HomeSignalsStartWhatTheLaunchersStart) {

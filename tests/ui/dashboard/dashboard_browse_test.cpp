@@ -103,20 +103,20 @@ TEST_F(Browsing, ChoosingAModuleResetsTheViewAndTitlesThePage) {
   page->on_module_select("Anatomie");
   page->block().fiche_search->setText(QStringLiteral("foie"));
   seam(page->block())._filter_btns[1]->click();
-  EXPECT_EQ(host.st->fiche_filter, "due");
+  EXPECT_EQ(host.shown.fiche_filter, "due");
   EXPECT_EQ(row_texts(), std::vector<QString>{"Le foie"});
   EXPECT_EQ(page->table_filter("Anatomie").label, "filtre\u00a0: à réviser, « foie »");
 
   // The same module again keeps everything.
   page->on_module_select("Anatomie");
   EXPECT_EQ(page->block().fiche_search->text(), "foie");
-  EXPECT_EQ(host.st->fiche_filter, "due");
+  EXPECT_EQ(host.shown.fiche_filter, "due");
 
   QSignalSpy typed(page->block().fiche_search, &QLineEdit::textChanged);
   page->on_module_select("Atlas");
   EXPECT_EQ(page->block().fiche_search->text(), "");
-  EXPECT_EQ(host.st->fiche_filter, "all");
-  EXPECT_EQ(host.st->fiche_query, "");
+  EXPECT_EQ(host.shown.fiche_filter, "all");
+  EXPECT_EQ(host.shown.fiche_query, "");
   EXPECT_TRUE(seam(page->block())._filter_btns[0]->isChecked());
   EXPECT_FALSE(seam(page->block())._filter_btns[1]->isChecked());
   EXPECT_EQ(typed.count(), 0) << "the search slot did not run";
@@ -278,13 +278,13 @@ TEST_F(Browsing, CourseFoldersWithTheirPromptsAndRefusals) {
   QMenu* menu = seam(*page)._file_submodule_menu("Anatomie > Rein");
   menu->actions()[1]->trigger();
   delete menu;
-  EXPECT_EQ(host.st->module_folder_of("Anatomie > Rein"), "Cours 2");
+  EXPECT_EQ(host.st->folders().module_folder_of("Anatomie > Rein"), "Cours 2");
   EXPECT_TRUE(page->side().tree->expanded_keys.contains(mfolder_key("Anatomie", "Cours 2")));
 
   yes();
   page->delete_module_folder("Anatomie", "Cours 2");
   EXPECT_TRUE(boxes.back().text.startsWith("Supprimer le dossier « Cours 2 »\u00a0?\n\n"));
-  EXPECT_FALSE(host.st->module_folder_of("Anatomie > Rein"));
+  EXPECT_FALSE(host.st->folders().module_folder_of("Anatomie > Rein"));
 
   seam(*page)._on_submodules_dropped({"Atlas > X"}, "Atlas", "F");
   EXPECT_EQ(host.asked.back(), "pack:Ce module");
@@ -356,7 +356,7 @@ TEST_F(Browsing, FoldersOfModules) {
   page->add_folder(std::string("Révisions"));
   EXPECT_EQ(boxes.back().text,
             "Nom du dossier dans « Révisions » (il regroupera des modules ou des dossiers)\u00a0:");
-  EXPECT_EQ(host.st->folder_parent("Sous"), "Révisions");
+  EXPECT_EQ(host.st->folders().folder_parent("Sous"), "Révisions");
   EXPECT_TRUE(page->side().tree->expanded_keys.contains(folder_key("Révisions")));
 
   type(QStringLiteral("Plus tard"));
@@ -371,13 +371,13 @@ TEST_F(Browsing, FoldersOfModules) {
   EXPECT_EQ(host.asked.back(), "pack:Ce dossier de pack");
 
   seam(*page)._on_modules_dropped({"Cardio", "Atlas"}, "Sous");
-  EXPECT_EQ(host.st->folder_of("Cardio"), "Sous");
-  EXPECT_FALSE(host.st->folder_of("Atlas")) << "pack modules are left out";
+  EXPECT_EQ(host.st->folders().folder_of("Cardio"), "Sous");
+  EXPECT_FALSE(host.st->folders().folder_of("Atlas")) << "pack modules are left out";
 
-  host.st->set_srs_off("folders", "Sous", true);
+  host.st->due_rules().set_srs_off("folders", "Sous", true);
   yes();
   page->delete_folder("Sous");
-  EXPECT_EQ(host.st->folder_of("Cardio"), "Révisions") << "its modules go to the folder above";
+  EXPECT_EQ(host.st->folders().folder_of("Cardio"), "Révisions") << "its modules go to the folder above";
   EXPECT_EQ(config_on_disk()["srs_off"]["folders"], Json::array()) << "its mark goes with it";
 }
 

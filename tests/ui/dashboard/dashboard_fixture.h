@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/clock/clock.h"
+#include "core/dashboard/browse.h"
 #include "core/state/state.h"
 #include "core/storage/jsonio.h"
 #include "ui/dashboard/dashboard.h"
@@ -53,6 +54,7 @@ class PageHost : public DashboardHost {
   QTemporaryDir dir;
   std::shared_ptr<ManualClock> hand_clock = std::make_shared<ManualClock>();
   std::unique_ptr<AppState> st;
+  mutable DashboardView shown;  // the page's filters and table, as the controller keeps them
   Theme th{"clair"};
   bool music_ok = true, music_is_on = false;
   std::vector<std::string> asked;
@@ -72,6 +74,7 @@ class PageHost : public DashboardHost {
     st->config["animations"] = false;
   }
   AppState& state() const override { return *st; }
+  DashboardView& view() const override { return shown; }
   const Theme& theme() const override { return th; }
   const AppLink* link() const override { return &link_; }
   void show_home() override { asked.push_back("home"); }

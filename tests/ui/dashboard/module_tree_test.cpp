@@ -18,6 +18,7 @@
 #include "../../support/widget_seams.h"
 #include "core/state/folder_keys.h"
 #include "core/storage/constants.h"
+#include "core/text/french.h"
 #include "ui/kit/theme.h"
 
 namespace korvane::dashboard {
@@ -485,7 +486,8 @@ TEST(ModuleTree, RowsAndPillsAsPainted) {
 
     for (const char* key : {"Biochimie", "Chimie", FAV_KEY}) {
       const QRect row = f.tree.visualItemRect(f.row(key));
-      const QString text = f.row(key)->data(0, ROLE_BADGE).toString();
+      // The pill shows the count as the interface writes it: "12 345".
+      const QString text = fr::number(f.row(key)->data(0, ROLE_BADGE).toLongLong());
       const QRect pill = badge_rect(row, text);
       EXPECT_EQ(pill.width(),
                 std::max(26, QFontMetrics(korvane::font(10, "bold")).horizontalAdvance(text) + 14));

@@ -42,7 +42,7 @@ struct CardTest : ::testing::Test {
 
 TEST_F(CardTest, TextsAndHeightsByStyle) {
   state->config["avatar"] = Json{{"nom", "Lina"}};
-  state->history = Json{{"2026-03-13", 120}};
+  state->history().days() = Json{{"2026-03-13", 120}};
   struct Case {
     const char* message;
     const char* title;
@@ -88,7 +88,7 @@ TEST_F(CardTest, BirthdayFiguresAgreeWithTheirCounts) {
       {Json{{"2020-01-01", 1234}}, QStringLiteral("📚 1\u202F234 fiches révisées")},
   };
   for (const auto& c : cases) {
-    state->history = c.history;
+    state->history().days() = c.history;
     std::unique_ptr<QDialog> d(make_card_dialog(host, parse_json(R"({"id":4,"style":"anniversaire"})")));
     EXPECT_EQ(d->findChild<QLabel*>("stats")->text(), c.line) << c.history.dump();
   }

@@ -104,7 +104,7 @@ TEST_F(Strip, TipsSubsAndArcsFollowTheStreak) {
   EXPECT_EQ(s.items[0].sub, "dans 0 j");
   EXPECT_EQ(BadgeStrip::arc_span(s.items[0]), -5760);
 
-  st->history = Json::object();
+  st->history().days() = Json::object();
   s.refresh();
   for (int i = 0; i < 6; ++i) {
     EXPECT_EQ(BadgeStrip::arc_span(s.items[size_t(i)]), 0);
@@ -159,7 +159,7 @@ TEST_F(Strip, AnnounceNamesTheLastBadgeAndCountsTheOthers) {
   };
   const Case cases[] = {
       {{"s7"}, "Badge bronze · 1 semaine — 7 jours de révision d'affilée"},
-      {{"s7", "s30", "mille"}, "Mille fiches — 1 000 fiches révisées au total  (+2 autres)"},
+      {{"s7", "s30", "mille"}, "Mille fiches — 1\u202f000 fiches révisées au total  (+2 autres)"},
       {{"patte_or", "leve_tot"}, "Lève-tôt — Une révision avant 7 h du matin  (+1 autre)"},
       {{"s7", "s30", "s90", "centurion"},
        "Centurion — 100 fiches révisées en une seule journée  (+3 autres)"},

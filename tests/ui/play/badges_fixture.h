@@ -38,7 +38,7 @@ class BadgesUiTest : public WindowHostTest {
 
   std::string day(int offset) const { return days::iso(clock->today().addDays(offset)); }
   void reviewed(int from, int to) {
-    for (int d = from; d <= to; ++d) st->history[day(d)] = 2;
+    for (int d = from; d <= to; ++d) st->history().days()[day(d)] = 2;
   }
 
   BadgesHost host;

@@ -56,7 +56,7 @@ TEST_F(Windows, BadgesWindowTexts) {
 
   st->config.erase("gels");
   st->config.erase("badges");
-  st->history = Json::object();
+  st->history().days() = Json::object();
   auto empty = build_badges_dialog(host);
   EXPECT_TRUE(has_text(
       empty.get(),

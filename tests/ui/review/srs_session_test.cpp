@@ -41,7 +41,7 @@ TEST(SrsSession, WholeSessionWithTimedReturnUndoAndFiles) {
   // Two new cards around one learned card: the learned one comes first, the new ones keep their order.
   FicheRef a = card("alpha"), b = learned("beta", "2026-12-16", 3.0), c = card("gamma");
   module_of_cards(host, "Anatomie", {a, b, c});
-  const FicheList due = host.st->due_in(*host.st->fiches("Anatomie"), "Anatomie");
+  const FicheList due = host.st->due_rules().due_in(*host.st->fiches("Anatomie"), "Anatomie");
   ASSERT_EQ(due.size(), 3u);
 
   SrsWindow win(host, "Anatomie", due);

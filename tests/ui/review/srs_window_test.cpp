@@ -319,7 +319,7 @@ TEST_F(Srs, FavouritesSessionCountsEachCardForItsOwnModule) {
   host.services.note_rating = [&](AppState&, const std::string& m) { tallied.push_back(m); };
   SrsWindow win(host, FAV_KEY, {a});
   grade(win, "easy");
-  EXPECT_EQ(host.st->last_module(), "Anatomie > Cœur");
+  EXPECT_EQ(host.st->history().last_module(), "Anatomie > Cœur");
   EXPECT_EQ(tallied, std::vector<std::string>{"Anatomie > Cœur"});
   EXPECT_FALSE(mastery_asked);
   ASSERT_EQ(host.summaries.size(), 1u);

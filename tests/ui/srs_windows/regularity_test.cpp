@@ -96,7 +96,8 @@ TEST_F(Regularity, TooltipsFromMouseEvents) {
 }
 
 TEST_F(Regularity, TilesLegendAndNote) {
-  st->history = {{"2025-03-01", 5}, {"2025-03-02", 3}, {"2025-03-04", 1}, {"2025-03-03", 0}, {"bogus", 7}};
+  st->history().days() = {
+      {"2025-03-01", 5}, {"2025-03-02", 3}, {"2025-03-04", 1}, {"2025-03-03", 0}, {"bogus", 7}};
   RegularityDialog d(host);
   // Today (4 March) has reviews; 3 March has none: the current streak is 1.
   EXPECT_EQ(texts(d.values), (std::vector<QString>{"1", "2", "4", "16"}));
@@ -108,22 +109,22 @@ TEST_F(Regularity, TilesLegendAndNote) {
   EXPECT_EQ(d.swatches[0]->styleSheet(), "background: " + d.heatmap->empty.name() + "; border-radius: 3px;");
   EXPECT_EQ(d.swatches[4]->styleSheet(),
             "background: " + QColor(th->role("accent")).name() + "; border-radius: 3px;");
-  EXPECT_EQ(&d.heatmap->history, &st->history);
+  EXPECT_EQ(&d.heatmap->history, &st->history().days());
   EXPECT_EQ(d.heatmap->today, QDate(2025, 3, 4));
   EXPECT_EQ(d.windowTitle(), "Régularité");
   EXPECT_EQ(d.size(), QSize(1000, 430));
 
-  st->history = {{"2025-03-01", 0}, {"2025-03-02", nullptr}};
+  st->history().days() = {{"2025-03-01", 0}, {"2025-03-02", nullptr}};
   RegularityDialog empty(host);
   EXPECT_EQ(texts(empty.values), (std::vector<QString>{"0", "0", "0", "0"}));
   EXPECT_EQ(texts(empty.captions),
             (std::vector<QString>{"jour d'affilée", "meilleure série", "jour de révision", "fiche révisée"}));
-  st->history = {{"2025-03-04", 1}};
+  st->history().days() = {{"2025-03-04", 1}};
   RegularityDialog one(host);
   EXPECT_EQ(texts(one.values), (std::vector<QString>{"1", "1", "1", "1"}));
   EXPECT_EQ(texts(one.captions),
             (std::vector<QString>{"jour d'affilée", "meilleure série", "jour de révision", "fiche révisée"}));
-  st->history = {{"2025-03-04", 12345}};
+  st->history().days() = {{"2025-03-04", 12345}};
   RegularityDialog many(host);
   EXPECT_EQ(many.values[3]->text(), QStringLiteral("12\u202F345"));
   ASSERT_TRUE(empty.note);

@@ -100,6 +100,24 @@ TEST_F(Summary, RatesAndUnknownKeys) {
   EXPECT_THROW(SessionSummary(host, nullptr, {{"seconds", 3}}), Error);
 }
 
+// The graded count names its cards in agreement with it, and counts past 999 group their digits.
+TEST_F(Summary, CountsAgreeAndGroupTheirDigits) {
+  struct Case {
+    int good;
+    QString figure, caption, pill;
+  } cases[] = {{1, "1", "fiche notée", "Bien\u00a0: 1"},
+               {2, "2", "fiches notées", "Bien\u00a0: 2"},
+               {12345, "12\u202f345", "fiches notées", "Bien\u00a0: 12\u202f345"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.good);
+    SessionSummary s(host, nullptr, {{"counts", {{"good", c.good}}}});
+    EXPECT_EQ(s.figures[0]->text(), c.figure);
+    const auto shown = s.findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](QLabel* l) { return l->text() == c.caption; }));
+    EXPECT_EQ(s.pills[2]->text(), c.pill);
+  }
+}
+
 TEST_F(Summary, LinesShownWhenTheirConditionHolds) {
   struct Case {
     const char* name;
