@@ -1,5 +1,7 @@
 #include "core/storage/fiche.h"
 
+SOLLVANTA_JSON_INSTANCES(template)
+
 namespace korvane {
 
 // A copy's keys are new strings: its index is built afresh when first needed.

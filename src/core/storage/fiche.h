@@ -13,12 +13,70 @@
 
 #include "core/storage/json_key.h"
 
+// The library escapes the keys of a JSON pointer with text operations that JsonKey does not
+// offer (only its diff() needs it): the text is escaped as a string and made a key again.
+template <>
+inline korvane::JsonKey nlohmann::detail::escape<korvane::JsonKey>(korvane::JsonKey key) {
+  std::string text = key.str();
+  replace_substring(text, std::string{"~"}, std::string{"~0"});
+  replace_substring(text, std::string{"/"}, std::string{"~1"});
+  return korvane::JsonKey(text);
+}
+
 namespace korvane {
 
 // Every record of the program (cards, configuration, history, packs) is an order-preserving JSON
 // object: key order survives a load and a save. Keys are JsonKey (one pointer to a shared text);
 // everything else is as in the library's ordered type.
 using Json = nlohmann::basic_json<JsonMap>;
+
+}  // namespace korvane
+
+// The record type's code is made once, in fiche.cpp, rather than again in every file that uses a
+// record: most of a file's compile went into instantiating and generating the same members. The
+// member templates (get<T>, the converting constructors) are still made where they are used. A
+// const iterator converts to no plain one, so the plain iterator's members are named one by one.
+// `how` is "extern template" here and "template" in fiche.cpp.
+#define SOLLVANTA_JSON_INSTANCES(how)                                                                        \
+  how class nlohmann::basic_json<korvane::JsonMap>;                                                          \
+  how class nlohmann::ordered_map<korvane::JsonKey, korvane::Json>;                                          \
+  how class std::vector<korvane::Json>;                                                                      \
+  how class nlohmann::detail::json_ref<korvane::Json>;                                                       \
+  how class nlohmann::detail::serializer<korvane::Json>;                                                     \
+  how class nlohmann::detail::json_sax_dom_parser<korvane::Json>;                                            \
+  how class nlohmann::detail::json_sax_dom_callback_parser<korvane::Json>;                                   \
+  how class nlohmann::detail::lexer<korvane::Json, nlohmann::detail::iterator_input_adapter<const char*>>;   \
+  how class nlohmann::detail::parser<korvane::Json, nlohmann::detail::iterator_input_adapter<const char*>>;  \
+  how class nlohmann::detail::lexer<korvane::Json,                                                           \
+                                    nlohmann::detail::iterator_input_adapter<std::string::const_iterator>>;  \
+  how class nlohmann::detail::parser<korvane::Json,                                                          \
+                                     nlohmann::detail::iterator_input_adapter<std::string::const_iterator>>; \
+  how nlohmann::detail::type_error nlohmann::detail::type_error::create(int, const std::string&,             \
+                                                                        const korvane::Json*);               \
+  how nlohmann::detail::out_of_range nlohmann::detail::out_of_range::create(int, const std::string&,         \
+                                                                            const korvane::Json*);           \
+  how nlohmann::detail::invalid_iterator nlohmann::detail::invalid_iterator::create(int, const std::string&, \
+                                                                                    const korvane::Json*);   \
+  how class nlohmann::detail::iter_impl<const korvane::Json>;                                                \
+  how class nlohmann::detail::iteration_proxy_value<nlohmann::detail::iter_impl<korvane::Json>>;             \
+  how class nlohmann::detail::iteration_proxy_value<nlohmann::detail::iter_impl<const korvane::Json>>;       \
+  how nlohmann::detail::iter_impl<korvane::Json>::iter_impl(korvane::Json*) noexcept;                        \
+  how void nlohmann::detail::iter_impl<korvane::Json>::set_begin() noexcept;                                 \
+  how void nlohmann::detail::iter_impl<korvane::Json>::set_end() noexcept;                                   \
+  how korvane::Json& nlohmann::detail::iter_impl<korvane::Json>::operator*() const;                          \
+  how korvane::Json* nlohmann::detail::iter_impl<korvane::Json>::operator->() const;                         \
+  how nlohmann::detail::iter_impl<korvane::Json>& nlohmann::detail::iter_impl<korvane::Json>::operator++();  \
+  how nlohmann::detail::iter_impl<korvane::Json>& nlohmann::detail::iter_impl<korvane::Json>::operator--();  \
+  how bool nlohmann::detail::iter_impl<korvane::Json>::operator==(                                           \
+      const nlohmann::detail::iter_impl<korvane::Json>&) const;                                              \
+  how bool nlohmann::detail::iter_impl<korvane::Json>::operator!=(                                           \
+      const nlohmann::detail::iter_impl<korvane::Json>&) const;                                              \
+  how const korvane::JsonKey& nlohmann::detail::iter_impl<korvane::Json>::key() const;                       \
+  how korvane::Json& nlohmann::detail::iter_impl<korvane::Json>::value() const;
+
+SOLLVANTA_JSON_INSTANCES(extern template)
+
+namespace korvane {
 
 // A card is a shared record: whoever holds a FicheRef holds the collection's own card, and two
 // references are the same card exactly when the pointers are equal.
