@@ -390,9 +390,8 @@ TEST_F(AiJobs, PauseMenuReviewsTheReadyCardsAndKeepsThoseWrittenMeanwhile) {
     return 0;
   };
   job->pill()->click();
-  EXPECT_EQ(
-      last_box_text(),
-      QStringLiteral("Abandonner cette génération\u00a0?\n\nLa fiche pas encore relue sera perdue."));
+  EXPECT_EQ(last_box_text(),
+            QStringLiteral("Abandonner cette génération\u00a0?\n\nLa fiche pas encore relue sera perdue."));
   EXPECT_FALSE(current_job());
   EXPECT_FALSE(fs::exists(ai_job_file()));
 }
