@@ -54,8 +54,12 @@ SaveWriter::SaveWriter(WriteFile write)
     : write_(write ? std::move(write) : WriteFile([](const std::string& path, std::string_view bytes) {
         write_atomically(path, bytes);
       })),
-      receiver_(std::make_unique<QObject>()) {
+      receiver_(std::make_unique<SaveWriterReceiver>(*this)) {
   worker_ = ThreadPool::shared().start_thread([this] { run(); });
+}
+
+void SaveWriterReceiver::deliver() {
+  writer_.deliver();
 }
 
 SaveWriter::~SaveWriter() {
@@ -150,9 +154,7 @@ void SaveWriter::run() {
     ended_.push_back({std::move(job.done), error});
     busy_ = false;
     for (const auto& waiter : job.waiters) waiter->set_value(error);
-    if (!stopping_)
-      QMetaObject::invokeMethod(
-          receiver_.get(), [this] { deliver(); }, Qt::QueuedConnection);
+    if (!stopping_) QMetaObject::invokeMethod(receiver_.get(), "deliver", Qt::QueuedConnection);
     settled_.notify_all();
   }
 }

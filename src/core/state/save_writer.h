@@ -56,6 +56,23 @@ class FileBytes {
   std::vector<Shared> shared_;
 };
 
+class SaveWriter;
+
+// Hears the worker's word on the thread that made the writer. The worker calls it by name through
+// Qt's queued call, so nothing the worker thread made (a functor, an argument) is read on the
+// caller's thread: the one hand-over is Qt's own event, under Qt's lock, which is also what lets
+// the thread checker (blind to Qt's locks) see every write of ours in order.
+class SaveWriterReceiver : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit SaveWriterReceiver(SaveWriter& writer) : writer_(writer) {}
+  Q_INVOKABLE void deliver();
+
+ private:
+  SaveWriter& writer_;
+};
+
 class SaveWriter {
  public:
   // Puts `bytes` at `path` on the worker thread; throws on failure.
@@ -112,7 +129,7 @@ class SaveWriter {
 
   WriteFile write_;
   // Lives on the caller's thread; the worker posts deliver() to it.
-  std::unique_ptr<QObject> receiver_;
+  std::unique_ptr<SaveWriterReceiver> receiver_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable settled_;
