@@ -576,7 +576,12 @@ PressResult SkyScene::press_at(QPointF pos, bool running) {
 
 // ---------------------------------------------------------------- repaint
 
-std::vector<QRect> SkyScene::moving_rects(double w, double h) const {
+double cloud_x_on_pixels(double x, double w, double dpr) {
+  const double px = std::max(1.0, w) * dpr;
+  return std::round(x * px) / px;
+}
+
+std::vector<QRect> SkyScene::moving_rects(double w, double h, double dpr) const {
   std::vector<QRect> out;
   out.reserve(clouds.size() + leaves.size() + flock.size() + hearts.size() + 4);
   auto dot = [&out](double x, double y, double r) {
@@ -585,7 +590,8 @@ std::vector<QRect> SkyScene::moving_rects(double w, double h) const {
   if (!eco()) {
     for (const Cloud& c : clouds) {
       const double hw = 110 * c.s + 2, hh = 50 * c.s + 2;
-      out.push_back(QRectF(c.x * w - hw, c.y * h - hh, 2 * hw, 2 * hh).toAlignedRect());
+      out.push_back(
+          QRectF(cloud_x_on_pixels(c.x, w, dpr) * w - hw, c.y * h - hh, 2 * hw, 2 * hh).toAlignedRect());
     }
     for (const Leaf& l : leaves) dot(l.x * w, l.y * h, l.s + 3);
     for (const Bird& b : flock) dot(b.x * w, b.y * h, b.s + 3);
@@ -616,12 +622,18 @@ QRegion union_of(const std::vector<QRect>& rs, size_t lo, size_t hi) {
 }  // namespace
 
 QRegion SkyScene::frame_region(const std::vector<QRect>& rects, const std::vector<QRect>& cards) {
+  const size_t n_clouds = eco() ? 0 : clouds.size();
+  const size_t still =
+      n_clouds <= rects.size() && n_clouds <= last_rects.size() && n_clouds == last_clouds_ ? n_clouds : 0;
   std::vector<QRect> all;
   all.reserve(rects.size() + last_rects.size());
-  all.insert(all.end(), rects.begin(), rects.end());
-  all.insert(all.end(), last_rects.begin(), last_rects.end());
+  for (size_t i = 0; i < rects.size(); ++i)
+    if (i >= still || rects[i] != last_rects[i]) all.push_back(rects[i]);
+  for (size_t i = 0; i < last_rects.size(); ++i)
+    if (i >= still || rects[i] != last_rects[i]) all.push_back(last_rects[i]);
   QRegion region = union_of(all, 0, all.size());
   last_rects = rects;
+  last_clouds_ = n_clouds <= rects.size() ? n_clouds : 0;
   if (cards.empty()) return region;
   // Each card less its four corner squares, all cards in one region: one subtraction in all.
   std::vector<QRect> inside;

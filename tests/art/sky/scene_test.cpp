@@ -619,6 +619,40 @@ TEST(SkyRepaint, MovingRectangles) {
   EXPECT_EQ(r.size(), 6u + 2u) << "hearts, the sitting cat and the visitor only";
 }
 
+// A cloud is drawn on whole pixels: a frame in which it moved by less than one leaves its box out
+// of the repaint, the frame that takes it onto the next pixel repaints where it was and where it
+// is, and the next still frame leaves both out again.
+TEST(SkyRepaint, ACloudIsRepaintedOnlyWhenItReachesAnotherPixel) {
+  Sky k;
+  k.s.clouds = {{0.3, 0.3, 1, 10}};  // its box spans x 188 to 411 at 1000 px, y 128 to 231
+  k.s.leaves.clear();
+  k.s.flock.clear();
+  k.s.frame_region(k.s.moving_rects(1000, 600), {});
+  struct Case {
+    const char* what;
+    double px;  // how far the cloud goes, in pixels
+    bool repainted;
+  };
+  const Case cases[] = {
+      {"a third of a pixel", 0.3, false},
+      {"past the half pixel", 0.3, true},
+      {"a tenth more", 0.1, false},
+      {"a whole pixel", 1.0, true},
+  };
+  for (const Case& c : cases) {
+    k.s.clouds[0].x += c.px / 1000;
+    const QRect now = k.s.moving_rects(1000, 600).front();
+    const QRect before = k.s.last_rects.front();
+    const QRegion r = k.s.frame_region(k.s.moving_rects(1000, 600), {});
+    EXPECT_EQ(r.contains(QPoint(300, 180)), c.repainted) << c.what;
+    if (c.repainted) {
+      EXPECT_NE(now, before) << c.what;
+      EXPECT_TRUE(r.contains(QPoint(before.left(), 180))) << c.what << ": where it was";
+      EXPECT_TRUE(r.contains(QPoint(now.right(), 180))) << c.what << ": where it is";
+    }
+  }
+}
+
 TEST(SkyRepaint, RegionSparesCardInteriorsButNotTheirCorners) {
   Sky k;
   const QRect card(100, 100, 300, 200);
