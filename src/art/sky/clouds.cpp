@@ -32,6 +32,12 @@ QPainterPath CloudSprites::path(double cx, double cy, double s) {
   return it->second.translated(cx, cy);
 }
 
+QRectF CloudSprites::outline_box(double s) {
+  QRectF box;
+  for (const Lobe& l : LOBES) box |= QRectF(l.cx - l.rx, l.cy - l.ry, 2 * l.rx, 2 * l.ry);
+  return {box.topLeft() * s, box.size() * s};
+}
+
 const QPixmap& CloudSprites::image(double s, double dpr) {
   const auto key = std::make_pair(milli(s), dpr);
   if (auto it = sprites_.find(key); it != sprites_.end()) return it->second;

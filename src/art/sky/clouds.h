@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QRectF>
 #include <map>
 #include <utility>
 
@@ -21,6 +22,9 @@ class CloudSprites {
   // The sprite of a cloud of size factor s: 220·s × 100·s logical pixels at ratio dpr, the
   // cloud at its centre.
   const QPixmap& image(double s, double dpr);
+  // What of the sprite a cloud of size factor s fills: its outline's bounds round the sprite's
+  // centre, in logical pixels; the rest of the sprite is clear.
+  static QRectF outline_box(double s);
   // The share of the cloud colour's alpha a cloud of size factor s is painted with.
   static double alpha_factor(double s) { return 0.55 + 0.45 * (s - 0.6) / 0.65; }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "art/sky/clouds.h"
 #include "core/theme/palettes.h"
 
 namespace korvane::sky {
@@ -589,9 +590,9 @@ std::vector<QRect> SkyScene::moving_rects(double w, double h, double dpr) const 
   };
   if (!eco()) {
     for (const Cloud& c : clouds) {
-      const double hw = 110 * c.s + 2, hh = 50 * c.s + 2;
-      out.push_back(
-          QRectF(cloud_x_on_pixels(c.x, w, dpr) * w - hw, c.y * h - hh, 2 * hw, 2 * hh).toAlignedRect());
+      // The outline with its antialiased edge, and the sprite's own rounding to whole pixels.
+      const QRectF shape = CloudSprites::outline_box(c.s).adjusted(-3, -3, 3, 3);
+      out.push_back(shape.translated(cloud_x_on_pixels(c.x, w, dpr) * w, c.y * h).toAlignedRect());
     }
     for (const Leaf& l : leaves) dot(l.x * w, l.y * h, l.s + 3);
     for (const Bird& b : flock) dot(b.x * w, b.y * h, b.s + 3);

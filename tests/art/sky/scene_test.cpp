@@ -5,6 +5,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "art/sky/colours.h"
+#include "art/sky/paint_frame.h"
+
 namespace korvane::sky {
 namespace {
 
@@ -604,7 +607,7 @@ TEST(SkyRepaint, MovingRectangles) {
   k.s.hearts = {{10.4, 20.6, 0, 1}};
   std::vector<QRect> r = k.s.moving_rects(1000, 600);
   ASSERT_EQ(r.size(), 4u);  // cloud, heart, walker, sitter
-  EXPECT_EQ(r[0], QRect(-112, 248, 224, 104));
+  EXPECT_EQ(r[0], QRect(-71, 261, 146, 70)) << "the outline's box and its edge";
   EXPECT_EQ(r[1], QRect(0, 10, 21, 21));
   const QPointF f = k.s.cat_pos(Cat::walker);
   EXPECT_EQ(r[2], QRectF(f.x() - 40.56, f.y() - 59.28, 81.12, 67.08).toAlignedRect());
@@ -624,7 +627,7 @@ TEST(SkyRepaint, MovingRectangles) {
 // is, and the next still frame leaves both out again.
 TEST(SkyRepaint, ACloudIsRepaintedOnlyWhenItReachesAnotherPixel) {
   Sky k;
-  k.s.clouds = {{0.3, 0.3, 1, 10}};  // its box spans x 188 to 411 at 1000 px, y 128 to 231
+  k.s.clouds = {{0.3, 0.3, 1, 10}};  // its box spans x 229 to 374 at 1000 px, y 141 to 210
   k.s.leaves.clear();
   k.s.flock.clear();
   k.s.frame_region(k.s.moving_rects(1000, 600), {});
@@ -651,6 +654,40 @@ TEST(SkyRepaint, ACloudIsRepaintedOnlyWhenItReachesAnotherPixel) {
       EXPECT_TRUE(r.contains(QPoint(now.right(), 180))) << c.what << ": where it is";
     }
   }
+}
+
+// A cloud's moving rectangle holds every pixel its sprite changes, whatever its size, its place
+// between two pixels and the screen's pixel ratio.
+TEST(SkyRepaint, ACloudPaintsNothingOutsideItsMovingRectangle) {
+  SkyPainter painter(sky_colours("clair"), false, CAT_SCALE);
+  for (double dpr : {1.0, 2.0})
+    for (double s : {0.6, 0.97, 1.25})
+      for (double x : {0.3011, 0.5537}) {
+        Sky k;
+        k.s.clouds = {{x, 0.3, s, 10}};
+        const QRect box = k.s.moving_rects(600, 400, dpr).front();
+        SkyFrameInput in;
+        in.w = 600;
+        in.h = 400;
+        in.dpr = dpr;
+        const auto frame = [&] {
+          QImage img(int(600 * dpr), int(400 * dpr), QImage::Format_ARGB32_Premultiplied);
+          img.setDevicePixelRatio(dpr);
+          img.fill(Qt::transparent);
+          painter.paint(img, in);
+          return img;
+        };
+        const QImage bare = frame();
+        in.clouds = {{cloud_x_on_pixels(x, 600, dpr), 0.3, s}};
+        const QImage with = frame();
+        const QRect device_box(box.topLeft() * dpr, box.size() * dpr);
+        int inside = 0, outside = 0;
+        for (int py = 0; py < with.height(); ++py)
+          for (int px = 0; px < with.width(); ++px)
+            if (with.pixel(px, py) != bare.pixel(px, py)) ++(device_box.contains(px, py) ? inside : outside);
+        EXPECT_GT(inside, 0) << dpr << " " << s << " " << x;
+        EXPECT_EQ(outside, 0) << dpr << " " << s << " " << x;
+      }
 }
 
 TEST(SkyRepaint, RegionSparesCardInteriorsButNotTheirCorners) {
