@@ -622,19 +622,28 @@ QRegion union_of(const std::vector<QRect>& rs, size_t lo, size_t hi) {
 
 }  // namespace
 
-QRegion SkyScene::frame_region(const std::vector<QRect>& rects, const std::vector<QRect>& cards) {
+QRegion SkyScene::frame_region(const std::vector<QRect>& rects, const std::vector<QRect>& cards, double dpr) {
+  // A cloud stands still while it stays on its device column, which its rectangle in logical
+  // pixels does not tell at a ratio above one.
   const size_t n_clouds = eco() ? 0 : clouds.size();
-  const size_t still =
-      n_clouds <= rects.size() && n_clouds <= last_rects.size() && n_clouds == last_clouds_ ? n_clouds : 0;
+  std::vector<long long> cloud_px;
+  if (n_clouds <= rects.size())
+    for (size_t i = 0; i < n_clouds; ++i)
+      cloud_px.push_back(std::llround(cloud_x_on_pixels(clouds[i].x, w_, dpr) * w_ * dpr));
+  const bool comparable = n_clouds > 0 && cloud_px.size() == n_clouds && last_cloud_px_.size() == n_clouds &&
+                          n_clouds <= last_rects.size();
+  const auto still = [&](size_t i) {
+    return comparable && i < n_clouds && cloud_px[i] == last_cloud_px_[i] && rects[i] == last_rects[i];
+  };
   std::vector<QRect> all;
   all.reserve(rects.size() + last_rects.size());
   for (size_t i = 0; i < rects.size(); ++i)
-    if (i >= still || rects[i] != last_rects[i]) all.push_back(rects[i]);
+    if (!still(i)) all.push_back(rects[i]);
   for (size_t i = 0; i < last_rects.size(); ++i)
-    if (i >= still || rects[i] != last_rects[i]) all.push_back(last_rects[i]);
+    if (i >= rects.size() || !still(i)) all.push_back(last_rects[i]);
   QRegion region = union_of(all, 0, all.size());
   last_rects = rects;
-  last_clouds_ = n_clouds <= rects.size() ? n_clouds : 0;
+  last_cloud_px_ = std::move(cloud_px);
   if (cards.empty()) return region;
   // Each card less its four corner squares, all cards in one region: one subtraction in all.
   std::vector<QRect> inside;

@@ -204,12 +204,13 @@ class SkyScene {
   // coordinates), keeping the cards' corner squares; last_rects becomes rects. Rects that lead
   // both lists with the clouds' places are left out where a cloud stands where it stood: a
   // cloud moves by less than a pixel in most frames and is drawn on whole pixels.
-  QRegion frame_region(const std::vector<QRect>& rects, const std::vector<QRect>& cards);
+  // dpr: the pixel ratio the clouds are drawn at.
+  QRegion frame_region(const std::vector<QRect>& rects, const std::vector<QRect>& cards, double dpr = 1.0);
 
  private:
   void add_hearts(Cat which, int count);
-  // How many rects of last_rects are the clouds' places.
-  size_t last_clouds_ = 0;
+  // The device column of each cloud when last_rects was taken; empty when it led with none.
+  std::vector<long long> last_cloud_px_;
   bool framed_ = false;
   double w_ = 1.0, h_ = 1.0;
 };

@@ -140,8 +140,9 @@ void CloudSky::step() {
     repaint_all();
     return;
   }
-  const QRegion region = scene.frame_region(
-      scene.moving_rects(scene.width(), scene.height(), devicePixelRatioF()), cover_rects());
+  const double dpr = devicePixelRatioF();
+  const QRegion region =
+      scene.frame_region(scene.moving_rects(scene.width(), scene.height(), dpr), cover_rects(), dpr);
   if (region.isEmpty()) return;
   ++region_repaints;
   last_region = region;

@@ -626,14 +626,9 @@ TEST(SkyRepaint, MovingRectangles) {
 // of the repaint, the frame that takes it onto the next pixel repaints where it was and where it
 // is, and the next still frame leaves both out again.
 TEST(SkyRepaint, ACloudIsRepaintedOnlyWhenItReachesAnotherPixel) {
-  Sky k;
-  k.s.clouds = {{0.3, 0.3, 1, 10}};  // its box spans x 229 to 374 at 1000 px, y 141 to 210
-  k.s.leaves.clear();
-  k.s.flock.clear();
-  k.s.frame_region(k.s.moving_rects(1000, 600), {});
   struct Case {
     const char* what;
-    double px;  // how far the cloud goes, in pixels
+    double px;  // how far the cloud goes, in device pixels
     bool repainted;
   };
   const Case cases[] = {
@@ -642,16 +637,23 @@ TEST(SkyRepaint, ACloudIsRepaintedOnlyWhenItReachesAnotherPixel) {
       {"a tenth more", 0.1, false},
       {"a whole pixel", 1.0, true},
   };
-  for (const Case& c : cases) {
-    k.s.clouds[0].x += c.px / 1000;
-    const QRect now = k.s.moving_rects(1000, 600).front();
-    const QRect before = k.s.last_rects.front();
-    const QRegion r = k.s.frame_region(k.s.moving_rects(1000, 600), {});
-    EXPECT_EQ(r.contains(QPoint(300, 180)), c.repainted) << c.what;
-    if (c.repainted) {
-      EXPECT_NE(now, before) << c.what;
-      EXPECT_TRUE(r.contains(QPoint(before.left(), 180))) << c.what << ": where it was";
-      EXPECT_TRUE(r.contains(QPoint(now.right(), 180))) << c.what << ": where it is";
+  for (double dpr : {1.0, 2.0}) {
+    Sky k;
+    k.s.clouds = {{0.3, 0.3, 1, 10}};  // its box spans x 229 to 374 at 1000 px, y 141 to 210
+    k.s.leaves.clear();
+    k.s.flock.clear();
+    k.s.frame_region(k.s.moving_rects(1000, 600, dpr), {}, dpr);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(dpr);
+      k.s.clouds[0].x += c.px / dpr / 1000;
+      const QRect now = k.s.moving_rects(1000, 600, dpr).front();
+      const QRect before = k.s.last_rects.front();
+      const QRegion r = k.s.frame_region(k.s.moving_rects(1000, 600, dpr), {}, dpr);
+      EXPECT_EQ(r.contains(QPoint(300, 180)), c.repainted) << c.what;
+      if (c.repainted) {
+        EXPECT_TRUE(r.contains(QPoint(before.left(), 180))) << c.what << ": where it was";
+        EXPECT_TRUE(r.contains(QPoint(now.right(), 180))) << c.what << ": where it is";
+      }
     }
   }
 }
