@@ -577,6 +577,13 @@ PressResult SkyScene::press_at(QPointF pos, bool running) {
 
 // ---------------------------------------------------------------- repaint
 
+namespace {
+
+// The farthest a cloud goes in one frame, in device pixels, for its rim alone to be repainted.
+constexpr long long MAX_FRINGE_SHIFT = 4;
+
+}  // namespace
+
 double cloud_x_on_pixels(double x, double w, double dpr) {
   const double px = std::max(1.0, w) * dpr;
   return std::round(x * px) / px;
@@ -632,15 +639,30 @@ QRegion SkyScene::frame_region(const std::vector<QRect>& rects, const std::vecto
       cloud_px.push_back(std::llround(cloud_x_on_pixels(clouds[i].x, w_, dpr) * w_ * dpr));
   const bool comparable = n_clouds > 0 && cloud_px.size() == n_clouds && last_cloud_px_.size() == n_clouds &&
                           n_clouds <= last_rects.size();
-  const auto still = [&](size_t i) {
-    return comparable && i < n_clouds && cloud_px[i] == last_cloud_px_[i] && rects[i] == last_rects[i];
+  // How far each cloud went, in device pixels: none, a few (only its rim changed), or unknown.
+  const auto moved = [&](size_t i) -> std::optional<long long> {
+    if (!comparable || i >= n_clouds || rects[i].top() != last_rects[i].top()) return std::nullopt;
+    return cloud_px[i] - last_cloud_px_[i];
   };
   std::vector<QRect> all;
   all.reserve(rects.size() + last_rects.size());
-  for (size_t i = 0; i < rects.size(); ++i)
-    if (!still(i)) all.push_back(rects[i]);
-  for (size_t i = 0; i < last_rects.size(); ++i)
-    if (i >= rects.size() || !still(i)) all.push_back(last_rects[i]);
+  for (size_t i = 0; i < std::max(rects.size(), last_rects.size()); ++i) {
+    const std::optional<long long> d = moved(i);
+    if (d == 0) continue;
+    if (d && *d >= 1 && *d <= MAX_FRINGE_SHIFT) {
+      const Cloud& c = clouds[i];
+      const double sw = std::floor(2 * 110 * c.s * dpr), sh = std::floor(2 * 50 * c.s * dpr);
+      // Where the frame laid its sprite, as SkyPainter lays it.
+      const QPointF was(std::floor(double(last_cloud_px_[i]) - sw / 2), std::floor(c.y * h_ * dpr - sh / 2));
+      auto [it, fresh] = fringes_.try_emplace({std::llround(c.s * 1000), dpr, int(*d)});
+      if (fresh) it->second = CloudSprites::fringe(c.s, dpr, int(*d));
+      for (const QRect& r : it->second)
+        all.push_back(QRectF((was + QPointF(r.topLeft())) / dpr, QSizeF(r.size()) / dpr).toAlignedRect());
+      continue;
+    }
+    if (i < rects.size()) all.push_back(rects[i]);
+    if (i < last_rects.size()) all.push_back(last_rects[i]);
+  }
   QRegion region = union_of(all, 0, all.size());
   last_rects = rects;
   last_cloud_px_ = std::move(cloud_px);

@@ -13,8 +13,10 @@
 #include <QRegion>
 #include <array>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "art/sky/paint_hills.h"
@@ -211,6 +213,8 @@ class SkyScene {
   void add_hearts(Cat which, int count);
   // The device column of each cloud when last_rects was taken; empty when it led with none.
   std::vector<long long> last_cloud_px_;
+  // The rims of the clouds by (size factor in thousandths, ratio, shift), from CloudSprites::fringe.
+  std::map<std::tuple<long long, double, int>, std::vector<QRect>> fringes_;
   bool framed_ = false;
   double w_ = 1.0, h_ = 1.0;
 };

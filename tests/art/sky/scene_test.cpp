@@ -622,9 +622,9 @@ TEST(SkyRepaint, MovingRectangles) {
   EXPECT_EQ(r.size(), 6u + 2u) << "hearts, the sitting cat and the visitor only";
 }
 
-// A cloud is drawn on whole pixels: a frame in which it moved by less than one leaves its box out
-// of the repaint, the frame that takes it onto the next pixel repaints where it was and where it
-// is, and the next still frame leaves both out again.
+// A cloud is drawn on whole pixels: a frame in which it moved by less than one leaves it out of
+// the repaint, the frame that takes it onto the next pixel repaints it, and the next still frame
+// leaves it out again.
 TEST(SkyRepaint, ACloudIsRepaintedOnlyWhenItReachesAnotherPixel) {
   struct Case {
     const char* what;
@@ -647,13 +647,8 @@ TEST(SkyRepaint, ACloudIsRepaintedOnlyWhenItReachesAnotherPixel) {
       SCOPED_TRACE(dpr);
       k.s.clouds[0].x += c.px / dpr / 1000;
       const QRect now = k.s.moving_rects(1000, 600, dpr).front();
-      const QRect before = k.s.last_rects.front();
       const QRegion r = k.s.frame_region(k.s.moving_rects(1000, 600, dpr), {}, dpr);
-      EXPECT_EQ(r.contains(QPoint(300, 180)), c.repainted) << c.what;
-      if (c.repainted) {
-        EXPECT_TRUE(r.contains(QPoint(before.left(), 180))) << c.what << ": where it was";
-        EXPECT_TRUE(r.contains(QPoint(now.right(), 180))) << c.what << ": where it is";
-      }
+      EXPECT_EQ(r.intersects(now), c.repainted) << c.what;
     }
   }
 }
@@ -690,6 +685,57 @@ TEST(SkyRepaint, ACloudPaintsNothingOutsideItsMovingRectangle) {
         EXPECT_GT(inside, 0) << dpr << " " << s << " " << x;
         EXPECT_EQ(outside, 0) << dpr << " " << s << " " << x;
       }
+}
+
+// A cloud that goes a few device pixels on has only its rim repainted: every pixel the move
+// changes lies in the frame's region, which is much smaller than its box.
+TEST(SkyRepaint, ACloudsShortMoveRepaintsItsRimAndAllItChanged) {
+  SkyPainter painter(sky_colours("clair"), false, CAT_SCALE);
+  struct Case {
+    double dpr, s, x;
+    int shift;  // device pixels
+  };
+  const Case cases[] = {{1.0, 0.6, 0.3011, 1},  {1.0, 1.25, 0.5537, 1}, {1.0, 0.97, 0.41, 3},
+                        {2.0, 0.97, 0.3011, 1}, {2.0, 1.25, 0.5537, 2}, {1.5, 0.8, 0.47, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.dpr << " " << c.s << " " << c.x << " " << c.shift);
+    Sky k;
+    k.s.set_size(600, 400);
+    k.s.clouds = {{c.x, 0.3, c.s, 10}};
+    k.s.leaves.clear();
+    k.s.flock.clear();
+    const auto frame = [&] {
+      SkyFrameInput in;
+      in.w = 600;
+      in.h = 400;
+      in.dpr = c.dpr;
+      in.clouds = {{cloud_x_on_pixels(k.s.clouds[0].x, 600, c.dpr), 0.3, c.s}};
+      QImage img(int(std::ceil(600 * c.dpr)), int(std::ceil(400 * c.dpr)),
+                 QImage::Format_ARGB32_Premultiplied);
+      img.setDevicePixelRatio(c.dpr);
+      img.fill(Qt::transparent);
+      painter.paint(img, in);
+      return img;
+    };
+    k.s.frame_region(k.s.moving_rects(600, 400, c.dpr), {}, c.dpr);
+    const QImage before = frame();
+    const QRect box = k.s.moving_rects(600, 400, c.dpr).front();
+    k.s.clouds[0].x = cloud_x_on_pixels(k.s.clouds[0].x, 600, c.dpr) + c.shift / (600 * c.dpr);
+    const QImage after = frame();
+    const QRegion r = k.s.frame_region(k.s.moving_rects(600, 400, c.dpr), {}, c.dpr);
+    int changed = 0, missed = 0;
+    for (int py = 0; py < after.height(); ++py)
+      for (int px = 0; px < after.width(); ++px)
+        if (after.pixel(px, py) != before.pixel(px, py)) {
+          ++changed;
+          missed += !r.contains(QPoint(int(px / c.dpr), int(py / c.dpr)));
+        }
+    EXPECT_GT(changed, 0);
+    EXPECT_EQ(missed, 0);
+    long area = 0;
+    for (const QRect& q : r& box) area += long(q.width()) * q.height();
+    EXPECT_LT(area, long(box.width()) * box.height() / 2) << "the rim, not the box";
+  }
 }
 
 TEST(SkyRepaint, RegionSparesCardInteriorsButNotTheirCorners) {
