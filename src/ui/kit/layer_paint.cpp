@@ -6,6 +6,7 @@
 #include <QGraphicsScene>
 #include <QIcon>
 #include <QImage>
+#include <QLabel>
 #include <QSemaphore>
 #include <QThreadPool>
 #include <algorithm>
@@ -114,12 +115,14 @@ KeptDropShadow::Look KeptDropShadow::look_now(const QPainter& painter) const {
   Look look;
   look.size = shaded_->size();
   look.dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-  look.text = shaded_->property("text").toString();
-  look.icon = shaded_->property("icon").value<QIcon>().cacheKey();
   look.hovered = shaded_->underMouse();
   if (const auto* b = qobject_cast<const QAbstractButton*>(shaded_)) {
+    look.text = b->text();
+    look.icon = b->icon().cacheKey();
     look.down = b->isDown();
     look.checked = b->isChecked();
+  } else if (const auto* l = qobject_cast<const QLabel*>(shaded_)) {
+    look.text = l->text();
   }
   look.focused = shaded_->hasFocus();
   look.enabled = shaded_->isEnabled();
