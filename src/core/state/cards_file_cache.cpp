@@ -18,6 +18,7 @@ namespace {
 // Below about a megabyte of cards to write, one thread is quicker than starting others.
 constexpr size_t PARALLEL_CARDS = 1300;
 constexpr unsigned MAX_THREADS = 8;
+constexpr unsigned PACK_THREADS = 2;
 
 }  // namespace
 
@@ -84,9 +85,11 @@ void CardsFileCache::pack_later(const std::shared_ptr<const void>& owner) {
         bytes.push_back(kept.blocks[b].bytes);
       }
   if (jobs.empty()) return;
-  // Shares of consecutive blocks, one a thread: the text goes when the last share is in place.
+  // Shares of consecutive blocks, one a thread: the text goes when the last share is in place. Two
+  // threads at most, and one on a small machine, so that the window being built meanwhile keeps the
+  // processor (more threads free the text sooner but delay the window).
   const size_t shares =
-      std::min<size_t>(std::clamp(std::thread::hardware_concurrency(), 1u, MAX_THREADS), jobs.size());
+      std::min<size_t>(std::clamp(std::thread::hardware_concurrency() / 4, 1u, PACK_THREADS), jobs.size());
   for (size_t k = 0; k < shares; ++k) {
     const auto first = std::ptrdiff_t(jobs.size() * k / shares),
                last = std::ptrdiff_t(jobs.size() * (k + 1) / shares);
