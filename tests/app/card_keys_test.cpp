@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -15,18 +17,16 @@
 #include <string_view>
 #include <vector>
 
+#include "../support/bytes.h"
+#include "../support/source_tree.h"
 #include "core/storage/card_fields.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using korvane::testing::slurp;
+using korvane::testing::SOURCE_DIR;
 
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+namespace fs = std::filesystem;
 
 // The text with its comments blanked (line breaks kept); string literals stay as they are.
 std::string without_comments(const std::string& src) {
@@ -69,7 +69,7 @@ struct Spelled {
   bool operator==(const Spelled&) const = default;
 };
 
-std::string text_of(const std::vector<Spelled>& found) {
+std::string text_of_spellings(const std::vector<Spelled>& found) {
   std::string out;
   for (const Spelled& s : found) out += s.file + ":" + std::to_string(s.line) + ": \"" + s.key + "\"\n";
   return out;
@@ -94,7 +94,7 @@ std::vector<Spelled> spelled_keys(const fs::path& root, const std::vector<std::s
   for (const fs::path& path : files) {
     const std::string rel = fs::relative(path, root).generic_string();
     if (declarations.count(rel)) continue;
-    const std::string code = without_comments(read_text(path));
+    const std::string code = without_comments(slurp(path));
     int line = 1;
     size_t start = 0;
     while (start <= code.size()) {
@@ -119,21 +119,16 @@ std::vector<Spelled> spelled_keys(const fs::path& root, const std::vector<std::s
   return found;
 }
 
+// Planted in a folder of this run's own: two runs at the same moment never share a tree.
 class CardKeysTree : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("card_keys_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-  }
-  void TearDown() override { fs::remove_all(root_); }
+  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
   void plant(const std::string& rel, const std::string& text) {
     fs::create_directories((root_ / rel).parent_path());
     std::ofstream(root_ / rel, std::ios::binary) << text;
   }
-  fs::path root_;
+  QTemporaryDir dir_;
+  fs::path root_ = dir_.path().toStdString();
 };
 
 TEST_F(CardKeysTree, FindsASpelledKeyAndNothingElse) {
@@ -156,10 +151,8 @@ TEST_F(CardKeysTree, FindsASpelledKeyAndNothingElse) {
                                          {"core/a.cpp", 4, "favori"},
                                          {"core/a.cpp", 7, "uid"},
                                          {"core/format.cpp", 1, "favori"}};
-  EXPECT_EQ(found, expected) << text_of(found);
+  EXPECT_EQ(found, expected) << text_of_spellings(found);
 }
-
-const fs::path SOURCE_DIR = SOLLVANTA_SOURCE_DIR;
 
 // Where the same words name something that is no field of our card: the items of an AI reply (the
 // generation's own format, turned into cards in one place, its right answers listed by position)
@@ -209,7 +202,7 @@ TEST(CardKeys, EveryCardKeyIsSpelledInItsDeclarationOnly) {
         << k;
   const std::vector<Spelled> found = spelled_keys(
       SOURCE_DIR, keys, {"core/storage/card_fields.h", "core/storage/card_fields.cpp"}, OTHER_FORMATS);
-  EXPECT_TRUE(found.empty()) << text_of(found);
+  EXPECT_TRUE(found.empty()) << text_of_spellings(found);
 }
 
 }  // namespace

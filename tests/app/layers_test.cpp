@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -16,8 +18,13 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "../support/bytes.h"
+#include "../support/source_tree.h"
 
 namespace {
+
+using korvane::testing::slurp;
+using korvane::testing::SOURCE_DIR;
 
 namespace fs = std::filesystem;
 
@@ -28,17 +35,10 @@ struct Finding {
   bool operator==(const Finding&) const = default;
 };
 
-std::string text_of(const std::vector<Finding>& findings) {
+std::string text_of_findings(const std::vector<Finding>& findings) {
   std::string out;
   for (const Finding& f : findings) out += f.file + ":" + std::to_string(f.line) + ": " + f.what + "\n";
   return out;
-}
-
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
 }
 
 std::vector<std::string> split_lines(const std::string& text) {
@@ -116,7 +116,7 @@ std::vector<SourceFile> sources(const fs::path& root) {
     if (!entry.is_regular_file()) continue;
     const std::string ext = entry.path().extension().string();
     if (ext != ".h" && ext != ".cpp") continue;
-    const std::string text = read_text(entry.path());
+    const std::string text = slurp(entry.path());
     files.push_back(
         {fs::relative(entry.path(), root).generic_string(), split_lines(text), split_lines(code_only(text))});
   }
@@ -130,7 +130,7 @@ using Rules = std::map<std::string, std::vector<std::string>>;
 
 Rules read_rules(const fs::path& file) {
   Rules rules;
-  for (std::string line : split_lines(read_text(file))) {
+  for (std::string line : split_lines(slurp(file))) {
     line = line.substr(0, line.find('#'));
     const size_t colon = line.find(':');
     if (colon == std::string::npos) continue;
@@ -311,20 +311,17 @@ std::vector<Finding> core_widget_includes(const fs::path& root, const std::set<s
   return out;
 }
 
-const fs::path SOURCE_DIR = SOLLVANTA_SOURCE_DIR;
 const fs::path QT_INCLUDE_DIR = SOLLVANTA_QT_INCLUDE_DIR;
 
-// A small tree under the real layers.txt.
+// A small tree under the real layers.txt, in a folder of this run's own: two runs at the same
+// moment on one machine never remove each other's tree.
 struct PlantedTree : ::testing::Test {
-  fs::path root =
-      fs::temp_directory_path() /
-      ("layers_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+  QTemporaryDir dir;
+  fs::path root = dir.path().toStdString();
   void SetUp() override {
-    fs::remove_all(root);
-    fs::create_directories(root);
+    ASSERT_TRUE(dir.isValid());
     fs::copy_file(SOURCE_DIR / "layers.txt", root / "layers.txt");
   }
-  void TearDown() override { fs::remove_all(root); }
   void write(const std::string& rel, const std::string& text) {
     fs::create_directories((root / rel).parent_path());
     std::ofstream(root / rel, std::ios::binary) << text;
@@ -342,9 +339,9 @@ TEST_F(PlantedTree, CleanTreeHasNoFinding) {
         "/* #include \"ui/play/pet.h\" */\n");
   write("ui/controller/wiring.cpp", "#include \"ui/review/srs_window.h\"\n#include \"ui/play/pet.h\"\n");
   write("app/main.cpp", "#include \"app/startup.h\"\n#include \"ui/controller/korvane_app.h\"\n");
-  EXPECT_EQ(text_of(include_breaks(root)), "");
-  EXPECT_EQ(text_of(clock_calls(root)), "");
-  EXPECT_EQ(text_of(core_widget_includes(root, {"QWidget", "QDialog"})), "");
+  EXPECT_EQ(text_of_findings(include_breaks(root)), "");
+  EXPECT_EQ(text_of_findings(clock_calls(root)), "");
+  EXPECT_EQ(text_of_findings(core_widget_includes(root, {"QWidget", "QDialog"})), "");
 }
 
 TEST_F(PlantedTree, IncludesAgainstTheDirectionsAreNamed) {
@@ -363,7 +360,7 @@ TEST_F(PlantedTree, IncludesAgainstTheDirectionsAreNamed) {
   write("core/clock/clock.cpp", "#include \"core/error.h\"\n#include \"core/storage/days.h\"\n");
   write("core/config/settings.cpp", "#include \"core/theme/palettes.h\"\n#include \"core/play/pet.h\"\n");
   write("core/stray.h", "#include \"core/error.h\"\n#include \"core/state/state.h\"\n");
-  EXPECT_EQ(text_of(include_breaks(root)),
+  EXPECT_EQ(text_of_findings(include_breaks(root)),
             "art/sky/sky.cpp:1: includes ui/kit/theme.h\n"
             "core/clock/clock.cpp:2: includes core/storage/days.h\n"
             "core/config/settings.cpp:2: includes core/play/pet.h\n"
@@ -406,7 +403,7 @@ TEST_F(PlantedTree, ClockCallsOutsideCoreClockAreNamed) {
         "auto c = QDateTime::currentSecsSinceEpoch();\nauto d = std::chrono::steady_clock::now();\n"
         "QElapsedTimer e;\nauto f = QDateTime::currentDateTimeUtc();\n");
   write("app/main.cpp", "#include <QElapsedTimer>\n");
-  EXPECT_EQ(text_of(clock_calls(root)),
+  EXPECT_EQ(text_of_findings(clock_calls(root)),
             "app/main.cpp:1: reads QElapsedTimer\n"
             "core/srs/engine.cpp:1: reads QTime::currentTime\n"
             "core/srs/engine.cpp:2: reads currentMSecsSinceEpoch\n"
@@ -428,7 +425,7 @@ TEST_F(PlantedTree, ThreadsStartedOutsideCoreThreadsAreNamed) {
   write("ui/cours/cours_edit.cpp",
         "pthread_create(&t, nullptr, run, nullptr);\nclass W : public QThread {};\n"
         "#include <QThread>\nconst bool gui = QThread::currentThread() == qApp->thread();\n");
-  EXPECT_EQ(text_of(thread_starts(root)),
+  EXPECT_EQ(text_of_findings(thread_starts(root)),
             "core/state/save_writer.h:2: starts std::jthread\n"
             "core/state/save_writer.h:3: starts std::async\n"
             "core/storage/deflate.cpp:3: starts std::thread\n"
@@ -441,7 +438,7 @@ TEST_F(PlantedTree, WidgetHeadersInCoreAreNamed) {
   write("core/state/notice.h", "#pragma once\n#include <QObject>\n#include <QWidget>\n");
   write("core/text/legend.cpp", "#include <QtWidgets/QLabel>\n#include <QtWidgets>\n#include <QDialog>\n");
   write("ui/kit/widgets.cpp", "#include <QWidget>\n");
-  EXPECT_EQ(text_of(core_widget_includes(root, {"QWidget", "QDialog"})),
+  EXPECT_EQ(text_of_findings(core_widget_includes(root, {"QWidget", "QDialog"})),
             "core/state/notice.h:3: includes <QWidget>\n"
             "core/text/legend.cpp:1: includes <QtWidgets/QLabel>\n"
             "core/text/legend.cpp:2: includes <QtWidgets>\n"
@@ -458,7 +455,7 @@ TEST(Layers, QtWidgetsHeadersAreKnown) {
 }
 
 TEST(Layers, SourceIncludesFollowTheDirections) {
-  EXPECT_EQ(text_of(include_breaks(SOURCE_DIR)), "");
+  EXPECT_EQ(text_of_findings(include_breaks(SOURCE_DIR)), "");
 }
 
 TEST(Layers, EveryCoreFolderHasItsLineAndNoRing) {
@@ -471,15 +468,15 @@ TEST(Layers, EveryCoreFolderHasItsLineAndNoRing) {
 }
 
 TEST(Layers, ThreadsAreStartedInCoreThreadsAlone) {
-  EXPECT_EQ(text_of(thread_starts(SOURCE_DIR)), "");
+  EXPECT_EQ(text_of_findings(thread_starts(SOURCE_DIR)), "");
 }
 
 TEST(Layers, CoreIncludesNoWidgetHeader) {
-  EXPECT_EQ(text_of(core_widget_includes(SOURCE_DIR, widget_headers(QT_INCLUDE_DIR))), "");
+  EXPECT_EQ(text_of_findings(core_widget_includes(SOURCE_DIR, widget_headers(QT_INCLUDE_DIR))), "");
 }
 
 TEST(Layers, SystemClocksAreReadInCoreClockAlone) {
-  EXPECT_EQ(text_of(clock_calls(SOURCE_DIR)), "");
+  EXPECT_EQ(text_of_findings(clock_calls(SOURCE_DIR)), "");
 }
 
 }  // namespace

@@ -12,13 +12,10 @@
 #include "core/clock/clock.h"
 #include "core/state/state.h"
 #include "event_loop.h"
+#include "qstring_print.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
-
-inline void PrintTo(const QString& s, std::ostream* os) {
-  *os << '"' << s.toStdString() << '"';
-}
 
 namespace korvane::testing {
 

@@ -37,7 +37,7 @@ struct Render {
   }
 };
 
-bool near(const QColor& got, const QColor& want, int tol = 10) {
+bool near_colour(const QColor& got, const QColor& want, int tol = 10) {
   return got.alpha() > 245 && std::abs(got.red() - want.red()) <= tol &&
          std::abs(got.green() - want.green()) <= tol && std::abs(got.blue() - want.blue()) <= tol;
 }
@@ -57,19 +57,19 @@ TEST(CatDrawing, FurChestBellAndManeInFlatAreasOfEveryCoatAndStage) {
         const double head_y = -bh - 0.55 * hr, neck = head_y + 0.86 * hr;
         const Render r(lk);
         const std::string what = std::string(coat.key) + " " + stage + (dressed ? " dressed" : "");
-        EXPECT_TRUE(near(r.at(0.3 * hr, head_y - 0.55 * hr), lk.fur))
+        EXPECT_TRUE(near_colour(r.at(0.3 * hr, head_y - 0.55 * hr), lk.fur))
             << what << show(r.at(0.3 * hr, head_y - 0.55 * hr));
-        EXPECT_TRUE(near(r.at(0, -0.15 * bh), lk.chest)) << what;
+        EXPECT_TRUE(near_colour(r.at(0, -0.15 * bh), lk.chest)) << what;
         const QColor bell = r.at(2.5, neck + 6);
         const bool lion = std::string(stage) == "fauve" && std::string(coat.key) == "tigre";
-        EXPECT_EQ(near(bell, QColor("#D1D5DB"), 2), dressed) << what << show(bell);
+        EXPECT_EQ(near_colour(bell, QColor("#D1D5DB"), 2), dressed) << what << show(bell);
         // Under the lion's chin lies its mane.
         if (!dressed) {
-          EXPECT_TRUE(near(bell, lion ? *lk.pat : lk.chest, 2)) << what << show(bell);
+          EXPECT_TRUE(near_colour(bell, lion ? *lk.pat : lk.chest, 2)) << what << show(bell);
         }
         if (!dressed) {
           const QColor above = r.at(0, head_y - 1.05 * hr);
-          EXPECT_EQ(near(above, QColor("#9C6026")), lion) << what << show(above);
+          EXPECT_EQ(near_colour(above, QColor("#9C6026")), lion) << what << show(above);
           if (!lion) {
             EXPECT_EQ(above.alpha(), 0) << what;
           }
@@ -95,8 +95,8 @@ TEST(CatDrawing, EachAccessoryShowsOnlyWhenWorn) {
   for (const Case& c : cases) {
     const QColor worn = Render(look_of("gris", "adulte", {c.acc})).at(c.x, c.y);
     const QColor bare = Render(look_of("gris", "adulte")).at(c.x, c.y);
-    EXPECT_TRUE(near(worn, QColor(c.colour), 14)) << c.acc << " " << show(worn);
-    EXPECT_FALSE(near(bare, QColor(c.colour), 14)) << c.acc << " " << show(bare);
+    EXPECT_TRUE(near_colour(worn, QColor(c.colour), 14)) << c.acc << " " << show(worn);
+    EXPECT_FALSE(near_colour(bare, QColor(c.colour), 14)) << c.acc << " " << show(bare);
   }
   // An accessory the drawing does not know is ignored.
   EXPECT_EQ(Render(look_of("gris", "adulte", {"chapeau"})).img, Render(look_of("gris", "adulte")).img);
@@ -117,10 +117,10 @@ TEST(CatDrawing, AdultGeometry) {
   sulk.mood = "boude";
   const Render s(sulk);
   EXPECT_GT(s.at(-5, -88.6).alpha(), 200);
-  EXPECT_TRUE(near(r.at(33.5, -59.6), fur));
+  EXPECT_TRUE(near_colour(r.at(33.5, -59.6), fur));
   EXPECT_EQ(s.at(33.5, -59.6).alpha(), 0);
   EXPECT_EQ(s.at(-28.2, -1.0), r.at(-28.2, -1.0));
-  EXPECT_TRUE(near(r.at(0.3 * 32, -59.6 - 0.55 * 32), fur));
+  EXPECT_TRUE(near_colour(r.at(0.3 * 32, -59.6 - 0.55 * 32), fur));
 }
 
 TEST(CatDrawing, BreathingIsStillAtTimeZeroAndPurringOnlyTrembles) {

@@ -8,9 +8,8 @@
 namespace korvane::testing {
 namespace {
 
-using pet_view::Motion;
-
-QImage frame(const std::optional<pet::PetLook>& lk, const Motion& m, int w = 260, double zoom = 1.0) {
+QImage scene_frame(const std::optional<pet::PetLook>& lk, const pet_view::Motion& m, int w = 260,
+                   double zoom = 1.0) {
   QImage img(w, pet_view::view_height(w), QImage::Format_ARGB32);
   img.fill(Qt::transparent);
   QPainter p(&img);
@@ -19,7 +18,7 @@ QImage frame(const std::optional<pet::PetLook>& lk, const Motion& m, int w = 260
   return img;
 }
 
-pet::PetLook adult() {
+pet::PetLook scene_adult() {
   return pet::look_of("gris", "adulte", "content");
 }
 
@@ -31,11 +30,11 @@ QColor at_cat(const QImage& img, QPointF c) {
 }
 
 TEST(PetScene, NothingWithoutALook) {
-  Motion m;
+  pet_view::Motion m;
   m.eat = 2.6;
   m.sparkle = 3.0;
   m.hearts.push_back({130, 80, 0, 1.0});
-  const QImage img = frame(std::nullopt, m);
+  const QImage img = scene_frame(std::nullopt, m);
   for (int y = 0; y < img.height(); ++y)
     for (int x = 0; x < img.width(); ++x) ASSERT_EQ(img.pixelColor(x, y).alpha(), 0) << x << "," << y;
 }
@@ -48,44 +47,44 @@ TEST(PetScene, OriginAndCroquetteRow) {
 }
 
 TEST(PetScene, BowlShowsItsCroquettesWhileTheCatEats) {
-  Motion m;
+  pet_view::Motion m;
   const QColor bowl("#2563EB"), croq("#A0652B");
-  EXPECT_NE(at_cat(frame(adult(), m), {0, 6}), bowl);
+  EXPECT_NE(at_cat(scene_frame(scene_adult(), m), {0, 6}), bowl);
   m.eat = 2.6;
-  QImage full = frame(adult(), m);
+  QImage full = scene_frame(scene_adult(), m);
   EXPECT_EQ(at_cat(full, {0, 6}), bowl);
   EXPECT_EQ(at_cat(full, pet_view::croquette_at(6)), croq);
   m.eat = 2.5;
-  QImage six = frame(adult(), m);
+  QImage six = scene_frame(scene_adult(), m);
   EXPECT_EQ(at_cat(six, pet_view::croquette_at(5)), croq);
   EXPECT_NE(at_cat(six, pet_view::croquette_at(6)), croq);
 }
 
 TEST(PetScene, SparkleRingAndHeartsKeepTheirPixelsWhateverTheZoom) {
   EXPECT_EQ(pet_view::sparkle_at(0, 0, 260, 234), QPointF(190, 0.48 * 234));
-  Motion m;
+  pet_view::Motion m;
   m.sparkle = 3.0;
   m.hearts.push_back({40, 30, 0, 0.3});
   auto star = [](const QImage& img) {
     return img.pixelColor(pet_view::sparkle_at(0, 0, 260, 234).toPoint());
   };
   for (double zoom : {1.0, 2.0}) {
-    const QImage img = frame(adult(), m, 260, zoom);
+    const QImage img = scene_frame(scene_adult(), m, 260, zoom);
     EXPECT_EQ(star(img).rgb(), QColor("#F5C542").rgb()) << zoom;
     EXPECT_EQ(star(img).alpha(), 255) << zoom;
   }
   // A fading heart, clear of the cat.
-  EXPECT_NEAR(frame(adult(), m).pixelColor(40, 30).alpha(), 128, 2);
+  EXPECT_NEAR(scene_frame(scene_adult(), m).pixelColor(40, 30).alpha(), 128, 2);
   m.sparkle = 0.5;
-  EXPECT_NEAR(star(frame(adult(), m)).alpha(), 128, 2);
+  EXPECT_NEAR(star(scene_frame(scene_adult(), m)).alpha(), 128, 2);
   m.sparkle = 0.0;
-  EXPECT_EQ(star(frame(adult(), m)).alpha(), 0);
+  EXPECT_EQ(star(scene_frame(scene_adult(), m)).alpha(), 0);
 }
 
 TEST(PetScene, ZoomDoublesTheCat) {
   // The lowest painted row above the ground line moves with the cat's size.
   auto height_of_cat = [](double zoom) {
-    const QImage img = frame(adult(), Motion{}, 260, zoom);
+    const QImage img = scene_frame(scene_adult(), pet_view::Motion{}, 260, zoom);
     for (int y = 0; y < img.height(); ++y)
       if (img.pixelColor(130, y).alpha() > 0) return 220 - y;
     return 0;

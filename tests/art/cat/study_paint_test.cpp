@@ -11,14 +11,13 @@ namespace korvane::testing {
 namespace {
 
 using pet::PetLook;
-using study::Motion;
 
-PetLook adult(std::set<std::string> acc = {}) {
+PetLook study_adult(std::set<std::string> acc = {}) {
   return pet::look_of("gris", "adulte", "content", std::move(acc), "Minou");
 }
 
 // One frame at scale k into a transparent image the size of the widget.
-QImage frame(const std::optional<PetLook>& lk, const Motion& m, double k = 1.0) {
+QImage study_frame(const std::optional<PetLook>& lk, const study::Motion& m, double k = 1.0) {
   QImage img(int(150 * k), int(140 * k), QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
   QPainter p(&img);
@@ -27,14 +26,14 @@ QImage frame(const std::optional<PetLook>& lk, const Motion& m, double k = 1.0) 
 }
 
 // The book alone, in the cat frame of an adult at scale 1 seated at (75, 122) and drawn twice as big.
-QImage book(const Motion& m, double up = 0.0) {
+QImage book(const study::Motion& m, double up = 0.0) {
   QImage img(300, 280, QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
   p.scale(2, 2);
   p.translate(75, 122);
-  study::_book(p, adult(), up, m);
+  study::_book(p, study_adult(), up, m);
   p.end();
   return img;
 }
@@ -42,66 +41,66 @@ QColor at2(const QImage& img, double x, double y) {
   return img.pixelColor(int(std::floor(2 * x)), int(std::floor(2 * y)));
 }
 
-bool near(const QColor& got, const char* want, int tol = 12) {
+bool near_hex(const QColor& got, const char* want, int tol = 12) {
   const QColor w(want);
   return got.alpha() > 240 && std::abs(got.red() - w.red()) <= tol &&
          std::abs(got.green() - w.green()) <= tol && std::abs(got.blue() - w.blue()) <= tol;
 }
 
 TEST(StudyPaint, NoLookPaintsNothingNotEvenParticles) {
-  Motion m;
+  study::Motion m;
   m.hearts.push_back({75, 40, 0, 1.5, 5});
   m.zs.push_back({99, 42, 2.0});
-  const QImage blank = frame(std::nullopt, m);
+  const QImage blank = study_frame(std::nullopt, m);
   for (int y = 0; y < blank.height(); ++y)
     for (int x = 0; x < blank.width(); ++x) ASSERT_EQ(blank.pixelColor(x, y).alpha(), 0);
   PetLook empty;
-  EXPECT_EQ(frame(empty, m), blank);
-  EXPECT_NE(frame(adult(), m), blank);
+  EXPECT_EQ(study_frame(empty, m), blank);
+  EXPECT_NE(study_frame(study_adult(), m), blank);
 }
 
 TEST(StudyPaint, TheVioletCushionUnlessTheCatWearsItsOwn) {
-  Motion m;
+  study::Motion m;
   // An adult's cushion spans x 24.25 to 125.75 and y 116 to 132; tassels at 25.25 and 124.75.
-  const QImage plain = frame(adult(), m);
-  const QImage own = frame(adult({"coussin"}), m);
-  EXPECT_TRUE(near(plain.pixelColor(30, 131), "#7C3AED", 30));
+  const QImage plain = study_frame(study_adult(), m);
+  const QImage own = study_frame(study_adult({"coussin"}), m);
+  EXPECT_TRUE(near_hex(plain.pixelColor(30, 131), "#7C3AED", 30));
   EXPECT_LT(own.pixelColor(30, 131).alpha(), 40);
-  EXPECT_TRUE(near(plain.pixelColor(125, 129), "#FCD34D", 30));
-  EXPECT_TRUE(near(plain.pixelColor(25, 129), "#FCD34D", 30));
+  EXPECT_TRUE(near_hex(plain.pixelColor(125, 129), "#FCD34D", 30));
+  EXPECT_TRUE(near_hex(plain.pixelColor(25, 129), "#FCD34D", 30));
   EXPECT_LT(plain.pixelColor(22, 124).alpha(), 60);
   EXPECT_LT(plain.pixelColor(75, 134).alpha(), 60);  // below the cushion, the soft shadow only
   EXPECT_GT(plain.pixelColor(75, 134).alpha(), 5);
   // At k = 2 every length doubles.
-  const QImage big = frame(adult(), m, 2.0);
-  EXPECT_TRUE(near(big.pixelColor(60, 262), "#7C3AED", 30));
-  EXPECT_TRUE(near(big.pixelColor(250, 258), "#FCD34D", 30));
+  const QImage big = study_frame(study_adult(), m, 2.0);
+  EXPECT_TRUE(near_hex(big.pixelColor(60, 262), "#7C3AED", 30));
+  EXPECT_TRUE(near_hex(big.pixelColor(250, 258), "#FCD34D", 30));
 }
 
 TEST(StudyPaint, TheBookCoverPagesTurningSheetAndPaws) {
   // Adult, awake, not looking up: top -28.66, tall 22.68, half 32.48, origin of the book at -25.26.
   const double cy = 122 - 25.26, tall = 22.68;
-  Motion m;
+  study::Motion m;
   const QImage reading = book(m);
-  EXPECT_TRUE(near(at2(reading, 75 + 33.7, cy), "#2563EB"));  // the cover past the right page
-  EXPECT_TRUE(near(at2(reading, 75 - 33.7, cy), "#2563EB"));
+  EXPECT_TRUE(near_hex(at2(reading, 75 + 33.7, cy), "#2563EB"));  // the cover past the right page
+  EXPECT_TRUE(near_hex(at2(reading, 75 - 33.7, cy), "#2563EB"));
   EXPECT_EQ(at2(reading, 75 - 36.5, cy).alpha(), 0);    // the cover ends at 34.98
   EXPECT_GT(at2(reading, 75, 122 + 1.3).alpha(), 100);  // the foot of the spine at +1.5
   EXPECT_LT(at2(reading, 75, 122 + 3.0).alpha(), 30);
   const QColor line = at2(reading, 75 + 16.9, cy + 2.5);  // the right page's first text line
   EXPECT_LT(line.red(), 215);
-  EXPECT_TRUE(near(at2(reading, 75 + 27.93, cy + 0.42 * tall), "#8E8E95"));  // a paw
+  EXPECT_TRUE(near_hex(at2(reading, 75 + 27.93, cy + 0.42 * tall), "#8E8E95"));  // a paw
 
   m.flip = 0.0;
   const QImage turning = book(m);
-  EXPECT_TRUE(near(at2(turning, 75 + 16.9, cy + 2.5), "#FFFDF6", 6));  // the sheet hides the lines
+  EXPECT_TRUE(near_hex(at2(turning, 75 + 16.9, cy + 2.5), "#FFFDF6", 6));  // the sheet hides the lines
   m.flip = 0.5;
   const QImage upright = book(m);
-  EXPECT_FALSE(near(at2(upright, 75 + 16.9, cy + 2.5), "#FFFDF6", 6));
+  EXPECT_FALSE(near_hex(at2(upright, 75 + 16.9, cy + 2.5), "#FFFDF6", 6));
   m.flip = -1.0;
   m.sleep = 0.01;
   const QImage dozing = book(m);
-  EXPECT_FALSE(near(at2(dozing, 75 + 27.93, cy + 0.42 * tall), "#8E8E95"));
+  EXPECT_FALSE(near_hex(at2(dozing, 75 + 27.93, cy + 0.42 * tall), "#8E8E95"));
 }
 
 TEST(StudyPaint, HeartsAndLettersFade) {
@@ -110,7 +109,7 @@ TEST(StudyPaint, HeartsAndLettersFade) {
     int alpha;
   };
   for (const Case& c : {Case{1.2, 255}, Case{0.6, 255}, Case{0.3, 128}}) {
-    Motion m;
+    study::Motion m;
     m.hearts.push_back({40, 40, 0, c.life, 5.0});
     QImage img(150, 140, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
@@ -119,7 +118,7 @@ TEST(StudyPaint, HeartsAndLettersFade) {
     p.end();
     EXPECT_NEAR(img.pixelColor(40, 41).alpha(), c.alpha, 2) << c.life;
   }
-  Motion none;
+  study::Motion none;
   QImage img(10, 10, QImage::Format_ARGB32_Premultiplied);
   QPainter p(&img);
   const QFont before = p.font();
@@ -127,7 +126,7 @@ TEST(StudyPaint, HeartsAndLettersFade) {
   study::_particles(p, none, QFont("Serif", 30));
   EXPECT_EQ(p.pen().style(), Qt::NoPen);
   EXPECT_EQ(p.font(), before);
-  Motion zs;
+  study::Motion zs;
   zs.zs.push_back({20, 8, 0.4});
   study::_particles(p, zs, QFont());
   EXPECT_NEAR(p.font().pointSizeF(), 12.4, 1e-9);

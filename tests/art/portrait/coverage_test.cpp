@@ -64,7 +64,7 @@ TEST(Coverage, DiscsCapsulesAndHowOverlapsMix) {
 
 // A painter over a green image, clipped by the caller to its left 100 pixels and by a disc, as the
 // portrait frame does, and drawing at `size` / 160.
-QImage render(const std::function<void(QPainter&)>& draw, bool smooth, int size) {
+QImage rendered_drawing(const std::function<void(QPainter&)>& draw, bool smooth, int size) {
   QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
   img.fill(QColor(0, 200, 0));
   QPainter p(&img);
@@ -130,8 +130,9 @@ TEST(Coverage, HatchDotsAndPenLinesLookAsThePainterDrawsThem) {
     for (bool smooth : {false, true})
       for (int size : {160, 640}) {
         SCOPED_TRACE(::testing::Message() << s.name << (smooth ? " smooth " : " aliased ") << size);
-        const QImage got = render(s.fast, smooth, size), want = render(s.reference, smooth, size);
-        EXPECT_EQ(got, render(s.fast, smooth, size));
+        const QImage got = rendered_drawing(s.fast, smooth, size),
+                     want = rendered_drawing(s.reference, smooth, size);
+        EXPECT_EQ(got, rendered_drawing(s.fast, smooth, size));
         long painted = 0, differ = 0, green_got = 0, green_want = 0;
         for (int y = 0; y < size; ++y)
           for (int x = 0; x < size; ++x) {

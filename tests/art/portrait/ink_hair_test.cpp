@@ -69,8 +69,8 @@ QImage hair(const std::string& tone, const char* cut = "court", bool homme = tru
   lk.cut = cut;
   lk.homme = homme;
   return render_portrait([&](QPainter& p) {
-    _hair_back(p, lk, tone);
-    _hair_front(p, lk, tone);
+    ink::_hair_back(p, lk, tone);
+    ink::_hair_front(p, lk, tone);
   });
 }
 

@@ -14,8 +14,9 @@ namespace {
 
 using testing::render_portrait;
 
-QImage portrait(const AvatarLook& lk, QColor bg = {}, bool blink = false, QColor under = Qt::transparent) {
-  return render_portrait([&](QPainter& p) { draw_avatar(p, lk, bg, blink); }, under);
+QImage ink_portrait(const AvatarLook& lk, QColor bg = {}, bool blink = false,
+                    QColor under = Qt::transparent) {
+  return render_portrait([&](QPainter& p) { ink::draw_avatar(p, lk, bg, blink); }, under);
 }
 
 TEST(InkStar, VerticesAndSparkle) {
@@ -65,7 +66,7 @@ TEST(InkBody, OutfitsAndRewards) {
     AvatarLook lk;
     lk.outfit = outfit;
     lk.rewards = std::move(rewards);
-    return render_portrait([&](QPainter& p) { _body(p, lk); }, Qt::transparent, true);
+    return render_portrait([&](QPainter& p) { ink::_body(p, lk); }, Qt::transparent, true);
   };
   const auto differ = [](const QImage& a, const QImage& b, QRect r) {
     int n = 0;
@@ -104,7 +105,7 @@ TEST(InkFace, BlinkAndTheMansVariant) {
   woman.skin = QColor("#F7DCC6");
   woman.cut = "rase";
   const auto face = [](const AvatarLook& lk, bool blink) {
-    return render_portrait([&](QPainter& p) { _face(p, lk, blink); });
+    return render_portrait([&](QPainter& p) { ink::_face(p, lk, blink); });
   };
   const QImage open = face(woman, false), closed = face(woman, true);
   for (int y = 0; y < 160; ++y)
@@ -132,13 +133,14 @@ TEST(InkFace, BlinkAndTheMansVariant) {
 TEST(InkPortrait, RepeatableWhateverTheBackgroundAndThePainterHandedBack) {
   const AvatarLook lk = flat::look({{"sexe", "h"}, {"coupe", "court"}, {"lunettes", true}, {"barbe", "bouc"}},
                                    {"badge", "stetho_or", "chef"});
-  const QImage img = portrait(lk);
-  EXPECT_EQ(img, portrait(lk));
-  EXPECT_EQ(img, portrait(lk, Qt::red));
-  EXPECT_EQ(img, portrait(lk, QColor("#DCEBF7")));
+  const QImage img = ink_portrait(lk);
+  EXPECT_EQ(img, ink_portrait(lk));
+  EXPECT_EQ(img, ink_portrait(lk, Qt::red));
+  EXPECT_EQ(img, ink_portrait(lk, QColor("#DCEBF7")));
   EXPECT_EQ(img.pixelColor(80, 4), PAPER);  // the paper disc above the hair
   EXPECT_EQ(img.pixelColor(80, 2), INK);    // the rim
-  for (QRgb c : testing::corners(portrait(lk, {}, false, Qt::green))) EXPECT_EQ(c, QColor(Qt::green).rgba());
+  for (QRgb c : testing::corners(ink_portrait(lk, {}, false, Qt::green)))
+    EXPECT_EQ(c, QColor(Qt::green).rgba());
 
   QImage target(160, 160, QImage::Format_ARGB32_Premultiplied);
   target.fill(Qt::transparent);
@@ -148,7 +150,7 @@ TEST(InkPortrait, RepeatableWhateverTheBackgroundAndThePainterHandedBack) {
   clip.addRect(5, 5, 150, 140);
   p.setClipPath(clip);
   const QTransform t = p.transform();
-  draw_avatar(p, lk);
+  ink::draw_avatar(p, lk);
   EXPECT_EQ(p.transform(), t);
   EXPECT_EQ(p.clipPath().boundingRect(), clip.boundingRect());
   EXPECT_FALSE(p.testRenderHint(QPainter::Antialiasing));
@@ -160,8 +162,8 @@ TEST(InkPortrait, HijabReplacesTheHairAndBlinkOnlyTheFace) {
   AvatarLook veiled = flat::look({{"sexe", "f"}, {"hijab", true}, {"coupe", "long"}});
   AvatarLook other_cut = veiled;
   other_cut.cut = "boucle";
-  EXPECT_EQ(portrait(veiled), portrait(other_cut));  // no hair under a hijab
-  const QImage open = portrait(veiled), closed = portrait(veiled, {}, true);
+  EXPECT_EQ(ink_portrait(veiled), ink_portrait(other_cut));  // no hair under a hijab
+  const QImage open = ink_portrait(veiled), closed = ink_portrait(veiled, {}, true);
   EXPECT_NE(open, closed);
   for (int y = 0; y < 160; ++y)
     for (int x = 0; x < 160; ++x)
@@ -189,7 +191,7 @@ TEST(InkPortrait, EveryCombinationDraws) {
                    {"moustache", blink},
                    {"lunettes", !blink}},
                   blink ? std::set<std::string>{} : std::set<std::string>{"badge", "stetho_or", "chef"});
-              const QImage img = portrait(lk, {}, blink);
+              const QImage img = ink_portrait(lk, {}, blink);
               for (QRgb c : testing::corners(img)) ASSERT_EQ(qAlpha(c), 0);
               ASSERT_EQ(img.pixelColor(80, 4), PAPER) << sexe << cut << hijab << o.key << hair;
             }

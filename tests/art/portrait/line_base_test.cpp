@@ -9,7 +9,7 @@
 namespace korvane::line {
 namespace {
 
-QPointF at(const QPainterPath& path, int i) {
+QPointF element_at(const QPainterPath& path, int i) {
   return path.elementAt(i);
 }
 
@@ -39,7 +39,7 @@ TEST(LineSketch, PassesOvershootAndDeterminism) {
   for (const auto& pass : three) {
     ASSERT_EQ(pass.path.elementCount(), 5);
     // Ends pushed outward along the first and last segments by at most 0.8, never inward.
-    const QPointF s = at(pass.path, 0), e = at(pass.path, 4);
+    const QPointF s = element_at(pass.path, 0), e = element_at(pass.path, 4);
     const QPointF d0 = (five[1] - five[0]) / std::hypot(10.0, 2.0),
                   d1 = (five[4] - five[3]) / std::hypot(10.0, 2.0);
     const double back = QPointF::dotProduct(five[0] - s, d0), fwd = QPointF::dotProduct(e - five[4], d1);
@@ -48,24 +48,24 @@ TEST(LineSketch, PassesOvershootAndDeterminism) {
     EXPECT_GE(fwd, 0);
     EXPECT_LT(fwd, 0.8);
     for (int i = 1; i < 4; ++i) {
-      EXPECT_LE(std::abs(at(pass.path, i).x() - five[i].x()), 0.28);
-      EXPECT_LE(std::abs(at(pass.path, i).y() - five[i].y()), 0.28);
+      EXPECT_LE(std::abs(element_at(pass.path, i).x() - five[i].x()), 0.28);
+      EXPECT_LE(std::abs(element_at(pass.path, i).y() - five[i].y()), 0.28);
     }
   }
   // No overshoot keeps the ends exactly, and the inner points move as with any overshoot.
   const auto still = sketch(five, 1.0, 4, LINE, 2, 0);
   for (std::size_t k = 0; k < 2; ++k) {
-    EXPECT_EQ(at(still[k].path, 0), five[0]);
-    EXPECT_EQ(at(still[k].path, 4), five[4]);
-    for (int i = 1; i < 4; ++i) EXPECT_EQ(at(still[k].path, i), at(three[k].path, i));
+    EXPECT_EQ(element_at(still[k].path, 0), five[0]);
+    EXPECT_EQ(element_at(still[k].path, 4), five[4]);
+    for (int i = 1; i < 4; ++i) EXPECT_EQ(element_at(still[k].path, i), element_at(three[k].path, i));
   }
   // Same arguments, same stroke; another point count, other offsets.
   EXPECT_EQ(sketch(five, 1.5, 4)[1].path, sketch(five, 1.5, 4)[1].path);
   const QPointF four[] = {{10, 10}, {20, 12}, {30, 10}, {50, 10}};
-  EXPECT_NE(at(sketch(four, 1.5, 4)[0].path, 1), at(sketch(five, 1.5, 4)[0].path, 1));
+  EXPECT_NE(element_at(sketch(four, 1.5, 4)[0].path, 1), element_at(sketch(five, 1.5, 4)[0].path, 1));
   // A zero first segment leaves the start where it is.
   const QPointF dup[] = {{10, 10}, {10, 10}, {30, 10}};
-  EXPECT_EQ(at(sketch(dup)[0].path, 0), QPointF(10, 10));
+  EXPECT_EQ(element_at(sketch(dup)[0].path, 0), QPointF(10, 10));
 
   QImage img(60, 60, QImage::Format_ARGB32_Premultiplied);
   QPainter p(&img);

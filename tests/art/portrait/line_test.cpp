@@ -13,9 +13,9 @@ namespace {
 
 using testing::render_portrait;
 
-QImage portrait(const flat::AvatarLook& lk, QColor bg = {}, bool blink = false,
-                QColor under = Qt::transparent) {
-  return render_portrait([&](QPainter& p) { draw_avatar(p, lk, bg, blink); }, under);
+QImage line_portrait(const flat::AvatarLook& lk, QColor bg = {}, bool blink = false,
+                     QColor under = Qt::transparent) {
+  return render_portrait([&](QPainter& p) { line::draw_avatar(p, lk, bg, blink); }, under);
 }
 
 TEST(LineHair, TipsShineAndCurls) {
@@ -59,11 +59,12 @@ TEST(LineHair, TipsShineAndCurls) {
 TEST(LinePortrait, RepeatableWhateverTheBackgroundAndThePainterHandedBack) {
   const auto lk =
       flat::look({{"sexe", "f"}, {"coupe", "chignon"}, {"lunettes", true}}, {"badge", "stetho_or", "chef"});
-  const QImage img = portrait(lk);
-  EXPECT_EQ(img, portrait(lk));
-  EXPECT_EQ(img, portrait(lk, Qt::red));
+  const QImage img = line_portrait(lk);
+  EXPECT_EQ(img, line_portrait(lk));
+  EXPECT_EQ(img, line_portrait(lk, Qt::red));
   EXPECT_EQ(img.pixelColor(80, 5), PAPER);
-  for (QRgb c : testing::corners(portrait(lk, {}, false, Qt::green))) EXPECT_EQ(c, QColor(Qt::green).rgba());
+  for (QRgb c : testing::corners(line_portrait(lk, {}, false, Qt::green)))
+    EXPECT_EQ(c, QColor(Qt::green).rgba());
 
   QImage target(160, 160, QImage::Format_ARGB32_Premultiplied);
   target.fill(Qt::transparent);
@@ -73,7 +74,7 @@ TEST(LinePortrait, RepeatableWhateverTheBackgroundAndThePainterHandedBack) {
   clip.addRect(5, 5, 150, 140);
   p.setClipPath(clip);
   const QTransform t = p.transform();
-  draw_avatar(p, lk);
+  line::draw_avatar(p, lk);
   EXPECT_EQ(p.transform(), t);
   EXPECT_EQ(p.clipPath().boundingRect(), clip.boundingRect());
   EXPECT_FALSE(p.testRenderHint(QPainter::Antialiasing));
@@ -85,9 +86,9 @@ TEST(LinePortrait, HijabReplacesTheHairAndBlinkOnlyTheFace) {
   const auto veiled = flat::look({{"sexe", "f"}, {"hijab", true}, {"coupe", "long"}});
   auto other_cut = veiled;
   other_cut.cut = "boucle";
-  EXPECT_EQ(portrait(veiled), portrait(other_cut));
+  EXPECT_EQ(line_portrait(veiled), line_portrait(other_cut));
   const auto bare = flat::look({{"sexe", "h"}, {"coupe", "rase"}});
-  const QImage open = portrait(bare), closed = portrait(bare, {}, true);
+  const QImage open = line_portrait(bare), closed = line_portrait(bare, {}, true);
   EXPECT_NE(open, closed);
   for (int y = 0; y < 160; ++y)
     for (int x = 0; x < 160; ++x)
@@ -95,7 +96,7 @@ TEST(LinePortrait, HijabReplacesTheHairAndBlinkOnlyTheFace) {
         EXPECT_TRUE(y >= 66 && y <= 90) << x << "," << y;
       }
   // The scrubs are washed grey, the white coat is not.
-  const QImage green = portrait(flat::look({{"tenue", "vert"}})), coat = portrait(flat::look({}));
+  const QImage green = line_portrait(flat::look({{"tenue", "vert"}})), coat = line_portrait(flat::look({}));
   EXPECT_EQ(green.pixelColor(45, 140).rgb(), QColor("#EFEFEF").rgb());
   EXPECT_EQ(coat.pixelColor(45, 140).rgb(), PAPER.rgb());
 }
@@ -119,7 +120,7 @@ TEST(LinePortrait, EveryCombinationDraws) {
                    {"moustache", blink},
                    {"lunettes", !blink}},
                   blink ? std::set<std::string>{} : std::set<std::string>{"badge", "stetho_or", "chef"});
-              const QImage img = portrait(lk, {}, blink);
+              const QImage img = line_portrait(lk, {}, blink);
               for (QRgb c : testing::corners(img)) ASSERT_EQ(qAlpha(c), 0);
               ASSERT_EQ(img.pixelColor(80, 5), PAPER) << sexe << cut << hijab << o.key << hair;
             }

@@ -1,17 +1,14 @@
 #include "core/dashboard/browse.h"
 
+#include "../../support/qstring_print.h"
 #include "collection_fixture.h"
 #include "core/state/folder_keys.h"
 #include "core/storage/constants.h"
 
-inline void PrintTo(const QString& s, std::ostream* os) {
-  *os << '"' << s.toStdString() << '"';
-}
-
 namespace korvane::testing {
 namespace {
 
-const std::string TODAY = "2026-01-15";
+const std::string TODAY_ISO = "2026-01-15";
 
 class Browse : public StateTest {
  protected:
@@ -20,7 +17,7 @@ class Browse : public StateTest {
 
   TableFill fill(const std::string& module, TableQuery q = {}) {
     const std::optional<std::string> name = module.empty() ? std::nullopt : std::optional(module);
-    return fill_table(name, visible_pairs(*st, name), q, TODAY, st->due_rules().srs_excluded_modules());
+    return fill_table(name, visible_pairs(*st, name), q, TODAY_ISO, st->due_rules().srs_excluded_modules());
   }
   static std::vector<QString> texts(const TableFill& f) {
     std::vector<QString> out;
@@ -35,7 +32,7 @@ class Browse : public StateTest {
 };
 
 TEST_F(Browse, TreeArgumentsCountUntangleAndMarkPacks) {
-  const TreeArguments a = tree_arguments(*st, TODAY);
+  const TreeArguments a = tree_arguments(*st, TODAY_ISO);
   // The scheduler counts the undated card as due; the table's "due" filter does not list it.
   EXPECT_EQ(a.due, (DueCounts{{"Anatomie", 2},
                               {"Anatomie > Cœur", 1},
@@ -67,7 +64,7 @@ TEST_F(Browse, TreeArgumentsCountUntangleAndMarkPacks) {
 
   // A folder out of review pauses itself and the folders inside it, pack folders included.
   st->config["srs_off"]["folders"] = {"Boucle A", "Révisions"};
-  const TreeArguments off = tree_arguments(*st, TODAY);
+  const TreeArguments off = tree_arguments(*st, TODAY_ISO);
   for (const char* f : {"Boucle A", "Boucle B", "Révisions"})
     EXPECT_TRUE(off.paused.contains(folder_key(f))) << f;
   EXPECT_FALSE(off.paused.contains(folder_key("Os")));
@@ -243,7 +240,7 @@ TEST_F(Browse, HeaderFigures) {
        "🧠  Réviser maintenant  (2)"},
   };
   for (const Case& c : cases) {
-    const HeaderFigures h = header_figures(*st, c.module, visible_pairs(*st, c.module), TODAY, red);
+    const HeaderFigures h = header_figures(*st, c.module, visible_pairs(*st, c.module), TODAY_ISO, red);
     EXPECT_EQ(h.line, c.line) << c.module.value_or("none");
     EXPECT_EQ(h.button, c.button) << c.module.value_or("none");
   }

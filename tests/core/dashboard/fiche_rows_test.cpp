@@ -6,7 +6,7 @@
 namespace korvane {
 namespace {
 
-const QDate TODAY(2024, 3, 10);
+const QDate TODAY_DATE(2024, 3, 10);
 
 struct RowCase {
   const char* what;
@@ -70,7 +70,7 @@ TEST(FicheRow, RecordsFollowTheListing) {
   };
   for (const RowCase& c : cases) {
     const FicheRef card = make_fiche(c.card);
-    const FicheRowRef row = make_fiche_row(card, c.place, c.in_review, TODAY);
+    const FicheRowRef row = make_fiche_row(card, c.place, c.in_review, TODAY_DATE);
     EXPECT_EQ(row->fiche, card) << c.what;  // the collection's own record, not a copy
     EXPECT_EQ(row->index, c.place.index) << c.what;
     EXPECT_EQ(row->module, c.place.module) << c.what;

@@ -1,14 +1,11 @@
 #include "core/dashboard/module_ops.h"
 
+#include "../../support/qstring_print.h"
 #include "collection_fixture.h"
 #include "core/dashboard/choosers.h"
 #include "core/dashboard/module_stats.h"
 #include "core/error.h"
 #include "core/storage/constants.h"
-
-inline void PrintTo(const QString& s, std::ostream* os) {
-  *os << '"' << s.toStdString() << '"';
-}
 
 namespace korvane::testing {
 namespace {

@@ -1,17 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "../../support/middle_draw.h"
 #include "core/play/pet_motion.h"
 
 namespace korvane::testing {
 namespace {
 
-using pet_view::Motion;
-
 double lowest(double lo, double) {
   return lo;
-}
-double middle(double lo, double hi) {
-  return (lo + hi) / 2;
 }
 
 TEST(PetMotion, SizesAndScales) {
@@ -25,7 +21,7 @@ TEST(PetMotion, SizesAndScales) {
 }
 
 TEST(PetMotion, FirstBlinkOnTick61ThenFourClosedFrames) {
-  Motion m;
+  pet_view::Motion m;
   for (int n = 1; n <= 60; ++n) {
     m.step(std::nullopt, middle, 260, 234);
     ASSERT_EQ(m.blink, 0.0) << n;
@@ -40,7 +36,7 @@ TEST(PetMotion, FirstBlinkOnTick61ThenFourClosedFrames) {
 }
 
 TEST(PetMotion, StrokeMealAndSurpriseSetTheirCountdowns) {
-  Motion m;
+  pet_view::Motion m;
   m.feed_anim();
   m.pet_it(middle, 260, 234);
   EXPECT_DOUBLE_EQ(m.eat, 2.6);
@@ -61,7 +57,7 @@ TEST(PetMotion, StrokeMealAndSurpriseSetTheirCountdowns) {
 }
 
 TEST(PetMotion, HeartsRiseDriftAndDieAfterTheirLife) {
-  Motion m;
+  pet_view::Motion m;
   m.hearts.push_back({100, 80, 12, 1.0});
   for (int n = 0; n < 30; ++n) m.step(std::nullopt, middle, 260, 234);
   ASSERT_EQ(m.hearts.size(), 1u);
@@ -73,7 +69,7 @@ TEST(PetMotion, HeartsRiseDriftAndDieAfterTheirLife) {
 
 TEST(PetMotion, OnlyADelightedCatMakesHeartsByItself) {
   for (const char* mood : {"ravi", "content", "faim", "boude"}) {
-    Motion m;
+    pet_view::Motion m;
     m.next_blink = 1e9;
     int draws = 0;
     auto rnd = [&](double lo, double hi) {
@@ -86,7 +82,7 @@ TEST(PetMotion, OnlyADelightedCatMakesHeartsByItself) {
     EXPECT_EQ(draws, ravi ? 4 : 0) << mood;
   }
   // A draw at or above the chance makes no heart.
-  Motion m;
+  pet_view::Motion m;
   m.next_blink = 1e9;
   m.step(
       pet::look_of("roux", "chaton", "ravi"), [](double, double) { return 0.012; }, 260, 234);

@@ -2,20 +2,15 @@
 
 #include <variant>
 
+#include "../../support/middle_draw.h"
 #include "core/play/study_motion.h"
 
 namespace korvane::testing {
 namespace {
 
-using study::Motion;
-
-// Every draw gives the middle of its interval, so that runs are reproducible.
-double middle(double lo, double hi) {
-  return (lo + hi) / 2;
-}
 // Steps until the condition holds; the number of steps taken, or -1 after `most`.
 template <class F>
-int steps_until(Motion& m, F&& done, int most = 5000) {
+int steps_until(study::Motion& m, F&& done, int most = 5000) {
   for (int n = 1; n <= most; ++n) {
     m.step(middle);
     if (done()) return n;
@@ -43,7 +38,7 @@ TEST(StudyMotion, ReactionsSetTheirCountersAndHearts) {
                         {srs::Grade::hard, "hard", 0, 0.7, 0.9, 0, 0},
                         {srs::Grade::again, "again", 0, 0, 0, 1.6, 0}};
   for (const Case& c : cases) {
-    Motion m;
+    study::Motion m;
     m.idle = 30;
     m.purr = 0.7;  // a purr under way: only "again" stops it, "good" and "easy" set it anew
     std::visit([&](auto reaction) { m.react(reaction, middle); }, c.reaction);
@@ -58,7 +53,7 @@ TEST(StudyMotion, ReactionsSetTheirCountersAndHearts) {
 
 TEST(StudyMotion, HeartsAreDrawnInOrderAndDieWithinTheirLife) {
   std::vector<std::pair<double, double>> asked;
-  Motion m;
+  study::Motion m;
   m.stroke([&](double lo, double hi) {
     asked.push_back({lo, hi});
     return hi;
@@ -80,7 +75,7 @@ TEST(StudyMotion, HeartsAreDrawnInOrderAndDieWithinTheirLife) {
 }
 
 TEST(StudyMotion, LookingUpLastsThirtySteps) {
-  Motion m;
+  study::Motion m;
   m.react(study::Cue::reveal, middle);
   const int n = steps_until(m, [&] { return m.look_up == 0; });
   EXPECT_GE(n, 30);
@@ -88,7 +83,7 @@ TEST(StudyMotion, LookingUpLastsThirtySteps) {
 }
 
 TEST(StudyMotion, BlinksOnTheSixtyThirdStepThenAtDrawnIntervals) {
-  Motion m;
+  study::Motion m;
   const int first = steps_until(m, [&] { return m.blink > 0; });
   EXPECT_GE(first, 62);
   EXPECT_LE(first, 63);
@@ -103,7 +98,7 @@ TEST(StudyMotion, BlinksOnTheSixtyThirdStepThenAtDrawnIntervals) {
 }
 
 TEST(StudyMotion, PagesTurnOnlyWhileReading) {
-  Motion m;
+  study::Motion m;
   const int first = steps_until(m, [&] { return m.flip >= 0; });
   EXPECT_GE(first, 149);
   EXPECT_LE(first, 150);
@@ -127,7 +122,7 @@ TEST(StudyMotion, PagesTurnOnlyWhileReading) {
 }
 
 TEST(StudyMotion, SleepsAfterFortyFiveIdleSecondsWithRisingLetters) {
-  Motion m;
+  study::Motion m;
   const int asleep = steps_until(m, [&] { return m.sleep > 0; });
   EXPECT_GE(asleep, 1125);
   EXPECT_LE(asleep, 1126);
@@ -135,7 +130,7 @@ TEST(StudyMotion, SleepsAfterFortyFiveIdleSecondsWithRisingLetters) {
   EXPECT_GE(deep, 37);
   EXPECT_LE(deep, 38);
 
-  Motion z;
+  study::Motion z;
   z.idle = 45.0;
   const int first_z = steps_until(z, [&] { return !z.zs.empty(); });
   EXPECT_GT(z.sleep, 0.8);
@@ -158,7 +153,7 @@ TEST(StudyMotion, SleepsAfterFortyFiveIdleSecondsWithRisingLetters) {
   EXPECT_GT(quiet, 0);
 
   // A dozing cat (sleep at most 0.3) wakes without looking up; a stroke never makes it look up.
-  Motion doze;
+  study::Motion doze;
   doze.sleep = 0.3;
   doze.wake();
   EXPECT_EQ(doze.look_up, 0.0);

@@ -7,12 +7,12 @@
 namespace korvane::testing {
 namespace {
 
-FicheRef named(const std::string& q) {
+FicheRef question_card(const std::string& q) {
   return card({{"question", q}});
 }
 
 TEST(BrowseSession, WalksBothWaysWrappingAtTheEnds) {
-  FicheRef a = named("a"), b = named("b"), c = named("c");
+  FicheRef a = question_card("a"), b = question_card("b"), c = question_card("c");
   BrowseSession s("Anatomie", make_fiche_list({a, make_fiche(Json(3)), b, c}), 1);
   EXPECT_EQ(*s.list, (FicheList{a, b, c}));
   EXPECT_EQ(s.current(), b);
@@ -43,7 +43,7 @@ TEST(BrowseSession, WalksBothWaysWrappingAtTheEnds) {
 }
 
 TEST(BrowseSession, AfterAnEditTheShownCardStaysShown) {
-  FicheRef a = named("a"), b = named("b"), c = named("c"), d = named("d");
+  FicheRef a = question_card("a"), b = question_card("b"), c = question_card("c"), d = question_card("d");
   // The module's own list: the session sees its changes, and keeps it.
   FicheListRef module_list = make_fiche_list({a, b, c, d});
   BrowseSession shared("Anatomie", module_list, 2);
@@ -68,7 +68,7 @@ struct BrowseState : StateTest {};
 
 TEST_F(BrowseState, DroppingTheKeywordRebuildsFromTheModule) {
   auto st = make();
-  FicheRef a = named("a"), b = named("b"), c = named("c");
+  FicheRef a = question_card("a"), b = question_card("b"), c = question_card("c");
   st->data["Anatomie"] = make_fiche_list({a, b, c});
   FicheListRef list = st->data.get("Anatomie");
 
@@ -82,14 +82,14 @@ TEST_F(BrowseState, DroppingTheKeywordRebuildsFromTheModule) {
   EXPECT_EQ(table.label_text, QString("Table"));
 
   // Without one: the module's own list again; a card it no longer holds makes way for the first.
-  BrowseSession plain("Anatomie", make_fiche_list({named("gone")}), 0, QString("🔎 os"), true);
+  BrowseSession plain("Anatomie", make_fiche_list({question_card("gone")}), 0, QString("🔎 os"), true);
   EXPECT_FALSE(plain.drop_keyword(*st, plain.current()));
   EXPECT_EQ(plain.list, list);
   EXPECT_EQ(plain.pos, 0);
   EXPECT_EQ(plain.label_text, std::nullopt);
 
   // Nothing to rebuild from: the session keeps the cards it shows.
-  FicheRef d = named("d");
+  FicheRef d = question_card("d");
   st->data["Rein > Cortex"] = make_fiche_list({d});
   BrowseSession empty("Rein", make_fiche_list({d}), 0, QString("🔎 os"), true, FicheIds{}, QString("Table"));
   EXPECT_TRUE(empty.drop_keyword(*st, d));

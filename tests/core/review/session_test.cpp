@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "../../support/revlog_size.h"
 #include "../state/state_fixture.h"
 #include "core/clock/clock.h"
 #include "core/srs/srs.h"
@@ -24,13 +25,9 @@ FicheRef learned(const std::string& q, const std::string& last, double stability
                {"revlog", Json::array({Json::array({last, 3, 0})})}});
 }
 
-FicheRef named(const std::string& q, Json fields = Json::object()) {
+FicheRef card_asking(const std::string& q, Json fields = Json::object()) {
   fields["question"] = q;
   return card(std::move(fields));
-}
-
-size_t revlog_size(const Fiche& f) {
-  return f.contains("revlog") ? f["revlog"].size() : 0;
 }
 
 // Whole sessions over a real state in a folder of its own, with the steady clock moved by hand.
@@ -59,9 +56,9 @@ struct Session : StateTest {
 TEST_F(Session, OrderCountsAndATimedReturn) {
   // Cards seen today first, then the weakest memory, then new cards in the caller's order;
   // entries that are no cards are left out.
-  FicheRef fresh = named("new1"), weak = learned("weak", "2026-01-05", 2.0),
+  FicheRef fresh = card_asking("new1"), weak = learned("weak", "2026-01-05", 2.0),
            strong = learned("strong", "2026-01-12", 30.0), today = learned("today", "2026-01-15", 3.0),
-           fresh2 = named("new2");
+           fresh2 = card_asking("new2");
   module("Anatomie", {fresh, weak, make_fiche(Json("texte")), strong, today, fresh2});
   ReviewSession s(*st, steady, "Anatomie", *st->fiches("Anatomie"));
   EXPECT_EQ(s.due, (FicheList{today, weak, strong, fresh, fresh2}));
@@ -111,7 +108,7 @@ TEST_F(Session, OrderCountsAndATimedReturn) {
 }
 
 TEST_F(Session, ReturnsComeBackInTimeOrderAtTheCurrentPosition) {
-  FicheRef a = named("a"), b = named("b"), x = named("x"), y = named("y");
+  FicheRef a = card_asking("a"), b = card_asking("b"), x = card_asking("x"), y = card_asking("y");
   module("Anatomie", {a, b, x, y});
   ReviewSession s(*st, steady, "Anatomie", {a, b, x, y});
   grade(s, "again");  // a back at +600
@@ -129,7 +126,7 @@ TEST_F(Session, ReturnsComeBackInTimeOrderAtTheCurrentPosition) {
   EXPECT_EQ(s.due, (FicheList{a, b, x, a, b, y}));
 
   // Several returns ready at once come earliest first, whatever order they were graded in.
-  FicheRef p = named("p"), q = named("q"), r = named("r"), z = named("z");
+  FicheRef p = card_asking("p"), q = card_asking("q"), r = card_asking("r"), z = card_asking("z");
   module("Rein", {p, q, r, z});
   ReviewSession t(*st, steady, "Rein", {p, q, r, z});
   grade(t, "hard");   // p back after 15 minutes
@@ -140,7 +137,7 @@ TEST_F(Session, ReturnsComeBackInTimeOrderAtTheCurrentPosition) {
 }
 
 TEST_F(Session, TheQueueNeverWaitsForATimedReturn) {
-  FicheRef a = named("a"), b = named("b");
+  FicheRef a = card_asking("a"), b = card_asking("b");
   module("Anatomie", {a, b});
   ReviewSession s(*st, steady, "Anatomie", {a, b});
   grade(s, "again");
@@ -169,7 +166,7 @@ TEST_F(Session, TheQueueNeverWaitsForATimedReturn) {
 }
 
 TEST_F(Session, UndoPutsTheWholeEarlierRecordBackIntoTheSameCard) {
-  FicheRef a = named("a"), b = named("b"), c = named("c");
+  FicheRef a = card_asking("a"), b = card_asking("b"), c = card_asking("c");
   module("Anatomie", {a, b, c});
   ReviewSession s(*st, steady, "Anatomie", {a, b, c});
   const Fiche a_before = *a;
@@ -199,11 +196,11 @@ TEST_F(Session, UndoPutsTheWholeEarlierRecordBackIntoTheSameCard) {
 }
 
 TEST_F(Session, LeechesAreCountedAndUndone) {
-  FicheRef a = named("a", {{"interval", 12},
-                           {"repetition", 6},
-                           {"lapses", 7},
-                           {"fsrs", {{"s", 12.0}, {"d", 7.0}, {"last", "2026-01-03"}, {"reps", 6}}}});
-  FicheRef b = named("b");
+  FicheRef a = card_asking("a", {{"interval", 12},
+                                 {"repetition", 6},
+                                 {"lapses", 7},
+                                 {"fsrs", {{"s", 12.0}, {"d", 7.0}, {"last", "2026-01-03"}, {"reps", 6}}}});
+  FicheRef b = card_asking("b");
   module("Anatomie", {a, b});
   ReviewSession s(*st, steady, "Anatomie", {a, b});
   grade(s, "again");
@@ -217,7 +214,7 @@ TEST_F(Session, LeechesAreCountedAndUndone) {
 }
 
 TEST_F(Session, PauseHintOnceAtTwentyFiveMinutesWhenSwitchedOnThen) {
-  FicheRef a = named("a");
+  FicheRef a = card_asking("a");
   module("Anatomie", {a});
   ReviewSession s(*st, steady, "Anatomie", {a});
   steady.advance(1499);
@@ -237,7 +234,7 @@ TEST_F(Session, PauseHintOnceAtTwentyFiveMinutesWhenSwitchedOnThen) {
 }
 
 TEST_F(Session, TheRecordOfTheSession) {
-  FicheRef a = named("a", {{"favori", true}}), b = named("b"), later = named("later");
+  FicheRef a = card_asking("a", {{"favori", true}}), b = card_asking("b"), later = card_asking("later");
   module("Anatomie > Cœur", {a, b, later});
   ReviewSession s(*st, steady, "Anatomie > Cœur", {a, b}, QString("os"));
   grade(s, "easy");
@@ -275,7 +272,7 @@ TEST_F(Session, TheRecordOfTheSession) {
 }
 
 TEST_F(Session, FavouritesAreCountedForTheirOwnModule) {
-  FicheRef a = named("a", {{"favori", true}});
+  FicheRef a = card_asking("a", {{"favori", true}});
   module("Anatomie > Cœur", {a});
   ReviewSession s(*st, steady, FAV_KEY, {a});
   s.reveal();
@@ -314,8 +311,9 @@ TEST_F(Session, TheModuleOfACardFollowsItWhenItMovesOrGoes) {
   for (const Case& c : cases)
     for (const bool told : {true, false}) {
       const std::string what = std::string(c.change) + (told ? ", told" : ", untold");
-      FicheRef x = named("x", {{"favori", true}}), y = named("y", {{"favori", true}});
-      const Lists lists{module("Anatomie", {named("a0"), x, y}), module("Rein", {named("r0"), named("r1")})};
+      FicheRef x = card_asking("x", {{"favori", true}}), y = card_asking("y", {{"favori", true}});
+      const Lists lists{module("Anatomie", {card_asking("a0"), x, y}),
+                        module("Rein", {card_asking("r0"), card_asking("r1")})};
       ReviewSession s(*st, steady, FAV_KEY, {x, y});
       ASSERT_EQ(s.current(), x) << what;
       s.reveal();
@@ -337,7 +335,7 @@ TEST_F(Session, TheModuleOfACardFollowsItWhenItMovesOrGoes) {
 }
 
 TEST_F(Session, CardsGoneFromTheCollectionLeaveTheQueue) {
-  FicheRef a = named("a"), b = named("b"), c = named("c");
+  FicheRef a = card_asking("a"), b = card_asking("b"), c = card_asking("c");
   FicheListRef list = module("Anatomie", {a, b, c});
   ReviewSession s(*st, steady, "Anatomie", {a, b, c});
   grade(s, "again");
@@ -371,16 +369,16 @@ TEST_F(Session, TheKeptLoadsStayANewCountThroughGradesUndosEditsAndDeletions) {
   auto spread = [](const std::string& prefix, int n, int first_day) {
     FicheList out;
     for (int i = 0; i < n; ++i)
-      out.push_back(
-          named(prefix + std::to_string(i),
-                {{"due_date", QDate(2026, 1, first_day + i % 12).toString(Qt::ISODate).toStdString()}}));
+      out.push_back(card_asking(
+          prefix + std::to_string(i),
+          {{"due_date", QDate(2026, 1, first_day + i % 12).toString(Qt::ISODate).toStdString()}}));
     return out;
   };
   FicheRef a1 = learned("a1", "2026-01-05", 8.0), a2 = learned("a2", "2026-01-10", 4.0);
   FicheRef ahead = learned("ahead", "2026-01-12", 9.0);
   (*ahead)["due_date"] = "2026-01-20";
   FicheRef a3 = learned("a3", "2026-01-01", 20.0), b1 = learned("b1", "2026-01-08", 6.0),
-           b2 = learned("b2", "2026-01-11", 3.0), fresh = named("fresh");
+           b2 = learned("b2", "2026-01-11", 3.0), fresh = card_asking("fresh");
   FicheList anatomie = spread("ana", 30, 16), rein = spread("rein", 20, 17);
   const FicheRef background = anatomie[3];
   anatomie.insert(anatomie.end(), {a1, a2, a3, ahead, fresh});
@@ -446,7 +444,8 @@ TEST_F(StateTest, CompactReviewLogsGradeUndoAndSaveAsPlainLists) {
   const auto cards = [] {
     FicheRef long_log = learned("a", "2026-01-05", 2.0);
     (*long_log)["revlog"] = parse_json(R"([["2025-12-20",3,-1],["2025-12-28",1,8],["2026-01-05",3,8]])");
-    FicheList out{long_log, learned("b", "2026-01-12", 30.0), named("c"), learned("d", "2026-01-10", 1.0)};
+    FicheList out{long_log, learned("b", "2026-01-12", 30.0), card_asking("c"),
+                  learned("d", "2026-01-10", 1.0)};
     for (size_t i = 0; i < out.size(); ++i) (*out[i])["uid"] = "00000000000000a" + std::to_string(i);
     return out;
   };

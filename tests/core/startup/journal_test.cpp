@@ -12,16 +12,14 @@
 #include <regex>
 #include <stdexcept>
 
+#include "../../support/bytes.h"
 #include "core/error.h"
 #include "platform/fatal.h"
 
 namespace korvane {
 namespace {
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using korvane::testing::slurp;
 
 void add(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::app) << text;

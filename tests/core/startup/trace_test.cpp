@@ -6,14 +6,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include "../../support/bytes.h"
 
 namespace korvane {
 namespace {
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using korvane::testing::slurp;
 
 TEST(StartupTrace, StepLinesArePaddedByCodePoints) {
   struct Case {

@@ -297,7 +297,7 @@ TEST(SaveWriter, EachOutcomeComesBackOnceInOrderAndASupersededHandlerIsDropped) 
 // Killed at any moment, the cards file is a whole version.
 
 // The card `i` of every version: fixed fields, so that a version is known by its length.
-FicheRef numbered(int i) {
+FicheRef long_card(int i) {
   return card({{"uid", "u" + std::to_string(1000000000000000 + i).substr(1)},
                {"question", "Question n° " + std::to_string(i) + " : " + std::string(200, 'x')},
                {"reponse", "réponse 🫀 " + std::to_string(i)}});
@@ -373,7 +373,7 @@ TEST_F(StateTest, ACardsFileKilledAtAnyMomentIsAWholeVersion) {
   // Built before the children are made, which share them.
   constexpr int START = 1000;
   FicheList all;
-  for (int i = 0; i < START + 5000; ++i) all.push_back(numbered(i));
+  for (int i = 0; i < START + 5000; ++i) all.push_back(long_card(i));
   const Versions versions(all);
   {
     ModuleCollection data;

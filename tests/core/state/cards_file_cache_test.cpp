@@ -21,24 +21,25 @@ namespace {
 
 constexpr size_t BLOCK = CardsFileCache::BLOCK;
 
-FicheRef numbered(int n) {
+FicheRef numbered_card(int n) {
   return make_fiche({{"n", n}, {"q", "Cœur 🫀 " + std::to_string(n)}});
 }
 
 FicheListRef numbered_list(int from, int count) {
   FicheList out;
-  for (int i = 0; i < count; ++i) out.push_back(numbered(from + i));
+  for (int i = 0; i < count; ++i) out.push_back(numbered_card(from + i));
   return make_fiche_list(std::move(out));
 }
 
 // A small module, one of five blocks and a part (enough cards for the writing threads), an empty
 // one, and one holding entries that are no cards.
-ModuleCollection collection() {
+ModuleCollection cached_collection() {
   ModuleCollection data;
   data.set("Anatomie", numbered_list(0, 3));
   data.set("Cardiologie", numbered_list(100, int(5 * BLOCK + 100)));
   data.set("Vide", make_fiche_list());
-  data.set("Divers", make_fiche_list({numbered(9000), nullptr, make_fiche(Json(5)), numbered(9001)}));
+  data.set("Divers",
+           make_fiche_list({numbered_card(9000), nullptr, make_fiche(Json(5)), numbered_card(9001)}));
   return data;
 }
 
@@ -86,11 +87,11 @@ TEST(CardsFileCache, MatchesAWholeSerialisationAfterEveryChange) {
          c.changed(list(d, "Divers")[3]);
        }},
       {"a card appended",
-       [](ModuleCollection& d, CardsFileCache&) { list(d, "Cardiologie").push_back(numbered(1)); }},
+       [](ModuleCollection& d, CardsFileCache&) { list(d, "Cardiologie").push_back(numbered_card(1)); }},
       {"a card put first, every block shifting",
        [](ModuleCollection& d, CardsFileCache&) {
          auto& l = list(d, "Cardiologie");
-         l.insert(l.begin(), numbered(2));
+         l.insert(l.begin(), numbered_card(2));
        }},
       {"a card erased in the middle",
        [](ModuleCollection& d, CardsFileCache&) {
@@ -102,9 +103,9 @@ TEST(CardsFileCache, MatchesAWholeSerialisationAfterEveryChange) {
          std::swap(list(d, "Anatomie")[0], list(d, "Anatomie")[2]);
        }},
       {"a card replaced by another record at its place",
-       [](ModuleCollection& d, CardsFileCache&) { list(d, "Cardiologie")[BLOCK] = numbered(3); }},
+       [](ModuleCollection& d, CardsFileCache&) { list(d, "Cardiologie")[BLOCK] = numbered_card(3); }},
       {"an entry that is no card replaced",
-       [](ModuleCollection& d, CardsFileCache&) { list(d, "Divers")[1] = numbered(4); }},
+       [](ModuleCollection& d, CardsFileCache&) { list(d, "Divers")[1] = numbered_card(4); }},
       {"a module's list replaced",
        [](ModuleCollection& d, CardsFileCache&) { d.set("Anatomie", numbered_list(500, 2)); }},
       {"a module renamed",
@@ -119,7 +120,7 @@ TEST(CardsFileCache, MatchesAWholeSerialisationAfterEveryChange) {
       {"a module added, the empty one filled",
        [](ModuleCollection& d, CardsFileCache&) {
          d.set("Néphrologie", numbered_list(700, 5));
-         list(d, "Vide").push_back(numbered(5));
+         list(d, "Vide").push_back(numbered_card(5));
        }},
       {"a module deleted", [](ModuleCollection& d, CardsFileCache&) { d.erase("Anatomie"); }},
       {"one list under two names, one of its cards graded and named",
@@ -135,7 +136,7 @@ TEST(CardsFileCache, MatchesAWholeSerialisationAfterEveryChange) {
        }},
   };
   // One cache writing on one thread, one sharing the blocks among four.
-  ModuleCollection data = collection();
+  ModuleCollection data = cached_collection();
   CardsFileCache one, four;
   for (const Step& step : steps) {
     step.change(data, one);
@@ -147,7 +148,7 @@ TEST(CardsFileCache, MatchesAWholeSerialisationAfterEveryChange) {
 }
 
 TEST(CardsFileCache, LeavesOutTheModulesItIsToldTo) {
-  ModuleCollection data = collection();
+  ModuleCollection data = cached_collection();
   const auto is_divers = [](std::string_view m) { return m == "Divers"; };
   ModuleCollection own = data;
   own.erase("Divers");
@@ -188,7 +189,7 @@ TEST(CardsFileCache, ReportsTheFirstFaultInTheFilesOrder) {
   };
   for (const Case& c : cases) {
     for (unsigned threads : {1u, 4u}) {
-      ModuleCollection data = collection();
+      ModuleCollection data = cached_collection();
       CardsFileCache cache;
       joined(cache, data, threads);  // everything kept before the fault comes
       c.spoil(data);
@@ -203,7 +204,7 @@ TEST(CardsFileCache, ReportsTheFirstFaultInTheFilesOrder) {
 TEST(CardsFileCache, AFailedSaveForgetsNoCardNamedAsChanged) {
   // The save fails on a module's name ahead of the graded card; once the name is mended, the
   // next save still writes the grade.
-  ModuleCollection data = collection();
+  ModuleCollection data = cached_collection();
   CardsFileCache cache;
   joined(cache, data, 1);
   FicheRef graded = list(data, "Divers")[0];
@@ -283,7 +284,7 @@ TEST_F(StateTest, TheFinalFlushWritesAnUnnamedChangeInPlace) {
 // The bytes kept from a reading stand for a block only when every entry of it stood in the text as
 // the writer writes it: the first save writes again exactly the other blocks and the named card's.
 TEST(CardsFileCache, KeepsTheBlocksReadAsTheyAreWritten) {
-  ModuleCollection data = collection();
+  ModuleCollection data = cached_collection();
   std::string text = dump_json(data, 1);
   // One card of the second block of "Cardiologie" read in another form, and one of "Divers".
   const std::string written = dump_json(*list(data, "Cardiologie")[BLOCK + 7]);
@@ -328,7 +329,7 @@ TEST(CardsFileCache, KeepsTheBlocksReadAsTheyAreWritten) {
 // The blocks kept from a reading refer into the text read, which lives as long as something refers
 // to it: a block the cache still reuses, or a save handed over and not yet written.
 TEST(CardsFileCache, KeepsTheTextReadWhileABlockRefersToIt) {
-  const ModuleCollection data = collection();
+  const ModuleCollection data = cached_collection();
   auto text = std::make_shared<const std::string>(dump_json(data, 1));
   const std::weak_ptr<const std::string> watched = text;
   ListBytes places;

@@ -6,7 +6,6 @@
 namespace korvane::testing {
 namespace {
 
-using Names = std::vector<std::string>;
 using FoldersTest = StateTest;
 
 FolderRecord root(std::string name, Names modules = {}, std::optional<std::string> section = {}) {

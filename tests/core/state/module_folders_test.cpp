@@ -5,8 +5,6 @@
 namespace korvane::testing {
 namespace {
 
-using Names = std::vector<std::string>;
-
 class WithModules : public StateTest {
  protected:
   std::unique_ptr<AppState> state;

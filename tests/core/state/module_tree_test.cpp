@@ -16,7 +16,7 @@ namespace {
 using Names = std::vector<std::string>;
 
 // Each module gets one card holding its own name, so a test can tell which list went where.
-ModuleCollection collection(const Names& keys) {
+ModuleCollection collection_of(const Names& keys) {
   ModuleCollection data;
   for (const auto& k : keys) data.set(k, make_fiche_list({make_fiche({{"question", k}})}));
   return data;
@@ -65,7 +65,7 @@ TEST(ModuleNames, RefusedWhenASegmentIsEmpty) {
 }
 
 TEST(ModuleTree, ParentTakesThePlaceOfItsFirstSubModule) {
-  ModuleCollection data = collection({"Physio", "Anatomie > Cœur", "Anatomie"});
+  ModuleCollection data = collection_of({"Physio", "Anatomie > Cœur", "Anatomie"});
   ChildrenMap children = _children_map(data);
   EXPECT_EQ(children.size(), 2u);
   EXPECT_EQ(children[""], (Names{"Physio", "Anatomie"}));
@@ -74,7 +74,7 @@ TEST(ModuleTree, ParentTakesThePlaceOfItsFirstSubModule) {
 }
 
 TEST(ModuleTree, ImplicitParentHoldsAPlaceButGetsNoEntry) {
-  ModuleCollection data = collection({"Anatomie > Cœur", "Physio"});
+  ModuleCollection data = collection_of({"Anatomie > Cœur", "Physio"});
   EXPECT_EQ(_children_map(data)[""], (Names{"Anatomie", "Physio"}));
   ModuleCollection normal = normalize(data);
   EXPECT_EQ(normal.keys(), (Names{"Anatomie > Cœur", "Physio"}));
@@ -82,7 +82,7 @@ TEST(ModuleTree, ImplicitParentHoldsAPlaceButGetsNoEntry) {
 }
 
 TEST(ModuleTree, DeepTreeInDisplayOrder) {
-  ModuleCollection data = collection({"B > y", "A", "B", "A > z > 1", "C", "A > w", "B > x", "A > z"});
+  ModuleCollection data = collection_of({"B > y", "A", "B", "A > z > 1", "C", "A > w", "B > x", "A > z"});
   EXPECT_EQ(display_order(data), (Names{"B", "B > y", "B > x", "A", "A > z", "A > z > 1", "A > w", "C"}));
   // Already in display order: nothing moves.
   ModuleCollection normal = normalize(data);
@@ -98,7 +98,7 @@ TEST(ModuleTree, EmptyCollection) {
 }
 
 TEST(ModuleTree, NormalizeSharesTheCardRecords) {
-  ModuleCollection data = collection({"B", "A > x", "A"});
+  ModuleCollection data = collection_of({"B", "A > x", "A"});
   ModuleCollection normal = normalize(data);
   (*data.get("A"))[0]->operator[]("answer") = "changée";
   EXPECT_EQ(normal.get("A"), data.get("A"));
@@ -106,13 +106,13 @@ TEST(ModuleTree, NormalizeSharesTheCardRecords) {
 }
 
 TEST(ModuleTree, OverlappingSeparatorsFileUnderTheFirstSegment) {
-  ModuleCollection data = collection({"P > > b", "P"});
+  ModuleCollection data = collection_of({"P > > b", "P"});
   EXPECT_EQ(_children_map(data)["P"], (Names{"P > > b"}));
   EXPECT_EQ(display_order(data), (Names{"P", "P > > b"}));
 }
 
 TEST(ModuleTree, WalkEndsOnNamesThatAreTheirOwnParent) {
-  ModuleCollection data = collection({"A", "", " > x", " > ", "B > "});
+  ModuleCollection data = collection_of({"A", "", " > x", " > ", "B > "});
   Names order = display_order(data);
   ASSERT_EQ(order.size(), data.size());
   Names sorted = order, keys = data.keys();
@@ -235,7 +235,7 @@ TEST(ModuleTree, DeepAndWideTreesBuildInLinearTime) {
 }
 
 TEST(ModuleRename, RefusesBadLeaves) {
-  ModuleCollection data = collection({"Anatomie", "Anatomie > Cœur", "Anatomie > Poumon"});
+  ModuleCollection data = collection_of({"Anatomie", "Anatomie > Cœur", "Anatomie > Poumon"});
   for (const char* leaf : {"", "   ", "a > b", "  x >  > y "})
     EXPECT_EQ(refusal([&] { rename_module(data, "Anatomie > Cœur", leaf); }),
               "Nom invalide (le séparateur ' > ' est réservé).")
@@ -248,7 +248,7 @@ TEST(ModuleRename, RefusesBadLeaves) {
 
 TEST(ModuleRename, TrimsTheLeafAndKeepsPlaces) {
   ModuleCollection data =
-      collection({"Anatomie", "Anatomie > Cœur", "Anatomie2", "Anatomie > Cœur > Valves"});
+      collection_of({"Anatomie", "Anatomie > Cœur", "Anatomie2", "Anatomie > Cœur > Valves"});
   auto [renamed, name] = rename_module(data, "Anatomie > Cœur", "  Valves\t");
   EXPECT_EQ(name, "Anatomie > Valves");
   EXPECT_EQ(renamed.keys(),
@@ -262,7 +262,7 @@ TEST(ModuleRename, TrimsTheLeafAndKeepsPlaces) {
 }
 
 TEST(ModuleRename, SameLeafIsNoErrorAndOtherParentsDoNotClash) {
-  ModuleCollection data = collection({"Anatomie > Cœur", "Cardio", "Cardio > Cœur", "Physio"});
+  ModuleCollection data = collection_of({"Anatomie > Cœur", "Cardio", "Cardio > Cœur", "Physio"});
   auto [same, name] = rename_module(data, "Cardio > Cœur", "Cœur");
   EXPECT_EQ(name, "Cardio > Cœur");
   EXPECT_EQ(same.keys(), data.keys());
@@ -271,7 +271,7 @@ TEST(ModuleRename, SameLeafIsNoErrorAndOtherParentsDoNotClash) {
 
 TEST(ModuleRename, OntoAnImplicitParent) {
   ModuleCollection data =
-      collection({"Anatomie", "Anatomie > Cardio", "Anatomie > Cœur > Valves", "Cardio > Cœur"});
+      collection_of({"Anatomie", "Anatomie > Cardio", "Anatomie > Cœur > Valves", "Cardio > Cœur"});
   auto [renamed, name] = rename_module(data, "Anatomie > Cardio", "Cœur");
   EXPECT_EQ(name, "Anatomie > Cœur");
   EXPECT_EQ(_children_map(renamed)["Anatomie > Cœur"], (Names{"Anatomie > Cœur > Valves"}));
@@ -283,16 +283,16 @@ TEST(ModuleRename, OntoAnImplicitParent) {
 TEST(ModuleRename, RefusedWhenASubModuleWouldLandOnAnExistingOne) {
   // "Anat" is only an implicit parent, but "Anat > Cœur" exists: renaming "Anatomie" would put two
   // modules on one key and lose the cards of one of them.
-  ModuleCollection data = collection({"Anatomie", "Anatomie > Cœur", "Anat > Cœur"});
+  ModuleCollection data = collection_of({"Anatomie", "Anatomie > Cœur", "Anat > Cœur"});
   EXPECT_EQ(refusal([&] { rename_module(data, "Anatomie", "Anat"); }),
             "Un module portant ce nom existe déjà.");
   // An implicit old name renames its sub-modules all the same.
-  ModuleCollection implicit = collection({"Anatomie > Cœur", "Physio"});
+  ModuleCollection implicit = collection_of({"Anatomie > Cœur", "Physio"});
   EXPECT_EQ(rename_module(implicit, "Anatomie", "Anat").first.keys(), (Names{"Anat > Cœur", "Physio"}));
 }
 
 TEST(ModuleMove, Refusals) {
-  ModuleCollection data = collection({"Anatomie", "Anatomie > Cœur", "Cardio > Cœur", "Cœur", "A > "});
+  ModuleCollection data = collection_of({"Anatomie", "Anatomie > Cœur", "Cardio > Cœur", "Cœur", "A > "});
   struct Case {
     std::string name, parent, message;
   };
@@ -314,7 +314,7 @@ TEST(ModuleMove, Refusals) {
 }
 
 TEST(ModuleMove, ToTheTopLevelGoesLastWithItsSubModules) {
-  ModuleCollection data = collection({"Cardio", "Cardio > Cœur", "Cardio > Cœur > Valves", "Physio"});
+  ModuleCollection data = collection_of({"Cardio", "Cardio > Cœur", "Cardio > Cœur > Valves", "Physio"});
   auto [moved, name] = move_module(data, "Cardio > Cœur", "");
   EXPECT_EQ(name, "Cœur");
   EXPECT_EQ(moved.keys(), (Names{"Cardio", "Physio", "Cœur", "Cœur > Valves"}));
@@ -322,7 +322,7 @@ TEST(ModuleMove, ToTheTopLevelGoesLastWithItsSubModules) {
 }
 
 TEST(ModuleMove, UnderTheCurrentParentChangesNothing) {
-  ModuleCollection data = collection({"Cardio", "Cardio > Cœur", "Cardio > Aorte", "Physio"});
+  ModuleCollection data = collection_of({"Cardio", "Cardio > Cœur", "Cardio > Aorte", "Physio"});
   auto [same, name] = move_module(data, "Cardio > Cœur", "Cardio");
   EXPECT_EQ(name, "Cardio > Cœur");
   EXPECT_EQ(same.keys(), data.keys());
@@ -332,17 +332,17 @@ TEST(ModuleMove, UnderTheCurrentParentChangesNothing) {
 }
 
 TEST(ModuleSiblings, Positions) {
-  ModuleCollection data = collection({"Anatomie", "Anatomie > Cœur", "Physio", "Bio > x"});
+  ModuleCollection data = collection_of({"Anatomie", "Anatomie > Cœur", "Physio", "Bio > x"});
   EXPECT_EQ(sibling_position(data, "Physio"), std::make_pair(1, 3));
   EXPECT_EQ(sibling_position(data, "Nephro"), std::make_pair(0, 3));
-  EXPECT_EQ(valid_parents(collection({"Anatomie", "Anatomie > Cœur", "Physio"}), "Anatomie"),
+  EXPECT_EQ(valid_parents(collection_of({"Anatomie", "Anatomie > Cœur", "Physio"}), "Anatomie"),
             (Names{"Physio"}));
-  EXPECT_EQ(valid_parents(collection({"Anatomie", "Anatomie > Cœur", "Physio"}), "Physio"),
+  EXPECT_EQ(valid_parents(collection_of({"Anatomie", "Anatomie > Cœur", "Physio"}), "Physio"),
             (Names{"Anatomie", "Anatomie > Cœur"}));
 }
 
 TEST(ModuleSiblings, MoveUpAndDown) {
-  ModuleCollection data = collection({"A", "A > 1", "Bio > x", "Bio > y", "C", "D"});
+  ModuleCollection data = collection_of({"A", "A > 1", "Bio > x", "Bio > y", "C", "D"});
   auto [first, moved_first] = move_sibling(data, "A", -1);
   EXPECT_FALSE(moved_first);
   EXPECT_EQ(first.keys(), data.keys());

@@ -6,8 +6,6 @@
 namespace korvane::testing {
 namespace {
 
-using Names = std::vector<std::string>;
-
 class QueuesTest : public StateTest {
  protected:
   std::unique_ptr<AppState> state;

@@ -19,6 +19,9 @@ namespace korvane::testing {
 
 namespace fs = std::filesystem;
 
+// Module and folder names, in the order a test expects them.
+using Names = std::vector<std::string>;
+
 // An AppState on a data folder of its own, with a clock the test moves, a delayed-save timer the
 // test fires and a notifier that records instead of showing boxes.
 class StateTest : public ::testing::Test {

@@ -7,24 +7,15 @@
 #include <fstream>
 #include <sstream>
 
+#include "../../support/bytes.h"
 #include "core/storage/files.h"
 
 namespace korvane {
 namespace {
 
 namespace fs = std::filesystem;
-
-void put(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary);
-  out << bytes;
-}
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using korvane::testing::put;
+using korvane::testing::slurp;
 
 size_t count_files(const fs::path& dir) {
   return size_t(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));

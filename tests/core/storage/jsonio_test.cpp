@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "../../support/bytes.h"
 #include "../../support/file_size_limit.h"
 #include "core/clock/clock.h"
 #include "core/error.h"
@@ -19,18 +20,8 @@ namespace korvane {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void put(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary);
-  out << bytes;
-}
+using korvane::testing::put;
+using korvane::testing::slurp;
 
 int mode_of(const fs::path& p) {
   return static_cast<int>(fs::status(p).permissions() & fs::perms::mask);

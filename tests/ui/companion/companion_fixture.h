@@ -10,12 +10,9 @@
 
 #include "../../core/state/state_fixture.h"
 #include "../../support/companion_seams.h"
+#include "../../support/qstring_print.h"
 #include "core/play/chibi_talk.h"
 #include "ui/companion/companion.h"
-
-inline void PrintTo(const QString& s, std::ostream* os) {
-  *os << '"' << s.toStdString() << '"';
-}
 
 namespace korvane::testing {
 

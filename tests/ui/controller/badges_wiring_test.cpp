@@ -13,10 +13,6 @@ namespace {
 
 using BadgesWiring = ControllerTest;
 
-Json due_card(const char* question) {
-  return {{"type", "standard"}, {"question", question}, {"reponse", "r"}, {"due_date", "2000-01-01"}};
-}
-
 Json config_on_disk(const AppState& st) {
   QFile f(QString::fromStdString(st.config_file()));
   if (!f.open(QIODevice::ReadOnly)) return Json();

@@ -106,7 +106,7 @@ TEST_F(ExportCommandTest, WindowShowsTheModuleThenWritesAPackThatImportsBack) {
   KorvaneApp& a = make();
   setup_module(a);
   chosen_file = tmp.filePath("partage");
-  script = [this](ExportPackWindow& w) {
+  script = [](ExportPackWindow& w) {
     EXPECT_EQ(w.module_label->text(), "Anatomie > Bras");
     EXPECT_EQ(w.module_label->textFormat(), Qt::PlainText);
     EXPECT_EQ(w.title->text(), "Bras");

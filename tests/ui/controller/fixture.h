@@ -36,6 +36,11 @@
 
 namespace korvane {
 
+// A standard card whose review fell due long ago.
+inline Json due_card(const char* question) {
+  return {{"type", "standard"}, {"question", question}, {"reponse", "r"}, {"due_date", "2000-01-01"}};
+}
+
 // A controller over an empty data folder whose neighbouring windows only record that they were
 // asked for, and whose message boxes are recorded instead of shown.
 class ControllerTest : public ::testing::Test {

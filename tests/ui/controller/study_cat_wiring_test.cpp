@@ -12,10 +12,6 @@ namespace {
 
 using StudyCatWiring = ControllerTest;
 
-Json due_card(const char* question) {
-  return {{"type", "standard"}, {"question", question}, {"reponse", "r"}, {"due_date", "2000-01-01"}};
-}
-
 // A session opened through the controller seats the real study cat in the card's corner, drives
 // it through the answer and the grade, and closes with it.
 TEST_F(StudyCatWiring, TheSessionSeatsTheCatAndClosesWithIt) {

@@ -221,7 +221,8 @@ TEST_F(CoursWindowTest, NewCourseTakesTheFilterOrTheCurrentModule) {
     EXPECT_EQ(win.flt->currentIndex(), 0);
     EXPECT_EQ(win.title->text(), "Nouveau cours");
     EXPECT_EQ(win.title->selectedText(), "Nouveau cours");
-    EXPECT_EQ(win.lst->currentItem()->data(Qt::UserRole).toString().toStdString(), saved["id"]);
+    EXPECT_EQ(win.lst->currentItem()->data(Qt::UserRole).toString().toStdString(),
+              saved["id"].get<std::string>());
     EXPECT_TRUE(win.right->isEnabled());
   }
 }

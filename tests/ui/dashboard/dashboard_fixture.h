@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/qstring_print.h"
 #include "core/clock/clock.h"
 #include "core/dashboard/browse.h"
 #include "core/state/state.h"
@@ -24,10 +25,6 @@
 #include "ui/kit/applink.h"
 #include "ui/kit/page_background.h"
 #include "ui/kit/theme.h"
-
-inline void PrintTo(const QString& s, std::ostream* os) {
-  *os << '"' << s.toStdString() << '"';
-}
 
 namespace korvane::testing {
 

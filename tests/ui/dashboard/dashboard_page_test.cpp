@@ -498,7 +498,7 @@ TEST_F(Page, FormIsMadeOnTheFirstNeedOnly) {
     SCOPED_TRACE(c.need);
     int made = 0;
     DashboardNeighbours n = neighbours();
-    n.make_form_panel = [this, &made, make = n.make_form_panel](FormPanelRequest r) {
+    n.make_form_panel = [&made, make = n.make_form_panel](FormPanelRequest r) {
       ++made;
       return make(std::move(r));
     };

@@ -14,16 +14,13 @@
 #include <vector>
 
 #include "../../support/event_loop.h"
+#include "../../support/qstring_print.h"
 #include "core/clock/clock.h"
 #include "core/state/state.h"
 #include "ui/fsrs_stats/stats_app.h"
 #include "ui/kit/applink.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
-
-inline void PrintTo(const QString& s, std::ostream* os) {
-  *os << '"' << s.toStdString() << '"';
-}
 
 namespace korvane::testing {
 

@@ -26,8 +26,10 @@
 namespace korvane {
 namespace {
 
-Json st(std::string text, Json styles = Json::array()) {
-  return Json{{"text", std::move(text)}, {"styles", std::move(styles)}};
+// The styles as a braced list of entries: a Json parameter would take a list of one as that entry
+// itself under some compilers.
+Json st(std::string text, std::initializer_list<Json> styles = {}) {
+  return Json{{"text", std::move(text)}, {"styles", Json(Json::array_t(styles))}};
 }
 Json style(const char* tag, const char* a, const char* b) {
   return Json{{"tag", tag}, {"start", a}, {"end", b}};

@@ -17,7 +17,7 @@ namespace {
 using testing::fire_timers;
 using testing::label_with;
 using testing::process_events;
-using testing::settle;
+using testing::settle_windows;
 using testing::show_view;
 
 FicheRef standard(Json extra = Json::object()) {
@@ -42,7 +42,7 @@ TEST(CardView, SetCardRendersOnePageThenSignals) {
   view.set_card(standard(), true);
   EXPECT_EQ(order, QStringList({"card", "face:true"}));
   EXPECT_TRUE(view.show_answer);
-  settle();
+  settle_windows();
   EXPECT_EQ(seam(view)._lay->count(), 1);
   EXPECT_TRUE(first.isNull());  // the old page was deleted through the event loop
 }
@@ -246,7 +246,7 @@ TEST(CardView, ResizesAreFittedOnceAfterTheBurst) {
   BasicCardHost host;
   CardView view(host, "#0EA5E9");
   view.set_card(standard());
-  settle();
+  settle_windows();
   const int before = seam(view)._refits;
   for (int i = 0; i < 10; ++i) {
     QResizeEvent ev(QSize(500 + i, 400), QSize(500, 400));
@@ -271,7 +271,7 @@ TEST(CardView, ClearDetachesAndDeletesLater) {
   EXPECT_EQ(lay->count(), 0);
   ASSERT_TRUE(a && b);
   EXPECT_EQ(a->parent(), nullptr);
-  settle();
+  settle_windows();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(a.isNull() && b.isNull());
 }

@@ -17,7 +17,7 @@
 namespace korvane {
 namespace {
 
-using testing::settle;
+using testing::settle_windows;
 using testing::show_view;
 using testing::write_plate;
 
@@ -158,14 +158,14 @@ TEST_F(PlateFixture, ZoomLevelsScaleAndCentreThePlate) {
   double fit = std::min({(vp.width() - 8) / 400.0, (vp.height() - 8) / 300.0, 3.0});
   view.change_zoom(-1);
   view.change_zoom(-1);
-  settle();
+  settle_windows();
   auto g = canvas.geom();
   EXPECT_NEAR(g.s, fit / 4, 1e-9);
   EXPECT_EQ(g.x, (canvas.width() - g.w) / 2);
   view.zoom = 3;
   canvas.zoom = 3;
   canvas.relayout();
-  settle();
+  settle_windows();
   g = canvas.geom();
   const QSize barred = seam(view)._occ_holder->viewport()->size();  // narrowed by the scroll bars
   fit = std::min({(barred.width() - 8) / 400.0, (barred.height() - 8) / 300.0, 3.0});
@@ -191,7 +191,7 @@ TEST_F(PlateFixture, ZoomKeepsThePointUnderTheCursor) {
     const auto g0 = canvas.geom();
     const double ix = (pt.x() - g0.x) / g0.s, iy = (pt.y() - g0.y) / g0.s;
     seam(view)._zoom_at(0.5, pt);
-    settle();
+    settle_windows();
     const auto g1 = canvas.geom();
     const QPointF now = canvas.mapTo(viewport, QPointF(g1.x + ix * g1.s, g1.y + iy * g1.s).toPoint());
     EXPECT_NEAR(now.x(), under.x(), 1.0) << i;
@@ -202,11 +202,11 @@ TEST_F(PlateFixture, ZoomKeepsThePointUnderTheCursor) {
   EXPECT_EQ(shot.pixelColor((QPointF(under) * shot.devicePixelRatio()).toPoint()), QColor(Qt::red));
 
   seam(view)._zoom_at(1.0, QPointF(canvas.mapFrom(viewport, under)));  // 3.5 stops at 3
-  settle();
+  settle_windows();
   EXPECT_EQ(view.zoom, 3.0);
   const int h = seam(view)._occ_holder->horizontalScrollBar()->value();
   seam(view)._zoom_at(0.5, QPointF(canvas.mapFrom(viewport, under)));
-  settle();
+  settle_windows();
   EXPECT_EQ(seam(view)._occ_holder->horizontalScrollBar()->value(), h);
   view.change_zoom(-0.5);
   EXPECT_EQ(view.zoom, 2.5);  // the buttons go on from the zoom reached
@@ -218,7 +218,7 @@ TEST_F(PlateFixture, ReCentringAfterThePlateIsGoneTouchesNothing) {
   show_view(view);
   seam(view)._zoom_at(0.5, QPointF(50, 50));
   view.set_card(occ());  // replaced in the same turn of the event loop
-  settle();
+  settle_windows();
   EXPECT_EQ(view.zoom, 0);
 }
 
@@ -230,7 +230,7 @@ TEST_F(PlateFixture, LargePlateAtTheHighestZoomScalesOnlyWhatIsVisible) {
   show_view(view);
   OcclusionCanvas& canvas = *seam(view)._occ;
   view.change_zoom(3);
-  settle();
+  settle_windows();
   auto g = canvas.geom();
   const double dpr = canvas.devicePixelRatioF();
   ASSERT_GT(qint64(g.w * dpr) * qint64(g.h * dpr), PLATE_PIXMAP_BUDGET);
@@ -239,7 +239,7 @@ TEST_F(PlateFixture, LargePlateAtTheHighestZoomScalesOnlyWhatIsVisible) {
   const int boundary = g.x + int(1500 * double(g.w) / 3000);
   seam(view)._occ_holder->horizontalScrollBar()->setValue(boundary - viewport->width() / 2);
   seam(view)._occ_holder->verticalScrollBar()->setValue(g.h / 2);
-  settle();
+  settle_windows();
   const QImage shot = viewport->grab().toImage();
   const QSize cached = seam(canvas)._scaled.size();
   EXPECT_LE(qint64(cached.width()) * cached.height(),
@@ -250,7 +250,7 @@ TEST_F(PlateFixture, LargePlateAtTheHighestZoomScalesOnlyWhatIsVisible) {
   // Far away, the picture is scaled again for what is visible there.
   seam(view)._occ_holder->horizontalScrollBar()->setValue(
       seam(view)._occ_holder->horizontalScrollBar()->maximum());
-  settle();
+  settle_windows();
   const QImage right = viewport->grab().toImage();
   EXPECT_EQ(right.pixelColor(right.width() / 2, right.height() / 2), QColor(Qt::blue));
 }

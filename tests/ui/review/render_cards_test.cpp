@@ -65,7 +65,7 @@ TEST(RenderCards, EveryKindPaintsItsPage) {
       seam(view)._qcm->buttons[0]->setChecked(true);
       seam(view)._qcm->set_answer(true);
     }
-    testing::settle();
+    testing::settle_windows();
     const QImage shot = view.grab().toImage();
     EXPECT_TRUE(shot.save(out + "/" + name + ".png")) << name;
     // Something was painted besides the background.

@@ -37,7 +37,7 @@ inline void show_view(QWidget& view, QSize size = {1000, 700}) {
 }
 
 // Lets the posted work and the pending timers of every top-level window run.
-inline void settle() {
+inline void settle_windows() {
   process_events();
   for (QWidget* w : QApplication::topLevelWidgets()) fire_timers(*w);
   process_events();

@@ -121,7 +121,7 @@ TEST_F(Translation, NothingIsSentOnceSwitchedOff) {
   module_of_cards(host, "Anatomie", {en1, en2, card("How many bones are in the hand?")});
   host.st->config["traduire"] = true;
   // The reply leaves the shown card out, which would make the window ask again for it.
-  service.translates = [&](const std::string& q) { return q != en1->at("question"); };
+  service.translates = [&](const std::string& q) { return q != en1->at("question").get<std::string>(); };
   service.hold = true;
   BrowseWindow win(host, "Anatomie", host.st->data.get("Anatomie"));
   win.show();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../../support/event_loop.h"
+#include "../../support/qstring_print.h"
 #include "core/clock/clock.h"
 #include "core/state/state.h"
 #include "core/storage/fiche.h"
@@ -24,11 +25,6 @@
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
 #include "ui/review/review_host.h"
-
-// Readable failures for texts.
-inline void PrintTo(const QString& s, std::ostream* os) {
-  *os << '"' << s.toStdString() << '"';
-}
 
 namespace korvane::testing {
 
@@ -143,7 +139,7 @@ struct Boxes {
 };
 
 // Handles what the windows posted (deferred calls, deletions), without letting any time pass.
-inline void settle() {
+inline void handle_posted() {
   process_events();
 }
 

@@ -109,14 +109,14 @@ TEST_F(Frame, MaximisedOverAFullScreenMainWindowGoesFullScreen) {
   BrowseWindow win(host, "Anatomie", host.st->data.get("Anatomie"));
   win.show();
   win.showMaximized();
-  settle();
+  handle_posted();
   EXPECT_TRUE(win.isMaximized());
   EXPECT_FALSE(win.isFullScreen());
   win.showNormal();
   host.main_win->showFullScreen();
-  settle();
+  handle_posted();
   win.showMaximized();
-  settle();
+  handle_posted();
   EXPECT_TRUE(win.isFullScreen());
   EXPECT_EQ(win.fs_btn->text(), "🗗  Quitter le plein écran (Échap)");
 }
@@ -145,7 +145,7 @@ TEST_F(Frame, HomeButtonClosesAndAsksForHome) {
   EXPECT_FALSE(win.isVisible());
   // Asked at once, while the host still lives; the host itself defers the page switch.
   EXPECT_EQ(host.homes, 1);
-  settle();
+  handle_posted();
   EXPECT_EQ(host.homes, 1);
 }
 

@@ -3,6 +3,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "../../support/revlog_size.h"
 #include "core/srs/srs.h"
 #include "review_window_host.h"
 #include "ui/review/cardview.h"
@@ -27,10 +28,6 @@ FicheRef learned(const std::string& q, const std::string& last, double stability
                   {"due_date", "2026-12-21"},
                   {"fsrs", {{"s", stability}, {"d", 5.0}, {"last", last}, {"reps", 2}}},
                   {"revlog", Json::array({Json::array({last, 3, 0})})}});
-}
-
-size_t revlog_size(const Fiche& f) {
-  return f.contains("revlog") ? f["revlog"].size() : 0;
 }
 
 // One whole session, from the first question to the summary: order, counters, previews, grades,
@@ -160,7 +157,7 @@ TEST(SrsSession, WholeSessionWithTimedReturnUndoAndFiles) {
   EXPECT_EQ(cards[2], *c);
   EXPECT_EQ(cards[1]["revlog"].size(), 3u);
   EXPECT_EQ(cards[2]["revlog"].size(), 1u);
-  settle();
+  handle_posted();
   EXPECT_GE(host.count_refreshes, 1);
 }
 

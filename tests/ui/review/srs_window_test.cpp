@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <stdexcept>
 
+#include "../../support/revlog_size.h"
 #include "../../support/widget_seams.h"
 #include "core/storage/constants.h"
 #include "review_window_host.h"
@@ -26,10 +27,6 @@ struct Srs : ::testing::Test {
     return h ? h->value(host.today(), 0) : 0;
   }
 };
-
-size_t revlog_size(const Fiche& f) {
-  return f.contains("revlog") ? f["revlog"].size() : 0;
-}
 
 TEST_F(Srs, TitleAndHintFollowTheLabelAndSettings) {
   FicheRef a = card("a");
@@ -384,13 +381,13 @@ TEST_F(Srs, GradeRowRearrangesAtItsThreshold) {
   for (const auto& e : win.rate_btns) sum += e.button->minimumWidth();
   win.setMinimumWidth(0);
   win.resize(sum + 412, 800);
-  settle();
+  handle_posted();
   EXPECT_EQ(seam(win)._narrow, false);
   EXPECT_TRUE(seam(win)._side_row->isHidden());
   EXPECT_EQ(seam(win)._side[0]->size(), QSize(130, 60));
   EXPECT_EQ(seam(win)._side[2]->size(), QSize(56, 60));
   win.resize(sum + 411, 800);
-  settle();
+  handle_posted();
   EXPECT_EQ(seam(win)._narrow, true);
   EXPECT_FALSE(seam(win)._side_row->isHidden());
   EXPECT_EQ(seam(win)._side[1]->parentWidget(), seam(win)._side_row);

@@ -18,7 +18,7 @@ namespace korvane {
 namespace {
 
 using testing::label_with;
-using testing::settle;
+using testing::settle_windows;
 using testing::show_view;
 
 TEST(StandardPage, QuestionFaceMasksTheAnswer) {
@@ -59,7 +59,7 @@ TEST(StandardPage, AnswerFaceFillsInPlace) {
   view.toggle();
   view.toggle();
   view.toggle();
-  settle();
+  settle_windows();
   EXPECT_EQ(seam(view)._page, page);
   EXPECT_EQ(seam(view)._images[0].first, question_image);
   ASSERT_EQ(seam(view)._images.size(), 3u);
@@ -83,7 +83,7 @@ TEST(StandardPage, TurningChangesTheSameLabelsOfTheAnswerPanel) {
   } steps[] = {{1, true}, {1, false}, {2, false}, {3, true}, {2, true}};
   for (const Step& step : steps) {
     for (int i = 0; i < step.toggles; ++i) view.toggle();
-    settle();
+    settle_windows();
     ASSERT_TRUE(masked && answer);
     EXPECT_EQ(seam(view)._masked, masked);
     EXPECT_EQ(seam(view)._answer_text, answer);
@@ -130,7 +130,7 @@ TEST(StandardPage, ScreenMatchesAFreshPaintAfterTurningAndResizing) {
   int step = 0;
   for (const auto& change : changes) {
     change();
-    settle();
+    settle_windows();
     EXPECT_EQ(on_screen(), fresh()) << "après l'étape " << step;
     ++step;
   }
@@ -144,7 +144,7 @@ TEST(StandardPage, TheAnswerPanelsBorderFollowsTheFace) {
   show_view(view);
   for (const bool answer : {false, true, false, true}) {
     if (answer != view.show_answer) view.toggle();
-    settle();
+    settle_windows();
     const QImage panel = seam(view)._r_card->grab().toImage();
     EXPECT_EQ(panel.pixelColor(1, panel.height() / 2), QColor(host.color(answer ? "success" : "border")))
         << (answer ? "réponse" : "question");
@@ -169,12 +169,12 @@ TEST(StandardPage, TurningPaintsTheAnswerOnce) {
   show_view(view);
   for (int warm = 0; warm < 2; ++warm) {
     view.toggle();
-    settle();
+    settle_windows();
   }
   seam(view)._answer_text->installEventFilter(&count);
   for (int turn = 0; turn < 4; ++turn) {
     view.toggle();
-    settle();
+    settle_windows();
     EXPECT_EQ(count.paints, turn % 2 == 0 ? 1 : 0) << "tour " << turn;
     count.paints = 0;
   }
@@ -195,7 +195,7 @@ TEST(StandardPage, LegendSitsBesideThePictures) {
   const int base = std::max(300, seam(view)._scroll->viewport()->width() - 70);
   EXPECT_EQ(seam(view)._images[0].first->width(), std::max(200, base - 354));
   view.reveal();
-  settle();
+  settle_windows();
   EXPECT_FALSE(label_with(seam(view)._legend_box, "Masquée — affichez la réponse"));
   bool legend_shown = false;
   for (const QString& t : testing::label_texts(seam(view)._legend_box)) legend_shown |= t.contains("Aorte");
