@@ -1,6 +1,8 @@
 #include "art/sky/clouds.h"
 
+#include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace korvane::sky {
@@ -19,17 +21,75 @@ constexpr Lobe LOBES[] = {
 
 }  // namespace
 
+namespace {
+
+QPainterPath outline_of(double s) {
+  QPainterPath outline;
+  outline.setFillRule(Qt::WindingFill);
+  for (const Lobe& l : LOBES) outline.addEllipse(QPointF(l.cx * s, l.cy * s), l.rx * s, l.ry * s);
+  return outline.simplified();
+}
+
+// Rows of the fringe's rectangles, and the gap under which two changed runs of a band are one.
+constexpr int FRINGE_BAND = 8;
+constexpr int FRINGE_GAP = 6;
+
+}  // namespace
+
 QPainterPath CloudSprites::path(double cx, double cy, double s) {
   const long long key = milli(s);
   auto it = outlines_.find(key);
-  if (it == outlines_.end()) {
-    // Built from the first factor seen for this key; later ones with the same rounding share it.
-    QPainterPath outline;
-    outline.setFillRule(Qt::WindingFill);
-    for (const Lobe& l : LOBES) outline.addEllipse(QPointF(l.cx * s, l.cy * s), l.rx * s, l.ry * s);
-    it = outlines_.emplace(key, outline.simplified()).first;
-  }
+  // Built from the first factor seen for this key; later ones with the same rounding share it.
+  if (it == outlines_.end()) it = outlines_.emplace(key, outline_of(s)).first;
   return it->second.translated(cx, cy);
+}
+
+std::vector<QRect> CloudSprites::fringe(double s, double dpr, int shift) {
+  const double a = 110 * s, b = 50 * s;
+  // The sprite's coverage, laid as the sprite itself is.
+  QImage mask(static_cast<int>(2 * a * dpr), static_cast<int>(2 * b * dpr), QImage::Format_Alpha8);
+  mask.fill(0);
+  {
+    QPainter p(&mask);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(dpr, dpr);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    p.drawPath(outline_of(s).translated(a, b));
+  }
+  const int w = mask.width(), span = w + shift;
+  std::vector<QRect> out;
+  std::vector<char> changed(static_cast<size_t>(span));
+  for (int top = 0; top < mask.height(); top += FRINGE_BAND) {
+    const int rows = std::min(FRINGE_BAND, mask.height() - top);
+    std::fill(changed.begin(), changed.end(), 0);
+    for (int y = top; y < top + rows; ++y) {
+      const uchar* row = mask.constScanLine(y);
+      for (int x = 0; x < span; ++x) {
+        const uchar was = x < w ? row[x] : 0, is = x >= shift ? row[x - shift] : 0;
+        if (was != is) changed[static_cast<size_t>(x)] = 1;
+      }
+    }
+    for (int x = 0; x < span;) {
+      if (!changed[static_cast<size_t>(x)]) {
+        ++x;
+        continue;
+      }
+      int end = x + 1;  // one past the run, gaps narrower than FRINGE_GAP taken in
+      for (int gap = 0; end < span && gap < FRINGE_GAP; ++end)
+        gap = changed[static_cast<size_t>(end)] ? 0 : gap + 1;
+      while (!changed[static_cast<size_t>(end - 1)]) --end;
+      out.emplace_back(x - 1, top - 1, end - x + 2, rows + 2);
+      x = end;
+    }
+  }
+  return out;
+}
+
+QRectF CloudSprites::outline_box(double s) {
+  QRectF box;
+  for (const Lobe& l : LOBES) box |= QRectF(l.cx - l.rx, l.cy - l.ry, 2 * l.rx, 2 * l.ry);
+  return {box.topLeft() * s, box.size() * s};
 }
 
 const QPixmap& CloudSprites::image(double s, double dpr) {

@@ -1,5 +1,7 @@
 #include "art/sky/paint_frame.h"
 
+#include <cmath>
+
 #include "art/sky/blit.h"
 
 #include <QPainter>
@@ -39,8 +41,11 @@ void SkyPainter::draw(QPainter& p, const SkyFrameInput& in, const std::vector<QR
 
   for (const SkyFrameInput::Cloud& cl : in.clouds) {
     const QPixmap& sprite = clouds_.image(cl.s, in.dpr);
+    // On whole device pixels, where the sky's repaint expects it.
     const double r = sprite.devicePixelRatio();
-    p.drawPixmap(QPointF(cl.x * w - sprite.width() / (2 * r), cl.y * h - sprite.height() / (2 * r)), sprite);
+    p.drawPixmap(QPointF(std::floor(std::round(cl.x * w * r) - sprite.width() / 2.0) / r,
+                         std::floor(cl.y * h * r - sprite.height() / 2.0) / r),
+                 sprite);
   }
 
   QPen bird_pen(c_.bird_col, 1.6);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "art/sky/clouds.h"
 #include "core/theme/palettes.h"
 
 namespace korvane::sky {
@@ -576,7 +577,19 @@ PressResult SkyScene::press_at(QPointF pos, bool running) {
 
 // ---------------------------------------------------------------- repaint
 
-std::vector<QRect> SkyScene::moving_rects(double w, double h) const {
+namespace {
+
+// The farthest a cloud goes in one frame, in device pixels, for its rim alone to be repainted.
+constexpr long long MAX_FRINGE_SHIFT = 4;
+
+}  // namespace
+
+double cloud_x_on_pixels(double x, double w, double dpr) {
+  const double px = std::max(1.0, w) * dpr;
+  return std::round(x * px) / px;
+}
+
+std::vector<QRect> SkyScene::moving_rects(double w, double h, double dpr) const {
   std::vector<QRect> out;
   out.reserve(clouds.size() + leaves.size() + flock.size() + hearts.size() + 4);
   auto dot = [&out](double x, double y, double r) {
@@ -584,8 +597,9 @@ std::vector<QRect> SkyScene::moving_rects(double w, double h) const {
   };
   if (!eco()) {
     for (const Cloud& c : clouds) {
-      const double hw = 110 * c.s + 2, hh = 50 * c.s + 2;
-      out.push_back(QRectF(c.x * w - hw, c.y * h - hh, 2 * hw, 2 * hh).toAlignedRect());
+      // The outline with its antialiased edge, and the sprite's own rounding to whole pixels.
+      const QRectF shape = CloudSprites::outline_box(c.s).adjusted(-3, -3, 3, 3);
+      out.push_back(shape.translated(cloud_x_on_pixels(c.x, w, dpr) * w, c.y * h).toAlignedRect());
     }
     for (const Leaf& l : leaves) dot(l.x * w, l.y * h, l.s + 3);
     for (const Bird& b : flock) dot(b.x * w, b.y * h, b.s + 3);
@@ -615,13 +629,43 @@ QRegion union_of(const std::vector<QRect>& rs, size_t lo, size_t hi) {
 
 }  // namespace
 
-QRegion SkyScene::frame_region(const std::vector<QRect>& rects, const std::vector<QRect>& cards) {
+QRegion SkyScene::frame_region(const std::vector<QRect>& rects, const std::vector<QRect>& cards, double dpr) {
+  // A cloud stands still while it stays on its device column, which its rectangle in logical
+  // pixels does not tell at a ratio above one.
+  const size_t n_clouds = eco() ? 0 : clouds.size();
+  std::vector<long long> cloud_px;
+  if (n_clouds <= rects.size())
+    for (size_t i = 0; i < n_clouds; ++i)
+      cloud_px.push_back(std::llround(cloud_x_on_pixels(clouds[i].x, w_, dpr) * w_ * dpr));
+  const bool comparable = n_clouds > 0 && cloud_px.size() == n_clouds && last_cloud_px_.size() == n_clouds &&
+                          n_clouds <= last_rects.size();
+  // How far each cloud went, in device pixels: none, a few (only its rim changed), or unknown.
+  const auto moved = [&](size_t i) -> std::optional<long long> {
+    if (!comparable || i >= n_clouds || rects[i].top() != last_rects[i].top()) return std::nullopt;
+    return cloud_px[i] - last_cloud_px_[i];
+  };
   std::vector<QRect> all;
   all.reserve(rects.size() + last_rects.size());
-  all.insert(all.end(), rects.begin(), rects.end());
-  all.insert(all.end(), last_rects.begin(), last_rects.end());
+  for (size_t i = 0; i < std::max(rects.size(), last_rects.size()); ++i) {
+    const std::optional<long long> d = moved(i);
+    if (d == 0) continue;
+    if (d && *d >= 1 && *d <= MAX_FRINGE_SHIFT) {
+      const Cloud& c = clouds[i];
+      const double sw = std::floor(2 * 110 * c.s * dpr), sh = std::floor(2 * 50 * c.s * dpr);
+      // Where the frame laid its sprite, as SkyPainter lays it.
+      const QPointF was(std::floor(double(last_cloud_px_[i]) - sw / 2), std::floor(c.y * h_ * dpr - sh / 2));
+      auto [it, fresh] = fringes_.try_emplace({std::llround(c.s * 1000), dpr, int(*d)});
+      if (fresh) it->second = CloudSprites::fringe(c.s, dpr, int(*d));
+      for (const QRect& r : it->second)
+        all.push_back(QRectF((was + QPointF(r.topLeft())) / dpr, QSizeF(r.size()) / dpr).toAlignedRect());
+      continue;
+    }
+    if (i < rects.size()) all.push_back(rects[i]);
+    if (i < last_rects.size()) all.push_back(last_rects[i]);
+  }
   QRegion region = union_of(all, 0, all.size());
   last_rects = rects;
+  last_cloud_px_ = std::move(cloud_px);
   if (cards.empty()) return region;
   // Each card less its four corner squares, all cards in one region: one subtraction in all.
   std::vector<QRect> inside;

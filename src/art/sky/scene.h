@@ -13,8 +13,10 @@
 #include <QRegion>
 #include <array>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "art/sky/paint_hills.h"
@@ -37,6 +39,9 @@ inline constexpr int COVER_CORNER = 16;      // corner squares of a card left in
 struct Cloud {
   double x, y, s, v;
 };
+// A cloud's "x" (a fraction of the width w) moved to the nearest whole device pixel at the pixel
+// ratio dpr: its sprite is laid on whole pixels, so the sky draws it and repaints it from there.
+double cloud_x_on_pixels(double x, double w, double dpr);
 struct Leaf {
   double x, y, vx, vy, rot, vr, s, ph;
   int col;
@@ -195,13 +200,21 @@ class SkyScene {
   PressResult press_at(QPointF pos, bool running = true);
 
   // ---- repaint
-  std::vector<QRect> moving_rects(double w, double h) const;
+  // What may move, clouds first, each cloud where it is drawn at the pixel ratio dpr.
+  std::vector<QRect> moving_rects(double w, double h, double dpr = 1.0) const;
   // The union of rects and last_rects less the inside of each card (rectangles in sky
-  // coordinates), keeping the cards' corner squares; last_rects becomes rects.
-  QRegion frame_region(const std::vector<QRect>& rects, const std::vector<QRect>& cards);
+  // coordinates), keeping the cards' corner squares; last_rects becomes rects. Rects that lead
+  // both lists with the clouds' places are left out where a cloud stands where it stood: a
+  // cloud moves by less than a pixel in most frames and is drawn on whole pixels.
+  // dpr: the pixel ratio the clouds are drawn at.
+  QRegion frame_region(const std::vector<QRect>& rects, const std::vector<QRect>& cards, double dpr = 1.0);
 
  private:
   void add_hearts(Cat which, int count);
+  // The device column of each cloud when last_rects was taken; empty when it led with none.
+  std::vector<long long> last_cloud_px_;
+  // The rims of the clouds by (size factor in thousandths, ratio, shift), from CloudSprites::fringe.
+  std::map<std::tuple<long long, double, int>, std::vector<QRect>> fringes_;
   bool framed_ = false;
   double w_ = 1.0, h_ = 1.0;
 };

@@ -1,8 +1,12 @@
 #include "ui/kit/layer_paint.h"
 
+#include <QAbstractButton>
+#include <QEvent>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
+#include <QIcon>
 #include <QImage>
+#include <QLabel>
 #include <QSemaphore>
 #include <QThreadPool>
 #include <algorithm>
@@ -83,44 +87,105 @@ void blit_region(QWidget* w, const QImage& picture, const QRegion& region) {
   }
 }
 
+KeptDropShadow::KeptDropShadow(QWidget* shaded) : QGraphicsDropShadowEffect(shaded), shaded_(shaded) {
+  shaded_->installEventFilter(this);
+}
+
+bool KeptDropShadow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == shaded_) switch (event->type()) {
+      // What a style sheet or the style draws differently without any state of the widget's own
+      // that can be read.
+      case QEvent::StyleChange:
+      case QEvent::PaletteChange:
+      case QEvent::FontChange:
+      case QEvent::LayoutDirectionChange:
+      case QEvent::LocaleChange:
+      case QEvent::LanguageChange:
+      case QEvent::Polish:
+      case QEvent::DynamicPropertyChange:
+        kept_for_.reset();
+        break;
+      default:
+        break;
+    }
+  return QGraphicsDropShadowEffect::eventFilter(watched, event);
+}
+
+KeptDropShadow::Look KeptDropShadow::look_now(const QPainter& painter) const {
+  Look look;
+  look.size = shaded_->size();
+  look.dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+  look.hovered = shaded_->underMouse();
+  if (const auto* b = qobject_cast<const QAbstractButton*>(shaded_)) {
+    look.text = b->text();
+    look.icon = b->icon().cacheKey();
+    look.down = b->isDown();
+    look.checked = b->isChecked();
+  } else if (const auto* l = qobject_cast<const QLabel*>(shaded_)) {
+    look.text = l->text();
+  }
+  look.focused = shaded_->hasFocus();
+  look.enabled = shaded_->isEnabled();
+  look.active = shaded_->isActiveWindow();
+  return look;
+}
+
 void KeptDropShadow::sourceChanged(ChangeFlags flags) {
+  kept_for_.reset();
   kept_ = QPixmap();
   QGraphicsDropShadowEffect::sourceChanged(flags);
 }
 
 void KeptDropShadow::draw(QPainter* painter) {
-  QPoint at;
-  // The widget drawn anew, padded for the shadow: Qt keeps no picture of a widget's source, but
-  // comparing two is far cheaper than blurring one.
-  const QPixmap source = sourcePixmap(Qt::DeviceCoordinates, &at, PadToEffectiveBoundingRect);
-  if (source.isNull()) return;
-  const QImage look = source.toImage();
-  if (kept_.isNull() || look != source_look_) {
-    // The same effect laid once over the same picture, in a scene of its own: its pixels are the
-    // effect's, at the picture's own pixels.
-    QPixmap plain = source;
-    plain.setDevicePixelRatio(1.0);
-    QGraphicsScene scene;
-    QGraphicsPixmapItem* item = scene.addPixmap(plain);
-    auto* shadow = new QGraphicsDropShadowEffect;
-    shadow->setBlurRadius(blurRadius());
-    shadow->setOffset(offset());
-    shadow->setColor(color());
-    item->setGraphicsEffect(shadow);
-    QPixmap out(plain.size());
-    out.fill(Qt::transparent);
-    {
-      QPainter q(&out);
-      scene.render(&q, QRectF(out.rect()), QRectF(plain.rect()));
-    }
-    out.setDevicePixelRatio(source.devicePixelRatio());
-    kept_ = out;
-    source_look_ = look;
-    ++made;
-  }
   const QTransform restore = painter->worldTransform();
+  // The kept picture is laid again only where the widget is drawn as it was: moved on the device,
+  // not turned nor scaled, and whole within it (the effect's picture is cut to the device).
+  const QPaintDevice* device = painter->device();
+  const bool whole = restore.type() <= QTransform::TxTranslate && device &&
+                     QRectF(0, 0, device->width() / device->devicePixelRatioF(),
+                            device->height() / device->devicePixelRatioF())
+                         .contains(restore.mapRect(boundingRect()));
+  const QPoint origin = restore.map(QPointF(0, 0)).toPoint();
+  const Look now = look_now(*painter);
+  if (!whole || kept_.isNull() || kept_for_ != now) {
+    QPoint at;
+    // The widget drawn anew, padded for the shadow: comparing two pictures of it is far cheaper
+    // than blurring one.
+    const QPixmap source = sourcePixmap(Qt::DeviceCoordinates, &at, PadToEffectiveBoundingRect);
+    ++drawn;
+    if (source.isNull()) return;
+    const QImage look = source.toImage();
+    if (kept_.isNull() || look != source_look_) {
+      // The same effect laid once over the same picture, in a scene of its own: its pixels are the
+      // effect's, at the picture's own pixels.
+      QPixmap plain = source;
+      plain.setDevicePixelRatio(1.0);
+      QGraphicsScene scene;
+      QGraphicsPixmapItem* item = scene.addPixmap(plain);
+      auto* shadow = new QGraphicsDropShadowEffect;
+      shadow->setBlurRadius(blurRadius());
+      shadow->setOffset(offset());
+      shadow->setColor(color());
+      item->setGraphicsEffect(shadow);
+      QPixmap out(plain.size());
+      out.fill(Qt::transparent);
+      {
+        QPainter q(&out);
+        scene.render(&q, QRectF(out.rect()), QRectF(plain.rect()));
+      }
+      out.setDevicePixelRatio(source.devicePixelRatio());
+      kept_ = out;
+      source_look_ = look;
+      ++made;
+    }
+    kept_at_ = at - origin;
+    if (whole)
+      kept_for_ = now;
+    else
+      kept_for_.reset();
+  }
   painter->setWorldTransform(QTransform());
-  painter->drawPixmap(at, kept_);
+  painter->drawPixmap(origin + kept_at_, kept_);
   painter->setWorldTransform(restore);
 }
 

@@ -14,6 +14,7 @@
 #include <QRegion>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 namespace korvane {
 
@@ -52,23 +53,44 @@ class StaleArea {
   QRegion stale_;
 };
 
-// A drop shadow whose blurred picture is kept while the widget it shades looks the same: Qt's own
-// effect blurs its widget again at every repaint, and a widget over an animated background is
-// repainted with each of its frames. The picture is Qt's own effect's, made once.
+// A drop shadow whose picture, the widget and its blur, is kept while the widget it shades looks
+// the same: Qt's own effect draws its widget and blurs it again at every repaint, and a widget
+// over an animated background is repainted with each of its frames. What the widget shows is
+// read from its own state (size, text, icon, pointer, press, focus, window) and from the events
+// that change its style; a repaint of what lies under or beside it draws nothing of it again.
+// The blur is Qt's own effect's, made once per look.
 class KeptDropShadow : public QGraphicsDropShadowEffect {
   Q_OBJECT
  public:
-  using QGraphicsDropShadowEffect::QGraphicsDropShadowEffect;
-  // Pictures made, for the tests.
+  // `shaded`: the widget the effect is set on, also its parent.
+  explicit KeptDropShadow(QWidget* shaded);
+  // Blurs made, and times the widget was drawn for its picture, for the tests.
   int made = 0;
+  int drawn = 0;
 
  protected:
   void draw(QPainter* painter) override;
   void sourceChanged(ChangeFlags flags) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // What the widget's look depends on, beyond the style events the filter hears.
+  struct Look {
+    QSize size;
+    double dpr = 0;
+    QString text;
+    qint64 icon = 0;
+    bool hovered = false, down = false, checked = false, focused = false, enabled = false, active = false;
+    bool operator==(const Look&) const = default;
+  };
+  Look look_now(const QPainter& painter) const;
+
+  QWidget* shaded_;
+  std::optional<Look> kept_for_;
   QImage source_look_;
   QPixmap kept_;
+  // Where kept_ lies from the widget's own origin on the device.
+  QPoint kept_at_;
 };
 
 // Paints the part of `w` that `exposed` covers. `paint` gets a painter in the widget's logical

@@ -9,8 +9,11 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "ui/kit/applink.h"
 #include "ui/kit/theme.h"
@@ -151,6 +154,49 @@ BoxAnswer ask(const BoxRequest& req) {
 
 Card::Card(QWidget* parent) : QFrame(parent) {
   setObjectName("Card");
+  // Its style sheet's background is laid with its frame, from the kept picture.
+  setAttribute(Qt::WA_NoSystemBackground);
+}
+
+bool Card::event(QEvent* e) {
+  switch (e->type()) {
+    case QEvent::StyleChange:
+    case QEvent::PaletteChange:
+    case QEvent::FontChange:
+    case QEvent::Polish:
+    case QEvent::DynamicPropertyChange:
+    case QEvent::EnabledChange:
+    case QEvent::LayoutDirectionChange:
+      look_ = QPixmap();
+      break;
+    default:
+      break;
+  }
+  return QFrame::event(e);
+}
+
+void Card::paintEvent(QPaintEvent*) {
+  const double dpr = devicePixelRatioF();
+  const QSize device(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
+  const bool active = isActiveWindow();
+  if (look_.isNull() || look_.size() != device || look_.devicePixelRatio() != dpr || look_active_ != active) {
+    QPixmap pm(device);
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter q(&pm);
+    // What Qt lays for a styled widget's background, then the frame's own paint.
+    if (testAttribute(Qt::WA_StyledBackground)) {
+      QStyleOption opt;
+      opt.initFrom(this);
+      style()->drawPrimitive(QStyle::PE_Widget, &opt, &q, this);
+    }
+    drawFrame(&q);
+    q.end();
+    look_ = std::move(pm);
+    look_active_ = active;
+    ++looks_made;
+  }
+  QPainter(this).drawPixmap(0, 0, look_);
 }
 
 QLabel* label(const QString& text, const LabelOptions& opt) {

@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QString>
 #include <functional>
@@ -16,11 +17,23 @@ namespace korvane {
 // --- panels, labels, buttons and chips. Their look comes from the application style sheet
 // (object names "Card" and "Ghost") or from the colours the caller gives.
 
-// A rounded panel, drawn by the style sheet's rules for QFrame#Card.
+// A rounded panel, drawn by the style sheet's rules for QFrame#Card. Its look is kept as a
+// picture while its size, style and window stay the same: a panel over an animated background is
+// repainted under each of its frames, and each repaint of a small area walks the style sheet.
 class Card : public QFrame {
   Q_OBJECT
  public:
   explicit Card(QWidget* parent = nullptr);
+  // Pictures of its look made, for the tests.
+  int looks_made = 0;
+
+ protected:
+  bool event(QEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
+
+ private:
+  QPixmap look_;
+  bool look_active_ = false;
 };
 
 struct LabelOptions {

@@ -140,7 +140,9 @@ void CloudSky::step() {
     repaint_all();
     return;
   }
-  const QRegion region = scene.frame_region(scene.moving_rects(scene.width(), scene.height()), cover_rects());
+  const double dpr = devicePixelRatioF();
+  const QRegion region =
+      scene.frame_region(scene.moving_rects(scene.width(), scene.height(), dpr), cover_rects(), dpr);
   if (region.isEmpty()) return;
   ++region_repaints;
   last_region = region;
@@ -311,7 +313,8 @@ sky::SkyFrameInput CloudSky::frame_input() const {
   in.t = scene.t;
   in.eco = scene.eco();
   in.clouds.reserve(scene.clouds.size());
-  for (const sky::Cloud& c : scene.clouds) in.clouds.push_back({c.x, c.y, c.s});
+  for (const sky::Cloud& c : scene.clouds)
+    in.clouds.push_back({sky::cloud_x_on_pixels(c.x, in.w, in.dpr), c.y, c.s});
   in.flock = scene.flock;
 
   const sky::Walker& wk = scene.walker;

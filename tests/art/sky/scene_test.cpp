@@ -5,6 +5,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "art/sky/colours.h"
+#include "art/sky/paint_frame.h"
+
 namespace korvane::sky {
 namespace {
 
@@ -604,7 +607,7 @@ TEST(SkyRepaint, MovingRectangles) {
   k.s.hearts = {{10.4, 20.6, 0, 1}};
   std::vector<QRect> r = k.s.moving_rects(1000, 600);
   ASSERT_EQ(r.size(), 4u);  // cloud, heart, walker, sitter
-  EXPECT_EQ(r[0], QRect(-112, 248, 224, 104));
+  EXPECT_EQ(r[0], QRect(-71, 261, 146, 70)) << "the outline's box and its edge";
   EXPECT_EQ(r[1], QRect(0, 10, 21, 21));
   const QPointF f = k.s.cat_pos(Cat::walker);
   EXPECT_EQ(r[2], QRectF(f.x() - 40.56, f.y() - 59.28, 81.12, 67.08).toAlignedRect());
@@ -617,6 +620,122 @@ TEST(SkyRepaint, MovingRectangles) {
   k.s.ball.reset();
   r = k.s.moving_rects(1000, 600);
   EXPECT_EQ(r.size(), 6u + 2u) << "hearts, the sitting cat and the visitor only";
+}
+
+// A cloud is drawn on whole pixels: a frame in which it moved by less than one leaves it out of
+// the repaint, the frame that takes it onto the next pixel repaints it, and the next still frame
+// leaves it out again.
+TEST(SkyRepaint, ACloudIsRepaintedOnlyWhenItReachesAnotherPixel) {
+  struct Case {
+    const char* what;
+    double px;  // how far the cloud goes, in device pixels
+    bool repainted;
+  };
+  const Case cases[] = {
+      {"a third of a pixel", 0.3, false},
+      {"past the half pixel", 0.3, true},
+      {"a tenth more", 0.1, false},
+      {"a whole pixel", 1.0, true},
+  };
+  for (double dpr : {1.0, 2.0}) {
+    Sky k;
+    k.s.clouds = {{0.3, 0.3, 1, 10}};  // its box spans x 229 to 374 at 1000 px, y 141 to 210
+    k.s.leaves.clear();
+    k.s.flock.clear();
+    k.s.frame_region(k.s.moving_rects(1000, 600, dpr), {}, dpr);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(dpr);
+      k.s.clouds[0].x += c.px / dpr / 1000;
+      const QRect now = k.s.moving_rects(1000, 600, dpr).front();
+      const QRegion r = k.s.frame_region(k.s.moving_rects(1000, 600, dpr), {}, dpr);
+      EXPECT_EQ(r.intersects(now), c.repainted) << c.what;
+    }
+  }
+}
+
+// A cloud's moving rectangle holds every pixel its sprite changes, whatever its size, its place
+// between two pixels and the screen's pixel ratio.
+TEST(SkyRepaint, ACloudPaintsNothingOutsideItsMovingRectangle) {
+  SkyPainter painter(sky_colours("clair"), false, CAT_SCALE);
+  for (double dpr : {1.0, 2.0})
+    for (double s : {0.6, 0.97, 1.25})
+      for (double x : {0.3011, 0.5537}) {
+        Sky k;
+        k.s.clouds = {{x, 0.3, s, 10}};
+        const QRect box = k.s.moving_rects(600, 400, dpr).front();
+        SkyFrameInput in;
+        in.w = 600;
+        in.h = 400;
+        in.dpr = dpr;
+        const auto frame = [&] {
+          QImage img(int(600 * dpr), int(400 * dpr), QImage::Format_ARGB32_Premultiplied);
+          img.setDevicePixelRatio(dpr);
+          img.fill(Qt::transparent);
+          painter.paint(img, in);
+          return img;
+        };
+        const QImage bare = frame();
+        in.clouds = {{cloud_x_on_pixels(x, 600, dpr), 0.3, s}};
+        const QImage with = frame();
+        const QRect device_box(box.topLeft() * dpr, box.size() * dpr);
+        int inside = 0, outside = 0;
+        for (int py = 0; py < with.height(); ++py)
+          for (int px = 0; px < with.width(); ++px)
+            if (with.pixel(px, py) != bare.pixel(px, py)) ++(device_box.contains(px, py) ? inside : outside);
+        EXPECT_GT(inside, 0) << dpr << " " << s << " " << x;
+        EXPECT_EQ(outside, 0) << dpr << " " << s << " " << x;
+      }
+}
+
+// A cloud that goes a few device pixels on has only its rim repainted: every pixel the move
+// changes lies in the frame's region, which is much smaller than its box.
+TEST(SkyRepaint, ACloudsShortMoveRepaintsItsRimAndAllItChanged) {
+  SkyPainter painter(sky_colours("clair"), false, CAT_SCALE);
+  struct Case {
+    double dpr, s, x;
+    int shift;  // device pixels
+  };
+  const Case cases[] = {{1.0, 0.6, 0.3011, 1},  {1.0, 1.25, 0.5537, 1}, {1.0, 0.97, 0.41, 3},
+                        {2.0, 0.97, 0.3011, 1}, {2.0, 1.25, 0.5537, 2}, {1.5, 0.8, 0.47, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.dpr << " " << c.s << " " << c.x << " " << c.shift);
+    Sky k;
+    k.s.set_size(600, 400);
+    k.s.clouds = {{c.x, 0.3, c.s, 10}};
+    k.s.leaves.clear();
+    k.s.flock.clear();
+    const auto frame = [&] {
+      SkyFrameInput in;
+      in.w = 600;
+      in.h = 400;
+      in.dpr = c.dpr;
+      in.clouds = {{cloud_x_on_pixels(k.s.clouds[0].x, 600, c.dpr), 0.3, c.s}};
+      QImage img(int(std::ceil(600 * c.dpr)), int(std::ceil(400 * c.dpr)),
+                 QImage::Format_ARGB32_Premultiplied);
+      img.setDevicePixelRatio(c.dpr);
+      img.fill(Qt::transparent);
+      painter.paint(img, in);
+      return img;
+    };
+    k.s.frame_region(k.s.moving_rects(600, 400, c.dpr), {}, c.dpr);
+    const QImage before = frame();
+    const QRect box = k.s.moving_rects(600, 400, c.dpr).front();
+    k.s.clouds[0].x = cloud_x_on_pixels(k.s.clouds[0].x, 600, c.dpr) + c.shift / (600 * c.dpr);
+    const QImage after = frame();
+    const QRegion r = k.s.frame_region(k.s.moving_rects(600, 400, c.dpr), {}, c.dpr);
+    int changed = 0, missed = 0;
+    for (int py = 0; py < after.height(); ++py)
+      for (int px = 0; px < after.width(); ++px)
+        if (after.pixel(px, py) != before.pixel(px, py)) {
+          ++changed;
+          missed += !r.contains(QPoint(int(px / c.dpr), int(py / c.dpr)));
+        }
+    EXPECT_GT(changed, 0);
+    EXPECT_EQ(missed, 0);
+    long area = 0;
+    for (const QRect& q : r& box) area += long(q.width()) * q.height();
+    EXPECT_LT(area, long(box.width()) * box.height() / 2) << "the rim, not the box";
+  }
 }
 
 TEST(SkyRepaint, RegionSparesCardInteriorsButNotTheirCorners) {

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QEvent>
 #include <QPaintEvent>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QTest>
 #include <QThread>
 #include <QThreadPool>
+#include <functional>
 
 namespace korvane {
 namespace {
@@ -123,6 +126,67 @@ TEST(LayerPaint, KeptDropShadowLooksAsTheEffectAndBlursOncePerLook) {
   kept->setText(QStringLiteral("Autre"));
   page.grab();
   EXPECT_EQ(ours->made, 2) << "a new look, a new blur";
+}
+
+// Counts the paint events a widget receives.
+class Paints : public QObject {
+ public:
+  explicit Paints(QWidget* w) { w->installEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++count;
+    return false;
+  }
+};
+
+// A background repainted under the shaded button, or beside it within its shadow, lays the kept
+// picture again without drawing the button; each change of the button's own look draws it anew.
+TEST(LayerPaint, KeptDropShadowDrawsItsWidgetOnlyWhenItsLookChanges) {
+  QWidget page;
+  page.resize(400, 180);
+  auto* under = new QWidget(&page);
+  under->setGeometry(page.rect());
+  under->setAutoFillBackground(true);
+  auto* button = new QPushButton(QStringLiteral("Ouvrir le tableau de bord"), &page);
+  const QString sheet = QStringLiteral(
+      "QPushButton { color: white; border: none; border-radius: 15px; background: #0F6FA8; "
+      "padding: 8px 28px; }");
+  button->setStyleSheet(sheet);
+  button->setGeometry(90, 50, 220, 46);
+  auto* shadow = new KeptDropShadow(button);
+  shadow->setBlurRadius(28);
+  shadow->setOffset(0, 6);
+  button->setGraphicsEffect(shadow);
+  page.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+  under->repaint();
+  Paints paints(button);
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"the background under it", [&] { under->repaint(); }, false},
+      {"its shadow's edge beside it", [&] { under->repaint(QRect(90, 100, 220, 12)); }, false},
+      {"the background again", [&] { under->repaint(); }, false},
+      {"its text", [&] { button->setText(QStringLiteral("Autre texte")); }, true},
+      {"its size", [&] { button->resize(240, 46); }, true},
+      {"pressed", [&] { button->setDown(true); }, true},
+      {"let go", [&] { button->setDown(false); }, true},
+      {"disabled", [&] { button->setEnabled(false); }, true},
+      {"its style sheet",
+       [&] { button->setStyleSheet(sheet + QStringLiteral("QPushButton { color: black; }")); }, true},
+      {"the background after all that", [&] { under->repaint(); }, false},
+  };
+  for (const Case& c : cases) {
+    const int before = paints.count;
+    c.act();
+    under->repaint();
+    EXPECT_EQ(paints.count > before, c.drawn) << c.what;
+  }
 }
 
 }  // namespace

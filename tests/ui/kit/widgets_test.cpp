@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 
 #include "../../support/event_loop.h"
@@ -104,6 +105,47 @@ TEST(Widgets, MainButtonTextIsThePalettesOnAccent) {
       }
     EXPECT_LE(distance(farthest, ink), 24) << name << ": " << farthest.name().toStdString();
   }
+}
+
+// A card laid over a background that is repainted under it lays its kept look, the same pixels
+// as the style sheet's frame drawn anew, and makes it again only when its style changes.
+TEST(Widgets, CardKeepsItsLookUntilItsStyleChanges) {
+  QWidget page;
+  page.resize(420, 200);
+  page.setStyleSheet(
+      QStringLiteral("QFrame#Card { background: rgba(255, 255, 255, 200); border: 1px solid #B0C4D8; "
+                     "border-radius: 16px; } QFrame#Card[sky=\"true\"] { border: 1px solid #E11D48; }"));
+  auto* under = new QWidget(&page);
+  under->setGeometry(page.rect());
+  under->setStyleSheet(QStringLiteral("background: #3366AA;"));
+  auto* plain = new QFrame(&page);
+  plain->setObjectName(QStringLiteral("Card"));
+  plain->setGeometry(10, 20, 190, 150);
+  auto* card = new Card(&page);
+  card->setGeometry(220, 20, 190, 150);
+  page.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+  const auto worst = [&] {
+    const QImage shot = page.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int out = 0;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 200; ++x) {
+        const QRgb a = shot.pixel(x, y), b = shot.pixel(x + 210, y);
+        out = std::max({out, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                        std::abs(qBlue(a) - qBlue(b))});
+      }
+    return out;
+  };
+  EXPECT_LE(worst(), 2);
+  const int made = card->looks_made;
+  ASSERT_GT(made, 0);
+  for (int i = 0; i < 3; ++i) under->repaint();
+  EXPECT_EQ(card->looks_made, made) << "repaints under it lay the kept look";
+  soften_cards({plain, card}, true);
+  EXPECT_LE(worst(), 2) << "the new border on both";
+  EXPECT_GT(card->looks_made, made);
+  const QImage shot = page.grab().toImage();
+  EXPECT_EQ(QColor(shot.pixel(300, 20)).red(), QColor(shot.pixel(100, 20)).red());
 }
 
 TEST(Widgets, ChipShowsItsNumber) {

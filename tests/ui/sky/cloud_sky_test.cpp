@@ -421,6 +421,38 @@ TEST_F(SkyTest, RepaintingOnlyTheAskedRegionGivesTheWholeFrame) {
   EXPECT_GT(differing_pixels(kept, whole), 0) << "something moved under the card";
 }
 
+// Over three seconds of frames the clouds move by a few pixels each, most frames by less than
+// one: the frames repaint a cloud only when it reaches another pixel, and what they leave is
+// still the whole frame.
+TEST_F(SkyTest, CloudsLeftOutOfStillFramesLeaveNothingBehind) {
+  sky->scene.leaves.clear();
+  sky->scene.flock.clear();
+  sky->covers_moved();
+  sky->step();
+  QImage kept(sky->size(), QImage::Format_ARGB32_Premultiplied);
+  kept.fill(Qt::transparent);
+  sky->render(&kept);
+  const std::vector<sky::Cloud> start = sky->scene.clouds;
+  int left_out = 0;
+  for (int i = 0; i < 45; ++i) {
+    sky->step();
+    const QRegion r = sky->last_region;
+    for (const sky::Cloud& c : sky->scene.clouds) {
+      const QPoint centre(int(c.x * 1000), int(c.y * 600));
+      left_out += !card->geometry().contains(centre) && !r.contains(centre);
+    }
+    if (!r.isEmpty()) sky->render(&kept, r.boundingRect().topLeft(), r);
+  }
+  for (size_t i = 0; i < start.size(); ++i)
+    ASSERT_GT((sky->scene.clouds[i].x - start[i].x) * 1000, 1.5) << "cloud " << i << " moved on";
+  EXPECT_GT(left_out, 10) << "still clouds were left out of frames";
+  QImage whole(sky->size(), QImage::Format_ARGB32_Premultiplied);
+  whole.fill(Qt::transparent);
+  sky->refresh_pet();
+  sky->render(&whole);
+  EXPECT_EQ(differing_pixels(kept, whole, card->geometry()), 0);
+}
+
 // A widget laid over the sky (the companion, a card) has it repainted beneath itself far more
 // often than the frames change it: there the kept picture is copied, and only what the frames
 // changed, or everything once the sky cannot know what changed, is drawn anew.
