@@ -11,6 +11,9 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#ifdef SOLLVANTA_MIMALLOC
+#include <mimalloc.h>
+#endif
 
 #include "art/brand/artwork.h"
 #include "core/clock/clock.h"
@@ -49,6 +52,15 @@ void install_smoke_notifier() {
   });
 }
 
+// The allocator gives freed pages back to the system only some time after they were freed, and only
+// when the thread that freed them allocates again: the pooled threads that read the cards file and
+// write the day's backup then sit idle on tens of megabytes that nobody uses. They go back at once.
+void give_freed_memory_back_at_once() {
+#ifdef SOLLVANTA_MIMALLOC
+  mi_option_set(mi_option_decommit_delay, 0);
+#endif
+}
+
 // How long a start waits for the copy that holds the data folder: a relaunch starts the new copy
 // while the old one is still quitting.
 constexpr int LOCK_WAIT_MS = 3000;
@@ -56,6 +68,7 @@ constexpr int LOCK_WAIT_MS = 3000;
 }  // namespace
 
 int run_program(int argc, char** argv) {
+  give_freed_memory_back_at_once();
   const auto started = file_time(default_clock().now());
   const std::string& data_dir = DATA_DIR();
   const std::string log_file = data_dir + "/" + LOG_NAME;

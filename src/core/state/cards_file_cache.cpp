@@ -1,6 +1,5 @@
 #include "core/state/cards_file_cache.h"
 
-#include <QMetaObject>
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -19,17 +18,17 @@ namespace {
 // Below about a megabyte of cards to write, one thread is quicker than starting others.
 constexpr size_t PARALLEL_CARDS = 1300;
 constexpr unsigned MAX_THREADS = 8;
+constexpr unsigned PACK_THREADS = 2;
 
 }  // namespace
 
-CardsFileCache::CardsFileCache()
-    : receiver_(std::make_unique<QObject>()), mailbox_(std::make_shared<Mailbox>()) {
-  mailbox_->receiver = receiver_.get();
+CardsFileCache::CardsFileCache() : shared_(std::make_shared<Shared>()) {
+  shared_->cache = this;
 }
 
 CardsFileCache::~CardsFileCache() {
-  std::lock_guard lock(mailbox_->mutex);
-  mailbox_->receiver = nullptr;
+  std::lock_guard lock(shared_->mutex);
+  shared_->cache = nullptr;
 }
 
 void CardsFileCache::changed(const FicheRef& card) {
@@ -37,13 +36,19 @@ void CardsFileCache::changed(const FicheRef& card) {
 }
 
 void CardsFileCache::changed_all() {
+  std::lock_guard lock(shared_->mutex);
+  drop_all();
+}
+
+void CardsFileCache::drop_all() {
   kept_.clear();
   changed_.clear();
 }
 
 void CardsFileCache::keep_read(const ModuleCollection& data, std::shared_ptr<const void> owner,
                                std::string_view text, const ListBytes& places) {
-  changed_all();
+  std::lock_guard lock(shared_->mutex);
+  drop_all();
   for (const auto& [name, list] : data) {
     if (!list || list->empty()) continue;
     const auto found = places.find(list.get());
@@ -69,6 +74,7 @@ void CardsFileCache::keep_read(const ModuleCollection& data, std::shared_ptr<con
   if (text.size() >= PACK_FROM) pack_later(owner);
 }
 
+// Called with the lock held.
 void CardsFileCache::pack_later(const std::shared_ptr<const void>& owner) {
   std::vector<Packed> jobs;
   std::vector<std::string_view> bytes;
@@ -79,28 +85,38 @@ void CardsFileCache::pack_later(const std::shared_ptr<const void>& owner) {
         bytes.push_back(kept.blocks[b].bytes);
       }
   if (jobs.empty()) return;
-  // The text stays alive through `owner` until every block is packed; a block written again or let
-  // go meanwhile no longer points where it did, and its packed bytes are dropped.
-  ThreadPool::shared().post(
-      [owner, jobs = std::move(jobs), bytes = std::move(bytes), mailbox = mailbox_, cache = this]() mutable {
+  // Shares of consecutive blocks, one a thread: the text goes when the last share is in place. Two
+  // threads at most, and one on a small machine, so that the window being built meanwhile keeps the
+  // processor (more threads free the text sooner but delay the window).
+  const size_t shares =
+      std::min<size_t>(std::clamp(std::thread::hardware_concurrency() / 4, 1u, PACK_THREADS), jobs.size());
+  for (size_t k = 0; k < shares; ++k) {
+    const auto first = std::ptrdiff_t(jobs.size() * k / shares),
+               last = std::ptrdiff_t(jobs.size() * (k + 1) / shares);
+    std::vector<Packed> share(jobs.begin() + first, jobs.begin() + last);
+    std::vector<std::string_view> share_bytes(bytes.begin() + first, bytes.begin() + last);
+    // The text stays alive through `owner` until the share is in place, so that no later text
+    // read at the same address can be taken for it; a block written again or let go meanwhile no
+    // longer points where it did, and its packed bytes are dropped.
+    try {
+      ThreadPool::shared().post([owner, share = std::move(share), share_bytes = std::move(share_bytes),
+                                 shared = shared_]() mutable {
         try {
-          for (size_t i = 0; i < jobs.size(); ++i)
-            jobs[i].packed = std::make_shared<const PackedBytes>(pack_bytes(bytes[i]));
+          for (size_t i = 0; i < share.size(); ++i)
+            share[i].packed = std::make_shared<const PackedBytes>(pack_bytes(share_bytes[i]));
         } catch (const Error&) {
           return;  // the bytes stay as they are
         }
-        std::lock_guard lock(mailbox->mutex);
-        if (!mailbox->receiver) return;
-        // The receiver goes with the cache, and what was posted to it with the receiver. The text
-        // stays alive until the packed blocks are taken, so that no later text read at the same
-        // address can be taken for it.
-        QMetaObject::invokeMethod(
-            mailbox->receiver,
-            [cache, owner = std::move(owner), jobs = std::move(jobs)] { cache->take_packed(jobs); },
-            Qt::QueuedConnection);
+        std::lock_guard lock(shared->mutex);
+        if (shared->cache) shared->cache->take_packed(share);
       });
+    } catch (const std::system_error&) {
+      return;  // no thread to be had: the bytes stay as they are
+    }
+  }
 }
 
+// Called with the lock held.
 void CardsFileCache::take_packed(const std::vector<Packed>& packed) {
   for (const Packed& p : packed) {
     auto kept = kept_.find(p.list);
@@ -114,6 +130,7 @@ void CardsFileCache::take_packed(const std::vector<Packed>& packed) {
 }
 
 size_t CardsFileCache::packed_blocks() const {
+  std::lock_guard lock(shared_->mutex);
   size_t n = 0;
   for (const auto& [list, kept] : kept_)
     n += size_t(std::count_if(kept.blocks.begin(), kept.blocks.end(),
@@ -158,6 +175,8 @@ FileBytes CardsFileCache::bytes(const ModuleCollection& data,
                                 const std::function<bool(std::string_view)>& leave_out,
                                 const std::function<void(const FicheRef&)>& before_writing,
                                 unsigned threads) {
+  // Held throughout: the packing threads wait to put their blocks in place until this is done.
+  std::lock_guard lock(shared_->mutex);
   ++round_;
   // The file's own texts (braces, names, commas), and after which of them each block comes.
   std::string glue = "{";

@@ -10,11 +10,11 @@
 // card's fields is seen only through changed(), so whoever changes cards without naming them calls
 // changed_all().
 //
-// The bytes kept from the file read at start are as large as the file: they are packed on a pooled
-// thread meanwhile, and the packed blocks take their place on the thread that made the cache, from
-// its event loop; the writer thread unpacks them as it puts the file together.
+// The bytes kept from the file read at start are as large as the file: they are packed on pooled
+// threads meanwhile, which put the packed blocks in their place as soon as each share is packed,
+// so that the text goes while the window is still being built rather than at the first turn of
+// the event loop; the writer thread unpacks them as it puts the file together.
 
-#include <QObject>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -89,29 +89,30 @@ class CardsFileCache {
     std::exception_ptr error;
   };
 
-  // A block packed on the pooled thread, from the bytes it had then.
+  // A block packed on a pooled thread, from the bytes it had then.
   struct Packed {
     const FicheList* list;
     size_t block;
     const char* from;
     std::shared_ptr<const PackedBytes> packed;
   };
-  // Where packed blocks come back: the pooled thread hands them over here while the cache lives.
-  struct Mailbox {
+  // What the packing threads share with the cache: they put packed blocks in place under the lock,
+  // which the cache holds whenever it looks at or changes its blocks, while the cache lives.
+  struct Shared {
     std::mutex mutex;
-    QObject* receiver = nullptr;  // null once the cache is gone
+    CardsFileCache* cache = nullptr;  // null once the cache is gone
   };
 
   bool still_stands(const Block& block, const FicheList& list, size_t from, size_t to) const;
   static void run(std::vector<Task>& tasks, unsigned threads);
+  void drop_all();
   void pack_later(const std::shared_ptr<const void>& owner);
   void take_packed(const std::vector<Packed>& packed);
 
   std::unordered_map<const FicheList*, Kept> kept_;
   std::unordered_set<const Fiche*> changed_;
   unsigned round_ = 0;
-  std::unique_ptr<QObject> receiver_;
-  std::shared_ptr<Mailbox> mailbox_;
+  std::shared_ptr<Shared> shared_;
 };
 
 }  // namespace korvane

@@ -1,5 +1,6 @@
 #include "core/storage/review_log.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -194,12 +195,10 @@ char* write_compact_log(char* q, const Json& compact) {
   for (size_t i = 0, n = bytes.size() / ITEM_BYTES; i < n; ++i) {
     const Item item = item_at(bytes, i);
     if (i) *q++ = ',';
-    std::memcpy(q, "[\"", 2);
-    q += 2;
-    std::memcpy(q, item.day, sizeof item.day);
-    q += sizeof item.day;
-    std::memcpy(q, "\",", 2);
-    q += 2;
+    // The JSON text is written without terminators: each piece is copied by its length.
+    q = std::copy_n("[\"", 2, q);
+    q = std::copy_n(item.day, sizeof item.day, q);
+    q = std::copy_n("\",", 2, q);
     q = std::to_chars(q, q + 4, item.grade).ptr;
     *q++ = ',';
     q = std::to_chars(q, q + 11, item.elapsed).ptr;

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../../support/event_loop.h"
@@ -355,43 +357,73 @@ TEST(CardsFileCache, KeepsTheTextReadWhileABlockRefersToIt) {
   EXPECT_TRUE(watched.expired());
 }
 
+// A text read large enough to be packed, "Petit" (one block) and "Grand" (forty), kept by `cache`,
+// which alone still holds the text that `watched` follows.
+struct LargeReading {
+  std::string expected;
+  std::optional<ModuleCollection> read;
+  std::weak_ptr<const std::string> watched;
+
+  explicit LargeReading(CardsFileCache& cache) {
+    ModuleCollection data;
+    data.set("Petit", numbered_list(0, 3));
+    data.set("Grand", numbered_list(100, int(40 * BLOCK)));
+    for (const FicheRef& card : *data.get("Grand")) (*card)["reponse"] = std::string(120, 'r');
+    auto text = std::make_shared<const std::string>(dump_json(data, 1));
+    expected = *text;
+    watched = text;
+    ListBytes places;
+    read = parse_collection(*text, 1, {}, places);
+    if (read) cache.keep_read(*read, text, *text, places);
+  }
+};
+
 // A large text read is packed meanwhile: the packed blocks take the place of the text, which goes,
 // and saves give the same bytes. A block written again before its packed bytes come back keeps what
 // it was written with.
 TEST(CardsFileCache, PacksTheBytesKeptFromALargeReading) {
-  ModuleCollection data;
-  data.set("Petit", numbered_list(0, 3));
-  data.set("Grand", numbered_list(100, int(40 * BLOCK)));
-  for (const FicheRef& card : *data.get("Grand")) (*card)["reponse"] = std::string(120, 'r');
-  auto text = std::make_shared<const std::string>(dump_json(data, 1));
-  ASSERT_GE(text->size(), CardsFileCache::PACK_FROM);
-  const std::weak_ptr<const std::string> watched = text;
-  ListBytes places;
-  const auto read = parse_collection(*text, 1, {}, places);
-  ASSERT_TRUE(read);
-  const std::string expected = *text;
-
   CardsFileCache cache;
-  cache.keep_read(*read, text, *text, places);
-  text.reset();
+  LargeReading large(cache);
+  ASSERT_GE(large.expected.size(), CardsFileCache::PACK_FROM);
+  ASSERT_TRUE(large.read);
+  const ModuleCollection& read = *large.read;
   // Changed and saved before the packed blocks come back: its block is written from the card.
-  const FicheRef graded = read->get("Grand")->at(7 * BLOCK + 2);
+  const FicheRef graded = read.get("Grand")->at(7 * BLOCK + 2);
   (*graded)["interval"] = 12;
   cache.changed(graded);
-  EXPECT_EQ(cache.bytes(*read, {}, {}, 1).join(), dump_json(*read, 1));
+  EXPECT_EQ(cache.bytes(read, {}, {}, 1).join(), dump_json(read, 1));
 
   // Both blocks of "Petit" and of "Grand" but the one written again.
   QObject root;
   ASSERT_TRUE(korvane::testing::run_until(root, [&] { return cache.packed_blocks() == 40; }));
-  EXPECT_TRUE(watched.expired());
-  EXPECT_EQ(cache.bytes(*read, {}, {}, 1).join(), dump_json(*read, 1));
-  (*read->get("Petit")->at(1))["n"] = -1;
-  cache.changed(read->get("Petit")->at(1));
-  (*read->get("Grand")->back())["n"] = -2;
-  cache.changed(read->get("Grand")->back());
-  EXPECT_EQ(cache.bytes(*read, {}, {}, 1).join(), dump_json(*read, 1));
+  EXPECT_TRUE(large.watched.expired());
+  EXPECT_EQ(cache.bytes(read, {}, {}, 1).join(), dump_json(read, 1));
+  (*read.get("Petit")->at(1))["n"] = -1;
+  cache.changed(read.get("Petit")->at(1));
+  (*read.get("Grand")->back())["n"] = -2;
+  cache.changed(read.get("Grand")->back());
+  EXPECT_EQ(cache.bytes(read, {}, {}, 1).join(), dump_json(read, 1));
   EXPECT_EQ(cache.packed_blocks(), 38u);
-  EXPECT_NE(dump_json(*read, 1), expected);
+  EXPECT_NE(dump_json(read, 1), large.expected);
+}
+
+// The start-up builds its window without turning the event loop: the text read must go as soon as
+// its blocks are packed, not at the first turn of the loop, and saves made while the packing runs
+// give the same bytes as before and after it.
+TEST(CardsFileCache, LetsTheTextReadGoOncePackedWithoutTheEventLoop) {
+  CardsFileCache cache;
+  LargeReading large(cache);
+  ASSERT_TRUE(large.read);
+  // No event is handled here: only the packing threads can put their blocks in place.
+  for (int round = 0; round < 2000000 && !large.watched.expired(); ++round) {
+    if (round % 1000 == 0) {
+      EXPECT_EQ(cache.bytes(*large.read, {}, {}, 1).join(), large.expected);
+    }
+    std::this_thread::yield();
+  }
+  EXPECT_TRUE(large.watched.expired());
+  EXPECT_EQ(cache.packed_blocks(), 41u);
+  EXPECT_EQ(cache.bytes(*large.read, {}, {}, 1).join(), large.expected);
 }
 
 // Through the state: the first save after the start writes what a whole serialisation writes,
