@@ -13,7 +13,6 @@
 namespace korvane::pet {
 namespace {
 
-constexpr double PI = std::numbers::pi;
 constexpr std::array<int, 2> SIDES{-1, 1};
 
 bool has(const PetLook& lk, const char* key) {
@@ -23,7 +22,7 @@ bool has(const PetLook& lk, const char* key) {
 // The angle, in degrees as QPainterPath::arcTo counts them, of a point of the ellipse with centre c
 // and half-axes a and b.
 double arc_angle(const QPointF& c, double a, double b, const QPointF& at) {
-  return std::atan2(-(at.y() - c.y()) / b, (at.x() - c.x()) / a) * 180 / PI;
+  return std::atan2(-(at.y() - c.y()) / b, (at.x() - c.x()) / a) * 180 / std::numbers::pi;
 }
 
 // Where the segment from `from` (inside) to `to` (outside) leaves the ellipse x²/a² + y²/b² = 1.
@@ -77,7 +76,7 @@ QPainterPath mane_outline(double hr, double t) {
   const QPointF ring(0, 2);
   std::array<QPointF, N> c;
   for (int k = 0; k < N; ++k) {
-    const double a = k * 2 * PI / N + 0.05 * std::sin(1.5 * t + k);
+    const double a = k * 2 * std::numbers::pi / N + 0.05 * std::sin(1.5 * t + k);
     c[k] = QPointF(hr * std::cos(a), 0.9 * hr * std::sin(a) + 2);
   }
   // The crossing of circles k and k + 1 away from the ring's middle.

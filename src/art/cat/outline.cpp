@@ -11,9 +11,8 @@
 namespace korvane::pet {
 namespace {
 
-constexpr double PI = std::numbers::pi;
 // The largest angle one straight piece of a rounded corner or end turns through, whatever its size.
-constexpr double MAX_STEP = PI / 4;
+constexpr double MAX_STEP = std::numbers::pi / 4;
 
 // The points of one subpath, curves followed by straight pieces; a closed one does not repeat its
 // first point at the end.
@@ -108,7 +107,7 @@ QPolygonF offset_loop(const std::vector<QPointF>& pts, double d, double tol,
     if (sharp && cross * d > 0 && join == Qt::BevelJoin) {
       out << at + d * n1 << at + d * n2;
     } else if (sharp && (cross * d > 0 || reverses)) {
-      const double turn = reverses ? (d > 0 ? PI : -PI) : std::atan2(cross, dot);
+      const double turn = reverses ? (d > 0 ? std::numbers::pi : -std::numbers::pi) : std::atan2(cross, dot);
       const int steps = std::max(1, int(std::ceil(std::abs(turn) / step)));
       const double c = std::cos(turn / steps), s = std::sin(turn / steps);
       QPointF r = d * n1;

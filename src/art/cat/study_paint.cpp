@@ -15,8 +15,6 @@
 namespace korvane::study {
 namespace {
 
-constexpr double PI = std::numbers::pi;
-
 // A plain pen: the book and the cushion keep Qt's default caps and joins.
 QPen plain(const char* col, double w) {
   return QPen(QBrush(QColor(col)), w);
@@ -93,8 +91,8 @@ void _book(QPainter& p, const pet::PetLook& lk, double up, const Motion& m) {
 
   if (m.flip >= 0) {
     const double f = _ease(m.flip);
-    const double x = half * std::cos(PI * f);
-    const double lift = 0.35 * tall * std::sin(PI * f);
+    const double x = half * std::cos(std::numbers::pi * f);
+    const double lift = 0.35 * tall * std::sin(std::numbers::pi * f);
     QPainterPath sheet;
     sheet.moveTo(0, 0.55 * tall);
     sheet.quadTo(0.5 * x, -0.22 * tall - lift, x, -0.08 * tall - lift);
@@ -152,8 +150,8 @@ void paint_frame(QPainter& p, const pet::PetLook& lk, const Motion& m, double k,
   p.save();
   p.translate(W / 2.0, ground);
   p.scale(s, s);
-  const double lean = m.tilt > 0 ? 9 * std::sin(PI * std::min(1.0, 1.6 - m.tilt)) : 0.0;
-  if (m.nod > 0) p.translate(0, 3 * std::sin(2 * PI * (0.9 - m.nod) / 0.9));
+  const double lean = m.tilt > 0 ? 9 * std::sin(std::numbers::pi * std::min(1.0, 1.6 - m.tilt)) : 0.0;
+  if (m.nod > 0) p.translate(0, 3 * std::sin(2 * std::numbers::pi * (0.9 - m.nod) / 0.9));
   const double up = m.look_up > 0 ? _ease(std::min(1.0, m.look_up / 0.3)) : 0.0;
   p.translate(0, -3 * up);
   const double slump = 4 * _ease(m.sleep);

@@ -23,21 +23,10 @@ const CompatProvider& entry_of(const std::string& provider) {
   throw Error("fournisseur d'IA inconnu\u00a0: " + provider);
 }
 
-std::string name_of(const std::string& provider) {
-  for (const auto& n : AI_NAMES)
-    if (n.provider == provider) return std::string(n.name);
-  return provider;
-}
-
 double pace_of(const std::string& provider) {
   for (const auto& p : PACE)
     if (p.provider == provider) return p.seconds;
   return 2.0;
-}
-
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-  return s;
 }
 
 // The first 600 characters of an error body, invalid bytes replaced.
@@ -117,7 +106,7 @@ std::vector<std::string> _listed_models(const std::string& provider, const Json&
       if (!m.is_object()) continue;
       const std::string mid = m.contains("id") ? text_form(m["id"]) : "";
       if (mid.empty()) continue;
-      const std::string low = lower(mid);
+      const std::string low = ascii_lower(mid);
       if (std::any_of(entry.avoid.begin(), entry.avoid.end(),
                       [&](std::string_view w) { return low.find(w) != std::string::npos; }))
         continue;
@@ -131,7 +120,7 @@ std::vector<std::string> _listed_models(const std::string& provider, const Json&
     }
   }
   auto rank = [&](const std::string& mid) {
-    const std::string low = lower(mid);
+    const std::string low = ascii_lower(mid);
     for (size_t i = 0; i < entry.prefer.size(); ++i)
       if (low.find(entry.prefer[i]) != std::string::npos) return i;
     return entry.prefer.size();
@@ -164,7 +153,7 @@ CompatAnswer _compat_answer(const Json& reply) {
 
 std::string _compat_complete(const std::string& provider, const std::string& key, const std::string& prompt,
                              const std::string& kid) {
-  const std::string name = name_of(provider);
+  const std::string name = provider_name(provider);
   std::vector<std::string> errors;
   std::vector<double> waits, resets;
   bool large = false, safety = false;

@@ -13,12 +13,6 @@ namespace korvane {
 
 namespace {
 
-std::string name_of(const std::string& provider) {
-  for (const auto& n : AI_NAMES)
-    if (n.provider == provider) return std::string(n.name);
-  return provider;
-}
-
 std::string trimmed(const std::string& s) {
   const auto first = s.find_first_not_of(" \t\n\r\f\v");
   if (first == std::string::npos) return {};
@@ -80,7 +74,7 @@ std::pair<std::string, std::string> ai_complete(const AIKeys& keys, const std::s
     } catch (const AIAuthError& e) {
       dead->insert(provider);
       errors.emplace_back(provider, e.detail.empty() ? e.message() : e.detail);
-      _ai_log(name_of(provider) + " : clé refusée");
+      _ai_log(provider_name(provider) + " : clé refusée");
     } catch (const AIOffline&) {
       throw;
     } catch (const DayQuota& e) {
@@ -101,15 +95,15 @@ std::pair<std::string, std::string> ai_complete(const AIKeys& keys, const std::s
     } catch (const std::exception& e) {
       const std::string brief = without_secret(_short(e), key);
       errors.emplace_back(provider, brief);
-      _ai_log(name_of(provider) + " : " + brief);
+      _ai_log(provider_name(provider) + " : " + brief);
       if (_offline(e)) throw AIOffline(std::string(OFFLINE_MESSAGE), brief);
       waits.push_back(60.0);
-      tally.note(_failure_text(e, name_of(provider)));
+      tally.note(_failure_text(e, provider_name(provider)));
     }
   }
   std::string detail;
   for (const auto& [provider, text] : errors)
-    detail += (detail.empty() ? "• " : "\n• ") + name_of(provider) + "\u00a0: " + text;
+    detail += (detail.empty() ? "• " : "\n• ") + provider_name(provider) + "\u00a0: " + text;
   if (!waits.empty())
     tally.raise(std::string(BUSY_MESSAGE), detail, *std::min_element(waits.begin(), waits.end()));
   if (large) throw AITooLarge(std::string(LARGE_MESSAGE), detail);

@@ -9,16 +9,13 @@
 
 #include "core/ai/errors.h"
 #include "core/ai/settings.h"
+#include "core/storage/values.h"
 #include "core/text/codepoints.h"
 
 namespace korvane {
 
 namespace {
 
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-  return s;
-}
 std::string upper(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::toupper(c)); });
   return s;
@@ -61,25 +58,25 @@ bool _model_gone(const std::exception& err) {
 }
 
 bool _no_quota(const std::exception& err) {
-  return contains_any(lower(_raw(err)), std::array<std::string_view, 2>{"limit: 0", "limit:0"});
+  return contains_any(text::ascii_lower(_raw(err)), std::array<std::string_view, 2>{"limit: 0", "limit:0"});
 }
 
 bool _day_quota(const std::exception& err) {
   if (is<DayQuota>(err)) return true;
-  std::string t = lower(_raw(err));
+  std::string t = text::ascii_lower(_raw(err));
   t.erase(std::remove(t.begin(), t.end(), ' '), t.end());
   return contains_any(t, std::array<std::string_view, 6>{"perday", "requestsperday", "tokensperday",
                                                          "dailylimit", "(tpd)", "(rpd)"});
 }
 
 bool _timeout(const std::exception& err) {
-  return contains_any(lower(_raw(err)),
+  return contains_any(text::ascii_lower(_raw(err)),
                       std::array<std::string_view, 4>{"504", "deadline", "timed out", "timeout"});
 }
 
 bool _too_large(const std::exception& err) {
   if (is<AITooLarge>(err)) return true;
-  const std::string t = lower(_raw(err));
+  const std::string t = text::ascii_lower(_raw(err));
   if (contains_any(t, std::array<std::string_view, 6>{"413", "too large", "context_length", "context length",
                                                       "maximum context", "exceeds the maximum"}))
     return true;
@@ -91,7 +88,7 @@ bool _offline(const std::exception& err) {
   if (is<AIOffline>(err)) return true;
   if (const auto* net = dynamic_cast<const NetworkFailure*>(&err))
     if (net->outcome == HttpOutcome::host_lookup || net->outcome == HttpOutcome::unreachable) return true;
-  return contains_any(lower(_raw(err)),
+  return contains_any(text::ascii_lower(_raw(err)),
                       std::array<std::string_view, 11>{"getaddrinfo", "errno 11001", "errno 11002",
                                                        "name or service not known", "nodename nor servname",
                                                        "temporary failure in name resolution",
@@ -102,7 +99,7 @@ bool _offline(const std::exception& err) {
 bool _bad_key(const std::exception& err) {
   if (is<AIAuthError>(err)) return true;
   const std::string t = _raw(err);
-  if (contains_any(lower(t),
+  if (contains_any(text::ascii_lower(t),
                    std::array<std::string_view, 5>{"api_key_invalid", "api key not valid", "api key expired",
                                                    "permission_denied", "unauthenticated"}))
     return true;
@@ -112,7 +109,7 @@ bool _bad_key(const std::exception& err) {
 bool _bad_argument(const std::exception& err) {
   const std::string t = _raw(err);
   return contains_any(t, std::array<std::string_view, 2>{"400", "INVALID_ARGUMENT"}) &&
-         lower(t).find("invalid argument") != std::string::npos && !_bad_key(err);
+         text::ascii_lower(t).find("invalid argument") != std::string::npos && !_bad_key(err);
 }
 
 bool _busy(const std::exception& err) {

@@ -41,6 +41,12 @@ std::map<std::string, int> _too_big;
 std::optional<std::string> _gemini_extra;
 std::map<std::string, std::vector<std::string>> _compat_models;
 
+std::string provider_name(const std::string& provider) {
+  for (const auto& n : AI_NAMES)
+    if (n.provider == provider) return std::string(n.name);
+  return provider;
+}
+
 void reset_ai_state() {
   {
     std::lock_guard lock(_pace_lock);

@@ -102,6 +102,8 @@ inline constexpr std::array<ProviderName, 5> AI_NAMES = {{{"gemini", "Gemini"},
                                                           {"cerebras", "Cerebras"},
                                                           {"mistral", "Mistral"},
                                                           {"openrouter", "OpenRouter"}}};
+// The provider's name as the student reads it; an unknown provider by its key.
+std::string provider_name(const std::string& provider);
 
 // An OpenAI-compatible provider: its API base, and either fragments of model names to prefer (in
 // order) and to avoid, matched against the provider's model list, or a fixed list of models.

@@ -25,7 +25,7 @@ using namespace korvane::text;  // the lenient field readers
 
 namespace {
 
-constexpr std::string_view INSTRUCTIONS =
+constexpr std::string_view TRANSLATION_INSTRUCTIONS =
     "Tu es traducteur médical. Traduis en FRANÇAIS les textes de ces fiches de révision de médecine (souvent "
     "de "
     "l'anglais).\nRègles :\n- Terminologie médicale et anatomique française officielle (ex. « left atrium » "
@@ -51,7 +51,7 @@ struct Outcome {
 }  // namespace
 
 std::string _translate_prompt(const std::vector<Json>& items) {
-  return std::string(INSTRUCTIONS) + dump_json(Json(items), JsonLayout{true, false});
+  return std::string(TRANSLATION_INSTRUCTIONS) + dump_json(Json(items), JsonLayout{true, false});
 }
 
 Translations _parse_translations(const std::string& raw, const std::map<std::string, Json>& wanted) {

@@ -8,16 +8,13 @@
 #include "core/storage/card_fields.h"
 #include "core/storage/constants.h"
 #include "core/storage/values.h"
+#include "core/text/codepoints.h"
 #include "core/text/french.h"
 #include "core/text/summaries.h"
 
 namespace korvane {
 
 namespace {
-
-QString qs(std::string_view s) {
-  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 // The names stored under "srs_off" for `kind`, in stored order.
 std::vector<std::string> stored_off(const AppState& st, std::string_view kind) {
@@ -142,8 +139,8 @@ TableFill fill_table(const std::optional<std::string>& name, const ViewCards& pa
   TableFill fill;
   const bool fav_view = name && *name == FAV_KEY;
   const bool multi = fav_view || tree_view(name, pairs);
-  const QString query = qs(q.query).trimmed().toLower();
-  const QDate day = QDate::fromString(qs(today), Qt::ISODate);
+  const QString query = text::qstr(q.query).trimmed().toLower();
+  const QDate day = QDate::fromString(text::qstr(today), Qt::ISODate);
   long long n = -1;
   for (const ViewCard& p : pairs) {
     ++n;
@@ -214,10 +211,10 @@ HeaderFigures header_figures(const AppState& st, const std::optional<std::string
 KeywordButton keyword_button(const std::string& keyword, const QString& accent) {
   if (keyword.empty()) return {QStringLiteral("🔎  Par mot-clé"), QString()};
   // Counted in code points, so that an emoji counts once.
-  const std::u32string points = qs(keyword).toStdU32String();
+  const std::u32string points = text::qstr(keyword).toStdU32String();
   const QString shown = points.size() > 18
                             ? QString::fromStdU32String(points.substr(0, 17)) + QStringLiteral("…")
-                            : qs(keyword);
+                            : text::qstr(keyword);
   return {QStringLiteral("🔎  Mot-clé\u00a0: ") + shown,
           QStringLiteral("QPushButton#Ghost { border: 1px solid ") + accent + QStringLiteral("; color: ") +
               accent + QStringLiteral("; }")};
@@ -232,7 +229,8 @@ std::optional<SrsEntry> srs_module_entry(const AppState& st, const std::string& 
   for (const std::string& root : stored_off(st, "modules")) {
     if (!is_inside(name, root)) continue;
     const QString suffix =
-        root == name ? QString() : QStringLiteral(" (avec « ") + qs(leaf_of(root)) + QStringLiteral(" »)");
+        root == name ? QString()
+                     : QStringLiteral(" (avec « ") + text::qstr(leaf_of(root)) + QStringLiteral(" »)");
     return SrsEntry{QStringLiteral("▶️ Remettre en révision FSRS") + suffix, true, "modules", root,
                     false};
   }

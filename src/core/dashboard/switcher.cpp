@@ -7,14 +7,11 @@
 
 #include "core/state/module_tree.h"
 #include "core/storage/constants.h"
+#include "core/text/codepoints.h"
 
 namespace korvane {
 
 namespace {
-
-QString qs(const std::string& s) {
-  return QString::fromStdString(s);
-}
 
 SwitcherEntry action(QString text, std::string module) {
   SwitcherEntry e;
@@ -36,9 +33,9 @@ SwitcherEntry separator() {
   return e;
 }
 
-class Planner {
+class SwitcherPlanner {
  public:
-  explicit Planner(const SwitcherInput& in) : in_(in) {
+  explicit SwitcherPlanner(const SwitcherInput& in) : in_(in) {
     for (const std::string& n : in.names) {
       exists_.insert(n);
       kids_[parent_of(n)].push_back(n);
@@ -75,7 +72,7 @@ class Planner {
   }
   QString icon(const std::string& name) const {
     auto it = in_.icons.find(name);
-    return it == in_.icons.end() ? QString() : qs(it->second) + QLatin1Char(' ');
+    return it == in_.icons.end() ? QString() : text::qstr(it->second) + QLatin1Char(' ');
   }
   QString count(const std::string& name) const {
     auto it = in_.counts.find(name);
@@ -84,7 +81,7 @@ class Planner {
 
   void add_folder(std::vector<SwitcherEntry>& into, const std::string& name) {
     if (!visited_.insert(name).second) return;
-    SwitcherEntry sub = menu(QStringLiteral("📁 ") + qs(name));
+    SwitcherEntry sub = menu(QStringLiteral("📁 ") + text::qstr(name));
     for (const FolderRecord* f : order_)
       if (f->parent && *f->parent == name) add_folder(sub.children, f->name);
     std::set<std::string> seen;
@@ -94,7 +91,7 @@ class Planner {
   }
 
   void add_module(std::vector<SwitcherEntry>& into, const std::string& name) {
-    const QString leaf = qs(leaf_of(name));
+    const QString leaf = text::qstr(leaf_of(name));
     auto k = kids_.find(name);
     if (k == kids_.end()) {
       into.push_back(action(mark(name) + icon(name) + leaf + count(name), name));
@@ -108,7 +105,7 @@ class Planner {
     std::unordered_set<std::string> placed;
     if (auto mf = in_.module_folders.find(name); mf != in_.module_folders.end()) {
       for (const ModuleFolder& folder : mf->second) {
-        SwitcherEntry cf = menu(QStringLiteral("🗂️ ") + qs(folder.name));
+        SwitcherEntry cf = menu(QStringLiteral("🗂️ ") + text::qstr(folder.name));
         for (const std::string& m : folder.modules)
           if (parent_of(m) == name && exists_.count(m) && placed.insert(m).second) add_module(cf.children, m);
         if (!cf.children.empty()) sub.children.push_back(std::move(cf));
@@ -131,7 +128,7 @@ class Planner {
 }  // namespace
 
 std::vector<SwitcherEntry> plan_module_switcher(const SwitcherInput& in) {
-  return Planner(in).run();
+  return SwitcherPlanner(in).run();
 }
 
 }  // namespace korvane

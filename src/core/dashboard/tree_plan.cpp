@@ -8,6 +8,7 @@
 #include "core/state/folder_keys.h"
 #include "core/state/module_tree.h"
 #include "core/storage/constants.h"
+#include "core/text/codepoints.h"
 
 namespace korvane {
 
@@ -16,10 +17,6 @@ namespace {
 const QString TWO_SPACES = QStringLiteral("  ");
 const QString PAUSE_MARK = QStringLiteral("  \u23F8\uFE0F");
 const QString FOLDER_ICON = QStringLiteral("\U0001F5C2\uFE0F");
-
-QString qs(std::string_view s) {
-  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 // A record usable as a folder: a map with a non-empty text "name" and a list "modules". Others are
 // skipped whole, wherever they come from.
@@ -41,9 +38,9 @@ void for_each_member(const Json& rec, F&& f) {
     if (m.is_string()) f(m.get_ref<const std::string&>());
 }
 
-class Planner {
+class TreePlanner {
  public:
-  explicit Planner(const TreeInput& in) : in_(in) {}
+  explicit TreePlanner(const TreeInput& in) : in_(in) {}
 
   TreePlan run();
 
@@ -91,7 +88,7 @@ class Planner {
   std::unordered_map<std::string, int> mf_items_;
 };
 
-void Planner::read_folders() {
+void TreePlanner::read_folders() {
   static const Json none = Json::array();
   for (const Json& rec : in_.folders.is_array() ? in_.folders : none) {
     if (!usable_record(rec)) continue;
@@ -134,7 +131,7 @@ void Planner::read_folders() {
   }
 }
 
-std::optional<std::string> Planner::parent_folder(const std::string& name) const {
+std::optional<std::string> TreePlanner::parent_folder(const std::string& name) const {
   auto it = folder_parent_.find(name);
   if (it == folder_parent_.end() || !it->second || !folder_parent_.count(*it->second) || on_loop_.count(name))
     return std::nullopt;
@@ -142,7 +139,7 @@ std::optional<std::string> Planner::parent_folder(const std::string& name) const
 }
 
 // The section of a folder is that of the folder at the top of its chain, as its first record says.
-bool Planner::in_modules_section(const std::string& name) {
+bool TreePlanner::in_modules_section(const std::string& name) {
   std::vector<std::string> path;
   std::string cur = name;
   bool modules = false;
@@ -164,7 +161,7 @@ bool Planner::in_modules_section(const std::string& name) {
   return modules;
 }
 
-void Planner::header(const char* section) {
+void TreePlanner::header(const char* section) {
   TreeRow row;
   row.kind = TreeRowKind::header;
   row.header = section;
@@ -173,17 +170,17 @@ void Planner::header(const char* section) {
   attach(add_row(std::move(row)), -1);
 }
 
-int Planner::make_folder_row(const std::string& name) {
+int TreePlanner::make_folder_row(const std::string& name) {
   const std::string key = folder_key(name);
   TreeRow row;
   row.kind = TreeRowKind::folder;
   row.key = key;
   const bool paused = in_.paused.count(key) > 0;
   auto icon = in_.icons.find(key);
-  row.text = (icon != in_.icons.end() ? qs(icon->second) : FOLDER_ICON) + TWO_SPACES + qs(name) +
-             (paused ? PAUSE_MARK : QString());
-  QString tip =
-      QStringLiteral("Dossier « ") + qs(name) + QStringLiteral(" » — glissez-y des modules ou des dossiers");
+  row.text = (icon != in_.icons.end() ? text::qstr(icon->second) : FOLDER_ICON) + TWO_SPACES +
+             text::qstr(name) + (paused ? PAUSE_MARK : QString());
+  QString tip = QStringLiteral("Dossier « ") + text::qstr(name) +
+                QStringLiteral(" » — glissez-y des modules ou des dossiers");
   if (paused) tip += QStringLiteral("\n\u23F8\uFE0F Hors révision FSRS (clic droit pour le remettre)");
   row.tooltip = plain_tooltip(tip);
   const int index = add_row(std::move(row));
@@ -195,7 +192,7 @@ int Planner::make_folder_row(const std::string& name) {
 // The folder's row, made with its missing ancestors when needed. The rows are made from the folder
 // up and hung from the top down, as a recursive walk would; the chain is finite since parent links
 // never loop once the loops are cut.
-int Planner::folder_item(const std::string& name) {
+int TreePlanner::folder_item(const std::string& name) {
   if (auto it = folder_items_.find(name); it != folder_items_.end()) return it->second;
   std::vector<int> chain;
   int anchor = -1;
@@ -217,11 +214,11 @@ int Planner::folder_item(const std::string& name) {
   return chain.front();
 }
 
-void Planner::add_mfolders(const std::string& module, int module_row) {
+void TreePlanner::add_mfolders(const std::string& module, int module_row) {
   if (!in_.module_folders.is_object()) return;
   auto list = in_.module_folders.find(module);
   if (list == in_.module_folders.end() || !list->is_array()) return;
-  const QString leaf = qs(leaf_of(module));
+  const QString leaf = text::qstr(leaf_of(module));
   for (const Json& rec : *list) {
     if (!usable_record(rec)) continue;
     const std::string key = mfolder_key(module, name_of(rec));
@@ -229,7 +226,7 @@ void Planner::add_mfolders(const std::string& module, int module_row) {
     TreeRow row;
     row.kind = TreeRowKind::mfolder;
     row.key = key;
-    const QString name = qs(name_of(rec));
+    const QString name = text::qstr(name_of(rec));
     row.text = QStringLiteral("\U0001F5C2\uFE0F  ") + name;
     row.tooltip = plain_tooltip(QStringLiteral("Dossier « ") + name + QStringLiteral(" » de ") + leaf +
                                 QStringLiteral(" — glissez-y des sous-modules"));
@@ -240,20 +237,20 @@ void Planner::add_mfolders(const std::string& module, int module_row) {
   }
 }
 
-void Planner::module_row(const std::string& name) {
+void TreePlanner::module_row(const std::string& name) {
   if (keep_ && !keep_->count(name)) return;
   const int depth = depth_of(name);
   TreeRow row;
   row.kind = TreeRowKind::module;
   row.key = name;
   auto icon = in_.icons.find(name);
-  const QString icon_text = icon != in_.icons.end() ? qs(icon->second)
+  const QString icon_text = icon != in_.icons.end() ? text::qstr(icon->second)
                             : depth == 0            ? QStringLiteral("\U0001F4DA")
                                                     : QStringLiteral("\U0001F4C1");
   const bool paused = in_.paused.count(name) > 0;
-  row.text = icon_text + TWO_SPACES + qs(leaf_of(name)) + (paused ? PAUSE_MARK : QString());
+  row.text = icon_text + TWO_SPACES + text::qstr(leaf_of(name)) + (paused ? PAUSE_MARK : QString());
   if (auto due = in_.due_counts.find(name); due != in_.due_counts.end()) row.badge = due->second;
-  QString tip = qs(name);
+  QString tip = text::qstr(name);
   if (paused) tip += QStringLiteral("\n\u23F8\uFE0F Hors révision FSRS");
   row.tooltip = plain_tooltip(tip);
   const int index = add_row(std::move(row));
@@ -277,7 +274,7 @@ void Planner::module_row(const std::string& name) {
 
 // What every row holds below it, summed once from the leaves up: a deep chain of folders costs one
 // walk, not one per folder.
-std::vector<long long> Planner::due_below() const {
+std::vector<long long> TreePlanner::due_below() const {
   auto own = [&](int r) {
     auto due = in_.due_counts.find(plan_.rows[static_cast<std::size_t>(r)].key);
     return due == in_.due_counts.end() ? 0LL : due->second;
@@ -298,12 +295,12 @@ std::vector<long long> Planner::due_below() const {
   return below;
 }
 
-TreePlan Planner::run() {
+TreePlan TreePlanner::run() {
   const QString q = in_.query.trimmed().toLower();
   if (!q.isEmpty()) {
     keep_.emplace();
     for (const std::string& name : in_.names) {
-      if (!qs(name).toLower().contains(q)) continue;
+      if (!text::qstr(name).toLower().contains(q)) continue;
       keep_->insert(name);
       for (std::string p = parent_of(name); !p.empty(); p = parent_of(p)) keep_->insert(p);
     }
@@ -369,7 +366,7 @@ TreePlan Planner::run() {
 }  // namespace
 
 QString header_text(std::string_view section, bool folded) {
-  return (folded ? QStringLiteral("\u25B8  ") : QStringLiteral("\u25BE  ")) + qs(section);
+  return (folded ? QStringLiteral("\u25B8  ") : QStringLiteral("\u25BE  ")) + text::qstr(section);
 }
 
 QString plain_tooltip(const QString& text) {
@@ -377,7 +374,7 @@ QString plain_tooltip(const QString& text) {
 }
 
 TreePlan plan_module_tree(const TreeInput& in) {
-  return Planner(in).run();
+  return TreePlanner(in).run();
 }
 
 }  // namespace korvane

@@ -51,7 +51,8 @@ void deflate_piece(std::string_view input, size_t begin, size_t end, int level, 
 }
 
 // Adds the pieces, in order, to the stream and its CRC; `lengths` are their inputs' sizes.
-void join(Deflated& out, std::vector<Piece>& pieces, const std::vector<size_t>& lengths, bool first) {
+void append_pieces(Deflated& out, std::vector<Piece>& pieces, const std::vector<size_t>& lengths,
+                   bool first) {
   for (size_t i = 0; i < pieces.size(); ++i) {
     if (!pieces[i].ok) throw Error("Compression des données impossible.");
     out.bytes += pieces[i].out;
@@ -82,7 +83,7 @@ void deflate_pieces(std::string_view input, size_t begin, size_t piece_size, int
   ThreadPool::Helpers helpers = ThreadPool::shared().lend(unsigned(threads - 1), work);
   work();
   helpers.wait();
-  join(out, pieces, lengths, first);
+  append_pieces(out, pieces, lengths, first);
 }
 
 size_t thread_count() {

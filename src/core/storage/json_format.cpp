@@ -1171,8 +1171,8 @@ class Parser {
 // no value, and the caller reads the text again in one thread, so that the result and the error
 // messages are exactly those of the one-thread reading. Reading is most of a start's work: every
 // core the machine has takes part, up to sixteen.
-constexpr size_t PARALLEL_READ_BYTES = size_t(1) << 20;
-constexpr unsigned MAX_READ_THREADS = 16;
+constexpr size_t PARALLEL_PARSE_BYTES = size_t(1) << 20;
+constexpr unsigned MAX_PARSE_THREADS = 16;
 
 std::optional<ModuleCollection> parse_collection_in_parallel(std::string_view text, unsigned threads,
                                                              const std::function<void(FicheList&)>& each_list,
@@ -1532,8 +1532,8 @@ namespace {
 std::optional<ModuleCollection> read_collection(std::string_view text, unsigned threads,
                                                 const std::function<void(FicheList&)>& each_list,
                                                 ListBytes* places) {
-  if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, MAX_READ_THREADS);
-  if (threads > 1 && text.size() >= PARALLEL_READ_BYTES) {
+  if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, MAX_PARSE_THREADS);
+  if (threads > 1 && text.size() >= PARALLEL_PARSE_BYTES) {
     if (auto data = parse_collection_in_parallel(text, threads, each_list, places)) return data;
     if (places) places->clear();
   }

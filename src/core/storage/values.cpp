@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -96,6 +97,12 @@ std::string_view strip_ascii_blanks(std::string_view s) {
   if (first == std::string_view::npos) return {};
   const size_t last = s.find_last_not_of(ASCII_BLANKS);
   return s.substr(first, last - first + 1);
+}
+
+std::string ascii_lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return char(std::tolower(c)); });
+  return text;
 }
 
 std::optional<long long> read_whole(std::string_view text, OutOfRange out_of_range) {

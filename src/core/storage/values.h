@@ -23,6 +23,8 @@ enum class OutOfRange { refuse, saturate };
 
 // The text without the ASCII blanks (space, tab, line breaks, vertical tab, form feed) around it.
 std::string_view strip_ascii_blanks(std::string_view text);
+// The text with its ASCII capitals made small, every other byte as it was.
+std::string ascii_lower(std::string text);
 
 // A text holding a decimal whole number: white space around it (as QString::trimmed sees it) and a
 // sign allowed, nothing else; no decimal point, so "7.5" is no whole number.

@@ -18,6 +18,7 @@
 #include "core/ai/pdf.h"
 #include "core/state/state.h"
 #include "core/storage/constants.h"
+#include "core/text/codepoints.h"
 #include "ui/ai/ai_host.h"
 #include "ui/ai/ia_jobs.h"
 #include "ui/ai/web_jobs.h"
@@ -30,10 +31,6 @@ namespace korvane {
 
 namespace {
 
-QString q(std::string_view s) {
-  return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
-
 const QString BUSY_TEXT = QStringLiteral(
     "Une génération est déjà en cours ou attend d'être relue (pastille en bas à droite de la fenêtre).");
 
@@ -42,7 +39,7 @@ bool usable_module(const AppState& st, const std::optional<std::string>& name) {
 }
 
 void open_page(std::string_view url) {
-  QDesktopServices::openUrl(QUrl(q(url)));
+  QDesktopServices::openUrl(QUrl(text::qstr(url)));
 }
 
 }  // namespace
@@ -95,7 +92,7 @@ std::shared_ptr<Assistant> build_assistant(AiHost& host, QWidget* parent,
   a->api->setEchoMode(QLineEdit::Password);
   a->api->setMinimumHeight(34);
   a->api->setPlaceholderText(QStringLiteral("Collez ici votre clé (commence souvent par « AIza… »)"));
-  a->api->setText(q(load_api_key()));
+  a->api->setText(text::qstr(load_api_key()));
   pl->addWidget(a->api);
 
   a->remember = new QCheckBox(QStringLiteral("Mémoriser les clés sur ce PC (chiffrées)"), panel);
@@ -119,17 +116,17 @@ std::shared_ptr<Assistant> build_assistant(AiHost& host, QWidget* parent,
             {.size = 11, .color = th.role("fg_muted"), .wrap = true}));
   for (const auto& row : BACKUP_AIS) {
     auto* r = new QHBoxLayout();
-    QLabel* name = label(q(row.name) + QStringLiteral("\u00a0:"), {.size = 12, .weight = "bold"});
+    QLabel* name = label(text::qstr(row.name) + QStringLiteral("\u00a0:"), {.size = 12, .weight = "bold"});
     name->setFixedWidth(96);
     r->addWidget(name);
     auto* field = new QLineEdit(a->backup_box);
-    field->setText(q(load_key(row.id)));
+    field->setText(text::qstr(load_key(row.id)));
     field->setEchoMode(QLineEdit::Password);
-    QString hint = QStringLiteral("Clé ") + q(row.name) + QStringLiteral(" (facultatif)");
-    if (!row.placeholder.empty()) hint += QStringLiteral(", ex. ") + q(row.placeholder);
+    QString hint = QStringLiteral("Clé ") + text::qstr(row.name) + QStringLiteral(" (facultatif)");
+    if (!row.placeholder.empty()) hint += QStringLiteral(", ex. ") + text::qstr(row.placeholder);
     field->setPlaceholderText(hint);
     field->setMinimumHeight(30);
-    field->setToolTip(q(row.note));
+    field->setToolTip(text::qstr(row.note));
     r->addWidget(field, 1);
     const std::string_view url = row.url;
     r->addWidget(ghost_button(QStringLiteral("Obtenir ↗"),
@@ -205,17 +202,18 @@ std::shared_ptr<Assistant> build_assistant(AiHost& host, QWidget* parent,
     auto on_click = [weak, site] {
       if (auto self = weak.lock()) self->web_mode(site);
     };
-    QPushButton* b = site == "chatgpt"
-                         ? color_button(QStringLiteral("✨  ") + q(row.name), BLUE,
-                                        {.on_click = on_click, .height = 36, .size = 12})
-                         : ghost_button(q(row.name), {.on_click = on_click, .height = 36, .size = 12});
+    QPushButton* b = site == "chatgpt" ? color_button(QStringLiteral("✨  ") + text::qstr(row.name), BLUE,
+                                                      {.on_click = on_click, .height = 36, .size = 12})
+                                       : ghost_button(text::qstr(row.name),
+                                                      {.on_click = on_click, .height = 36, .size = 12});
     const QString mark = row.autosend ? QStringLiteral(" (tout seul)")
                          : !row.prefill.empty()
                              ? QString()
                              : QStringLiteral(" (demande copiée\u00a0: collez-la avec Ctrl+V)");
     b->setToolTip(
-        QStringLiteral("Avec votre compte gratuit ") + q(row.name) +
-        QStringLiteral(", sans clé ni quota\u00a0: Sollvanta envoie votre cours à ") + q(row.name) + mark +
+        QStringLiteral("Avec votre compte gratuit ") + text::qstr(row.name) +
+        QStringLiteral(", sans clé ni quota\u00a0: Sollvanta envoie votre cours à ") + text::qstr(row.name) +
+        mark +
         QStringLiteral(
             ". Quand il a fini, cliquez « Copier » sous sa réponse\u00a0: Sollvanta récupère les fiches."));
     row_k->addWidget(b, site == "chatgpt" ? 2 : 1);
@@ -251,7 +249,7 @@ void Assistant::toggle_backup() {
 void Assistant::show_dest() {
   QString shown = QStringLiteral("Où ranger les fiches\u00a0?");
   if (dest && !dest->empty()) {
-    shown = q(*dest);
+    shown = text::qstr(*dest);
     shown.replace(QStringLiteral(" > "), QStringLiteral("  ›  "));
     if (!host->state().data.contains(*dest)) shown += QStringLiteral(" (nouveau)");
   }

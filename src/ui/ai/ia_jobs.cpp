@@ -10,6 +10,7 @@
 #include "core/ai/keys.h"
 #include "core/ai/pacing.h"
 #include "core/ai/settings.h"
+#include "core/text/codepoints.h"
 #include "core/text/french.h"
 #include "ui/ai/ai_host.h"
 #include "ui/ai/preview.h"
@@ -20,14 +21,6 @@
 #include "ui/kit/widgets.h"
 
 namespace korvane {
-
-namespace {
-
-QString q(const std::string& s) {
-  return QString::fromStdString(s);
-}
-
-}  // namespace
 
 std::string ai_job_file() {
   return (std::filesystem::path(ai_data_dir()) / JOB_FILE_NAME).string();
@@ -163,7 +156,7 @@ void AIJob::paused(const AIPaused& pause) {
   on_paused(pause);
   show();
   _arm_clock();
-  toast(_where(), QStringLiteral("🤖 ") + q(pause_text(*this, true)), 5000);
+  toast(_where(), QStringLiteral("🤖 ") + text::qstr(pause_text(*this, true)), 5000);
 }
 
 QWidget* AIJob::_where() const {
@@ -200,7 +193,7 @@ void AIJob::make_pill() {
 
 void AIJob::show() {
   const PillLook look = pill_look(*this);
-  show_pill(corner.pill, q(look.text), q(look.tooltip), q(look.background));
+  show_pill(corner.pill, text::qstr(look.text), text::qstr(look.tooltip), text::qstr(look.background));
 }
 
 void AIJob::place() {
@@ -212,7 +205,7 @@ void AIJob::_clicked() {
   if (state == "running") {
     QString summary = QStringLiteral("L'IA rédige vos fiches\u00a0: ") + QString::number(got) +
                       QStringLiteral(" / ") + QString::number(total) + QStringLiteral(" pour l'instant.\n");
-    if (!note.empty()) summary += QStringLiteral("(") + q(note) + QStringLiteral(".)\n");
+    if (!note.empty()) summary += QStringLiteral("(") + text::qstr(note) + QStringLiteral(".)\n");
     summary += QStringLiteral(
         "\nContinuez à réviser ou à parcourir vos fiches\u00a0: la pastille deviendra verte quand ce sera "
         "prêt. "
@@ -231,7 +224,7 @@ void AIJob::_paused_menu() {
   const CardBatch ready = undelivered();
   const auto [rest, rest_n] = remaining_text();
   const bool rest_left = !QString::fromStdString(rest).trimmed().isEmpty();
-  QMessageBox box(QMessageBox::Information, QStringLiteral("Fiches IA"), q(pause_text(*this)),
+  QMessageBox box(QMessageBox::Information, QStringLiteral("Fiches IA"), text::qstr(pause_text(*this)),
                   QMessageBox::NoButton, host.main_window());
   box.setTextFormat(Qt::PlainText);
   QPushButton *review = nullptr, *chatgpt = nullptr, *gemini = nullptr;

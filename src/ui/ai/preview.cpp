@@ -16,6 +16,7 @@
 #include "core/storage/card_fields.h"
 #include "core/storage/constants.h"
 #include "core/storage/values.h"
+#include "core/text/codepoints.h"
 #include "core/text/french.h"
 #include "core/text/qcm.h"
 #include "ui/ai/ai_host.h"
@@ -31,10 +32,6 @@ QString kind_label(const std::string& type) {
   if (type == "trous") return QStringLiteral("🕳️ Trous");
   if (type == "qcm") return QStringLiteral("📝 QCM");
   return QStringLiteral("❓ Q/R");
-}
-
-QString q(const std::string& s) {
-  return QString::fromStdString(s);
 }
 
 std::vector<int> kept_rows(const QTableWidget* table) {
@@ -56,7 +53,7 @@ PreviewWindow build_preview(AiHost& host, const std::vector<Json>& items, const 
   auto* lay = new QVBoxLayout(dialog);
   lay->setContentsMargins(18, 14, 18, 14);
 
-  QString dest = q(destination);
+  QString dest = text::qstr(destination);
   dest.replace(QStringLiteral(" > "), QStringLiteral("  ›  "));
   lay->addWidget(
       label(QStringLiteral("🤖 ") +
@@ -85,10 +82,11 @@ PreviewWindow build_preview(AiHost& host, const std::vector<Json>& items, const 
     keep->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
     keep->setCheckState(Qt::Checked);
     table->setItem(r, 0, keep);
-    table->setItem(r, 1, new QTableWidgetItem(q(text::text_of(text::member(it, "question")))));
-    table->setItem(r, 2,
-                   new QTableWidgetItem(type == "qcm" ? qcm::preview_text(it)
-                                                      : q(text::text_of(text::member(it, "reponse")))));
+    table->setItem(r, 1, new QTableWidgetItem(text::qstr(text::text_of(text::member(it, "question")))));
+    table->setItem(
+        r, 2,
+        new QTableWidgetItem(type == "qcm" ? qcm::preview_text(it)
+                                           : text::qstr(text::text_of(text::member(it, "reponse")))));
   }
   table->resizeRowsToContents();
   lay->addWidget(table, 1);
@@ -197,9 +195,9 @@ bool import_generated(AiHost& host, const ProposedBatch& batch, const std::strin
   for (const auto& id : ids) {
     if (id == "gemini") continue;
     const std::string name = ai_name(id);
-    others << q(name.empty() ? id : name);
+    others << text::qstr(name.empty() ? id : name);
   }
-  QString shown = q(module);
+  QString shown = text::qstr(module);
   shown.replace(QStringLiteral(" > "), QStringLiteral(" › "));
   QString text = QStringLiteral("🎉 ") +
                  fr::count(static_cast<long long>(fiches.size()), u"fiche ajoutée", u"fiches ajoutées") +

@@ -14,6 +14,7 @@
 #include "core/ai/cards.h"
 #include "core/ai/oneshot.h"
 #include "core/ai/paste.h"
+#include "core/text/codepoints.h"
 #include "core/text/french.h"
 #include "ui/ai/ai_host.h"
 #include "ui/ai/preview.h"
@@ -28,10 +29,6 @@ const std::map<std::string, ChatSite> SITES = {
 };
 
 namespace {
-
-QString q(const std::string& s) {
-  return QString::fromStdString(s);
-}
 
 const ChatSite& site_of(const std::string& key) {
   auto it = SITES.find(key);
@@ -86,11 +83,11 @@ void WebJob::start() {
 
 void WebJob::open_part() {
   if (i >= parts.size()) return;
-  const QString prompt = q(parts[i].first);
+  const QString prompt = text::qstr(parts[i].first);
   _own = prompt;
   QGuiApplication::clipboard()->setText(prompt);
   const ChatSite& row = site_of(site);
-  _open_long(row.prefill.empty() ? q(row.home) : q(row.prefill) + percent_encode(prompt));
+  _open_long(row.prefill.empty() ? text::qstr(row.home) : text::qstr(row.prefill) + percent_encode(prompt));
   _show();
   toast(host.main_window(), _hint(), 6000);
 }
@@ -101,7 +98,7 @@ QString WebJob::_hint() const {
                                     QString::number(n) + QLatin1Char(')')
                               : QString();
   const ChatSite& row = site_of(site);
-  const QString nm = q(name);
+  const QString nm = text::qstr(name);
   if (row.autosend)
     return QStringLiteral("🤖 ") + nm + QStringLiteral(" rédige vos fiches") + label +
            QStringLiteral(
@@ -215,11 +212,11 @@ void WebJob::_show() {
     const QString received =
         got.empty() ? QString()
                     : QStringLiteral(" · ") + QString::number(got.size()) + QStringLiteral(" reçues");
-    show_pill(
-        corner.pill,
-        QStringLiteral("🤖  ") + q(name) + part + received + QStringLiteral(" — en attente de « Copier »"),
-        _hint() + QStringLiteral("\n\nClic\u00a0: rouvrir, passer ou annuler."),
-        QStringLiteral("rgba(124, 58, 237, 235)"));
+    show_pill(corner.pill,
+              QStringLiteral("🤖  ") + text::qstr(name) + part + received +
+                  QStringLiteral(" — en attente de « Copier »"),
+              _hint() + QStringLiteral("\n\nClic\u00a0: rouvrir, passer ou annuler."),
+              QStringLiteral("rgba(124, 58, 237, 235)"));
   } else {
     show_pill(corner.pill,
               QStringLiteral("✅  ") + fr::count(got.size(), u"fiche prête", u"fiches prêtes") +
@@ -242,7 +239,7 @@ void WebJob::_clicked() {
   if (!corner.pill) return;
   QMenu menu(corner.pill);
   QAction* reopen =
-      menu.addAction(QStringLiteral("↻  Rouvrir ") + q(name) + QStringLiteral(" avec la demande"));
+      menu.addAction(QStringLiteral("↻  Rouvrir ") + text::qstr(name) + QStringLiteral(" avec la demande"));
   QAction* skip = i + 1 < parts.size() ? menu.addAction(QStringLiteral("⏭  Passer cette partie")) : nullptr;
   QAction* end = !got.empty() ? menu.addAction(QStringLiteral("✅  Terminer avec ") +
                                                fr::agree(got.size(), u"la", u"les") + u' ' +

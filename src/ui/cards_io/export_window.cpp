@@ -25,7 +25,7 @@
 namespace korvane::cards_io {
 namespace {
 
-const QString TITLE = QStringLiteral("Exporter des cartes");
+const QString EXPORT_TITLE = QStringLiteral("Exporter des cartes");
 constexpr int MISSING_SHOWN = 8;
 
 QString q(const std::string& s) {
@@ -105,7 +105,7 @@ bool ExportPackWindow::start() {
       names << QStringLiteral("• ") + QFileInfo(q(missing[i])).fileName();
     if (int(missing.size()) > MISSING_SHOWN) names << QStringLiteral("…");
     if (!choose(
-            this, TITLE,
+            this, EXPORT_TITLE,
             fr::count(static_cast<long long>(missing.size()), u"image introuvable", u"images introuvables") +
                 QStringLiteral("\u00a0:\n") + names.join('\n') +
                 QStringLiteral("\n\nExporter le pack sans elles\u00a0?"),
@@ -114,7 +114,7 @@ bool ExportPackWindow::start() {
   }
   const QString proposed =
       q(packs::safe_file_name(title->text().trimmed().toStdString())) + q(std::string(PACK_EXT));
-  QString path = host_.save_file(this, TITLE, proposed, QStringLiteral("Pack Sollvanta (*.korvane)"));
+  QString path = host_.save_file(this, EXPORT_TITLE, proposed, QStringLiteral("Pack Sollvanta (*.korvane)"));
   if (path.isEmpty()) return false;
   if (!path.toLower().endsWith(q(std::string(PACK_EXT)))) path += q(std::string(PACK_EXT));
 
@@ -122,7 +122,7 @@ bool ExportPackWindow::start() {
   const Json details = meta();
   packs::ModuleCards modules = choice_.modules;
   std::optional<packs::OpenPackWritten> result = run_busy_job(
-      *host_.link, this, TITLE, QStringLiteral("🎁 Export du pack"), QFileInfo(path).fileName(),
+      *host_.link, this, EXPORT_TITLE, QStringLiteral("🎁 Export du pack"), QFileInfo(path).fileName(),
       QStringLiteral("L'export a échoué\u00a0:\n"), [dest, images, details, modules](const StepFn& step) {
         return packs::write_open_pack(dest, modules, details, images, step);
       });
@@ -143,7 +143,7 @@ bool ExportPackWindow::start() {
 void export_pack_dialog(const ExportHost& host) {
   const std::string refusal = packs::export_refusal(*host.state, host.module);
   if (!refusal.empty()) {
-    warn(host.window, TITLE, q(refusal));
+    warn(host.window, EXPORT_TITLE, q(refusal));
     return;
   }
   ExportPackWindow window(host, *host.module);

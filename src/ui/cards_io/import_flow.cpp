@@ -20,7 +20,7 @@ namespace korvane::cards_io {
 
 namespace {
 
-const QString TITLE = QStringLiteral("Importer des fiches");
+const QString IMPORT_TITLE = QStringLiteral("Importer des fiches");
 
 using Result = std::pair<FicheList, anki::ImportReport>;
 
@@ -33,7 +33,8 @@ QString report_tail(const anki::ImportReport& report) {
 void file_cards(const ImportHost& host, const std::string& target, const Result& result) {
   const auto& [cards, report] = result;
   if (cards.empty()) {
-    warn(host.window, TITLE, QStringLiteral("Aucune fiche valide dans ce fichier.\n\n") + report.summary());
+    warn(host.window, IMPORT_TITLE,
+         QStringLiteral("Aucune fiche valide dans ce fichier.\n\n") + report.summary());
     return;
   }
   anki::FilingResult filed = anki::file_imported_cards(host.state->data, target, cards);
@@ -45,7 +46,7 @@ void file_cards(const ImportHost& host, const std::string& target, const Result&
     text += QStringLiteral("\n♻️ ") + fr::count(filed.duplicates, u"doublon ignoré", u"doublons ignorés");
   QString tail = report_tail(report);
   if (!tail.isEmpty()) text += "\n" + tail;
-  info(host.window, TITLE, text);
+  info(host.window, IMPORT_TITLE, text);
 }
 
 void run_import(const ImportHost& host, const QString& path, const std::string& target,
@@ -64,7 +65,7 @@ void run_import(const ImportHost& host, const QString& path, const std::string& 
         busy.dialog->busy = false;
         busy.dialog->done(0);
         if (kind != JobEnd::ok) {
-          warn(host.window, TITLE, QStringLiteral("L'import a échoué\u00a0:\n") + payload.message());
+          warn(host.window, IMPORT_TITLE, QStringLiteral("L'import a échoué\u00a0:\n") + payload.message());
           return;
         }
         outcome = payload.value;
@@ -94,13 +95,14 @@ void run_import(const ImportHost& host, const QString& path, const std::string& 
 }  // namespace
 
 void import_cards(const ImportHost& host) {
-  QString path = host.open_file(host.window, TITLE, QString(), IMPORT_FILTER);
+  QString path = host.open_file(host.window, IMPORT_TITLE, QString(), IMPORT_FILTER);
   if (path.isEmpty()) return;
   if (is_pack_file(path)) {
     if (host.packs)
       import_pack({host.window, host.link, host.state, host.packs, host.images_dir, host.refresh}, path);
     else
-      info(host.window, TITLE, QStringLiteral("Les packs de contenu arrivent dans une prochaine version."));
+      info(host.window, IMPORT_TITLE,
+           QStringLiteral("Les packs de contenu arrivent dans une prochaine version."));
     return;
   }
   std::optional<std::string> target = host.pick_module(host.window);
@@ -109,16 +111,16 @@ void import_cards(const ImportHost& host) {
   try {
     check_module_name(name);
   } catch (const Error& e) {
-    warn(host.window, TITLE, QString::fromStdString(e.what()));
+    warn(host.window, IMPORT_TITLE, QString::fromStdString(e.what()));
     return;
   }
   if (name == FAV_KEY) {
-    warn(host.window, TITLE,
+    warn(host.window, IMPORT_TITLE,
          QStringLiteral("Choisissez un de vos modules pour ranger les fiches importées."));
     return;
   }
   if (host.state->is_pack_module(name)) {
-    warn(host.window, TITLE,
+    warn(host.window, IMPORT_TITLE,
          QStringLiteral("Les modules des packs sont en lecture seule\u00a0: choisissez un de vos modules."));
     return;
   }

@@ -19,7 +19,7 @@
 namespace korvane::cards_io {
 namespace {
 
-const QString TITLE = QStringLiteral("Installer un pack");
+const QString INSTALL_TITLE = QStringLiteral("Installer un pack");
 
 QString text_of(const Json& manifest, const char* key) {
   auto it = manifest.find(key);
@@ -50,7 +50,7 @@ void report(const PackImportHost& host, const Json& manifest) {
       }
     }
     warn(
-        host.window, TITLE,
+        host.window, INSTALL_TITLE,
         QStringLiteral("Le pack « ") + title +
             QStringLiteral(" » est installé, mais il n'est pas chargé\u00a0: le module « ") + clash +
             QStringLiteral(" » existe déjà.\nRenommez ou supprimez ce module, puis redémarrez Sollvanta pour "
@@ -64,7 +64,7 @@ void report(const PackImportHost& host, const Json& manifest) {
     ++modules;
     if (FicheListRef list = host.state->data.get(name)) cards += static_cast<long long>(list->size());
   }
-  info(host.window, TITLE,
+  info(host.window, INSTALL_TITLE,
        QStringLiteral("✅ Pack « ") + title + QStringLiteral(" » installé\u00a0: ") +
            fr::count(modules, u"module") + QStringLiteral(", ") + fr::count(cards, u"fiche") +
            QStringLiteral("."));
@@ -136,7 +136,7 @@ void import_pack(const PackImportHost& host, const QString& path) {
   try {
     manifest = host.library->signed_manifest(path.toStdString());
   } catch (const std::exception& e) {
-    warn(host.window, TITLE, QString::fromStdString(e.what()));
+    warn(host.window, INSTALL_TITLE, QString::fromStdString(e.what()));
     return;
   }
   if (!manifest) {
@@ -147,7 +147,7 @@ void import_pack(const PackImportHost& host, const QString& path) {
   std::optional<std::string> installed_version;
   const Json status = host.library->status();
   if (status.contains(id)) installed_version = status[id]["manifest"].value("version", "?");
-  if (!choose(host.window, TITLE, install_question(*manifest, installed_version),
+  if (!choose(host.window, INSTALL_TITLE, install_question(*manifest, installed_version),
               !installed_version                         ? QStringLiteral("Installer")
               : reinstall(*manifest, *installed_version) ? QStringLiteral("Réinstaller")
                                                          : QStringLiteral("Mettre à jour"),
@@ -157,14 +157,14 @@ void import_pack(const PackImportHost& host, const QString& path) {
   const std::string file = path.toStdString();
   packs::PackLibrary* library = host.library;
   std::optional<packs::PendingInstall> result = run_busy_job(
-      *host.link, host.window, TITLE, QStringLiteral("📦 Installation du pack"), title_of(*manifest), {},
-      [library, file](const StepFn& step) { return library->install(file, step); });
+      *host.link, host.window, INSTALL_TITLE, QStringLiteral("📦 Installation du pack"), title_of(*manifest),
+      {}, [library, file](const StepFn& step) { return library->install(file, step); });
   if (!result) return;
   const packs::PendingInstall* pending = &*result;
   try {
     host.library->finish_install(*pending);
   } catch (const std::exception& e) {
-    warn(host.window, TITLE, QString::fromStdString(e.what()));
+    warn(host.window, INSTALL_TITLE, QString::fromStdString(e.what()));
     return;
   }
   host.library->load_into(*host.state);

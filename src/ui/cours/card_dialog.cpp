@@ -20,6 +20,7 @@
 #include "core/storage/constants.h"
 #include "core/storage/record.h"
 #include "core/text/cloze.h"
+#include "core/text/codepoints.h"
 #include "ui/cours/cours_edit.h"
 #include "ui/cours/cours_host.h"
 #include "ui/kit/dialogs.h"
@@ -34,10 +35,6 @@ namespace korvane::cours {
 namespace {
 
 const QString TITLE = QStringLiteral("Créer une fiche");
-
-QString q(const std::string& s) {
-  return QString::fromStdString(s);
-}
 
 bool blank(const Json& styled) {
   const Json* text = card::styled::TEXT.find(styled);
@@ -137,11 +134,12 @@ struct CardDialog {
     QTextCharFormat mark;
     mark.setUnderlineStyle(QTextCharFormat::DotLine);
     mark.setUnderlineColor(QColor(CARD_MARK));
-    mark.setToolTip(QStringLiteral("🎯 Fiche créée dans « ") + q(*module) + QStringLiteral(" »"));
+    mark.setToolTip(QStringLiteral("🎯 Fiche créée dans « ") + text::qstr(*module) + QStringLiteral(" »"));
     edit->mergeCurrentCharFormat(mark);
     if (field(course, "module").empty()) course["module"] = *module;
     result = true;
-    toast(parent, QStringLiteral("🎯 Fiche ajoutée dans « ") + q(leaf_of(*module)) + QStringLiteral(" »"));
+    toast(parent,
+          QStringLiteral("🎯 Fiche ajoutée dans « ") + text::qstr(leaf_of(*module)) + QStringLiteral(" »"));
     dlg->accept();
   }
 

@@ -24,6 +24,7 @@
 #include "core/state/state.h"
 #include "core/storage/constants.h"
 #include "core/storage/files.h"
+#include "core/text/codepoints.h"
 #include "ui/cours/card_dialog.h"
 #include "ui/cours/cours_edit.h"
 #include "ui/cours/cours_host.h"
@@ -40,10 +41,6 @@
 namespace korvane::cours {
 
 namespace {
-
-QString q(const std::string& s) {
-  return QString::fromStdString(s);
-}
 
 // A button shows a module's name as written: no letter of it becomes a shortcut.
 QString button_text(const QString& text) {
@@ -187,7 +184,7 @@ CoursWindow::CoursWindow(CoursHost& app, QWidget* parent, std::optional<std::str
     warn(dlg, QStringLiteral("Mes cours"),
          copy ? QStringLiteral(
                     "Le fichier de vos cours était illisible. Il a été mis de côté sous le nom « ") +
-                    QFileInfo(q(*copy)).fileName() + QStringLiteral(" » et la liste repart vide.")
+                    QFileInfo(text::qstr(*copy)).fileName() + QStringLiteral(" » et la liste repart vide.")
               : QStringLiteral(
                     "Le fichier de vos cours est illisible et n'a pas pu être mis de côté\u00a0: rien ne "
                     "sera enregistré par-dessus. Fermez Sollvanta et mettez ce fichier à l'abri."));
@@ -203,7 +200,7 @@ std::optional<std::string> CoursWindow::current_id() const {
 
 QString CoursWindow::course_title() const {
   const std::string t = state.cur ? field(*state.cur, "titre") : std::string();
-  return t.empty() ? QStringLiteral("cours") : q(t);
+  return t.empty() ? QStringLiteral("cours") : text::qstr(t);
 }
 
 // ---------------------------------------------------------------- page and list
@@ -226,7 +223,7 @@ void CoursWindow::flush() {
   try {
     book.save();
     state.dirty = false;
-    status->setText(QStringLiteral("✓ Enregistré à ") + q(now()).mid(11, 5));
+    status->setText(QStringLiteral("✓ Enregistré à ") + text::qstr(now()).mid(11, 5));
   } catch (const Error& e) {
     status->setText(QStringLiteral("⚠️ Enregistrement impossible\u00a0: ") + QString::fromUtf8(e.what()));
   }
@@ -234,7 +231,7 @@ void CoursWindow::flush() {
 }
 
 void CoursWindow::refresh_item(const Json& cu) {
-  const QString id = q(field(cu, "id"));
+  const QString id = text::qstr(field(cu, "id"));
   for (int i = 0; i < lst->count(); ++i)
     if (lst->item(i)->data(Qt::UserRole).toString() == id) lst->item(i)->setText(item_text(cu));
 }
@@ -245,7 +242,7 @@ void CoursWindow::fill_filter() {
   flt->clear();
   int keep = 0;
   for (const FilterEntry& e : filter_entries(courses())) {
-    const QVariant data = e.module ? QVariant(q(*e.module)) : QVariant();
+    const QVariant data = e.module ? QVariant(text::qstr(*e.module)) : QVariant();
     if (before.isValid() && data.isValid() && data.toString() == before.toString()) keep = flt->count();
     flt->addItem(e.text, data);
   }
@@ -259,7 +256,7 @@ void fill_course_list(QListWidget* lst, const Json& courses, const std::optional
   for (size_t i : listed(courses, module, query)) {
     auto* item = new QListWidgetItem(item_text(courses[i]));
     const std::string id = field(courses[i], "id");
-    item->setData(Qt::UserRole, q(id));
+    item->setData(Qt::UserRole, text::qstr(id));
     item->setSizeHint(QSize(0, 52));
     lst->addItem(item);
     if (select_id && id == *select_id) lst->setCurrentItem(item);
@@ -285,9 +282,9 @@ void CoursWindow::show_course(Json* cu) {
     mod_btn->setText(QStringLiteral("📂  Module ▾"));
     status->setText(QString());
   } else {
-    title->setText(q(field(*cu, "titre")));
+    title->setText(text::qstr(field(*cu, "titre")));
     edit->document()->clear();
-    const QString html = q(field(*cu, "html"));
+    const QString html = text::qstr(field(*cu, "html"));
     edit->preload_images(html);
     if (!html.isEmpty()) {
       edit->setHtml(html);
@@ -299,7 +296,7 @@ void CoursWindow::show_course(Json* cu) {
     edit->setPlaceholderText(PAGE_HINT);
     edit->document()->clearUndoRedoStacks();
     mod_btn->setText(button_text(module_button_text(field(*cu, "module"))));
-    status->setText(QStringLiteral("Modifié le ") + q(field(*cu, "modifie")));
+    status->setText(QStringLiteral("Modifié le ") + text::qstr(field(*cu, "modifie")));
   }
   state.loading = false;
   state.dirty = false;
@@ -348,7 +345,7 @@ void CoursWindow::delete_course() {
   Json* cu = state.cur;
   if (!cu) return;
   if (!confirm(dlg, QStringLiteral("Supprimer le cours"),
-               QStringLiteral("Supprimer « ") + q(field(*cu, "titre")) +
+               QStringLiteral("Supprimer « ") + text::qstr(field(*cu, "titre")) +
                    QStringLiteral(" »\u00a0?\n\nLes fiches déjà créées depuis ce cours sont gardées.")))
     return;
   Json& all = courses();

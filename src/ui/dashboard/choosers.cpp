@@ -7,6 +7,7 @@
 #include "core/dashboard/choosers.h"
 #include "core/state/module_tree.h"
 #include "core/state/state.h"
+#include "core/text/codepoints.h"
 #include "ui/kit/dialog_frame.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
@@ -14,10 +15,6 @@
 namespace korvane {
 
 namespace {
-
-QString qs(const std::string& s) {
-  return QString::fromStdString(s);
-}
 
 QString list_style(const Theme& th) {
   return QStringLiteral("QListWidget { background: ") + th.role("bg_panel") +
@@ -41,7 +38,7 @@ std::optional<std::string> run_chooser(QWidget* main_window, const Theme& th, co
   list->setStyleSheet(list_style(th));
   for (const ChooserEntry& e : entries) {
     auto* item = new QListWidgetItem(e.text, list);
-    item->setData(Qt::UserRole, qs(e.key));
+    item->setData(Qt::UserRole, text::qstr(e.key));
     if (e.key == current) list->setCurrentItem(item);
   }
   f.layout->addWidget(list, 1);
@@ -62,7 +59,7 @@ std::optional<std::string> run_chooser(QWidget* main_window, const Theme& th, co
 
 std::optional<std::string> move_module_dialog(QWidget* main_window, const Theme& th, const AppState& st,
                                               const std::string& name) {
-  const QString leaf = qs(leaf_of(name));
+  const QString leaf = text::qstr(leaf_of(name));
   return run_chooser(
       main_window, th, QStringLiteral("Déplacer — ") + leaf, 480, 560,
       QStringLiteral("Déplacer « ") + leaf + QStringLiteral(" » (avec ses sous-modules) vers\u00a0:"),
@@ -72,8 +69,8 @@ std::optional<std::string> move_module_dialog(QWidget* main_window, const Theme&
 std::optional<std::string> folder_dialog(QWidget* main_window, const Theme& th, const AppState& st,
                                          const std::string& module, const FolderDialogOptions& o) {
   const std::string current = o.current ? *o.current : st.folders().folder_of(module).value_or("");
-  const QString title = o.title.isEmpty() ? QStringLiteral("Ranger — ") + qs(module) : o.title;
-  const QString header = o.title.isEmpty() ? QStringLiteral("Ranger « ") + qs(module) +
+  const QString title = o.title.isEmpty() ? QStringLiteral("Ranger — ") + text::qstr(module) : o.title;
+  const QString header = o.title.isEmpty() ? QStringLiteral("Ranger « ") + text::qstr(module) +
                                                  QStringLiteral(" » (avec ses sous-modules) dans\u00a0:")
                                            : o.title;
   std::optional<std::string> result =

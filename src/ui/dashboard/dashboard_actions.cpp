@@ -21,6 +21,7 @@
 #include "core/storage/card_fields.h"
 #include "core/storage/constants.h"
 #include "core/storage/values.h"
+#include "core/text/codepoints.h"
 #include "core/text/french.h"
 #include "core/text/summaries.h"
 #include "ui/dashboard/choosers.h"
@@ -38,10 +39,6 @@
 namespace korvane {
 
 namespace {
-
-QString qs(const std::string& s) {
-  return QString::fromStdString(s);
-}
 
 // The typed answer, or none when cancelled or blank.
 std::optional<std::string> answer_of(const std::optional<QString>& typed) {
@@ -122,7 +119,7 @@ QMenu* Dashboard::_module_menu() {
   add(QStringLiteral("⬆️ Monter"), [this] { move_module_step(-1); });
   add(QStringLiteral("⬇️ Descendre"), [this] { move_module_step(1); });
   add(QStringLiteral("📖 Aperçu du module (double-clic)"),
-      [this] { _open_module_view(qs(app.state().current_module.value_or(""))); });
+      [this] { _open_module_view(text::qstr(app.state().current_module.value_or(""))); });
   add(QStringLiteral("📊 Statistiques"), [this] { module_stats(); });
   add(QStringLiteral("🌐 Traduire en français (fiches en anglais)…"), [this] { translate_module(); });
   add(QStringLiteral("🗑️ Supprimer"), [this] { delete_module(); });
@@ -137,7 +134,7 @@ QMenu* Dashboard::_module_menu() {
         [this, cur] { add_module_folder(cur); });
     const std::string parent = parent_of(cur);
     if (!parent.empty() && !st.folders().module_folders(parent).empty())
-      add(QStringLiteral("🗂️ Ranger dans un dossier de « ") + qs(leaf_of(parent)) +
+      add(QStringLiteral("🗂️ Ranger dans un dossier de « ") + text::qstr(leaf_of(parent)) +
               QStringLiteral(" »…"),
           [this, cur] { file_submodule(cur); });
   }
@@ -242,7 +239,8 @@ std::optional<std::string> Dashboard::_need_module(const QString& msg) {
 
 bool Dashboard::_pack_guard(const std::string& module) {
   if (!pack_module_within(app.state(), module)) return false;
-  app.pack_readonly(this, QStringLiteral("Le module « ") + qs(leaf_of(module)) + QStringLiteral(" »"));
+  app.pack_readonly(this,
+                    QStringLiteral("Le module « ") + text::qstr(leaf_of(module)) + QStringLiteral(" »"));
   return true;
 }
 
@@ -257,7 +255,7 @@ void Dashboard::add_module() {
   try {
     made = create_module(app.state(), *typed, this).name;
   } catch (const Error& e) {
-    warn(this, QStringLiteral("Erreur"), qs(e.what()));
+    warn(this, QStringLiteral("Erreur"), text::qstr(e.what()));
     return;
   }
   // The student makes a module to fill it: it opens at once, so that the card form and the review
@@ -277,14 +275,15 @@ void Dashboard::add_sub_module(const std::optional<std::string>& parent_in,
           ? parent_in
           : _need_module(QStringLiteral("Veuillez d'abord sélectionner un module parent."));
   if (!parent || _pack_guard(*parent)) return;
-  const std::optional<std::string> typed = answer_of(ask_text(
-      app.main_window(), QStringLiteral("Nouveau sous-module"),
-      QStringLiteral("Entrez le nom du sous-module pour '") + qs(*parent) + QStringLiteral("'\u00a0:")));
+  const std::optional<std::string> typed =
+      answer_of(ask_text(app.main_window(), QStringLiteral("Nouveau sous-module"),
+                         QStringLiteral("Entrez le nom du sous-module pour '") + text::qstr(*parent) +
+                             QStringLiteral("'\u00a0:")));
   if (!typed) return;
   try {
     create_sub_module(app.state(), *parent, *typed, mfolder, this);
   } catch (const Error& e) {
-    warn(this, QStringLiteral("Erreur"), qs(e.what()));
+    warn(this, QStringLiteral("Erreur"), text::qstr(e.what()));
     return;
   }
   side_part->_open_in_tree(*parent);
@@ -296,7 +295,7 @@ void Dashboard::rename_module() {
   const std::optional<std::string> old =
       _need_module(QStringLiteral("Veuillez sélectionner un module à renommer."));
   if (!old || _pack_guard(*old)) return;
-  const QString leaf = qs(leaf_of(*old));
+  const QString leaf = text::qstr(leaf_of(*old));
   const std::optional<QString> typed =
       ask_text(app.main_window(), QStringLiteral("Renommer le module"),
                QStringLiteral("Entrez le nouveau nom pour '") + leaf + QStringLiteral("'\u00a0:"), leaf);
@@ -305,14 +304,15 @@ void Dashboard::rename_module() {
   try {
     done = rename_module_to(app.state(), *old, typed->toStdString(), this);
   } catch (const Error& e) {
-    warn(this, QStringLiteral("Erreur"), qs(e.what()));
+    warn(this, QStringLiteral("Erreur"), text::qstr(e.what()));
     return;
   }
   if (!done.changed) return;
   update_module_list();
   head_part->set_module_title();
   if (done.saved)
-    toast(this, QStringLiteral("✅ Module renommé en « ") + qs(leaf_of(done.name)) + QStringLiteral(" »"));
+    toast(this,
+          QStringLiteral("✅ Module renommé en « ") + text::qstr(leaf_of(done.name)) + QStringLiteral(" »"));
 }
 
 void Dashboard::move_module() {
@@ -324,7 +324,7 @@ void Dashboard::move_module() {
   try {
     move_module_to(app.state(), *name, *parent, this);
   } catch (const Error& e) {
-    warn(this, QStringLiteral("Erreur"), qs(e.what()));
+    warn(this, QStringLiteral("Erreur"), text::qstr(e.what()));
     return;
   }
   update_module_list();
@@ -357,7 +357,7 @@ void Dashboard::add_module_folder(const std::string& module) {
   if (_pack_guard(module)) return;
   const std::optional<QString> typed =
       ask_text(app.main_window(), QStringLiteral("Nouveau dossier"),
-               QStringLiteral("Nom du dossier dans « ") + qs(leaf_of(module)) +
+               QStringLiteral("Nom du dossier dans « ") + text::qstr(leaf_of(module)) +
                    QStringLiteral(" » (ex. Cours 1)\u00a0:\nIl regroupera des sous-modules de ce module."));
   if (!typed) return;
   if (!app.state().folders().add_module_folder(module, typed->toStdString(), this)) {
@@ -369,9 +369,9 @@ void Dashboard::add_module_folder(const std::string& module) {
 }
 
 void Dashboard::rename_module_folder(const std::string& module, const std::string& old) {
-  const std::optional<QString> typed =
-      ask_text(app.main_window(), QStringLiteral("Renommer le dossier"),
-               QStringLiteral("Nouveau nom pour « ") + qs(old) + QStringLiteral(" »\u00a0:"), qs(old));
+  const std::optional<QString> typed = ask_text(
+      app.main_window(), QStringLiteral("Renommer le dossier"),
+      QStringLiteral("Nouveau nom pour « ") + text::qstr(old) + QStringLiteral(" »\u00a0:"), text::qstr(old));
   if (!typed || trimmed(typed->toStdString()) == old) return;
   if (!app.state().folders().rename_module_folder(module, old, typed->toStdString(), this)) {
     warn(this, QStringLiteral("Erreur"), QStringLiteral("Nom vide ou dossier déjà existant dans ce module."));
@@ -384,7 +384,7 @@ void Dashboard::rename_module_folder(const std::string& module, const std::strin
 
 void Dashboard::delete_module_folder(const std::string& module, const std::string& name) {
   if (!confirm(this, QStringLiteral("Supprimer le dossier"),
-               QStringLiteral("Supprimer le dossier « ") + qs(name) +
+               QStringLiteral("Supprimer le dossier « ") + text::qstr(name) +
                    QStringLiteral(" »\u00a0?\n\nSes sous-modules et leurs fiches ne sont PAS "
                                   "supprimés\u00a0: ils restent dans le "
                                   "module, hors dossier.")))
@@ -402,15 +402,15 @@ QMenu* Dashboard::_file_submodule_menu(const std::string& sub) {
   const std::string parent = parent_of(sub);
   QStringList subs;
   for (const std::string& s : side_part->tree->selected_modules(false))
-    if (parent_of(s) == parent) subs.push_back(qs(s));
-  if (subs.isEmpty()) subs.push_back(qs(sub));
+    if (parent_of(s) == parent) subs.push_back(text::qstr(s));
+  if (subs.isEmpty()) subs.push_back(text::qstr(sub));
   const std::optional<std::string> holder = st.folders().module_folder_of(sub);
   auto* m = new QMenu(this);
-  const QString module = qs(parent);
+  const QString module = text::qstr(parent);
   for (const ModuleFolder& f : st.folders().module_folders(parent)) {
-    const QString text =
-        (holder == f.name ? QStringLiteral("●  ") : QString()) + QStringLiteral("🗂️  ") + qs(f.name);
-    const QString folder = qs(f.name);
+    const QString text = (holder == f.name ? QStringLiteral("●  ") : QString()) +
+                         QStringLiteral("🗂️  ") + text::qstr(f.name);
+    const QString folder = text::qstr(f.name);
     connect(m->addAction(menu_text(text)), &QAction::triggered, this,
             [this, subs, module, folder] { _on_submodules_dropped(subs, module, folder); });
   }
@@ -457,7 +457,7 @@ void Dashboard::_unfold(const std::optional<std::string>& folder) {
 void Dashboard::add_folder(const std::optional<std::string>& inside_in,
                            const std::optional<std::string>& section) {
   const std::optional<std::string> inside = inside_in && !inside_in->empty() ? inside_in : std::nullopt;
-  const QString place = inside ? QStringLiteral(" dans « ") + qs(*inside) + QStringLiteral(" »")
+  const QString place = inside ? QStringLiteral(" dans « ") + text::qstr(*inside) + QStringLiteral(" »")
                         : section == "modules" ? QStringLiteral(" parmi les modules")
                                                : QString();
   const std::optional<QString> typed =
@@ -474,9 +474,9 @@ void Dashboard::add_folder(const std::optional<std::string>& inside_in,
 }
 
 void Dashboard::rename_folder(const std::string& old) {
-  const std::optional<QString> typed =
-      ask_text(app.main_window(), QStringLiteral("Renommer le dossier"),
-               QStringLiteral("Nouveau nom pour « ") + qs(old) + QStringLiteral(" »\u00a0:"), qs(old));
+  const std::optional<QString> typed = ask_text(
+      app.main_window(), QStringLiteral("Renommer le dossier"),
+      QStringLiteral("Nouveau nom pour « ") + text::qstr(old) + QStringLiteral(" »\u00a0:"), text::qstr(old));
   if (!typed || trimmed(typed->toStdString()) == old) return;
   if (!app.state().folders().rename_folder(old, typed->toStdString(), this)) {
     warn(this, QStringLiteral("Erreur"), QStringLiteral("Nom vide ou dossier déjà existant."));
@@ -487,7 +487,7 @@ void Dashboard::rename_folder(const std::string& old) {
 
 void Dashboard::delete_folder(const std::string& name) {
   if (!confirm(this, QStringLiteral("Supprimer le dossier"),
-               QStringLiteral("Supprimer le dossier « ") + qs(name) +
+               QStringLiteral("Supprimer le dossier « ") + text::qstr(name) +
                    QStringLiteral(
                        " »\u00a0?\n\nSes modules et leurs fiches ne sont PAS supprimés\u00a0: ils reviennent "
                        "simplement dans la liste principale.")))
@@ -504,7 +504,7 @@ void Dashboard::move_folder(const std::string& name) {
   o.current = st.folders().folder_parent(name).value_or("");
   o.exclude = std::move(exclude);
   o.root_text = QStringLiteral("📚  À la racine (aucun dossier parent)");
-  o.title = QStringLiteral("Déplacer le dossier « ") + qs(name) + QStringLiteral(" » dans\u00a0:");
+  o.title = QStringLiteral("Déplacer le dossier « ") + text::qstr(name) + QStringLiteral(" » dans\u00a0:");
   const std::optional<std::string> chosen = folder_dialog(app.main_window(), app.theme(), st, name, o);
   if (!chosen) return;
   if (chosen->empty()) {
@@ -512,7 +512,7 @@ void Dashboard::move_folder(const std::string& name) {
       update_module_list();
     return;
   }
-  _on_folder_dropped(qs(name), qs(*chosen));
+  _on_folder_dropped(text::qstr(name), text::qstr(*chosen));
 }
 
 void Dashboard::_folder_step(const std::string& name, int delta) {
@@ -539,7 +539,7 @@ void Dashboard::file_module() {
   FolderDialogOptions o;
   if (names.size() > 1) {
     QStringList first;
-    for (size_t i = 0; i < names.size() && i < 3; ++i) first.push_back(qs(names[i]));
+    for (size_t i = 0; i < names.size() && i < 3; ++i) first.push_back(text::qstr(names[i]));
     o.title = QStringLiteral("Ranger ") + fr::number(static_cast<long long>(names.size())) +
               QStringLiteral(" modules (") + first.join(QStringLiteral(", ")) +
               (names.size() > 3 ? QStringLiteral("…") : QString()) + QStringLiteral(") dans\u00a0:");
@@ -558,8 +558,8 @@ void Dashboard::file_module() {
     chosen = trimmed(typed->toStdString());
   }
   QStringList list;
-  for (const std::string& n : names) list.push_back(qs(n));
-  _on_modules_dropped(list, qs(*chosen));
+  for (const std::string& n : names) list.push_back(text::qstr(n));
+  _on_modules_dropped(list, text::qstr(*chosen));
 }
 
 void Dashboard::_on_modules_dropped(const QStringList& names, const QString& folder_q) {

@@ -14,6 +14,7 @@
 #include "core/dashboard/browse.h"
 #include "core/dashboard/constants.h"
 #include "core/storage/constants.h"
+#include "core/text/codepoints.h"
 #include "ui/dashboard/dashboard.h"
 #include "ui/dashboard/fiche_table.h"
 #include "ui/dashboard/form_drawer.h"
@@ -25,14 +26,6 @@
 #include "ui/kit/widgets.h"
 
 namespace korvane {
-
-namespace {
-
-QString qs(const std::string& s) {
-  return QString::fromStdString(s);
-}
-
-}  // namespace
 
 QString main_panel_sheet(bool sky_on) {
   return sky_on ? QStringLiteral("QFrame#MainPanel { background: transparent; border: none; }") : QString();
@@ -57,7 +50,7 @@ void FichesBlock::build(QFrame* panel) {
   _filter_btns.clear();
 
   fiche_search = new QLineEdit(_fiches_card);
-  fiche_search->setText(qs(page.app.view().fiche_query));
+  fiche_search->setText(text::qstr(page.app.view().fiche_query));
   fiche_search->setPlaceholderText(QStringLiteral("🔎  Filtrer les fiches"));
   fiche_search->setMinimumHeight(34);
   fiche_search->setMinimumWidth(110);

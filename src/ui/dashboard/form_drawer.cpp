@@ -18,12 +18,6 @@
 
 namespace korvane {
 
-namespace {
-
-constexpr const char* PAD0 = "QPushButton#Ghost { padding: 0px; }";
-
-}  // namespace
-
 FormDrawer::FormDrawer(Dashboard& page_) : page(page_) {}
 
 FormDrawer::~FormDrawer() = default;
@@ -137,7 +131,7 @@ bool FormDrawer::panel_synced() const {
 void FormDrawer::_style_sync_btn() {
   const Theme& th = page.app.theme();
   const bool on = panel_synced();
-  QString sheet = PAD0;
+  QString sheet = GHOST_UNPADDED;
   if (on)
     sheet += QStringLiteral("QPushButton#Ghost { background: ") +
              blend(th.role("bg_panel"), th.role("accent"), 0.22) + QStringLiteral("; border-color: ") +

@@ -10,6 +10,7 @@
 #include "core/state/folder_keys.h"
 #include "core/state/module_tree.h"
 #include "core/storage/constants.h"
+#include "core/text/codepoints.h"
 #include "core/text/french.h"
 #include "ui/kit/theme.h"
 
@@ -25,14 +26,10 @@ std::string header_of(const QTreeWidgetItem* row) {
   return row ? row->data(0, ROLE_HEADER).toString().toStdString() : std::string();
 }
 
-QString qs(const std::string& s) {
-  return QString::fromStdString(s);
-}
-
 QStringList qlist(const std::vector<std::string>& names) {
   QStringList out;
   out.reserve(static_cast<qsizetype>(names.size()));
-  for (const std::string& n : names) out << qs(n);
+  for (const std::string& n : names) out << text::qstr(n);
   return out;
 }
 
@@ -147,10 +144,10 @@ void ModuleTree::set_modules(const std::vector<std::string>& names, const DueCou
     item->setToolTip(0, r.tooltip);
     item->setFlags(flags_of(r.kind));
     if (!r.key.empty()) {
-      item->setData(0, ROLE_KEY, qs(r.key));
+      item->setData(0, ROLE_KEY, text::qstr(r.key));
       _items[r.key] = item;
     }
-    if (!r.header.empty()) item->setData(0, ROLE_HEADER, qs(r.header));
+    if (!r.header.empty()) item->setData(0, ROLE_HEADER, text::qstr(r.header));
     if (r.badge != 0) item->setData(0, ROLE_BADGE, r.badge);
     if (r.kind == TreeRowKind::folder) item->setFont(0, bold);
     if (r.kind == TreeRowKind::mfolder) item->setFont(0, italic);
@@ -244,13 +241,13 @@ void ModuleTree::_on_clicked(QTreeWidgetItem* row, int) {
   }
   if (key.empty()) return;
   _selected = key;
-  emit module_selected(qs(key));
+  emit module_selected(text::qstr(key));
 }
 
 void ModuleTree::_on_double_clicked(QTreeWidgetItem* row, int) {
   if (!row || !header_of(row).empty()) return;
   const std::string key = key_of(row);
-  if (is_module_key(key)) emit module_opened(qs(key));
+  if (is_module_key(key)) emit module_opened(text::qstr(key));
 }
 
 void ModuleTree::_restore_selection() {
@@ -366,9 +363,8 @@ void ModuleTree::dropEvent(QDropEvent* event) {
       }
       if (into) {
         QTimer::singleShot(0, this,
-                           [this, names = qlist(subs->names), module = qs(subs->module), to = qs(*into)] {
-                             emit submodules_dropped(names, module, to);
-                           });
+                           [this, names = qlist(subs->names), module = text::qstr(subs->module),
+                            to = text::qstr(*into)] { emit submodules_dropped(names, module, to); });
         return;
       }
     }
@@ -379,14 +375,14 @@ void ModuleTree::dropEvent(QDropEvent* event) {
   QString folder;
   for (QTreeWidgetItem* row = target; row; row = row->parent())
     if (const std::string key = key_of(row); is_folder_key(key)) {
-      folder = qs(folder_name(key));
+      folder = text::qstr(folder_name(key));
       break;
     }
   event->setDropAction(Qt::IgnoreAction);
   event->accept();
   if (const auto* dossier = std::get_if<FolderDrag>(&record)) {
-    QTimer::singleShot(0, this,
-                       [this, name = qs(dossier->folder), folder] { emit folder_dropped(name, folder); });
+    QTimer::singleShot(
+        0, this, [this, name = text::qstr(dossier->folder), folder] { emit folder_dropped(name, folder); });
   } else if (const auto* modules = std::get_if<ModulesDrag>(&record)) {
     QTimer::singleShot(
         0, this, [this, names = qlist(modules->names), folder] { emit modules_dropped(names, folder); });
@@ -407,22 +403,22 @@ void ModuleTree::_on_context(const QPoint& pos) {
   const QPoint global = viewport()->mapToGlobal(pos);
   if (const std::string header = header_of(row); !header.empty()) {
     _restore_selection();
-    emit header_context_requested(qs(header), global);
+    emit header_context_requested(text::qstr(header), global);
     return;
   }
   const std::string key = key_of(row);
   if (is_mfolder_key(key)) {
     _restore_selection();
     const auto [module, folder] = mfolder_parts(key);
-    emit mfolder_context_requested(qs(module), qs(folder), global);
+    emit mfolder_context_requested(text::qstr(module), text::qstr(folder), global);
   } else if (is_folder_key(key)) {
     _restore_selection();
-    emit folder_context_requested(qs(folder_name(key)), global);
+    emit folder_context_requested(text::qstr(folder_name(key)), global);
   } else if (!key.empty() && key != FAV_KEY) {
     if (!row->isSelected()) setCurrentItem(row);
     _selected = key;
-    emit module_selected(qs(key));
-    emit context_requested(qs(key), global);
+    emit module_selected(text::qstr(key));
+    emit context_requested(text::qstr(key), global);
   }
 }
 
@@ -435,7 +431,7 @@ void ModuleTree::keyPressEvent(QKeyEvent* event) {
     if (!header_of(before).empty() || is_folder_key(key) || is_mfolder_key(key))
       _on_clicked(before);
     else if (!key.empty())
-      emit module_opened(qs(key));
+      emit module_opened(text::qstr(key));
     event->accept();
     return;
   }
@@ -445,7 +441,7 @@ void ModuleTree::keyPressEvent(QKeyEvent* event) {
   const std::string key = key_of(after);
   if (!is_module_key(key)) return;
   _selected = key;
-  emit module_selected(qs(key));
+  emit module_selected(text::qstr(key));
 }
 
 // ---- painting

@@ -9,20 +9,13 @@
 #include "core/dashboard/constants.h"
 #include "core/state/module_tree.h"
 #include "core/storage/constants.h"
+#include "core/text/codepoints.h"
 #include "ui/dashboard/dashboard.h"
 #include "ui/kit/flow_row.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
 
 namespace korvane {
-
-namespace {
-
-QString qs(const std::string& s) {
-  return QString::fromStdString(s);
-}
-
-}  // namespace
 
 DashboardHeader::DashboardHeader(Dashboard& page_) : page(page_) {}
 
@@ -110,7 +103,7 @@ void DashboardHeader::set_module_title() {
     crumb->setText(QStringLiteral("Toutes les fiches étoilées, tous modules confondus"));
     text = QStringLiteral("⭐ Favoris");
   } else if (current && !current->empty()) {
-    QStringList parts = qs(*current).split(QString::fromUtf8(SEP.data(), SEP.size()));
+    QStringList parts = text::qstr(*current).split(QString::fromUtf8(SEP.data(), SEP.size()));
     text = parts.takeLast();
     const QString gap = QStringLiteral("   /   ");
     crumb->setText(QStringLiteral("Mes modules") + gap + parts.join(gap));

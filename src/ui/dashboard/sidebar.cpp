@@ -15,6 +15,7 @@
 #include "core/config/settings.h"
 #include "core/dashboard/browse.h"
 #include "core/dashboard/constants.h"
+#include "core/text/codepoints.h"
 #include "ui/dashboard/dashboard.h"
 #include "ui/dashboard/edge_handle.h"
 #include "ui/dashboard/module_tree.h"
@@ -25,12 +26,6 @@
 namespace korvane {
 
 namespace {
-
-QString qs(const std::string& s) {
-  return QString::fromStdString(s);
-}
-
-constexpr const char* PAD0 = "QPushButton#Ghost { padding: 0px; }";
 
 void mark_plain(QPushButton* b) {
   b->setProperty("plain", true);
@@ -93,7 +88,7 @@ QFrame* DashboardSidebar::_build_sidebar() {
     QPushButton* b = ghost_button(QString::fromUtf8(ic.text),
                                   {.on_click = ic.act, .height = 34, .size = ic.size, .parent = frame});
     b->setFixedSize(40, 34);
-    b->setStyleSheet(PAD0);
+    b->setStyleSheet(GHOST_UNPADDED);
     mark_plain(b);
     b->setToolTip(QString::fromUtf8(ic.tip));
     brand->addWidget(b);
@@ -105,7 +100,7 @@ QFrame* DashboardSidebar::_build_sidebar() {
   lay->addSpacing(14);
 
   module_search = new QLineEdit(frame);
-  module_search->setText(qs(page.app.view().module_filter));
+  module_search->setText(text::qstr(page.app.view().module_filter));
   module_search->setPlaceholderText(QStringLiteral("🔎  Rechercher un module"));
   module_search->setMinimumHeight(36);
   QObject::connect(module_search, &QLineEdit::textChanged, &page,
@@ -129,9 +124,9 @@ QFrame* DashboardSidebar::_build_sidebar() {
     return b;
   };
   small(
-      "▲", "Monter le module", [this] { page.move_module_step(-1); }, PAD0);
+      "▲", "Monter le module", [this] { page.move_module_step(-1); }, GHOST_UNPADDED);
   small(
-      "▼", "Descendre le module", [this] { page.move_module_step(1); }, PAD0);
+      "▼", "Descendre le module", [this] { page.move_module_step(1); }, GHOST_UNPADDED);
   more_btn = small(
       "⋯", "Actions sur le module", [this] { page.show_module_actions_menu(); },
       "QPushButton#Ghost { padding: 0px; font-size: 15px; font-weight: bold; }");
@@ -253,8 +248,9 @@ void DashboardSidebar::_rebuild_tree() {
   tree->paused = std::move(a.paused);
   _virtual_folders = std::move(a.pack_folders);
   _all_folders = std::move(a.folders);
-  tree->set_modules(a.names, a.due, tree->expanded(), st.current_module, qs(page.app.view().module_filter),
-                    a.folder_records, a.favorites, a.module_folders);
+  tree->set_modules(a.names, a.due, tree->expanded(), st.current_module,
+                    text::qstr(page.app.view().module_filter), a.folder_records, a.favorites,
+                    a.module_folders);
 }
 
 void DashboardSidebar::_on_module_search(const QString& text) {

@@ -9,20 +9,13 @@
 #include "core/state/module_tree.h"
 #include "core/state/state.h"
 #include "core/storage/constants.h"
+#include "core/text/codepoints.h"
 #include "ui/home/home.h"
 #include "ui/home/pieces.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
 
 namespace korvane {
-
-namespace {
-
-QString qs(const std::string& s) {
-  return QString::fromStdString(s);
-}
-
-}  // namespace
 
 ExamCard::ExamCard(HomePage& page_) : page(page_) {}
 
@@ -87,7 +80,7 @@ void ExamCard::_refresh_exam() {
   exam_pct->setText(QStringLiteral("prêt à ") + QString::number(ready.pret) + QStringLiteral("\u00a0%"));
   exam_hint->setText(home::exam_hint(ready.par_jour));
   _exam_module = home::exam_module(st, *exam, st.today(), st.due_rules().srs_excluded_modules());
-  exam_btn->setText(_exam_module ? QStringLiteral("🧠  Réviser ") + qs(leaf_of(*_exam_module))
+  exam_btn->setText(_exam_module ? QStringLiteral("🧠  Réviser ") + text::qstr(leaf_of(*_exam_module))
                                  : QStringLiteral("🧠  Réviser"));
   exam_btn->setVisible(_exam_module.has_value());
 }

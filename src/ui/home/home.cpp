@@ -19,6 +19,7 @@
 #include "core/state/module_tree.h"
 #include "core/state/state.h"
 #include "core/storage/constants.h"
+#include "core/text/codepoints.h"
 #include "ui/home/pieces.h"
 #include "ui/kit/anim.h"
 #include "ui/kit/layer_paint.h"
@@ -52,10 +53,6 @@ std::pair<QString, QString> home_pair(const std::string& theme) {
   auto it = HOME_PAIRS.find(theme);
   if (it == HOME_PAIRS.end()) return {"#0EA5E9", "#8B5CF6"};
   return {it->second.first, it->second.second};
-}
-
-QString qs(const std::string& s) {
-  return QString::fromStdString(s);
 }
 
 }  // namespace
@@ -343,7 +340,7 @@ void HomePage::refresh() {
   AppState& st = app.state();
   const std::string today = st.today();
   if (music_btn) sync_music_button();
-  const QDate d0 = QDate::fromString(qs(today), Qt::ISODate);
+  const QDate d0 = QDate::fromString(text::qstr(today), Qt::ISODate);
   const NameSet excluded = st.due_rules().srs_excluded_modules();
   const home::Figures figures = home::figures(st, today, d0, excluded);
   const home::Dues& dues = figures.dues;
@@ -410,7 +407,7 @@ bool HomePage::_on_module(const std::string& name) {
   st.current_module = name;
   st.history().remember_module(name, app.main_window());
   resume_part->_show_module();
-  emit module_changed(qs(name));
+  emit module_changed(text::qstr(name));
   return true;
 }
 

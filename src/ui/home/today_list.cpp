@@ -10,6 +10,7 @@
 #include "core/state/module_tree.h"
 #include "core/state/state.h"
 #include "core/storage/constants.h"
+#include "core/text/codepoints.h"
 #include "core/text/french.h"
 #include "ui/home/home.h"
 #include "ui/home/pieces.h"
@@ -17,14 +18,6 @@
 #include "ui/kit/widgets.h"
 
 namespace korvane {
-
-namespace {
-
-QString qs(const std::string& s) {
-  return QString::fromStdString(s);
-}
-
-}  // namespace
 
 TodayList::TodayList(HomePage& page_) : page(page_) {}
 
@@ -126,7 +119,7 @@ void TodayList::_fill_row(size_t r) {
   const auto& [module, count] = _ordered[r];
   row.module = module;
   const QString icon = st.is_pack_module(module) ? QStringLiteral("📦  ") : QStringLiteral("📚  ");
-  row.name->setText(icon + qs(leaf_of(module)));
+  row.name->setText(icon + text::qstr(leaf_of(module)));
   row.name->setToolTip(home::path_tip(module));
   row.count->setText(fr::number(count));
   for (QWidget* w :

@@ -59,6 +59,8 @@ struct GhostOptions {
   QWidget* parent = nullptr;
 };
 QPushButton* ghost_button(const QString& text, const GhostOptions& opt = {});
+// The style sheet of a ghost button whose text is an icon: no padding around it.
+inline constexpr const char* GHOST_UNPADDED = "QPushButton#Ghost { padding: 0px; }";
 
 struct ColorOptions {
   std::function<void()> on_click;
