@@ -17,8 +17,6 @@ namespace korvane::zen {
 
 namespace {
 
-constexpr double TAU = 2 * std::numbers::pi;
-
 struct StonePalette {
   const char* light;
   const char* mid;

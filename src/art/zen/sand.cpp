@@ -76,7 +76,6 @@ void paint_rake(QPainter& p, double x1, double y1, double x2, double y2) {
 }
 
 QPainterPath noisy(Mt19937& rnd, double rx, double ry, double amp, double flat, int n) {
-  constexpr double TAU = 2 * std::numbers::pi;
   double ph[4], wt[4];
   for (int f = 2; f <= 5; ++f) {
     ph[f - 2] = rnd.uniform(0, TAU);

@@ -4,6 +4,8 @@
 // five-tined rake, and the organic outline and soft shadow that the stones and moss rest on. All
 // in sand units (1000 × 640), every random draw from the seeded generator.
 
+#include <numbers>
+
 #include <QColor>
 #include <QPainterPath>
 
@@ -12,6 +14,9 @@
 class QPainter;
 
 namespace korvane::zen {
+
+// A whole turn in radians: the garden draws its shapes' wavy outlines and random angles over it.
+inline constexpr double TAU = 2 * std::numbers::pi;
 
 inline constexpr int TINES = 5;
 inline constexpr double TINE_GAP = 7.0;
