@@ -85,10 +85,14 @@ class Pixels {
   // Source-over of a premultiplied colour, scaled by coverage (0 to 255), onto the image pixel
   // (x, y); nothing outside the image.
   void blend(int x, int y, QRgb premultiplied, int coverage) {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_ || coverage <= 0) return;
+    if (coverage <= 0) return;
+    lay(x, y, coverage >= 255 ? premultiplied : raster::byte_mul(premultiplied, coverage));
+  }
+  // Source-over of a premultiplied colour already scaled by its coverage; nothing outside.
+  void lay(int x, int y, QRgb scaled) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_ || scaled == 0) return;
     uint32_t& d = bits_[y * stride_ + x];
-    const uint32_t s = coverage >= 255 ? premultiplied : raster::byte_mul(premultiplied, coverage);
-    d = raster::over(d, s);
+    d = raster::over(d, scaled);
   }
   uint32_t* row(int y) { return bits_ + y * stride_; }
   // The painter's clip in image pixels (the whole image when it has none).

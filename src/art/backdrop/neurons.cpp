@@ -229,10 +229,26 @@ void paint_neurones(QPainter& p, int w, int h, const NeuronNet& net, const Look&
 
 namespace {
 
+// A premultiplied colour scaled by each coverage from 0 to 255: a level's many lines blend it
+// without scaling it again at every pixel.
+using Inks = std::array<QRgb, 256>;
+Inks inks_of(QRgb premultiplied) {
+  Inks inks;
+  for (uint32_t c = 0; c < 256; ++c) inks[c] = raster::byte_mul(premultiplied, c);
+  inks[255] = premultiplied;
+  return inks;
+}
+
+// floor for the values a page's coordinates take, without the library call.
+int floor_int(double v) {
+  const int i = static_cast<int>(v);
+  return i > v ? i - 1 : i;
+}
+
 // An antialiased line one pixel wide, as the raster engine's thin pen draws it: along the longer
 // axis each pixel column (or row) shares its ink between the two pixels nearest the line, the end
-// columns in proportion to the length they hold.
-void blend_line(Pixels& px, QPointF a, QPointF b, QRgb colour) {
+// columns in proportion to the length they hold. Columns off the image are skipped, not walked.
+void blend_line(Pixels& px, QPointF a, QPointF b, const Inks& inks) {
   double x0 = a.x() + px.origin().x() - 0.5, y0 = a.y() + px.origin().y() - 0.5;
   double x1 = b.x() + px.origin().x() - 0.5, y1 = b.y() + px.origin().y() - 0.5;
   const bool steep = std::abs(y1 - y0) > std::abs(x1 - x0);
@@ -245,21 +261,24 @@ void blend_line(Pixels& px, QPointF a, QPointF b, QRgb colour) {
     std::swap(y0, y1);
   }
   const double slope = x1 > x0 ? (y1 - y0) / (x1 - x0) : 0.0;
-  const int first = static_cast<int>(std::floor(x0 + 0.5)), last = static_cast<int>(std::floor(x1 + 0.5));
-  for (int i = first; i <= last; ++i) {
-    const double held = std::min(x1, i + 0.5) - std::max(x0, i - 0.5);
+  const int first = floor_int(x0 + 0.5), last = floor_int(x1 + 0.5);
+  const int along = steep ? px.height() : px.width();
+  for (int i = std::max(first, 0), end = std::min(last, along - 1); i <= end; ++i) {
+    // Only the end columns hold less than a whole pixel's length of the line.
+    const bool inner = i != first && i != last;
+    const double held = inner ? 1.0 : std::min(1.0, std::min(x1, i + 0.5) - std::max(x0, i - 0.5));
     if (held <= 0) continue;
-    const double y = y0 + slope * (std::clamp(static_cast<double>(i), x0, x1) - x0);
-    const int j = static_cast<int>(std::floor(y));
+    const double y = y0 + slope * ((inner ? i : std::clamp(static_cast<double>(i), x0, x1)) - x0);
+    const int j = floor_int(y);
     const double below = y - j;
-    const int lower = static_cast<int>(255 * std::min(1.0, held) * (1 - below) + 0.5);
-    const int upper = static_cast<int>(255 * std::min(1.0, held) * below + 0.5);
+    const QRgb lower = inks[static_cast<size_t>(255 * held * (1 - below) + 0.5)];
+    const QRgb upper = inks[static_cast<size_t>(255 * held * below + 0.5)];
     if (steep) {
-      px.blend(j, i, colour, lower);
-      px.blend(j + 1, i, colour, upper);
+      px.lay(j, i, lower);
+      px.lay(j + 1, i, upper);
     } else {
-      px.blend(i, j, colour, lower);
-      px.blend(i, j + 1, colour, upper);
+      px.lay(i, j, lower);
+      px.lay(i, j + 1, upper);
     }
   }
 }
@@ -271,11 +290,14 @@ void blend_round(Pixels& px, QPointF c, double reach, Shade&& shade) {
   const double cx = c.x() + px.origin().x(), cy = c.y() + px.origin().y();
   const int x0 = static_cast<int>(std::floor(cx - reach)), x1 = static_cast<int>(std::ceil(cx + reach));
   const int y0 = static_cast<int>(std::floor(cy - reach)), y1 = static_cast<int>(std::ceil(cy + reach));
+  // The square's corners are left by their squared distance, before any root is taken.
+  const double outside2 = (reach + 0.5) * (reach + 0.5);
   for (int y = y0; y <= y1; ++y)
     for (int x = x0; x <= x1; ++x) {
-      const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
-      if (d >= reach + 0.5) continue;
-      px.blend(x, y, shade(d), 255);
+      const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+      const double d2 = dx * dx + dy * dy;
+      if (d2 >= outside2) continue;
+      px.blend(x, y, shade(std::sqrt(d2)), 255);
     }
 }
 
@@ -310,7 +332,8 @@ void draw_links(QPainter& p, const std::vector<QPointF>& pts, const NeuronNet& n
     QColor c = colour;
     c.setAlphaF(static_cast<float>(link_alpha(level, look.dark)));
     if (px) {
-      for (const QLineF& l : lines) blend_line(*px, l.p1(), l.p2(), qPremultiply(c.rgba()));
+      const Inks inks = inks_of(qPremultiply(c.rgba()));
+      for (const QLineF& l : lines) blend_line(*px, l.p1(), l.p2(), inks);
       continue;
     }
     pen.setColor(c);
@@ -324,7 +347,7 @@ void draw_links(QPainter& p, const std::vector<QPointF>& pts, const NeuronNet& n
       QColor c = colour;
       c.setAlphaF(static_cast<float>(cursor_alpha(dd, look.dark)));
       if (px) {
-        blend_line(*px, pt, *mouse, qPremultiply(c.rgba()));
+        blend_line(*px, pt, *mouse, inks_of(qPremultiply(c.rgba())));
         continue;
       }
       pen.setColor(c);

@@ -145,6 +145,16 @@ TEST(NeuronNetwork, HandBlendedShapesMatchThePaintersOwn) {
   const QImage painter = render(true, {0, 0}), by_hand = render(false, {0, 0});
   ASSERT_NE(painter, by_hand);  // the two ways really differ
   EXPECT_EQ(render(false, {30, 20}), by_hand);
+  // A page partly off the image, as the network's lines cross a painted part's edges: what falls
+  // on the image is the same ink, to the last column and row.
+  for (const QPoint origin : {QPoint(-120, -90), QPoint(150, 110), QPoint(-1, 200)}) {
+    const QImage shifted = render(false, origin);
+    const QRect on_image = QRect(QPoint(0, 0), QSize(440, 330)).translated(-origin) & QRect(0, 0, 400, 300);
+    for (int y = on_image.top(); y <= on_image.bottom(); ++y)
+      for (int x = on_image.left(); x <= on_image.right(); ++x)
+        ASSERT_EQ(shifted.pixel(x, y), by_hand.pixel(x, y))
+            << origin.x() << "," << origin.y() << ": " << x << "," << y;
+  }
   // The same ink in the same places: the total light added, and nowhere far off.
   const int ground = qGray(qRgb(20, 24, 30));
   double ink_painter = 0, ink_hand = 0, off = 0;
