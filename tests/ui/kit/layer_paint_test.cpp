@@ -11,6 +11,8 @@
 #include <QThreadPool>
 #include <functional>
 
+#include "../../support/drawn_by_qt.h"
+
 namespace korvane {
 namespace {
 
@@ -114,14 +116,7 @@ TEST(LayerPaint, KeptDropShadowLooksAsTheEffectAndBlursOncePerLook) {
   QImage shot;
   for (int i = 0; i < 4; ++i) shot = page.grab().toImage().convertToFormat(QImage::Format_ARGB32);
   EXPECT_EQ(ours->made, 1) << "four repaints, one blur";
-  int worst = 0;
-  for (int y = 0; y < 160; ++y)
-    for (int x = 0; x < 280; ++x) {
-      const QRgb a = shot.pixel(x, y), b = shot.pixel(x + 280, y);
-      worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                        std::abs(qBlue(a) - qBlue(b))});
-    }
-  EXPECT_LE(worst, 3);
+  EXPECT_LE(testing::compare_pixels(shot.copy(0, 0, 280, 160), shot.copy(280, 0, 280, 160)).worst, 3);
   EXPECT_NE(shot.pixel(420, 90), shot.pixel(420, 150)) << "a shadow under the button";
   kept->setText(QStringLiteral("Autre"));
   page.grab();

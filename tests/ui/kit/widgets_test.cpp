@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "../../support/drawn_by_qt.h"
 #include "../../support/event_loop.h"
 #include "fake_app.h"
 #include "ui/kit/theme.h"
@@ -127,14 +128,7 @@ TEST(Widgets, CardKeepsItsLookUntilItsStyleChanges) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
   const auto worst = [&] {
     const QImage shot = page.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    int out = 0;
-    for (int y = 0; y < 200; ++y)
-      for (int x = 0; x < 200; ++x) {
-        const QRgb a = shot.pixel(x, y), b = shot.pixel(x + 210, y);
-        out = std::max({out, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                        std::abs(qBlue(a) - qBlue(b))});
-      }
-    return out;
+    return testing::compare_pixels(shot.copy(0, 0, 200, 200), shot.copy(210, 0, 200, 200)).worst;
   };
   EXPECT_LE(worst(), 2);
   const int made = card->looks_made;
