@@ -8,9 +8,11 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
@@ -64,6 +66,52 @@ bool is_work(const QWidget* w) {
          qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
          qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w) ||
          qobject_cast<const QAbstractItemView*>(w) || qobject_cast<const QAbstractSlider*>(w);
+}
+
+// Where a picture holds colour, in bands of rows each as wide as its coloured pixels and a pixel
+// more on every side for a picture laid between pixels; in the picture's logical pixels.
+QRegion ink_of(const QPixmap& pic) {
+  constexpr int BAND = 8;
+  const QImage img = pic.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const double dpr = pic.devicePixelRatio();
+  const int band = std::max(1, static_cast<int>(std::lround(BAND * dpr)));
+  QRegion out;
+  for (int y0 = 0; y0 < img.height(); y0 += band) {
+    const int y1 = std::min(img.height(), y0 + band);
+    int lo = img.width(), hi = -1;
+    for (int y = y0; y < y1; ++y) {
+      const auto* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+      for (int x = 0; x < lo; ++x)
+        if (qAlpha(row[x])) {
+          lo = x;
+          break;
+        }
+      for (int x = img.width() - 1; x > hi; --x)
+        if (qAlpha(row[x])) {
+          hi = x;
+          break;
+        }
+    }
+    if (hi >= lo)
+      out += QRectF(lo / dpr, y0 / dpr, (hi + 1 - lo) / dpr, (y1 - y0) / dpr)
+                 .toAlignedRect()
+                 .adjusted(-1, -1, 1, 1);
+  }
+  return out;
+}
+
+// Copies `pic` laid at `at` where `region` asks, a few rows at a time: Qt's raster engine copies
+// a short piece at once, but hands a taller one to its thread pool and waits for it, which costs
+// more than the copy itself.
+void lay(QPainter& p, const QRegion& region, QPointF at, const QPixmap& pic) {
+  constexpr int ROWS = 64;
+  const double dpr = pic.devicePixelRatio();
+  const QRect bounds = QRectF(at, pic.deviceIndependentSize()).toAlignedRect();
+  for (const QRect& part : region& bounds)
+    for (int y = part.top(); y <= part.bottom(); y += ROWS) {
+      const QRectF piece(part.left(), y, part.width(), std::min(ROWS, part.bottom() + 1 - y));
+      p.drawPixmap(piece, pic, QRectF((piece.topLeft() - at) * dpr, piece.size() * dpr));
+    }
 }
 
 }  // namespace
@@ -259,7 +307,7 @@ void Companion::say(const QString& text, double seconds, const QString& pose) {
   // never over what the student reads or works with.
   raise();
   keep_clear();
-  update();
+  repaint_all();
 }
 
 QFont Companion::_bubble_font() const {
@@ -320,10 +368,15 @@ void Companion::_tick() {
   // While her window is in the background she stands still, and costs nothing. In front, a step
   // repaints her only when her figure moved by a pixel or changed its frame: everything under her
   // is painted again with her.
-  if (whole)
-    update();
-  else if (window_active(window()) && _painted != pose_at(now()))
-    update(figure_area());
+  if (whole) {
+    repaint_all();
+  } else if (window_active(window())) {
+    const Pose next = pose_at(now());
+    if (_painted != next) {
+      update(_painted ? drawn(*_painted) + drawn(next) : QRegion(figure_area()));
+      _painted = next;
+    }
+  }
 }
 
 void Companion::make_way() {
@@ -379,14 +432,19 @@ Companion::Pose Companion::pose_at(double t_now) const {
           _opacity};
 }
 
-const QPixmap& Companion::tilted(const QString& name, int tilt, const QRectF& r, double dpr) {
-  if (r != _tilted_for || dpr != _tilted_dpr) {
-    _tilted.clear();
-    _tilted_for = r;
-    _tilted_dpr = dpr;
-  }
+void Companion::keep_for(const QRectF& r, double dpr) {
+  if (r == _kept_for && dpr == _kept_dpr) return;
+  _tilted.clear();
+  _shadows.clear();
+  _kept_for = r;
+  _kept_dpr = dpr;
+}
+
+const Companion::Kept& Companion::tilted(const QString& name, int tilt) {
   auto [it, fresh] = _tilted.try_emplace({name, tilt});
   if (!fresh) return it->second;
+  const QRectF& r = _kept_for;
+  const double dpr = _kept_dpr;
   // The frame's rectangle starts 8 px above r, rocked about the middle of r's base line; 2° move
   // her corners by less than 10 px sideways and 4 px up or down.
   const QRectF area = r.adjusted(-10, -12, 10, -4);
@@ -403,27 +461,66 @@ const QPixmap& Companion::tilted(const QString& name, int tilt, const QRectF& r,
     q.translate(-r.center().x(), -r.bottom());
     q.drawPixmap(QPointF(r.left(), r.top() - 8), pix);
   }
-  it->second = std::move(pic);
+  it->second = {pic, area.topLeft(), ink_of(pic)};
   return it->second;
 }
 
-void Companion::paintEvent(QPaintEvent*) {
+const Companion::Kept& Companion::shadow(int lift) {
+  auto [it, fresh] = _shadows.try_emplace(lift);
+  if (!fresh) return it->second;
+  const QRectF& r = _kept_for;
+  const double dpr = _kept_dpr;
+  // The shadow is widest when she floats highest; it neither sways nor follows the hop.
+  const double sw = r.width() * (0.62 - 0.03 * lift / 4.0);
+  const QPointF centre(r.center().x(), r.bottom() - 2);
+  const QRect area =
+      QRectF(centre.x() - sw / 2, centre.y() - 5, sw, 10).toAlignedRect().adjusted(-1, -1, 1, 1);
+  QPixmap pic(area.size() * dpr);
+  pic.setDevicePixelRatio(dpr);
+  pic.fill(Qt::transparent);
+  {
+    QPainter q(&pic);
+    q.setRenderHint(QPainter::Antialiasing);
+    q.translate(-area.topLeft());
+    q.setPen(Qt::NoPen);
+    q.setBrush(QColor(61, 36, 51, 34));
+    q.drawEllipse(centre, sw / 2, 5);
+  }
+  it->second = {pic, area.topLeft(), QRegion(QRect(QPoint(), area.size()))};
+  return it->second;
+}
+
+QRegion Companion::drawn(const Pose& pose) {
+  keep_for(_chibi_rect(), devicePixelRatioF());
+  const Kept& figure = tilted(pose.frame, pose.tilt);
+  const Kept& under = shadow(pose.lift);
+  const QPointF at = figure.at + QPointF(0, pose.bob);
+  return figure.ink.translated(int(std::floor(at.x())), int(std::floor(at.y()))) +
+         under.ink.translated(under.at.toPoint());
+}
+
+void Companion::repaint_all() {
+  _painted = pose_at(now());
+  update();
+}
+
+void Companion::paintEvent(QPaintEvent* event) {
   // A child paints over her host's own pixels: clearing to transparent would punch black holes.
+  keep_for(_chibi_rect(), devicePixelRatioF());
+  // A paint asked for by what lies beneath her covers only part of her: she is drawn there as she
+  // stands on the screen, and moves only in a paint that holds all she changes.
+  const Pose pose = pose_at(now());
+  if (!_painted || (*_painted != pose && (drawn(*_painted) + drawn(pose) - event->region()).isEmpty()))
+    _painted = pose;
   QPainter p(this);
   p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
   p.setOpacity(_opacity);
-  const Pose pose = pose_at(now());
-  _painted = pose;
-  const QRectF r = _chibi_rect();
-  // The shadow is widest when she floats highest; it neither sways nor follows the hop.
-  const double sw = r.width() * (0.62 - 0.03 * pose.lift / 4.0);
-  p.setPen(Qt::NoPen);
-  p.setBrush(QColor(61, 36, 51, 34));
-  p.drawEllipse(QPointF(r.center().x(), r.bottom() - 2), sw / 2, 5);
+  const Kept& under = shadow(_painted->lift);
+  p.drawPixmap(under.at, under.pixmap);
   // Whole pixels of float on a picture of the device's own pixels: a plain copy, no resampling.
-  p.drawPixmap(QPointF(r.left() - 10, r.top() - 12 + pose.bob),
-               tilted(pose.frame, pose.tilt, r, devicePixelRatioF()));
-  if (!_text.isEmpty()) _paint_bubble(p, r);
+  const Kept& figure = tilted(_painted->frame, _painted->tilt);
+  lay(p, event->region(), figure.at + QPointF(0, _painted->bob), figure.pixmap);
+  if (!_text.isEmpty()) _paint_bubble(p, _kept_for);
 }
 
 void Companion::_paint_bubble(QPainter& p, const QRectF& r) {
@@ -561,7 +658,7 @@ void Companion::poked() {
   _clicks.push_back(t);
   ++_silent;
   if (_silent < talk_at) {
-    update();
+    repaint_all();
     return;
   }
   _silent = 0;
