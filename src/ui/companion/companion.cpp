@@ -68,36 +68,34 @@ bool is_work(const QWidget* w) {
          qobject_cast<const QAbstractItemView*>(w) || qobject_cast<const QAbstractSlider*>(w);
 }
 
-// Where a picture holds colour, in bands of rows each as wide as its coloured pixels and a pixel
-// more on every side for a picture laid between pixels; in the picture's logical pixels.
-QRegion ink_of(const QPixmap& pic) {
-  constexpr int BAND = 8;
+// Makes `span` reach [lo, hi) as well; an empty span (first >= second) becomes it.
+void widen(std::pair<int, int>& span, int lo, int hi) {
+  if (span.first >= span.second)
+    span = {lo, hi};
+  else
+    span = {std::min(span.first, lo), std::max(span.second, hi)};
+}
+
+// Where a picture holds colour, row by row of its logical pixels: the span of its coloured pixels,
+// a pixel wider on each side and reaching a row further up and down, for a picture laid between
+// pixels; empty rows are {0, 0}.
+std::vector<std::pair<int, int>> ink_of(const QPixmap& pic) {
   const QImage img = pic.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
   const double dpr = pic.devicePixelRatio();
-  const int band = std::max(1, static_cast<int>(std::lround(BAND * dpr)));
-  QRegion out;
-  for (int y0 = 0; y0 < img.height(); y0 += band) {
-    const int y1 = std::min(img.height(), y0 + band);
-    int lo = img.width(), hi = -1;
-    for (int y = y0; y < y1; ++y) {
-      const auto* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-      for (int x = 0; x < lo; ++x)
-        if (qAlpha(row[x])) {
-          lo = x;
-          break;
-        }
-      for (int x = img.width() - 1; x > hi; --x)
-        if (qAlpha(row[x])) {
-          hi = x;
-          break;
-        }
-    }
-    if (hi >= lo)
-      out += QRectF(lo / dpr, y0 / dpr, (hi + 1 - lo) / dpr, (y1 - y0) / dpr)
-                 .toAlignedRect()
-                 .adjusted(-1, -1, 1, 1);
+  std::vector<std::pair<int, int>> rows(static_cast<size_t>(std::ceil(img.height() / dpr)) + 2, {0, 0});
+  for (int y = 0; y < img.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+    int lo = 0, hi = img.width() - 1;
+    while (lo <= hi && !qAlpha(line[lo])) ++lo;
+    while (hi >= lo && !qAlpha(line[hi])) --hi;
+    if (lo > hi) continue;
+    const int row = static_cast<int>(y / dpr);
+    const int l = static_cast<int>(std::floor(lo / dpr)) - 1,
+              r = static_cast<int>(std::ceil((hi + 1) / dpr)) + 1;
+    for (int i = std::max(0, row - 1); i <= std::min(static_cast<int>(rows.size()) - 1, row + 1); ++i)
+      widen(rows[static_cast<size_t>(i)], l, r);
   }
-  return out;
+  return rows;
 }
 
 // Copies `pic` laid at `at` where `region` asks, a few rows at a time: Qt's raster engine copies
@@ -373,7 +371,7 @@ void Companion::_tick() {
   } else if (window_active(window())) {
     const Pose next = pose_at(now());
     if (_painted != next) {
-      update(_painted ? drawn(*_painted) + drawn(next) : QRegion(figure_area()));
+      update(_painted ? drawn(*_painted, next) : QRegion(figure_area()));
       _painted = next;
     }
   }
@@ -486,17 +484,43 @@ const Companion::Kept& Companion::shadow(int lift) {
     q.setBrush(QColor(61, 36, 51, 34));
     q.drawEllipse(centre, sw / 2, 5);
   }
-  it->second = {pic, area.topLeft(), QRegion(QRect(QPoint(), area.size()))};
+  it->second = {pic, area.topLeft(),
+                std::vector(static_cast<size_t>(area.height()), std::pair{0, area.width()})};
   return it->second;
 }
 
-QRegion Companion::drawn(const Pose& pose) {
+QRegion Companion::drawn(const Pose& one, const Pose& other) {
   keep_for(_chibi_rect(), devicePixelRatioF());
-  const Kept& figure = tilted(pose.frame, pose.tilt);
-  const Kept& under = shadow(pose.lift);
-  const QPointF at = figure.at + QPointF(0, pose.bob);
-  return figure.ink.translated(int(std::floor(at.x())), int(std::floor(at.y()))) +
-         under.ink.translated(under.at.toPoint());
+  // One rectangle per band of her rows, as wide as the colour of both poses in it: a few dozen
+  // rectangles for everything under her to repaint and for the copy to the screen.
+  constexpr int BAND = 8;
+  std::vector<std::pair<int, int>> bands(static_cast<size_t>((height() + BAND - 1) / BAND), {0, 0});
+  const auto add = [&](const Kept& kept, QPoint at) {
+    for (size_t y = 0; y < kept.ink.size(); ++y) {
+      const auto [lo, hi] = kept.ink[y];
+      const int row = static_cast<int>(y) + at.y();
+      if (lo >= hi || row < 0 || row >= height()) continue;
+      const int x0 = std::max(0, lo + at.x()), x1 = std::min(width(), hi + at.x());
+      if (x0 < x1) widen(bands[static_cast<size_t>(row / BAND)], x0, x1);
+    }
+  };
+  for (const Pose* pose : {&one, &other}) {
+    const Kept& figure = tilted(pose->frame, pose->tilt);
+    const QPointF at = figure.at + QPointF(0, pose->bob);
+    add(figure, QPoint(static_cast<int>(std::floor(at.x())), static_cast<int>(std::floor(at.y()))));
+    const Kept& under = shadow(pose->lift);
+    add(under, under.at.toPoint());
+  }
+  std::vector<QRect> rects;
+  for (size_t i = 0; i < bands.size(); ++i)
+    if (bands[i].first < bands[i].second) {
+      const int top = static_cast<int>(i) * BAND;
+      rects.emplace_back(bands[i].first, top, bands[i].second - bands[i].first,
+                         std::min(BAND, height() - top));
+    }
+  QRegion out;
+  out.setRects(rects.data(), static_cast<int>(rects.size()));
+  return out;
 }
 
 void Companion::repaint_all() {
@@ -510,7 +534,7 @@ void Companion::paintEvent(QPaintEvent* event) {
   // A paint asked for by what lies beneath her covers only part of her: she is drawn there as she
   // stands on the screen, and moves only in a paint that holds all she changes.
   const Pose pose = pose_at(now());
-  if (!_painted || (*_painted != pose && (drawn(*_painted) + drawn(pose) - event->region()).isEmpty()))
+  if (!_painted || (*_painted != pose && (drawn(*_painted, pose) - event->region()).isEmpty()))
     _painted = pose;
   QPainter p(this);
   p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);

@@ -139,12 +139,12 @@ class Companion : public QWidget {
     bool operator==(const Pose&) const = default;
   };
   Pose pose_at(double t_now) const;
-  // A picture drawn once and laid at whole pixels, with where it holds colour: bands of rows,
-  // each as wide as its coloured pixels, in the picture's logical pixels.
+  // A picture drawn once and laid at whole pixels, with where it holds colour: for each row of its
+  // logical pixels, the span [first, second) of its coloured pixels, empty when first >= second.
   struct Kept {
     QPixmap pixmap;
     QPointF at;  // where it lies in her, before the float
-    QRegion ink;
+    std::vector<std::pair<int, int>> ink;
   };
   // Her frame tilted as a pose asks, drawn once per frame and tilt: a picture laid at the pose's
   // float instead of a smoothly rotated frame at every repaint.
@@ -153,9 +153,9 @@ class Companion : public QWidget {
   const Kept& shadow(int lift);
   // Drops the kept pictures when her figure's rectangle or the screen's pixel ratio changed.
   void keep_for(const QRectF& r, double dpr);
-  // Where a paint of a pose puts colour: a step repaints only these pixels of the pose she leaves
+  // Where paints of two poses put colour: a step repaints only these pixels of the pose she leaves
   // and of the one she takes, not her whole box, since all under them is painted again with her.
-  QRegion drawn(const Pose& pose);
+  QRegion drawn(const Pose& one, const Pose& other);
   // Shows what she is now in a paint of her whole box.
   void repaint_all();
   // Stays out of the way until WORK_GRACE after now; eases back afterwards.
