@@ -105,7 +105,7 @@ void lay(QPainter& p, const QRegion& region, QPointF at, const QPixmap& pic) {
   constexpr int ROWS = 64;
   const double dpr = pic.devicePixelRatio();
   const QRect bounds = QRectF(at, pic.deviceIndependentSize()).toAlignedRect();
-  for (const QRect& part : region& bounds)
+  for (const QRect& part : region.intersected(bounds))
     for (int y = part.top(); y <= part.bottom(); y += ROWS) {
       const QRectF piece(part.left(), y, part.width(), std::min(ROWS, part.bottom() + 1 - y));
       p.drawPixmap(piece, pic, QRectF((piece.topLeft() - at) * dpr, piece.size() * dpr));
@@ -529,13 +529,13 @@ void Companion::repaint_all() {
 }
 
 void Companion::paintEvent(QPaintEvent* event) {
-  // A child paints over her host's own pixels: clearing to transparent would punch black holes.
   keep_for(_chibi_rect(), devicePixelRatioF());
   // A paint asked for by what lies beneath her covers only part of her: she is drawn there as she
   // stands on the screen, and moves only in a paint that holds all she changes.
   const Pose pose = pose_at(now());
   if (!_painted || (*_painted != pose && (drawn(*_painted, pose) - event->region()).isEmpty()))
     _painted = pose;
+  // A child paints over her host's own pixels: clearing to transparent would punch black holes.
   QPainter p(this);
   p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
   p.setOpacity(_opacity);
