@@ -112,7 +112,9 @@ ModuleCollection AppState::_load_data(state_internal::LoadFindings& findings) {
         findings.look_at(list, completed);
       },
       [this](const ModuleCollection& read, const std::shared_ptr<const void>& owner, std::string_view text,
-             const ListBytes& places) { cards_cache_.keep_read(read, owner, text, places); });
+             const ListBytes& places, const std::shared_ptr<const OpenedFile>& file) {
+        cards_cache_.keep_read(read, owner, text, places, file);
+      });
   for (const FicheRef& card : findings.completed) cards_cache_.changed(card);
   if (!problem && cards.empty()) {
     // The collection reader takes JSON that is not an object for an empty collection; such a file
