@@ -291,7 +291,7 @@ void read_range_into(std::string& out, const FileRange& range) {
       std::hash<std::string_view>{}(std::string_view(out).substr(before)) != range.digest) {
     range.file->mark_changed();
     out.resize(before);
-    throw Error(
+    throw FileRangeChanged(
         "Le fichier lu au démarrage a été modifié sur le disque par un autre programme : les fiches "
         "sont enregistrées de nouveau en entier.");
   }

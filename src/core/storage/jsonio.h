@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/error.h"
 #include "core/storage/fiche.h"
 #include "core/storage/json_format.h"
 
@@ -68,8 +69,14 @@ struct FileRange {
 };
 // The range of `file` that `bytes` were read from, at `offset` (safe to call from any thread).
 FileRange file_range(std::shared_ptr<const OpenedFile> file, std::uint64_t offset, std::string_view bytes);
-// Appends the bytes of `range` to `out`, read again from its file. Throws Error, leaving `out` as it
-// was and the file marked as changed, when they cannot be read or are not those the text held.
+// What read_range_into throws: the bytes are to be made again from what they were read into.
+class FileRangeChanged : public Error {
+ public:
+  using Error::Error;
+};
+// Appends the bytes of `range` to `out`, read again from its file. Throws FileRangeChanged, leaving
+// `out` as it was and the file marked as changed, when they cannot be read or are not those the
+// text held.
 void read_range_into(std::string& out, const FileRange& range);
 
 // The bytes of a large cards file are given back to the system on a thread of their own once read
