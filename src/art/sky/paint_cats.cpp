@@ -4,6 +4,7 @@
 #include <QPen>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace korvane::sky {
 
@@ -168,6 +169,54 @@ void draw_sitting_cat(QPainter& p, const SittingCat& cat, const SkyColours& c, d
   p.drawEllipse(QPointF(-2.3 + ex, -20.5 + ey), 1.1, f.eye_h);
   p.drawEllipse(QPointF(2.3 + ex, -20.5 + ey), 1.1, f.eye_h);
   p.restore();
+}
+
+QRectF cat_box(QPointF feet, double cat_scale) {
+  const double s = cat_scale * 1.2;
+  return {feet.x() - 26 * s, feet.y() - 38 * s, 52 * s, 43 * s};
+}
+
+CatPicture cat_picture(const QRectF& box, double dpr, const std::function<void(QPainter&)>& draw) {
+  // A pixel more on each side: the antialiased edge of a figure touching its box.
+  const QPoint at(int(std::floor(box.left() * dpr)) - 1, int(std::floor(box.top() * dpr)) - 1);
+  const QPoint end(int(std::ceil(box.right() * dpr)) + 1, int(std::ceil(box.bottom() * dpr)) + 1);
+  CatPicture out{QImage(std::max(1, end.x() - at.x()), std::max(1, end.y() - at.y()),
+                        QImage::Format_ARGB32_Premultiplied),
+                 at};
+  out.image.setDevicePixelRatio(dpr);
+  out.image.fill(Qt::transparent);
+  QPainter p(&out.image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.translate(-QPointF(at) / dpr);
+  draw(p);
+  return out;
+}
+
+QRect changed_pixels(const CatPicture& was, const CatPicture& now) {
+  if (was.image.isNull() || now.image.isNull()) return was.device_rect() | now.device_rect();
+  if (was.at != now.at || was.image.size() != now.image.size() ||
+      was.image.devicePixelRatio() != now.image.devicePixelRatio() ||
+      was.image.format() != now.image.format())
+    return was.device_rect() | now.device_rect();
+  const QImage& a = was.image;
+  const QImage& b = now.image;
+  const int w = a.width();
+  int top = -1, bottom = -1, left = w, right = -1;
+  for (int y = 0; y < a.height(); ++y) {
+    const auto* ra = reinterpret_cast<const quint32*>(a.constScanLine(y));
+    const auto* rb = reinterpret_cast<const quint32*>(b.constScanLine(y));
+    if (std::memcmp(ra, rb, size_t(w) * sizeof(quint32)) == 0) continue;
+    if (top < 0) top = y;
+    bottom = y;
+    int x0 = 0;
+    while (ra[x0] == rb[x0]) ++x0;
+    int x1 = w - 1;
+    while (ra[x1] == rb[x1]) --x1;
+    left = std::min(left, x0);
+    right = std::max(right, x1);
+  }
+  if (top < 0) return {};
+  return QRect(QPoint(left, top), QPoint(right, bottom)).translated(now.at);
 }
 
 }  // namespace korvane::sky

@@ -16,6 +16,84 @@ SkyPainter::SkyPainter(SkyColours colours, bool framed, double cat_scale)
       layers_(c_, framed),
       clouds_(c_.cloud) {}
 
+SkyPainter::CatsKey::Look SkyPainter::look_key(const pet::PetLook& l) {
+  return {l.stage, l.mood, l.fur, l.chest, l.pattern, l.pat, l.eyes, l.acc, l.scale};
+}
+
+SkyPainter::CatsKey SkyPainter::cats_key(const SkyFrameInput& in) {
+  CatsKey key;
+  key.dpr = in.dpr;
+  key.t = in.t;
+  if (!in.eco) key.walker = std::tuple{in.walker_feet, in.walker, in.walker_gaze};
+  if (in.visitor) {
+    key.visitor =
+        SittingCat{in.visitor->feet, in.visitor->blink, in.visitor->look, {}, true, in.visitor->alpha};
+    if (in.visitor->look) key.visitor_look = look_key(*in.visitor->look);
+  }
+  key.own = SittingCat{in.sitter_feet,         in.sitter_blink, in.pet, in.sitter_gaze, false, 1.0,
+                       in.visitor.has_value(), in.pointer_over};
+  if (in.pet) key.own_look = look_key(*in.pet);
+  return key;
+}
+
+const SkyPainter::Cats& SkyPainter::cats_for(const SkyFrameInput& in) {
+  CatsKey key = cats_key(in);
+  if (made_.key == key) return made_;
+  Cats cats;
+  if (key.walker) {
+    const auto& [feet, pose, gaze] = *key.walker;
+    cats.pictures.push_back(cat_picture(cat_box(feet, cat_scale_), in.dpr, [&](QPainter& p) {
+      draw_walking_cat(p, feet, pose, gaze, c_.cat_cols[0], c_.eye_col, cat_scale_, in.t);
+    }));
+  }
+  for (const std::optional<SittingCat>& cat : {key.visitor, std::optional<SittingCat>(key.own)})
+    if (cat)
+      cats.pictures.push_back(cat_picture(cat_box(cat->feet, cat_scale_), in.dpr, [&](QPainter& p) {
+        draw_sitting_cat(p, *cat, c_, cat_scale_, in.t);
+      }));
+  cats.key = std::move(key);
+  made_ = std::move(cats);
+  // Painted from pictures the repaints were not told of: their places must be repainted again.
+  if (made_.key != marked_.key)
+    for (const CatPicture& cat : made_.pictures) strays_.push_back(cat.device_rect());
+  return made_;
+}
+
+std::vector<QRect> SkyPainter::cat_changes(const SkyFrameInput& in) {
+  std::vector<QRect> device = std::move(strays_);
+  strays_.clear();
+  const Cats now = cats_for(in);
+  // These are the ones the repaint is told of.
+  strays_.clear();
+  // Where pictures were painted that no repaint was told of, the cats of this frame and those of
+  // the frame before may have been painted over anywhere: they are laid again whole.
+  const bool strayed = !device.empty();
+  if (strayed) {
+    for (const CatPicture& cat : now.pictures) device.push_back(cat.device_rect());
+    for (const CatPicture& cat : marked_.pictures) device.push_back(cat.device_rect());
+  }
+  const size_t n = std::max(now.pictures.size(), marked_.pictures.size());
+  const bool same_cats = now.pictures.size() == marked_.pictures.size() && now.key && marked_.key &&
+                         now.key->walker.has_value() == marked_.key->walker.has_value() &&
+                         now.key->visitor.has_value() == marked_.key->visitor.has_value();
+  for (size_t i = 0; i < n; ++i) {
+    if (strayed) break;
+    if (same_cats) {
+      const QRect r = changed_pixels(marked_.pictures[i], now.pictures[i]);
+      if (!r.isEmpty()) device.push_back(r);
+      continue;
+    }
+    if (i < now.pictures.size()) device.push_back(now.pictures[i].device_rect());
+    if (i < marked_.pictures.size()) device.push_back(marked_.pictures[i].device_rect());
+  }
+  marked_ = now;
+  std::vector<QRect> out;
+  out.reserve(device.size());
+  for (const QRect& r : device)
+    out.push_back(QRectF(QPointF(r.topLeft()) / in.dpr, QSizeF(r.size()) / in.dpr).toAlignedRect());
+  return out;
+}
+
 void SkyPainter::paint(QPaintDevice& device, const SkyFrameInput& in) {
   layers_.layers(in.w, in.h, in.dpr);
   QPainter p(&device);
@@ -60,17 +138,11 @@ void SkyPainter::draw(QPainter& p, const SkyFrameInput& in, const std::vector<QR
     const ShadowStyle style = sky_shadow_style(c_.dark);
     shadows_.draw(p, *in.covers, style.shade, style.strength, in.dpr);
   }
-  if (!in.eco) {
-    draw_walking_cat(p, in.walker_feet, in.walker, in.walker_gaze, c_.cat_cols[0], c_.eye_col, cat_scale_,
-                     in.t);
+  // The walking cat, the visitor and the student's cat, back to front, each from its picture.
+  for (const CatPicture& cat : cats_for(in).pictures) {
+    const double r = cat.image.devicePixelRatio();
+    p.drawImage(QPointF(cat.at) / r, cat.image);
   }
-  if (in.visitor) {
-    SittingCat guest{in.visitor->feet, in.visitor->blink, in.visitor->look, {}, true, in.visitor->alpha};
-    draw_sitting_cat(p, guest, c_, cat_scale_, in.t);
-  }
-  SittingCat own{in.sitter_feet,         in.sitter_blink, in.pet, in.sitter_gaze, false, 1.0,
-                 in.visitor.has_value(), in.pointer_over};
-  draw_sitting_cat(p, own, c_, cat_scale_, in.t);
   if (in.ball) draw_ball(p, *in.ball, w, cat_scale_);
   if (!in.hearts.empty()) draw_hearts(p, in.hearts);
   if (!in.eco) {

@@ -141,8 +141,10 @@ void CloudSky::step() {
     return;
   }
   const double dpr = devicePixelRatioF();
-  const QRegion region =
-      scene.frame_region(scene.moving_rects(scene.width(), scene.height(), dpr), cover_rects(), dpr);
+  // The cats by the pixels they changed: a cat sitting still but for its tail repaints the tail.
+  const std::vector<QRect> cats = painter_->cat_changes(frame_input());
+  const QRegion region = scene.frame_region(scene.moving_rects(scene.width(), scene.height(), dpr, false),
+                                            cover_rects(), dpr, cats);
   if (region.isEmpty()) return;
   ++region_repaints;
   last_region = region;

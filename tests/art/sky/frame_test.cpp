@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QRegion>
 #include <QWidget>
+#include <functional>
 
 #include "art/sky/colours.h"
 #include "art/sky/paint_frame.h"
@@ -200,6 +201,74 @@ TEST(SkyFrameTest, ARepaintRegionGetsExactlyTheWholeFramesPixels) {
   }
   EXPECT_GT(inside, 40000);
   EXPECT_EQ(wrong, 0);
+}
+
+// A frame repaints of its cats the pixels they changed since the frame before: nothing when they
+// stand as they stood, the tails alone when only the clock went on, and all of it after a frame
+// was painted from cats the repaints were not told of.
+TEST(SkyFrameTest, CatChangesHoldEveryPixelTheCatsChanged) {
+  enum class Expect { nothing, tails, some };
+  struct Case {
+    const char* what;
+    std::function<void(SkyFrameInput&)> change;
+    // Painted between the two frames without being told, as a repaint asked from above may be.
+    std::function<void(SkyFrameInput&)> between;
+    Expect expect = Expect::some;
+  };
+  const Case cases[] = {
+      {"the same frame", [](SkyFrameInput&) {}, {}, Expect::nothing},
+      {"a frame's time", [](SkyFrameInput& in) { in.t += 0.066; }, {}, Expect::tails},
+      {"a step of the walker",
+       [](SkyFrameInput& in) { in.walker_feet.rx() += 0.73, in.walker.step += 0.6; },
+       {}},
+      {"a blink", [](SkyFrameInput& in) { in.sitter_blink = 0.1; }, {}},
+      {"a guest",
+       [](SkyFrameInput& in) { in.visitor = SkyFrameInput::Visitor{in.sitter_feet + QPointF(40, 0)}; },
+       {}},
+      {"economy", [](SkyFrameInput& in) { in.eco = true; }, {}},
+      {"a frame painted between", [](SkyFrameInput&) {},
+       [](SkyFrameInput& in) { in.sitter_feet.ry() -= 9, in.walker_feet.rx() += 30; }},
+  };
+  for (double dpr : {1.0, 2.0})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << c.what << " " << dpr);
+      SkyPainter sky(sky_colours("clair"), false, 1.3);
+      // The cats alone: the birds' flight also follows the clock.
+      SkyFrameInput was = scene();
+      was.dpr = dpr;
+      was.flock.clear();
+      was.leaves.clear();
+      sky.cat_changes(was);
+      QImage before = frame(sky, was, dpr);
+      if (c.between) {
+        SkyFrameInput stray = was;
+        c.between(stray);
+        before = frame(sky, stray, dpr);
+      }
+      SkyFrameInput now = was;
+      c.change(now);
+      const std::vector<QRect> rects = sky.cat_changes(now);
+      const QImage after = frame(sky, now, dpr);
+      QRegion repaint;
+      long area = 0;
+      for (const QRect& r : rects) {
+        repaint += r;
+        area += long(r.width()) * r.height();
+      }
+      int changed = 0, missed = 0;
+      for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+          if (after.pixel(x, y) != before.pixel(x, y)) {
+            ++changed;
+            missed += !repaint.contains(QPoint(int(x / dpr), int(y / dpr)));
+          }
+      EXPECT_EQ(missed, 0);
+      EXPECT_EQ(rects.empty(), c.expect == Expect::nothing);
+      EXPECT_EQ(changed > 0, c.expect != Expect::nothing);
+      // The tails alone: far less than the box of one cat.
+      const double s = 1.3 * 1.2;
+      if (c.expect == Expect::tails) EXPECT_LT(area, long(52 * s * 43 * s / 2)) << "the tails, not the cats";
+    }
 }
 
 }  // namespace
