@@ -627,6 +627,22 @@ QRegion union_of(const std::vector<QRect>& rs, size_t lo, size_t hi) {
   return union_of(rs, lo, mid).united(union_of(rs, mid, hi));
 }
 
+// A thing's rectangles of this frame and the last become the one holding both while they fill at
+// least this share of it: a leaf that drifted a pixel is one rectangle, not three bands.
+constexpr double MERGE_FILL = 0.75;
+
+// Adds a and b to rs, as one rectangle when they fill enough of the one holding both.
+void add_pair(std::vector<QRect>& rs, const QRect& a, const QRect& b) {
+  const auto area = [](const QRect& r) { return long(r.width()) * r.height(); };
+  const QRect both = a | b;
+  if (double(area(a) + area(b) - area(a & b)) >= MERGE_FILL * double(area(both))) {
+    rs.push_back(both);
+    return;
+  }
+  rs.push_back(a);
+  rs.push_back(b);
+}
+
 }  // namespace
 
 QRegion SkyScene::frame_region(const std::vector<QRect>& rects, const std::vector<QRect>& cards, double dpr,
@@ -661,8 +677,12 @@ QRegion SkyScene::frame_region(const std::vector<QRect>& rects, const std::vecto
         all.push_back(QRectF((was + QPointF(r.topLeft())) / dpr, QSizeF(r.size()) / dpr).toAlignedRect());
       continue;
     }
-    if (i < rects.size()) all.push_back(rects[i]);
-    if (i < last_rects.size()) all.push_back(last_rects[i]);
+    if (i < rects.size() && i < last_rects.size())
+      add_pair(all, rects[i], last_rects[i]);
+    else if (i < rects.size())
+      all.push_back(rects[i]);
+    else
+      all.push_back(last_rects[i]);
   }
   all.insert(all.end(), also.begin(), also.end());
   QRegion region = union_of(all, 0, all.size());
