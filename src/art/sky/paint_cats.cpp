@@ -13,7 +13,7 @@ double walker_sadness(double sad_seconds) {
 }
 
 void draw_walking_cat(QPainter& p, QPointF feet, const WalkerPose& pose, QPointF gaze, const QColor& fur,
-                      const QColor& eye, double scale, double t) {
+                      const QColor& eye, double scale, double t, CatParts parts) {
   const double th = std::acos(std::clamp(pose.face, -1.0, 1.0));
   const double c = std::cos(th);
   const double s = std::sin(th);
@@ -27,22 +27,28 @@ void draw_walking_cat(QPainter& p, QPointF feet, const WalkerPose& pose, QPointF
   p.translate(feet);
   p.scale(scale, scale);
 
-  QPen pen(fur, 2.2);
-  pen.setCapStyle(Qt::RoundCap);
-  p.setPen(pen);
-  struct Leg {
-    double px, pz, ph;
-  };
-  constexpr Leg legs[] = {{5.5, 1.5, 1}, {3.5, -1.5, -1}, {-4.5, -1.5, -1}, {-6.5, 1.5, 1}};
-  for (const Leg& l : legs) {
-    p.drawLine(QPointF(X(l.px, l.pz), -6), QPointF(X(l.px + 2.2 * l.ph * swing, l.pz), 0));
-  }
+  if (parts != CatParts::still) {
+    QPen pen(fur, 2.2);
+    pen.setCapStyle(Qt::RoundCap);
+    p.setPen(pen);
+    struct Leg {
+      double px, pz, ph;
+    };
+    constexpr Leg legs[] = {{5.5, 1.5, 1}, {3.5, -1.5, -1}, {-4.5, -1.5, -1}, {-6.5, 1.5, 1}};
+    for (const Leg& l : legs) {
+      p.drawLine(QPointF(X(l.px, l.pz), -6), QPointF(X(l.px + 2.2 * l.ph * swing, l.pz), 0));
+    }
 
-  p.setBrush(Qt::NoBrush);
-  QPainterPath tail(QPointF(X(-8, 1.0), -9));
-  tail.cubicTo(QPointF(X(-14, 3.0), -11 + 6 * sad), QPointF(X(-13 - 2 * sad, 5.0) + wag, -19 + 17 * sad),
-               QPointF(X(-9 - 5 * sad, 6.5) + wag, -21 + 21 * sad));
-  p.drawPath(tail);
+    p.setBrush(Qt::NoBrush);
+    QPainterPath tail(QPointF(X(-8, 1.0), -9));
+    tail.cubicTo(QPointF(X(-14, 3.0), -11 + 6 * sad), QPointF(X(-13 - 2 * sad, 5.0) + wag, -19 + 17 * sad),
+                 QPointF(X(-9 - 5 * sad, 6.5) + wag, -21 + 21 * sad));
+    p.drawPath(tail);
+  }
+  if (parts == CatParts::moving) {
+    p.restore();
+    return;
+  }
 
   p.setPen(Qt::NoPen);
   p.setBrush(fur);
@@ -96,7 +102,8 @@ SittingFigure sitting_figure(const SittingCat& cat, const SkyColours& c, double 
   return f;
 }
 
-void draw_sitting_cat(QPainter& p, const SittingCat& cat, const SkyColours& c, double cat_scale, double t) {
+void draw_sitting_cat(QPainter& p, const SittingCat& cat, const SkyColours& c, double cat_scale, double t,
+                      CatParts parts) {
   const SittingFigure f = sitting_figure(cat, c, cat_scale);
   const pet::PetLook* pt = cat.look;
   const double swish = 4 * std::sin(1.3 * t);
@@ -108,13 +115,19 @@ void draw_sitting_cat(QPainter& p, const SittingCat& cat, const SkyColours& c, d
   p.translate(cat.feet);
   p.scale(f.k, f.k);
 
-  QPainterPath tail(QPointF(5, -3));
-  tail.cubicTo(13, -2, 15 + swish, -8, 12 + swish, -14);
-  QPen pen(f.col, 2.6);
-  pen.setCapStyle(Qt::RoundCap);
-  p.setPen(pen);
-  p.setBrush(Qt::NoBrush);
-  p.drawPath(tail);
+  if (parts != CatParts::still) {
+    QPainterPath tail(QPointF(5, -3));
+    tail.cubicTo(13, -2, 15 + swish, -8, 12 + swish, -14);
+    QPen pen(f.col, 2.6);
+    pen.setCapStyle(Qt::RoundCap);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(tail);
+  }
+  if (parts == CatParts::moving) {
+    p.restore();
+    return;
+  }
 
   p.setPen(Qt::NoPen);
   p.setBrush(f.col);

@@ -30,10 +30,15 @@ struct WalkerPose {
 // that stopped just below 0 counts as no sadness, so the head never lifts nor the wag widens.
 double walker_sadness(double sad_seconds);
 
+// Which parts of a cat a drawing lays. The walker's legs and tail and a sitting cat's tail move at
+// every frame; the rest of the figure is drawn over them and keeps its pixels while the cat keeps
+// its pose: laid one after the other, the two give the whole cat.
+enum class CatParts { all, moving, still };
+
 // The walking cat at `feet`, turning in depth with `pose.face`, looking along `gaze` (each -1 to 1).
 // The painter's state is the same afterwards.
 void draw_walking_cat(QPainter& p, QPointF feet, const WalkerPose& pose, QPointF gaze, const QColor& fur,
-                      const QColor& eye, double scale, double t);
+                      const QColor& eye, double scale, double t, CatParts parts = CatParts::all);
 
 // A sitting cat: the student's own or a visiting friend's.
 struct SittingCat {
@@ -61,7 +66,8 @@ struct SittingFigure {
 SittingFigure sitting_figure(const SittingCat& cat, const SkyColours& c, double cat_scale);
 
 // The sitting cat; its tail swishes with the sky clock t. The painter's state is the same afterwards.
-void draw_sitting_cat(QPainter& p, const SittingCat& cat, const SkyColours& c, double cat_scale, double t);
+void draw_sitting_cat(QPainter& p, const SittingCat& cat, const SkyColours& c, double cat_scale, double t,
+                      CatParts parts = CatParts::all);
 
 // The box a cat's figure keeps within, around the point under its feet, at the sky's cat scale.
 QRectF cat_box(QPointF feet, double cat_scale);

@@ -93,6 +93,9 @@ class SkyPainter {
   // since that call: what a frame must repaint of its cats. Nothing when no cat changed a pixel.
   std::vector<QRect> cat_changes(const SkyFrameInput& in);
 
+  // Pictures made of the cats' still parts since the painter was made.
+  int stills_built() const { return stills_built_; }
+
   const SkyColours& colours() const { return c_; }
   bool framed() const { return framed_; }
   double cat_scale() const { return cat_scale_; }
@@ -122,6 +125,25 @@ class SkyPainter {
     std::optional<CatsKey> key;
     std::vector<CatPicture> pictures;  // back to front
   };
+  // What a cat's still part is drawn from: its pose without what moves, its look, and its place
+  // between two device pixels in sixty-fourths.
+  struct StillKey {
+    WalkerPose pose;
+    QPointF gaze;
+    std::optional<SittingCat> sitting;
+    std::optional<CatsKey::Look> look;
+    QPoint phase;
+    double dpr = 0;
+    bool operator==(const StillKey&) const = default;
+  };
+  struct Still {
+    StillKey key;
+    QImage image;
+    QPoint offset;  // its corner from the device pixel holding the feet
+  };
+  using DrawParts = std::function<void(QPainter&, QPointF, CatParts)>;
+  // A cat's picture: its moving parts drawn at `feet`, the rest laid over them from a kept picture.
+  CatPicture cat_with_still(QPointF feet, double dpr, StillKey key, const DrawParts& draw);
   static CatsKey cats_key(const SkyFrameInput& in);
   static CatsKey::Look look_key(const pet::PetLook& look);
   // The pictures of in's cats: the kept ones when they were made for the same cats.
@@ -135,6 +157,8 @@ class SkyPainter {
   ShadowSprites shadows_;
   // The cats' pictures last made; those of the last cat_changes; and the places of pictures a
   // frame painted between two calls without being either.
+  std::vector<Still> stills_;
+  int stills_built_ = 0;
   Cats made_;
   Cats marked_;
   std::vector<QRect> strays_;
