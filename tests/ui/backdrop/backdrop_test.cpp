@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
@@ -159,6 +160,15 @@ TEST(BackdropCovers, FreeRegionKeepsCardCornersAndFindsNestedCards) {
   EXPECT_TRUE(r.contains(QPoint(615, 55)));
   p.card->hide();  // a hidden card is not cut out
   EXPECT_TRUE(seam(*p.back)._free_region().contains(QPoint(300, 150)));
+  // The region follows the cards and the background itself wherever they move.
+  p.card->show();
+  box->move(400, 260);
+  EXPECT_TRUE(seam(*p.back)._free_region().contains(QPoint(260, 320)));
+  EXPECT_FALSE(seam(*p.back)._free_region().contains(QPoint(460, 320)));
+  EXPECT_FALSE(seam(*p.back)._free_region().contains(QPoint(470, 150)));
+  p.back->move(50, 0);
+  EXPECT_TRUE(seam(*p.back)._free_region().contains(QPoint(470, 150)));
+  EXPECT_FALSE(seam(*p.back)._free_region().contains(QPoint(420, 150)));
 }
 
 TEST(BackdropPainting, EachKindPaintsTheWholePageAndShadesCards) {
@@ -276,6 +286,71 @@ TEST(BackdropPainting, RepaintsAskedFromAboveCopyTheKeptPicture) {
       if (free.contains(QPoint(x, y)) && kept.pixel(x, y) != fresh.pixel(x, y)) ++differing;
   EXPECT_EQ(differing, 0);
   EXPECT_GT(p.back->pixels_drawn, drawn);
+}
+
+// The frames Qt has the background paint into the window are copied there row by row: the window
+// shows the kept picture at the background's place, as the engine's own copy lays it.
+TEST(BackdropPainting, FramesPaintedIntoTheWindowShowTheKeptPicture) {
+  Page p("neurones");
+  p.back->setGeometry(30, 20, 700, 440);
+  p.use_covers();
+  p.page->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(p.page.get()));
+  p.page->repaint();
+  for (int i = 0; i < 12; ++i) {
+    seam(*p.back)._step();
+    p.back->repaint(seam(*p.back)._asked);
+  }
+  const QImage window = p.page->screen()->grabWindow(p.page->winId()).toImage();
+  // Non-premultiplied: the background cannot copy its rows into it, the engine converts them.
+  QImage kept(p.back->size(), QImage::Format_ARGB32);
+  p.back->render(&kept, QPoint(), QRegion(p.back->rect()), QWidget::DrawWindowBackground);
+  int differing = 0;
+  for (int y = 0; y < kept.height(); ++y)
+    for (int x = 0; x < kept.width(); ++x)
+      if (window.pixel(x + 30, y + 20) != kept.pixel(x, y)) ++differing;
+  EXPECT_EQ(differing, 0);
+}
+
+// The impulse and the neurons it lights are laid unclipped: a frame painted in narrow strips,
+// each cutting through them, still shows each of them once.
+TEST(BackdropPainting, SparksPaintedInStripsAreLaidOnce) {
+  const auto shot = [](Backdrop* b, QImage& img, const QRegion& r) {
+    b->render(&img, r.boundingRect().topLeft(), r, QWidget::DrawWindowBackground);
+  };
+  Page p("neurones");
+  p.use_covers();
+  p.page->show();
+  QImage shown(p.back->size(), QImage::Format_ARGB32_Premultiplied);
+  shot(p.back, shown, p.back->rect());
+  int lit = 0;
+  for (int i = 0; i < 24; ++i) {
+    seam(*p.back)._step();
+    const QRegion asked = seam(*p.back)._asked;
+    for (int x = 0; x < p.back->width(); x += 6) {
+      const QRegion strip = asked & QRect(x, 0, 6, p.back->height());
+      if (!strip.isEmpty()) shot(p.back, shown, strip);
+    }
+    for (const auto& n : p.back->net->nodes) lit += n.glow > 0;
+  }
+  ASSERT_GT(lit, 0);
+  ASSERT_FALSE(p.back->net->pulses.empty());
+  // What the strips left in the kept picture, copied as it stands.
+  QImage kept(p.back->size(), QImage::Format_ARGB32_Premultiplied);
+  shot(p.back, kept, p.back->rect());
+  p.back->timer->stop();  // still: whatever is asked is drawn
+  QImage fresh(p.back->size(), QImage::Format_ARGB32_Premultiplied);
+  shot(p.back, fresh, p.back->rect());
+  const QRegion free = seam(*p.back)._free_region();
+  int differing_shown = 0, differing_kept = 0;
+  for (int y = 0; y < fresh.height(); ++y)
+    for (int x = 0; x < fresh.width(); ++x)
+      if (free.contains(QPoint(x, y))) {
+        differing_shown += shown.pixel(x, y) != fresh.pixel(x, y);
+        differing_kept += kept.pixel(x, y) != fresh.pixel(x, y);
+      }
+  EXPECT_EQ(differing_shown, 0);
+  EXPECT_EQ(differing_kept, 0);
 }
 
 TEST(BackdropPainting, ResizeEmptiesTheCache) {
