@@ -185,7 +185,7 @@ void Backdrop::_step() {
     const int w = width(), h = height();
     if (places_.empty()) take_places();
     // Over a still ground only the network moves: what it covered and what it covers now.
-    QRegion moved = backdrop::spark_footprint(places_, *net, w, h);
+    QRegion moved = sparks_area_ ? *sparks_area_ : backdrop::spark_footprint(places_, *net, w, h);
     _track_mouse();
     net->step(dt, w, h, _mouse);
     if (++since_drift_ >= DRIFT_EVERY || _mouse != places_mouse_) {
@@ -247,11 +247,20 @@ void Backdrop::paintEvent(QPaintEvent* event) {
       paint_fresh(region);
     }
   }
+  // The network's kept picture is its frame only where the quick layer lies: elsewhere it is the
+  // slow layer itself, which the frame there would only copy.
+  QRegion quick = asked, slow;
+  if (net && links_.devicePixelRatio() == 1.0) {
+    if (!sparks_area_) sparks_area_ = backdrop::spark_footprint(places_, *net, width(), height());
+    quick = asked & *sparks_area_;
+    slow = asked - quick;
+  }
   {
     QPainter p(this);
-    if (copy_rows(p, frame_, asked)) return;
+    if (copy_rows(p, frame_, quick) && copy_rows(p, links_, slow)) return;
   }
-  blit_region(this, frame_, asked);
+  blit_region(this, frame_, quick);
+  if (!slow.isEmpty()) blit_region(this, links_, slow);
 }
 
 void Backdrop::paint_fresh(const QRegion& region) {
@@ -322,12 +331,13 @@ void Backdrop::paint_network(const QRegion& links, const QRegion& region) {
       paint_into(links_, links, paint);
     }
   }
-  // The quick layer is a few small shapes over a copy of the slow one. The copy row by row: under
+  // The quick layer is a few small shapes over a copy of the slow one, made only where they may
+  // lie: elsewhere the slow layer is shown as it stands. The copy row by row: under
   // a clip of many rectangles the engine would walk it span by span, handing the larger fills to
   // its thread pool and waiting for them.
   const bool by_rows = links_.devicePixelRatio() == 1.0;
   if (by_rows)
-    for (const QRect& r : region& links_.rect())
+    for (const QRect& r : region&* sparks_area_& links_.rect())
       for (int y = r.top(); y <= r.bottom(); ++y) {
         const auto* from = reinterpret_cast<const uint32_t*>(links_.constScanLine(y)) + r.left();
         std::copy(from, from + r.width(), reinterpret_cast<uint32_t*>(frame_.scanLine(y)) + r.left());

@@ -104,6 +104,7 @@ class Backdrop : public PageBackground {
   mutable std::optional<FreeKey> free_key_;
   mutable QRegion free_;
   // The page as last painted, at the screen's resolution; each paint redraws its region here.
+  // For the network at pixel ratio 1, only where its quick layer lies (the slow layer elsewhere).
   QImage frame_;
   // What of frame_ the frames changed since it was painted, the covers it was painted under, and
   // where the network's shapes now lie (none: not measured since the last resize).
