@@ -79,8 +79,10 @@ void BM_CardsFileRead(benchmark::State& state) {
     korvane::ReadBack keep;
     if (for_first_save)
       keep = [&cache](const korvane::ModuleCollection& read, const std::shared_ptr<const void>& owner,
-                      std::string_view text,
-                      const korvane::ListBytes& places) { cache.keep_read(read, owner, text, places); };
+                      std::string_view text, const korvane::ListBytes& places,
+                      const std::shared_ptr<const korvane::OpenedFile>& file) {
+        cache.keep_read(read, owner, text, places, file);
+      };
     const auto t0 = clock_type::now();
     auto [data, error] = korvane::load_collection(data_dir() + "/modules_fiches.json", 0, {}, keep);
     const double seconds = std::chrono::duration<double>(clock_type::now() - t0).count();

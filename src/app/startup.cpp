@@ -20,6 +20,7 @@
 #include "core/startup/journal.h"
 #include "core/startup/trace.h"
 #include "core/state/data_lock.h"
+#include "core/threads/thread_pool.h"
 #include "platform/paths.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
@@ -54,10 +55,12 @@ void install_smoke_notifier() {
 
 // The allocator gives freed pages back to the system only some time after they were freed, and only
 // when the thread that freed them allocates again: the pooled threads that read the cards file and
-// write the day's backup then sit idle on tens of megabytes that nobody uses. They go back at once.
+// write the day's backup then sit idle on tens of megabytes that nobody uses. They go back at once,
+// and each pooled thread collects its own heap's freed pages as it runs out of work.
 void give_freed_memory_back_at_once() {
 #ifdef SOLLVANTA_MIMALLOC
   mi_option_set(mi_option_decommit_delay, 0);
+  ThreadPool::set_on_idle([] { mi_collect(false); });
 #endif
 }
 

@@ -46,7 +46,8 @@ void CardsFileCache::drop_all() {
 }
 
 void CardsFileCache::keep_read(const ModuleCollection& data, std::shared_ptr<const void> owner,
-                               std::string_view text, const ListBytes& places) {
+                               std::string_view text, const ListBytes& places,
+                               std::shared_ptr<const OpenedFile> file) {
   std::lock_guard lock(shared_->mutex);
   drop_all();
   for (const auto& [name, list] : data) {
@@ -71,11 +72,12 @@ void CardsFileCache::keep_read(const ModuleCollection& data, std::shared_ptr<con
       block.bytes = text.substr(at[from].begin, at[to - 1].end - at[from].begin);
     }
   }
-  if (text.size() >= PACK_FROM) pack_later(owner);
+  if (text.size() >= PACK_FROM) pack_later(owner, text.data(), file);
 }
 
 // Called with the lock held.
-void CardsFileCache::pack_later(const std::shared_ptr<const void>& owner) {
+void CardsFileCache::pack_later(const std::shared_ptr<const void>& owner, const char* text,
+                                const std::shared_ptr<const OpenedFile>& file) {
   std::vector<Packed> jobs;
   std::vector<std::string_view> bytes;
   for (const auto& [list, kept] : kept_)
@@ -99,11 +101,15 @@ void CardsFileCache::pack_later(const std::shared_ptr<const void>& owner) {
     // read at the same address can be taken for it; a block written again or let go meanwhile no
     // longer points where it did, and its packed bytes are dropped.
     try {
-      ThreadPool::shared().post([owner, share = std::move(share), share_bytes = std::move(share_bytes),
-                                 shared = shared_]() mutable {
+      ThreadPool::shared().post([owner, text, file, share = std::move(share),
+                                 share_bytes = std::move(share_bytes), shared = shared_]() mutable {
         try {
           for (size_t i = 0; i < share.size(); ++i)
-            share[i].packed = std::make_shared<const PackedBytes>(pack_bytes(share_bytes[i]));
+            if (file)
+              share[i].range = std::make_shared<const FileRange>(
+                  file_range(file, std::uint64_t(share_bytes[i].data() - text), share_bytes[i]));
+            else
+              share[i].packed = std::make_shared<const PackedBytes>(pack_bytes(share_bytes[i]));
         } catch (const Error&) {
           return;  // the bytes stay as they are
         }
@@ -122,9 +128,11 @@ void CardsFileCache::take_packed(const std::vector<Packed>& packed) {
     auto kept = kept_.find(p.list);
     if (kept == kept_.end() || p.block >= kept->second.blocks.size()) continue;
     Block& block = kept->second.blocks[p.block];
-    if (block.packed || block.bytes.data() != p.from || block.bytes.size() != p.packed->size) continue;
+    const size_t size = p.range ? p.range->size : p.packed->size;
+    if (block.packed || block.range || block.bytes.data() != p.from || block.bytes.size() != size) continue;
     block.packed = p.packed;
-    block.owner = p.packed;
+    block.range = p.range;
+    block.owner = p.range ? std::shared_ptr<const void>(p.range) : std::shared_ptr<const void>(p.packed);
     block.bytes = {};
   }
 }
@@ -134,12 +142,13 @@ size_t CardsFileCache::packed_blocks() const {
   size_t n = 0;
   for (const auto& [list, kept] : kept_)
     n += size_t(std::count_if(kept.blocks.begin(), kept.blocks.end(),
-                              [](const Block& b) { return b.packed != nullptr; }));
+                              [](const Block& b) { return b.packed || b.range; }));
   return n;
 }
 
 bool CardsFileCache::still_stands(const Block& block, const FicheList& list, size_t from, size_t to) const {
   if (!block.owner || block.entries.size() != to - from) return false;
+  if (block.range && block.range->file->changed()) return false;
   if (!std::equal(block.entries.begin(), block.entries.end(), list.begin() + std::ptrdiff_t(from)))
     return false;
   if (changed_.empty()) return true;
@@ -256,7 +265,9 @@ FileBytes CardsFileCache::bytes(const ModuleCollection& data,
   for (const Place& place : places) {
     out.append(all.substr(taken, place.glue_end - taken));
     const Block& block = place.kept->blocks[place.block];
-    if (block.packed)
+    if (block.range)
+      out.append(block.range);
+    else if (block.packed)
       out.append(block.packed);
     else
       out.append(block.owner, block.bytes);

@@ -10,10 +10,13 @@
 // card's fields is seen only through changed(), so whoever changes cards without naming them calls
 // changed_all().
 //
-// The bytes kept from the file read at start are as large as the file: they are packed on pooled
-// threads meanwhile, which put the packed blocks in their place as soon as each share is packed,
-// so that the text goes while the window is still being built rather than at the first turn of
-// the event loop; the writer thread unpacks them as it puts the file together.
+// The bytes kept from the file read at start are as large as the file. When that file is left
+// open, they stay in it: pooled threads take a digest of each block meanwhile and put it in place of
+// the block's text, so that the text goes while the window is still being built rather than at the
+// first turn of the event loop, and the writer thread reads the blocks again from the file as it
+// puts the new one together (a block whose bytes changed in the file fails that save, and every
+// block of that file is written again from its cards from then on). Without the file, the blocks
+// are packed instead, and unpacked by the writer thread.
 
 #include <functional>
 #include <memory>
@@ -27,6 +30,7 @@
 #include "core/state/save_writer.h"
 #include "core/storage/fiche.h"
 #include "core/storage/json_format.h"
+#include "core/storage/jsonio.h"
 
 namespace korvane {
 
@@ -57,11 +61,13 @@ class CardsFileCache {
   // is named with changed() or changed_all(), as for bytes written by a save.
   //
   // The blocks kept refer into `text`, which `owner` keeps alive and nobody changes: the text is
-  // not copied, and it is let go with the last block that refers to it.
+  // not copied, and it is let go with the last block that refers to it. `file`, when given, is the
+  // file `text` was read from, whole from its start.
   void keep_read(const ModuleCollection& data, std::shared_ptr<const void> owner, std::string_view text,
-                 const ListBytes& places);
+                 const ListBytes& places, std::shared_ptr<const OpenedFile> file = nullptr);
 
-  // How many kept blocks are packed (for tests and measurements).
+  // How many kept blocks no longer hold their text: left in the file read, or packed (for tests
+  // and measurements).
   size_t packed_blocks() const;
 
   // The fields of this card changed in place: the block that holds it is written again.
@@ -75,6 +81,7 @@ class CardsFileCache {
     std::shared_ptr<const void> owner;  // keeps `bytes` alive; null while they are not valid
     std::string_view bytes;
     std::shared_ptr<const PackedBytes> packed;  // the bytes once packed (then also the owner)
+    std::shared_ptr<const FileRange> range;     // the bytes once left in the file (then the owner)
   };
   struct Kept {
     FicheListRef list;  // held, so that no other list takes its address while it is kept
@@ -89,12 +96,13 @@ class CardsFileCache {
     std::exception_ptr error;
   };
 
-  // A block packed on a pooled thread, from the bytes it had then.
+  // A block packed, or left in the file, on a pooled thread, from the bytes it had then.
   struct Packed {
     const FicheList* list;
     size_t block;
     const char* from;
     std::shared_ptr<const PackedBytes> packed;
+    std::shared_ptr<const FileRange> range;
   };
   // What the packing threads share with the cache: they put packed blocks in place under the lock,
   // which the cache holds whenever it looks at or changes its blocks, while the cache lives.
@@ -106,7 +114,8 @@ class CardsFileCache {
   bool still_stands(const Block& block, const FicheList& list, size_t from, size_t to) const;
   static void run(std::vector<Task>& tasks, unsigned threads);
   void drop_all();
-  void pack_later(const std::shared_ptr<const void>& owner);
+  void pack_later(const std::shared_ptr<const void>& owner, const char* text,
+                  const std::shared_ptr<const OpenedFile>& file);
   void take_packed(const std::vector<Packed>& packed);
 
   std::unordered_map<const FicheList*, Kept> kept_;

@@ -25,9 +25,15 @@ void FileBytes::append(std::shared_ptr<const PackedBytes> packed) {
   shared_.push_back({own_.size(), std::move(packed), {}, bytes});
 }
 
+void FileBytes::append(std::shared_ptr<const FileRange> range) {
+  if (!range || range->size == 0) return;
+  const FileRange* bytes = range.get();
+  shared_.push_back({own_.size(), std::move(range), {}, nullptr, bytes});
+}
+
 size_t FileBytes::size() const {
   size_t n = own_.size();
-  for (const Shared& s : shared_) n += s.packed ? s.packed->size : s.piece.size();
+  for (const Shared& s : shared_) n += s.range ? s.range->size : s.packed ? s.packed->size : s.piece.size();
   return n;
 }
 
@@ -38,7 +44,9 @@ std::string FileBytes::join() && {
   size_t taken = 0;
   for (const Shared& s : shared_) {
     out.append(own_, taken, s.own_before - taken);
-    if (s.packed)
+    if (s.range)
+      read_range_into(out, *s.range);
+    else if (s.packed)
       unpack_bytes_into(out, *s.packed);
     else
       out += s.piece;

@@ -25,6 +25,7 @@
 namespace korvane {
 
 struct PackedBytes;
+struct FileRange;
 
 // The bytes of a file as the interface thread hands them over: its own texts and shared pieces
 // that it keeps for later files (and never changes), put together in order on the worker thread.
@@ -41,6 +42,9 @@ class FileBytes {
   void append(std::shared_ptr<const void> owner, std::string_view piece);
   // Bytes kept packed, unpacked where the file is put together.
   void append(std::shared_ptr<const PackedBytes> packed);
+  // Bytes left in a file read earlier, read again where the file is put together (which throws
+  // Error when they changed there).
+  void append(std::shared_ptr<const FileRange> range);
   size_t size() const;
   // The whole file; a file made of one text alone is moved, not copied.
   std::string join() &&;
@@ -51,6 +55,7 @@ class FileBytes {
     std::shared_ptr<const void> owner;
     std::string_view piece;
     const PackedBytes* packed = nullptr;  // kept alive by owner; the piece then is empty
+    const FileRange* range = nullptr;     // the same
   };
   std::string own_;
   std::vector<Shared> shared_;

@@ -133,6 +133,8 @@ class AppState : public QObject {
   // Why the last save of the cards that ended failed; none once a save went through. The cards
   // in memory then differ from the cards file.
   const std::optional<std::string>& cards_save_failure() const { return cards_failure_; }
+  // The cards file's bytes kept for the next save (for tests and measurements).
+  const CardsFileCache& cards_file_cache() const { return cards_cache_; }
   // The cards file could not be read at start (the collection then began empty): where the
   // damaged file was copied aside, when it could be.
   struct UnreadableCards {

@@ -48,6 +48,19 @@ void for_each_entry(const ModuleCollection& data, const FicheList* only, Each ea
   }
 }
 
+// Another program wrote into the cards file read at start, under the bytes kept from it: the cache
+// no longer takes any from that file, and the save is made again from the cards themselves.
+bool kept_bytes_changed(const std::exception_ptr& error) {
+  if (!error) return false;
+  try {
+    std::rethrow_exception(error);
+  } catch (const FileRangeChanged&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 }  // namespace
 
 namespace state_internal {
@@ -112,7 +125,9 @@ ModuleCollection AppState::_load_data(state_internal::LoadFindings& findings) {
         findings.look_at(list, completed);
       },
       [this](const ModuleCollection& read, const std::shared_ptr<const void>& owner, std::string_view text,
-             const ListBytes& places) { cards_cache_.keep_read(read, owner, text, places); });
+             const ListBytes& places, const std::shared_ptr<const OpenedFile>& file) {
+        cards_cache_.keep_read(read, owner, text, places, file);
+      });
   for (const FicheRef& card : findings.completed) cards_cache_.changed(card);
   if (!problem && cards.empty()) {
     // The collection reader takes JSON that is not an object for an empty collection; such a file
@@ -270,12 +285,19 @@ bool AppState::_save_cards(QObject* parent, bool report, bool wait) {
   } catch (const std::exception&) {
     return _cards_written(std::current_exception(), parent, report);
   }
-  if (wait)
-    return _cards_written(writer_->write(data_file(), std::move(bytes), SaveWriter::Supersede::in_place),
-                          parent, report);
+  if (wait) {
+    std::exception_ptr error = writer_->write(data_file(), std::move(bytes), SaveWriter::Supersede::in_place);
+    if (kept_bytes_changed(error)) return _save_cards(parent, report, wait);
+    return _cards_written(error, parent, report);
+  }
   // Nobody waits: a failure is shown without an owner window, as for any delayed save.
   writer_->post(data_file(), std::move(bytes), SaveWriter::Supersede::in_place,
-                [this, report](std::exception_ptr error) { _cards_written(error, nullptr, report); });
+                [this, report](std::exception_ptr error) {
+                  if (kept_bytes_changed(error))
+                    _save_cards(nullptr, report, false);
+                  else
+                    _cards_written(error, nullptr, report);
+                });
   return true;
 }
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/clock/clock.h"
+#include "core/error.h"
 #include "core/storage/files.h"
 #include "core/storage/json_format.h"
 #include "core/threads/thread_pool.h"
@@ -129,8 +130,8 @@ std::error_code read_in_parts(int fd, char* into, size_t size, bool& ended) {
   return {};
 }
 
-// Reads the whole file; throws FileError.
-FileBytes read_file(const std::string& path) {
+// Reads the whole file; throws FileError. With `opened`, a regular file is left open there.
+FileBytes read_file(const std::string& path, std::shared_ptr<const OpenedFile>* opened = nullptr) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw_errno("Lecture impossible de", path);
   auto fail = [&](std::error_code code) {
@@ -166,7 +167,10 @@ FileBytes read_file(const std::string& path) {
     if (n == 0) break;
     bytes.size += size_t(n);
   }
-  ::close(fd);
+  if (opened && S_ISREG(st.st_mode))
+    *opened = std::make_shared<const OpenedFile>(fd);
+  else
+    ::close(fd);
   return bytes;
 }
 
@@ -267,6 +271,32 @@ void atomic_write(const std::string& path, const Value& value) {
 
 }  // namespace
 
+OpenedFile::~OpenedFile() {
+  ::close(fd_);
+}
+
+FileRange file_range(std::shared_ptr<const OpenedFile> file, std::uint64_t offset, std::string_view bytes) {
+  return {std::move(file), offset, bytes.size(), std::hash<std::string_view>{}(bytes)};
+}
+
+void read_range_into(std::string& out, const FileRange& range) {
+  const size_t before = out.size();
+  bool ended = false;
+  std::error_code error;
+  if (!range.file->changed()) {
+    out.resize(before + range.size);
+    error = read_range(range.file->fd(), out.data() + before, range.size, off_t(range.offset), ended);
+  }
+  if (range.file->changed() || error || ended ||
+      std::hash<std::string_view>{}(std::string_view(out).substr(before)) != range.digest) {
+    range.file->mark_changed();
+    out.resize(before);
+    throw FileRangeChanged(
+        "Le fichier lu au démarrage a été modifié sur le disque par un autre programme : les fiches "
+        "sont enregistrées de nouveau en entier.");
+  }
+}
+
 std::string today_str() {
   return default_clock().today_str();
 }
@@ -308,7 +338,8 @@ std::pair<ModuleCollection, std::optional<std::string>> load_collection(
     const ReadBack& read_back) {
   if (!entry_exists(path)) return {ModuleCollection(), std::nullopt};
   try {
-    FileBytes bytes = read_file(path);
+    std::shared_ptr<const OpenedFile> opened;
+    FileBytes bytes = read_file(path, read_back ? &opened : nullptr);
     std::optional<ModuleCollection> data;
     if (read_back) {
       // Whoever keeps parts of the text shares this one buffer; the last of them gives it back.
@@ -318,7 +349,7 @@ std::pair<ModuleCollection, std::optional<std::string>> load_collection(
       });
       ListBytes places;
       data = parse_collection(text->view(), threads, each_list, places);
-      if (data) read_back(*data, text, text->view(), places);
+      if (data) read_back(*data, text, text->view(), places, opened);
     } else {
       data = parse_collection(bytes.view(), threads, each_list);
       release(std::move(bytes));

@@ -49,6 +49,14 @@ void ThreadPool::post(std::function<void()> task) {
   wake_.notify_one();
 }
 
+namespace {
+std::atomic<void (*)()> idle_hook{nullptr};
+}  // namespace
+
+void ThreadPool::set_on_idle(void (*on_idle)()) {
+  idle_hook.store(on_idle);
+}
+
 void ThreadPool::loop() {
   std::unique_lock<std::mutex> hold(mutex_);
   for (;;) {
@@ -62,6 +70,11 @@ void ThreadPool::loop() {
     task();
     task = nullptr;  // what the task captured goes before the thread takes the next
     hold.lock();
+    if (auto* on_idle = idle_hook.load(); on_idle && tasks_.empty()) {
+      hold.unlock();
+      on_idle();
+      hold.lock();
+    }
   }
 }
 

@@ -79,6 +79,11 @@ class ThreadPool {
   // Starts `body` on a long-lived thread of its own; throws std::system_error when none can be had.
   Thread start_thread(std::function<void()> body);
 
+  // Run by each pooled thread when it runs out of work, before it sleeps: set once at start-up,
+  // before any thread starts, so that the allocator gives back at once what the work freed on that
+  // thread rather than when the thread next works.
+  static void set_on_idle(void (*on_idle)());
+
   // The pooled threads started so far, and the long-lived ones still running.
   size_t pooled_threads() const;
   size_t long_lived_threads() const;

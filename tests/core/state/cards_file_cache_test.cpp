@@ -2,9 +2,14 @@
 // writes exactly what a whole serialisation of the cards writes.
 #include "core/state/cards_file_cache.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QTemporaryDir>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,6 +21,7 @@
 #include "core/error.h"
 #include "core/review/session.h"
 #include "core/storage/json_format.h"
+#include "core/storage/jsonio.h"
 #include "state_fixture.h"
 
 namespace korvane::testing {
@@ -426,6 +432,86 @@ TEST(CardsFileCache, LetsTheTextReadGoOncePackedWithoutTheEventLoop) {
   EXPECT_EQ(cache.bytes(*large.read, {}, {}, 1).join(), large.expected);
 }
 
+// A large cards file written to `path` and read back into `cache`, which is given the file left
+// open: `watched` follows the text read.
+struct LargeFileReading {
+  std::string expected;
+  ModuleCollection read;
+  std::weak_ptr<const void> watched;
+
+  LargeFileReading(CardsFileCache& cache, const std::string& path) {
+    ModuleCollection data;
+    data.set("Petit", numbered_list(0, 3));
+    data.set("Grand", numbered_list(100, int(40 * BLOCK)));
+    for (const FicheRef& card : *data.get("Grand")) (*card)["reponse"] = std::string(120, 'r');
+    expected = dump_json(data, 1);
+    write_atomically(path, expected);
+    auto [cards, error] = load_collection(
+        path, 1, {},
+        [&](const ModuleCollection& got, const std::shared_ptr<const void>& owner, std::string_view text,
+            const ListBytes& places, const std::shared_ptr<const OpenedFile>& file) {
+          watched = owner;
+          cache.keep_read(got, owner, text, places, file);
+        });
+    EXPECT_FALSE(error);
+    read = std::move(cards);
+  }
+};
+
+std::string temporary_file(const QTemporaryDir& dir) {
+  return dir.filePath("modules_fiches.json").toStdString();
+}
+
+// The bytes kept from a large file read stay in that file, which is left open: the text read goes,
+// and saves read them again from the file, even once another file has been put in its place.
+TEST(CardsFileCache, LeavesTheBytesKeptFromALargeFileInThatFile) {
+  QTemporaryDir dir;
+  CardsFileCache cache;
+  LargeFileReading large(cache, temporary_file(dir));
+  ASSERT_GE(large.expected.size(), CardsFileCache::PACK_FROM);
+  QObject root;
+  ASSERT_TRUE(korvane::testing::run_until(root, [&] { return cache.packed_blocks() == 41; }));
+  EXPECT_TRUE(large.watched.expired());
+  EXPECT_EQ(cache.bytes(large.read, {}, {}, 1).join(), large.expected);
+
+  write_atomically(temporary_file(dir), "{}");  // the way every save replaces the file
+  EXPECT_EQ(cache.bytes(large.read, {}, {}, 1).join(), large.expected);
+  const FicheRef graded = large.read.get("Grand")->at(9 * BLOCK + 3);
+  (*graded)["interval"] = 12;
+  cache.changed(graded);
+  EXPECT_EQ(cache.bytes(large.read, {}, {}, 1).join(), dump_json(large.read, 1));
+  EXPECT_EQ(cache.packed_blocks(), 40u);
+}
+
+// Another program writing into the file read never gets its bytes into a save: the save that reads
+// them fails, and from then on every block of that file is written again from its cards.
+TEST(CardsFileCache, WritesTheBlocksAgainWhenTheFileReadChangedUnderThem) {
+  const struct {
+    const char* name;
+    std::function<void(int fd, size_t size)> change;
+  } cases[] = {
+      {"a byte changed in a card",
+       [](int fd, size_t size) { ASSERT_EQ(::pwrite(fd, "s", 1, off_t(size / 2)), 1); }},
+      {"cut short", [](int fd, size_t size) { ASSERT_EQ(::ftruncate(fd, off_t(size / 3)), 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir dir;
+    CardsFileCache cache;
+    LargeFileReading large(cache, temporary_file(dir));
+    QObject root;
+    ASSERT_TRUE(korvane::testing::run_until(root, [&] { return cache.packed_blocks() == 41; }));
+    const int fd = ::open(temporary_file(dir).c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    c.change(fd, large.expected.size());
+    ::close(fd);
+
+    EXPECT_THROW(cache.bytes(large.read, {}, {}, 1).join(), FileRangeChanged);
+    EXPECT_EQ(cache.bytes(large.read, {}, {}, 1).join(), large.expected);
+    EXPECT_EQ(cache.packed_blocks(), 0u);
+  }
+}
+
 // Through the state: the first save after the start writes what a whole serialisation writes,
 // whatever form the file read had, and whichever card is graded first, one the reading completed
 // with its missing fields included.
@@ -463,6 +549,46 @@ TEST_F(StateTest, TheFirstSaveAfterALoadWritesWhatAWholeSerialisationWrites) {
     st->finish_writes();
     EXPECT_EQ(read("modules_fiches.json"), dump_json(st->data)) << g.module << " " << g.card;
     EXPECT_EQ((*st->fiches("Anatomie")->at(2))["repetition"], 0);
+  }
+}
+
+// Through the state: another program wrote into the large cards file after the start, under the
+// bytes kept from it; the first save still writes the cards as they are, with no failure shown.
+TEST_F(StateTest, TheFirstSaveWritesTheCardsWhenTheFileReadChangedUnderTheKeptBytes) {
+  ModuleCollection saved;
+  saved.set("Cardiologie", cards(int(12 * BLOCK), {{"due_date", "2026-01-12"}, {"uid", "u"}}));
+  for (size_t i = 0; i < saved.get("Cardiologie")->size(); ++i) {
+    const FicheRef card = saved.get("Cardiologie")->at(i);
+    (*card)["uid"] = "Car" + std::to_string(i);
+    (*card)["reponse"] = std::string(400, 'r');
+  }
+  const std::string text = dump_json(saved);
+  ASSERT_GE(text.size(), CardsFileCache::PACK_FROM);
+  for (const bool wait : {false, true}) {
+    SCOPED_TRACE(wait ? "a save waited for" : "a delayed save");
+    write("modules_fiches.json", text);
+    auto st = make();
+    QObject root;
+    ASSERT_TRUE(
+        korvane::testing::run_until(root, [&] { return st->cards_file_cache().packed_blocks() == 12; }));
+    {
+      std::fstream in_place(path("modules_fiches.json"), std::ios::in | std::ios::out | std::ios::binary);
+      in_place.seekp(std::streamoff(text.size() / 2));
+      in_place.put('s');
+    }
+    const FicheRef graded = st->fiches("Cardiologie")->at(3);
+    (*graded)["interval"] = 7;
+    if (wait) {
+      EXPECT_TRUE(st->save_data());
+    } else {
+      st->save_data_soon(graded);
+      timer->fire();
+      st->finish_writes();
+      st->finish_writes();  // the save made again after the first one failed
+    }
+    EXPECT_EQ(read("modules_fiches.json"), dump_json(st->data));
+    EXPECT_FALSE(st->cards_save_failure());
+    EXPECT_TRUE(notices.empty());
   }
 }
 

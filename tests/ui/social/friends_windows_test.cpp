@@ -1,9 +1,11 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 #include <functional>
 #include <map>
 
@@ -69,9 +71,15 @@ void hurry(QDialog& d, int interval) {
     if (t->interval() == interval) t->start(1);
 }
 
+// Paints the window whole, as it is seen; the picture is kept only when SOLLVANTA_TEST_SHOTS names
+// a folder to look at it in, so that runs side by side write nothing in a shared place.
 void shoot(QWidget& w, const char* name) {
-  std::filesystem::create_directories("/tmp/i39");
-  w.grab().save(QString("/tmp/i39/") + name + ".png");
+  const QPixmap shot = w.grab();
+  EXPECT_FALSE(shot.isNull()) << name;
+  const QString folder = qEnvironmentVariable("SOLLVANTA_TEST_SHOTS");
+  if (folder.isEmpty()) return;
+  std::filesystem::create_directories(folder.toStdString());
+  EXPECT_TRUE(shot.save(folder + "/" + name + ".png")) << name;
 }
 
 class FriendsWindows : public ControllerTest {
