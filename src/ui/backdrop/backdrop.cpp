@@ -22,6 +22,8 @@ namespace {
 // of its own for each. False, and nothing copied, when it cannot.
 bool copy_rows(QPainter& p, const QImage& picture, const QRegion& region) {
   if (picture.format() != QImage::Format_RGB32 || picture.devicePixelRatio() != 1.0) return false;
+  // An opaque picture laid source-over at full opacity replaces what lies beneath, as a copy does.
+  if (p.opacity() != 1.0 || p.compositionMode() != QPainter::CompositionMode_SourceOver) return false;
   QPaintEngine* engine = p.paintEngine();
   if (!engine || engine->type() != QPaintEngine::Raster) return false;
   QPaintDevice* device = engine->paintDevice();
