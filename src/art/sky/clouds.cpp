@@ -33,6 +33,10 @@ QPainterPath outline_of(double s) {
 // Rows of the fringe's rectangles, and the gap under which two changed runs of a band are one.
 constexpr int FRINGE_BAND = 8;
 constexpr int FRINGE_GAP = 6;
+// A band's rectangle is taken into the one above it while the pixels they need fill at least this
+// share of the rectangle holding both: a rim made of a few tall rectangles rather than many short
+// ones costs the repaint far less, each rectangle being copied and sent on its own.
+constexpr double FRINGE_FILL = 0.75;
 
 }  // namespace
 
@@ -59,6 +63,10 @@ std::vector<QRect> CloudSprites::fringe(double s, double dpr, int shift) {
   }
   const int w = mask.width(), span = w + shift;
   std::vector<QRect> out;
+  // The rectangles reaching the band above, with the pixels they need; the band's own runs.
+  std::vector<std::pair<QRect, long>> open, next;
+  std::vector<QRect> runs;
+  const auto area = [](const QRect& r) { return long(r.width()) * r.height(); };
   std::vector<char> changed(static_cast<size_t>(span));
   for (int top = 0; top < mask.height(); top += FRINGE_BAND) {
     const int rows = std::min(FRINGE_BAND, mask.height() - top);
@@ -79,10 +87,27 @@ std::vector<QRect> CloudSprites::fringe(double s, double dpr, int shift) {
       for (int gap = 0; end < span && gap < FRINGE_GAP; ++end)
         gap = changed[static_cast<size_t>(end)] ? 0 : gap + 1;
       while (!changed[static_cast<size_t>(end - 1)]) --end;
-      out.emplace_back(x - 1, top - 1, end - x + 2, rows + 2);
+      runs.emplace_back(x - 1, top, end - x + 2, rows);
       x = end;
     }
+    next.clear();
+    for (const QRect& r : runs) {
+      auto above = std::find_if(open.begin(), open.end(), [&](const std::pair<QRect, long>& o) {
+        return o.first.left() <= r.right() && r.left() <= o.first.right() &&
+               double(o.second + area(r)) >= FRINGE_FILL * double(area(o.first | r));
+      });
+      if (above == open.end()) {
+        next.emplace_back(r, area(r));
+        continue;
+      }
+      next.emplace_back(above->first | r, above->second + area(r));
+      open.erase(above);
+    }
+    runs.clear();
+    for (const auto& o : open) out.push_back(o.first);
+    open.swap(next);
   }
+  for (const auto& o : open) out.push_back(o.first);
   return out;
 }
 

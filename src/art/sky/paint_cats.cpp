@@ -4,6 +4,7 @@
 #include <QPen>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace korvane::sky {
 
@@ -12,7 +13,7 @@ double walker_sadness(double sad_seconds) {
 }
 
 void draw_walking_cat(QPainter& p, QPointF feet, const WalkerPose& pose, QPointF gaze, const QColor& fur,
-                      const QColor& eye, double scale, double t) {
+                      const QColor& eye, double scale, double t, CatParts parts) {
   const double th = std::acos(std::clamp(pose.face, -1.0, 1.0));
   const double c = std::cos(th);
   const double s = std::sin(th);
@@ -26,22 +27,28 @@ void draw_walking_cat(QPainter& p, QPointF feet, const WalkerPose& pose, QPointF
   p.translate(feet);
   p.scale(scale, scale);
 
-  QPen pen(fur, 2.2);
-  pen.setCapStyle(Qt::RoundCap);
-  p.setPen(pen);
-  struct Leg {
-    double px, pz, ph;
-  };
-  constexpr Leg legs[] = {{5.5, 1.5, 1}, {3.5, -1.5, -1}, {-4.5, -1.5, -1}, {-6.5, 1.5, 1}};
-  for (const Leg& l : legs) {
-    p.drawLine(QPointF(X(l.px, l.pz), -6), QPointF(X(l.px + 2.2 * l.ph * swing, l.pz), 0));
-  }
+  if (parts != CatParts::still) {
+    QPen pen(fur, 2.2);
+    pen.setCapStyle(Qt::RoundCap);
+    p.setPen(pen);
+    struct Leg {
+      double px, pz, ph;
+    };
+    constexpr Leg legs[] = {{5.5, 1.5, 1}, {3.5, -1.5, -1}, {-4.5, -1.5, -1}, {-6.5, 1.5, 1}};
+    for (const Leg& l : legs) {
+      p.drawLine(QPointF(X(l.px, l.pz), -6), QPointF(X(l.px + 2.2 * l.ph * swing, l.pz), 0));
+    }
 
-  p.setBrush(Qt::NoBrush);
-  QPainterPath tail(QPointF(X(-8, 1.0), -9));
-  tail.cubicTo(QPointF(X(-14, 3.0), -11 + 6 * sad), QPointF(X(-13 - 2 * sad, 5.0) + wag, -19 + 17 * sad),
-               QPointF(X(-9 - 5 * sad, 6.5) + wag, -21 + 21 * sad));
-  p.drawPath(tail);
+    p.setBrush(Qt::NoBrush);
+    QPainterPath tail(QPointF(X(-8, 1.0), -9));
+    tail.cubicTo(QPointF(X(-14, 3.0), -11 + 6 * sad), QPointF(X(-13 - 2 * sad, 5.0) + wag, -19 + 17 * sad),
+                 QPointF(X(-9 - 5 * sad, 6.5) + wag, -21 + 21 * sad));
+    p.drawPath(tail);
+  }
+  if (parts == CatParts::moving) {
+    p.restore();
+    return;
+  }
 
   p.setPen(Qt::NoPen);
   p.setBrush(fur);
@@ -95,7 +102,8 @@ SittingFigure sitting_figure(const SittingCat& cat, const SkyColours& c, double 
   return f;
 }
 
-void draw_sitting_cat(QPainter& p, const SittingCat& cat, const SkyColours& c, double cat_scale, double t) {
+void draw_sitting_cat(QPainter& p, const SittingCat& cat, const SkyColours& c, double cat_scale, double t,
+                      CatParts parts) {
   const SittingFigure f = sitting_figure(cat, c, cat_scale);
   const pet::PetLook* pt = cat.look;
   const double swish = 4 * std::sin(1.3 * t);
@@ -107,13 +115,19 @@ void draw_sitting_cat(QPainter& p, const SittingCat& cat, const SkyColours& c, d
   p.translate(cat.feet);
   p.scale(f.k, f.k);
 
-  QPainterPath tail(QPointF(5, -3));
-  tail.cubicTo(13, -2, 15 + swish, -8, 12 + swish, -14);
-  QPen pen(f.col, 2.6);
-  pen.setCapStyle(Qt::RoundCap);
-  p.setPen(pen);
-  p.setBrush(Qt::NoBrush);
-  p.drawPath(tail);
+  if (parts != CatParts::still) {
+    QPainterPath tail(QPointF(5, -3));
+    tail.cubicTo(13, -2, 15 + swish, -8, 12 + swish, -14);
+    QPen pen(f.col, 2.6);
+    pen.setCapStyle(Qt::RoundCap);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(tail);
+  }
+  if (parts == CatParts::moving) {
+    p.restore();
+    return;
+  }
 
   p.setPen(Qt::NoPen);
   p.setBrush(f.col);
@@ -168,6 +182,54 @@ void draw_sitting_cat(QPainter& p, const SittingCat& cat, const SkyColours& c, d
   p.drawEllipse(QPointF(-2.3 + ex, -20.5 + ey), 1.1, f.eye_h);
   p.drawEllipse(QPointF(2.3 + ex, -20.5 + ey), 1.1, f.eye_h);
   p.restore();
+}
+
+QRectF cat_box(QPointF feet, double cat_scale) {
+  const double s = cat_scale * 1.2;
+  return {feet.x() - 26 * s, feet.y() - 38 * s, 52 * s, 43 * s};
+}
+
+CatPicture cat_picture(const QRectF& box, double dpr, const std::function<void(QPainter&)>& draw) {
+  // A pixel more on each side: the antialiased edge of a figure touching its box.
+  const QPoint at(int(std::floor(box.left() * dpr)) - 1, int(std::floor(box.top() * dpr)) - 1);
+  const QPoint end(int(std::ceil(box.right() * dpr)) + 1, int(std::ceil(box.bottom() * dpr)) + 1);
+  CatPicture out{QImage(std::max(1, end.x() - at.x()), std::max(1, end.y() - at.y()),
+                        QImage::Format_ARGB32_Premultiplied),
+                 at};
+  out.image.setDevicePixelRatio(dpr);
+  out.image.fill(Qt::transparent);
+  QPainter p(&out.image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.translate(-QPointF(at) / dpr);
+  draw(p);
+  return out;
+}
+
+QRect changed_pixels(const CatPicture& was, const CatPicture& now) {
+  if (was.image.isNull() || now.image.isNull()) return was.device_rect() | now.device_rect();
+  if (was.at != now.at || was.image.size() != now.image.size() ||
+      was.image.devicePixelRatio() != now.image.devicePixelRatio() ||
+      was.image.format() != now.image.format())
+    return was.device_rect() | now.device_rect();
+  const QImage& a = was.image;
+  const QImage& b = now.image;
+  const int w = a.width();
+  int top = -1, bottom = -1, left = w, right = -1;
+  for (int y = 0; y < a.height(); ++y) {
+    const auto* ra = reinterpret_cast<const quint32*>(a.constScanLine(y));
+    const auto* rb = reinterpret_cast<const quint32*>(b.constScanLine(y));
+    if (std::memcmp(ra, rb, size_t(w) * sizeof(quint32)) == 0) continue;
+    if (top < 0) top = y;
+    bottom = y;
+    int x0 = 0;
+    while (ra[x0] == rb[x0]) ++x0;
+    int x1 = w - 1;
+    while (ra[x1] == rb[x1]) --x1;
+    left = std::min(left, x0);
+    right = std::max(right, x1);
+  }
+  if (top < 0) return {};
+  return QRect(QPoint(left, top), QPoint(right, bottom)).translated(now.at);
 }
 
 }  // namespace korvane::sky

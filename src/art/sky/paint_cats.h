@@ -4,8 +4,12 @@
 // scaled by the cat scale, so pen widths scale too; y points down and the parts have negative y.
 
 #include <QColor>
+#include <QImage>
 #include <QPainter>
 #include <QPointF>
+#include <QRect>
+#include <QRectF>
+#include <functional>
 
 #include "art/sky/colours.h"
 #include "core/play/pet.h"
@@ -19,16 +23,22 @@ struct WalkerPose {
   double v = 1.0;     // share of full speed
   double jump = 0.0;  // seconds left in the air
   double sad = 0.0;   // seconds left of sadness; may end a little below 0
+  bool operator==(const WalkerPose&) const = default;
 };
 
 // The sad pose's strength, 0 to 1: full while more than 0.6 s of sadness remain. A countdown
 // that stopped just below 0 counts as no sadness, so the head never lifts nor the wag widens.
 double walker_sadness(double sad_seconds);
 
+// Which parts of a cat a drawing lays. The walker's legs and tail and a sitting cat's tail move at
+// every frame; the rest of the figure is drawn over them and keeps its pixels while the cat keeps
+// its pose: laid one after the other, the two give the whole cat.
+enum class CatParts { all, moving, still };
+
 // The walking cat at `feet`, turning in depth with `pose.face`, looking along `gaze` (each -1 to 1).
 // The painter's state is the same afterwards.
 void draw_walking_cat(QPainter& p, QPointF feet, const WalkerPose& pose, QPointF gaze, const QColor& fur,
-                      const QColor& eye, double scale, double t);
+                      const QColor& eye, double scale, double t, CatParts parts = CatParts::all);
 
 // A sitting cat: the student's own or a visiting friend's.
 struct SittingCat {
@@ -40,6 +50,7 @@ struct SittingCat {
   double opacity = 1.0;        // a visitor's fade in and out
   bool visit_running = false;  // the own cat turns to its guest...
   bool pointer_over = false;   // ...unless the pointer is over the sky
+  bool operator==(const SittingCat&) const = default;
 };
 
 // What the drawing derives from the cat, its look and the theme.
@@ -55,6 +66,25 @@ struct SittingFigure {
 SittingFigure sitting_figure(const SittingCat& cat, const SkyColours& c, double cat_scale);
 
 // The sitting cat; its tail swishes with the sky clock t. The painter's state is the same afterwards.
-void draw_sitting_cat(QPainter& p, const SittingCat& cat, const SkyColours& c, double cat_scale, double t);
+void draw_sitting_cat(QPainter& p, const SittingCat& cat, const SkyColours& c, double cat_scale, double t,
+                      CatParts parts = CatParts::all);
+
+// The box a cat's figure keeps within, around the point under its feet, at the sky's cat scale.
+QRectF cat_box(QPointF feet, double cat_scale);
+
+// A cat drawn into a small picture of its own, laid on whole device pixels of the sky: the figure
+// keeps its place to the fraction of a pixel inside the picture, so laid on the sky the picture
+// gives the pixels of the figure drawn there.
+struct CatPicture {
+  QImage image;  // premultiplied, see-through around the figure, at the sky's pixel ratio
+  QPoint at;     // the picture's top-left corner in the sky's device pixels
+  QRect device_rect() const { return {at, image.size()}; }
+};
+// The picture of whatever `draw` paints inside `box` (the sky's logical coordinates) at `dpr`;
+// `draw` gets a painter in the sky's logical coordinates, antialiased.
+CatPicture cat_picture(const QRectF& box, double dpr, const std::function<void(QPainter&)>& draw);
+// The device pixels of the sky that differ once `now` is laid where `was` was: empty when both
+// give the same pixels.
+QRect changed_pixels(const CatPicture& was, const CatPicture& now);
 
 }  // namespace korvane::sky

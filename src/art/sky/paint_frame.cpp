@@ -1,5 +1,6 @@
 #include "art/sky/paint_frame.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "art/sky/blit.h"
@@ -15,6 +16,132 @@ SkyPainter::SkyPainter(SkyColours colours, bool framed, double cat_scale)
       cat_scale_(cat_scale),
       layers_(c_, framed),
       clouds_(c_.cloud) {}
+
+SkyPainter::CatsKey::Look SkyPainter::look_key(const pet::PetLook& l) {
+  return {l.stage, l.mood, l.fur, l.chest, l.pattern, l.pat, l.eyes, l.acc, l.scale};
+}
+
+SkyPainter::CatsKey SkyPainter::cats_key(const SkyFrameInput& in) {
+  CatsKey key;
+  key.dpr = in.dpr;
+  key.t = in.t;
+  if (!in.eco) key.walker = std::tuple{in.walker_feet, in.walker, in.walker_gaze};
+  if (in.visitor) {
+    key.visitor =
+        SittingCat{in.visitor->feet, in.visitor->blink, in.visitor->look, {}, true, in.visitor->alpha};
+    if (in.visitor->look) key.visitor_look = look_key(*in.visitor->look);
+  }
+  key.own = SittingCat{in.sitter_feet,         in.sitter_blink, in.pet, in.sitter_gaze, false, 1.0,
+                       in.visitor.has_value(), in.pointer_over};
+  if (in.pet) key.own_look = look_key(*in.pet);
+  return key;
+}
+
+const SkyPainter::Cats& SkyPainter::cats_for(const SkyFrameInput& in) {
+  CatsKey key = cats_key(in);
+  if (made_.key == key) return made_;
+  Cats cats;
+  if (key.walker) {
+    const auto& [feet, pose, gaze] = *key.walker;
+    // The walker goes on whole device pixels, as the clouds do: its still part is then the same
+    // picture all along its walk.
+    const QPointF placed = QPointF(std::round(feet.x() * in.dpr), std::round(feet.y() * in.dpr)) / in.dpr;
+    StillKey still{pose, gaze, {}, {}, {}, 0};
+    still.pose.step = 0;  // the gait moves the legs alone
+    still.pose.v = 0;
+    still.pose.jump = 0;
+    cats.pictures.push_back(
+        cat_with_still(placed, in.dpr, still, [&](QPainter& p, QPointF at, CatParts parts) {
+          draw_walking_cat(p, at, pose, gaze, c_.cat_cols[0], c_.eye_col, cat_scale_, in.t, parts);
+        }));
+  }
+  const auto sitting = [&](const SittingCat& cat, const std::optional<CatsKey::Look>& look) {
+    StillKey still{{}, {}, cat, look, {}, 0};
+    still.sitting->feet = {};
+    still.sitting->blink = cat.blink > 0 ? 1 : 0;  // shut or open
+    cats.pictures.push_back(
+        cat_with_still(cat.feet, in.dpr, still, [&](QPainter& p, QPointF at, CatParts parts) {
+          SittingCat placed = cat;
+          placed.feet = at;
+          draw_sitting_cat(p, placed, c_, cat_scale_, in.t, parts);
+        }));
+  };
+  if (key.visitor) sitting(*key.visitor, key.visitor_look);
+  sitting(key.own, key.own_look);
+  cats.key = std::move(key);
+  made_ = std::move(cats);
+  // Painted from pictures the repaints were not told of: their places must be repainted again.
+  if (made_.key != marked_.key)
+    for (const CatPicture& cat : made_.pictures) strays_.push_back(cat.device_rect());
+  return made_;
+}
+
+CatPicture SkyPainter::cat_with_still(QPointF feet, double dpr, StillKey key, const DrawParts& draw) {
+  // Sixty-fourths of a device pixel: the still part then lies within a hundred and twenty-eighth
+  // of a pixel of where the cat stands, a level or two on its edge. A sitting cat keeps its place,
+  // and the walker goes on whole pixels: either keeps one phase.
+  constexpr int PHASES = 64;
+  constexpr size_t MAX_STILLS = 32;
+  const QPointF device = feet * dpr;
+  QPoint whole(int(std::floor(device.x())), int(std::floor(device.y())));
+  QPoint phase(int(std::lround((device.x() - whole.x()) * PHASES)),
+               int(std::lround((device.y() - whole.y()) * PHASES)));
+  if (phase.x() == PHASES) whole.rx() += 1, phase.rx() = 0;
+  if (phase.y() == PHASES) whole.ry() += 1, phase.ry() = 0;
+  key.phase = phase;
+  key.dpr = dpr;
+  auto it = std::find_if(stills_.begin(), stills_.end(), [&](const Still& s) { return s.key == key; });
+  if (it == stills_.end()) {
+    if (stills_.size() >= MAX_STILLS) stills_.clear();
+    const QPointF placed = (QPointF(whole) + QPointF(phase) / PHASES) / dpr;
+    const CatPicture still =
+        cat_picture(cat_box(placed, cat_scale_), dpr, [&](QPainter& p) { draw(p, placed, CatParts::still); });
+    stills_.push_back({std::move(key), still.image, still.at - whole});
+    ++stills_built_;
+    it = stills_.end() - 1;
+  }
+  const QImage still = it->image;
+  const QPoint at = whole + it->offset;
+  return cat_picture(cat_box(feet, cat_scale_), dpr, [&](QPainter& p) {
+    draw(p, feet, CatParts::moving);
+    p.drawImage(QPointF(at) / dpr, still);
+  });
+}
+
+std::vector<QRect> SkyPainter::cat_changes(const SkyFrameInput& in) {
+  std::vector<QRect> device = std::move(strays_);
+  strays_.clear();
+  const Cats now = cats_for(in);
+  // These are the ones the repaint is told of.
+  strays_.clear();
+  // Where pictures were painted that no repaint was told of, the cats of this frame and those of
+  // the frame before may have been painted over anywhere: they are laid again whole.
+  const bool strayed = !device.empty();
+  if (strayed) {
+    for (const CatPicture& cat : now.pictures) device.push_back(cat.device_rect());
+    for (const CatPicture& cat : marked_.pictures) device.push_back(cat.device_rect());
+  }
+  const size_t n = std::max(now.pictures.size(), marked_.pictures.size());
+  const bool same_cats = now.pictures.size() == marked_.pictures.size() && now.key && marked_.key &&
+                         now.key->walker.has_value() == marked_.key->walker.has_value() &&
+                         now.key->visitor.has_value() == marked_.key->visitor.has_value();
+  for (size_t i = 0; i < n; ++i) {
+    if (strayed) break;
+    if (same_cats) {
+      const QRect r = changed_pixels(marked_.pictures[i], now.pictures[i]);
+      if (!r.isEmpty()) device.push_back(r);
+      continue;
+    }
+    if (i < now.pictures.size()) device.push_back(now.pictures[i].device_rect());
+    if (i < marked_.pictures.size()) device.push_back(marked_.pictures[i].device_rect());
+  }
+  marked_ = now;
+  std::vector<QRect> out;
+  out.reserve(device.size());
+  for (const QRect& r : device)
+    out.push_back(QRectF(QPointF(r.topLeft()) / in.dpr, QSizeF(r.size()) / in.dpr).toAlignedRect());
+  return out;
+}
 
 void SkyPainter::paint(QPaintDevice& device, const SkyFrameInput& in) {
   layers_.layers(in.w, in.h, in.dpr);
@@ -39,20 +166,25 @@ void SkyPainter::draw(QPainter& p, const SkyFrameInput& in, const std::vector<QR
   if (framed_) p.setClipRect(QRect(2, 2, w - 4, h - 4), region ? Qt::IntersectClip : Qt::ReplaceClip);
   draw_within(p, QPointF(0, 0), layers.bg, pieces);
 
+  // What lies wholly outside the repaint region is left out: the engine would still walk every
+  // row of it against the region's rectangles.
+  const auto seen = [region](const QRectF& r) { return !region || region->intersects(r.toAlignedRect()); };
+  const auto dot = [](double x, double y, double r) { return QRectF(x - r, y - r, 2 * r, 2 * r); };
   for (const SkyFrameInput::Cloud& cl : in.clouds) {
     const QPixmap& sprite = clouds_.image(cl.s, in.dpr);
     // On whole device pixels, where the sky's repaint expects it.
     const double r = sprite.devicePixelRatio();
-    p.drawPixmap(QPointF(std::floor(std::round(cl.x * w * r) - sprite.width() / 2.0) / r,
-                         std::floor(cl.y * h * r - sprite.height() / 2.0) / r),
-                 sprite);
+    const QPointF at(std::floor(std::round(cl.x * w * r) - sprite.width() / 2.0) / r,
+                     std::floor(cl.y * h * r - sprite.height() / 2.0) / r);
+    if (seen(QRectF(at, QSizeF(sprite.size()) / r))) p.drawPixmap(at, sprite);
   }
 
   QPen bird_pen(c_.bird_col, 1.6);
   bird_pen.setCapStyle(Qt::RoundCap);
   p.setPen(bird_pen);
   p.setBrush(Qt::NoBrush);
-  for (const Bird& b : in.flock) draw_bird(p, b, w, h, in.t);
+  for (const Bird& b : in.flock)
+    if (seen(dot(b.x * w, b.y * h, b.s + 3))) draw_bird(p, b, w, h, in.t);
 
   draw_within(p, QPointF(0, layers_.fg_top(h)), layers.fg, pieces);
 
@@ -60,21 +192,17 @@ void SkyPainter::draw(QPainter& p, const SkyFrameInput& in, const std::vector<QR
     const ShadowStyle style = sky_shadow_style(c_.dark);
     shadows_.draw(p, *in.covers, style.shade, style.strength, in.dpr);
   }
-  if (!in.eco) {
-    draw_walking_cat(p, in.walker_feet, in.walker, in.walker_gaze, c_.cat_cols[0], c_.eye_col, cat_scale_,
-                     in.t);
+  // The walking cat, the visitor and the student's cat, back to front, each from its picture.
+  for (const CatPicture& cat : cats_for(in).pictures) {
+    const double r = cat.image.devicePixelRatio();
+    if (seen(QRectF(QPointF(cat.at) / r, QSizeF(cat.image.size()) / r)))
+      p.drawImage(QPointF(cat.at) / r, cat.image);
   }
-  if (in.visitor) {
-    SittingCat guest{in.visitor->feet, in.visitor->blink, in.visitor->look, {}, true, in.visitor->alpha};
-    draw_sitting_cat(p, guest, c_, cat_scale_, in.t);
-  }
-  SittingCat own{in.sitter_feet,         in.sitter_blink, in.pet, in.sitter_gaze, false, 1.0,
-                 in.visitor.has_value(), in.pointer_over};
-  draw_sitting_cat(p, own, c_, cat_scale_, in.t);
   if (in.ball) draw_ball(p, *in.ball, w, cat_scale_);
   if (!in.hearts.empty()) draw_hearts(p, in.hearts);
   if (!in.eco) {
-    for (const Leaf& lf : in.leaves) draw_leaf(p, lf, w, h, c_.leaf_cols);
+    for (const Leaf& lf : in.leaves)
+      if (seen(dot(lf.x * w, lf.y * h, lf.s + 3))) draw_leaf(p, lf, w, h, c_.leaf_cols);
   }
   if (framed_) {
     if (region)

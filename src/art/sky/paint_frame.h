@@ -12,6 +12,9 @@
 #include <QRectF>
 #include <QRegion>
 #include <optional>
+#include <set>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "art/sky/clouds.h"
@@ -85,6 +88,14 @@ class SkyPainter {
   // region (logical coordinates): the picture is changed only inside region.
   void paint(QPainter& p, const SkyFrameInput& in, const QRegion& region);
 
+  // Makes the cats' pictures for frame `in`, and gives the sky's rectangles (logical pixels) where
+  // the cats' pixels differ from those of the frame of the previous call, or of any frame painted
+  // since that call: what a frame must repaint of its cats. Nothing when no cat changed a pixel.
+  std::vector<QRect> cat_changes(const SkyFrameInput& in);
+
+  // Pictures made of the cats' still parts since the painter was made.
+  int stills_built() const { return stills_built_; }
+
   const SkyColours& colours() const { return c_; }
   bool framed() const { return framed_; }
   double cat_scale() const { return cat_scale_; }
@@ -97,12 +108,60 @@ class SkyPainter {
   // region: the clip the caller set, none for a device's own.
   void draw(QPainter& p, const SkyFrameInput& in, const std::vector<QRectF>& pieces, const QRegion* region);
 
+  // What the cats' drawing reads of a frame; equal ones give the same pictures.
+  struct CatsKey {
+    double dpr = 0, t = 0;
+    std::optional<std::tuple<QPointF, WalkerPose, QPointF>> walker;
+    std::optional<SittingCat> visitor;
+    SittingCat own;
+    // What the drawing reads of the looks themselves: the cats point to records that may change
+    // in place.
+    using Look = std::tuple<std::string, std::string, QColor, QColor, std::optional<std::string>,
+                            std::optional<QColor>, QColor, std::set<std::string>, double>;
+    std::optional<Look> visitor_look, own_look;
+    bool operator==(const CatsKey&) const = default;
+  };
+  struct Cats {
+    std::optional<CatsKey> key;
+    std::vector<CatPicture> pictures;  // back to front
+  };
+  // What a cat's still part is drawn from: its pose without what moves, its look, and its place
+  // between two device pixels in sixty-fourths.
+  struct StillKey {
+    WalkerPose pose;
+    QPointF gaze;
+    std::optional<SittingCat> sitting;
+    std::optional<CatsKey::Look> look;
+    QPoint phase;
+    double dpr = 0;
+    bool operator==(const StillKey&) const = default;
+  };
+  struct Still {
+    StillKey key;
+    QImage image;
+    QPoint offset;  // its corner from the device pixel holding the feet
+  };
+  using DrawParts = std::function<void(QPainter&, QPointF, CatParts)>;
+  // A cat's picture: its moving parts drawn at `feet`, the rest laid over them from a kept picture.
+  CatPicture cat_with_still(QPointF feet, double dpr, StillKey key, const DrawParts& draw);
+  static CatsKey cats_key(const SkyFrameInput& in);
+  static CatsKey::Look look_key(const pet::PetLook& look);
+  // The pictures of in's cats: the kept ones when they were made for the same cats.
+  const Cats& cats_for(const SkyFrameInput& in);
+
   SkyColours c_;
   bool framed_;
   double cat_scale_;
   SkyLayers layers_;
   CloudSprites clouds_;
   ShadowSprites shadows_;
+  // The cats' pictures last made; those of the last cat_changes; and the places of pictures a
+  // frame painted between two calls without being either.
+  std::vector<Still> stills_;
+  int stills_built_ = 0;
+  Cats made_;
+  Cats marked_;
+  std::vector<QRect> strays_;
 };
 
 }  // namespace korvane::sky

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "art/sky/clouds.h"
+#include "art/sky/paint_cats.h"
 #include "core/theme/palettes.h"
 
 namespace korvane::sky {
@@ -589,7 +590,7 @@ double cloud_x_on_pixels(double x, double w, double dpr) {
   return std::round(x * px) / px;
 }
 
-std::vector<QRect> SkyScene::moving_rects(double w, double h, double dpr) const {
+std::vector<QRect> SkyScene::moving_rects(double w, double h, double dpr, bool with_cats) const {
   std::vector<QRect> out;
   out.reserve(clouds.size() + leaves.size() + flock.size() + hearts.size() + 4);
   auto dot = [&out](double x, double y, double r) {
@@ -606,13 +607,12 @@ std::vector<QRect> SkyScene::moving_rects(double w, double h, double dpr) const 
   }
   for (const Heart& ht : hearts) dot(ht.x, ht.y, 10);
   if (ball) dot(ball->x * w, ball->y, 16);
-  const double s = cat_scale * 1.2;
-  auto cat_box = [&](Cat which) {
-    const QPointF f = cat_pos(which, w, h);
-    out.push_back(QRectF(f.x() - 26 * s, f.y() - 38 * s, 52 * s, 43 * s).toAlignedRect());
+  if (!with_cats) return out;
+  const auto box = [&](Cat which) {
+    out.push_back(cat_box(cat_pos(which, w, h), cat_scale).toAlignedRect());
   };
-  for (Cat which : cats()) cat_box(which);
-  if (visitor) cat_box(Cat::visitor);
+  for (Cat which : cats()) box(which);
+  if (visitor) box(Cat::visitor);
   return out;
 }
 
@@ -627,9 +627,26 @@ QRegion union_of(const std::vector<QRect>& rs, size_t lo, size_t hi) {
   return union_of(rs, lo, mid).united(union_of(rs, mid, hi));
 }
 
+// A thing's rectangles of this frame and the last become the one holding both while they fill at
+// least this share of it: a leaf that drifted a pixel is one rectangle, not three bands.
+constexpr double MERGE_FILL = 0.75;
+
+// Adds a and b to rs, as one rectangle when they fill enough of the one holding both.
+void add_pair(std::vector<QRect>& rs, const QRect& a, const QRect& b) {
+  const auto area = [](const QRect& r) { return long(r.width()) * r.height(); };
+  const QRect both = a | b;
+  if (double(area(a) + area(b) - area(a & b)) >= MERGE_FILL * double(area(both))) {
+    rs.push_back(both);
+    return;
+  }
+  rs.push_back(a);
+  rs.push_back(b);
+}
+
 }  // namespace
 
-QRegion SkyScene::frame_region(const std::vector<QRect>& rects, const std::vector<QRect>& cards, double dpr) {
+QRegion SkyScene::frame_region(const std::vector<QRect>& rects, const std::vector<QRect>& cards, double dpr,
+                               const std::vector<QRect>& also) {
   // A cloud stands still while it stays on its device column, which its rectangle in logical
   // pixels does not tell at a ratio above one.
   const size_t n_clouds = eco() ? 0 : clouds.size();
@@ -660,9 +677,14 @@ QRegion SkyScene::frame_region(const std::vector<QRect>& rects, const std::vecto
         all.push_back(QRectF((was + QPointF(r.topLeft())) / dpr, QSizeF(r.size()) / dpr).toAlignedRect());
       continue;
     }
-    if (i < rects.size()) all.push_back(rects[i]);
-    if (i < last_rects.size()) all.push_back(last_rects[i]);
+    if (i < rects.size() && i < last_rects.size())
+      add_pair(all, rects[i], last_rects[i]);
+    else if (i < rects.size())
+      all.push_back(rects[i]);
+    else
+      all.push_back(last_rects[i]);
   }
+  all.insert(all.end(), also.begin(), also.end());
   QRegion region = union_of(all, 0, all.size());
   last_rects = rects;
   last_cloud_px_ = std::move(cloud_px);

@@ -200,14 +200,17 @@ class SkyScene {
   PressResult press_at(QPointF pos, bool running = true);
 
   // ---- repaint
-  // What may move, clouds first, each cloud where it is drawn at the pixel ratio dpr.
-  std::vector<QRect> moving_rects(double w, double h, double dpr = 1.0) const;
+  // What may move, clouds first, each cloud where it is drawn at the pixel ratio dpr; the cats'
+  // boxes last unless with_cats is false.
+  std::vector<QRect> moving_rects(double w, double h, double dpr = 1.0, bool with_cats = true) const;
   // The union of rects and last_rects less the inside of each card (rectangles in sky
   // coordinates), keeping the cards' corner squares; last_rects becomes rects. Rects that lead
   // both lists with the clouds' places are left out where a cloud stands where it stood: a
   // cloud moves by less than a pixel in most frames and is drawn on whole pixels.
-  // dpr: the pixel ratio the clouds are drawn at.
-  QRegion frame_region(const std::vector<QRect>& rects, const std::vector<QRect>& cards, double dpr = 1.0);
+  // dpr: the pixel ratio the clouds are drawn at. also: rectangles of this frame alone, not kept
+  // in last_rects (what of the cats changed).
+  QRegion frame_region(const std::vector<QRect>& rects, const std::vector<QRect>& cards, double dpr = 1.0,
+                       const std::vector<QRect>& also = {});
 
  private:
   void add_hearts(Cat which, int count);

@@ -141,8 +141,19 @@ void CloudSky::step() {
     return;
   }
   const double dpr = devicePixelRatioF();
+  // The cats by the pixels they changed: a cat sitting still but for its tail repaints the tail.
+  const sky::SkyFrameInput in = frame_input();
+  const std::vector<QRect> cats = painter_->cat_changes(in);
+  // The cards as the frame's input found them, rather than asked of the widgets again.
+  std::vector<QRect> cards;
+  if (in.covers) {
+    for (const sky::Cover& c : *in.covers)
+      if (c.visible) cards.push_back(c.rect.toRect());
+  } else {
+    cards = cover_rects();
+  }
   const QRegion region =
-      scene.frame_region(scene.moving_rects(scene.width(), scene.height(), dpr), cover_rects(), dpr);
+      scene.frame_region(scene.moving_rects(scene.width(), scene.height(), dpr, false), cards, dpr, cats);
   if (region.isEmpty()) return;
   ++region_repaints;
   last_region = region;

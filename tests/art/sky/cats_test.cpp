@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "art/sky/colours.h"
 #include "art/sky/paint_cats.h"
@@ -194,6 +195,72 @@ TEST(WalkingCatTest, TurningShowsOneEyeOrTwo) {
     if (std::abs(c.face) < 1) {
       EXPECT_EQ(near_colour(colour_at(-1.8), eye), c.far_eye) << c.face;
     }
+  }
+}
+
+// A cat laid from its picture gives the pixels of the cat drawn in place, wherever it stands
+// between two pixels, whatever the screen's ratio, the fade of a visitor included.
+TEST(CatPictureTest, LaidPictureIsTheCatDrawnInPlace) {
+  constexpr double SCALE = 1.3;
+  const SkyColours c = sky_colours("clair");
+  const pet::PetLook tabby = look("roux", "fauve", "content");
+  struct Case {
+    const char* what;
+    double dpr;
+    QPointF feet;
+    std::function<void(QPainter&, QPointF)> draw;
+  };
+  WalkerPose stride;
+  stride.step = 1.1;
+  stride.face = 0.4;
+  const auto walker = [&](QPainter& p, QPointF feet) {
+    draw_walking_cat(p, feet, stride, QPointF(0.3, -0.2), c.cat_cols[0], c.eye_col, SCALE, 2.7);
+  };
+  const auto sitter = [&](double opacity) {
+    return [&, opacity](QPainter& p, QPointF feet) {
+      SittingCat cat{feet, 0, &tabby, QPointF(-0.4, 0.1), opacity < 1, opacity};
+      draw_sitting_cat(p, cat, c, SCALE, 1.9);
+    };
+  };
+  const Case cases[] = {
+      {"walker between pixels", 1.0, QPointF(120.37, 140.81), walker},
+      {"walker at 1.5", 1.5, QPointF(120.62, 140.15), walker},
+      {"sitter at 2", 2.0, QPointF(130.26, 141.5), sitter(1.0)},
+      {"fading visitor", 1.0, QPointF(130.71, 140.33), sitter(0.45)},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    // A ground of two tones under the cat, as the hills lie under it.
+    QImage ground(int(260 * k.dpr), int(180 * k.dpr), QImage::Format_ARGB32_Premultiplied);
+    ground.setDevicePixelRatio(k.dpr);
+    {
+      QPainter p(&ground);
+      p.fillRect(QRectF(0, 0, 260, 180), QColor("#8CC46B"));
+      p.fillRect(QRectF(0, 0, 260, 118.5), QColor("#BFE3F5"));
+    }
+    QImage direct = ground;
+    {
+      QPainter p(&direct);
+      p.setRenderHint(QPainter::Antialiasing);
+      k.draw(p, k.feet);
+    }
+    const CatPicture pic =
+        cat_picture(cat_box(k.feet, SCALE), k.dpr, [&](QPainter& p) { k.draw(p, k.feet); });
+    QImage laid = ground;
+    {
+      QPainter p(&laid);
+      p.drawImage(QPointF(pic.at) / k.dpr, pic.image);
+    }
+    int worst = 0, changed = 0;
+    for (int y = 0; y < laid.height(); ++y)
+      for (int x = 0; x < laid.width(); ++x) {
+        const QRgb a = laid.pixel(x, y), b = direct.pixel(x, y);
+        changed += b != ground.pixel(x, y);
+        worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                          std::abs(qBlue(a) - qBlue(b))});
+      }
+    EXPECT_GT(changed, 100) << "a cat was drawn";
+    EXPECT_LE(worst, 3);
   }
 }
 

@@ -3,8 +3,12 @@
 #include <QPainter>
 #include <QRegion>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
+#include <functional>
 
 #include "art/sky/colours.h"
+#include "art/sky/paint_cats.h"
 #include "art/sky/paint_frame.h"
 #include "art/sky/paint_hills.h"
 #include "sky_probe.h"
@@ -32,6 +36,17 @@ SkyFrameInput scene() {
                {.x = 0.7, .y = 0.4, .rot = 80, .s = 8, .col = 1}};
   in.hearts = {{.x = 0.83 * W, .y = 0.7 * H, .life = 1.0}};
   return in;
+}
+
+// A content adult cat of that fur and chest, with blue eyes.
+pet::PetLook adult_look(const char* fur, const char* chest) {
+  pet::PetLook look;
+  look.fur = QColor(fur);
+  look.chest = QColor(chest);
+  look.eyes = QColor("#3B82C4");
+  look.mood = "content";
+  look.stage = "adulte";
+  return look;
 }
 
 QImage frame(SkyPainter& sky, const SkyFrameInput& in, double dpr = 1.0) {
@@ -125,12 +140,7 @@ TEST(SkyFrameTest, EconomyModeDrawsNoWalkingCatNorLeaf) {
 
 TEST(SkyFrameTest, VisitorSitsBehindTheStudentsCat) {
   SkyPainter sky(sky_colours("clair"), false, 1.3);
-  pet::PetLook own;
-  own.fur = QColor("#F2EDE4");
-  own.chest = QColor("#FFFFFF");
-  own.eyes = QColor("#3B82C4");
-  own.mood = "content";
-  own.stage = "adulte";
+  pet::PetLook own = adult_look("#F2EDE4", "#FFFFFF");
   pet::PetLook guest = own;
   guest.fur = QColor("#2E2E36");
   guest.chest = QColor("#45454F");
@@ -200,6 +210,135 @@ TEST(SkyFrameTest, ARepaintRegionGetsExactlyTheWholeFramesPixels) {
   }
   EXPECT_GT(inside, 40000);
   EXPECT_EQ(wrong, 0);
+}
+
+// A frame repaints of its cats the pixels they changed since the frame before: nothing when they
+// stand as they stood, the tails alone when only the clock went on, and all of it after a frame
+// was painted from cats the repaints were not told of.
+TEST(SkyFrameTest, CatChangesHoldEveryPixelTheCatsChanged) {
+  enum class Expect { nothing, tails, some };
+  struct Case {
+    const char* what;
+    std::function<void(SkyFrameInput&)> change;
+    // Painted between the two frames without being told, as a repaint asked from above may be.
+    std::function<void(SkyFrameInput&)> between;
+    Expect expect = Expect::some;
+  };
+  const Case cases[] = {
+      {"the same frame", [](SkyFrameInput&) {}, {}, Expect::nothing},
+      {"a frame's time", [](SkyFrameInput& in) { in.t += 0.066; }, {}, Expect::tails},
+      {"a step of the walker",
+       [](SkyFrameInput& in) { in.walker_feet.rx() += 0.73, in.walker.step += 0.6; },
+       {}},
+      {"a blink", [](SkyFrameInput& in) { in.sitter_blink = 0.1; }, {}},
+      {"a guest",
+       [](SkyFrameInput& in) { in.visitor = SkyFrameInput::Visitor{in.sitter_feet + QPointF(40, 0)}; },
+       {}},
+      {"economy", [](SkyFrameInput& in) { in.eco = true; }, {}},
+      {"a frame painted between", [](SkyFrameInput&) {},
+       [](SkyFrameInput& in) { in.sitter_feet.ry() -= 9, in.walker_feet.rx() += 30; }},
+  };
+  for (double dpr : {1.0, 2.0})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << c.what << " " << dpr);
+      SkyPainter sky(sky_colours("clair"), false, 1.3);
+      // The cats alone: the birds' flight also follows the clock.
+      SkyFrameInput was = scene();
+      was.dpr = dpr;
+      was.flock.clear();
+      was.leaves.clear();
+      sky.cat_changes(was);
+      QImage before = frame(sky, was, dpr);
+      if (c.between) {
+        SkyFrameInput stray = was;
+        c.between(stray);
+        before = frame(sky, stray, dpr);
+      }
+      SkyFrameInput now = was;
+      c.change(now);
+      const std::vector<QRect> rects = sky.cat_changes(now);
+      const QImage after = frame(sky, now, dpr);
+      QRegion repaint;
+      long area = 0;
+      for (const QRect& r : rects) {
+        repaint += r;
+        area += long(r.width()) * r.height();
+      }
+      int changed = 0, missed = 0;
+      for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+          if (after.pixel(x, y) != before.pixel(x, y)) {
+            ++changed;
+            missed += !repaint.contains(QPoint(int(x / dpr), int(y / dpr)));
+          }
+      EXPECT_EQ(missed, 0);
+      EXPECT_EQ(rects.empty(), c.expect == Expect::nothing);
+      EXPECT_EQ(changed > 0, c.expect != Expect::nothing);
+      // The tails alone: far less than the box of one cat.
+      const double s = 1.3 * 1.2;
+      if (c.expect == Expect::tails) EXPECT_LT(area, long(52 * s * 43 * s / 2)) << "the tails, not the cats";
+    }
+}
+
+// The cats laid from their pictures, their still parts kept from one frame to the next, are the
+// cats drawn whole where they stand within a few levels: the walker on its whole device pixel,
+// the sitting cats between two, a fading guest among them.
+TEST(SkyFrameTest, CatsFromKeptPicturesAreTheCatsDrawnWhole) {
+  pet::PetLook own = adult_look("#C8743A", "#FFF3E0");
+  own.pattern = "rayures";
+  own.pat = QColor("#8A4B20");
+  own.acc = {"collier"};
+  pet::PetLook guest = own;
+  guest.fur = QColor("#2E2E36");
+  for (double dpr : {1.0, 1.5, 2.0}) {
+    SCOPED_TRACE(dpr);
+    SkyPainter sky(sky_colours("clair"), false, 1.3);
+    SkyFrameInput in = scene();
+    in.flock.clear();
+    in.leaves.clear();
+    in.hearts.clear();
+    in.walker_feet += QPointF(0.31, 0.44);
+    in.walker.step = 0.9;
+    in.walker_gaze = QPointF(0.4, -0.3);
+    in.sitter_feet += QPointF(0.37, 0.21);
+    in.sitter_gaze = QPointF(-0.3, 0.2);
+    in.pet = &own;
+    in.visitor = SkyFrameInput::Visitor{in.sitter_feet + QPointF(-60.6, 0.13), 0, &guest, 0.6};
+    frame(sky, in, dpr);
+    const int made = sky.stills_built();
+    in.t += 0.066;
+    in.walker.step += 0.6;
+    const QImage got = frame(sky, in, dpr);
+    EXPECT_EQ(sky.stills_built(), made) << "the still parts are kept";
+
+    // The same frame without its cats, and the cats drawn whole over it.
+    SkyFrameInput bare = in;
+    bare.walker_feet = bare.sitter_feet = bare.visitor->feet = QPointF(-500, -500);
+    SkyPainter plain(sky_colours("clair"), false, 1.3);
+    QImage want = frame(plain, bare, dpr);
+    {
+      QPainter p(&want);
+      p.setRenderHint(QPainter::Antialiasing);
+      const QPointF walker =
+          QPointF(std::round(in.walker_feet.x() * dpr), std::round(in.walker_feet.y() * dpr)) / dpr;
+      const SkyColours c = sky_colours("clair");
+      draw_walking_cat(p, walker, in.walker, in.walker_gaze, c.cat_cols[0], c.eye_col, 1.3, in.t);
+      draw_sitting_cat(p, {in.visitor->feet, 0, &guest, {}, true, 0.6}, c, 1.3, in.t);
+      draw_sitting_cat(p, {in.sitter_feet, 0, &own, in.sitter_gaze, false, 1.0, true, false}, c, 1.3, in.t);
+    }
+    int worst = 0, cat_pixels = 0;
+    for (int y = 0; y < got.height(); ++y)
+      for (int x = 0; x < got.width(); ++x) {
+        const QRgb a = got.pixel(x, y), b = want.pixel(x, y);
+        worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                          std::abs(qBlue(a) - qBlue(b))});
+      }
+    const QImage none = frame(plain, bare, dpr);
+    for (int y = 0; y < got.height(); ++y)
+      for (int x = 0; x < got.width(); ++x) cat_pixels += got.pixel(x, y) != none.pixel(x, y);
+    EXPECT_GT(cat_pixels, 1000) << "the cats are there";
+    EXPECT_LE(worst, 4);
+  }
 }
 
 }  // namespace

@@ -653,6 +653,33 @@ TEST(SkyRepaint, ACloudIsRepaintedOnlyWhenItReachesAnotherPixel) {
   }
 }
 
+// A leaf that drifted a pixel is repainted as one rectangle holding both its places, not as the
+// bands their union would make; two far apart stay two.
+TEST(SkyRepaint, AThingThatMovedALittleIsOneRectangle) {
+  struct Case {
+    const char* what;
+    double dx, dy;  // pixels
+    int rects;
+  };
+  const Case cases[] = {{"a pixel", 1.0, 0.7, 1}, {"far on", 200.0, 90.0, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sky k;
+    k.s.clouds.clear();
+    k.s.flock.clear();
+    k.s.leaves = {Leaf{.x = 0.5, .y = 0.5, .s = 7}};
+    const QRect was = k.s.moving_rects(1000, 600, 1.0, false).front();
+    k.s.frame_region(k.s.moving_rects(1000, 600, 1.0, false), {});
+    k.s.leaves[0].x += c.dx / 1000;
+    k.s.leaves[0].y += c.dy / 600;
+    const QRect now = k.s.moving_rects(1000, 600, 1.0, false).front();
+    const QRegion r = k.s.frame_region(k.s.moving_rects(1000, 600, 1.0, false), {});
+    EXPECT_EQ(r.rectCount(), c.rects);
+    EXPECT_EQ(r.intersected(was), QRegion(was));
+    EXPECT_EQ(r.intersected(now), QRegion(now));
+  }
+}
+
 // A cloud's moving rectangle holds every pixel its sprite changes, whatever its size, its place
 // between two pixels and the screen's pixel ratio.
 TEST(SkyRepaint, ACloudPaintsNothingOutsideItsMovingRectangle) {
@@ -694,9 +721,10 @@ TEST(SkyRepaint, ACloudsShortMoveRepaintsItsRimAndAllItChanged) {
   struct Case {
     double dpr, s, x;
     int shift;  // device pixels
+    int most;   // rectangles of the region
   };
-  const Case cases[] = {{1.0, 0.6, 0.3011, 1},  {1.0, 1.25, 0.5537, 1}, {1.0, 0.97, 0.41, 3},
-                        {2.0, 0.97, 0.3011, 1}, {2.0, 1.25, 0.5537, 2}, {1.5, 0.8, 0.47, 1}};
+  const Case cases[] = {{1.0, 0.6, 0.3011, 1, 14},  {1.0, 1.25, 0.5537, 1, 24}, {1.0, 0.97, 0.41, 3, 21},
+                        {2.0, 0.97, 0.3011, 1, 64}, {2.0, 1.25, 0.5537, 2, 76}, {1.5, 0.8, 0.47, 1, 34}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.dpr << " " << c.s << " " << c.x << " " << c.shift);
     Sky k;
@@ -735,6 +763,8 @@ TEST(SkyRepaint, ACloudsShortMoveRepaintsItsRimAndAllItChanged) {
     long area = 0;
     for (const QRect& q : r& box) area += long(q.width()) * q.height();
     EXPECT_LT(area, long(box.width()) * box.height() / 2) << "the rim, not the box";
+    // In a few tall rectangles: each costs the repaint on its own.
+    EXPECT_LE(r.rectCount(), c.most) << "the rim's rectangles";
   }
 }
 

@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "art/sky/colours.h"
+#include "art/sky/paint_cats.h"
 #include "art/sky/paint_frame.h"
 #include "ui/kit/applink.h"
 #include "ui/kit/theme.h"
@@ -224,7 +225,9 @@ TEST_F(SkyTest, FirstFrameFullThenRegionsWithoutCardInteriors) {
   sky->step();
   EXPECT_EQ(sky->full_repaints, full + 1);
   EXPECT_GE(sky->region_repaints, 1);
-  EXPECT_TRUE(sky->last_region.contains(on_sitter()));
+  // The sitting cat's swishing tail.
+  EXPECT_TRUE(sky->last_region.intersects(
+      sky::cat_box(sky->scene.cat_pos(sky::Cat::sitter), sky->scene.cat_scale).toAlignedRect()));
   EXPECT_FALSE(sky->last_region.contains(QPoint(550, 250))) << "never inside a card";
 }
 
@@ -419,6 +422,22 @@ TEST_F(SkyTest, RepaintingOnlyTheAskedRegionGivesTheWholeFrame) {
   // The card's interior is never repainted: it hides whatever moves there.
   EXPECT_EQ(differing_pixels(kept, whole, card->geometry()), 0);
   EXPECT_GT(differing_pixels(kept, whole), 0) << "something moved under the card";
+}
+
+// A cat that sits still but for its swishing tail has its tail repainted, not its whole box.
+TEST_F(SkyTest, SittingCatRepaintsOnlyWhatItChanged) {
+  sky->scene.leaves.clear();
+  sky->scene.flock.clear();
+  sky->covers_moved();
+  sky->step();
+  const QRect box = sky::cat_box(sky->scene.cat_pos(sky::Cat::sitter), sky->scene.cat_scale).toAlignedRect();
+  for (int i = 0; i < 6; ++i) {
+    sky->step();
+    long area = 0;
+    for (const QRect& r : sky->last_region& box) area += long(r.width()) * r.height();
+    EXPECT_GT(area, 0) << "the tail swishes";
+    EXPECT_LT(area, long(box.width()) * box.height() / 3) << "the tail, not the cat";
+  }
 }
 
 // Over three seconds of frames the clouds move by a few pixels each, most frames by less than
