@@ -144,6 +144,8 @@ int run_program(int argc, char** argv) {
     app = std::make_unique<KorvaneApp>(*qapp, mark);
     trace.set_progress_sink({});
     splash->finish(app->window.get());
+    // Closed now: its picture and its window's buffer would be kept for the whole run.
+    splash.release()->deleteLater();
     mark("fen\u00EAtre pr\u00EAte");
 
     QWidget* window = app->window.get();

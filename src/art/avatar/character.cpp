@@ -66,13 +66,12 @@ int decodes() {
   return g_decodes;
 }
 
-QImage image(const Json& av, const std::string& pose) {
-  const Look look = choose(av);
-  const std::string key = image_key(look, pose_of(av, pose));
-  auto& cache = pictures();
-  if (const auto it = cache.find({key, look.bloc}); it != cache.end()) return it->second;
+namespace {
+
+// The picture of an image key in a scrub colour, made anew.
+QImage compose(const std::string& key, const std::string& bloc) {
   QImage base = decode("frames", key);
-  if (look.bloc != "bleu" && !base.isNull()) {
+  if (bloc != "bleu" && !base.isNull()) {
     // The layer's grey shades the colour where the garment is, and nowhere else: multiply the
     // colour into the layer, keep the layer's coverage, lay the result over the picture.
     const QImage layer = decode("scrubs", key);
@@ -80,15 +79,30 @@ QImage image(const Json& av, const std::string& pose) {
     {
       QPainter tp(&tint);
       tp.setCompositionMode(QPainter::CompositionMode_Multiply);
-      tp.fillRect(tint.rect(), QColor(bloc_colour(look.bloc)).lighter(118));
+      tp.fillRect(tint.rect(), QColor(bloc_colour(bloc)).lighter(118));
       tp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
       tp.drawImage(0, 0, layer);
     }
     QPainter bp(&base);
     bp.drawImage(0, 0, tint);
   }
+  return base;
+}
+
+}  // namespace
+
+QImage image(const Json& av, const std::string& pose) {
+  const Look look = choose(av);
+  const std::string key = image_key(look, pose_of(av, pose));
+  auto& cache = pictures();
+  if (const auto it = cache.find({key, look.bloc}); it != cache.end()) return it->second;
+  QImage base = compose(key, look.bloc);
   cache.emplace(std::pair{key, look.bloc}, base);
   return base;
+}
+
+int kept_pictures() {
+  return static_cast<int>(pictures().size());
 }
 
 QRectF bust_rect(const QImage& img) {
@@ -108,12 +122,9 @@ QRectF bust_rect(const QImage& img) {
   return QRectF((w - side) / 2.0, std::max(0, top - 6), side, side);
 }
 
-void draw_portrait(QPainter& p, const Json& av, const QRectF& rect, const QBrush& bg,
-                   const std::string& pose) {
-  const QImage img = image(av, pose);
-  auto& cache = busts();
-  auto it = cache.find(img.cacheKey());
-  if (it == cache.end()) it = cache.emplace(img.cacheKey(), bust_rect(img)).first;
+namespace {
+
+void paint_bust(QPainter& p, const QImage& img, const QRectF& bust, const QRectF& rect, const QBrush& bg) {
   QPainterPath clip;
   clip.addEllipse(rect);
   p.save();
@@ -122,8 +133,28 @@ void draw_portrait(QPainter& p, const Json& av, const QRectF& rect, const QBrush
   p.setBrush(bg);
   p.drawPath(clip);
   p.setClipPath(clip, Qt::IntersectClip);
-  if (!img.isNull()) p.drawImage(rect.translated(0, rect.height() * 0.04), img, it->second);
+  if (!img.isNull()) p.drawImage(rect.translated(0, rect.height() * 0.04), img, bust);
   p.restore();
+}
+
+}  // namespace
+
+void draw_portrait(QPainter& p, const Json& av, const QRectF& rect, const QBrush& bg,
+                   const std::string& pose) {
+  const QImage img = image(av, pose);
+  auto& cache = busts();
+  auto it = cache.find(img.cacheKey());
+  if (it == cache.end()) it = cache.emplace(img.cacheKey(), bust_rect(img)).first;
+  paint_bust(p, img, it->second, rect, bg);
+}
+
+void draw_portrait_once(QPainter& p, const Json& av, const QRectF& rect, const QBrush& bg,
+                        const std::string& pose) {
+  const Look look = choose(av);
+  const std::string key = image_key(look, pose_of(av, pose));
+  if (pictures().count({key, look.bloc})) return draw_portrait(p, av, rect, bg, pose);
+  const QImage img = compose(key, look.bloc);
+  paint_bust(p, img, bust_rect(img), rect, bg);
 }
 
 void draw_picture_full(QPainter& p, const QImage& img, const QRectF& rect) {

@@ -25,6 +25,8 @@ int decodes();
 // The finished picture of the record's look in that pose (an unknown or empty pose gives
 // "salut"), in the record's scrub colour; the same shared image on every later call.
 QImage image(const Json& av, const std::string& pose = {});
+// How many finished pictures image keeps.
+int kept_pictures();
 // The square holding the head and shoulders: 56 % of the height wide, centred, from 6 pixels
 // above the first row with content.
 QRectF bust_rect(const QImage& img);
@@ -32,6 +34,10 @@ QRectF bust_rect(const QImage& img);
 // The disc of colour bg inscribed in the square rect, the bust clipped to it.
 void draw_portrait(QPainter& p, const Json& av, const QRectF& rect, const QBrush& bg,
                    const std::string& pose = {});
+// The same from a picture made for this drawing alone and not kept (unless image already keeps it):
+// for a caller that keeps what it drew, a few dozen pixels wide, rather than the whole picture.
+void draw_portrait_once(QPainter& p, const Json& av, const QRectF& rect, const QBrush& bg,
+                        const std::string& pose = {});
 // The whole character fitted into rect, centred and standing on its bottom edge.
 void draw_full(QPainter& p, const Json& av, const QRectF& rect, const std::string& pose = {});
 // The same for a given picture; a null picture draws nothing.

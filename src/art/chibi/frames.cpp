@@ -38,9 +38,13 @@ QPixmap frame(const QString& name, int height, double dpr) {
   static const bool registered = (register_frames(), true);
   (void)registered;
   ++g_decodes;
-  QPixmap pix(QStringLiteral(":/chibi/") + pose + QStringLiteral(".png"), "PNG");
-  if (!pix.isNull()) {
-    pix = pix.scaledToHeight(static_cast<int>(height * dpr), Qt::SmoothTransformation);
+  // Read as an image: a pixmap read from a file is also kept whole in Qt's pixmap cache, beside
+  // the scaled copy that is all the companion draws.
+  QImage img(QStringLiteral(":/chibi/") + pose + QStringLiteral(".png"), "PNG");
+  QPixmap pix;
+  if (!img.isNull()) {
+    pix = QPixmap::fromImage(img.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                                 .scaledToHeight(static_cast<int>(height * dpr), Qt::SmoothTransformation));
     pix.setDevicePixelRatio(dpr);
   }
   c.emplace(key, pix);

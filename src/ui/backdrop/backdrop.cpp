@@ -1,9 +1,11 @@
 #include "ui/backdrop/backdrop.h"
 
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "art/backdrop/minimal.h"
 #include "core/theme/backdrops.h"
@@ -11,6 +13,41 @@
 #include "ui/kit/layer_paint.h"
 
 namespace korvane {
+
+namespace {
+
+// Copies `region` of an opaque picture at pixel ratio 1 onto the widget's painter row by row,
+// when the painter draws straight into a 32-bit image at whole pixels (the window's backing store):
+// a frame's region holds hundreds of small rectangles, and the engine's image draw costs a setup
+// of its own for each. False, and nothing copied, when it cannot.
+bool copy_rows(QPainter& p, const QImage& picture, const QRegion& region) {
+  if (picture.format() != QImage::Format_RGB32 || picture.devicePixelRatio() != 1.0) return false;
+  // An opaque picture laid source-over at full opacity replaces what lies beneath, as a copy does.
+  if (p.opacity() != 1.0 || p.compositionMode() != QPainter::CompositionMode_SourceOver) return false;
+  QPaintEngine* engine = p.paintEngine();
+  if (!engine || engine->type() != QPaintEngine::Raster) return false;
+  QPaintDevice* device = engine->paintDevice();
+  if (!device || device->devType() != QInternal::Image) return false;
+  auto* image = static_cast<QImage*>(device);
+  if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied)
+    return false;
+  // Writing through bits() would part a shared image from the buffer the painter writes to.
+  if (image->devicePixelRatio() != 1.0 || !image->isDetached()) return false;
+  const QTransform t = p.deviceTransform();
+  if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()))
+    return false;
+  const QPoint at(int(t.dx()), int(t.dy()));
+  const QRect into = image->rect().translated(-at) & picture.rect();
+  uchar* bits = image->bits();
+  const qsizetype stride = image->bytesPerLine();
+  for (const QRect& r : region& into)
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      std::memcpy(bits + (y + at.y()) * stride + (r.left() + at.x()) * 4,
+                  picture.constScanLine(y) + r.left() * 4, size_t(r.width()) * 4);
+  return true;
+}
+
+}  // namespace
 
 int backdrop_fps(const std::string& kind) {
   for (const backdrops::Backdrop& b : backdrops::BACKDROPS())
@@ -76,6 +113,7 @@ void Backdrop::resizeEvent(QResizeEvent* event) {
   _cache.clear();
   places_.clear();
   links_area_.reset();
+  sparks_area_.reset();
   mark_all();
 }
 
@@ -101,8 +139,10 @@ bool Backdrop::_covers_moved() {
 }
 
 QRegion Backdrop::_free_region() const {
+  if (!covers) return QRegion(rect());
+  FreeKey key{cover_snapshot(), mapTo(window(), QPoint(0, 0)), size()};
+  if (free_key_ == key) return free_;
   QRegion region(rect());
-  if (!covers) return region;
   for (QWidget* w : covers()) {
     if (!w || !w->isVisible()) continue;
     // Through global coordinates: a card need not be a child of this background's parent.
@@ -110,6 +150,8 @@ QRegion Backdrop::_free_region() const {
     region -= QRegion(r.adjusted(16, 0, -16, 0));
     region -= QRegion(r.adjusted(0, 16, 0, -16));
   }
+  free_key_ = std::move(key);
+  free_ = region;
   return region;
 }
 
@@ -145,7 +187,7 @@ void Backdrop::_step() {
     const int w = width(), h = height();
     if (places_.empty()) take_places();
     // Over a still ground only the network moves: what it covered and what it covers now.
-    QRegion moved = backdrop::spark_footprint(places_, *net, w, h);
+    QRegion moved = sparks_area_ ? *sparks_area_ : backdrop::spark_footprint(places_, *net, w, h);
     _track_mouse();
     net->step(dt, w, h, _mouse);
     if (++since_drift_ >= DRIFT_EVERY || _mouse != places_mouse_) {
@@ -157,7 +199,8 @@ void Backdrop::_step() {
       links_stale_ += links;
       moved += links;
     }
-    moved += backdrop::spark_footprint(places_, *net, w, h);
+    sparks_area_ = backdrop::spark_footprint(places_, *net, w, h);
+    moved += *sparks_area_;
     _asked = moved & _free_region();
   } else {
     _asked = _free_region();
@@ -186,6 +229,9 @@ void Backdrop::paintEvent(QPaintEvent* event) {
   if (!region.isEmpty()) {
     if (net) {
       if (places_.empty()) take_places();
+      // The quick layer is laid unclipped: wherever it may reach, the slow layer is copied first.
+      if (!sparks_area_) sparks_area_ = backdrop::spark_footprint(places_, *net, width(), height());
+      region |= *sparks_area_;
       // The lines are laid unclipped over the whole slow layer: wherever they lie now outside the
       // cards, its ground is laid again first, so that no pixel holds them twice. Under the opaque
       // cards nothing of the picture is ever seen.
@@ -196,14 +242,27 @@ void Backdrop::paintEvent(QPaintEvent* event) {
         links = links_stale_ | (*links_area_ & _free_region());
         links_stale_ = QRegion();
         region |= links;
-        stale_.take(region);
       }
+      stale_.take(region);
       paint_network(links, region);
     } else {
       paint_fresh(region);
     }
   }
-  blit_region(this, frame_, asked);
+  // The network's kept picture is its frame only where the quick layer lies: elsewhere it is the
+  // slow layer itself, which the frame there would only copy.
+  QRegion quick = asked, slow;
+  if (net && links_.devicePixelRatio() == 1.0) {
+    if (!sparks_area_) sparks_area_ = backdrop::spark_footprint(places_, *net, width(), height());
+    quick = asked & *sparks_area_;
+    slow = asked - quick;
+  }
+  {
+    QPainter p(this);
+    if (copy_rows(p, frame_, quick) && copy_rows(p, links_, slow)) return;
+  }
+  blit_region(this, frame_, quick);
+  if (!slow.isEmpty()) blit_region(this, links_, slow);
 }
 
 void Backdrop::paint_fresh(const QRegion& region) {
@@ -245,6 +304,7 @@ void Backdrop::take_places() {
   places_mouse_ = _mouse;
   since_drift_ = 0;
   links_area_.reset();
+  sparks_area_.reset();
 }
 
 void Backdrop::paint_network(const QRegion& links, const QRegion& region) {
@@ -273,12 +333,13 @@ void Backdrop::paint_network(const QRegion& links, const QRegion& region) {
       paint_into(links_, links, paint);
     }
   }
-  // The quick layer is a few small shapes over a copy of the slow one. The copy row by row: under
+  // The quick layer is a few small shapes over a copy of the slow one, made only where they may
+  // lie: elsewhere the slow layer is shown as it stands. The copy row by row: under
   // a clip of many rectangles the engine would walk it span by span, handing the larger fills to
   // its thread pool and waiting for them.
   const bool by_rows = links_.devicePixelRatio() == 1.0;
   if (by_rows)
-    for (const QRect& r : region& links_.rect())
+    for (const QRect& r : region&* sparks_area_& links_.rect())
       for (int y = r.top(); y <= r.bottom(); ++y) {
         const auto* from = reinterpret_cast<const uint32_t*>(links_.constScanLine(y)) + r.left();
         std::copy(from, from + r.width(), reinterpret_cast<uint32_t*>(frame_.scanLine(y)) + r.left());
@@ -289,6 +350,10 @@ void Backdrop::paint_network(const QRegion& links, const QRegion& region) {
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawImage(QPoint(0, 0), links_);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  } else {
+    // Unclipped, the halos and the impulse's head are blended by hand rather than walked by the
+    // engine over the region's cells and handed to its pool; the region holds all of them.
+    p.setClipping(false);
   }
   p.setRenderHint(QPainter::Antialiasing);
   backdrop::draw_sparks(p, places_, *net);

@@ -98,7 +98,13 @@ class Backdrop : public PageBackground {
   BackdropEnv env_;
   backdrop::HaloShade shade_{look.dark};
   std::optional<std::vector<CoverEntry>> cover_geo_;
+  // The free region as last made, and the places of this widget and its cards it was made for:
+  // asked several times a frame, it changes only when they do.
+  using FreeKey = std::tuple<std::vector<CoverEntry>, QPoint, QSize>;
+  mutable std::optional<FreeKey> free_key_;
+  mutable QRegion free_;
   // The page as last painted, at the screen's resolution; each paint redraws its region here.
+  // For the network at pixel ratio 1, only where its quick layer lies (the slow layer elsewhere).
   QImage frame_;
   // What of frame_ the frames changed since it was painted, the covers it was painted under, and
   // where the network's shapes now lie (none: not measured since the last resize).
@@ -115,6 +121,9 @@ class Backdrop : public PageBackground {
   int since_drift_ = 0;
   // Where the slow layer's shapes lie at those places (none: not measured since a resize).
   std::optional<QRegion> links_area_;
+  // Where the quick layer's shapes lie now (none: not measured since the places or the network
+  // last changed).
+  std::optional<QRegion> sparks_area_;
 };
 
 // The menu's frames per second of a key; 0 for the sky and unknown keys.

@@ -511,7 +511,6 @@ void HomePage::_fit_hello() {
 void HomePage::showEvent(QShowEvent* event) {
   QFrame::showEvent(event);
   streak_part->_animate_flame(app.state().history().streak() > 0);
-  today_part->_start_growing();
   QTimer::singleShot(0, this, [this] { _fit_hello(); });
 }
 

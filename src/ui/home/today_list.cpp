@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -59,6 +60,8 @@ void TodayList::build(const Theme& th, QVBoxLayout* body) {
   rows_area->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   QObject::connect(rows_area->verticalScrollBar(), &QScrollBar::rangeChanged, &page,
                    [this](int, int) { _update_more_hint(); });
+  QObject::connect(rows_area->verticalScrollBar(), &QScrollBar::valueChanged, &page,
+                   [this](int) { _grow_to_view(); });
   _n_due_modules = 0;
   more_hint = label({}, {.size = 11, .color = th.role("fg_muted")});
   tl->addWidget(today_title);
@@ -75,7 +78,6 @@ void TodayList::fill_rows(const home::Dues& ordered) {
   _ordered = ordered;
   const size_t now = std::max(_today_rows.size(), std::min(ordered.size(), FIRST_ROWS));
   for (size_t r = 0; r < std::min(ordered.size(), now); ++r) _fill_row(r);
-  _start_growing();
   for (size_t r = ordered.size(); r < _today_rows.size(); ++r) {
     _today_rows[r].name->hide();
     _today_rows[r].count->hide();
@@ -93,6 +95,7 @@ void TodayList::fill_rows(const home::Dues& ordered) {
     _all_done->setVisible(ordered.empty());
     _ahead_btn->setVisible(ordered.empty());
   }
+  _place_unmade();
 }
 
 // Row r of the today list shows the r-th module of _ordered; it is made when first needed.
@@ -127,24 +130,33 @@ void TodayList::_fill_row(size_t r) {
     w->setVisible(true);
 }
 
-// The rows past the first ones are made once the page is on screen, a few at a time and a frame
-// apart, so that the window paints and answers in between.
-void TodayList::_start_growing() {
-  if (_growing || _today_rows.size() >= _ordered.size() || !page.isVisible()) return;
-  _growing = true;
-  later(&page, ROWS_EVERY_MS, QStringLiteral("rows"), [this] { _grow_rows(); });
+// Rows are made as the view comes near them: those it reaches and a turn's worth past them.
+void TodayList::_grow_to_view() {
+  if (_today_rows.size() >= _ordered.size()) return;
+  const home::RowsMetrics m = _rows_metrics.value_or(home::RowsMetrics{});
+  const int pitch = std::max(1, m.row_h + m.sp);
+  const int bottom = rows_area->verticalScrollBar()->value() + rows_area->viewport()->height();
+  const size_t reached = static_cast<size_t>(std::max(0, bottom) / pitch + 1);
+  const size_t until = std::min(_ordered.size(), reached + ROWS_PER_TURN);
+  if (until <= _today_rows.size()) return;
+  for (size_t r = _today_rows.size(); r < until; ++r) _fill_row(r);
+  _fit_rows();
 }
 
-// Makes the next rows of a long list, then comes back for more until every module has its row.
-void TodayList::_grow_rows() {
-  const size_t until = std::min(_ordered.size(), _today_rows.size() + ROWS_PER_TURN);
-  for (size_t r = _today_rows.size(); r < until; ++r) _fill_row(r);
-  if (_today_rows.size() < _ordered.size()) {
-    later(&page, ROWS_EVERY_MS, QStringLiteral("rows"), [this] { _grow_rows(); });
-    return;
+void TodayList::_place_unmade() {
+  const size_t made = std::min(_today_rows.size(), _ordered.size());
+  const int left = static_cast<int>(_ordered.size() - made);
+  if (_unmade) {
+    rows->removeItem(_unmade);
+    delete _unmade;
+    _unmade = nullptr;
   }
-  _growing = false;
-  _fit_rows();
+  if (left == 0) return;
+  const home::RowsMetrics m = _rows_metrics.value_or(home::RowsMetrics{});
+  // Below the last row made, as tall as the rows it stands for and their spacings: the grid lays
+  // no spacing before a row that holds only a spacer.
+  _unmade = new QSpacerItem(0, left * (m.row_h + m.sp), QSizePolicy::Minimum, QSizePolicy::Fixed);
+  rows->addItem(_unmade, static_cast<int>(_today_rows.size()), 0, 1, 3);
 }
 
 // The list's height follows its tallest row; past five rows it scrolls.
@@ -159,6 +171,7 @@ void TodayList::_fit_rows() {
   rows_area->setMinimumHeight(_rows_min());
   rows_area->setMaximumHeight(h_max);
   rows_area->want_h = h_max;
+  _place_unmade();
   rows_area->updateGeometry();
   _update_more_hint();
 }

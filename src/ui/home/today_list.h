@@ -14,6 +14,7 @@
 class QGridLayout;
 class QLabel;
 class QPushButton;
+class QSpacerItem;
 class QVBoxLayout;
 class QWidget;
 
@@ -45,12 +46,12 @@ class TodayList {
     QPushButton* review = nullptr;
     std::string module;
   };
-  // The rows shown at once: those in view and a few more. The rest of a long list is made just
-  // after, a few rows every frame, so that a start with hundreds of modules due is not held up by
-  // rows nobody sees yet.
+  // The rows made at once: those in view and a few more. The rest of a long list is made as the
+  // list is scrolled towards them, a few rows ahead of the view: a start with hundreds of modules
+  // due is not held up by rows nobody sees yet, and each row's widgets cost memory (their look,
+  // fonts and layout) for as long as the page lives.
   static constexpr size_t FIRST_ROWS = 8;
   static constexpr size_t ROWS_PER_TURN = 8;
-  static constexpr int ROWS_EVERY_MS = 16;
 
  private:
   friend struct TestSeam<TodayList>;
@@ -60,8 +61,10 @@ class TodayList {
   friend class ContinueCard;
 
   void _fill_row(size_t r);
-  void _start_growing();
-  void _grow_rows();
+  // Makes rows until those the view reaches, and a turn's worth past them, are made.
+  void _grow_to_view();
+  // Holds the place of the rows not made yet, so that the scroll bar tells the whole list.
+  void _place_unmade();
   void _fit_rows();
   int _rows_min() const;
   void _update_more_hint();
@@ -69,7 +72,7 @@ class TodayList {
   std::vector<TodayRow> _today_rows;
   // The today list as last counted, of which the rows past _today_rows are still to be made.
   home::Dues _ordered;
-  bool _growing = false;
+  QSpacerItem* _unmade = nullptr;
   QLabel* _all_done = nullptr;
   QPushButton* _ahead_btn = nullptr;
   std::optional<home::RowsMetrics> _rows_metrics;

@@ -38,7 +38,7 @@ AvatarPortrait::AvatarPortrait(AppState& state, const Theme& theme, int size, QW
 
 void AvatarPortrait::refresh() {
   av_ = avatar::data(state_.config);
-  picture_key_.clear();
+  pictures_.clear();
   update();
 }
 
@@ -64,9 +64,15 @@ void AvatarPortrait::paintEvent(QPaintEvent*) {
   // drawn once per pose as a picture, which each repaint only copies.
   const double dpr = devicePixelRatioF();
   const QString accent = theme_.role("accent");
-  const QString key = QString::fromStdString(current_pose()) + QChar(0x1F) + accent + QChar(0x1F) +
-                      QString::number(width()) + QChar(0x1F) + QString::number(dpr);
-  if (key != picture_key_) {
+  const QString drawn_for =
+      accent + QChar(0x1F) + QString::number(width()) + QChar(0x1F) + QString::number(dpr);
+  if (drawn_for != pictures_for_) {
+    pictures_.clear();
+    pictures_for_ = drawn_for;
+  }
+  const std::string pose = current_pose();
+  auto [it, fresh] = pictures_.try_emplace(pose);
+  if (fresh) {
     QPixmap pix(QSize(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr))));
     pix.setDevicePixelRatio(dpr);
     pix.fill(Qt::transparent);
@@ -74,15 +80,14 @@ void AvatarPortrait::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const double s = width();
     const QRectF disc(1, 1, s - 2, s - 2);
-    avatar::draw_portrait(p, av_, disc, QColor(theme_.tint(accent, 0.18)), current_pose());
+    avatar::draw_portrait_once(p, av_, disc, QColor(theme_.tint(accent, 0.18)), pose);
     p.setPen(QPen(QColor(accent), 2));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(disc);
     p.end();
-    picture_ = std::move(pix);
-    picture_key_ = key;
+    it->second = std::move(pix);
   }
-  QPainter(this).drawPixmap(0, 0, picture_);
+  QPainter(this).drawPixmap(0, 0, it->second);
 }
 
 }  // namespace korvane

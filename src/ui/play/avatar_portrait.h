@@ -8,6 +8,8 @@
 #include <QString>
 #include <QTimer>
 #include <QWidget>
+#include <map>
+#include <string>
 
 #include "core/storage/fiche.h"
 
@@ -43,9 +45,10 @@ class AvatarPortrait : public QWidget {
   Json av_;
   int k_ = 0;
   QTimer* poses_ = nullptr;
-  // The portrait as last drawn, and what it was drawn for.
-  QPixmap picture_;
-  QString picture_key_;
+  // The portrait drawn in each pose, and the colour, size and ratio they were drawn for: the
+  // character's whole pictures are not kept for it.
+  std::map<std::string, QPixmap> pictures_;
+  QString pictures_for_;
 };
 
 }  // namespace korvane

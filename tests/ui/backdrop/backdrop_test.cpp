@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
 #include <memory>
+#include <optional>
 
 #include "../../support/backdrop_seams.h"
 #include "ui/backdrop/backdrop.h"
@@ -15,7 +17,7 @@ namespace {
 
 // A page 800 × 500 with one card, its background built over switches the test turns.
 struct Page {
-  explicit Page(const std::string& kind) {
+  explicit Page(const std::string& kind, bool dark = false) {
     page = std::make_unique<QWidget>();
     page->resize(800, 500);
     BackdropEnv env;
@@ -23,7 +25,7 @@ struct Page {
     env.animations = [this] { return animations; };
     env.paused = [this](QWidget*) { return paused; };
     env.plates_dir = plates.path().toStdString();
-    back = new Backdrop(std::move(env), {false, std::nullopt, QColor("#3366CC"), QColor("#F4F4F4")}, kind,
+    back = new Backdrop(std::move(env), {dark, std::nullopt, QColor("#3366CC"), QColor("#F4F4F4")}, kind,
                         page.get());
     back->resize(page->size());
     card = new QWidget(page.get());
@@ -159,6 +161,15 @@ TEST(BackdropCovers, FreeRegionKeepsCardCornersAndFindsNestedCards) {
   EXPECT_TRUE(r.contains(QPoint(615, 55)));
   p.card->hide();  // a hidden card is not cut out
   EXPECT_TRUE(seam(*p.back)._free_region().contains(QPoint(300, 150)));
+  // The region follows the cards and the background itself wherever they move.
+  p.card->show();
+  box->move(400, 260);
+  EXPECT_TRUE(seam(*p.back)._free_region().contains(QPoint(260, 320)));
+  EXPECT_FALSE(seam(*p.back)._free_region().contains(QPoint(460, 320)));
+  EXPECT_FALSE(seam(*p.back)._free_region().contains(QPoint(470, 150)));
+  p.back->move(50, 0);
+  EXPECT_TRUE(seam(*p.back)._free_region().contains(QPoint(470, 150)));
+  EXPECT_FALSE(seam(*p.back)._free_region().contains(QPoint(420, 150)));
 }
 
 TEST(BackdropPainting, EachKindPaintsTheWholePageAndShadesCards) {
@@ -276,6 +287,90 @@ TEST(BackdropPainting, RepaintsAskedFromAboveCopyTheKeptPicture) {
       if (free.contains(QPoint(x, y)) && kept.pixel(x, y) != fresh.pixel(x, y)) ++differing;
   EXPECT_EQ(differing, 0);
   EXPECT_GT(p.back->pixels_drawn, drawn);
+}
+
+// The frames Qt has the background paint into the window are copied there row by row: the window
+// shows the kept picture at the background's place, as the engine's own copy lays it, with the
+// neurons an impulse has just lit.
+TEST(BackdropPainting, FramesPaintedIntoTheWindowShowTheKeptPicture) {
+  Page p("neurones", true);
+  p.back->setGeometry(30, 20, 700, 440);
+  p.use_covers();
+  p.page->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(p.page.get()));
+  p.page->repaint();
+  const QRect card(70, 30, 400, 200);  // in the background's own coordinates
+  std::optional<QPoint> lit;
+  for (int i = 0; i < 80 && !lit; ++i) {
+    seam(*p.back)._step();
+    p.back->repaint(seam(*p.back)._asked);
+    for (const auto& n : p.back->net->nodes) {
+      const QPoint at(int(n.x * 700), int(n.y * 440));
+      if (n.glow >= 0.8 && !card.adjusted(-30, -30, 30, 30).contains(at) &&
+          QRect(8, 8, 684, 424).contains(at))
+        lit = at;
+    }
+  }
+  ASSERT_TRUE(lit.has_value());
+  const QImage window = p.page->screen()->grabWindow(p.page->winId()).toImage();
+  // Its halo, white over the dark ground, within the pixels the slow layer may lag behind.
+  int brightest = 0;
+  for (int dy = -3; dy <= 3; ++dy)
+    for (int dx = -3; dx <= 3; ++dx)
+      brightest = std::max(brightest, qGray(window.pixel(lit->x() + 30 + dx, lit->y() + 20 + dy)));
+  EXPECT_GT(brightest, 180);
+  // Non-premultiplied: the background cannot copy its rows into it, the engine converts them.
+  QImage kept(p.back->size(), QImage::Format_ARGB32);
+  p.back->render(&kept, QPoint(), QRegion(p.back->rect()), QWidget::DrawWindowBackground);
+  // Wherever the card lets it be seen.
+  const QRegion free = seam(*p.back)._free_region();
+  int differing = 0;
+  for (int y = 0; y < kept.height(); ++y)
+    for (int x = 0; x < kept.width(); ++x)
+      if (free.contains(QPoint(x, y)) && window.pixel(x + 30, y + 20) != kept.pixel(x, y)) ++differing;
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(free.boundingRect().width(), 600);
+}
+
+// The impulse and the neurons it lights are laid unclipped: a frame painted in narrow strips,
+// each cutting through them, still shows each of them once.
+TEST(BackdropPainting, SparksPaintedInStripsAreLaidOnce) {
+  const auto shot = [](Backdrop* b, QImage& img, const QRegion& r) {
+    b->render(&img, r.boundingRect().topLeft(), r, QWidget::DrawWindowBackground);
+  };
+  Page p("neurones");
+  p.use_covers();
+  p.page->show();
+  QImage shown(p.back->size(), QImage::Format_ARGB32_Premultiplied);
+  shot(p.back, shown, p.back->rect());
+  int lit = 0;
+  for (int i = 0; i < 24; ++i) {
+    seam(*p.back)._step();
+    const QRegion asked = seam(*p.back)._asked;
+    for (int x = 0; x < p.back->width(); x += 6) {
+      const QRegion strip = asked & QRect(x, 0, 6, p.back->height());
+      if (!strip.isEmpty()) shot(p.back, shown, strip);
+    }
+    for (const auto& n : p.back->net->nodes) lit += n.glow > 0;
+  }
+  ASSERT_GT(lit, 0);
+  ASSERT_FALSE(p.back->net->pulses.empty());
+  // What the strips left in the kept picture, copied as it stands.
+  QImage kept(p.back->size(), QImage::Format_ARGB32_Premultiplied);
+  shot(p.back, kept, p.back->rect());
+  p.back->timer->stop();  // still: whatever is asked is drawn
+  QImage fresh(p.back->size(), QImage::Format_ARGB32_Premultiplied);
+  shot(p.back, fresh, p.back->rect());
+  const QRegion free = seam(*p.back)._free_region();
+  int differing_shown = 0, differing_kept = 0;
+  for (int y = 0; y < fresh.height(); ++y)
+    for (int x = 0; x < fresh.width(); ++x)
+      if (free.contains(QPoint(x, y))) {
+        differing_shown += shown.pixel(x, y) != fresh.pixel(x, y);
+        differing_kept += kept.pixel(x, y) != fresh.pixel(x, y);
+      }
+  EXPECT_EQ(differing_shown, 0);
+  EXPECT_EQ(differing_kept, 0);
 }
 
 TEST(BackdropPainting, ResizeEmptiesTheCache) {

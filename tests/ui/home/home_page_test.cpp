@@ -117,49 +117,53 @@ TEST_F(HomeTest, TodayRowsAreOrderedAndReviewThroughTheCurrentModule) {
   EXPECT_EQ(changed.count(), 1);
 }
 
-// Hundreds of modules due must not hold up the page: the first rows are made at once, the others
-// only once the page is on screen, a few at each turn of the event loop, and in the end the list is
-// the whole list, in its order, with its height fitted to it.
-TEST_F(HomeTest, ALongTodayListIsCompletedOnceThePageIsShown) {
+// Hundreds of modules due must neither hold up the page nor keep hundreds of rows of widgets: the
+// first rows are made at once, the others as the list is scrolled towards them. The scroll bar
+// tells the whole list from the start, and in the end the list is the whole list, in its order.
+TEST_F(HomeTest, ALongTodayListIsMadeAsItIsScrolled) {
   const int n = 30;
   auto name = [](int i) { return QStringLiteral("Module %1").arg(i, 2, 10, QLatin1Char('0')); };
   for (int i = 0; i < n; ++i) host.add(name(i).toStdString(), n - i);
   auto page = make();
   auto built = [&page] { return static_cast<int>(seam(page->today())._today_rows.size()); };
-  auto grow = [&page] {
-    for (int turn = 0; turn < 50 && page->findChild<QTimer*>(QStringLiteral("rows")); ++turn)
-      run_later(page.get(), QStringLiteral("rows"));
-  };
   EXPECT_EQ(built(), static_cast<int>(TodayList::FIRST_ROWS));
   EXPECT_EQ(seam(page->today())._n_due_modules, n);
-  EXPECT_EQ(page->findChild<QTimer*>(QStringLiteral("rows")), nullptr) << "nothing is made for a hidden page";
 
   page->resize(1200, 900);
   page->show();
-  grow();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(built(), static_cast<int>(TodayList::FIRST_ROWS)) << "rows out of view wait";
+  const home::RowsMetrics m = *seam(page->today())._rows_metrics;
+  EXPECT_EQ(m.total, n * m.row_h + (n - 1) * m.sp);
+  RowsArea* area = page->today().rows_area;
+  EXPECT_EQ(area->maximumHeight(), home::rows_max(n, m));
+  QScrollBar* bar = area->verticalScrollBar();
+  EXPECT_EQ(bar->maximum(), area->widget()->height() - area->viewport()->height());
+  EXPECT_GE(area->widget()->height(), m.total) << "the scroll bar tells the whole list";
+
+  // Row by row, as a wheel would go: each row reached is made before it comes into view.
+  while (bar->value() < bar->maximum()) {
+    bar->setValue(bar->value() + m.row_h);
+    QCoreApplication::processEvents();
+    const int in_view = (bar->value() + area->viewport()->height()) / (m.row_h + m.sp) + 1;
+    ASSERT_GE(built(), std::min(n, in_view)) << bar->value();
+  }
   ASSERT_EQ(built(), n);
+  EXPECT_GE(area->widget()->height(), m.total);
   for (int r = 0; r < n; ++r) {
     EXPECT_EQ(row_text(*page, r, 0), QStringLiteral("📚  ") + name(r)) << r;
     EXPECT_EQ(row_text(*page, r, 1), QString::number(n - r)) << r;
   }
-  const home::RowsMetrics m = *seam(page->today())._rows_metrics;
-  EXPECT_EQ(m.total, n * m.row_h + (n - 1) * m.sp);
-  EXPECT_EQ(page->today().rows_area->maximumHeight(), home::rows_max(n, m));
-  qobject_cast<QPushButton*>(cell(*page, n - 1, 2))->click();
+  // The last row lies where the list's bottom is.
+  QWidget* last = cell(*page, n - 1, 2);
+  EXPECT_NEAR(last->geometry().bottom() + 1, m.total, m.sp + 1);
+  qobject_cast<QPushButton*>(last)->click();
   EXPECT_EQ(host.st->current_module, std::optional<std::string>(name(n - 1).toStdString()));
 
-  // A refresh while rows are still being made: the list ends as the newer count says.
-  page->hide();
-  auto again = make();
-  again->show();
-  run_later(again.get(), QStringLiteral("rows"));
-  ASSERT_GT(static_cast<int>(seam(again->today())._today_rows.size()),
-            static_cast<int>(TodayList::FIRST_ROWS));
-  ASSERT_LT(static_cast<int>(seam(again->today())._today_rows.size()), n);
+  // A refresh after a shorter count: the rows made stay, those past the list are hidden.
   for (int i = 12; i < n; ++i) host.st->data.erase(name(i).toStdString());
-  again->refresh();
-  page.swap(again);
-  grow();
+  page->refresh();
+  QCoreApplication::processEvents();
   EXPECT_EQ(row_text(*page, 11, 0), QStringLiteral("📚  ") + name(11));
   EXPECT_EQ(row_text(*page, 12, 0), QString());
   EXPECT_EQ(seam(page->today())._n_due_modules, 12);

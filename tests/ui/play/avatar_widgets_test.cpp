@@ -7,6 +7,7 @@
 
 #include "art/avatar/character.h"
 #include "art/cat/cat.h"
+#include "core/play/avatar.h"
 #include "core/state/state.h"
 #include "ui/kit/theme.h"
 #include "ui/play/avatar_portrait.h"
@@ -201,6 +202,36 @@ TEST_F(AvatarPortraitTest, PaintsTheBustInsideTheRingAndRereadsTheRecord) {
   AvatarPortrait fresh(*st, theme, 122);
   EXPECT_EQ(shot(p), shot(fresh));
   EXPECT_NE(shot(p), img);
+}
+
+TEST_F(AvatarPortraitTest, KeepsEachPoseAsItsOwnSmallPictureAndNotTheCharactersWholeOnes) {
+  // A look no other window of these tests draws: its whole pictures are kept by nobody yet.
+  const Json look{{"sexe", "h"}, {"style", "lunettes"}, {"bloc", "violet"}};
+  st->config["avatar"] = look;
+  AvatarPortrait p(*st, theme, 122);
+  p.show();
+  auto* timer = p.findChild<QTimer*>();
+  const int kept = avatar::kept_pictures();
+  std::vector<QImage> first_round;
+  for (int i = 0; i < 3; ++i, tick(timer)) first_round.push_back(shot(p));
+  EXPECT_EQ(avatar::kept_pictures(), kept) << "a 400 x 520 picture per pose for a disc of 122 pixels";
+  const int decoded = avatar::decodes();
+  for (int i = 0; i < 3; ++i, tick(timer)) EXPECT_EQ(shot(p), first_round[i]) << p.current_pose();
+  EXPECT_EQ(avatar::decodes(), decoded) << "each pose is drawn once";
+
+  // The same bust as the one drawn from the kept picture.
+  QImage expected(122, 122, QImage::Format_ARGB32_Premultiplied);
+  expected.fill(Qt::transparent);
+  {
+    QPainter q(&expected);
+    q.setRenderHint(QPainter::Antialiasing);
+    const QString accent = theme.role("accent");
+    avatar::draw_portrait(q, avatar::data(st->config), QRectF(1, 1, 120, 120),
+                          QColor(theme.tint(accent, 0.18)), "salut");
+    q.setPen(QPen(QColor(accent), 2));
+    q.drawEllipse(QRectF(1, 1, 120, 120));
+  }
+  EXPECT_EQ(first_round[0], expected);
 }
 
 TEST_F(AvatarPortraitTest, OnlyALeftReleaseClicks) {
