@@ -4,11 +4,12 @@
 # backdrop, settles, and the process's user and system time is read from /proc over a window.
 #
 #   bench/idle_cpu.sh BINARY DISPLAY CASE [SETTLE_S] [WINDOW_S]
-#   CASE: ciel | neurones | aucun | ciel-seul | inactif
+#   CASE: ciel | neurones | aucun | ciel-seul | rien | inactif
 #     ciel      the animated sky with the companion
 #     neurones  the neuron backdrop with the companion
 #     aucun     no backdrop, the companion alone
 #     ciel-seul the sky without the companion
+#     rien      no backdrop, no companion: the page's own cost
 #     inactif   the sky with the companion, another window in front
 # Prints: CASE percent-of-a-core
 set -eu
@@ -32,6 +33,7 @@ case $case_ in
   neurones) cfg='{"backdrop":"neurones","show_sky":true,"chibi_on":true,"tour_done":true}' ;;
   aucun) cfg='{"backdrop":"ciel","show_sky":false,"chibi_on":true,"tour_done":true}' ;;
   ciel-seul) cfg='{"backdrop":"ciel","show_sky":true,"chibi_on":false,"tour_done":true}' ;;
+  rien) cfg='{"backdrop":"ciel","show_sky":false,"chibi_on":false,"tour_done":true}' ;;
   *) echo "unknown case $case_" >&2; exit 2 ;;
 esac
 printf '%s' "$cfg" >"$data/config_app.json"

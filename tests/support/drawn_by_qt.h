@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPicture>
 #include <QPixmap>
+#include <QTest>
 #include <QWidget>
 #include <algorithm>
 #include <cstdlib>
@@ -78,6 +79,27 @@ inline void expect_drawn_as_qt(QWidget& part, const std::string& what) {
   EXPECT_EQ(g.interior_off, 0) << what;
   EXPECT_LE(g.worst, 48) << what;
   EXPECT_LT(g.mean, 0.4) << what;
+}
+
+// A page holding, side by side, a widget drawn by Qt (from x 0) and the same widget laying a kept
+// picture of its look (from x 210), each within 200 × 200: their largest channel difference.
+inline int halves_gap(QWidget& page) {
+  const QImage shot = page.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  return compare_pixels(shot.copy(0, 0, 200, 200), shot.copy(210, 0, 200, 200)).worst;
+}
+
+// Shows such a page: both halves agree, and repaints of what lies under the kept widget lay its
+// look without making it again. Returns how many looks it had made.
+template <class Kept>
+int expect_look_kept(QWidget& page, QWidget& under, const Kept& kept) {
+  page.show();
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(&page));
+  EXPECT_LE(halves_gap(page), 2);
+  const int made = kept.looks_made;
+  EXPECT_GT(made, 0);
+  for (int i = 0; i < 3; ++i) under.repaint();
+  EXPECT_EQ(kept.looks_made, made) << "repaints under it lay the kept look";
+  return made;
 }
 
 }  // namespace korvane::testing

@@ -8,9 +8,11 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
@@ -64,6 +66,50 @@ bool is_work(const QWidget* w) {
          qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
          qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w) ||
          qobject_cast<const QAbstractItemView*>(w) || qobject_cast<const QAbstractSlider*>(w);
+}
+
+// Makes `span` reach [lo, hi) as well; an empty span (first >= second) becomes it.
+void widen(std::pair<int, int>& span, int lo, int hi) {
+  if (span.first >= span.second)
+    span = {lo, hi};
+  else
+    span = {std::min(span.first, lo), std::max(span.second, hi)};
+}
+
+// Where a picture holds colour, row by row of its logical pixels: the span of its coloured pixels,
+// a pixel wider on each side and reaching a row further up and down, for a picture laid between
+// pixels; empty rows are {0, 0}.
+std::vector<std::pair<int, int>> ink_of(const QPixmap& pic) {
+  const QImage img = pic.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const double dpr = pic.devicePixelRatio();
+  std::vector<std::pair<int, int>> rows(static_cast<size_t>(std::ceil(img.height() / dpr)) + 2, {0, 0});
+  for (int y = 0; y < img.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+    int lo = 0, hi = img.width() - 1;
+    while (lo <= hi && !qAlpha(line[lo])) ++lo;
+    while (hi >= lo && !qAlpha(line[hi])) --hi;
+    if (lo > hi) continue;
+    const int row = static_cast<int>(y / dpr);
+    const int l = static_cast<int>(std::floor(lo / dpr)) - 1,
+              r = static_cast<int>(std::ceil((hi + 1) / dpr)) + 1;
+    for (int i = std::max(0, row - 1); i <= std::min(static_cast<int>(rows.size()) - 1, row + 1); ++i)
+      widen(rows[static_cast<size_t>(i)], l, r);
+  }
+  return rows;
+}
+
+// Copies `pic` laid at `at` where `region` asks, a few rows at a time: Qt's raster engine copies
+// a short piece at once, but hands a taller one to its thread pool and waits for it, which costs
+// more than the copy itself.
+void lay(QPainter& p, const QRegion& region, QPointF at, const QPixmap& pic) {
+  constexpr int ROWS = 64;
+  const double dpr = pic.devicePixelRatio();
+  const QRect bounds = QRectF(at, pic.deviceIndependentSize()).toAlignedRect();
+  for (const QRect& part : region.intersected(bounds))
+    for (int y = part.top(); y <= part.bottom(); y += ROWS) {
+      const QRectF piece(part.left(), y, part.width(), std::min(ROWS, part.bottom() + 1 - y));
+      p.drawPixmap(piece, pic, QRectF((piece.topLeft() - at) * dpr, piece.size() * dpr));
+    }
 }
 
 }  // namespace
@@ -259,7 +305,7 @@ void Companion::say(const QString& text, double seconds, const QString& pose) {
   // never over what the student reads or works with.
   raise();
   keep_clear();
-  update();
+  repaint_all();
 }
 
 QFont Companion::_bubble_font() const {
@@ -320,10 +366,15 @@ void Companion::_tick() {
   // While her window is in the background she stands still, and costs nothing. In front, a step
   // repaints her only when her figure moved by a pixel or changed its frame: everything under her
   // is painted again with her.
-  if (whole)
-    update();
-  else if (window_active(window()) && _painted != pose_at(now()))
-    update(figure_area());
+  if (whole) {
+    repaint_all();
+  } else if (window_active(window())) {
+    const Pose next = pose_at(now());
+    if (_painted != next) {
+      update(_painted ? drawn(*_painted, next) : QRegion(figure_area()));
+      _painted = next;
+    }
+  }
 }
 
 void Companion::make_way() {
@@ -379,14 +430,19 @@ Companion::Pose Companion::pose_at(double t_now) const {
           _opacity};
 }
 
-const QPixmap& Companion::tilted(const QString& name, int tilt, const QRectF& r, double dpr) {
-  if (r != _tilted_for || dpr != _tilted_dpr) {
-    _tilted.clear();
-    _tilted_for = r;
-    _tilted_dpr = dpr;
-  }
+void Companion::keep_for(const QRectF& r, double dpr) {
+  if (r == _kept_for && dpr == _kept_dpr) return;
+  _tilted.clear();
+  _shadows.clear();
+  _kept_for = r;
+  _kept_dpr = dpr;
+}
+
+const Companion::Kept& Companion::tilted(const QString& name, int tilt) {
   auto [it, fresh] = _tilted.try_emplace({name, tilt});
   if (!fresh) return it->second;
+  const QRectF& r = _kept_for;
+  const double dpr = _kept_dpr;
   // The frame's rectangle starts 8 px above r, rocked about the middle of r's base line; 2° move
   // her corners by less than 10 px sideways and 4 px up or down.
   const QRectF area = r.adjusted(-10, -12, 10, -4);
@@ -403,27 +459,92 @@ const QPixmap& Companion::tilted(const QString& name, int tilt, const QRectF& r,
     q.translate(-r.center().x(), -r.bottom());
     q.drawPixmap(QPointF(r.left(), r.top() - 8), pix);
   }
-  it->second = std::move(pic);
+  it->second = {pic, area.topLeft(), ink_of(pic)};
   return it->second;
 }
 
-void Companion::paintEvent(QPaintEvent*) {
+const Companion::Kept& Companion::shadow(int lift) {
+  auto [it, fresh] = _shadows.try_emplace(lift);
+  if (!fresh) return it->second;
+  const QRectF& r = _kept_for;
+  const double dpr = _kept_dpr;
+  // The shadow is widest when she floats highest; it neither sways nor follows the hop.
+  const double sw = r.width() * (0.62 - 0.03 * lift / 4.0);
+  const QPointF centre(r.center().x(), r.bottom() - 2);
+  const QRect area =
+      QRectF(centre.x() - sw / 2, centre.y() - 5, sw, 10).toAlignedRect().adjusted(-1, -1, 1, 1);
+  QPixmap pic(area.size() * dpr);
+  pic.setDevicePixelRatio(dpr);
+  pic.fill(Qt::transparent);
+  {
+    QPainter q(&pic);
+    q.setRenderHint(QPainter::Antialiasing);
+    q.translate(-area.topLeft());
+    q.setPen(Qt::NoPen);
+    q.setBrush(QColor(61, 36, 51, 34));
+    q.drawEllipse(centre, sw / 2, 5);
+  }
+  it->second = {pic, area.topLeft(),
+                std::vector(static_cast<size_t>(area.height()), std::pair{0, area.width()})};
+  return it->second;
+}
+
+QRegion Companion::drawn(const Pose& one, const Pose& other) {
+  keep_for(_chibi_rect(), devicePixelRatioF());
+  // One rectangle per band of her rows, as wide as the colour of both poses in it: a few dozen
+  // rectangles for everything under her to repaint and for the copy to the screen.
+  constexpr int BAND = 8;
+  std::vector<std::pair<int, int>> bands(static_cast<size_t>((height() + BAND - 1) / BAND), {0, 0});
+  const auto add = [&](const Kept& kept, QPoint at) {
+    for (size_t y = 0; y < kept.ink.size(); ++y) {
+      const auto [lo, hi] = kept.ink[y];
+      const int row = static_cast<int>(y) + at.y();
+      if (lo >= hi || row < 0 || row >= height()) continue;
+      const int x0 = std::max(0, lo + at.x()), x1 = std::min(width(), hi + at.x());
+      if (x0 < x1) widen(bands[static_cast<size_t>(row / BAND)], x0, x1);
+    }
+  };
+  for (const Pose* pose : {&one, &other}) {
+    const Kept& figure = tilted(pose->frame, pose->tilt);
+    const QPointF at = figure.at + QPointF(0, pose->bob);
+    add(figure, QPoint(static_cast<int>(std::floor(at.x())), static_cast<int>(std::floor(at.y()))));
+    const Kept& under = shadow(pose->lift);
+    add(under, under.at.toPoint());
+  }
+  std::vector<QRect> rects;
+  for (size_t i = 0; i < bands.size(); ++i)
+    if (bands[i].first < bands[i].second) {
+      const int top = static_cast<int>(i) * BAND;
+      rects.emplace_back(bands[i].first, top, bands[i].second - bands[i].first,
+                         std::min(BAND, height() - top));
+    }
+  QRegion out;
+  out.setRects(rects.data(), static_cast<int>(rects.size()));
+  return out;
+}
+
+void Companion::repaint_all() {
+  _painted = pose_at(now());
+  update();
+}
+
+void Companion::paintEvent(QPaintEvent* event) {
+  keep_for(_chibi_rect(), devicePixelRatioF());
+  // A paint asked for by what lies beneath her covers only part of her: she is drawn there as she
+  // stands on the screen, and moves only in a paint that holds all she changes.
+  const Pose pose = pose_at(now());
+  if (!_painted || (*_painted != pose && (drawn(*_painted, pose) - event->region()).isEmpty()))
+    _painted = pose;
   // A child paints over her host's own pixels: clearing to transparent would punch black holes.
   QPainter p(this);
   p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
   p.setOpacity(_opacity);
-  const Pose pose = pose_at(now());
-  _painted = pose;
-  const QRectF r = _chibi_rect();
-  // The shadow is widest when she floats highest; it neither sways nor follows the hop.
-  const double sw = r.width() * (0.62 - 0.03 * pose.lift / 4.0);
-  p.setPen(Qt::NoPen);
-  p.setBrush(QColor(61, 36, 51, 34));
-  p.drawEllipse(QPointF(r.center().x(), r.bottom() - 2), sw / 2, 5);
+  const Kept& under = shadow(_painted->lift);
+  p.drawPixmap(under.at, under.pixmap);
   // Whole pixels of float on a picture of the device's own pixels: a plain copy, no resampling.
-  p.drawPixmap(QPointF(r.left() - 10, r.top() - 12 + pose.bob),
-               tilted(pose.frame, pose.tilt, r, devicePixelRatioF()));
-  if (!_text.isEmpty()) _paint_bubble(p, r);
+  const Kept& figure = tilted(_painted->frame, _painted->tilt);
+  lay(p, event->region(), figure.at + QPointF(0, _painted->bob), figure.pixmap);
+  if (!_text.isEmpty()) _paint_bubble(p, _kept_for);
 }
 
 void Companion::_paint_bubble(QPainter& p, const QRectF& r) {
@@ -561,7 +682,7 @@ void Companion::poked() {
   _clicks.push_back(t);
   ++_silent;
   if (_silent < talk_at) {
-    update();
+    repaint_all();
     return;
   }
   _silent = 0;

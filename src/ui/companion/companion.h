@@ -139,9 +139,25 @@ class Companion : public QWidget {
     bool operator==(const Pose&) const = default;
   };
   Pose pose_at(double t_now) const;
+  // A picture drawn once and laid at whole pixels, with where it holds colour: for each row of its
+  // logical pixels, the span [first, second) of its coloured pixels, empty when first >= second.
+  struct Kept {
+    QPixmap pixmap;
+    QPointF at;  // where it lies in her, before the float
+    std::vector<std::pair<int, int>> ink;
+  };
   // Her frame tilted as a pose asks, drawn once per frame and tilt: a picture laid at the pose's
   // float instead of a smoothly rotated frame at every repaint.
-  const QPixmap& tilted(const QString& frame, int tilt, const QRectF& r, double dpr);
+  const Kept& tilted(const QString& frame, int tilt);
+  // Her shadow for a float, drawn once per pixel of float rather than filled at every repaint.
+  const Kept& shadow(int lift);
+  // Drops the kept pictures when her figure's rectangle or the screen's pixel ratio changed.
+  void keep_for(const QRectF& r, double dpr);
+  // Where paints of two poses put colour: a step repaints only these pixels of the pose she leaves
+  // and of the one she takes, not her whole box, since all under them is painted again with her.
+  QRegion drawn(const Pose& one, const Pose& other);
+  // Shows what she is now in a paint of her whole box.
+  void repaint_all();
   // Stays out of the way until WORK_GRACE after now; eases back afterwards.
   void make_way();
   void ease();
@@ -174,11 +190,12 @@ class Companion : public QWidget {
   double _opacity = 1.0;
   double _work_until = -1.0;
   bool _filtering = false;
-  bool _mask_stale = false;      // the bubble is gone but the mask still holds its place
-  std::optional<Pose> _painted;  // what her last paint showed
-  std::map<std::pair<QString, int>, QPixmap> _tilted;  // by frame and tilt
-  QRectF _tilted_for;  // the figure rectangle the tilted pictures were drawn for
-  double _tilted_dpr = 0;
+  bool _mask_stale = false;                         // the bubble is gone but the mask still holds its place
+  std::optional<Pose> _painted;                     // what her last paint showed
+  std::map<std::pair<QString, int>, Kept> _tilted;  // by frame and tilt
+  std::map<int, Kept> _shadows;                     // by float
+  QRectF _kept_for;                                 // the figure rectangle the kept pictures were drawn for
+  double _kept_dpr = 0;
 };
 
 }  // namespace korvane::chibi

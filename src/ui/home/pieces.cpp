@@ -11,26 +11,26 @@ namespace korvane {
 
 HoverFrame::HoverFrame(const QString& normal_qss, const QString& hover_qss, bool clickable,
                        const QString& name, QWidget* parent)
-    : QFrame(parent), _normal(normal_qss), _hover(hover_qss), _clickable(clickable) {
-  if (!name.isEmpty()) setObjectName(name);
+    : Card(parent), _normal(normal_qss), _hover(hover_qss), _clickable(clickable) {
+  setObjectName(name);
   setStyleSheet(_normal);
   if (clickable) setCursor(Qt::PointingHandCursor);
 }
 
 void HoverFrame::enterEvent(QEnterEvent* event) {
   setStyleSheet(_hover);
-  QFrame::enterEvent(event);
+  Card::enterEvent(event);
 }
 
 void HoverFrame::leaveEvent(QEvent* event) {
   setStyleSheet(_normal);
-  QFrame::leaveEvent(event);
+  Card::leaveEvent(event);
 }
 
 void HoverFrame::mouseReleaseEvent(QMouseEvent* event) {
   if (_clickable && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
     emit clicked();
-  QFrame::mouseReleaseEvent(event);
+  Card::mouseReleaseEvent(event);
 }
 
 // ---------------------------------------------------------------- rows area

@@ -14,11 +14,14 @@
 #include <vector>
 
 #include "core/test_seam.h"
+#include "ui/kit/widgets.h"
 
 namespace korvane {
 
-// A frame with a normal and a hover style sheet; a left release inside it is a click.
-class HoverFrame : public QFrame {
+// A frame with a normal and a hover style sheet; a left release inside it is a click. It keeps the
+// look of its sheet as a picture, as a card does: the companion floats over the tiles and the
+// streak card, and everything under her is painted again at each of her steps.
+class HoverFrame : public Card {
   Q_OBJECT
  public:
   HoverFrame(const QString& normal_qss, const QString& hover_qss, bool clickable = true,

@@ -1,8 +1,12 @@
 #include <QApplication>
 #include <QCursor>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QWindow>
 #include <algorithm>
@@ -379,6 +383,78 @@ TEST_F(CompanionTest, AtRestSheRepaintsOnlyWhenHerFigureMovesAndStandsStillInThe
   step(*c, *clock, 3);
   process_events(5);
   EXPECT_TRUE(painted.isEmpty());
+}
+
+// A ground of stripes: any pixel of her left behind shows on it.
+class Stripes : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    for (int y = 0; y < height(); y += 6)
+      p.fillRect(0, y, width(), 3, y % 12 ? QColor(30, 90, 160) : QColor(240, 200, 40));
+  }
+};
+
+// The area of a region, in pixels.
+long area(const QRegion& r) {
+  long n = 0;
+  for (const QRect& rect : r) n += long(rect.width()) * rect.height();
+  return n;
+}
+
+// A step repaints only the pixels her figure and her shadow leave and take, well less than her
+// box; the screen after it shows her as she now stands, drawn whole, even where something beneath
+// her repainted part of her while she was already due to move.
+TEST_F(CompanionTest, AStepRepaintsOnlyWhereSheWasAndGoesAndLeavesNoTrace) {
+  Companion* c = main_companion();
+  const QRect figure = seam(*c)._chibi_rect().adjusted(-10, -24, 10, 6).toAlignedRect();
+  auto* ground = new Stripes(host.get());
+  ground->setGeometry(QRect(c->pos() + figure.topLeft() - QPoint(20, 20), figure.size() + QSize(40, 40)));
+  ground->show();
+  c->raise();
+  QApplication::setActiveWindow(host.get());
+  process_events(5);
+  if (!host->isActiveWindow()) GTEST_SKIP() << "this platform makes no window active";
+  PaintRecorder recorder;
+  c->installEventFilter(&recorder);
+  const auto on_screen = [&] {
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(host->winId())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+  };
+  const auto fresh = [&] { return host->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+  // Her upper half, as the ground repaints it: the head she sways most.
+  const QRect part = QRect(c->pos() + figure.topLeft(), QSize(figure.width(), figure.height() / 2))
+                         .translated(-ground->pos());
+  seam(*c)._next_blink = clock->monotonic() + 1.0;
+  long box = 0, repainted = 0;
+  for (int i = 0; i < 60; ++i) {
+    const auto shown = seam(*c)._painted;
+    recorder.painted = QRegion();
+    const bool beneath = i % 3 == 1;
+    if (beneath) {
+      clock->advance(0.05);
+      ground->update(part);
+      process_events(5);
+      seam(*c)._tick();
+    } else {
+      step(*c, *clock);
+    }
+    process_events(5);
+    const QRegion painted = recorder.painted;
+    const QImage screen = on_screen();
+    EXPECT_EQ(fresh(), screen) << "step " << i << (beneath ? ", repainted from beneath" : "");
+    if (!beneath && shown != seam(*c)._painted) {
+      box += area(QRegion(figure));
+      repainted += area(painted);
+    }
+  }
+  ASSERT_GT(box, 0);
+  EXPECT_LT(double(repainted) / box, 0.7) << repainted << " of " << box;
 }
 
 // Her figure drawn from her kept pictures looks as her frame smoothly rocked about the middle of

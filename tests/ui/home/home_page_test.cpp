@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include "../../support/drawn_by_qt.h"
 #include "../../support/page_seams.h"
 #include "core/storage/constants.h"
 #include "home_fixture.h"
@@ -499,6 +500,34 @@ TEST(HoverFrameTest, LookFollowsThePointerAndLeftReleasesClick) {
   }
   HoverFrame nameless(QStringLiteral("a"), QStringLiteral("b"));
   EXPECT_TRUE(nameless.objectName().isEmpty());
+}
+
+// A tile over a ground repainted under it, as at each step of the companion floating over it,
+// lays its kept look: the same pixels as its style sheet drawn anew, made again only when the
+// pointer changes its look.
+TEST(HoverFrameTest, KeepsItsLookUntilThePointerChangesIt) {
+  QWidget page;
+  page.resize(420, 200);
+  auto* under = new QWidget(&page);
+  under->setGeometry(page.rect());
+  under->setStyleSheet(QStringLiteral("background: #3366AA;"));
+  const QString normal = QStringLiteral(
+      "QFrame#Tile { background: rgba(255, 255, 255, 200); border: 1px solid #B0C4D8; border-radius: 14px; "
+      "}");
+  const QString hover =
+      QStringLiteral("QFrame#Tile { background: #E0F2FE; border: 1px solid #0EA5E9; border-radius: 14px; }");
+  auto* plain = new QFrame(&page);
+  plain->setObjectName(QStringLiteral("Tile"));
+  plain->setStyleSheet(normal);
+  plain->setGeometry(10, 20, 190, 150);
+  auto* tile = new HoverFrame(normal, hover, true, QStringLiteral("Tile"), &page);
+  tile->setGeometry(220, 20, 190, 150);
+  const int made = testing::expect_look_kept(page, *under, *tile);
+  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+  QCoreApplication::sendEvent(tile, &enter);
+  plain->setStyleSheet(hover);
+  EXPECT_LE(testing::halves_gap(page), 2) << "the hover look on both";
+  EXPECT_GT(tile->looks_made, made);
 }
 
 TEST(CatBubbleTest, BubbleDrawsRightOfTheTailAndMiniBubblesInIt) {

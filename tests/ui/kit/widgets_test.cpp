@@ -124,19 +124,9 @@ TEST(Widgets, CardKeepsItsLookUntilItsStyleChanges) {
   plain->setGeometry(10, 20, 190, 150);
   auto* card = new Card(&page);
   card->setGeometry(220, 20, 190, 150);
-  page.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-  const auto worst = [&] {
-    const QImage shot = page.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    return testing::compare_pixels(shot.copy(0, 0, 200, 200), shot.copy(210, 0, 200, 200)).worst;
-  };
-  EXPECT_LE(worst(), 2);
-  const int made = card->looks_made;
-  ASSERT_GT(made, 0);
-  for (int i = 0; i < 3; ++i) under->repaint();
-  EXPECT_EQ(card->looks_made, made) << "repaints under it lay the kept look";
+  const int made = testing::expect_look_kept(page, *under, *card);
   soften_cards({plain, card}, true);
-  EXPECT_LE(worst(), 2) << "the new border on both";
+  EXPECT_LE(testing::halves_gap(page), 2) << "the new border on both";
   EXPECT_GT(card->looks_made, made);
   const QImage shot = page.grab().toImage();
   EXPECT_EQ(QColor(shot.pixel(300, 20)).red(), QColor(shot.pixel(100, 20)).red());
