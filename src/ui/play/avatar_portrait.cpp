@@ -38,18 +38,18 @@ AvatarPortrait::AvatarPortrait(AppState& state, const Theme& theme, int size, QW
 
 void AvatarPortrait::refresh() {
   av_ = avatar::data(state_.config);
+  order_ = portrait_order(av_);
   pictures_.clear();
   update();
 }
 
 std::string AvatarPortrait::current_pose() const {
-  const std::vector<std::string> poses = portrait_order(av_);
-  return poses.empty() ? std::string() : poses[k_ % poses.size()];
+  return order_.empty() ? std::string() : order_[size_t(k_) % order_.size()];
 }
 
 void AvatarPortrait::next_pose() {
   if (!isVisible()) return;
-  if (avatar::poses_for(av_).size() > 1) {
+  if (order_.size() > 1) {
     ++k_;
     update();
   }

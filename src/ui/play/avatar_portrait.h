@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core/storage/fiche.h"
 
@@ -43,6 +44,9 @@ class AvatarPortrait : public QWidget {
   AppState& state_;
   const Theme& theme_;
   Json av_;
+  // The look's poses in the portrait's order, read with the record: a repaint under a moving
+  // background only looks the pose up.
+  std::vector<std::string> order_;
   int k_ = 0;
   QTimer* poses_ = nullptr;
   // The portrait drawn in each pose, and the colour, size and ratio they were drawn for: the
