@@ -10,6 +10,13 @@
 
 namespace korvane::sky {
 
+namespace {
+
+// Places of cats painted between two steps kept one by one; past them, their union.
+constexpr size_t MAX_STRAYS = 8;
+
+}  // namespace
+
 SkyPainter::SkyPainter(SkyColours colours, bool framed, double cat_scale)
     : c_(std::move(colours)),
       framed_(framed),
@@ -50,6 +57,8 @@ const SkyPainter::Cats& SkyPainter::cats_for(const SkyFrameInput& in) {
     still.pose.step = 0;  // the gait moves the legs alone
     still.pose.v = 0;
     still.pose.jump = 0;
+    // The drawing reads the sad countdown only through walker_sadness, which is whole past 0.6 s.
+    still.pose.sad = std::clamp(pose.sad, 0.0, 0.6);
     cats.pictures.push_back(
         cat_with_still(placed, in.dpr, still, [&](QPainter& p, QPointF at, CatParts parts) {
           draw_walking_cat(p, at, pose, gaze, c_.cat_cols[0], c_.eye_col, cat_scale_, in.t, parts);
@@ -71,8 +80,16 @@ const SkyPainter::Cats& SkyPainter::cats_for(const SkyFrameInput& in) {
   cats.key = std::move(key);
   made_ = std::move(cats);
   // Painted from pictures the repaints were not told of: their places must be repainted again.
-  if (made_.key != marked_.key)
+  // Only once repaints are told of the cats at all (a framed sky repaints whole), and gathered into
+  // one rectangle past a few, so that frames painted without a step between keep no growing list.
+  if (marked_.key && made_.key != marked_.key) {
     for (const CatPicture& cat : made_.pictures) strays_.push_back(cat.device_rect());
+    if (strays_.size() > MAX_STRAYS) {
+      QRect all;
+      for (const QRect& r : strays_) all |= r;
+      strays_.assign(1, all);
+    }
+  }
   return made_;
 }
 
@@ -92,7 +109,7 @@ CatPicture SkyPainter::cat_with_still(QPointF feet, double dpr, StillKey key, co
   key.dpr = dpr;
   auto it = std::find_if(stills_.begin(), stills_.end(), [&](const Still& s) { return s.key == key; });
   if (it == stills_.end()) {
-    if (stills_.size() >= MAX_STILLS) stills_.clear();
+    if (stills_.size() >= MAX_STILLS) stills_.erase(stills_.begin());  // the oldest goes
     const QPointF placed = (QPointF(whole) + QPointF(phase) / PHASES) / dpr;
     const CatPicture still =
         cat_picture(cat_box(placed, cat_scale_), dpr, [&](QPainter& p) { draw(p, placed, CatParts::still); });
@@ -110,8 +127,7 @@ CatPicture SkyPainter::cat_with_still(QPointF feet, double dpr, StillKey key, co
 
 std::vector<QRect> SkyPainter::cat_changes(const SkyFrameInput& in) {
   std::vector<QRect> device = std::move(strays_);
-  strays_.clear();
-  const Cats now = cats_for(in);
+  const Cats& now = cats_for(in);
   // These are the ones the repaint is told of.
   strays_.clear();
   // Where pictures were painted that no repaint was told of, the cats of this frame and those of

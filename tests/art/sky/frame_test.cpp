@@ -280,6 +280,27 @@ TEST(SkyFrameTest, CatChangesHoldEveryPixelTheCatsChanged) {
     }
 }
 
+// Frames painted with no step to tell the repaints of them, as a framed sky paints whole at each
+// of its frames or a page repaints from above between two steps, leave a few rectangles to repaint
+// at the next step, not one more for every frame painted.
+TEST(SkyFrameTest, FramesPaintedWithoutAStepLeaveFewRectangles) {
+  for (const bool framed : {true, false}) {
+    SCOPED_TRACE(framed ? "framed" : "behind a page");
+    SkyPainter sky(sky_colours("clair"), framed, 1.3);
+    SkyFrameInput in = scene();
+    in.flock.clear();
+    in.leaves.clear();
+    if (!framed) sky.cat_changes(in);
+    for (int i = 0; i < 200; ++i) {
+      in.t += 0.05;
+      frame(sky, in);
+    }
+    const std::vector<QRect> rects = sky.cat_changes(in);
+    EXPECT_FALSE(rects.empty());
+    EXPECT_LE(rects.size(), 16u);
+  }
+}
+
 // The cats laid from their pictures, their still parts kept from one frame to the next, are the
 // cats drawn whole where they stand within a few levels: the walker on its whole device pixel,
 // the sitting cats between two, a fading guest among them.
