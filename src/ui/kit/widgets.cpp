@@ -179,7 +179,10 @@ void Card::paintEvent(QPaintEvent*) {
   const double dpr = devicePixelRatioF();
   const QSize device(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
   const bool active = isActiveWindow();
-  if (look_.isNull() || look_.size() != device || look_.devicePixelRatio() != dpr || look_active_ != active) {
+  // The frame's shape and width change without an event, and drawFrame reads them.
+  const std::pair frame{frameStyle(), lineWidth()};
+  if (look_.isNull() || look_.size() != device || look_.devicePixelRatio() != dpr || look_active_ != active ||
+      look_frame_ != frame) {
     QPixmap pm(device);
     pm.setDevicePixelRatio(dpr);
     pm.fill(Qt::transparent);
@@ -194,6 +197,7 @@ void Card::paintEvent(QPaintEvent*) {
     q.end();
     look_ = std::move(pm);
     look_active_ = active;
+    look_frame_ = frame;
     ++looks_made;
   }
   QPainter(this).drawPixmap(0, 0, look_);

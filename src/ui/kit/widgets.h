@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 class QLayout;
 class QMessageBox;
@@ -34,6 +35,7 @@ class Card : public QFrame {
  private:
   QPixmap look_;
   bool look_active_ = false;
+  std::pair<int, int> look_frame_{-1, -1};  // frameStyle() and lineWidth() it was made with
 };
 
 struct LabelOptions {

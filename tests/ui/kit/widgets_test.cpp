@@ -132,6 +132,24 @@ TEST(Widgets, CardKeepsItsLookUntilItsStyleChanges) {
   EXPECT_EQ(QColor(shot.pixel(300, 20)).red(), QColor(shot.pixel(100, 20)).red());
 }
 
+// A frame's shape and width change without an event: the card's kept look follows them still.
+TEST(Widgets, CardMakesItsLookAgainWhenItsFrameChanges) {
+  QWidget page;
+  page.resize(420, 200);
+  auto* under = new QWidget(&page);
+  under->setGeometry(page.rect());
+  under->setStyleSheet(QStringLiteral("background: #3366AA;"));
+  auto* plain = new QFrame(&page);
+  plain->setGeometry(10, 20, 190, 150);
+  auto* card = new Card(&page);
+  card->setGeometry(220, 20, 190, 150);
+  for (QFrame* f : {plain, static_cast<QFrame*>(card)}) f->setFrameStyle(QFrame::Box | QFrame::Plain);
+  const int made = testing::expect_look_kept(page, *under, *card);
+  for (QFrame* f : {plain, static_cast<QFrame*>(card)}) f->setLineWidth(6);
+  EXPECT_LE(testing::halves_gap(page), 2) << "the wider frame on both";
+  EXPECT_GT(card->looks_made, made);
+}
+
 TEST(Widgets, ChipShowsItsNumber) {
   Chip chip("fiches", "#0F172A", "#E0F2FE");
   EXPECT_EQ(chip.number->text(), "\u2013");
