@@ -345,15 +345,13 @@ void Backdrop::paint_network(const QRegion& links, const QRegion& region) {
         std::copy(from, from + r.width(), reinterpret_cast<uint32_t*>(frame_.scanLine(y)) + r.left());
       }
   QPainter p(&frame_);
-  p.setClipRegion(region);
+  // By rows, the halos and the impulse's head are blended unclipped, by hand, rather than walked by
+  // the engine over the region's cells and handed to its pool; the region holds all of them.
   if (!by_rows) {
+    p.setClipRegion(region);
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawImage(QPoint(0, 0), links_);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  } else {
-    // Unclipped, the halos and the impulse's head are blended by hand rather than walked by the
-    // engine over the region's cells and handed to its pool; the region holds all of them.
-    p.setClipping(false);
   }
   p.setRenderHint(QPainter::Antialiasing);
   backdrop::draw_sparks(p, places_, *net);
