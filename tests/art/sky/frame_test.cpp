@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <numbers>
 
 #include "art/sky/colours.h"
 #include "art/sky/paint_cats.h"
@@ -331,6 +332,13 @@ TEST(SkyFrameTest, CatsFromKeptPicturesAreTheCatsDrawnWhole) {
     in.walker.step += 0.6;
     const QImage got = frame(sky, in, dpr);
     EXPECT_EQ(sky.stills_built(), made) << "the still parts are kept";
+    // A gait and a clock's whole cycle later the same phases come again, from kept pictures.
+    const int parts = sky.parts_built();
+    SkyFrameInput later = in;
+    later.t += 20 * std::numbers::pi;  // 22 wags and 13 swishes
+    later.walker.step += 2 * std::numbers::pi * 7;
+    frame(sky, later, dpr);
+    EXPECT_EQ(sky.parts_built(), parts) << "the moving parts are kept";
 
     // The same frame without its cats, and the cats drawn whole over it.
     SkyFrameInput bare = in;
@@ -343,9 +351,11 @@ TEST(SkyFrameTest, CatsFromKeptPicturesAreTheCatsDrawnWhole) {
       const QPointF walker =
           QPointF(std::round(in.walker_feet.x() * dpr), std::round(in.walker_feet.y() * dpr)) / dpr;
       const SkyColours c = sky_colours("clair");
-      draw_walking_cat(p, walker, in.walker, in.walker_gaze, c.cat_cols[0], c.eye_col, 1.3, in.t);
-      draw_sitting_cat(p, {in.visitor->feet, 0, &guest, {}, true, 0.6}, c, 1.3, in.t);
-      draw_sitting_cat(p, {in.sitter_feet, 0, &own, in.sitter_gaze, false, 1.0, true, false}, c, 1.3, in.t);
+      // At the phases of their motions the kept pictures show.
+      const CatMotion walks = walker_motion(in.walker, in.t), sits = sitting_motion(in.t);
+      draw_walking_cat(p, walker, walks.pose, in.walker_gaze, c.cat_cols[0], c.eye_col, 1.3, walks.t);
+      draw_sitting_cat(p, {in.visitor->feet, 0, &guest, {}, true, 0.6}, c, 1.3, sits.t);
+      draw_sitting_cat(p, {in.sitter_feet, 0, &own, in.sitter_gaze, false, 1.0, true, false}, c, 1.3, sits.t);
     }
     int worst = 0, cat_pixels = 0;
     for (int y = 0; y < got.height(); ++y)
@@ -360,6 +370,51 @@ TEST(SkyFrameTest, CatsFromKeptPicturesAreTheCatsDrawnWhole) {
     EXPECT_GT(cat_pixels, 1000) << "the cats are there";
     EXPECT_LE(worst, 4);
   }
+}
+
+// The cats' motions shown at one of MOTION_PHASES a cycle: at 15 frames a second no frame shows
+// its cat as the frame before did but where the tail turns back, each part stands within a fifth of a pixel
+// of its place at the exact phase, and the pictures kept for a long walk stay few and small.
+TEST(SkyFrameTest, CatsMoveAtEveryFrameFromFewKeptPictures) {
+  SkyPainter sky(sky_colours("clair"), false, 1.3);
+  // The sitting cat alone, which shows whether its tail stood still for a frame.
+  SkyPainter sitter(sky_colours("clair"), false, 1.3);
+  SkyFrameInput in = scene();
+  in.flock.clear();
+  in.leaves.clear();
+  in.hearts.clear();
+  in.walker.v = 1.0;
+  sky.cat_changes(in);
+  sitter.cat_changes(in);
+  double held_moving = 0, last_swish = 1.3 * 4 * std::sin(1.3 * in.t);
+  double worst_swing = 0, worst_wag = 0, worst_swish = 0;
+  // Half a minute: more than six swishes of the sitting cat, the slowest motion.
+  for (int f = 0; f < 450; ++f) {
+    in.t += 0.066;
+    in.walker.step += 9 * 0.066;
+    const CatMotion walks = walker_motion(in.walker, in.t), sits = sitting_motion(in.t);
+    // Pixels of the parts' swing: the legs' 2.2, the wag's 2.5 and the swish's 4 units, at the
+    // cat scale.
+    worst_swing =
+        std::max(worst_swing, 1.3 * 2.2 * std::abs(std::sin(walks.pose.step) - std::sin(in.walker.step)));
+    worst_wag = std::max(worst_wag, 1.3 * 2.5 * std::abs(std::sin(2.2 * walks.t) - std::sin(2.2 * in.t)));
+    worst_swish = std::max(worst_swish, 1.3 * 4 * std::abs(std::sin(1.3 * sits.t) - std::sin(1.3 * in.t)));
+    SkyFrameInput alone = in;
+    alone.eco = true;
+    // Where the tail turns back it hardly moves between two frames, at its exact phases too.
+    const double swish = 1.3 * 4 * std::sin(1.3 * in.t);
+    if (sitter.cat_changes(alone).empty()) held_moving = std::max(held_moving, std::abs(swish - last_swish));
+    last_swish = swish;
+    sky.cat_changes(in);
+  }
+  EXPECT_LT(held_moving, 0.3) << "a frame showed the swish of the one before";
+  EXPECT_LT(worst_swing, 0.2);
+  EXPECT_LT(worst_wag, 0.2);
+  EXPECT_LT(worst_swish, 0.25);
+  // Half of a cycle's phases for each part, their sines being the same for the other half, and
+  // a few bytes for each.
+  EXPECT_LE(sky.parts_built(), 3 * (MOTION_PHASES / 2 + 1) + 4);
+  EXPECT_LT(sky.part_bytes(), 200 * 1024);
 }
 
 }  // namespace
