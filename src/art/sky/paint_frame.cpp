@@ -62,9 +62,11 @@ const SkyPainter::Cats& SkyPainter::cats_for(const SkyFrameInput& in) {
     still.pose.jump = 0;
     // The drawing reads the sad countdown only through walker_sadness, which is whole past 0.6 s.
     still.pose.sad = std::clamp(pose.sad, 0.0, 0.6);
+    StillKey moving = still;
+    moving.gaze = {};
     const CatMotion m = walker_motion(pose, in.t);
     cats.pictures.push_back(cat_with_still(
-        placed, in.dpr, still, {{CatParts::legs, m.legs}, {CatParts::tail, m.tail}},
+        placed, in.dpr, still, moving, {{CatParts::legs, m.legs}, {CatParts::tail, m.tail}},
         [&](QPainter& p, QPointF at, CatParts parts) {
           draw_walking_cat(p, at, m.pose, gaze, c_.cat_cols[0], c_.eye_col, cat_scale_, m.t, parts);
         }));
@@ -73,8 +75,12 @@ const SkyPainter::Cats& SkyPainter::cats_for(const SkyFrameInput& in) {
     StillKey still{{}, {}, cat, look, {}, 0};
     still.sitting->feet = {};
     still.sitting->blink = cat.blink > 0 ? 1 : 0;  // shut or open
+    StillKey moving = still;
+    moving.sitting->gaze = {};
+    moving.sitting->blink = 0;
+    moving.sitting->visit_running = moving.sitting->pointer_over = false;
     const CatMotion m = sitting_motion(in.t);
-    cats.pictures.push_back(cat_with_still(cat.feet, in.dpr, still, {{CatParts::tail, m.tail}},
+    cats.pictures.push_back(cat_with_still(cat.feet, in.dpr, still, moving, {{CatParts::tail, m.tail}},
                                            [&](QPainter& p, QPointF at, CatParts parts) {
                                              SittingCat placed = cat;
                                              placed.feet = at;
@@ -121,28 +127,26 @@ SkyPainter::Kept SkyPainter::kept_part(QPointF placed, QPoint whole, double dpr,
   return out;
 }
 
-CatPicture SkyPainter::cat_with_still(QPointF feet, double dpr, StillKey key,
+CatPicture SkyPainter::cat_with_still(QPointF feet, double dpr, StillKey key, StillKey moving,
                                       const std::vector<Motion>& motions, const DrawParts& draw) {
   // Sixty-fourths of a device pixel: the kept parts then lie within a hundred and twenty-eighth
   // of a pixel of where the cat stands, a level or two on its edge. A sitting cat keeps its place,
   // and the walker goes on whole pixels: either keeps one phase.
   constexpr int PHASES = 64;
   constexpr size_t MAX_STILLS = 32;
+  constexpr size_t MAX_MOVINGS = 8;
   const QPointF device = feet * dpr;
   QPoint whole(int(std::floor(device.x())), int(std::floor(device.y())));
   QPoint phase(int(std::lround((device.x() - whole.x()) * PHASES)),
                int(std::lround((device.y() - whole.y()) * PHASES)));
   if (phase.x() == PHASES) whole.rx() += 1, phase.rx() = 0;
   if (phase.y() == PHASES) whole.ry() += 1, phase.ry() = 0;
-  key.phase = phase;
-  key.dpr = dpr;
+  key.phase = moving.phase = phase;
+  key.dpr = moving.dpr = dpr;
   const QPointF placed = (QPointF(whole) + QPointF(phase) / PHASES) / dpr;
   auto it = std::find_if(stills_.begin(), stills_.end(), [&](const Still& s) { return s.key == key; });
   if (it == stills_.end()) {
-    if (stills_.size() >= MAX_STILLS) {  // the oldest goes
-      for (const auto& [_, part] : stills_.front().parts) part_bytes_ -= part.image.sizeInBytes();
-      stills_.erase(stills_.begin());
-    }
+    if (stills_.size() >= MAX_STILLS) stills_.erase(stills_.begin());  // the oldest goes
     Still still;
     static_cast<Kept&>(still) = kept_part(placed, whole, dpr, CatParts::still, draw);
     still.key = std::move(key);
@@ -150,19 +154,28 @@ CatPicture SkyPainter::cat_with_still(QPointF feet, double dpr, StillKey key,
     ++stills_built_;
     it = stills_.end() - 1;
   }
+  auto mv = std::find_if(movings_.begin(), movings_.end(), [&](const Moving& m) { return m.key == moving; });
+  if (mv == movings_.end()) {
+    if (movings_.size() >= MAX_MOVINGS) {
+      for (const auto& [_, part] : movings_.front().parts) part_bytes_ -= part.image.sizeInBytes();
+      movings_.erase(movings_.begin());
+    }
+    movings_.push_back({std::move(moving), {}});
+    mv = movings_.end() - 1;
+  }
   std::vector<const Kept*> laid;
   for (const Motion& m : motions) {
-    auto part = it->parts.find({m.part, m.phase});
-    if (part == it->parts.end()) {
+    auto part = mv->parts.find({m.part, m.phase});
+    if (part == mv->parts.end()) {
       Kept made = kept_part(placed, whole, dpr, m.part, draw);
       if (part_bytes_ + made.image.sizeInBytes() > MAX_PART_BYTES) {
         // Past the bound every kept part goes: those still wanted are soon drawn again.
-        for (Still& s : stills_) s.parts.clear();
+        for (Moving& other : movings_) other.parts.clear();
         part_bytes_ = 0;
       }
       part_bytes_ += made.image.sizeInBytes();
       ++parts_built_;
-      part = it->parts.emplace(std::pair{m.part, m.phase}, std::move(made)).first;
+      part = mv->parts.emplace(std::pair{m.part, m.phase}, std::move(made)).first;
     }
     laid.push_back(&part->second);
   }

@@ -147,7 +147,11 @@ class SkyPainter {
   };
   struct Still : Kept {
     StillKey key;
-    // The moving parts drawn in this pose and place, by part and phase.
+  };
+  // The moving parts drawn for a cat's pose and place, by part and phase. Where the cat looks and
+  // whether its eyes are shut are not in the key: the legs and tail do not show them.
+  struct Moving {
+    StillKey key;
     std::map<std::pair<CatParts, int>, Kept> parts;
   };
   // A moving part of a cat and the phase it is drawn at, as an index that tells its pictures.
@@ -158,8 +162,9 @@ class SkyPainter {
   using DrawParts = std::function<void(QPainter&, QPointF, CatParts)>;
   // A cat's picture: its moving parts and the rest of it laid from kept pictures, each drawn by
   // `draw` once for its pose, its place between two device pixels and, for a moving part, its phase.
-  CatPicture cat_with_still(QPointF feet, double dpr, StillKey key, const std::vector<Motion>& motions,
-                            const DrawParts& draw);
+  // moving: the key of the moving parts, still's less what they do not show.
+  CatPicture cat_with_still(QPointF feet, double dpr, StillKey key, StillKey moving,
+                            const std::vector<Motion>& motions, const DrawParts& draw);
   // What `draw` lays of `parts` for a cat at `placed`, cut to its pixels, from the device pixel `whole`.
   Kept kept_part(QPointF placed, QPoint whole, double dpr, CatParts parts, const DrawParts& draw) const;
   static CatsKey cats_key(const SkyFrameInput& in);
@@ -177,7 +182,8 @@ class SkyPainter {
   // frame painted between two calls without being either.
   std::vector<Still> stills_;
   int stills_built_ = 0;
-  // The bytes of the moving parts' pictures kept in stills_.
+  std::vector<Moving> movings_;
+  // The bytes of the moving parts' pictures kept in movings_.
   long part_bytes_ = 0;
   int parts_built_ = 0;
   Cats made_;

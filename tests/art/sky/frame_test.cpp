@@ -392,6 +392,8 @@ TEST(SkyFrameTest, CatsMoveAtEveryFrameFromFewKeptPictures) {
   for (int f = 0; f < 450; ++f) {
     in.t += 0.066;
     in.walker.step += 9 * 0.066;
+    // The cats' eyes follow the pointer a while: their heads change, not their legs and tails.
+    if (f < 90) in.walker_gaze = in.sitter_gaze = QPointF(0.5 * std::sin(f * 0.05), 0.2);
     const CatMotion walks = walker_motion(in.walker, in.t), sits = sitting_motion(in.t);
     // Pixels of the parts' swing: the legs' 2.2, the wag's 2.5 and the swish's 4 units, at the
     // cat scale.
