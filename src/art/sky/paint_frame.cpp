@@ -14,8 +14,9 @@ namespace {
 
 // Places of cats painted between two steps kept one by one; past them, their union.
 constexpr size_t MAX_STRAYS = 8;
-// The most the pictures of the cats' moving parts may hold, in bytes: at a ratio of one the
-// phases of every part of the three cats fit in a third of it.
+// About the most the pictures of the cats' moving parts may hold, in bytes: at a ratio of one the
+// phases of every part of the three cats, the walker going either way, fit in it. Past it a part
+// is drawn at each frame, as a cycle's phases come back in turn and would push out one another.
 constexpr long MAX_PART_BYTES = 384 * 1024;
 
 }  // namespace
@@ -163,26 +164,33 @@ CatPicture SkyPainter::cat_with_still(QPointF feet, double dpr, StillKey key, St
     movings_.push_back({std::move(moving), {}});
     mv = movings_.end() - 1;
   }
-  std::vector<const Kept*> laid;
+  // Each moving part from its kept picture; past the bound, drawn where the kept one would lie.
+  struct Lay {
+    const Kept* kept;
+    CatParts part;
+  };
+  std::vector<Lay> laid;
   for (const Motion& m : motions) {
     auto part = mv->parts.find({m.part, m.phase});
     if (part == mv->parts.end()) {
-      Kept made = kept_part(placed, whole, dpr, m.part, draw);
-      if (part_bytes_ + made.image.sizeInBytes() > MAX_PART_BYTES) {
-        // Past the bound every kept part goes: those still wanted are soon drawn again.
-        for (Moving& other : movings_) other.parts.clear();
-        part_bytes_ = 0;
+      if (part_bytes_ >= MAX_PART_BYTES) {
+        laid.push_back({nullptr, m.part});
+        continue;
       }
+      Kept made = kept_part(placed, whole, dpr, m.part, draw);
       part_bytes_ += made.image.sizeInBytes();
       ++parts_built_;
       part = mv->parts.emplace(std::pair{m.part, m.phase}, std::move(made)).first;
     }
-    laid.push_back(&part->second);
+    laid.push_back({&part->second, m.part});
   }
-  laid.push_back(&*it);  // the still part over the moving ones
+  laid.push_back({&*it, CatParts::still});  // the still part over the moving ones
   return cat_picture(cat_box(feet, cat_scale_), dpr, [&](QPainter& p) {
-    for (const Kept* k : laid)
-      if (!k->image.isNull()) p.drawImage(QPointF(whole + k->offset) / dpr, k->image);
+    for (const Lay& l : laid)
+      if (!l.kept)
+        draw(p, placed, l.part);
+      else if (!l.kept->image.isNull())
+        p.drawImage(QPointF(whole + l.kept->offset) / dpr, l.kept->image);
   });
 }
 

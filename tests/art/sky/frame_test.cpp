@@ -326,6 +326,15 @@ TEST(SkyFrameTest, CatsFromKeptPicturesAreTheCatsDrawnWhole) {
     in.sitter_gaze = QPointF(-0.3, 0.2);
     in.pet = &own;
     in.visitor = SkyFrameInput::Visitor{in.sitter_feet + QPointF(-60.6, 0.13), 0, &guest, 0.6};
+    // A long walk first, which fills the kept moving parts at a high ratio: past their bound
+    // some are drawn at each frame, which must lay the same pixels.
+    for (int f = 0; f < 300; ++f) {
+      SkyFrameInput walk = in;
+      walk.dpr = dpr;
+      walk.t += 0.066 * f;
+      walk.walker.step += 0.6 * f;
+      sky.cat_changes(walk);
+    }
     frame(sky, in, dpr);
     const int made = sky.stills_built();
     in.t += 0.066;
@@ -417,6 +426,34 @@ TEST(SkyFrameTest, CatsMoveAtEveryFrameFromFewKeptPictures) {
   // a few bytes for each.
   EXPECT_LE(sky.parts_built(), 3 * (MOTION_PHASES / 2 + 1) + 4);
   EXPECT_LT(sky.part_bytes(), 200 * 1024);
+}
+
+// The kept moving parts of three cats on a long walk, both ways, stay within their bound: at a
+// ratio of one all of them are kept, a second walk drawing none again; at a higher one those past
+// the bound are drawn at each frame, and every frame still shows its cats moving.
+TEST(SkyFrameTest, KeptMovingPartsStayWithinTheirBound) {
+  pet::PetLook own = adult_look("#C8743A", "#FFF3E0");
+  for (double dpr : {1.0, 2.0}) {
+    SCOPED_TRACE(dpr);
+    SkyPainter sky(sky_colours("clair"), false, 1.3);
+    SkyFrameInput in = scene();
+    in.dpr = dpr;
+    in.pet = &own;
+    in.visitor = SkyFrameInput::Visitor{in.sitter_feet + QPointF(-60.6, 0.13), 0, &own, 1.0};
+    int still_frames = 0, built = 0;
+    for (int walk = 0; walk < 2; ++walk) {
+      built = sky.parts_built();
+      for (int f = 0; f < 900; ++f) {
+        in.t += 0.066;
+        in.walker.step += 9 * 0.066;
+        in.walker.face = f < 450 ? 1 : -1;
+        still_frames += sky.cat_changes(in).empty();
+      }
+    }
+    EXPECT_EQ(still_frames, 0);
+    EXPECT_LE(sky.part_bytes(), 400 * 1024);
+    if (dpr == 1.0) EXPECT_EQ(sky.parts_built(), built) << "the second walk drew no part again";
+  }
 }
 
 }  // namespace
