@@ -63,8 +63,12 @@ const SkyPainter::Cats& SkyPainter::cats_for(const SkyFrameInput& in) {
     still.pose.jump = 0;
     // The drawing reads the sad countdown only through walker_sadness, which is whole past 0.6 s.
     still.pose.sad = std::clamp(pose.sad, 0.0, 0.6);
-    StillKey moving = still;
-    moving.gaze = {};
+    std::optional<StillKey> moving;
+    // Turning or ceasing to be sad, it holds each pose a frame.
+    if (std::abs(pose.face) == 1.0 && (pose.sad <= 0 || pose.sad >= 0.6)) {
+      moving = still;
+      moving->gaze = {};
+    }
     const CatMotion m = walker_motion(pose, in.t);
     cats.pictures.push_back(cat_with_still(
         placed, in.dpr, still, moving, {{CatParts::legs, m.legs}, {CatParts::tail, m.tail}},
@@ -76,10 +80,14 @@ const SkyPainter::Cats& SkyPainter::cats_for(const SkyFrameInput& in) {
     StillKey still{{}, {}, cat, look, {}, 0};
     still.sitting->feet = {};
     still.sitting->blink = cat.blink > 0 ? 1 : 0;  // shut or open
-    StillKey moving = still;
-    moving.sitting->gaze = {};
-    moving.sitting->blink = 0;
-    moving.sitting->visit_running = moving.sitting->pointer_over = false;
+    std::optional<StillKey> moving;
+    // A guest fading in or out holds each of its looks a frame.
+    if (cat.opacity == 1.0) {
+      moving = still;
+      moving->sitting->gaze = {};
+      moving->sitting->blink = 0;
+      moving->sitting->visit_running = moving->sitting->pointer_over = false;
+    }
     const CatMotion m = sitting_motion(in.t);
     cats.pictures.push_back(cat_with_still(cat.feet, in.dpr, still, moving, {{CatParts::tail, m.tail}},
                                            [&](QPainter& p, QPointF at, CatParts parts) {
@@ -128,7 +136,7 @@ SkyPainter::Kept SkyPainter::kept_part(QPointF placed, QPoint whole, double dpr,
   return out;
 }
 
-CatPicture SkyPainter::cat_with_still(QPointF feet, double dpr, StillKey key, StillKey moving,
+CatPicture SkyPainter::cat_with_still(QPointF feet, double dpr, StillKey key, std::optional<StillKey> moving,
                                       const std::vector<Motion>& motions, const DrawParts& draw) {
   // Sixty-fourths of a device pixel: the kept parts then lie within a hundred and twenty-eighth
   // of a pixel of where the cat stands, a level or two on its edge. A sitting cat keeps its place,
@@ -142,12 +150,16 @@ CatPicture SkyPainter::cat_with_still(QPointF feet, double dpr, StillKey key, St
                int(std::lround((device.y() - whole.y()) * PHASES)));
   if (phase.x() == PHASES) whole.rx() += 1, phase.rx() = 0;
   if (phase.y() == PHASES) whole.ry() += 1, phase.ry() = 0;
-  key.phase = moving.phase = phase;
-  key.dpr = moving.dpr = dpr;
+  key.phase = phase;
+  key.dpr = dpr;
+  if (moving) moving->phase = phase, moving->dpr = dpr;
   const QPointF placed = (QPointF(whole) + QPointF(phase) / PHASES) / dpr;
+  // The pictures least lately laid go first: a turn or a glance makes a few that are laid once,
+  // and must not push out the pose the cat comes back to.
   auto it = std::find_if(stills_.begin(), stills_.end(), [&](const Still& s) { return s.key == key; });
+  if (it != stills_.end()) it = std::rotate(it, it + 1, stills_.end());
   if (it == stills_.end()) {
-    if (stills_.size() >= MAX_STILLS) stills_.erase(stills_.begin());  // the oldest goes
+    if (stills_.size() >= MAX_STILLS) stills_.erase(stills_.begin());  // the least lately laid goes
     Still still;
     static_cast<Kept&>(still) = kept_part(placed, whole, dpr, CatParts::still, draw);
     still.key = std::move(key);
@@ -155,22 +167,31 @@ CatPicture SkyPainter::cat_with_still(QPointF feet, double dpr, StillKey key, St
     ++stills_built_;
     it = stills_.end() - 1;
   }
-  auto mv = std::find_if(movings_.begin(), movings_.end(), [&](const Moving& m) { return m.key == moving; });
-  if (mv == movings_.end()) {
-    if (movings_.size() >= MAX_MOVINGS) {
-      for (const auto& [_, part] : movings_.front().parts) part_bytes_ -= part.image.sizeInBytes();
-      movings_.erase(movings_.begin());
+  auto mv = movings_.end();
+  if (moving) {
+    mv = std::find_if(movings_.begin(), movings_.end(), [&](const Moving& m) { return m.key == *moving; });
+    if (mv != movings_.end()) mv = std::rotate(mv, mv + 1, movings_.end());
+    if (mv == movings_.end()) {
+      if (movings_.size() >= MAX_MOVINGS) {
+        for (const auto& [_, part] : movings_.front().parts) part_bytes_ -= part.image.sizeInBytes();
+        movings_.erase(movings_.begin());
+      }
+      movings_.push_back({std::move(*moving), {}});
+      mv = movings_.end() - 1;
     }
-    movings_.push_back({std::move(moving), {}});
-    mv = movings_.end() - 1;
   }
-  // Each moving part from its kept picture; past the bound, drawn where the kept one would lie.
+  // Each moving part from its kept picture; in a passing pose or past the bound, drawn where the
+  // kept one would lie.
   struct Lay {
     const Kept* kept;
     CatParts part;
   };
   std::vector<Lay> laid;
   for (const Motion& m : motions) {
+    if (mv == movings_.end()) {
+      laid.push_back({nullptr, m.part});
+      continue;
+    }
     auto part = mv->parts.find({m.part, m.phase});
     if (part == mv->parts.end()) {
       if (part_bytes_ >= MAX_PART_BYTES) {

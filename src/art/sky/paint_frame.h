@@ -162,8 +162,9 @@ class SkyPainter {
   using DrawParts = std::function<void(QPainter&, QPointF, CatParts)>;
   // A cat's picture: its moving parts and the rest of it laid from kept pictures, each drawn by
   // `draw` once for its pose, its place between two device pixels and, for a moving part, its phase.
-  // moving: the key of the moving parts, still's less what they do not show.
-  CatPicture cat_with_still(QPointF feet, double dpr, StillKey key, StillKey moving,
+  // moving: the key of the moving parts, still's less what they do not show; none while the cat
+  // passes through poses it holds a frame or two (a turn, a fade), whose parts are drawn anew.
+  CatPicture cat_with_still(QPointF feet, double dpr, StillKey key, std::optional<StillKey> moving,
                             const std::vector<Motion>& motions, const DrawParts& draw);
   // What `draw` lays of `parts` for a cat at `placed`, cut to its pixels, from the device pixel `whole`.
   Kept kept_part(QPointF placed, QPoint whole, double dpr, CatParts parts, const DrawParts& draw) const;

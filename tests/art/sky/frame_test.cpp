@@ -418,13 +418,27 @@ TEST(SkyFrameTest, CatsMoveAtEveryFrameFromFewKeptPictures) {
     last_swish = swish;
     sky.cat_changes(in);
   }
+  // Half of a cycle's phases for each part, their sines being the same for the other half.
+  EXPECT_LE(sky.parts_built(), 3 * (MOTION_PHASES / 2 + 1) + 4);
+  // A few turns, each through poses laid once, and the walker is back to a pose whose phases
+  // were all seen: nothing of it is drawn again.
+  for (int turn = 0; turn < 3; ++turn)
+    for (int f = 0; f <= 20; ++f) {
+      in.t += 0.066;
+      in.walker.face = std::cos(std::numbers::pi * f / 10);
+      sky.cat_changes(in);
+    }
+  const int before_walk = sky.parts_built();
+  for (int f = 0; f < 100; ++f) {
+    in.t += 0.066;
+    in.walker.step += 9 * 0.066;
+    sky.cat_changes(in);
+  }
+  EXPECT_EQ(sky.parts_built(), before_walk) << "the walker's pose was pushed out by its turns";
   EXPECT_LT(held_moving, 0.3) << "a frame showed the swish of the one before";
   EXPECT_LT(worst_swing, 0.2);
   EXPECT_LT(worst_wag, 0.2);
   EXPECT_LT(worst_swish, 0.25);
-  // Half of a cycle's phases for each part, their sines being the same for the other half, and
-  // a few bytes for each.
-  EXPECT_LE(sky.parts_built(), 3 * (MOTION_PHASES / 2 + 1) + 4);
   EXPECT_LT(sky.part_bytes(), 200 * 1024);
 }
 
