@@ -8,6 +8,7 @@
 // few calls by which the writers and walkers of records handle any compact value.
 
 #include <cstddef>
+#include <cstdint>
 
 #include "core/storage/fiche.h"
 
@@ -17,6 +18,11 @@ using Bytes = Json::binary_t::container_type;
 
 // A compact value stands for a list of containers (lists or records) of scalars.
 inline constexpr int DEPTH = 2;
+
+// Whether `value` is a binary value of that subtype.
+inline bool has_subtype(const Json& value, std::uint64_t subtype) {
+  return value.is_binary() && value.get_binary().has_subtype() && value.get_binary().subtype() == subtype;
+}
 
 // Whether `value` is a compact value of any kind.
 bool is_compact(const Json& value);

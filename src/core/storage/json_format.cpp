@@ -1360,8 +1360,7 @@ void put_shares_together(std::string& out, const ModuleCollection& data, size_t 
 }  // namespace
 
 bool is_big_integer(const Json& value) {
-  return value.is_binary() && value.get_binary().has_subtype() &&
-         value.get_binary().subtype() == BIG_INTEGER_SUBTYPE;
+  return compact::has_subtype(value, BIG_INTEGER_SUBTYPE);
 }
 
 std::string big_integer_text(const Json& value) {

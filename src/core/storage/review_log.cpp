@@ -100,8 +100,7 @@ void fill_log_item(const Json& compact, size_t i, Json& item) {
 }  // namespace
 
 bool is_compact_log(const Json& value) {
-  return value.is_binary() && value.get_binary().has_subtype() &&
-         value.get_binary().subtype() == COMPACT_LOG_SUBTYPE;
+  return compact::has_subtype(value, COMPACT_LOG_SUBTYPE);
 }
 
 std::optional<Json> read_compact_log(const char*& p, const char* end) {

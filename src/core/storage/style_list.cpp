@@ -161,8 +161,7 @@ void fill_span(const Span& s, Json& span) {
 }  // namespace
 
 bool is_compact_styles(const Json& value) {
-  return value.is_binary() && value.get_binary().has_subtype() &&
-         value.get_binary().subtype() == COMPACT_STYLES_SUBTYPE;
+  return compact::has_subtype(value, COMPACT_STYLES_SUBTYPE);
 }
 
 std::optional<Json> read_compact_styles(const char*& p, const char* end) {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "../../../bench/bench_cards.h"
-#include "core/storage/compact.h"
+#include "../../support/compact_lists.h"
 #include "core/storage/json_format.h"
 
 namespace korvane {
@@ -20,16 +20,6 @@ std::string styled_cards(const std::string& styles, const std::string& member = 
 
 const Json& styles_in(const ModuleCollection& data, const std::string& member = "question") {
   return (*data.get("Cardio")->front())[member]["styles"];
-}
-
-// The spans as a plain list, through the reader every reader of spans uses.
-Json spans_of(const Json& stored) {
-  Json out = Json::array();
-  StyleList(&stored).each([&](const Json& span) {
-    out.push_back(span);
-    return true;
-  });
-  return out;
 }
 
 TEST(StyleList, KeepsCompactOnlyWhatTheWriterWritesBackAsItWasRead) {
@@ -80,7 +70,7 @@ TEST(StyleList, KeepsCompactOnlyWhatTheWriterWritesBackAsItWasRead) {
     const Json& stored = styles_in(*data);
     const Json plain = parse_json(c.styles);
     EXPECT_EQ(is_compact_styles(stored), c.compact);
-    EXPECT_EQ(spans_of(stored), plain.is_array() ? plain : Json::array());
+    // The spans, through the accessor every reader of spans uses.
     EXPECT_EQ(expand_styles(stored), plain.is_array() ? plain : Json::array());
     // Written back as the plain reading writes it: the very bytes read, when kept compact.
     EXPECT_EQ(dump_json(*data), dump_json(parse_json(text)));
@@ -167,28 +157,11 @@ TEST(StyleList, EveryWriterWritesCompactSpansAsTheList) {
   const Fiche plain = parse_json(card);
   ASSERT_TRUE(is_compact_styles(compact["question"]["styles"]));
 
-  const Fiche copy = compact;
-  for (const Fiche* c : {&compact, &copy}) {
-    EXPECT_EQ(dump_json(*c), dump_json(plain));
-    EXPECT_EQ(dump_json(*c, JsonLayout{true, false}), dump_json(plain, JsonLayout{true, false}));
-    EXPECT_EQ(dump_json(*c, JsonLayout{true, true}), dump_json(plain, JsonLayout{true, true}));
-    EXPECT_EQ(dump_json_ascii(*c), dump_json_ascii(plain));
-    for (const JsonStyle style :
-         {JsonStyle{2, false, false}, JsonStyle{-1, true, false}, JsonStyle{4, false, true}})
-      EXPECT_EQ(dump_json(*c, style), dump_json(plain, style));
-    std::string cards_a, cards_b;
-    dump_cards_into(cards_a, {make_fiche(*c), nullptr}, 0, 2);
-    dump_cards_into(cards_b, {make_fiche(plain), nullptr}, 0, 2);
-    EXPECT_EQ(cards_a, cards_b);
-    EXPECT_EQ(json_depth(*c), json_depth(plain));
-    EXPECT_EQ(json_depth((*c)["question"]["styles"]), json_depth(plain["question"]["styles"]));
-    EXPECT_EQ(fits_when_stored(*c, MAX_JSON_DEPTH - 4), fits_when_stored(plain, MAX_JSON_DEPTH - 4));
+  testing::expect_written_alike(compact, plain);
+  for (const Fiche* c : {&compact, &plain}) {
+    EXPECT_EQ(json_depth((*c)["question"]["styles"]), korvane::compact::DEPTH);
+    EXPECT_TRUE(fits_when_stored(*c, MAX_JSON_DEPTH - 4));
     EXPECT_FALSE(fits_when_stored(*c, MAX_JSON_DEPTH - 3));
-    // Made plain for what knows no compact value: the library's own text is the plain card's.
-    Json expanded = *c;
-    compact::expand_all(expanded);
-    EXPECT_EQ(expanded, plain);
-    EXPECT_EQ(expanded.dump(), plain.dump());
   }
 }
 
@@ -203,7 +176,8 @@ TEST(StyleList, ReadsSpansAlikeInBothForms) {
   const StyleList a(&compact), b(&plain);
   EXPECT_TRUE(a.is_list());
   EXPECT_FALSE(a.empty());
-  EXPECT_EQ(spans_of(compact), spans_of(plain));
+  EXPECT_EQ(expand_styles(compact), expand_styles(plain));
+  EXPECT_EQ(expand_styles(compact), plain);
   // A walk stops where its visit says so.
   int seen = 0;
   EXPECT_FALSE(a.each([&](const Json& span) { return ++seen, span["tag"] != "x y"; }));
