@@ -37,6 +37,24 @@ void expand_all(Json& value) {
   }
 }
 
+namespace {
+
+// A rare long list leaves no large buffer behind in every thread that read one.
+constexpr size_t SCRATCH_KEPT = 64 * 1024;
+
+}  // namespace
+
+Bytes& scratch() {
+  thread_local Bytes bytes;
+  if (bytes.capacity() > SCRATCH_KEPT) Bytes().swap(bytes);
+  bytes.clear();
+  return bytes;
+}
+
+Json binary(const Bytes& bytes, std::uint64_t subtype) {
+  return Json::binary(Bytes(bytes.begin(), bytes.end()), subtype);
+}
+
 bool expect(const char*& p, const char* end, const char* word, size_t n) {
   if (size_t(end - p) < n || std::memcmp(p, word, n) != 0) return false;
   p += n;

@@ -36,6 +36,11 @@ char* write(char* q, const Json& value);
 // handed to what knows no compact value (the library's own serialiser).
 void expand_all(Json& value);
 
+// The buffer a reader gathers a compact value in, empty (one a thread, kept between calls so that
+// a value takes one allocation of its exact size), and that value made from it.
+Bytes& scratch();
+Json binary(const Bytes& bytes, std::uint64_t subtype);
+
 // Reading the writer's text: each call moves `p` past what it accepts, and only then.
 inline bool digit(char c) {
   return c >= '0' && c <= '9';

@@ -106,7 +106,7 @@ bool is_compact_log(const Json& value) {
 std::optional<Json> read_compact_log(const char*& p, const char* end) {
   const char* q = p;
   if (!expect(q, end, '[')) return std::nullopt;
-  Bytes bytes;
+  Bytes& bytes = compact::scratch();
   for (;;) {
     int year = 0, month = 0, day = 0;
     long long grade = 0, elapsed = 0;
@@ -124,9 +124,8 @@ std::optional<Json> read_compact_log(const char*& p, const char* end) {
     if (expect(q, end, ']')) break;
     if (!expect(q, end, ',')) return std::nullopt;
   }
-  bytes.shrink_to_fit();
   p = q;
-  return Json::binary(std::move(bytes), COMPACT_LOG_SUBTYPE);
+  return compact::binary(bytes, COMPACT_LOG_SUBTYPE);
 }
 
 Json expand_log(const Json& compact) {

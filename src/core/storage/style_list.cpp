@@ -167,7 +167,7 @@ bool is_compact_styles(const Json& value) {
 std::optional<Json> read_compact_styles(const char*& p, const char* end) {
   const char* q = p;
   if (!expect(q, end, '[')) return std::nullopt;
-  Bytes bytes;
+  Bytes& bytes = compact::scratch();
   for (;;) {
     std::string_view tag_text;
     long long at[4] = {};
@@ -180,9 +180,8 @@ std::optional<Json> read_compact_styles(const char*& p, const char* end) {
     if (expect(q, end, ']')) break;
     if (!expect(q, end, ',')) return std::nullopt;
   }
-  bytes.shrink_to_fit();
   p = q;
-  return Json::binary(std::move(bytes), COMPACT_STYLES_SUBTYPE);
+  return compact::binary(bytes, COMPACT_STYLES_SUBTYPE);
 }
 
 Json expand_styles(const Json& stored) {
