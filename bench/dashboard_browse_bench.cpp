@@ -36,6 +36,7 @@ class Host : public DashboardHost {
     QWidget* window() const override { return nullptr; }
   };
   Link link_{this};
+  mutable DashboardView shown_;
 
  public:
   QTemporaryDir dir;
@@ -50,6 +51,7 @@ class Host : public DashboardHost {
     st->config["animations"] = false;
   }
   AppState& state() const override { return *st; }
+  DashboardView& view() const override { return shown_; }
   const Theme& theme() const override { return th; }
   const AppLink* link() const override { return &link_; }
   void show_home() override {}
@@ -135,9 +137,9 @@ BENCHMARK(BM_TreeArguments)->Unit(benchmark::kMillisecond);
 void BM_TableOfALargeModuleWithSearch(benchmark::State& state) {
   Page& p = shared();
   p.host.st->current_module = "Module 0";
-  p.host.st->fiche_query = "cœur";
+  p.host.view().fiche_query = "cœur";
   for (auto _ : state) p.page->update_fiches_list();
-  p.host.st->fiche_query.clear();
+  p.host.view().fiche_query.clear();
   state.counters["limit_ms"] = 40;
 }
 BENCHMARK(BM_TableOfALargeModuleWithSearch)->Unit(benchmark::kMillisecond);

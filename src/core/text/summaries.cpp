@@ -1,6 +1,6 @@
 #include "core/text/summaries.h"
 
-#include <QRegularExpression>
+#include <string_view>
 
 #include "core/storage/card_fields.h"
 #include "core/storage/constants.h"
@@ -64,19 +64,48 @@ QStringList answer_images(const Json& fiche) {
   return answer_images(fiche, text::qstr(IMAGES_DIR()));
 }
 
+namespace {
+
+// `digits` decimal digits of `text` from `at`, moving `at` past them; -1 when one is missing.
+int read_digits(std::string_view text, size_t& at, size_t least, size_t most) {
+  int value = 0;
+  size_t n = 0;
+  while (n < most && at < text.size() && text[at] >= '0' && text[at] <= '9') {
+    value = value * 10 + (text[at++] - '0');
+    ++n;
+  }
+  return n >= least ? value : -1;
+}
+
+// A day written "YYYY-M-D", month and day of one or two digits, and nothing after it (a line feed
+// included); any other text gives an invalid date.
+QDate loose_day(std::string_view text) {
+  size_t at = 0;
+  const int year = read_digits(text, at, 4, 4);
+  if (year < 0 || at >= text.size() || text[at++] != '-') return {};
+  const int month = read_digits(text, at, 1, 2);
+  if (month < 0 || at >= text.size() || text[at++] != '-') return {};
+  const int day = read_digits(text, at, 1, 2);
+  if (day < 0 || at != text.size()) return {};
+  return QDate(year, month, day);
+}
+
+QString two_digits(int n) {
+  return QString(QChar(u'0' + n / 10)) + QChar(u'0' + n % 10);
+}
+
+}  // namespace
+
+// Called for every row of the cards table: the day is read by hand, not by a pattern.
 DueText describe_due(const Json& due, QDate today) {
-  // End of subject, not "$": a due date followed by a line feed is not a date.
-  static const QRegularExpression form(QStringLiteral("^([0-9]{4})-([0-9]{1,2})-([0-9]{1,2})\\z"));
   const DueText unknown{QStringLiteral("—"), QStringLiteral("none")};
   if (!due.is_string()) return unknown;
-  const auto m = form.match(text::qstr(due.get_ref<const std::string&>()));
-  if (!m.hasMatch()) return unknown;
-  const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+  const QDate date = loose_day(due.get_ref<const std::string&>());
   if (!date.isValid()) return unknown;
   const qint64 days = today.daysTo(date);
   if (days == 0) return {QStringLiteral("Aujourd'hui"), QStringLiteral("today")};
   if (days < 0)
-    return {QStringLiteral("En retard · ") + QString::asprintf("%02d/%02d", date.day(), date.month()),
+    return {QStringLiteral("En retard · ") + two_digits(date.day()) + u'/' + two_digits(date.month()),
             QStringLiteral("late")};
   if (days == 1) return {QStringLiteral("Demain"), QStringLiteral("future")};
   return {QStringLiteral("Dans ") + QString::number(days) + QStringLiteral(" j"), QStringLiteral("future")};
