@@ -5,11 +5,55 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 namespace korvane::sky {
 
 double walker_sadness(double sad_seconds) {
   return std::clamp(sad_seconds / 0.6, 0.0, 1.0);
+}
+
+int motion_phase(double phase) {
+  constexpr double TURN = 2 * std::numbers::pi;
+  const double turns = phase / TURN - std::floor(phase / TURN);
+  int i = int(std::lround(turns * MOTION_PHASES)) % MOTION_PHASES;
+  // sin(a) = sin(pi - a): the phases past a quarter of a cycle and before three quarters are told
+  // by their mirror.
+  if (i > MOTION_PHASES / 4 && i < 3 * MOTION_PHASES / 4)
+    i = (MOTION_PHASES / 2 - i + MOTION_PHASES) % MOTION_PHASES;
+  return i;
+}
+
+double motion_angle(int index) {
+  return 2 * std::numbers::pi * index / MOTION_PHASES;
+}
+
+namespace {
+
+// Steps of the share of the gait's swing the walker's speed gives, while it slows or sets off.
+constexpr int SWING_STEPS = 16;
+constexpr double WAG = 2.2, SWISH = 1.3;  // the tails' pace, radians a second of the clock
+
+}  // namespace
+
+CatMotion walker_motion(const WalkerPose& pose, double t) {
+  CatMotion m;
+  const int gait = motion_phase(pose.step);
+  const int swing = pose.jump > 0 ? 0 : int(std::lround(std::min(1.0, pose.v * 1.4) * SWING_STEPS));
+  m.pose = pose;
+  m.pose.step = motion_angle(gait);
+  m.pose.v = swing / (1.4 * SWING_STEPS);
+  m.legs = swing == 0 ? -1 : gait * (SWING_STEPS + 1) + swing;
+  m.tail = motion_phase(t * WAG);
+  m.t = motion_angle(m.tail) / WAG;
+  return m;
+}
+
+CatMotion sitting_motion(double t) {
+  CatMotion m;
+  m.tail = motion_phase(t * SWISH);
+  m.t = motion_angle(m.tail) / SWISH;
+  return m;
 }
 
 void draw_walking_cat(QPainter& p, QPointF feet, const WalkerPose& pose, QPointF gaze, const QColor& fur,
@@ -19,7 +63,7 @@ void draw_walking_cat(QPainter& p, QPointF feet, const WalkerPose& pose, QPointF
   const double s = std::sin(th);
   const double swing = pose.jump <= 0 ? std::sin(pose.step) * std::min(1.0, pose.v * 1.4) : 0.0;
   const double sad = walker_sadness(pose.sad);
-  const double wag = 2.5 * std::sin(t * 2.2) * (1 - sad);
+  const double wag = 2.5 * std::sin(t * WAG) * (1 - sad);
   const double lx = gaze.x(), ly = gaze.y();
   const auto X = [c, s](double px, double pz = 0.0) { return px * c - pz * s; };
 
@@ -27,7 +71,8 @@ void draw_walking_cat(QPainter& p, QPointF feet, const WalkerPose& pose, QPointF
   p.translate(feet);
   p.scale(scale, scale);
 
-  if (parts != CatParts::still) {
+  const bool moving = parts == CatParts::all || parts == CatParts::moving;
+  if (moving || parts == CatParts::legs || parts == CatParts::tail) {
     QPen pen(fur, 2.2);
     pen.setCapStyle(Qt::RoundCap);
     p.setPen(pen);
@@ -35,17 +80,18 @@ void draw_walking_cat(QPainter& p, QPointF feet, const WalkerPose& pose, QPointF
       double px, pz, ph;
     };
     constexpr Leg legs[] = {{5.5, 1.5, 1}, {3.5, -1.5, -1}, {-4.5, -1.5, -1}, {-6.5, 1.5, 1}};
-    for (const Leg& l : legs) {
-      p.drawLine(QPointF(X(l.px, l.pz), -6), QPointF(X(l.px + 2.2 * l.ph * swing, l.pz), 0));
-    }
+    if (moving || parts == CatParts::legs)
+      for (const Leg& l : legs) {
+        p.drawLine(QPointF(X(l.px, l.pz), -6), QPointF(X(l.px + 2.2 * l.ph * swing, l.pz), 0));
+      }
 
     p.setBrush(Qt::NoBrush);
     QPainterPath tail(QPointF(X(-8, 1.0), -9));
     tail.cubicTo(QPointF(X(-14, 3.0), -11 + 6 * sad), QPointF(X(-13 - 2 * sad, 5.0) + wag, -19 + 17 * sad),
                  QPointF(X(-9 - 5 * sad, 6.5) + wag, -21 + 21 * sad));
-    p.drawPath(tail);
+    if (moving || parts == CatParts::tail) p.drawPath(tail);
   }
-  if (parts == CatParts::moving) {
+  if (parts != CatParts::all && parts != CatParts::still) {
     p.restore();
     return;
   }
@@ -106,7 +152,7 @@ void draw_sitting_cat(QPainter& p, const SittingCat& cat, const SkyColours& c, d
                       CatParts parts) {
   const SittingFigure f = sitting_figure(cat, c, cat_scale);
   const pet::PetLook* pt = cat.look;
-  const double swish = 4 * std::sin(1.3 * t);
+  const double swish = 4 * std::sin(SWISH * t);
   const double lx = f.gaze.x(), ly = f.gaze.y();
   const double ex = 0.9 * lx, ey = 0.6 * ly;
 
@@ -115,6 +161,10 @@ void draw_sitting_cat(QPainter& p, const SittingCat& cat, const SkyColours& c, d
   p.translate(cat.feet);
   p.scale(f.k, f.k);
 
+  if (parts == CatParts::legs) {
+    p.restore();
+    return;
+  }
   if (parts != CatParts::still) {
     QPainterPath tail(QPointF(5, -3));
     tail.cubicTo(13, -2, 15 + swish, -8, 12 + swish, -14);
@@ -124,7 +174,7 @@ void draw_sitting_cat(QPainter& p, const SittingCat& cat, const SkyColours& c, d
     p.setBrush(Qt::NoBrush);
     p.drawPath(tail);
   }
-  if (parts == CatParts::moving) {
+  if (parts == CatParts::moving || parts == CatParts::tail) {
     p.restore();
     return;
   }

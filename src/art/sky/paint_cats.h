@@ -32,8 +32,33 @@ double walker_sadness(double sad_seconds);
 
 // Which parts of a cat a drawing lays. The walker's legs and tail and a sitting cat's tail move at
 // every frame; the rest of the figure is drawn over them and keeps its pixels while the cat keeps
-// its pose: laid one after the other, the two give the whole cat.
-enum class CatParts { all, moving, still };
+// its pose: laid one after the other, the two give the whole cat. The moving parts are the legs
+// and the tail, which may be drawn one without the other (a sitting cat has no legs to draw).
+enum class CatParts { all, moving, still, legs, tail };
+
+// The cats' motions (the gait, the walker's wag, a sitting cat's swish) are shown at one of this
+// many phases a cycle, so that their pictures can be kept. The slowest, the swish, goes on by more
+// than one phase a frame at 15 frames a second: no frame shows the phase of the one before, and a
+// tail stands within a fifth of a pixel of where it would be drawn at its exact phase.
+inline constexpr int MOTION_PHASES = 96;
+// The phase nearest to `phase` (radians) among MOTION_PHASES a cycle, as an index; two phases of
+// the same sine share one index, their pictures being the same.
+int motion_phase(double phase);
+// The phase in radians of an index of motion_phase.
+double motion_angle(int index);
+
+// A cat's motion as its kept pictures show it, and the indexes that tell those pictures.
+struct CatMotion {
+  WalkerPose pose;  // the walker's, its gait on its phase and its swing's share in steps
+  double t = 0.0;   // the clock, its wag or swish on its phase
+  int legs = -1;    // the walker's legs; -1 while they hang still
+  int tail = 0;
+};
+// The walker's: the legs swing with the sine of the gait as far as its speed lets them, and hang
+// still in the air; the tail wags with the sine of the clock.
+CatMotion walker_motion(const WalkerPose& pose, double t);
+// A sitting cat's: the tail swishes with the sine of the clock.
+CatMotion sitting_motion(double t);
 
 // The walking cat at `feet`, turning in depth with `pose.face`, looking along `gaze` (each -1 to 1).
 // The painter's state is the same afterwards.

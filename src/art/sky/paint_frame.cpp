@@ -14,6 +14,10 @@ namespace {
 
 // Places of cats painted between two steps kept one by one; past them, their union.
 constexpr size_t MAX_STRAYS = 8;
+// About the most the pictures of the cats' moving parts may hold, in bytes: at a ratio of one the
+// phases of every part of the three cats, the walker going either way, fit in it. Past it a part
+// is drawn at each frame, as a cycle's phases come back in turn and would push out one another.
+constexpr long MAX_PART_BYTES = 384 * 1024;
 
 }  // namespace
 
@@ -59,21 +63,38 @@ const SkyPainter::Cats& SkyPainter::cats_for(const SkyFrameInput& in) {
     still.pose.jump = 0;
     // The drawing reads the sad countdown only through walker_sadness, which is whole past 0.6 s.
     still.pose.sad = std::clamp(pose.sad, 0.0, 0.6);
-    cats.pictures.push_back(
-        cat_with_still(placed, in.dpr, still, [&](QPainter& p, QPointF at, CatParts parts) {
-          draw_walking_cat(p, at, pose, gaze, c_.cat_cols[0], c_.eye_col, cat_scale_, in.t, parts);
+    std::optional<StillKey> moving;
+    // Turning or ceasing to be sad, it holds each pose a frame.
+    if (std::abs(pose.face) == 1.0 && (pose.sad <= 0 || pose.sad >= 0.6)) {
+      moving = still;
+      moving->gaze = {};
+    }
+    const CatMotion m = walker_motion(pose, in.t);
+    cats.pictures.push_back(cat_with_still(
+        placed, in.dpr, still, moving, {{CatParts::legs, m.legs}, {CatParts::tail, m.tail}},
+        [&](QPainter& p, QPointF at, CatParts parts) {
+          draw_walking_cat(p, at, m.pose, gaze, c_.cat_cols[0], c_.eye_col, cat_scale_, m.t, parts);
         }));
   }
   const auto sitting = [&](const SittingCat& cat, const std::optional<CatsKey::Look>& look) {
     StillKey still{{}, {}, cat, look, {}, 0};
     still.sitting->feet = {};
     still.sitting->blink = cat.blink > 0 ? 1 : 0;  // shut or open
-    cats.pictures.push_back(
-        cat_with_still(cat.feet, in.dpr, still, [&](QPainter& p, QPointF at, CatParts parts) {
-          SittingCat placed = cat;
-          placed.feet = at;
-          draw_sitting_cat(p, placed, c_, cat_scale_, in.t, parts);
-        }));
+    std::optional<StillKey> moving;
+    // A guest fading in or out holds each of its looks a frame.
+    if (cat.opacity == 1.0) {
+      moving = still;
+      moving->sitting->gaze = {};
+      moving->sitting->blink = 0;
+      moving->sitting->visit_running = moving->sitting->pointer_over = false;
+    }
+    const CatMotion m = sitting_motion(in.t);
+    cats.pictures.push_back(cat_with_still(cat.feet, in.dpr, still, moving, {{CatParts::tail, m.tail}},
+                                           [&](QPainter& p, QPointF at, CatParts parts) {
+                                             SittingCat placed = cat;
+                                             placed.feet = at;
+                                             draw_sitting_cat(p, placed, c_, cat_scale_, m.t, parts);
+                                           }));
   };
   if (key.visitor) sitting(*key.visitor, key.visitor_look);
   sitting(key.own, key.own_look);
@@ -93,12 +114,36 @@ const SkyPainter::Cats& SkyPainter::cats_for(const SkyFrameInput& in) {
   return made_;
 }
 
-CatPicture SkyPainter::cat_with_still(QPointF feet, double dpr, StillKey key, const DrawParts& draw) {
-  // Sixty-fourths of a device pixel: the still part then lies within a hundred and twenty-eighth
+SkyPainter::Kept SkyPainter::kept_part(QPointF placed, QPoint whole, double dpr, CatParts parts,
+                                       const DrawParts& draw) const {
+  const CatPicture drawn =
+      cat_picture(cat_box(placed, cat_scale_), dpr, [&](QPainter& p) { draw(p, placed, parts); });
+  // Cut to the pixels it has: a leg or a tail is a small part of the cat's box.
+  const QImage& im = drawn.image;
+  int top = im.height(), bottom = -1, left = im.width(), right = -1;
+  for (int y = 0; y < im.height(); ++y) {
+    const auto* row = reinterpret_cast<const quint32*>(im.constScanLine(y));
+    for (int x = 0; x < im.width(); ++x)
+      if (row[x]) {
+        top = std::min(top, y), bottom = y;
+        left = std::min(left, x), right = std::max(right, x);
+      }
+  }
+  if (bottom < 0) return {};
+  const QRect used(QPoint(left, top), QPoint(right, bottom));
+  Kept out{im.copy(used), drawn.at + used.topLeft() - whole};
+  out.image.setDevicePixelRatio(dpr);
+  return out;
+}
+
+CatPicture SkyPainter::cat_with_still(QPointF feet, double dpr, StillKey key, std::optional<StillKey> moving,
+                                      const std::vector<Motion>& motions, const DrawParts& draw) {
+  // Sixty-fourths of a device pixel: the kept parts then lie within a hundred and twenty-eighth
   // of a pixel of where the cat stands, a level or two on its edge. A sitting cat keeps its place,
   // and the walker goes on whole pixels: either keeps one phase.
   constexpr int PHASES = 64;
   constexpr size_t MAX_STILLS = 32;
+  constexpr size_t MAX_MOVINGS = 8;
   const QPointF device = feet * dpr;
   QPoint whole(int(std::floor(device.x())), int(std::floor(device.y())));
   QPoint phase(int(std::lround((device.x() - whole.x()) * PHASES)),
@@ -107,21 +152,66 @@ CatPicture SkyPainter::cat_with_still(QPointF feet, double dpr, StillKey key, co
   if (phase.y() == PHASES) whole.ry() += 1, phase.ry() = 0;
   key.phase = phase;
   key.dpr = dpr;
+  if (moving) moving->phase = phase, moving->dpr = dpr;
+  const QPointF placed = (QPointF(whole) + QPointF(phase) / PHASES) / dpr;
+  // The pictures least lately laid go first: a turn or a glance makes a few that are laid once,
+  // and must not push out the pose the cat comes back to.
   auto it = std::find_if(stills_.begin(), stills_.end(), [&](const Still& s) { return s.key == key; });
+  if (it != stills_.end()) it = std::rotate(it, it + 1, stills_.end());
   if (it == stills_.end()) {
-    if (stills_.size() >= MAX_STILLS) stills_.erase(stills_.begin());  // the oldest goes
-    const QPointF placed = (QPointF(whole) + QPointF(phase) / PHASES) / dpr;
-    const CatPicture still =
-        cat_picture(cat_box(placed, cat_scale_), dpr, [&](QPainter& p) { draw(p, placed, CatParts::still); });
-    stills_.push_back({std::move(key), still.image, still.at - whole});
+    if (stills_.size() >= MAX_STILLS) stills_.erase(stills_.begin());  // the least lately laid goes
+    Still still;
+    static_cast<Kept&>(still) = kept_part(placed, whole, dpr, CatParts::still, draw);
+    still.key = std::move(key);
+    stills_.push_back(std::move(still));
     ++stills_built_;
     it = stills_.end() - 1;
   }
-  const QImage still = it->image;
-  const QPoint at = whole + it->offset;
+  auto mv = movings_.end();
+  if (moving) {
+    mv = std::find_if(movings_.begin(), movings_.end(), [&](const Moving& m) { return m.key == *moving; });
+    if (mv != movings_.end()) mv = std::rotate(mv, mv + 1, movings_.end());
+    if (mv == movings_.end()) {
+      if (movings_.size() >= MAX_MOVINGS) {
+        for (const auto& [_, part] : movings_.front().parts) part_bytes_ -= part.image.sizeInBytes();
+        movings_.erase(movings_.begin());
+      }
+      movings_.push_back({std::move(*moving), {}});
+      mv = movings_.end() - 1;
+    }
+  }
+  // Each moving part from its kept picture; in a passing pose or past the bound, drawn where the
+  // kept one would lie.
+  struct Lay {
+    const Kept* kept;
+    CatParts part;
+  };
+  std::vector<Lay> laid;
+  for (const Motion& m : motions) {
+    if (mv == movings_.end()) {
+      laid.push_back({nullptr, m.part});
+      continue;
+    }
+    auto part = mv->parts.find({m.part, m.phase});
+    if (part == mv->parts.end()) {
+      if (part_bytes_ >= MAX_PART_BYTES) {
+        laid.push_back({nullptr, m.part});
+        continue;
+      }
+      Kept made = kept_part(placed, whole, dpr, m.part, draw);
+      part_bytes_ += made.image.sizeInBytes();
+      ++parts_built_;
+      part = mv->parts.emplace(std::pair{m.part, m.phase}, std::move(made)).first;
+    }
+    laid.push_back({&part->second, m.part});
+  }
+  laid.push_back({&*it, CatParts::still});  // the still part over the moving ones
   return cat_picture(cat_box(feet, cat_scale_), dpr, [&](QPainter& p) {
-    draw(p, feet, CatParts::moving);
-    p.drawImage(QPointF(at) / dpr, still);
+    for (const Lay& l : laid)
+      if (!l.kept)
+        draw(p, placed, l.part);
+      else if (!l.kept->image.isNull())
+        p.drawImage(QPointF(whole + l.kept->offset) / dpr, l.kept->image);
   });
 }
 

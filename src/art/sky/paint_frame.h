@@ -11,6 +11,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QRegion>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -95,6 +96,9 @@ class SkyPainter {
 
   // Pictures made of the cats' still parts since the painter was made.
   int stills_built() const { return stills_built_; }
+  // Pictures made of the cats' moving parts since the painter was made, and the bytes they hold.
+  int parts_built() const { return parts_built_; }
+  long part_bytes() const { return part_bytes_; }
 
   const SkyColours& colours() const { return c_; }
   bool framed() const { return framed_; }
@@ -136,14 +140,34 @@ class SkyPainter {
     double dpr = 0;
     bool operator==(const StillKey&) const = default;
   };
-  struct Still {
-    StillKey key;
-    QImage image;
+  // A picture of one part of a cat, cut to its pixels.
+  struct Kept {
+    QImage image;   // null when the part has no pixel
     QPoint offset;  // its corner from the device pixel holding the feet
   };
+  struct Still : Kept {
+    StillKey key;
+  };
+  // The moving parts drawn for a cat's pose and place, by part and phase. Where the cat looks and
+  // whether its eyes are shut are not in the key: the legs and tail do not show them.
+  struct Moving {
+    StillKey key;
+    std::map<std::pair<CatParts, int>, Kept> parts;
+  };
+  // A moving part of a cat and the phase it is drawn at, as an index that tells its pictures.
+  struct Motion {
+    CatParts part;
+    int phase;
+  };
   using DrawParts = std::function<void(QPainter&, QPointF, CatParts)>;
-  // A cat's picture: its moving parts drawn at `feet`, the rest laid over them from a kept picture.
-  CatPicture cat_with_still(QPointF feet, double dpr, StillKey key, const DrawParts& draw);
+  // A cat's picture: its moving parts and the rest of it laid from kept pictures, each drawn by
+  // `draw` once for its pose, its place between two device pixels and, for a moving part, its phase.
+  // moving: the key of the moving parts, still's less what they do not show; none while the cat
+  // passes through poses it holds a frame or two (a turn, a fade), whose parts are drawn anew.
+  CatPicture cat_with_still(QPointF feet, double dpr, StillKey key, std::optional<StillKey> moving,
+                            const std::vector<Motion>& motions, const DrawParts& draw);
+  // What `draw` lays of `parts` for a cat at `placed`, cut to its pixels, from the device pixel `whole`.
+  Kept kept_part(QPointF placed, QPoint whole, double dpr, CatParts parts, const DrawParts& draw) const;
   static CatsKey cats_key(const SkyFrameInput& in);
   static CatsKey::Look look_key(const pet::PetLook& look);
   // The pictures of in's cats: the kept ones when they were made for the same cats.
@@ -159,6 +183,10 @@ class SkyPainter {
   // frame painted between two calls without being either.
   std::vector<Still> stills_;
   int stills_built_ = 0;
+  std::vector<Moving> movings_;
+  // The bytes of the moving parts' pictures kept in movings_.
+  long part_bytes_ = 0;
+  int parts_built_ = 0;
   Cats made_;
   Cats marked_;
   std::vector<QRect> strays_;

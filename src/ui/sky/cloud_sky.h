@@ -75,6 +75,8 @@ class CloudSky : public PageBackground {
   bool page_hand() const { return hand_; }
   // What the next frame paints, read from the scene and the covers now.
   sky::SkyFrameInput frame_input() const;
+  // The painting of the frames and its kept pictures, for the tests and the benchmark.
+  const sky::SkyPainter& painter() const { return *painter_; }
 
   sky::SkyScene scene;
   QTimer* timer = nullptr;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <numbers>
 
 #include "art/sky/colours.h"
 #include "art/sky/paint_cats.h"
@@ -325,12 +326,28 @@ TEST(SkyFrameTest, CatsFromKeptPicturesAreTheCatsDrawnWhole) {
     in.sitter_gaze = QPointF(-0.3, 0.2);
     in.pet = &own;
     in.visitor = SkyFrameInput::Visitor{in.sitter_feet + QPointF(-60.6, 0.13), 0, &guest, 0.6};
+    // A long walk first, which fills the kept moving parts at a high ratio: past their bound
+    // some are drawn at each frame, which must lay the same pixels.
+    for (int f = 0; f < 300; ++f) {
+      SkyFrameInput walk = in;
+      walk.dpr = dpr;
+      walk.t += 0.066 * f;
+      walk.walker.step += 0.6 * f;
+      sky.cat_changes(walk);
+    }
     frame(sky, in, dpr);
     const int made = sky.stills_built();
     in.t += 0.066;
     in.walker.step += 0.6;
     const QImage got = frame(sky, in, dpr);
     EXPECT_EQ(sky.stills_built(), made) << "the still parts are kept";
+    // A gait and a clock's whole cycle later the same phases come again, from kept pictures.
+    const int parts = sky.parts_built();
+    SkyFrameInput later = in;
+    later.t += 20 * std::numbers::pi;  // 22 wags and 13 swishes
+    later.walker.step += 2 * std::numbers::pi * 7;
+    frame(sky, later, dpr);
+    EXPECT_EQ(sky.parts_built(), parts) << "the moving parts are kept";
 
     // The same frame without its cats, and the cats drawn whole over it.
     SkyFrameInput bare = in;
@@ -343,9 +360,11 @@ TEST(SkyFrameTest, CatsFromKeptPicturesAreTheCatsDrawnWhole) {
       const QPointF walker =
           QPointF(std::round(in.walker_feet.x() * dpr), std::round(in.walker_feet.y() * dpr)) / dpr;
       const SkyColours c = sky_colours("clair");
-      draw_walking_cat(p, walker, in.walker, in.walker_gaze, c.cat_cols[0], c.eye_col, 1.3, in.t);
-      draw_sitting_cat(p, {in.visitor->feet, 0, &guest, {}, true, 0.6}, c, 1.3, in.t);
-      draw_sitting_cat(p, {in.sitter_feet, 0, &own, in.sitter_gaze, false, 1.0, true, false}, c, 1.3, in.t);
+      // At the phases of their motions the kept pictures show.
+      const CatMotion walks = walker_motion(in.walker, in.t), sits = sitting_motion(in.t);
+      draw_walking_cat(p, walker, walks.pose, in.walker_gaze, c.cat_cols[0], c.eye_col, 1.3, walks.t);
+      draw_sitting_cat(p, {in.visitor->feet, 0, &guest, {}, true, 0.6}, c, 1.3, sits.t);
+      draw_sitting_cat(p, {in.sitter_feet, 0, &own, in.sitter_gaze, false, 1.0, true, false}, c, 1.3, sits.t);
     }
     int worst = 0, cat_pixels = 0;
     for (int y = 0; y < got.height(); ++y)
@@ -359,6 +378,95 @@ TEST(SkyFrameTest, CatsFromKeptPicturesAreTheCatsDrawnWhole) {
       for (int x = 0; x < got.width(); ++x) cat_pixels += got.pixel(x, y) != none.pixel(x, y);
     EXPECT_GT(cat_pixels, 1000) << "the cats are there";
     EXPECT_LE(worst, 4);
+  }
+}
+
+// The cats' motions shown at one of MOTION_PHASES a cycle: at 15 frames a second no frame shows
+// its cat as the frame before did but where the tail turns back, each part stands within a fifth of a pixel
+// of its place at the exact phase, and the pictures kept for a long walk stay few and small.
+TEST(SkyFrameTest, CatsMoveAtEveryFrameFromFewKeptPictures) {
+  SkyPainter sky(sky_colours("clair"), false, 1.3);
+  // The sitting cat alone, which shows whether its tail stood still for a frame.
+  SkyPainter sitter(sky_colours("clair"), false, 1.3);
+  SkyFrameInput in = scene();
+  in.flock.clear();
+  in.leaves.clear();
+  in.hearts.clear();
+  in.walker.v = 1.0;
+  sky.cat_changes(in);
+  sitter.cat_changes(in);
+  double held_moving = 0, last_swish = 1.3 * 4 * std::sin(1.3 * in.t);
+  double worst_swing = 0, worst_wag = 0, worst_swish = 0;
+  // Half a minute: more than six swishes of the sitting cat, the slowest motion.
+  for (int f = 0; f < 450; ++f) {
+    in.t += 0.066;
+    in.walker.step += 9 * 0.066;
+    // The cats' eyes follow the pointer a while: their heads change, not their legs and tails.
+    if (f < 90) in.walker_gaze = in.sitter_gaze = QPointF(0.5 * std::sin(f * 0.05), 0.2);
+    const CatMotion walks = walker_motion(in.walker, in.t), sits = sitting_motion(in.t);
+    // Pixels of the parts' swing: the legs' 2.2, the wag's 2.5 and the swish's 4 units, at the
+    // cat scale.
+    worst_swing =
+        std::max(worst_swing, 1.3 * 2.2 * std::abs(std::sin(walks.pose.step) - std::sin(in.walker.step)));
+    worst_wag = std::max(worst_wag, 1.3 * 2.5 * std::abs(std::sin(2.2 * walks.t) - std::sin(2.2 * in.t)));
+    worst_swish = std::max(worst_swish, 1.3 * 4 * std::abs(std::sin(1.3 * sits.t) - std::sin(1.3 * in.t)));
+    SkyFrameInput alone = in;
+    alone.eco = true;
+    // Where the tail turns back it hardly moves between two frames, at its exact phases too.
+    const double swish = 1.3 * 4 * std::sin(1.3 * in.t);
+    if (sitter.cat_changes(alone).empty()) held_moving = std::max(held_moving, std::abs(swish - last_swish));
+    last_swish = swish;
+    sky.cat_changes(in);
+  }
+  // Half of a cycle's phases for each part, their sines being the same for the other half.
+  EXPECT_LE(sky.parts_built(), 3 * (MOTION_PHASES / 2 + 1) + 4);
+  // A few turns, each through poses laid once, and the walker is back to a pose whose phases
+  // were all seen: nothing of it is drawn again.
+  for (int turn = 0; turn < 3; ++turn)
+    for (int f = 0; f <= 20; ++f) {
+      in.t += 0.066;
+      in.walker.face = std::cos(std::numbers::pi * f / 10);
+      sky.cat_changes(in);
+    }
+  const int before_walk = sky.parts_built();
+  for (int f = 0; f < 100; ++f) {
+    in.t += 0.066;
+    in.walker.step += 9 * 0.066;
+    sky.cat_changes(in);
+  }
+  EXPECT_EQ(sky.parts_built(), before_walk) << "the walker's pose was pushed out by its turns";
+  EXPECT_LT(held_moving, 0.3) << "a frame showed the swish of the one before";
+  EXPECT_LT(worst_swing, 0.2);
+  EXPECT_LT(worst_wag, 0.2);
+  EXPECT_LT(worst_swish, 0.25);
+  EXPECT_LT(sky.part_bytes(), 200 * 1024);
+}
+
+// The kept moving parts of three cats on a long walk, both ways, stay within their bound: at a
+// ratio of one all of them are kept, a second walk drawing none again; at a higher one those past
+// the bound are drawn at each frame, and every frame still shows its cats moving.
+TEST(SkyFrameTest, KeptMovingPartsStayWithinTheirBound) {
+  pet::PetLook own = adult_look("#C8743A", "#FFF3E0");
+  for (double dpr : {1.0, 2.0}) {
+    SCOPED_TRACE(dpr);
+    SkyPainter sky(sky_colours("clair"), false, 1.3);
+    SkyFrameInput in = scene();
+    in.dpr = dpr;
+    in.pet = &own;
+    in.visitor = SkyFrameInput::Visitor{in.sitter_feet + QPointF(-60.6, 0.13), 0, &own, 1.0};
+    int still_frames = 0, built = 0;
+    for (int walk = 0; walk < 2; ++walk) {
+      built = sky.parts_built();
+      for (int f = 0; f < 900; ++f) {
+        in.t += 0.066;
+        in.walker.step += 9 * 0.066;
+        in.walker.face = f < 450 ? 1 : -1;
+        still_frames += sky.cat_changes(in).empty();
+      }
+    }
+    EXPECT_EQ(still_frames, 0);
+    EXPECT_LE(sky.part_bytes(), 400 * 1024);
+    if (dpr == 1.0) EXPECT_EQ(sky.parts_built(), built) << "the second walk drew no part again";
   }
 }
 

@@ -424,6 +424,31 @@ TEST_F(SkyTest, RepaintingOnlyTheAskedRegionGivesTheWholeFrame) {
   EXPECT_GT(differing_pixels(kept, whole), 0) << "something moved under the card";
 }
 
+// Half a minute of frames: the cats' legs and tails are drawn once for each phase and pose they
+// show rather than at every frame, and the frames repainted by regions still give the whole one.
+TEST_F(SkyTest, CatsDrawTheirMovingPartsOncePerPhase) {
+  sky->covers_moved();
+  sky->step();
+  QImage kept(sky->size(), QImage::Format_ARGB32_Premultiplied);
+  kept.fill(Qt::transparent);
+  sky->render(&kept);
+  const int frames = 450;
+  for (int i = 0; i < frames; ++i) {
+    sky->step();
+    const QRegion r = sky->last_region;
+    if (!r.isEmpty()) sky->render(&kept, r.boundingRect().topLeft(), r);
+  }
+  // Drawn at every frame, the walker's two parts and the sitting cat's tail would be three a
+  // frame; kept, fewer than one, the walker setting off and stopping on the way.
+  EXPECT_LT(sky->painter().parts_built(), frames);
+  EXPECT_GT(sky->painter().parts_built(), 0);
+  QImage whole(sky->size(), QImage::Format_ARGB32_Premultiplied);
+  whole.fill(Qt::transparent);
+  sky->refresh_pet();  // the next paint draws the whole frame afresh
+  sky->render(&whole);
+  EXPECT_EQ(differing_pixels(kept, whole, card->geometry()), 0);
+}
+
 // A cat that sits still but for its swishing tail has its tail repainted, not its whole box.
 TEST_F(SkyTest, SittingCatRepaintsOnlyWhatItChanged) {
   sky->scene.leaves.clear();
