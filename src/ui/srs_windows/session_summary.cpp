@@ -105,6 +105,7 @@ SessionSummary::SessionSummary(const SrsWindowsHost& host, QWidget* parent, cons
                      {.size = 13, .color = th.role("fg_muted"), .wrap = true})));
   const Json& remaining = text::member(stats, "remaining");
   const std::optional<long long> left = remaining.is_null() ? std::nullopt : text::whole_from_any(remaining);
+  const bool none_left = left && *left == 0;
   if (left) {
     const QString name = text::text_or(stats, "module_name", QStringLiteral("ce module"));
     const QString text =
@@ -182,7 +183,7 @@ SessionSummary::SessionSummary(const SrsWindowsHost& host, QWidget* parent, cons
   lay->addStretch(1);
 
   auto* buttons = new QHBoxLayout;
-  if (left && *left == 0 && !text::text_or(stats, "module").isEmpty()) {
+  if (none_left && !text::text_or(stats, "module").isEmpty()) {
     ahead_btn = ghost_button(QStringLiteral("⏩  Réviser en avance…"),
                              {.on_click = [this] { ahead(); }, .height = 42, .parent = this});
     buttons->addWidget(ahead_btn, 1);
