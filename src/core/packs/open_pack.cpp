@@ -25,6 +25,7 @@
 #include "core/state/module_tree.h"
 #include "core/state/state.h"
 #include "core/storage/card_fields.h"
+#include "core/storage/compact.h"
 #include "core/storage/constants.h"
 #include "core/storage/imagerefs.h"
 #include "core/storage/imagestore.h"
@@ -203,6 +204,8 @@ OpenPackWritten write_open_pack(const std::string& dest, const ModuleCards& modu
       }
       Fiche card = *ref;
       reset_progress(card, today);
+      // The pack's text is the library's own, which knows none of our compact lists.
+      compact::expand_all(card);
       for (const char* key : {card::FAVORI.key, card::HORS_SRS.key, card::LEARN.key, card::IMPORTEE.key})
         card.erase(key);
       _map_image_fields(card, bundle);

@@ -45,7 +45,9 @@ void deflate_piece(std::string_view input, size_t begin, size_t end, int level, 
   z.avail_out = uInt(piece.out.size());
   const int rc = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
   piece.ok = last ? rc == Z_STREAM_END : rc == Z_OK && z.avail_in == 0;
-  piece.out.resize(piece.out.size() - z.avail_out);
+  // What deflate left unwritten is cut off (erase, as resize would also grow it: GCC then warns of
+  // a fill it cannot rule out).
+  piece.out.erase(piece.out.size() - z.avail_out);
   deflateEnd(&z);
   piece.crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(input.data() + begin), uInt(len)));
 }

@@ -21,7 +21,9 @@
 
 #include "core/error.h"
 #include "core/storage/card_fields.h"
+#include "core/storage/compact.h"
 #include "core/storage/review_log.h"
+#include "core/storage/style_list.h"
 #include "core/threads/thread_pool.h"
 
 #if defined(__SSE2__)
@@ -239,10 +241,10 @@ class Writer {
           word(reinterpret_cast<const char*>(bytes.data()), bytes.size());
           return;
         }
-        if (is_compact_log(v)) {
-          if (layout_.spaced) return value(expand_log(v));
-          char* q = out_.room(compact_log_room(v));
-          out_.done(write_compact_log(q, v));
+        if (compact::is_compact(v)) {
+          if (layout_.spaced) return value(compact::expand(v));
+          char* q = out_.room(compact::room(v));
+          out_.done(compact::write(q, v));
           return;
         }
         throw Error("Valeur impossible à écrire en JSON : données binaires");
@@ -600,7 +602,7 @@ class Parser {
       return std::nullopt;
     }
     ++p_;
-    compact_logs_ = true;
+    compact_lists_ = true;
     ModuleCollection data;
     auto& entries = data.entries();
     std::unordered_map<std::string, size_t> index;
@@ -685,7 +687,7 @@ class Parser {
   // `places` when given.
   FicheListRef list_part(std::vector<EntryBytes>* places = nullptr) {
     places_ = places;
-    compact_logs_ = true;
+    compact_lists_ = true;
     auto list = make_fiche_list();
     skip_ws();
     while (p_ != end_) {
@@ -803,6 +805,22 @@ class Parser {
     static const JsonKey key(card::key::REVLOG);
     return key;
   }
+  static const JsonKey& question_key() {
+    static const JsonKey key(card::key::QUESTION);
+    return key;
+  }
+  static const JsonKey& reponse_key() {
+    static const JsonKey key(card::key::REPONSE);
+    return key;
+  }
+  static const JsonKey& text_key() {
+    static const JsonKey key(card::styled::key::TEXT);
+    return key;
+  }
+  static const JsonKey& styles_key() {
+    static const JsonKey key(card::styled::key::STYLES);
+    return key;
+  }
 
   // Values are returned as prvalues, so that each is built once where it is stored.
   Json value(int depth) {
@@ -864,7 +882,8 @@ class Parser {
     skip_ws();
   }
 
-  Json object(int depth) {
+  // `styled_text`: the object is a card's question or answer, whose spans may be kept compact.
+  Json object(int depth, bool styled_text = false) {
     if (depth > MAX_DEPTH) fail("trop de niveaux imbriqués");
     ++p_;
     const size_t base = members_.size();
@@ -872,9 +891,20 @@ class Parser {
     std::unordered_map<std::string, size_t> big;  // used only past 64 keys, when the filter is full
     elements('}', [&] {
       JsonKey key = key_then_colon();
-      if (depth == CARD_DEPTH && compact_logs_ && key == revlog_key())
-        if (auto log = read_compact_log(p_, end_))
-          return add_member(base, seen, big, std::move(key), std::move(*log));
+      if (depth == CARD_DEPTH && compact_lists_) {
+        if (key == revlog_key()) {
+          if (auto log = read_compact_log(p_, end_))
+            return add_member(base, seen, big, std::move(key), std::move(*log));
+        } else if (peek() == '{' && (key == question_key() || key == reponse_key())) {
+          return add_member(base, seen, big, std::move(key), object(depth + 1, true));
+        }
+      }
+      // Only the writer's own form, the spans just after the text, so that every reader that
+      // takes the text of a styled record finds it as a text.
+      if (styled_text && members_.size() - base == 1 && key == styles_key() &&
+          members_[base].first == text_key() && members_[base].second.is_string())
+        if (auto styles = read_compact_styles(p_, end_))
+          return add_member(base, seen, big, std::move(key), std::move(*styles));
       add_member(base, seen, big, std::move(key), value(depth));
     });
     Json out(Json::value_t::object);
@@ -1161,7 +1191,7 @@ class Parser {
   std::string scratch_;                            // a key with escapes, decoded
   std::vector<EntryBytes>* places_ = nullptr;      // where the entries read go, when asked for
   bool as_written_ = true;                         // the entry being read is in the writer's form
-  bool compact_logs_ = false;                      // cards' review logs are kept compact
+  bool compact_lists_ = false;                     // cards' review logs and spans are kept compact
 };
 
 // A large cards file is read by several threads, each taking parts of the modules' lists (a whole
@@ -1330,8 +1360,7 @@ void put_shares_together(std::string& out, const ModuleCollection& data, size_t 
 }  // namespace
 
 bool is_big_integer(const Json& value) {
-  return value.is_binary() && value.get_binary().has_subtype() &&
-         value.get_binary().subtype() == BIG_INTEGER_SUBTYPE;
+  return compact::has_subtype(value, BIG_INTEGER_SUBTYPE);
 }
 
 std::string big_integer_text(const Json& value) {
@@ -1400,7 +1429,7 @@ void styled(std::string& out, const Json& v, const JsonStyle& style, int depth) 
     out.push_back('\n');
     out.append(size_t(std::max(style.indent, 0) * level), ' ');
   };
-  if (is_compact_log(v)) return styled(out, expand_log(v), style, depth);
+  if (compact::is_compact(v)) return styled(out, compact::expand(v), style, depth);
   const bool lines = style.indent >= 0;
   const char* comma = lines ? "," : style.spaced ? ", " : ",";
   const char* colon = lines || style.spaced ? ": " : ":";
@@ -1499,9 +1528,7 @@ std::optional<ModuleCollection> parse_collection(std::string_view text) {
 }
 
 int json_depth(const Json& value) {
-  // A compact review log stands for a list of lists.
-  constexpr int COMPACT_LOG_DEPTH = 2;
-  if (is_compact_log(value)) return COMPACT_LOG_DEPTH;
+  if (compact::is_compact(value)) return compact::DEPTH;
   if (!value.is_structured()) return 0;
   // One open container a level: its place and its end.
   std::vector<std::pair<Json::const_iterator, Json::const_iterator>> open;
@@ -1515,7 +1542,7 @@ int json_depth(const Json& value) {
     }
     const Json& child = *at;
     ++at;
-    if (is_compact_log(child)) deepest = std::max(deepest, int(open.size()) + COMPACT_LOG_DEPTH);
+    if (compact::is_compact(child)) deepest = std::max(deepest, int(open.size()) + compact::DEPTH);
     if (!child.is_structured()) continue;
     open.emplace_back(child.cbegin(), child.cend());
     deepest = std::max(deepest, int(open.size()));

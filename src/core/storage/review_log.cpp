@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "core/storage/compact.h"
+
 namespace korvane {
 
 namespace {
@@ -17,56 +19,10 @@ constexpr size_t ITEM_BYTES = 9;
 // The longest text of an item: ["YYYY-MM-DD",-128,-2147483648] and the comma after it.
 constexpr size_t ITEM_ROOM = 2 + 12 + 1 + 4 + 1 + 11 + 1 + 1;
 
-using Bytes = Json::binary_t::container_type;
-
-bool digit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-// Reads `count` digits at p into `out`.
-bool digits(const char*& p, const char* end, int count, int& out) {
-  if (end - p < count) return false;
-  int v = 0;
-  for (int i = 0; i < count; ++i) {
-    if (!digit(p[i])) return false;
-    v = v * 10 + (p[i] - '0');
-  }
-  p += count;
-  out = v;
-  return true;
-}
-
-bool expect(const char*& p, const char* end, char c) {
-  if (p == end || *p != c) return false;
-  ++p;
-  return true;
-}
-
-// An integer in [lo, hi] as the writer writes it: no '+', no leading zero, no "-0".
-bool whole(const char*& p, const char* end, long long lo, long long hi, long long& out) {
-  const char* q = p;
-  const bool negative = q != end && *q == '-';
-  if (negative) ++q;
-  if (q == end || !digit(*q)) return false;
-  if (*q == '0') {
-    if (negative) return false;
-    ++q;
-    if (q != end && digit(*q)) return false;
-    out = 0;
-    p = q;
-    return true;
-  }
-  long long v = 0;
-  for (int n = 0; q != end && digit(*q); ++q, ++n) {
-    if (n == 11) return false;  // beyond any bound asked for
-    v = v * 10 + (*q - '0');
-  }
-  if (negative) v = -v;
-  if (v < lo || v > hi) return false;
-  out = v;
-  p = q;
-  return true;
-}
+using compact::Bytes;
+using compact::digits;
+using compact::expect;
+using compact::whole;
 
 void put_item(Bytes& bytes, int year, int month, int day, long long grade, long long elapsed) {
   const auto e = static_cast<std::uint32_t>(static_cast<std::int32_t>(elapsed));
@@ -144,14 +100,13 @@ void fill_log_item(const Json& compact, size_t i, Json& item) {
 }  // namespace
 
 bool is_compact_log(const Json& value) {
-  return value.is_binary() && value.get_binary().has_subtype() &&
-         value.get_binary().subtype() == COMPACT_LOG_SUBTYPE;
+  return compact::has_subtype(value, COMPACT_LOG_SUBTYPE);
 }
 
 std::optional<Json> read_compact_log(const char*& p, const char* end) {
   const char* q = p;
   if (!expect(q, end, '[')) return std::nullopt;
-  Bytes bytes;
+  Bytes& bytes = compact::scratch();
   for (;;) {
     int year = 0, month = 0, day = 0;
     long long grade = 0, elapsed = 0;
@@ -169,9 +124,8 @@ std::optional<Json> read_compact_log(const char*& p, const char* end) {
     if (expect(q, end, ']')) break;
     if (!expect(q, end, ',')) return std::nullopt;
   }
-  bytes.shrink_to_fit();
   p = q;
-  return Json::binary(std::move(bytes), COMPACT_LOG_SUBTYPE);
+  return compact::binary(bytes, COMPACT_LOG_SUBTYPE);
 }
 
 Json expand_log(const Json& compact) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/storage/card_fields.h"
+#include "core/storage/style_list.h"
 #include "core/storage/values.h"
 #include "core/text/codepoints.h"
 #include "core/text/richtext.h"
@@ -91,11 +92,11 @@ std::optional<Range> read_range(const Json& entry) {
   return Range{a->first, a->second, b->first, b->second};
 }
 
-// The style entries of a record; a damaged "styles" member counts as none.
-const Json& styles_of(const Json& data) {
-  static const Json none = Json::array();
+// The style entries of a record, whatever their stored form; a damaged "styles" member counts as
+// none.
+Json styles_of(const Json& data) {
   const Json* st = card::styled::STYLES.find(data);
-  return st && st->is_array() ? *st : none;
+  return st ? expand_styles(*st) : Json::array();
 }
 
 Json record(const std::u32string& text, Json styles) {

@@ -7,6 +7,7 @@
 
 #include "core/error.h"
 #include "core/storage/card_fields.h"
+#include "core/storage/style_list.h"
 #include "core/storage/values.h"
 #include "core/text/codepoints.h"
 #include "core/text/french.h"
@@ -164,30 +165,31 @@ std::string offset_to_tk(long long offset, std::u32string_view text, std::span<c
 
 TaggedText char_tags(const Json& data) {
   TaggedText out;
-  const Json* styles = nullptr;
+  const Json* stored = nullptr;
   if (data.is_object()) {
     // Read as plain() reads it, so that a text and its tag list always agree.
     if (const Json* t = card::styled::TEXT.find(data)) out.text = text::to_u32(text::text_form(*t));
-    const Json* st = card::styled::STYLES.find(data);
-    // Anything but a list of styles (a damaged or hand-edited record) reads as no style at all: the
-    // card must still display.
-    if (st && st->is_array()) styles = st;
+    stored = card::styled::STYLES.find(data);
   } else if (!text::is_falsy(data)) {
     out.text = text::to_u32(text::text_form(data));
   }
   out.tags.assign(out.text.size(), TagSet{});
-  if (!styles || styles->empty() || out.text.empty()) return out;
+  // Anything but a list of styles (a damaged or hand-edited record) reads as no style at all: the
+  // card must still display.
+  const StyleList styles(stored);
+  if (!styles.is_list() || styles.empty() || out.text.empty()) return out;
   const std::vector<size_t> table = line_starts(out.text);
-  for (const Json& entry : *styles) {
-    if (!entry.is_object()) continue;
+  styles.each([&](const Json& entry) {
+    if (!entry.is_object()) return true;
     const Json* tag_value = card::span::TAG.find(entry);
-    if (!tag_value || !valid_tag(*tag_value)) continue;
+    if (!tag_value || !valid_tag(*tag_value)) return true;
     // A missing position reads as a null one.
     const size_t a = tk_to_offset(card::span::START.value(entry), out.text, table);
     const size_t b = tk_to_offset(card::span::END.value(entry), out.text, table);
     const std::string& tag = tag_value->get_ref<const std::string&>();
     for (size_t i = a; i < std::min(b, out.text.size()); ++i) out.tags[i].insert(tag);
-  }
+    return true;
+  });
   return out;
 }
 

@@ -269,6 +269,26 @@ TEST_F(OpenPackTest, PicturesLargerThanTheWriteBlocksComeBackByteForByte) {
     EXPECT_TRUE(slurp((*cards[i])["image_path"].get<std::string>()) == contents[i]) << i;
 }
 
+// Cards read from the cards file keep their styled texts' spans compact: the pack holds the very
+// text the same cards give when read plain, and its cards come back with their spans.
+TEST_F(OpenPackTest, CardsReadFromTheCardsFileWriteThePackOfTheirPlainForm) {
+  const std::string card =
+      R"({"type":"standard","question":{"text":"Cœur 🫀","styles":[{"tag":"bold","start":"1.0","end":"1.4"}]},)"
+      R"("reponse":{"text":"Pompe","styles":[{"tag":"color:#EA580C","start":"1.0","end":"1.5"}]},"uid":"u1"})";
+  auto read = parse_collection("{\"Cardio\":[" + card + "]}", 1);
+  ASSERT_TRUE(read);
+  const std::string compact_pack = (root() / "lu.korvane").string(),
+                    plain_pack = (root() / "brut.korvane").string();
+  packs::write_open_pack(compact_pack, {{"Cardio", *read->get("Cardio")}}, {}, images().string());
+  packs::write_open_pack(plain_pack, {{"Cardio", {make_fiche(parse_json(card))}}}, {}, images().string());
+  const auto pack_json = [](const std::string& path) {
+    return packs::PackReader(path).read("pack.json", packs::MAX_PACK_JSON_BYTES);
+  };
+  EXPECT_EQ(pack_json(compact_pack), pack_json(plain_pack));
+  auto back = packs::read_open_pack(compact_pack, (root() / "autre_eleve").string());
+  EXPECT_EQ((*back.modules.at(0).second.front())["question"], parse_json(card)["question"]);
+}
+
 TEST_F(OpenPackTest, PackJsonOutOfTheFormatIsRefused) {
   for (const std::string body :
        {"[]", "{\"modules\":[]}", "{\"modules\":{\"M\":{}}}", "{\"modules\":{\"M\":[1]}}", "{"}) {

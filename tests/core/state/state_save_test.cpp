@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <QObject>
+#include <QTextDocument>
 
 #include "core/error.h"
 #include "core/storage/files.h"
+#include "core/storage/style_list.h"
+#include "core/text/styled_doc.h"
 #include "state_fixture.h"
 
 namespace korvane::testing {
@@ -241,6 +244,45 @@ TEST_F(SaveTest, TasksAndConfigRoundTrip) {
   auto again = make();
   EXPECT_EQ(again->tasks, state->tasks);
   EXPECT_EQ(again->config, state->config);
+}
+
+// Styled texts read from the cards file are kept compact: an edit through the editor's document
+// and the saves after it write every styled text back as it was, and the next load keeps it compact.
+TEST_F(SaveTest, StyledTextsKeepTheirBytesThroughAnEditAndTheSavesAfterIt) {
+  const std::string q = R"({"text":"Cœur 🫀\nValves","styles":[{"tag":"bold","start":"1.0","end":"1.4"},)"
+                        R"({"tag":"color:#EA580C","start":"2.0","end":"2.6"}]})";
+  const std::string r = R"({"text":"Mitrale","styles":[{"tag":"highlight","start":"1.0","end":"1.7"}]})";
+  const std::string other = R"({"text":"Aorte","styles":[{"tag":"souligné","start":"1.0","end":"1.5"},)"
+                            R"({"tag":"red","start":"1.1","end":"end"}]})";
+  const auto card_text = [](const std::string& uid, const std::string& question, const std::string& answer) {
+    return R"({"type":"standard","question":)" + question + R"(,"reponse":)" + answer + R"(,"uid":")" + uid +
+           R"(","interval":0,"repetition":0,"ease":2.5,"due_date":"2026-01-10"})";
+  };
+  write("modules_fiches.json",
+        "{\"Cardio\":[" + card_text("a1", q, r) + "," + card_text("b2", q, other) + "]}");
+  auto state = make();
+  const FicheRef a = (*state->data["Cardio"])[0];
+  ASSERT_TRUE(is_compact_styles((*a)["question"]["styles"]));
+  ASSERT_TRUE(is_compact_styles((*a)["reponse"]["styles"]));
+
+  // The editor loads the question into its document and writes back what it shows; the answer is
+  // typed again.
+  QTextDocument doc;
+  richtext::load_styled(doc, (*a)["question"]);
+  (*a)["question"] = richtext::extract_styled(doc);
+  (*a)["reponse"] = "Tricuspide";
+  ASSERT_TRUE(state->save_data());
+  const std::string saved = read("modules_fiches.json");
+  EXPECT_EQ(saved,
+            "{\"Cardio\":[" + card_text("a1", q, "\"Tricuspide\"") + "," + card_text("b2", q, other) + "]}");
+
+  // Read again, compact again, and written again as it stands.
+  state.reset();
+  state = make();
+  EXPECT_TRUE(is_compact_styles((*(*state->data["Cardio"])[0])["question"]["styles"]));
+  (*(*state->data["Cardio"])[1])["interval"] = 0;
+  ASSERT_TRUE(state->save_data());
+  EXPECT_EQ(read("modules_fiches.json"), saved);
 }
 
 }  // namespace

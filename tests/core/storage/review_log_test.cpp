@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/compact_lists.h"
 #include "core/storage/json_format.h"
 
 namespace korvane {
@@ -110,22 +111,10 @@ TEST(ReviewLog, EveryWriterWritesACompactLogAsTheList) {
   ASSERT_TRUE(is_compact_log(compact["revlog"]));
   ASSERT_TRUE(plain["revlog"].is_array());
 
-  const Fiche copy = compact;
-  for (const Fiche* c : {&compact, &copy}) {
-    EXPECT_EQ(dump_json(*c), dump_json(plain));
-    EXPECT_EQ(dump_json(*c, JsonLayout{true, false}), dump_json(plain, JsonLayout{true, false}));
-    EXPECT_EQ(dump_json(*c, JsonLayout{true, true}), dump_json(plain, JsonLayout{true, true}));
-    EXPECT_EQ(dump_json_ascii(*c), dump_json_ascii(plain));
-    for (const JsonStyle style :
-         {JsonStyle{2, false, false}, JsonStyle{-1, true, false}, JsonStyle{4, false, true}})
-      EXPECT_EQ(dump_json(*c, style), dump_json(plain, style));
-    std::string cards_a, cards_b;
-    dump_cards_into(cards_a, {make_fiche(*c), nullptr}, 0, 2);
-    dump_cards_into(cards_b, {make_fiche(plain), nullptr}, 0, 2);
-    EXPECT_EQ(cards_a, cards_b);
-    EXPECT_EQ(json_depth(*c), json_depth(plain));
-    EXPECT_EQ(json_depth((*c)["revlog"]), json_depth(plain["revlog"]));
-    EXPECT_EQ(fits_when_stored(*c, MAX_JSON_DEPTH - 3), fits_when_stored(plain, MAX_JSON_DEPTH - 3));
+  testing::expect_written_alike(compact, plain);
+  for (const Fiche* c : {&compact, &plain}) {
+    EXPECT_EQ(json_depth((*c)["revlog"]), korvane::compact::DEPTH);
+    EXPECT_TRUE(fits_when_stored(*c, MAX_JSON_DEPTH - 3));
     EXPECT_FALSE(fits_when_stored(*c, MAX_JSON_DEPTH - 2));
   }
 }

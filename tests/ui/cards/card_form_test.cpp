@@ -4,12 +4,16 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <fstream>
 #include <sstream>
 
 #include "../../support/card_seams.h"
 #include "../controller/fixture.h"
 #include "core/storage/json_format.h"
+#include "core/storage/style_list.h"
+#include "core/text/styled_doc.h"
 #include "ui/cards/card_windows.h"
 #include "ui/cards/image_row.h"
 #include "ui/kit/modal.h"
@@ -257,6 +261,48 @@ TEST_F(CardForm, EditDialogChangesOnlyItsKeys) {
   EXPECT_FALSE(app->edit_fiche((*list)[0]));
   EXPECT_TRUE(app->edit_fiche((*list)[1]));
   EXPECT_EQ(cards_file()["Cardio"][1]["type"], "cloze");
+  set_modal_runner(std::move(previous));
+}
+
+// A styled question read from the cards file is kept compact: the edit dialog shows it with the
+// formats the same text shows written plain, and saving it unchanged writes the same bytes.
+using StyledCardEdit = ControllerTest;
+
+TEST_F(StyledCardEdit, ShowsSpansReadFromTheFileAndWritesThemBackAsTheyWere) {
+  const std::string q =
+      R"({"text":"Cœur 🫀 et valves","styles":[{"tag":"bold","start":"1.0","end":"1.4"},)"
+      R"({"tag":"highlight","start":"1.10","end":"1.16"},{"tag":"color:#EA580C","start":"1.5","end":"1.6"}]})";
+  // Both texts as the editor writes them, so that an edit that changes nothing changes no byte.
+  const std::string file =
+      R"({"Cardio":[{"type":"standard","question":)" + q +
+      R"(,"reponse":{"text":"Pompe","styles":[]},"uid":"u1","interval":0,"repetition":0,)"
+      R"("ease":2.5,"due_date":"2026-01-10"}]})";
+  std::ofstream(DATA_FILE(), std::ios::binary) << file;
+  KorvaneApp& a = make();
+  const FicheRef card = a.state->data["Cardio"]->front();
+  ASSERT_TRUE(is_compact_styles((*card)["question"]["styles"]));
+
+  RichEdit plain(*a.theme);
+  plain.load(parse_json(q));
+  int runs = 0;
+  ModalRunner previous = set_modal_runner([&](QDialog& d) {
+    ++runs;
+    auto* box = d.findChild<RichEdit*>("q_box");
+    EXPECT_EQ(box->toPlainText(), plain.toPlainText());
+    EXPECT_EQ(box->document()->toHtml(), plain.document()->toHtml());
+    QTextCursor at(box->document());
+    at.setPosition(2);
+    EXPECT_EQ(at.charFormat().fontWeight(), richtext::BOLD_W);
+    d.findChild<QPushButton*>("save")->click();
+    return d.result();
+  });
+  EXPECT_TRUE(a.edit_fiche(card));
+  EXPECT_EQ(runs, 1);
+  a.state->finish_writes();
+  std::ifstream in(DATA_FILE(), std::ios::binary);
+  std::stringstream saved;
+  saved << in.rdbuf();
+  EXPECT_EQ(saved.str(), file);
   set_modal_runner(std::move(previous));
 }
 
