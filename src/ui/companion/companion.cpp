@@ -35,6 +35,19 @@ namespace {
 
 constexpr double PI = std::numbers::pi;
 
+// Runs `on_pass` as a window is about to run a paint pass.
+class PassWatch : public QObject {
+ public:
+  PassWatch(std::function<void()> on_pass, QObject* parent) : QObject(parent), on_pass_(std::move(on_pass)) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::UpdateRequest) on_pass_();
+    return false;
+  }
+
+ private:
+  std::function<void()> on_pass_;
+};
+
 // Each mark keeps its word: the space before it becomes a no-break space.
 QString keep_marks(QString text) {
   for (const QString& mark :
@@ -369,12 +382,42 @@ void Companion::_tick() {
   if (whole) {
     repaint_all();
   } else if (window_active(window())) {
-    const Pose next = pose_at(now());
-    if (_painted != next) {
+    const Pose next = pose_at(t);
+    if (_painted == next) {
+      _waiting_since.reset();
+    } else {
+      // Over a backdrop that repaints every frame, her change waits for its next pass, a few
+      // hundredths of a second at most: two passes a frame would copy everything beneath her twice.
+      if (!_waiting_since) _waiting_since = t;
+      if (window_repaints(t) && t - *_waiting_since < RIDE_GAP) return;
       update(_painted ? drawn(*_painted, next) : QRegion(figure_area()));
       _painted = next;
+      _asked_pass = true;
+      _waiting_since.reset();
     }
   }
+}
+
+bool Companion::window_repaints(double t) const {
+  return _passes_in_row >= 2 && t - _last_pass < RIDE_GAP;
+}
+
+void Companion::on_window_pass() {
+  const double t = now();
+  if (_asked_pass) {
+    _asked_pass = false;
+  } else {
+    _passes_in_row = t - _last_pass < RIDE_GAP ? std::min(_passes_in_row + 1, 2) : 0;
+    _last_pass = t;
+  }
+  if (!_painted || !isVisible() || !window_active(window())) return;
+  // Asked for before the pass paints, her change joins it.
+  const Pose next = pose_at(t);
+  if (*_painted != next) {
+    update(drawn(*_painted, next));
+    _painted = next;
+  }
+  _waiting_since.reset();
 }
 
 void Companion::make_way() {
@@ -525,6 +568,7 @@ QRegion Companion::drawn(const Pose& one, const Pose& other) {
 
 void Companion::repaint_all() {
   _painted = pose_at(now());
+  _asked_pass = true;
   update();
 }
 
@@ -625,12 +669,15 @@ void Companion::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!_filtering) qApp->installEventFilter(this);
   _filtering = true;
+  if (!_passes) _passes = new PassWatch([this] { on_window_pass(); }, this);
+  window()->installEventFilter(_passes);
 }
 
 void Companion::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
   if (_filtering) qApp->removeEventFilter(this);
   _filtering = false;
+  if (_passes) window()->removeEventFilter(_passes);
 }
 
 void Companion::mouseMoveEvent(QMouseEvent* event) {

@@ -158,6 +158,12 @@ class Companion : public QWidget {
   QRegion drawn(const Pose& one, const Pose& other);
   // Shows what she is now in a paint of her whole box.
   void repaint_all();
+  // A paint pass of her window is about to run: she moves in it when her figure changed, so that
+  // a page whose backdrop animates beneath her pays one pass for both.
+  void on_window_pass();
+  // Whether her window has been repainting on its own, pass after pass, so that her next step
+  // may wait for its next pass instead of asking for one of her own.
+  bool window_repaints(double t) const;
   // Stays out of the way until WORK_GRACE after now; eases back afterwards.
   void make_way();
   void ease();
@@ -190,8 +196,19 @@ class Companion : public QWidget {
   double _opacity = 1.0;
   double _work_until = -1.0;
   bool _filtering = false;
-  bool _mask_stale = false;                         // the bubble is gone but the mask still holds its place
-  std::optional<Pose> _painted;                     // what her last paint showed
+  bool _mask_stale = false;      // the bubble is gone but the mask still holds its place
+  std::optional<Pose> _painted;  // what her last paint showed
+  // Passes of her window she did not ask for: when the last came and how many came in a row,
+  // each within RIDE_GAP of the one before; whether the next pass is one she asked for; and
+  // since when a change of her figure waits for a pass.
+  static constexpr double RIDE_GAP = 0.08;
+  double _last_pass = -1.0;
+  int _passes_in_row = 0;
+  bool _asked_pass = false;
+  std::optional<double> _waiting_since;
+  // Tells her of her window's passes; a filter of its own, as the host and the application
+  // already show every event to her own filter.
+  QObject* _passes = nullptr;
   std::map<std::pair<QString, int>, Kept> _tilted;  // by frame and tilt
   std::map<int, Kept> _shadows;                     // by float
   QRectF _kept_for;                                 // the figure rectangle the kept pictures were drawn for

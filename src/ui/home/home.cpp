@@ -251,8 +251,8 @@ void HomePage::build_quick(const Theme& th) {
       {"📅  Mes examens", [this] { exam_part->_exams(); }, false},
   };
   for (const Quick& q : quicks) {
-    QPushButton* b =
-        ghost_button(QString::fromUtf8(q.text), {.on_click = q.command, .height = 42, .size = 13});
+    QPushButton* b = ghost_button(QString::fromUtf8(q.text),
+                                  {.on_click = q.command, .height = 42, .size = 13, .keep_look = true});
     if (q.new_card && !prestige) {
       const QString bg = th.role("bg_panel"), acc = th.role("accent");
       b->setStyleSheet(QStringLiteral("QPushButton#Ghost { background: ") + blend(bg, acc, 0.1) +

@@ -158,8 +158,11 @@ Card::Card(QWidget* parent) : QFrame(parent) {
   setAttribute(Qt::WA_NoSystemBackground);
 }
 
-bool Card::event(QEvent* e) {
-  switch (e->type()) {
+namespace {
+
+// The events after which a widget's style sheet may draw it otherwise.
+bool changes_look(QEvent::Type type) {
+  switch (type) {
     case QEvent::StyleChange:
     case QEvent::PaletteChange:
     case QEvent::FontChange:
@@ -167,11 +170,27 @@ bool Card::event(QEvent* e) {
     case QEvent::DynamicPropertyChange:
     case QEvent::EnabledChange:
     case QEvent::LayoutDirectionChange:
-      look_ = QPixmap();
-      break;
+      return true;
     default:
-      break;
+      return false;
   }
+}
+
+// A transparent picture of `w`'s device pixels, for `draw` to paint its look into.
+QPixmap look_picture(const QWidget& w, const std::function<void(QPainter&)>& draw) {
+  const double dpr = w.devicePixelRatioF();
+  QPixmap pm(QSize(int(std::ceil(w.width() * dpr)), int(std::ceil(w.height() * dpr))));
+  pm.setDevicePixelRatio(dpr);
+  pm.fill(Qt::transparent);
+  QPainter q(&pm);
+  draw(q);
+  return pm;
+}
+
+}  // namespace
+
+bool Card::event(QEvent* e) {
+  if (changes_look(e->type())) look_ = QPixmap();
   return QFrame::event(e);
 }
 
@@ -183,21 +202,46 @@ void Card::paintEvent(QPaintEvent*) {
   const std::pair frame{frameStyle(), lineWidth()};
   if (look_.isNull() || look_.size() != device || look_.devicePixelRatio() != dpr || look_active_ != active ||
       look_frame_ != frame) {
-    QPixmap pm(device);
-    pm.setDevicePixelRatio(dpr);
-    pm.fill(Qt::transparent);
-    QPainter q(&pm);
-    // What Qt lays for a styled widget's background, then the frame's own paint.
-    if (testAttribute(Qt::WA_StyledBackground)) {
-      QStyleOption opt;
-      opt.initFrom(this);
-      style()->drawPrimitive(QStyle::PE_Widget, &opt, &q, this);
-    }
-    drawFrame(&q);
-    q.end();
-    look_ = std::move(pm);
+    look_ = look_picture(*this, [this](QPainter& q) {
+      // What Qt lays for a styled widget's background, then the frame's own paint.
+      if (testAttribute(Qt::WA_StyledBackground)) {
+        QStyleOption opt;
+        opt.initFrom(this);
+        style()->drawPrimitive(QStyle::PE_Widget, &opt, &q, this);
+      }
+      drawFrame(&q);
+    });
     look_active_ = active;
     look_frame_ = frame;
+    ++looks_made;
+  }
+  QPainter(this).drawPixmap(0, 0, look_);
+}
+
+bool KeptButton::event(QEvent* e) {
+  if (changes_look(e->type())) look_ = QPixmap();
+  return QPushButton::event(e);
+}
+
+void KeptButton::paintEvent(QPaintEvent*) {
+  QStyleOptionButton opt;
+  initStyleOption(&opt);
+  // The option holds all the sheet's pseudo-states read: hover, press, check, focus, active window.
+  LookKey key{.state = int(opt.state),
+              .features = int(opt.features),
+              .text = opt.text,
+              .icon = opt.icon.cacheKey(),
+              .icon_size = opt.iconSize,
+              .size = size(),
+              .dpr = devicePixelRatioF()};
+  if (look_.isNull() || key != look_key_) {
+    look_ = look_picture(*this, [&](QPainter& q) {
+      // As a painter opened on the button itself would start.
+      q.setFont(font());
+      q.setPen(palette().color(foregroundRole()));
+      style()->drawControl(QStyle::CE_PushButton, &opt, &q, this);
+    });
+    look_key_ = std::move(key);
     ++looks_made;
   }
   QPainter(this).drawPixmap(0, 0, look_);
@@ -214,7 +258,7 @@ QLabel* label(const QString& text, const LabelOptions& opt) {
 }
 
 QPushButton* ghost_button(const QString& text, const GhostOptions& opt) {
-  auto* b = new QPushButton(text, opt.parent);
+  QPushButton* b = opt.keep_look ? new KeptButton(text, opt.parent) : new QPushButton(text, opt.parent);
   b->setObjectName("Ghost");
   watch_compact(b);
   b->setFont(font(opt.size, opt.bold ? "bold" : "normal"));

@@ -38,6 +38,36 @@ class Card : public QFrame {
   std::pair<int, int> look_frame_{-1, -1};  // frameStyle() and lineWidth() it was made with
 };
 
+// A push button that keeps its style sheet's look as a picture while its state, text, size and
+// style stay the same: a button over an animated background is repainted at each frame whose
+// region crosses it, and each repaint walks the style sheet for its rounded border.
+class KeptButton : public QPushButton {
+  Q_OBJECT
+ public:
+  using QPushButton::QPushButton;
+  // Pictures of its look made, for the tests.
+  int looks_made = 0;
+
+ protected:
+  bool event(QEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
+
+ private:
+  // What the look was made from, besides the style sheet and the font, whose changes send events.
+  struct LookKey {
+    int state = 0;
+    int features = 0;
+    QString text;
+    qint64 icon = 0;
+    QSize icon_size;
+    QSize size;
+    double dpr = 0;
+    bool operator==(const LookKey&) const = default;
+  };
+  QPixmap look_;
+  LookKey look_key_;
+};
+
 struct LabelOptions {
   int size = 13;
   std::string_view weight = "normal";
@@ -59,6 +89,8 @@ struct GhostOptions {
   int size = 13;
   bool bold = false;
   QWidget* parent = nullptr;
+  // A KeptButton, for a button laid over an animated background.
+  bool keep_look = false;
 };
 QPushButton* ghost_button(const QString& text, const GhostOptions& opt = {});
 // The style sheet of a ghost button whose text is an icon: no padding around it.

@@ -37,9 +37,14 @@ AvatarPortrait::AvatarPortrait(AppState& state, const Theme& theme, int size, QW
 }
 
 void AvatarPortrait::refresh() {
-  av_ = avatar::data(state_.config);
-  order_ = portrait_order(av_);
-  pictures_.clear();
+  // The page refreshes after every review and dialog; the poses drawn stay while the look is the
+  // same, as each costs a decode of the character's whole picture.
+  Json av = avatar::data(state_.config);
+  if (av != av_) {
+    av_ = std::move(av);
+    order_ = portrait_order(av_);
+    pictures_.clear();
+  }
   update();
 }
 

@@ -405,18 +405,28 @@ long area(const QRegion& r) {
   return n;
 }
 
+// The page's companion standing over a ground of stripes, her window active; her figure's box.
+struct OnStripes {
+  Companion* c;
+  QRect figure;
+  Stripes* ground;
+};
+OnStripes on_stripes(Companion* c, QWidget& host) {
+  const QRect figure = seam(*c)._chibi_rect().adjusted(-10, -24, 10, 6).toAlignedRect();
+  auto* ground = new Stripes(&host);
+  ground->setGeometry(QRect(c->pos() + figure.topLeft() - QPoint(20, 20), figure.size() + QSize(40, 40)));
+  ground->show();
+  c->raise();
+  QApplication::setActiveWindow(&host);
+  process_events(5);
+  return {c, figure, ground};
+}
+
 // A step repaints only the pixels her figure and her shadow leave and take, well less than her
 // box; the screen after it shows her as she now stands, drawn whole, even where something beneath
 // her repainted part of her while she was already due to move.
 TEST_F(CompanionTest, AStepRepaintsOnlyWhereSheWasAndGoesAndLeavesNoTrace) {
-  Companion* c = main_companion();
-  const QRect figure = seam(*c)._chibi_rect().adjusted(-10, -24, 10, 6).toAlignedRect();
-  auto* ground = new Stripes(host.get());
-  ground->setGeometry(QRect(c->pos() + figure.topLeft() - QPoint(20, 20), figure.size() + QSize(40, 40)));
-  ground->show();
-  c->raise();
-  QApplication::setActiveWindow(host.get());
-  process_events(5);
+  const auto [c, figure, ground] = on_stripes(main_companion(), *host);
   if (!host->isActiveWindow()) GTEST_SKIP() << "this platform makes no window active";
   PaintRecorder recorder;
   c->installEventFilter(&recorder);
@@ -455,6 +465,70 @@ TEST_F(CompanionTest, AStepRepaintsOnlyWhereSheWasAndGoesAndLeavesNoTrace) {
   }
   ASSERT_GT(box, 0);
   EXPECT_LT(double(repainted) / box, 0.7) << repainted << " of " << box;
+}
+
+// Counts the paint passes of a window.
+class PassCounter : public QObject {
+ public:
+  int passes = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::UpdateRequest) ++passes;
+    return false;
+  }
+};
+
+// Over a ground that repaints fifteen times a second, as the animated sky does, she moves in its
+// passes and asks for none of her own, showing in each pass her figure of that moment; once the
+// ground stops, her steps repaint her again by themselves.
+TEST_F(CompanionTest, OverAGroundRepaintingEachFrameSheMovesInItsPasses) {
+  const auto [c, figure, ground] = on_stripes(main_companion(), *host);
+  if (!host->isActiveWindow()) GTEST_SKIP() << "this platform makes no window active";
+  PassCounter counter;
+  host->installEventFilter(&counter);
+  PaintRecorder recorder;
+  c->installEventFilter(&recorder);
+  seam(*c)._next_blink = clock->monotonic() + 1.0;
+  // Her steps every 50 ms and the ground's frames every 66 ms, in the order of their times.
+  const double start = clock->monotonic();
+  double at = 0;
+  int next_step = 1, next_frame = 1, own_passes = 0, her_paints = 0, frames = 0;
+  const auto run = [&](double until, bool ground_runs) {
+    while (at < until) {
+      const double step_at = next_step * 0.05, frame_at = ground_runs ? next_frame * 0.066 : 1e9;
+      const bool frame = frame_at < step_at;
+      const double t = std::min(step_at, frame_at);
+      clock->advance(start + t - clock->monotonic());
+      at = t;
+      const int before = counter.passes;
+      recorder.painted = QRegion();
+      if (frame) {
+        ++next_frame;
+        ++frames;
+        ground->update();
+      } else {
+        ++next_step;
+        seam(*c)._tick();
+      }
+      process_events(5);
+      if (!frame && counter.passes > before) ++own_passes;
+      if (!recorder.painted.isEmpty()) ++her_paints;
+      if (frame) {
+        EXPECT_EQ(seam(*c)._painted, seam(*c).pose_at(clock->monotonic())) << "frame at " << t;
+      }
+    }
+  };
+  run(0.5, true);  // the first frames tell her the ground repaints by itself
+  own_passes = her_paints = frames = 0;
+  run(3.5, true);
+  EXPECT_EQ(own_passes, 0) << "every change of hers went into a frame of the ground";
+  EXPECT_GT(her_paints, frames / 3) << "she floats and sways all the same";
+  // The ground stops: within a step or two she repaints herself when she moves.
+  run(4.0, false);
+  own_passes = her_paints = 0;
+  run(6.0, false);
+  EXPECT_GT(own_passes, 4);
+  EXPECT_EQ(own_passes, her_paints);
+  EXPECT_EQ(seam(*c)._painted, seam(*c).pose_at(clock->monotonic()));
 }
 
 // Her figure drawn from her kept pictures looks as her frame smoothly rocked about the middle of

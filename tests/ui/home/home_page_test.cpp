@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -327,6 +328,26 @@ TEST_F(HomeTest, BackdropCoversTheTenPanels) {
   EXPECT_EQ(covers[5], seam(*page)._quick_btns[0]);
   EXPECT_EQ(covers[9], seam(*page)._dash_btn);
   EXPECT_EQ(seam(*page)._quick_btns.size(), 4u);
+}
+
+// The quick buttons lie over the backdrop, which repaints their rounded corners at each frame
+// whose region crosses them: they lay their kept look instead of walking the style sheet again.
+TEST_F(HomeTest, QuickButtonsLayTheirKeptLookUnderTheBackdropsRepaints) {
+  auto page = make();
+  page->resize(1200, 800);
+  page->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+  ASSERT_TRUE(page->sky);
+  for (QPushButton* b : seam(*page)._quick_btns) {
+    auto* kept = qobject_cast<KeptButton*>(b);
+    ASSERT_TRUE(kept) << b->text().toStdString();
+    const QRect corner(page->sky->mapFromGlobal(b->mapToGlobal(QPoint(0, 0))), QSize(12, 12));
+    page->sky->repaint(corner);
+    const int made = kept->looks_made;
+    EXPECT_GT(made, 0);
+    for (int i = 0; i < 3; ++i) page->sky->repaint(corner);
+    EXPECT_EQ(kept->looks_made, made) << b->text().toStdString();
+  }
 }
 
 TEST_F(HomeTest, ExamCardShowsTheNearestExamWithModules) {

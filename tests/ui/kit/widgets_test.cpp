@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "../../support/drawn_by_qt.h"
@@ -148,6 +149,53 @@ TEST(Widgets, CardMakesItsLookAgainWhenItsFrameChanges) {
   for (QFrame* f : {plain, static_cast<QFrame*>(card)}) f->setLineWidth(6);
   EXPECT_LE(testing::halves_gap(page), 2) << "the wider frame on both";
   EXPECT_GT(card->looks_made, made);
+}
+
+// A button laid over a background repainted under it lays its kept look, the same pixels as the
+// style sheet's button drawn anew, and makes it again when a press, a check, a new text or its
+// state changes what it shows.
+TEST(Widgets, KeptButtonKeepsItsLookUntilItsStateChanges) {
+  QWidget page;
+  page.resize(420, 200);
+  page.setStyleSheet(QStringLiteral(
+      "QPushButton { background: rgba(255, 255, 255, 200); border: 1px solid #B0C4D8; border-radius: 10px; "
+      "color: #0F172A; } QPushButton:hover { background: #E0F2FE; } QPushButton:pressed { background: "
+      "#0EA5E9; } QPushButton:checked { border: 2px solid #E11D48; }"));
+  auto* under = new QWidget(&page);
+  under->setGeometry(page.rect());
+  under->setStyleSheet(QStringLiteral("background: #3366AA;"));
+  auto* plain = new QPushButton(QStringLiteral("＋  Nouvelle fiche"), &page);
+  plain->setGeometry(10, 20, 190, 42);
+  auto* kept = new KeptButton(QStringLiteral("＋  Nouvelle fiche"), &page);
+  kept->setGeometry(220, 20, 190, 42);
+  int made = testing::expect_look_kept(page, *under, *kept);
+  const auto both = [&](const std::function<void(QPushButton*)>& change) {
+    for (QPushButton* b : {plain, static_cast<QPushButton*>(kept)}) change(b);
+    testing::process_events(2);
+  };
+  struct Case {
+    const char* what;
+    std::function<void(QPushButton*)> change;
+  };
+  const Case cases[] = {
+      {"pressed", [](QPushButton* b) { b->setDown(true); }},
+      {"let go", [](QPushButton* b) { b->setDown(false); }},
+      {"checked",
+       [](QPushButton* b) {
+         b->setCheckable(true);
+         b->setChecked(true);
+       }},
+      {"a new text", [](QPushButton* b) { b->setText(QStringLiteral("🤖  Assistant IA")); }},
+      {"disabled", [](QPushButton* b) { b->setEnabled(false); }},
+  };
+  for (const Case& c : cases) {
+    both(c.change);
+    EXPECT_LE(testing::halves_gap(page), 2) << c.what;
+    EXPECT_GT(kept->looks_made, made) << c.what;
+    made = kept->looks_made;
+    under->repaint();
+    EXPECT_EQ(kept->looks_made, made) << c.what << ": repaints under it lay the kept look";
+  }
 }
 
 TEST(Widgets, ChipShowsItsNumber) {

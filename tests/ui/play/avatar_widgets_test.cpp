@@ -218,6 +218,10 @@ TEST_F(AvatarPortraitTest, KeepsEachPoseAsItsOwnSmallPictureAndNotTheCharactersW
   const int decoded = avatar::decodes();
   for (int i = 0; i < 3; ++i, tick(timer)) EXPECT_EQ(shot(p), first_round[i]) << p.current_pose();
   EXPECT_EQ(avatar::decodes(), decoded) << "each pose is drawn once";
+  // The home page refreshes after each review and dialog: the same look keeps its poses drawn.
+  p.refresh();
+  for (int i = 0; i < 3; ++i, tick(timer)) EXPECT_EQ(shot(p), first_round[i]) << p.current_pose();
+  EXPECT_EQ(avatar::decodes(), decoded) << "a refresh with the same look draws nothing again";
 
   // The same bust as the one drawn from the kept picture.
   QImage expected(122, 122, QImage::Format_ARGB32_Premultiplied);
