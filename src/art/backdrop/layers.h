@@ -107,9 +107,7 @@ class Pixels {
   QPoint origin_;
 };
 
-// Source-over of n premultiplied pixels `s` onto `d`, as raster::over does each (and as the raster
-// engine blends a picture): a kept picture laid by hand in whole rows.
-void over_row(uint32_t* d, const uint32_t* s, int n);
+using raster::over_row;
 
 // Source-over of a premultiplied picture with its top left corner on the image pixel `at`, within
 // `clip` (image pixels), as the raster engine blends it.

@@ -21,4 +21,8 @@ inline uint32_t over(uint32_t d, uint32_t s) {
   return s + byte_mul(d, 255 - (s >> 24));
 }
 
+// Source-over of n premultiplied pixels `s` onto `d`, as over() does each (and as the raster
+// engine blends a picture): a kept picture laid by hand in whole rows.
+void over_row(uint32_t* d, const uint32_t* s, int n);
+
 }  // namespace korvane::raster

@@ -248,6 +248,7 @@ CatPicture cat_picture(const QRectF& box, double dpr, const std::function<void(Q
                  at};
   out.image.setDevicePixelRatio(dpr);
   out.image.fill(Qt::transparent);
+  if (!draw) return out;
   QPainter p(&out.image);
   p.setRenderHint(QPainter::Antialiasing);
   p.translate(-QPointF(at) / dpr);

@@ -106,7 +106,8 @@ struct CatPicture {
   QRect device_rect() const { return {at, image.size()}; }
 };
 // The picture of whatever `draw` paints inside `box` (the sky's logical coordinates) at `dpr`;
-// `draw` gets a painter in the sky's logical coordinates, antialiased.
+// `draw` gets a painter in the sky's logical coordinates, antialiased; with no `draw`, the picture
+// is left clear.
 CatPicture cat_picture(const QRectF& box, double dpr, const std::function<void(QPainter&)>& draw);
 // The device pixels of the sky that differ once `now` is laid where `was` was: empty when both
 // give the same pixels.

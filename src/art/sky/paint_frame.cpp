@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "art/raster/blend.h"
 #include "art/sky/blit.h"
 
 #include <QPainter>
@@ -206,6 +207,28 @@ CatPicture SkyPainter::cat_with_still(QPointF feet, double dpr, StillKey key, st
     laid.push_back({&part->second, m.part});
   }
   laid.push_back({&*it, CatParts::still});  // the still part over the moving ones
+  // Every part kept: they lie on whole device pixels, and are laid by hand rather than through a
+  // painter made for each cat at every frame.
+  if (std::all_of(laid.begin(), laid.end(), [](const Lay& l) {
+        return l.kept &&
+               (l.kept->image.isNull() || l.kept->image.format() == QImage::Format_ARGB32_Premultiplied);
+      })) {
+    CatPicture out = cat_picture(cat_box(feet, cat_scale_), dpr, {});
+    const QRect bounds(out.at, out.image.size());
+    for (const Lay& l : laid) {
+      const QImage& part = l.kept->image;
+      if (part.isNull()) continue;
+      const QRect placed_at(whole + l.kept->offset, part.size());
+      const QRect in = placed_at & bounds;
+      for (int y = in.top(); y <= in.bottom(); ++y)
+        raster::over_row(
+            reinterpret_cast<uint32_t*>(out.image.scanLine(y - out.at.y())) + (in.left() - out.at.x()),
+            reinterpret_cast<const uint32_t*>(part.constScanLine(y - placed_at.y())) +
+                (in.left() - placed_at.x()),
+            in.width());
+    }
+    return out;
+  }
   return cat_picture(cat_box(feet, cat_scale_), dpr, [&](QPainter& p) {
     for (const Lay& l : laid)
       if (!l.kept)
