@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "core/storage/fiche.h"
 
@@ -61,6 +62,23 @@ bool digits(const char*& p, const char* end, int count, int& out);
 
 // An integer in [lo, hi] as the writer writes it: no '+', no leading zero, no "-0".
 bool whole(const char*& p, const char* end, long long lo, long long hi, long long& out);
+
+// The compact value of subtype `subtype` of the non-empty list at `p` whose every item `read_item`
+// accepts (read_item(q, end, bytes) reads one item at `q`, appends its bytes and returns whether it
+// had the writer's form), `p` then moved just past its ']'; otherwise nothing, `p` untouched.
+template <class ReadItem>
+std::optional<Json> read_list(const char*& p, const char* end, std::uint64_t subtype, ReadItem&& read_item) {
+  const char* q = p;
+  if (!expect(q, end, '[')) return std::nullopt;
+  Bytes& bytes = scratch();
+  for (;;) {
+    if (!read_item(q, end, bytes)) return std::nullopt;
+    if (expect(q, end, ']')) break;
+    if (!expect(q, end, ',')) return std::nullopt;
+  }
+  p = q;
+  return binary(bytes, subtype);
+}
 
 // Appends `n` (below 2^32) in seven-bit groups, least significant first, and reads it back from
 // `b`, which it moves past it.

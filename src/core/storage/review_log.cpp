@@ -104,28 +104,22 @@ bool is_compact_log(const Json& value) {
 }
 
 std::optional<Json> read_compact_log(const char*& p, const char* end) {
-  const char* q = p;
-  if (!expect(q, end, '[')) return std::nullopt;
-  Bytes& bytes = compact::scratch();
-  for (;;) {
+  return compact::read_list(p, end, COMPACT_LOG_SUBTYPE, [](const char*& q, const char* stop, Bytes& bytes) {
     int year = 0, month = 0, day = 0;
     long long grade = 0, elapsed = 0;
-    if (!(expect(q, end, '[') && expect(q, end, '"') && digits(q, end, 4, year) && expect(q, end, '-') &&
-          digits(q, end, 2, month) && expect(q, end, '-') && digits(q, end, 2, day) && expect(q, end, '"') &&
-          expect(q, end, ',') &&
-          whole(q, end, std::numeric_limits<std::int8_t>::min(), std::numeric_limits<std::int8_t>::max(),
+    if (!(expect(q, stop, '[') && expect(q, stop, '"') && digits(q, stop, 4, year) && expect(q, stop, '-') &&
+          digits(q, stop, 2, month) && expect(q, stop, '-') && digits(q, stop, 2, day) &&
+          expect(q, stop, '"') && expect(q, stop, ',') &&
+          whole(q, stop, std::numeric_limits<std::int8_t>::min(), std::numeric_limits<std::int8_t>::max(),
                 grade) &&
-          expect(q, end, ',') &&
-          whole(q, end, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(),
+          expect(q, stop, ',') &&
+          whole(q, stop, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(),
                 elapsed) &&
-          expect(q, end, ']')))
-      return std::nullopt;
+          expect(q, stop, ']')))
+      return false;
     put_item(bytes, year, month, day, grade, elapsed);
-    if (expect(q, end, ']')) break;
-    if (!expect(q, end, ',')) return std::nullopt;
-  }
-  p = q;
-  return compact::binary(bytes, COMPACT_LOG_SUBTYPE);
+    return true;
+  });
 }
 
 Json expand_log(const Json& compact) {

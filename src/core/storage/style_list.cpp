@@ -165,23 +165,18 @@ bool is_compact_styles(const Json& value) {
 }
 
 std::optional<Json> read_compact_styles(const char*& p, const char* end) {
-  const char* q = p;
-  if (!expect(q, end, '[')) return std::nullopt;
-  Bytes& bytes = compact::scratch();
-  for (;;) {
-    std::string_view tag_text;
-    long long at[4] = {};
-    if (!(expect(q, end, OPEN) && tag(q, end, tag_text) && expect(q, end, START) &&
-          position(q, end, at[0], at[1]) && expect(q, end, END) && position(q, end, at[2], at[3]) &&
-          expect(q, end, CLOSE)))
-      return std::nullopt;
-    put_tag(bytes, tag_text);
-    for (long long v : at) compact::put_varint(bytes, std::uint32_t(v));
-    if (expect(q, end, ']')) break;
-    if (!expect(q, end, ',')) return std::nullopt;
-  }
-  p = q;
-  return compact::binary(bytes, COMPACT_STYLES_SUBTYPE);
+  return compact::read_list(
+      p, end, COMPACT_STYLES_SUBTYPE, [](const char*& q, const char* stop, Bytes& bytes) {
+        std::string_view tag_text;
+        long long at[4] = {};
+        if (!(expect(q, stop, OPEN) && tag(q, stop, tag_text) && expect(q, stop, START) &&
+              position(q, stop, at[0], at[1]) && expect(q, stop, END) && position(q, stop, at[2], at[3]) &&
+              expect(q, stop, CLOSE)))
+          return false;
+        put_tag(bytes, tag_text);
+        for (long long v : at) compact::put_varint(bytes, std::uint32_t(v));
+        return true;
+      });
 }
 
 Json expand_styles(const Json& stored) {
