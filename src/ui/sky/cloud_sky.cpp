@@ -367,7 +367,7 @@ void CloudSky::paintEvent(QPaintEvent* e) {
   const QRegion draw = stale_.take(region);
   ++frames_painted;
   if (!draw.isEmpty()) paint_fresh(draw);
-  blit_region(this, picture_, region);
+  if (blit_region(this, picture_, region)) ++frames_copied;
 }
 
 void CloudSky::paint_fresh(const QRegion& region) {

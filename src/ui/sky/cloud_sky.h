@@ -89,6 +89,8 @@ class CloudSky : public PageBackground {
   // kept picture, in logical pixels.
   int frames_painted = 0;
   long pixels_drawn = 0;
+  // Of the frames painted, those copied into the window row by row rather than through a painter.
+  int frames_copied = 0;
 
  protected:
   void showEvent(QShowEvent* e) override;
