@@ -106,24 +106,26 @@ std::optional<QImage> plain_pixels(const QPixmap& pm) {
   return image;
 }
 
+bool lay_pixmap(Pixels& px, const QRegion& clip, const QPixmap& pm, QPoint at) {
+  const std::optional<QImage> image = plain_pixels(pm);
+  if (!image) return false;
+  const QRect covered = QRect(at, image->size()) & QRect(0, 0, px.width(), px.height());
+  if (image->format() != QImage::Format_RGB32) {
+    lay_picture(px, clip & covered, *image, at);
+    return true;
+  }
+  for (const QRect& r : clip& covered)
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+      const auto* from =
+          reinterpret_cast<const uint32_t*>(image->constScanLine(y - at.y())) + (r.left() - at.x());
+      std::copy(from, from + r.width(), px.row(y) + r.left());
+    }
+  return true;
+}
+
 void lay_ground(QPainter& p, const QPixmap& ground, QPoint at) {
   std::optional<Pixels> px = Pixels::of(p);
-  if (const std::optional<QImage> image = px ? plain_pixels(ground) : std::nullopt) {
-    const QPoint corner = at + px->origin();
-    const QRect covered = QRect(corner, image->size()) & QRect(0, 0, px->width(), px->height());
-    const QRegion clip = px->clip(p) & covered;
-    if (image->format() != QImage::Format_RGB32) {
-      lay_picture(*px, clip, *image, corner);
-      return;
-    }
-    for (const QRect& r : clip)
-      for (int y = r.top(); y <= r.bottom(); ++y) {
-        const auto* from =
-            reinterpret_cast<const uint32_t*>(image->constScanLine(y - corner.y())) + (r.left() - corner.x());
-        std::copy(from, from + r.width(), px->row(y) + r.left());
-      }
-    return;
-  }
+  if (px && plain_pixels(ground) && lay_pixmap(*px, px->clip(p), ground, at + px->origin())) return;
   if (!p.hasClipping()) {
     p.drawPixmap(at, ground);
     return;

@@ -12,6 +12,7 @@
 #include "art/sky/paint_cats.h"
 #include "art/sky/paint_frame.h"
 #include "art/sky/paint_hills.h"
+#include "core/theme/palettes.h"
 #include "sky_probe.h"
 
 namespace korvane::sky {
@@ -210,6 +211,38 @@ TEST(SkyFrameTest, ARepaintRegionGetsExactlyTheWholeFramesPixels) {
     }
   }
   EXPECT_GT(inside, 40000);
+  EXPECT_EQ(wrong, 0);
+}
+
+// Painted into a kept opaque picture by regions, the scenery, the clouds and the cats are laid by
+// hand: inside the region the picture has exactly the pixels the engine paints for the whole frame
+// into such a picture, outside it what it held.
+TEST(SkyFrameTest, PicturesLaidByHandInARegionAreTheEnginesFrame) {
+  SkyPainter sky(sky_colours(DEFAULT_THEME), false, 0.91);
+  SkyFrameInput in = scene();
+  in.covers = std::vector<Cover>{{QRectF(250, 120, 400, 300), true}};
+  QImage whole(W, H, QImage::Format_RGB32);
+  sky.paint(whole, in);
+  // Across the sky, a cloud, the hills, a card's shadow and both cats.
+  QRegion region;
+  region += QRect(60, 40, 250, 120);
+  region += QRect(0, 380, 300, 180);
+  region += QRect(640, 300, 40, 200);
+  region += QRect(700, 380, 200, 180);
+  const QRgb old = qRgb(200, 10, 10);
+  QImage kept(W, H, QImage::Format_RGB32);
+  kept.fill(old);
+  const int laid = sky.laid_by_hand();
+  {
+    QPainter p(&kept);
+    p.setClipRegion(region);
+    sky.paint(p, in, region);
+  }
+  EXPECT_GE(sky.laid_by_hand() - laid, 5) << "the layers, clouds and cats were laid by hand";
+  int wrong = 0;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x)
+      wrong += kept.pixel(x, y) != (region.contains(QPoint(x, y)) ? whole.pixel(x, y) : old);
   EXPECT_EQ(wrong, 0);
 }
 
