@@ -333,7 +333,11 @@ void SkyPainter::draw(QPainter& p, const SkyFrameInput& in, const std::vector<QR
 
   if (!framed_ && in.covers) {
     const ShadowStyle style = sky_shadow_style(c_.dark);
-    shadows_.draw(p, *in.covers, style.shade, style.strength, in.dpr);
+    shadows_.draw(p, *in.covers, style.shade, style.strength, in.dpr, HALO, SHADOW_DROP,
+                  [&](const QPixmap& pm, QPointF at) {
+                    const QPoint whole = at.toPoint();
+                    return QPointF(whole) == at && lay(pm, whole);
+                  });
   }
   // The walking cat, the visitor and the student's cat, back to front, each from its picture.
   for (const CatPicture& cat : cats_for(in).pictures) {
