@@ -89,10 +89,14 @@ bool copy_rows(QPainter& p, const QImage& picture, const QRegion& region) {
   const QRect into = image->rect().translated(-at) & picture.rect();
   uchar* bits = image->bits();
   const qsizetype stride = image->bytesPerLine();
-  for (const QRect& r : region& into)
+  // Rectangle by rectangle rather than through a region made of their intersection: a frame's
+  // region holds tens of them.
+  for (const QRect& piece : region) {
+    const QRect r = piece & into;
     for (int y = r.top(); y <= r.bottom(); ++y)
       std::memcpy(bits + (y + at.y()) * stride + (r.left() + at.x()) * 4,
                   picture.constScanLine(y) + r.left() * 4, size_t(r.width()) * 4);
+  }
   return true;
 }
 
