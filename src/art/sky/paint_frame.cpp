@@ -312,29 +312,6 @@ void SkyPainter::draw(QPainter& p, const SkyFrameInput& in, const std::vector<QR
   // row of it against the region's rectangles.
   const auto seen = [region](const QRectF& r) { return !region || region->intersects(r.toAlignedRect()); };
   const auto dot = [](double x, double y, double r) { return QRectF(x - r, y - r, 2 * r, 2 * r); };
-  // A small shape, lying within `box`, drawn under a clip of tens of rectangles has the engine
-  // make the clip's spans over the whole picture; drawn once within each rectangle it crosses,
-  // under that rectangle alone, it takes the same pixels.
-  bool pieced = false;
-  const auto within = [&](const QRectF& box, const auto& shape) {
-    if (!region || framed_ || region->rectCount() <= 1) {
-      if (seen(box)) shape();
-      return;
-    }
-    const QRect bounds = box.toAlignedRect();
-    for (const QRect& r : *region) {
-      const QRect piece = r & bounds;
-      if (piece.isEmpty()) continue;
-      p.setClipRect(piece);
-      pieced = true;
-      shape();
-    }
-    ++shapes_pieced_;
-  };
-  const auto unpiece = [&] {
-    if (pieced) p.setClipRegion(*region);
-    pieced = false;
-  };
   for (const SkyFrameInput::Cloud& cl : in.clouds) {
     const QPixmap& sprite = clouds_.image(cl.s, in.dpr);
     // On whole device pixels, where the sky's repaint expects it.
@@ -348,8 +325,8 @@ void SkyPainter::draw(QPainter& p, const SkyFrameInput& in, const std::vector<QR
   bird_pen.setCapStyle(Qt::RoundCap);
   p.setPen(bird_pen);
   p.setBrush(Qt::NoBrush);
-  for (const Bird& b : in.flock) within(dot(b.x * w, b.y * h, b.s + 3), [&] { draw_bird(p, b, w, h, in.t); });
-  unpiece();
+  for (const Bird& b : in.flock)
+    if (seen(dot(b.x * w, b.y * h, b.s + 3))) draw_bird(p, b, w, h, in.t);
 
   if (!lay(layers.fg, QPoint(0, layers_.fg_top(h))))
     draw_within(p, QPointF(0, layers_.fg_top(h)), layers.fg, pieces);
@@ -377,8 +354,7 @@ void SkyPainter::draw(QPainter& p, const SkyFrameInput& in, const std::vector<QR
   if (!in.hearts.empty()) draw_hearts(p, in.hearts);
   if (!in.eco) {
     for (const Leaf& lf : in.leaves)
-      within(dot(lf.x * w, lf.y * h, lf.s + 3), [&] { draw_leaf(p, lf, w, h, c_.leaf_cols); });
-    unpiece();
+      if (seen(dot(lf.x * w, lf.y * h, lf.s + 3))) draw_leaf(p, lf, w, h, c_.leaf_cols);
   }
   if (framed_) {
     if (region)

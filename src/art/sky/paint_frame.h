@@ -101,8 +101,6 @@ class SkyPainter {
   long part_bytes() const { return part_bytes_; }
   // Pictures (scenery, clouds, cats) laid by hand rather than through the painter.
   int laid_by_hand() const { return laid_by_hand_; }
-  // Small shapes (birds, leaves) drawn within the region's rectangles one by one.
-  int shapes_pieced() const { return shapes_pieced_; }
 
   const SkyColours& colours() const { return c_; }
   bool framed() const { return framed_; }
@@ -192,7 +190,6 @@ class SkyPainter {
   long part_bytes_ = 0;
   int parts_built_ = 0;
   int laid_by_hand_ = 0;
-  int shapes_pieced_ = 0;
   Cats made_;
   Cats marked_;
   std::vector<QRect> strays_;

@@ -215,9 +215,8 @@ TEST(SkyFrameTest, ARepaintRegionGetsExactlyTheWholeFramesPixels) {
 }
 
 // Painted into a kept opaque picture by regions, the scenery, the clouds, the cards' shadows and the
-// cats are laid by hand, the birds and leaves drawn within each of the region's rectangles: inside the region
-// the picture has exactly the pixels the engine paints for the whole frame into such a picture, outside it
-// what it held.
+// cats are laid by hand: inside the region the picture has exactly the pixels the engine paints for
+// the whole frame into such a picture, outside it what it held.
 TEST(SkyFrameTest, PicturesLaidByHandInARegionAreTheEnginesFrame) {
   SkyPainter sky(sky_colours(DEFAULT_THEME), false, 0.91);
   SkyFrameInput in = scene();
@@ -229,35 +228,27 @@ TEST(SkyFrameTest, PicturesLaidByHandInARegionAreTheEnginesFrame) {
   across += QRect(0, 380, 300, 180);
   across += QRect(640, 300, 40, 200);
   across += QRect(700, 380, 200, 180);
-  QRegion cut;  // a bird and a leaf, each cut between two rectangles
-  cut += QRect(495, 100, 70, 22);
-  cut += QRect(500, 122, 60, 30);
-  cut += QRect(250, 262, 40, 16);
-  cut += QRect(255, 278, 40, 18);
   struct Case {
     const char* what;
     QRegion region;
-    int laid;    // at least, by hand
-    int pieced;  // shapes drawn piece by piece
+    int laid;  // at least, by hand
   };
   // Across: the two layers, the shadow, three clouds and both cats. Beside the card: the layers and
   // the shadow.
-  const Case cases[] = {{"across the frame", across, 8, 0},
-                        {"the card's shadow beside it", QRegion(235, 160, 10, 60), 3, 0},
-                        {"shapes cut by the region", cut, 1, 2}};
+  const Case cases[] = {{"across the frame", across, 8},
+                        {"the card's shadow beside it", QRegion(235, 160, 10, 60), 3}};
   const QRgb old = qRgb(200, 10, 10);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     QImage kept(W, H, QImage::Format_RGB32);
     kept.fill(old);
-    const int laid = sky.laid_by_hand(), pieced = sky.shapes_pieced();
+    const int laid = sky.laid_by_hand();
     {
       QPainter p(&kept);
       p.setClipRegion(c.region);
       sky.paint(p, in, c.region);
     }
     EXPECT_GE(sky.laid_by_hand() - laid, c.laid);
-    EXPECT_GE(sky.shapes_pieced() - pieced, c.pieced);
     int wrong = 0;
     for (int y = 0; y < H; ++y)
       for (int x = 0; x < W; ++x)
