@@ -1,13 +1,15 @@
 // How many cards a deck has due, and which ones a review of it takes, over collections of 10,000
 // to 200,000 cards where one deck (a parent without cards of its own, over 40 chapters) holds 40 %
-// of them. The goal: at 200,000 cards, under 10 ms for each, growing no faster than the cards; the
-// whole collection's statistics, one walk over every card, stand beside them.
+// of them, read from their cards file. The goal: at 200,000 cards, under 10 ms for each, growing no
+// faster than the cards; the whole collection's statistics, one walk over every card, stand beside
+// them.
 //
 //   bench_deck_due [--benchmark_...]
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -52,6 +54,11 @@ struct Collection {
       list->push_back(make_fiche(std::move(card)));
     }
     for (auto& [name, list] : lists) st->data.set(name, list);
+    // Then saved and read back, as the program holds them after a start: each module's cards lie
+    // together in memory, and the bytes kept of the file hold a reference to every card.
+    lists.clear();
+    if (!st->save_data()) std::abort();
+    st = std::make_unique<AppState>(o);
   }
 };
 

@@ -164,7 +164,7 @@ QString path_tip(const std::string& module) {
 
 int continue_due(const AppState& st, const std::string& module) {
   if (module.empty()) return 0;
-  return static_cast<int>(st.due_rules().review_due(module, st.today()).size());
+  return static_cast<int>(st.due_rules().review_due_count(module, st.today()));
 }
 
 QString review_label(int n) {

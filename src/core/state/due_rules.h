@@ -64,6 +64,8 @@ class DueRules {
   // gathering the pool first.
   FicheList review_due(std::string_view module, std::string_view today = {}) const;
   FicheList due_in(const FicheList& fiches, std::string_view module, std::string_view today = {}) const;
+  // How many cards review_due gives, without gathering them.
+  size_t review_due_count(std::string_view module, std::string_view today = {}) const;
   // due_in over fiches_tree(module), without gathering the tree first.
   FicheList due_in_tree(std::string_view module, std::string_view today = {}) const;
   // Each card with the module due_in judges it with, in the order given.
@@ -87,6 +89,19 @@ class DueRules {
 
  private:
   friend struct TestSeam<DueRules>;
+
+  // The due judgement of every card of `module`'s tree, module by module, each module's daily
+  // intake of new cards taken in its own order (a new card beyond it is not due), and how many of
+  // each module's cards are due. None when a card of the tree is held anywhere else too: the
+  // general rule over the gathered tree then holds.
+  // With `collect`, each module's due cards are gathered too, in their order.
+  struct TreeMarks {
+    std::vector<const FicheList*> lists;
+    std::vector<std::vector<DueMark>> marks;
+    std::vector<size_t> due;
+    std::vector<FicheList> cards;
+  };
+  std::optional<TreeMarks> tree_marks(const std::string& module, const std::string& day, bool collect) const;
 
   // The pairs kept under each module's daily intake of new imported and pack cards, in order.
   std::vector<ModuleCard> _new_quota(const std::vector<ModuleCard>& pairs, std::string_view today) const;

@@ -222,8 +222,9 @@ bool AppState::is_pack_fiche(const Json& f) {
   auto is_pack_ref = [](const Json& v) {
     return v.is_string() && v.get_ref<const std::string&>().starts_with("pack://");
   };
-  for (const char* key : {card::IMAGE_PATH.key, card::IMAGE_PATHS.key, card::ANSWER_IMAGE_PATHS.key}) {
-    const Json& v = text::member(f, key);
+  for (const text::MemberKey* key :
+       {&card::IMAGE_PATH.member_key, &card::IMAGE_PATHS.member_key, &card::ANSWER_IMAGE_PATHS.member_key}) {
+    const Json& v = text::member(f, *key);
     if (v.is_array()) {
       if (std::any_of(v.begin(), v.end(), is_pack_ref)) return true;
     } else if (is_pack_ref(v)) {

@@ -3,8 +3,10 @@
 #include <QDate>
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -15,6 +17,7 @@
 #include "core/state/state_internal.h"
 #include "core/state/state_settings.h"
 #include "core/storage/card_fields.h"
+#include "core/storage/card_walk.h"
 #include "core/storage/constants.h"
 #include "core/storage/record.h"
 #include "core/storage/review_log.h"
@@ -123,10 +126,10 @@ int DueRules::new_per_day() const {
 }
 
 bool DueRules::is_limited_new(const Fiche& fiche) {
-  // Whether the card is new is asked first: most cards are not, and it is one look-up where
-  // whether it came from an import or a pack is five.
-  if (!srs::is_new(fiche)) return false;
-  return !text::is_falsy(card::IMPORTEE.value(fiche)) || AppState::is_pack_fiche(fiche);
+  // Where the card came from is asked first: its five look-ups stay within the card's own members,
+  // where whether it is new reads its scheduling record, one more record away in memory.
+  if (text::is_falsy(card::IMPORTEE.value(fiche)) && !AppState::is_pack_fiche(fiche)) return false;
+  return srs::is_new(fiche);
 }
 
 namespace {
@@ -303,13 +306,16 @@ FicheList DueRules::due_in(const FicheList& fiches, std::string_view module, std
   in_parallel(parts, fiches.size(), [&](size_t part) {
     const std::string* judged = nullptr;
     bool left_out = false;
-    for (size_t i = part * PART; i < std::min(fiches.size(), (part + 1) * PART); ++i) {
-      if (homes[i] != judged) {
-        judged = homes[i];
-        left_out = excluded.contains(*judged);
-      }
-      if (!left_out) marks[i] = due_mark(*fiches[i], day);
-    }
+    for_each_ahead(
+        fiches, part * PART, std::min(fiches.size(), (part + 1) * PART),
+        [&](size_t i) {
+          if (homes[i] != judged) {
+            judged = homes[i];
+            left_out = excluded.contains(*judged);
+          }
+          if (!left_out) marks[i] = due_mark(*fiches[i], day);
+        },
+        &card::DUE_DATE.member_key);
   });
   // The quota in card order; then the cards kept are copied part by part, each to its place.
   NewCardQuota quota(*this, day);
@@ -328,50 +334,160 @@ FicheList DueRules::due_in(const FicheList& fiches, std::string_view module, std
   return out;
 }
 
+namespace {
+
+// The cards of a module's tree, by address: an open table of twice their number, where a card is
+// found in a probe or two, filled by several threads at once. Made once for a walk over tens of
+// thousands of cards, it only reads the lists, never the cards.
+class CardSet {
+ public:
+  explicit CardSet(size_t cards)
+      : size_(std::bit_ceil(std::max<size_t>(16, cards * 2))),
+        slots_(new std::atomic<const Fiche*>[size_]()) {}
+  // False when the card was there already, put there by this thread or another.
+  bool insert(const Fiche* card) {
+    for (size_t at = slot(card);; at = (at + 1) & (size_ - 1)) {
+      const Fiche* seen = slots_[at].load(std::memory_order_relaxed);
+      if (!seen && slots_[at].compare_exchange_strong(seen, card, std::memory_order_relaxed)) return true;
+      if (seen == card) return false;
+    }
+  }
+  // Once every insert is over.
+  bool contains(const Fiche* card) const {
+    for (size_t at = slot(card);; at = (at + 1) & (size_ - 1)) {
+      const Fiche* seen = slots_[at].load(std::memory_order_relaxed);
+      if (seen == card) return true;
+      if (!seen) return false;
+    }
+  }
+
+ private:
+  size_t slot(const Fiche* card) const {
+    // Addresses share their low bits; a multiply spreads the high ones over the table's size.
+    const uint64_t bits = reinterpret_cast<uintptr_t>(card) * 0x9E3779B97F4A7C15ULL;
+    return static_cast<size_t>(bits >> 32) & (size_ - 1);
+  }
+  size_t size_;
+  std::unique_ptr<std::atomic<const Fiche*>[]> slots_;
+};
+
+// Parts of lists of about PART entries, for walks shared out over threads whatever the lists' sizes.
+struct ListPart {
+  const FicheList* list;
+  size_t from, to;
+};
+std::vector<ListPart> parts_of(const std::vector<const FicheList*>& lists) {
+  std::vector<ListPart> parts;
+  for (const FicheList* list : lists)
+    for (size_t from = 0; from < list->size(); from += PART)
+      parts.push_back({list, from, std::min(list->size(), from + PART)});
+  return parts;
+}
+
+// Whether a card of `tree` (the lists of the modules `in_tree` names) is held twice among its lists,
+// or by the list of a module of `data` outside it: a list under two names holds its cards twice.
+template <class InTree>
+bool held_twice(const ModuleCollection& data, const std::vector<const FicheList*>& tree, InTree&& in_tree) {
+  std::vector<const FicheList*> others;
+  for (const auto& [name, list] : data)
+    if (!in_tree(name)) others.push_back(list.get());
+  const auto walk = [](const std::vector<const FicheList*>& lists, auto&& met) {
+    const std::vector<ListPart> parts = parts_of(lists);
+    size_t cards = 0;
+    for (const ListPart& part : parts) cards += part.to - part.from;
+    std::atomic<bool> found{false};
+    in_parallel(parts.size(), cards, [&](size_t p) {
+      for (size_t i = parts[p].from; i < parts[p].to && !found; ++i)
+        if (const Fiche* card = (*parts[p].list)[i].get(); card && met(card)) found = true;
+    });
+    return found.load();
+  };
+  size_t cards = 0;
+  for (const FicheList* list : tree) cards += list->size();
+  CardSet set(cards);
+  return walk(tree, [&](const Fiche* card) { return !set.insert(card); }) ||
+         walk(others, [&](const Fiche* card) { return set.contains(card); });
+}
+
+}  // namespace
+
+std::optional<DueRules::TreeMarks> DueRules::tree_marks(const std::string& module, const std::string& day,
+                                                        bool collect) const {
+  TreeMarks tree;
+  const NameSet excluded = srs_excluded_modules();
+  std::vector<bool> left_out;
+  const auto take = [&](const ModuleCollection::Entry& entry) {
+    tree.lists.push_back(entry.second.get());
+    left_out.push_back(excluded.contains(entry.first));
+  };
+  const auto in_tree = [&](const std::string& name) { return name == module || is_inside(name, module); };
+  if (auto own = state_.data.find(module); own != state_.data.end()) take(*own);
+  for (const auto& name : state_.module_names())
+    if (name != module && in_tree(name)) take(*state_.data.find(name));
+  // A card that only its module's list holds is judged with that module and met once. A card held
+  // twice in the tree, or by a list outside it too, takes the general rule.
+  if (held_twice(state_.data, tree.lists, in_tree)) return std::nullopt;
+  // Each module's due cards, its own quota taken in their order, are judged by one thread.
+  const int per_day = new_per_day();
+  tree.marks.resize(tree.lists.size());
+  tree.due.assign(tree.lists.size(), 0);
+  if (collect) tree.cards.resize(tree.lists.size());
+  size_t cards = 0;
+  for (const FicheList* list : tree.lists) cards += list->size();
+  in_parallel(tree.lists.size(), cards, [&](size_t v) {
+    if (left_out[v]) return;
+    const FicheList& list = *tree.lists[v];
+    std::vector<DueMark>& marks = tree.marks[v];
+    marks.assign(list.size(), DueMark::NotDue);
+    bool new_due = false;
+    for_each_ahead(
+        list, 0, list.size(),
+        [&](size_t i) {
+          if (!is_card(list[i])) return;
+          marks[i] = due_mark(*list[i], day);
+          new_due = new_due || marks[i] == DueMark::DueNew;
+        },
+        &card::DUE_DATE.member_key);
+    int left = new_due ? std::max(0, per_day - count_introduced(list, 0, list.size(), day)) : 0;
+    size_t due = 0;
+    for (DueMark& mark : marks) {
+      if (mark == DueMark::DueNew && left-- <= 0) mark = DueMark::NotDue;
+      if (mark != DueMark::NotDue) ++due;
+    }
+    tree.due[v] = due;
+    // Taking a card writes to its count: done here, while this thread has the card at hand.
+    if (!collect) return;
+    tree.cards[v].reserve(due);
+    for (size_t i = 0; i < list.size(); ++i)
+      if (marks[i] != DueMark::NotDue) tree.cards[v].push_back(list[i]);
+  });
+  return tree;
+}
+
 FicheList DueRules::due_in_tree(std::string_view module, std::string_view today) const {
   const std::string m = effective_module(module, state_.current_module);
   const std::string day = today.empty() ? state_.today() : std::string(today);
   if (m == FAV_KEY) return due_in(state_.fiches_tree(m), m, day);
-  std::vector<const ModuleCollection::Entry*> visit;
-  if (auto own = state_.data.find(m); own != state_.data.end()) visit.push_back(&*own);
-  for (const auto& name : state_.module_names())
-    if (name != m && is_inside(name, m)) visit.push_back(&*state_.data.find(name));
-  // A card that only its module's list holds is judged with that module and met once. A card held
-  // anywhere else too (another list, an open window) takes the general rule. Each module's due
-  // cards, its own quota taken in their order, come from one thread.
-  const NameSet excluded = srs_excluded_modules();
-  const int per_day = new_per_day();
-  std::vector<FicheList> due(visit.size());
-  std::atomic<bool> shared{false};
-  size_t cards = 0;
-  for (const auto* entry : visit) cards += entry->second->size();
-  in_parallel(visit.size(), cards, [&](size_t v) {
-    const FicheList& list = *visit[v]->second;
-    if (excluded.contains(visit[v]->first)) {
-      for (const auto& card : list)
-        if (card.use_count() != 1) shared = true;
-      return;
-    }
-    std::vector<DueMark> marks(list.size(), DueMark::NotDue);
-    bool new_due = false;
-    for (size_t i = 0; i < list.size() && !shared; ++i) {
-      if (list[i].use_count() != 1) shared = true;
-      if (!is_card(list[i])) continue;
-      marks[i] = due_mark(*list[i], day);
-      new_due = new_due || marks[i] == DueMark::DueNew;
-    }
-    if (shared) return;
-    int left = new_due ? std::max(0, per_day - count_introduced(list, 0, list.size(), day)) : 0;
-    for (size_t i = 0; i < list.size(); ++i)
-      if (marks[i] == DueMark::Due || (marks[i] == DueMark::DueNew && left-- > 0)) due[v].push_back(list[i]);
-  });
-  if (shared) return due_in(state_.fiches_tree(m), m, day);
+  std::optional<TreeMarks> tree = tree_marks(m, day, true);
+  if (!tree) return due_in(state_.fiches_tree(m), m, day);
   size_t total = 0;
-  for (const auto& d : due) total += d.size();
+  for (size_t n : tree->due) total += n;
   FicheList out;
   out.reserve(total);
-  for (auto& d : due) std::move(d.begin(), d.end(), std::back_inserter(out));
+  for (FicheList& cards : tree->cards) std::move(cards.begin(), cards.end(), std::back_inserter(out));
   return out;
+}
+
+size_t DueRules::review_due_count(std::string_view module, std::string_view today) const {
+  FicheListRef own = cards_of(state_.fiches(module));
+  if (!own->empty()) return due_in(*own, module, today).size();
+  const std::string m = effective_module(module, state_.current_module);
+  const std::string day = today.empty() ? state_.today() : std::string(today);
+  const std::optional<TreeMarks> tree = m == FAV_KEY ? std::nullopt : tree_marks(m, day, false);
+  if (!tree) return due_in(state_.fiches_tree(m), m, day).size();
+  size_t due = 0;
+  for (size_t n : tree->due) due += n;
+  return due;
 }
 
 std::vector<const std::string*> DueRules::homes_of(const FicheList& fiches, const std::string& module) const {

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QUrl>
+#include <algorithm>
 
 #include "core/packs/packs.h"
 #include "core/state/module_tree.h"
@@ -15,6 +16,7 @@
 #include "core/text/richtext.h"
 #include "core/text/summaries.h"
 #include "core/theme/palettes.h"
+#include "core/threads/in_parallel.h"
 
 namespace korvane {
 
@@ -24,6 +26,13 @@ QString esc(const QString& s) {
   return richtext::html_escape(s);
 }
 
+// Entries [0, n) shared out over threads in parts, each part handed to `work(from, to)`.
+template <class Work>
+void in_parts(size_t n, Work&& work) {
+  constexpr size_t PART = 1024;
+  in_parallel((n + PART - 1) / PART, n, [&](size_t p) { work(p * PART, std::min(n, (p + 1) * PART)); });
+}
+
 QString text_of(const Fiche& f, const char* key, const char* fallback = "") {
   const Json* v = text::find_member(f, key);
   return v ? text::qstr(text::text_form(*v)) : QString::fromUtf8(fallback);
@@ -31,7 +40,7 @@ QString text_of(const Fiche& f, const char* key, const char* fallback = "") {
 
 }  // namespace
 
-const QString& HaystackCache::get(const FicheRef& fiche) {
+void HaystackCache::refresh(Entry& e, const FicheRef& fiche) {
   // The fields found in one pass over the card's members, their keys compared as shared keys.
   static const auto keys = [] {
     std::array<JsonKey, std::size(summaries::HAYSTACK_FIELDS)> out;
@@ -45,7 +54,6 @@ const QString& HaystackCache::get(const FicheRef& fiche) {
     for (const auto& [name, value] : fiche->get_ref<const Json::object_t&>())
       for (size_t i = 0; i < keys.size(); ++i)
         if (name == keys[i]) now[i] = &value;
-  Entry& e = entries_[fiche.get()];
   const auto same = [&] {
     for (size_t i = 0; i < now.size(); ++i)
       if (*now[i] != e.read[i]) return false;
@@ -56,7 +64,28 @@ const QString& HaystackCache::get(const FicheRef& fiche) {
     for (size_t i = 0; i < now.size(); ++i) e.read[i] = *now[i];
     e.haystack = summaries::fiche_haystack(*fiche);
   }
-  return e.haystack;
+}
+
+std::vector<const QString*> HaystackCache::texts(const std::vector<ModuleCard>& cards) {
+  entries_.reserve(cards.size());
+  ++round_;
+  // Each entry is looked at by one thread, once, however often its card is listed.
+  std::vector<Entry*> at(cards.size());
+  std::vector<size_t> first;
+  for (size_t i = 0; i < cards.size(); ++i) {
+    Entry& e = entries_[cards[i].second.get()];
+    at[i] = &e;
+    if (e.round != round_) {
+      e.round = round_;
+      first.push_back(i);
+    }
+  }
+  in_parts(first.size(), [&](size_t from, size_t to) {
+    for (size_t k = from; k < to; ++k) refresh(*at[first[k]], cards[first[k]].second);
+  });
+  std::vector<const QString*> out(cards.size());
+  for (size_t i = 0; i < cards.size(); ++i) out[i] = &at[i]->haystack;
+  return out;
 }
 
 std::vector<ModuleCard> filter_cards(const std::vector<ModuleCard>& all, const QString& query,
@@ -66,18 +95,28 @@ std::vector<ModuleCard> filter_cards(const std::vector<ModuleCard>& all, const Q
   static const QRegularExpression spaces(QStringLiteral("\\s+"),
                                          QRegularExpression::UseUnicodePropertiesOption);
   const QStringList words = q.split(spaces, Qt::SkipEmptyParts);
-  std::vector<ModuleCard> out;
-  if (cache) cache->reserve(all.size());
-  for (const ModuleCard& pair : all) {
-    const QString hay = cache ? cache->get(pair.second) : summaries::fiche_haystack(*pair.second);
-    bool all_in = true;
-    for (const QString& w : words)
-      if (!hay.contains(w)) {
-        all_in = false;
-        break;
-      }
-    if (all_in) out.push_back(pair);
+  // A module of tens of thousands of cards is searched while the student types: the texts are made
+  // and searched over several threads, each card on its own.
+  std::vector<QString> made;
+  std::vector<const QString*> hays;
+  if (cache) {
+    hays = cache->texts(all);
+  } else {
+    made.resize(all.size());
+    in_parts(all.size(), [&](size_t from, size_t to) {
+      for (size_t i = from; i < to; ++i) made[i] = summaries::fiche_haystack(*all[i].second);
+    });
+    for (const QString& hay : made) hays.push_back(&hay);
   }
+  std::vector<char> found(all.size(), 0);
+  in_parts(all.size(), [&](size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i)
+      found[i] =
+          std::all_of(words.begin(), words.end(), [&](const QString& w) { return hays[i]->contains(w); });
+  });
+  std::vector<ModuleCard> out;
+  for (size_t i = 0; i < all.size(); ++i)
+    if (found[i]) out.push_back(all[i]);
   return out;
 }
 

@@ -30,9 +30,9 @@ inline constexpr int THUMBS_PER_SIDE = 6;
 // large module then reads the cards' texts instead of rendering them again for every query.
 class HaystackCache {
  public:
-  const QString& get(const FicheRef& fiche);
-  // Room for this many cards, ahead of reading them.
-  void reserve(size_t cards) { entries_.reserve(cards); }
+  // The searchable text of each card, in their order, made again for the cards whose fields
+  // changed since. The texts stand until the next call.
+  std::vector<const QString*> texts(const std::vector<ModuleCard>& cards);
 
  private:
   // The values of the fields the text is made from, as it was made (not the whole card).
@@ -41,8 +41,11 @@ class HaystackCache {
     std::weak_ptr<Fiche> card;  // a new card at a reused address is not taken for the old one
     Read read;
     QString haystack;
+    unsigned round = 0;  // the last call that looked at it
   };
+  void refresh(Entry& e, const FicheRef& fiche);
   std::unordered_map<const Fiche*, Entry> entries_;
+  unsigned round_ = 0;
 };
 
 // The pairs whose card's searchable text holds every word of the query (lower-cased, split at

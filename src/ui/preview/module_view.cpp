@@ -86,11 +86,7 @@ ModuleView::ModuleView(const PreviewApp& app_, const std::string& module_)
   reload();
   // The cards' searchable texts are read once the window stands, before the first keystroke's
   // delay has run out: the first search then costs what every later one does.
-  QTimer::singleShot(0, this, [this] {
-    const std::vector<ModuleCard> all = _all();
-    haystacks.reserve(all.size());
-    for (const ModuleCard& pair : all) haystacks.get(pair.second);
-  });
+  QTimer::singleShot(0, this, [this] { haystacks.texts(_all()); });
 }
 
 void ModuleView::_toggle_images(bool on) {

@@ -281,16 +281,37 @@ void SandView::mark_changes() {
   shown_ = std::move(now);
 }
 
+QPixmap SandView::at_scale(const QPixmap& sprite, QSize device, double dpr) {
+  const std::pair<qint64, qint64> key(sprite.cacheKey(), (qint64(device.width()) << 32) | device.height());
+  if (const QPixmap* hit = scaled_.object(key)) return *hit;
+  auto* made = new QPixmap(sprite.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+  made->setDevicePixelRatio(dpr);
+  const QPixmap out = *made;
+  scaled_.insert(key, made, qsizetype(device.width()) * device.height() * 4);
+  return out;
+}
+
 void SandView::compose(const QRegion& region) {
   const auto [s, ox, oy] = _frame();
-  // The sprites that reach the region, made here: pixmaps belong to the GUI thread.
-  std::vector<std::pair<QRectF, zen::Sprite>> sprites;
+  const double dpr = picture_.devicePixelRatio();
+  // The sprites that reach the region at the picture's own scale, on whole device pixels: laid
+  // unscaled, each costs a copy of its pixels where drawing it scaled samples each of them.
+  // Pixmaps belong to the GUI thread: they are made here.
+  struct Laid {
+    QPointF at;
+    QPixmap pm;
+  };
+  std::vector<Laid> sprites;
   const QRect bounds = region.boundingRect();
   for (const Json& it : garden["items"]) {
-    zen::Sprite sp = zen::sprite(it);
-    const QRectF place(it.value("x", 0.0) - sp.half, it.value("y", 0.0) - sp.half, 2 * sp.half, 2 * sp.half);
-    const QRectF on_widget(ox + place.x() * s, oy + place.y() * s, place.width() * s, place.height() * s);
-    if (on_widget.adjusted(-2, -2, 2, 2).intersects(bounds)) sprites.emplace_back(place, std::move(sp));
+    const zen::Sprite sp = zen::sprite(it);
+    const QRectF on_widget(ox + (it.value("x", 0.0) - sp.half) * s, oy + (it.value("y", 0.0) - sp.half) * s,
+                           2 * sp.half * s, 2 * sp.half * s);
+    if (!on_widget.adjusted(-2, -2, 2, 2).intersects(bounds)) continue;
+    const QSize device(std::max(1, qRound(on_widget.width() * dpr)),
+                       std::max(1, qRound(on_widget.height() * dpr)));
+    const QPointF at(std::round(on_widget.x() * dpr) / dpr, std::round(on_widget.y() * dpr) / dpr);
+    sprites.push_back({at, at_scale(sp.pm, device, dpr)});
   }
   const QRect all = rect();
   paint_into(picture_, region, [&](QPainter& p) {
@@ -303,7 +324,8 @@ void SandView::compose(const QRegion& region) {
     p.translate(ox, oy);
     p.scale(s, s);
     p.drawImage(0, 0, buf);
-    for (const auto& [place, sp] : sprites) p.drawPixmap(place, sp.pm, QRectF(sp.pm.rect()));
+    p.resetTransform();
+    for (const Laid& sprite : sprites) p.drawPixmap(sprite.at, sprite.pm);
   });
 }
 

@@ -5,7 +5,9 @@
 // 1000 × 640 image painted once per segment; the view's picture (that image scaled, the sprites
 // over it) is kept at screen resolution and made again only where the record changed it.
 
+#include <QCache>
 #include <QImage>
+#include <QPixmap>
 #include <QPointF>
 #include <QRect>
 #include <QRegion>
@@ -15,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "core/storage/fiche.h"
@@ -71,6 +74,8 @@ class SandView : public QWidget {
   // resolution changed, else the places of the items that changed.
   void mark_changes();
   void compose(const QRegion& region);
+  // A sprite scaled to `device` pixels, kept while it is shown, the least lately used going first.
+  QPixmap at_scale(const QPixmap& sprite, QSize device, double dpr);
   std::optional<QPointF> _last;
   // Index in "ops" of the stroke under way.
   std::optional<size_t> _stroke;
@@ -84,6 +89,10 @@ class SandView : public QWidget {
   QSize shown_size_;
   double shown_ratio_ = 0;
   std::vector<Shown> shown_;
+  // The sprites at the picture's scale, keyed by the sprite and the size (about 300 items of a
+  // full-screen garden at a ratio of 1; at 2, those shown around a change).
+  static constexpr qsizetype SCALED_BYTES = qsizetype(32) << 20;
+  QCache<std::pair<qint64, qint64>, QPixmap> scaled_{SCALED_BYTES};
 };
 
 }  // namespace korvane

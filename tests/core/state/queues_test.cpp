@@ -151,14 +151,22 @@ TEST_F(QueuesTest, DueInTestsEachCardUnderItsOwnModule) {
 
 // A deck's due cards, gathered or not: each card judged with the first module of the collection
 // that holds it, each module's intake of new cards taken in order, whether a card is held in two
-// modules or by a window, and over lists long enough to be shared out over threads.
+// modules, by a window or by the bytes kept of the cards file, whether a list stands under two
+// names, and over lists long enough to be shared out over threads.
 TEST_F(QueuesTest, ATreeIsJudgedAsItsGatheredCardsAre) {
-  const struct { bool shared_card, held_elsewhere; } cases[] = {{false, false}, {true, false}, {false, true}};
+  enum class Alias { none, inside, outside };
+  const struct {
+    bool shared_card, held_elsewhere, saved;
+    Alias alias;
+  } cases[] = {{false, false, false, Alias::none},   {true, false, false, Alias::none},
+               {false, true, false, Alias::none},    {false, false, true, Alias::none},
+               {false, false, false, Alias::inside}, {false, false, false, Alias::outside}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.shared_card) + std::to_string(c.held_elsewhere));
+    SCOPED_TRACE(std::to_string(c.shared_card) + std::to_string(c.held_elsewhere) + std::to_string(c.saved) +
+                 std::to_string(int(c.alias)));
     state = make();
     state->config["new_import_per_day"] = 3;
-    state->config["srs_off"] = {{"modules", {"A > Off"}}};
+    state->config["srs_off"] = {{"modules", {"A > Off", "0"}}};
     FicheRef both = card(IMPORTED_NEW);  // judged with "Z", it takes none of "A > B"'s intake
     auto mixed = [&](int n) {
       FicheList l;
@@ -169,6 +177,8 @@ TEST_F(QueuesTest, ATreeIsJudgedAsItsGatheredCardsAre) {
                                  : card());
       return l;
     };
+    const FicheListRef c_list = make_fiche_list(mixed(9));
+    if (c.alias == Alias::outside) state->data.set("0", c_list);
     FicheList z = {card()};
     if (c.shared_card) z.push_back(both);
     state->data.set("Z", make_fiche_list(z));
@@ -178,9 +188,13 @@ TEST_F(QueuesTest, ATreeIsJudgedAsItsGatheredCardsAre) {
     b.push_back(make_fiche(Json(42)));  // an entry that is no card
     state->data.set("A > B", make_fiche_list(b));
     state->data.set("A > Off", make_fiche_list(mixed(10)));
-    state->data.set("A > B > C", make_fiche_list(mixed(9)));
+    state->data.set("A > B > C", c_list);
     state->data.set("AB", make_fiche_list(mixed(4)));
     if (!c.shared_card) both.reset();
+    // "A > B > C"'s list under a second name, in the tree (its cards then take one intake, not
+    // two) or before it, outside (its cards are then judged with that module, which is out of review).
+    if (c.alias == Alias::inside) state->data.set("A > D", state->data.get("A > B > C"));
+    if (c.saved) ASSERT_TRUE(state->save_data());
 
     // The rule, written out: the tree's cards in order, each paired with its first module.
     std::vector<const Fiche*> want;
@@ -210,6 +224,14 @@ TEST_F(QueuesTest, ATreeIsJudgedAsItsGatheredCardsAre) {
     };
     EXPECT_EQ(pointers(state->due_rules().due_in_tree("A")), want);
     EXPECT_EQ(pointers(state->due_rules().due_in(state->fiches_tree("A"), "A")), want);
+    // A review of "A" takes its own cards; emptied, it takes the tree's, and the count without the
+    // cards is theirs.
+    EXPECT_EQ(state->due_rules().review_due_count("A"), state->due_rules().review_due("A").size());
+    state->data.set("A", make_fiche_list());
+    const std::vector<const Fiche*> tree = pointers(state->due_rules().due_in(state->fiches_tree("A"), "A"));
+    ASSERT_GT(tree.size(), 2000u);
+    EXPECT_EQ(pointers(state->due_rules().review_due("A")), tree);
+    EXPECT_EQ(state->due_rules().review_due_count("A"), tree.size());
   }
 }
 

@@ -96,6 +96,41 @@ TEST(PreviewSearch, KeptTextsFollowAnEditedCard) {
   }
 }
 
+// A module large enough to be searched over several threads finds what a search card by card
+// finds, a card listed twice included, before and after some of its cards are edited.
+TEST(PreviewSearch, ALargeModuleFindsWhatEachCardHolds) {
+  std::vector<Json> many;
+  for (int i = 0; i < 9000; ++i)
+    many.push_back({{"question", "carte " + std::to_string(i) + (i % 7 == 0 ? " valve" : "")},
+                    {"reponse", i % 3 == 0 ? "mitrale" : "aortique"}});
+  auto all = cards("M", many);
+  all.push_back(all[14]);
+  all.insert(all.begin(), all[4200]);
+  const auto found_one_by_one = [&](const QString& q) {
+    std::vector<const Fiche*> out;
+    for (const auto& pair : all)
+      if (!filter_cards({pair}, q).empty()) out.push_back(pair.second.get());
+    return out;
+  };
+  const auto pointers = [](const std::vector<ModuleCard>& l) {
+    std::vector<const Fiche*> out;
+    for (const auto& pair : l) out.push_back(pair.second.get());
+    return out;
+  };
+  HaystackCache cache;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    for (const QString& q :
+         {QStringLiteral("valve mitrale"), QStringLiteral("aortique"), QStringLiteral("carte 42")}) {
+      const auto want = found_one_by_one(q);
+      ASSERT_FALSE(want.empty());
+      EXPECT_EQ(pointers(filter_cards(all, q)), want) << q.toStdString();
+      EXPECT_EQ(pointers(filter_cards(all, q, &cache)), want) << q.toStdString();
+    }
+    for (size_t i = 0; i < all.size(); i += 5) (*all[i].second)["reponse"] = "mitrale";
+  }
+}
+
 TEST_F(Document, PagesTheMoreLineAndTheEmptyDocument) {
   std::vector<Json> many(31, Json{{"question", "q"}});
   const auto items = cards("Anatomie", many);

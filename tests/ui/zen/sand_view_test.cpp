@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "../../support/zen_seams.h"
+#include "art/zen/items.h"
 #include "art/zen/sand.h"
 #include "core/random/mt19937.h"
 #include "core/zen/garden.h"
@@ -269,6 +270,61 @@ TEST(SandView, AChangeOfTheItemsLooksAsANewViewOfTheRecord) {
     fresh.resize(sand.view->size());
     EXPECT_LE(worst_difference(picture(*sand.view), picture(fresh)), 8) << c.name;
   }
+}
+
+// Items are laid from sprites made at the view's own scale, on whole pixels: each stands where,
+// and as large as, its sprite drawn scaled at its exact place would, within half a pixel. One
+// pixel off, or a sprite of another size, differs far more.
+TEST(SandView, ItemsStandWhereTheirSpritesDrawnScaledWould) {
+  Sand sand({1300, 832});
+  for (int i = 0; i < 9; ++i)
+    sand.garden["items"].push_back(Json{{"k", i % 3 == 0   ? "mousse"
+                                              : i % 3 == 1 ? "pierre"
+                                                           : "feuille"},
+                                        {"x", 90.3 + 101.7 * i},
+                                        {"y", 150.45 + 37.1 * (i % 4)},
+                                        {"r", 14.0 + 1.3 * i},
+                                        {"seed", 40 + i}});
+  const QSize device = sand.view->size();
+  QImage shown(device, QImage::Format_ARGB32_Premultiplied);
+  shown.fill(Qt::transparent);
+  sand.view->render(&shown);
+  const auto [s, ox, oy] = seam(*sand.view)._frame();
+  // The mean difference of each channel over each item's box, the worst item's.
+  const auto worst_item = [&](double shift) {
+    QImage drawn(device, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    QPainter p(&drawn);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.translate(ox, oy);
+    p.scale(s, s);
+    p.drawImage(0, 0, sand.view->buf);
+    for (Json item : sand.garden["items"]) {
+      item["x"] = item["x"].get<double>() + shift / s;
+      zen::paint_item(p, item);
+    }
+    p.end();
+    double worst = 0;
+    for (const Json& item : sand.garden["items"]) {
+      const double half = zen::sprite(item).half * s;
+      const QRect box = QRectF(ox + item["x"].get<double>() * s - half,
+                               oy + item["y"].get<double>() * s - half, 2 * half, 2 * half)
+                            .toAlignedRect();
+      double total = 0;
+      for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+          const QRgb u = shown.pixel(x, y), v = drawn.pixel(x, y);
+          total +=
+              std::abs(qRed(u) - qRed(v)) + std::abs(qGreen(u) - qGreen(v)) + std::abs(qBlue(u) - qBlue(v));
+        }
+      worst = std::max(worst, total / (3.0 * box.width() * box.height()));
+    }
+    return worst;
+  };
+  // Measured: about 1.1 levels at their place (smoothed once where it was sampled), 2.8 a pixel
+  // to the side.
+  EXPECT_LT(worst_item(0), 1.6);
+  EXPECT_GT(worst_item(1), 1.6);
 }
 
 }  // namespace
