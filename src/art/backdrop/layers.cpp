@@ -106,24 +106,30 @@ std::optional<QImage> plain_pixels(const QPixmap& pm) {
   return image;
 }
 
+bool lay_pixmap(Pixels& px, const QRegion& clip, const QPixmap& pm, QPoint at) {
+  const std::optional<QImage> image = plain_pixels(pm);
+  if (!image) return false;
+  const QRect covered = QRect(at, image->size()) & QRect(0, 0, px.width(), px.height());
+  if (image->format() != QImage::Format_RGB32) {
+    lay_picture(px, clip, *image, at);
+    return true;
+  }
+  // Rectangle by rectangle: a frame's clip holds tens of them, and making their intersection a
+  // region of its own would cost more than the rows it leaves out.
+  for (const QRect& piece : clip) {
+    const QRect r = piece & covered;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+      const auto* from =
+          reinterpret_cast<const uint32_t*>(image->constScanLine(y - at.y())) + (r.left() - at.x());
+      std::copy(from, from + r.width(), px.row(y) + r.left());
+    }
+  }
+  return true;
+}
+
 void lay_ground(QPainter& p, const QPixmap& ground, QPoint at) {
   std::optional<Pixels> px = Pixels::of(p);
-  if (const std::optional<QImage> image = px ? plain_pixels(ground) : std::nullopt) {
-    const QPoint corner = at + px->origin();
-    const QRect covered = QRect(corner, image->size()) & QRect(0, 0, px->width(), px->height());
-    const QRegion clip = px->clip(p) & covered;
-    if (image->format() != QImage::Format_RGB32) {
-      lay_picture(*px, clip, *image, corner);
-      return;
-    }
-    for (const QRect& r : clip)
-      for (int y = r.top(); y <= r.bottom(); ++y) {
-        const auto* from =
-            reinterpret_cast<const uint32_t*>(image->constScanLine(y - corner.y())) + (r.left() - corner.x());
-        std::copy(from, from + r.width(), px->row(y) + r.left());
-      }
-    return;
-  }
+  if (px && plain_pixels(ground) && lay_pixmap(*px, px->clip(p), ground, at + px->origin())) return;
   if (!p.hasClipping()) {
     p.drawPixmap(at, ground);
     return;
@@ -140,11 +146,13 @@ void lay_ground(QPainter& p, const QPixmap& ground, QPoint at) {
 
 void lay_picture(Pixels& px, const QRegion& clip, const QImage& picture, QPoint at) {
   const QRect covered = QRect(at, picture.size()) & QRect(0, 0, px.width(), px.height());
-  for (const QRect& r : clip& covered)
+  for (const QRect& piece : clip) {
+    const QRect r = piece & covered;
     for (int y = r.top(); y <= r.bottom(); ++y)
       over_row(px.row(y) + r.left(),
                reinterpret_cast<const uint32_t*>(picture.constScanLine(y - at.y())) + (r.left() - at.x()),
                r.width());
+  }
 }
 
 QRegion Pixels::clip(const QPainter& p) const {

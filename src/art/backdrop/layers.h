@@ -117,6 +117,11 @@ void lay_picture(Pixels& px, const QRegion& clip, const QImage& picture, QPoint 
 // ratio 1; they are the pixmap's own, not a copy.
 std::optional<QImage> plain_pixels(const QPixmap& pm);
 
+// Lays a plain 32-bit pixmap (see plain_pixels) with its top left corner on the image pixel `at`,
+// within `clip` (image pixels): copied where it is opaque (RGB32), blended source-over otherwise.
+// False, and nothing laid, when it is not plain.
+bool lay_pixmap(Pixels& px, const QRegion& clip, const QPixmap& pm, QPoint at);
+
 // Draws a pixmap at `at` under the painter's clip, one clip rectangle at a time: under a single
 // rectangle the raster engine blends whole rows, under a clip of many rectangles it walks the
 // clip span by span, at twice the cost. Where Pixels can be had, a plain 32-bit pixmap at pixel

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "art/backdrop/layers.h"
 #include "art/raster/blend.h"
 #include "art/sky/blit.h"
 
@@ -293,7 +294,19 @@ void SkyPainter::draw(QPainter& p, const SkyFrameInput& in, const std::vector<QR
 
   p.setRenderHint(QPainter::Antialiasing);
   if (framed_) p.setClipRect(QRect(2, 2, w - 4, h - 4), region ? Qt::IntersectClip : Qt::ReplaceClip);
-  draw_within(p, QPointF(0, 0), layers.bg, pieces);
+  // On the kept picture of a sky behind a page at a ratio of one, the scenery, the clouds and the
+  // cats are laid by hand within the region, row by row: the engine's draw of a picture costs a
+  // setup of its own for each of the region's tens of rectangles.
+  std::optional<backdrop::Pixels> px;
+  QRegion clip;
+  if (region && !framed_ && in.dpr == 1.0) px = backdrop::Pixels::of(p);
+  if (px) clip = region->translated(px->origin());
+  const auto lay = [&](const QPixmap& pm, QPoint at) {
+    if (!px || !backdrop::lay_pixmap(*px, clip, pm, at + px->origin())) return false;
+    ++laid_by_hand_;
+    return true;
+  };
+  if (!lay(layers.bg, {})) draw_within(p, QPointF(0, 0), layers.bg, pieces);
 
   // What lies wholly outside the repaint region is left out: the engine would still walk every
   // row of it against the region's rectangles.
@@ -305,7 +318,7 @@ void SkyPainter::draw(QPainter& p, const SkyFrameInput& in, const std::vector<QR
     const double r = sprite.devicePixelRatio();
     const QPointF at(std::floor(std::round(cl.x * w * r) - sprite.width() / 2.0) / r,
                      std::floor(cl.y * h * r - sprite.height() / 2.0) / r);
-    if (seen(QRectF(at, QSizeF(sprite.size()) / r))) p.drawPixmap(at, sprite);
+    if (seen(QRectF(at, QSizeF(sprite.size()) / r)) && !lay(sprite, at.toPoint())) p.drawPixmap(at, sprite);
   }
 
   QPen bird_pen(c_.bird_col, 1.6);
@@ -315,17 +328,27 @@ void SkyPainter::draw(QPainter& p, const SkyFrameInput& in, const std::vector<QR
   for (const Bird& b : in.flock)
     if (seen(dot(b.x * w, b.y * h, b.s + 3))) draw_bird(p, b, w, h, in.t);
 
-  draw_within(p, QPointF(0, layers_.fg_top(h)), layers.fg, pieces);
+  if (!lay(layers.fg, QPoint(0, layers_.fg_top(h))))
+    draw_within(p, QPointF(0, layers_.fg_top(h)), layers.fg, pieces);
 
   if (!framed_ && in.covers) {
     const ShadowStyle style = sky_shadow_style(c_.dark);
-    shadows_.draw(p, *in.covers, style.shade, style.strength, in.dpr);
+    shadows_.draw(p, *in.covers, style.shade, style.strength, in.dpr, HALO, SHADOW_DROP,
+                  [&](const QPixmap& pm, QPointF at) {
+                    const QPoint whole = at.toPoint();
+                    return QPointF(whole) == at && lay(pm, whole);
+                  });
   }
   // The walking cat, the visitor and the student's cat, back to front, each from its picture.
   for (const CatPicture& cat : cats_for(in).pictures) {
     const double r = cat.image.devicePixelRatio();
-    if (seen(QRectF(QPointF(cat.at) / r, QSizeF(cat.image.size()) / r)))
+    if (!seen(QRectF(QPointF(cat.at) / r, QSizeF(cat.image.size()) / r))) continue;
+    if (px && r == 1.0 && cat.image.format() == QImage::Format_ARGB32_Premultiplied) {
+      backdrop::lay_picture(*px, clip, cat.image, cat.at + px->origin());
+      ++laid_by_hand_;
+    } else {
       p.drawImage(QPointF(cat.at) / r, cat.image);
+    }
   }
   if (in.ball) draw_ball(p, *in.ball, w, cat_scale_);
   if (!in.hearts.empty()) draw_hearts(p, in.hearts);

@@ -99,6 +99,8 @@ class SkyPainter {
   // Pictures made of the cats' moving parts since the painter was made, and the bytes they hold.
   int parts_built() const { return parts_built_; }
   long part_bytes() const { return part_bytes_; }
+  // Pictures (scenery, clouds, cats) laid by hand rather than through the painter.
+  int laid_by_hand() const { return laid_by_hand_; }
 
   const SkyColours& colours() const { return c_; }
   bool framed() const { return framed_; }
@@ -187,6 +189,7 @@ class SkyPainter {
   // The bytes of the moving parts' pictures kept in movings_.
   long part_bytes_ = 0;
   int parts_built_ = 0;
+  int laid_by_hand_ = 0;
   Cats made_;
   Cats marked_;
   std::vector<QRect> strays_;

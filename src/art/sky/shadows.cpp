@@ -43,7 +43,7 @@ void draw_soft_shadows(QPainter& p, const std::vector<Cover>& covers, const QCol
 }
 
 void ShadowSprites::draw(QPainter& p, const std::vector<Cover>& covers, const QColor& shade, double strength,
-                         double dpr, int spread, double dy) {
+                         double dpr, int spread, double dy, const Lay& lay) {
   for (auto& [key, sprite] : sprites_) sprite.used = false;
   const std::vector<QRectF> pieces = repaint_rects(p);
   for (const Cover& cover : covers) {
@@ -65,7 +65,8 @@ void ShadowSprites::draw(QPainter& p, const std::vector<Cover>& covers, const QC
       ++built_;
     }
     it->second.used = true;
-    draw_within(p, cover.rect.topLeft() + QPointF(-spread, dy - spread), it->second.pixmap, pieces);
+    const QPointF at = cover.rect.topLeft() + QPointF(-spread, dy - spread);
+    if (!lay || !lay(it->second.pixmap, at)) draw_within(p, at, it->second.pixmap, pieces);
   }
   std::erase_if(sprites_, [](const auto& entry) { return !entry.second.used; });
 }

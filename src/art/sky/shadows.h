@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QRectF>
+#include <functional>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -15,6 +16,7 @@
 namespace korvane::sky {
 
 inline constexpr int HALO = 18;           // spread in pixels
+inline constexpr double SHADOW_DROP = 3;  // how far below its card a shadow lies, in pixels
 inline constexpr double MIN_CARD_W = 60;  // narrower cards cast no shadow
 
 // A card laid over the backdrop: its rectangle in the backdrop's own coordinates (mapped through
@@ -37,7 +39,7 @@ int shadow_ring_alpha(int i, int spread, double strength);
 // Shadows of the shown covers at least MIN_CARD_W wide, moved dy pixels down. The painter's
 // state is the same afterwards.
 void draw_soft_shadows(QPainter& p, const std::vector<Cover>& covers, const QColor& shade, double strength,
-                       int spread = HALO, double dy = 3);
+                       int spread = HALO, double dy = SHADOW_DROP);
 
 // The same shadows, each painted once into a sprite per (card size, shade, strength, ratio) and then
 // laid with one pixmap draw: a frame that repaints only what moves then pays for the pixels it
@@ -45,8 +47,11 @@ void draw_soft_shadows(QPainter& p, const std::vector<Cover>& covers, const QCol
 // longer drawn are dropped after each call.
 class ShadowSprites {
  public:
+  // Lays a sprite with its top left corner at a point of the painter's coordinates by other means
+  // than the painter; false when it cannot, and the painter draws it.
+  using Lay = std::function<bool(const QPixmap&, QPointF)>;
   void draw(QPainter& p, const std::vector<Cover>& covers, const QColor& shade, double strength, double dpr,
-            int spread = HALO, double dy = 3);
+            int spread = HALO, double dy = SHADOW_DROP, const Lay& lay = {});
   int built() const { return built_; }
   int kept() const { return static_cast<int>(sprites_.size()); }
 

@@ -1,11 +1,9 @@
 #include "ui/backdrop/backdrop.h"
 
-#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "art/backdrop/minimal.h"
 #include "core/theme/backdrops.h"
@@ -13,41 +11,6 @@
 #include "ui/kit/layer_paint.h"
 
 namespace korvane {
-
-namespace {
-
-// Copies `region` of an opaque picture at pixel ratio 1 onto the widget's painter row by row,
-// when the painter draws straight into a 32-bit image at whole pixels (the window's backing store):
-// a frame's region holds hundreds of small rectangles, and the engine's image draw costs a setup
-// of its own for each. False, and nothing copied, when it cannot.
-bool copy_rows(QPainter& p, const QImage& picture, const QRegion& region) {
-  if (picture.format() != QImage::Format_RGB32 || picture.devicePixelRatio() != 1.0) return false;
-  // An opaque picture laid source-over at full opacity replaces what lies beneath, as a copy does.
-  if (p.opacity() != 1.0 || p.compositionMode() != QPainter::CompositionMode_SourceOver) return false;
-  QPaintEngine* engine = p.paintEngine();
-  if (!engine || engine->type() != QPaintEngine::Raster) return false;
-  QPaintDevice* device = engine->paintDevice();
-  if (!device || device->devType() != QInternal::Image) return false;
-  auto* image = static_cast<QImage*>(device);
-  if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied)
-    return false;
-  // Writing through bits() would part a shared image from the buffer the painter writes to.
-  if (image->devicePixelRatio() != 1.0 || !image->isDetached()) return false;
-  const QTransform t = p.deviceTransform();
-  if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()))
-    return false;
-  const QPoint at(int(t.dx()), int(t.dy()));
-  const QRect into = image->rect().translated(-at) & picture.rect();
-  uchar* bits = image->bits();
-  const qsizetype stride = image->bytesPerLine();
-  for (const QRect& r : region& into)
-    for (int y = r.top(); y <= r.bottom(); ++y)
-      std::memcpy(bits + (y + at.y()) * stride + (r.left() + at.x()) * 4,
-                  picture.constScanLine(y) + r.left() * 4, size_t(r.width()) * 4);
-  return true;
-}
-
-}  // namespace
 
 int backdrop_fps(const std::string& kind) {
   for (const backdrops::Backdrop& b : backdrops::BACKDROPS())

@@ -7,10 +7,12 @@
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
+#include <QPaintEngine>
 #include <QSemaphore>
 #include <QThreadPool>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace korvane {
 
@@ -67,8 +69,40 @@ void paint_into(QImage& target, const QRegion& region, const std::function<void(
   });
 }
 
-void blit_region(QWidget* w, const QImage& picture, const QRegion& region) {
+bool copy_rows(QPainter& p, const QImage& picture, const QRegion& region) {
+  if (picture.format() != QImage::Format_RGB32 || picture.devicePixelRatio() != 1.0) return false;
+  // An opaque picture laid source-over at full opacity replaces what lies beneath, as a copy does.
+  if (p.opacity() != 1.0 || p.compositionMode() != QPainter::CompositionMode_SourceOver) return false;
+  QPaintEngine* engine = p.paintEngine();
+  if (!engine || engine->type() != QPaintEngine::Raster) return false;
+  QPaintDevice* device = engine->paintDevice();
+  if (!device || device->devType() != QInternal::Image) return false;
+  auto* image = static_cast<QImage*>(device);
+  if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied)
+    return false;
+  // Writing through bits() would part a shared image from the buffer the painter writes to.
+  if (image->devicePixelRatio() != 1.0 || !image->isDetached()) return false;
+  const QTransform t = p.deviceTransform();
+  if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()))
+    return false;
+  const QPoint at(int(t.dx()), int(t.dy()));
+  const QRect into = image->rect().translated(-at) & picture.rect();
+  uchar* bits = image->bits();
+  const qsizetype stride = image->bytesPerLine();
+  // Rectangle by rectangle rather than through a region made of their intersection: a frame's
+  // region holds tens of them.
+  for (const QRect& piece : region) {
+    const QRect r = piece & into;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      std::memcpy(bits + (y + at.y()) * stride + (r.left() + at.x()) * 4,
+                  picture.constScanLine(y) + r.left() * 4, size_t(r.width()) * 4);
+  }
+  return true;
+}
+
+bool blit_region(QWidget* w, const QImage& picture, const QRegion& region) {
   QPainter p(w);
+  if (copy_rows(p, picture, region)) return true;
   const double dpr = picture.devicePixelRatio();
   // In bands short enough for the engine to copy inline: a taller copy is handed to the pool and
   // waited for, which costs more than the copy itself. A large band under its own rectangle of
@@ -85,6 +119,7 @@ void blit_region(QWidget* w, const QImage& picture, const QRegion& region) {
       if (large) p.setClipping(false);
     }
   }
+  return false;
 }
 
 KeptDropShadow::KeptDropShadow(QWidget* shaded) : QGraphicsDropShadowEffect(shaded), shaded_(shaded) {

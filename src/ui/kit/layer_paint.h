@@ -28,8 +28,15 @@ void paint_into(QImage& target, const QRegion& region, const std::function<void(
 // Makes `picture` cover `w` in device pixels at its pixel ratio, in `format`, when it does not
 // already; true when it was made anew (its pixels are then undefined and must all be painted).
 bool fit_picture(QImage& picture, const QWidget& w, QImage::Format format);
-// Copies `region` of `picture` (at its device pixel ratio) onto `w`, rectangle by rectangle.
-void blit_region(QWidget* w, const QImage& picture, const QRegion& region);
+// Copies `region` of `picture` (at its device pixel ratio) onto `w` from its paint event, `region`
+// lying within the event's: row by row where copy_rows can (then true), otherwise rectangle by
+// rectangle through the painter.
+bool blit_region(QWidget* w, const QImage& picture, const QRegion& region);
+// Copies `region` of an opaque picture at pixel ratio 1 onto the painter's device row by row, when
+// the painter draws straight into a 32-bit image at whole pixels (the window's backing store): a
+// frame's region holds tens of small rectangles, and the engine's image draw costs a setup of its
+// own for each. False, and nothing copied, when it cannot.
+bool copy_rows(QPainter& p, const QImage& picture, const QRegion& region);
 
 // What of a picture kept between frames no longer shows what its widget would paint. A widget
 // laid over an animated background (the companion, a card) asks it to repaint far more often

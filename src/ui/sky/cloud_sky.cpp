@@ -168,8 +168,12 @@ std::vector<QWidget*> CloudSky::live_covers() const {
   if (!covers) return out;
   for (QWidget* w : covers()) {
     if (w) {
-      auto [it, fresh] = cover_guards_.try_emplace(w, QPointer<QWidget>(w));
-      if (!fresh && !it->second) w = nullptr;  // destroyed since we first saw it
+      // A guard is made once per cover: making one takes a lock shared by the whole program.
+      auto it = cover_guards_.find(w);
+      if (it == cover_guards_.end())
+        cover_guards_.emplace(w, QPointer<QWidget>(w));
+      else if (!it->second)
+        w = nullptr;  // destroyed since we first saw it
     }
     out.push_back(w);
   }
@@ -178,9 +182,15 @@ std::vector<QWidget*> CloudSky::live_covers() const {
 
 std::vector<sky::Cover> CloudSky::cover_records() const {
   std::vector<sky::Cover> out;
-  for (QWidget* w : live_covers())
-    if (w)
-      out.push_back({QRectF(QRect(mapFromGlobal(w->mapToGlobal(QPoint(0, 0))), w->size())), w->isVisible()});
+  const QWidget* win = window();
+  const QPoint origin = mapTo(win, QPoint(0, 0));
+  for (QWidget* w : live_covers()) {
+    if (!w) continue;
+    // Within the sky's own window, a sum of positions up to it: no mapping through the screen.
+    const QPoint at = w->window() == win ? w->mapTo(win, QPoint(0, 0)) - origin
+                                         : mapFromGlobal(w->mapToGlobal(QPoint(0, 0)));
+    out.push_back({QRectF(QRect(at, w->size())), w->isVisible()});
+  }
   return out;
 }
 
@@ -367,7 +377,7 @@ void CloudSky::paintEvent(QPaintEvent* e) {
   const QRegion draw = stale_.take(region);
   ++frames_painted;
   if (!draw.isEmpty()) paint_fresh(draw);
-  blit_region(this, picture_, region);
+  if (blit_region(this, picture_, region)) ++frames_copied;
 }
 
 void CloudSky::paint_fresh(const QRegion& region) {

@@ -89,6 +89,8 @@ class CloudSky : public PageBackground {
   // kept picture, in logical pixels.
   int frames_painted = 0;
   long pixels_drawn = 0;
+  // Of the frames painted, those copied into the window row by row rather than through a painter.
+  int frames_copied = 0;
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -105,8 +107,9 @@ class CloudSky : public PageBackground {
   std::vector<CoverEntry> cover_snapshot() const;
   // The covers of the page now; a destroyed one is null.
   std::vector<QWidget*> live_covers() const;
-  // Every live cover's rectangle in the sky's coordinates, through global coordinates, so that a
-  // card in any widget of the window lands where it is seen.
+  // Every live cover's rectangle in the sky's coordinates, through the window's coordinates (or
+  // global ones for a cover in another window), so that a card in any widget of the window lands
+  // where it is seen.
   std::vector<sky::Cover> cover_records() const;
   // The visible covers' rectangles in the sky's coordinates.
   std::vector<QRect> cover_rects() const;

@@ -12,6 +12,7 @@
 #include "art/sky/paint_cats.h"
 #include "art/sky/paint_frame.h"
 #include "art/sky/paint_hills.h"
+#include "core/theme/palettes.h"
 #include "sky_probe.h"
 
 namespace korvane::sky {
@@ -211,6 +212,49 @@ TEST(SkyFrameTest, ARepaintRegionGetsExactlyTheWholeFramesPixels) {
   }
   EXPECT_GT(inside, 40000);
   EXPECT_EQ(wrong, 0);
+}
+
+// Painted into a kept opaque picture by regions, the scenery, the clouds, the cards' shadows and the
+// cats are laid by hand: inside the region the picture has exactly the pixels the engine paints for
+// the whole frame into such a picture, outside it what it held.
+TEST(SkyFrameTest, PicturesLaidByHandInARegionAreTheEnginesFrame) {
+  SkyPainter sky(sky_colours(DEFAULT_THEME), false, 0.91);
+  SkyFrameInput in = scene();
+  in.covers = std::vector<Cover>{{QRectF(250, 120, 400, 300), true}};
+  QImage whole(W, H, QImage::Format_RGB32);
+  sky.paint(whole, in);
+  QRegion across;  // the sky, a cloud, the hills, the card's shadow and both cats
+  across += QRect(60, 40, 250, 120);
+  across += QRect(0, 380, 300, 180);
+  across += QRect(640, 300, 40, 200);
+  across += QRect(700, 380, 200, 180);
+  struct Case {
+    const char* what;
+    QRegion region;
+    int laid;  // at least, by hand
+  };
+  // Across: the two layers, the shadow, three clouds and both cats. Beside the card: the layers and
+  // the shadow.
+  const Case cases[] = {{"across the frame", across, 8},
+                        {"the card's shadow beside it", QRegion(235, 160, 10, 60), 3}};
+  const QRgb old = qRgb(200, 10, 10);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QImage kept(W, H, QImage::Format_RGB32);
+    kept.fill(old);
+    const int laid = sky.laid_by_hand();
+    {
+      QPainter p(&kept);
+      p.setClipRegion(c.region);
+      sky.paint(p, in, c.region);
+    }
+    EXPECT_GE(sky.laid_by_hand() - laid, c.laid);
+    int wrong = 0;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x)
+        wrong += kept.pixel(x, y) != (c.region.contains(QPoint(x, y)) ? whole.pixel(x, y) : old);
+    EXPECT_EQ(wrong, 0);
+  }
 }
 
 // A frame repaints of its cats the pixels they changed since the frame before: nothing when they

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -546,6 +547,33 @@ TEST_F(SkyTest, RepaintsAskedFromAboveCopyTheKeptPicture) {
     shot(still);
     EXPECT_EQ(sky->pixels_drawn, drawn + area(still));
   }
+}
+
+// The frames Qt has the sky paint into the window are copied there row by row, at the sky's place
+// in it: the window shows the kept picture as the engine's own copy lays it.
+TEST_F(SkyTest, FramesPaintedIntoTheWindowAreCopiedRowByRow) {
+  button->hide();  // nothing drawn over the sky but the sky
+  sky->setGeometry(30, 40, 970, 560);
+  sky->scene.set_size(970, 560);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(win.get()));
+  sky->covers_moved();
+  win->repaint();
+  sky->press_at(QPointF(100, 300));  // a ball in flight: every frame has something to repaint
+  const int painted = sky->frames_painted, copied = sky->frames_copied;
+  for (int i = 0; i < 12; ++i) {
+    sky->step();
+    sky->repaint(sky->last_region);
+  }
+  EXPECT_EQ(sky->frames_copied - copied, sky->frames_painted - painted);
+  EXPECT_GE(sky->frames_copied - copied, 12);
+  const QImage window = win->screen()->grabWindow(win->winId()).toImage();
+  // Not premultiplied: the sky cannot copy its rows into it, the engine converts them.
+  QImage kept(sky->size(), QImage::Format_ARGB32);
+  sky->render(&kept, QPoint(), QRegion(sky->rect()), QWidget::DrawWindowBackground);
+  int differing = 0;
+  for (int y = 0; y < kept.height(); ++y)
+    for (int x = 0; x < kept.width(); ++x) differing += window.pixel(x + 30, y + 40) != kept.pixel(x, y);
+  EXPECT_EQ(differing, 0);
 }
 
 TEST_F(SkyTest, MinimisedOrInactiveWindowCostsNoStepNorPaint) {
