@@ -37,6 +37,23 @@ void on_pool_thread(const std::function<void()>& draw) {
 
 }  // namespace
 
+bool changes_look(QEvent::Type type) {
+  switch (type) {
+    case QEvent::StyleChange:
+    case QEvent::PaletteChange:
+    case QEvent::FontChange:
+    case QEvent::LayoutDirectionChange:
+    case QEvent::LocaleChange:
+    case QEvent::LanguageChange:
+    case QEvent::Polish:
+    case QEvent::DynamicPropertyChange:
+    case QEvent::EnabledChange:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool fit_picture(QImage& picture, const QWidget& w, QImage::Format format) {
   const double dpr = w.devicePixelRatioF();
   const QSize device(int(std::ceil(w.width() * dpr)), int(std::ceil(w.height() * dpr)));
@@ -127,22 +144,7 @@ KeptDropShadow::KeptDropShadow(QWidget* shaded) : QGraphicsDropShadowEffect(shad
 }
 
 bool KeptDropShadow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == shaded_) switch (event->type()) {
-      // What a style sheet or the style draws differently without any state of the widget's own
-      // that can be read.
-      case QEvent::StyleChange:
-      case QEvent::PaletteChange:
-      case QEvent::FontChange:
-      case QEvent::LayoutDirectionChange:
-      case QEvent::LocaleChange:
-      case QEvent::LanguageChange:
-      case QEvent::Polish:
-      case QEvent::DynamicPropertyChange:
-        kept_for_.reset();
-        break;
-      default:
-        break;
-    }
+  if (watched == shaded_ && changes_look(event->type())) kept_for_.reset();
   return QGraphicsDropShadowEffect::eventFilter(watched, event);
 }
 

@@ -7,6 +7,7 @@
 // image on one pool thread (where the engine fills inline) and copied onto the widget: one
 // hand-off per frame, the same pixels.
 
+#include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QImage>
 #include <QPainter>
@@ -59,6 +60,10 @@ class StaleArea {
  private:
   QRegion stale_;
 };
+
+// Whether after an event of this type a style sheet or the style may draw a widget otherwise,
+// without any state of the widget's own that can be read: a look kept as a picture is made again.
+bool changes_look(QEvent::Type type);
 
 // A drop shadow whose picture, the widget and its blur, is kept while the widget it shades looks
 // the same: Qt's own effect draws its widget and blurs it again at every repaint, and a widget

@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "ui/kit/applink.h"
+#include "ui/kit/layer_paint.h"
 #include "ui/kit/theme.h"
 
 namespace korvane {
@@ -159,22 +160,6 @@ Card::Card(QWidget* parent) : QFrame(parent) {
 }
 
 namespace {
-
-// The events after which a widget's style sheet may draw it otherwise.
-bool changes_look(QEvent::Type type) {
-  switch (type) {
-    case QEvent::StyleChange:
-    case QEvent::PaletteChange:
-    case QEvent::FontChange:
-    case QEvent::Polish:
-    case QEvent::DynamicPropertyChange:
-    case QEvent::EnabledChange:
-    case QEvent::LayoutDirectionChange:
-      return true;
-    default:
-      return false;
-  }
-}
 
 // A transparent picture of `w`'s device pixels, for `draw` to paint its look into.
 QPixmap look_picture(const QWidget& w, const std::function<void(QPainter&)>& draw) {
