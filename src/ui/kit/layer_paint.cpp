@@ -22,6 +22,10 @@ namespace {
 constexpr int BLIT_BAND = 64;
 // Logical pixels from which a copy of blit_region is worth a clip of its own.
 constexpr int BLIT_ROWS_AREA = 16384;
+// Pixels of a region up to which paint_into paints on the calling thread: an animation's frame of
+// a few small moving shapes holds no fill large enough for the engine to hand to its pool, and
+// the hand-off to a pool thread would cost more than the whole frame.
+constexpr long INLINE_AREA = 65536;
 
 // Runs `draw` on an idle thread of the global pool and waits for it; here when none is idle.
 void on_pool_thread(const std::function<void()>& draw) {
@@ -79,11 +83,17 @@ QImage paint_layer(const QRect& area, double dpr, const std::function<void(QPain
 
 void paint_into(QImage& target, const QRegion& region, const std::function<void(QPainter&)>& paint) {
   if (region.isEmpty()) return;
-  on_pool_thread([&] {
+  const auto draw = [&] {
     QPainter p(&target);
     p.setClipRegion(region);
     paint(p);
-  });
+  };
+  long area = 0;
+  for (const QRect& r : region) area += long(r.width()) * r.height();
+  if (area <= INLINE_AREA)
+    draw();
+  else
+    on_pool_thread(draw);
 }
 
 bool copy_rows(QPainter& p, const QImage& picture, const QRegion& region) {

@@ -24,7 +24,8 @@ namespace korvane {
 QImage paint_layer(const QRect& area, double dpr, const std::function<void(QPainter&, const QRect&)>& paint);
 
 // Paints `region` (logical coordinates) of `target`, clipped to it, the same way: a picture kept
-// between frames where each frame redraws only what moved.
+// between frames where each frame redraws only what moved. A small region is painted on the
+// calling thread, where its few small fills cost less than the hand-off.
 void paint_into(QImage& target, const QRegion& region, const std::function<void(QPainter&)>& paint);
 // Makes `picture` cover `w` in device pixels at its pixel ratio, in `format`, when it does not
 // already; true when it was made anew (its pixels are then undefined and must all be painted).

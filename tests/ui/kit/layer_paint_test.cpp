@@ -87,6 +87,35 @@ TEST(LayerPaint, GivesTheSamePixelsAsPaintingOnTheWidget) {
   }
 }
 
+// A frame's small region is painted where it is asked, a large one on a pool thread: either
+// gives the pixels of the same painting clipped to the region, and nothing past it.
+TEST(LayerPaint, PaintIntoGivesTheClippedPaintingWhateverTheRegionsSize) {
+  QImage direct(400, 200, QImage::Format_ARGB32_Premultiplied);
+  direct.fill(Qt::transparent);
+  {
+    QPainter p(&direct);
+    scene(p);
+  }
+  struct Case {
+    const char* what;
+    QRegion region;
+  };
+  const Case cases[] = {
+      {"a few small rectangles", QRegion(10, 12, 30, 20) + QRegion(150, 90, 44, 37)},
+      {"the whole picture", QRegion(0, 0, 400, 200)},
+  };
+  for (const auto& c : cases) {
+    QImage target(400, 200, QImage::Format_ARGB32_Premultiplied);
+    target.fill(Qt::transparent);
+    paint_into(target, c.region, scene);
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 400; ++x) {
+        const QRgb want = c.region.contains(QPoint(x, y)) ? direct.pixel(x, y) : 0u;
+        ASSERT_EQ(target.pixel(x, y), want) << c.what << " at " << x << "," << y;
+      }
+  }
+}
+
 // The kept shadow looks as Qt's own effect drawn afresh, and is blurred again only when its
 // widget changes, however often what lies under it is repainted.
 TEST(LayerPaint, KeptDropShadowLooksAsTheEffectAndBlursOncePerLook) {
