@@ -27,6 +27,7 @@
 #include "art/chibi/frames.h"
 #include "core/state/state.h"
 #include "ui/kit/anim.h"
+#include "ui/kit/layer_paint.h"
 #include "ui/kit/theme.h"
 
 namespace korvane::chibi {
@@ -109,20 +110,6 @@ std::vector<std::pair<int, int>> ink_of(const QPixmap& pic) {
       widen(rows[static_cast<size_t>(i)], l, r);
   }
   return rows;
-}
-
-// Copies `pic` laid at `at` where `region` asks, a few rows at a time: Qt's raster engine copies
-// a short piece at once, but hands a taller one to its thread pool and waits for it, which costs
-// more than the copy itself.
-void lay(QPainter& p, const QRegion& region, QPointF at, const QPixmap& pic) {
-  constexpr int ROWS = 64;
-  const double dpr = pic.devicePixelRatio();
-  const QRect bounds = QRectF(at, pic.deviceIndependentSize()).toAlignedRect();
-  for (const QRect& part : region.intersected(bounds))
-    for (int y = part.top(); y <= part.bottom(); y += ROWS) {
-      const QRectF piece(part.left(), y, part.width(), std::min(ROWS, part.bottom() + 1 - y));
-      p.drawPixmap(piece, pic, QRectF((piece.topLeft() - at) * dpr, piece.size() * dpr));
-    }
 }
 
 }  // namespace
@@ -587,11 +574,11 @@ void Companion::paintEvent(QPaintEvent* event) {
   p.drawPixmap(under.at, under.pixmap);
   // Whole pixels of float on a picture of the device's own pixels: a plain copy, no resampling.
   const Kept& figure = tilted(_painted->frame, _painted->tilt);
-  lay(p, event->region(), figure.at + QPointF(0, _painted->bob), figure.pixmap);
-  if (!_text.isEmpty()) _paint_bubble(p, _kept_for);
+  draw_in_bands(p, event->region(), figure.at + QPointF(0, _painted->bob), figure.pixmap);
+  if (!_text.isEmpty()) _paint_bubble(p, _kept_for, event->region());
 }
 
-void Companion::_paint_bubble(QPainter& p, const QRectF& r) {
+void Companion::_paint_bubble(QPainter& p, const QRectF& r, const QRegion& region) {
   // Drawn once per line as a picture: she repaints twenty times a second while the bubble stands
   // still, and laying out its text (emoji above all) costs more than all the rest of her frame.
   const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
@@ -608,7 +595,7 @@ void Companion::_paint_bubble(QPainter& p, const QRectF& r) {
     q.end();
     _bubble = {_text, area, std::move(pix)};
   }
-  p.drawPixmap(area.topLeft(), _bubble.pixmap);
+  draw_in_bands(p, region, area.topLeft(), _bubble.pixmap);
 }
 
 QRect Companion::bubble_area(const QRectF& rect) {

@@ -119,7 +119,7 @@ class Companion : public QWidget {
   QRectF _chibi_rect() const;
   bool _on_her(QPointF p) const;
   double now() const;
-  void _paint_bubble(QPainter& p, const QRectF& r);
+  void _paint_bubble(QPainter& p, const QRectF& r, const QRegion& region);
   void draw_bubble(QPainter& p, const QRectF& r, const QRectF& rect) const;
   // What the bubble covers: its box with the outline, the tail and the shadow.
   static QRect bubble_area(const QRectF& rect);

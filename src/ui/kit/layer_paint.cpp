@@ -127,6 +127,27 @@ bool copy_rows(QPainter& p, const QImage& picture, const QRegion& region) {
   return true;
 }
 
+void draw_in_bands(QPainter& p, const QRegion& region, QPointF at, const QPixmap& pic) {
+  if (pic.isNull()) return;
+  const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+  const int band = std::max(1, int(BLIT_BAND / dpr));
+  const QRect bounds = QRectF(at, pic.deviceIndependentSize()).toAlignedRect();
+  const QRegion within = region.intersected(bounds);
+  if (within.rectCount() == 1 && within.boundingRect().height() <= band) {
+    p.drawPixmap(at, pic);
+    return;
+  }
+  // Cut by the clip rather than by the picture's pixels: the same samples at any ratio and place.
+  for (const QRect& part : within)
+    for (int y = part.top(); y <= part.bottom(); y += band) {
+      p.save();
+      p.setClipRect(QRect(part.left(), y, part.width(), std::min(band, part.bottom() + 1 - y)),
+                    Qt::IntersectClip);
+      p.drawPixmap(at, pic);
+      p.restore();
+    }
+}
+
 bool blit_region(QWidget* w, const QImage& picture, const QRegion& region) {
   QPainter p(w);
   if (copy_rows(p, picture, region)) return true;

@@ -34,6 +34,11 @@ bool fit_picture(QImage& picture, const QWidget& w, QImage::Format format);
 // lying within the event's: row by row where copy_rows can (then true), otherwise rectangle by
 // rectangle through the painter.
 bool blit_region(QWidget* w, const QImage& picture, const QRegion& region);
+// Draws `pic` with its top left corner at `at` as drawPixmap does, within `region` (the paint
+// event's, in the painter's coordinates), one rectangle of the region and at most 64 device rows at
+// a time: a taller draw is handed by the raster engine to its thread pool and waited for, which
+// over an animated page costs more than the copy itself.
+void draw_in_bands(QPainter& p, const QRegion& region, QPointF at, const QPixmap& pic);
 // Copies `region` of an opaque picture at pixel ratio 1 onto the painter's device row by row, when
 // the painter draws straight into a 32-bit image at whole pixels (the window's backing store): a
 // frame's region holds tens of small rectangles, and the engine's image draw costs a setup of its

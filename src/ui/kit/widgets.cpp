@@ -179,7 +179,7 @@ bool Card::event(QEvent* e) {
   return QFrame::event(e);
 }
 
-void Card::paintEvent(QPaintEvent*) {
+void Card::paintEvent(QPaintEvent* event) {
   const double dpr = devicePixelRatioF();
   const QSize device(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
   const bool active = isActiveWindow();
@@ -200,7 +200,8 @@ void Card::paintEvent(QPaintEvent*) {
     look_frame_ = frame;
     ++looks_made;
   }
-  QPainter(this).drawPixmap(0, 0, look_);
+  QPainter p(this);
+  draw_in_bands(p, event->region(), QPointF(0, 0), look_);
 }
 
 bool KeptButton::event(QEvent* e) {
@@ -208,7 +209,7 @@ bool KeptButton::event(QEvent* e) {
   return QPushButton::event(e);
 }
 
-void KeptButton::paintEvent(QPaintEvent*) {
+void KeptButton::paintEvent(QPaintEvent* event) {
   QStyleOptionButton opt;
   initStyleOption(&opt);
   // The option holds all the sheet's pseudo-states read: hover, press, check, focus, active window.
@@ -229,7 +230,8 @@ void KeptButton::paintEvent(QPaintEvent*) {
     look_key_ = std::move(key);
     ++looks_made;
   }
-  QPainter(this).drawPixmap(0, 0, look_);
+  QPainter p(this);
+  draw_in_bands(p, event->region(), QPointF(0, 0), look_);
 }
 
 QLabel* label(const QString& text, const LabelOptions& opt) {

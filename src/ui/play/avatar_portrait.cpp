@@ -1,6 +1,7 @@
 #include "ui/play/avatar_portrait.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -9,6 +10,7 @@
 #include "core/play/avatar.h"
 #include "core/play/avatar_looks.h"
 #include "core/state/state.h"
+#include "ui/kit/layer_paint.h"
 #include "ui/kit/theme.h"
 
 namespace korvane {
@@ -64,7 +66,7 @@ void AvatarPortrait::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) emit clicked();
 }
 
-void AvatarPortrait::paintEvent(QPaintEvent*) {
+void AvatarPortrait::paintEvent(QPaintEvent* event) {
   // The bust is made of hundreds of shapes and the page's background animates behind it: it is
   // drawn once per pose as a picture, which each repaint only copies.
   const double dpr = devicePixelRatioF();
@@ -92,7 +94,8 @@ void AvatarPortrait::paintEvent(QPaintEvent*) {
     p.end();
     it->second = std::move(pix);
   }
-  QPainter(this).drawPixmap(0, 0, it->second);
+  QPainter p(this);
+  draw_in_bands(p, event->region(), QPointF(0, 0), it->second);
 }
 
 }  // namespace korvane

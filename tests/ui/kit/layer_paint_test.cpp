@@ -116,6 +116,51 @@ TEST(LayerPaint, PaintIntoGivesTheClippedPaintingWhateverTheRegionsSize) {
   }
 }
 
+// A tall picture drawn a band at a time within a paint's region gives what one draw clipped to
+// that region gives, at any ratio and place, and nothing past the region.
+TEST(LayerPaint, DrawInBandsGivesTheClippedDraw) {
+  struct Case {
+    const char* what;
+    double dpr;
+    QPointF at;
+  };
+  const Case cases[] = {
+      {"whole pixels", 1.0, QPointF(12, 9)},
+      {"a fraction of a pixel", 1.0, QPointF(12.5, 9.25)},
+      {"a ratio of two", 2.0, QPointF(7, 5)},
+      {"a ratio of one and a half", 1.5, QPointF(7.5, 5)},
+  };
+  QRegion region = QRegion(0, 0, 90, 260) + QRegion(60, 40, 140, 30) + QRegion(150, 100, 40, 170);
+  for (const auto& c : cases) {
+    QPixmap pic(QSize(int(160 * c.dpr), int(240 * c.dpr)));
+    pic.setDevicePixelRatio(c.dpr);
+    pic.fill(Qt::transparent);
+    {
+      QPainter q(&pic);
+      scene(q);
+      q.fillRect(QRectF(0, 200, 160, 40), QColor(200, 120, 40, 150));
+    }
+    const auto target = [&] {
+      QImage img(int(220 * c.dpr), int(280 * c.dpr), QImage::Format_ARGB32_Premultiplied);
+      img.setDevicePixelRatio(c.dpr);
+      img.fill(QColor(240, 240, 230));
+      return img;
+    };
+    QImage once = target(), banded = target();
+    {
+      QPainter p(&once);
+      p.setClipRegion(region);
+      p.drawPixmap(c.at, pic);
+    }
+    {
+      QPainter p(&banded);
+      p.setClipRegion(region);
+      draw_in_bands(p, region, c.at, pic);
+    }
+    EXPECT_EQ(banded, once) << c.what;
+  }
+}
+
 // The kept shadow looks as Qt's own effect drawn afresh, and is blurred again only when its
 // widget changes, however often what lies under it is repainted.
 TEST(LayerPaint, KeptDropShadowLooksAsTheEffectAndBlursOncePerLook) {
