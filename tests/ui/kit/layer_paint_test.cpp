@@ -37,6 +37,21 @@ void scene(QPainter& p) {
   p.drawText(QRectF(100, 80, 40, 20), Qt::AlignCenter, QStringLiteral("12"));
 }
 
+// A region to paint, and what it stands for.
+struct RegionCase {
+  const char* what;
+  QRegion region;
+};
+
+// The scene painted straight onto a transparent picture of `size`.
+QImage painted_scene(QSize size) {
+  QImage direct(size, QImage::Format_ARGB32_Premultiplied);
+  direct.fill(Qt::transparent);
+  QPainter p(&direct);
+  scene(p);
+  return direct;
+}
+
 class Layered : public QWidget {
  public:
   Layered() { resize(300, 200); }
@@ -54,17 +69,8 @@ class Layered : public QWidget {
 };
 
 TEST(LayerPaint, GivesTheSamePixelsAsPaintingOnTheWidget) {
-  QImage direct(300, 200, QImage::Format_ARGB32_Premultiplied);
-  direct.fill(Qt::transparent);
-  {
-    QPainter p(&direct);
-    scene(p);
-  }
-  struct Case {
-    const char* what;
-    QRegion region;
-  };
-  const Case cases[] = {
+  const QImage direct = painted_scene(QSize(300, 200));
+  const RegionCase cases[] = {
       {"whole widget", QRegion(0, 0, 300, 200)},
       {"an exposed part only", QRegion(40, 30, 120, 90)},
   };
@@ -90,17 +96,8 @@ TEST(LayerPaint, GivesTheSamePixelsAsPaintingOnTheWidget) {
 // A frame's small region is painted where it is asked, a large one on a pool thread: either
 // gives the pixels of the same painting clipped to the region, and nothing past it.
 TEST(LayerPaint, PaintIntoGivesTheClippedPaintingWhateverTheRegionsSize) {
-  QImage direct(400, 200, QImage::Format_ARGB32_Premultiplied);
-  direct.fill(Qt::transparent);
-  {
-    QPainter p(&direct);
-    scene(p);
-  }
-  struct Case {
-    const char* what;
-    QRegion region;
-  };
-  const Case cases[] = {
+  const QImage direct = painted_scene(QSize(400, 200));
+  const RegionCase cases[] = {
       {"a few small rectangles", QRegion(10, 12, 30, 20) + QRegion(150, 90, 44, 37)},
       {"the whole picture", QRegion(0, 0, 400, 200)},
   };
