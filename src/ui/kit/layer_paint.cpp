@@ -137,12 +137,21 @@ void draw_in_bands(QPainter& p, const QRegion& region, QPointF at, const QPixmap
     p.drawPixmap(at, pic);
     return;
   }
-  // Cut by the clip rather than by the picture's pixels: the same samples at any ratio and place.
+  // On whole pixels at a ratio of one, each band is the picture's own piece; elsewhere it is cut by
+  // the clip, which keeps the samples a single draw would take.
+  const QTransform t = p.deviceTransform();
+  const auto integral = [](double v) { return v == std::floor(v); };
+  const bool whole = dpr == 1.0 && pic.devicePixelRatio() == 1.0 && t.type() <= QTransform::TxTranslate &&
+                     integral(t.dx()) && integral(t.dy()) && integral(at.x()) && integral(at.y());
   for (const QRect& part : within)
     for (int y = part.top(); y <= part.bottom(); y += band) {
+      const QRect piece(part.left(), y, part.width(), std::min(band, part.bottom() + 1 - y));
+      if (whole) {
+        p.drawPixmap(piece, pic, piece.translated(-at.toPoint()));
+        continue;
+      }
       p.save();
-      p.setClipRect(QRect(part.left(), y, part.width(), std::min(band, part.bottom() + 1 - y)),
-                    Qt::IntersectClip);
+      p.setClipRect(piece, Qt::IntersectClip);
       p.drawPixmap(at, pic);
       p.restore();
     }

@@ -123,6 +123,7 @@ TEST(LayerPaint, DrawInBandsGivesTheClippedDraw) {
   };
   const Case cases[] = {
       {"whole pixels", 1.0, QPointF(12, 9)},
+      {"whole pixels, the picture above and left of the paint", 1.0, QPointF(-30, -20)},
       {"a fraction of a pixel", 1.0, QPointF(12.5, 9.25)},
       {"a ratio of two", 2.0, QPointF(7, 5)},
       {"a ratio of one and a half", 1.5, QPointF(7.5, 5)},
