@@ -161,8 +161,8 @@ int DueRules::introduced_today(std::string_view module, std::string_view today) 
   FicheListRef list = state_.data.get(module);
   if (!list) return 0;
   std::vector<int> counts((list->size() + PART - 1) / PART, 0);
-  in_parallel(counts.size(), list->size(), [&](size_t part) {
-    counts[part] = count_introduced(*list, part * PART, std::min(list->size(), (part + 1) * PART), today);
+  in_parts(list->size(), PART, [&](size_t part, size_t from, size_t to) {
+    counts[part] = count_introduced(*list, from, to, today);
   });
   int count = 0;
   for (int c : counts) count += c;
@@ -303,11 +303,11 @@ FicheList DueRules::due_in(const FicheList& fiches, std::string_view module, std
   const std::vector<const std::string*> homes = homes_of(fiches, fallback);
   const size_t parts = (fiches.size() + PART - 1) / PART;
   std::vector<DueMark> marks(fiches.size(), DueMark::NotDue);
-  in_parallel(parts, fiches.size(), [&](size_t part) {
+  in_parts(fiches.size(), PART, [&](size_t, size_t from, size_t to) {
     const std::string* judged = nullptr;
     bool left_out = false;
     for_each_ahead(
-        fiches, part * PART, std::min(fiches.size(), (part + 1) * PART),
+        fiches, from, to,
         [&](size_t i) {
           if (homes[i] != judged) {
             judged = homes[i];
@@ -326,9 +326,9 @@ FicheList DueRules::due_in(const FicheList& fiches, std::string_view module, std
   }
   for (size_t p = 0; p < parts; ++p) kept_before[p + 1] += kept_before[p];
   FicheList out(kept_before[parts]);
-  in_parallel(parts, fiches.size(), [&](size_t part) {
+  in_parts(fiches.size(), PART, [&](size_t part, size_t from, size_t to) {
     size_t at = kept_before[part];
-    for (size_t i = part * PART; i < std::min(fiches.size(), (part + 1) * PART); ++i)
+    for (size_t i = from; i < to; ++i)
       if (marks[i] != DueMark::NotDue) out[at++] = fiches[i];
   });
   return out;

@@ -52,4 +52,11 @@ void in_parallel(size_t items, size_t cards, Work&& work) {
   if (failure) std::rethrow_exception(failure);
 }
 
+// in_parallel over `n` entries cut into parts of `part` entries (the last one shorter): each part
+// is handed to `work(index, from, to)`, from and to bounding its entries.
+template <class Work>
+void in_parts(size_t n, size_t part, Work&& work) {
+  in_parallel((n + part - 1) / part, n, [&](size_t p) { work(p, p * part, std::min(n, (p + 1) * part)); });
+}
+
 }  // namespace korvane

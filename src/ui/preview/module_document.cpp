@@ -26,12 +26,8 @@ QString esc(const QString& s) {
   return richtext::html_escape(s);
 }
 
-// Entries [0, n) shared out over threads in parts, each part handed to `work(from, to)`.
-template <class Work>
-void in_parts(size_t n, Work&& work) {
-  constexpr size_t PART = 1024;
-  in_parallel((n + PART - 1) / PART, n, [&](size_t p) { work(p * PART, std::min(n, (p + 1) * PART)); });
-}
+// Cards of a search handed to one thread at a time.
+constexpr size_t PART = 1024;
 
 QString text_of(const Fiche& f, const char* key, const char* fallback = "") {
   const Json* v = text::find_member(f, key);
@@ -80,7 +76,7 @@ std::vector<const QString*> HaystackCache::texts(const std::vector<ModuleCard>& 
       first.push_back(i);
     }
   }
-  in_parts(first.size(), [&](size_t from, size_t to) {
+  in_parts(first.size(), PART, [&](size_t, size_t from, size_t to) {
     for (size_t k = from; k < to; ++k) refresh(*at[first[k]], cards[first[k]].second);
   });
   std::vector<const QString*> out(cards.size());
@@ -103,13 +99,13 @@ std::vector<ModuleCard> filter_cards(const std::vector<ModuleCard>& all, const Q
     hays = cache->texts(all);
   } else {
     made.resize(all.size());
-    in_parts(all.size(), [&](size_t from, size_t to) {
+    in_parts(all.size(), PART, [&](size_t, size_t from, size_t to) {
       for (size_t i = from; i < to; ++i) made[i] = summaries::fiche_haystack(*all[i].second);
     });
     for (const QString& hay : made) hays.push_back(&hay);
   }
   std::vector<char> found(all.size(), 0);
-  in_parts(all.size(), [&](size_t from, size_t to) {
+  in_parts(all.size(), PART, [&](size_t, size_t from, size_t to) {
     for (size_t i = from; i < to; ++i)
       found[i] =
           std::all_of(words.begin(), words.end(), [&](const QString& w) { return hays[i]->contains(w); });
