@@ -43,12 +43,15 @@ std::string executable_folder() {
 struct Resolved {
   std::string app_dir;
   DataFolders data;
+  bool default_data = true;
 };
 
 const Resolved& resolved() {
   static const Resolved r = [] {
     PathEnvironment env = PathEnvironment::current();
-    return Resolved{env.app_dir, resolve_data_folders(env)};
+    DataFolders data = resolve_data_folders(env);
+    const bool default_data = is_default_data_dir(env, data.data_dir);
+    return Resolved{env.app_dir, std::move(data), default_data};
   }();
   return r;
 }
@@ -86,6 +89,14 @@ DataFolders _data_dir(const PathEnvironment& env) {
     base = join(join(env.home, ".local"), "share");
   }
   return {join(base, "Sollvanta"), ""};
+}
+
+bool is_default_data_dir(const PathEnvironment& env, const std::string& data_dir) {
+  if (!set_and_not_empty(env.sollvanta_data)) return true;
+  PathEnvironment own = env;
+  own.sollvanta_data.reset();
+  std::error_code ec;
+  return fs::equivalent(data_dir, _data_dir(own).data_dir, ec) && !ec;
 }
 
 std::string private_runtime_dir(const PathEnvironment& env) {
@@ -127,6 +138,9 @@ const std::string& DATA_DIR() {
 }
 const std::string& DATA_PROBLEM() {
   return resolved().data.problem;
+}
+bool DATA_DIR_IS_DEFAULT() {
+  return resolved().default_data;
 }
 
 std::string app_file(std::string_view name) {

@@ -15,6 +15,9 @@ const std::string& APP_DIR();
 const std::string& DATA_DIR();
 // Empty when the data folder is usable; otherwise a French explanation ready to be shown.
 const std::string& DATA_PROBLEM();
+// True when the data folder in use is the one the program picks by itself: SOLLVANTA_DATA unset,
+// or naming that very folder. Another data folder keeps its backups apart from the default's.
+bool DATA_DIR_IS_DEFAULT();
 
 std::string app_file(std::string_view name);
 std::string data_file(std::string_view name);
@@ -39,6 +42,10 @@ struct DataFolders {
 
 // The chosen data folder and why it cannot be used (empty when it can); inspects, creates nothing.
 DataFolders _data_dir(const PathEnvironment& env);
+
+// Whether data_dir is the folder `env` leads to with SOLLVANTA_DATA unset (compared as folders on
+// the disk, however they are written); true whenever the variable is unset or empty.
+bool is_default_data_dir(const PathEnvironment& env, const std::string& data_dir);
 
 // The whole start-up resolution: the choice, the private fallback when it is unusable, and the
 // creation of the folder.

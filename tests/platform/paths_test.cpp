@@ -98,6 +98,41 @@ TEST_F(PathsFixture, DataFolderThatCannotBeCreatedIsReported) {
   }
 }
 
+// Only a data folder other than the one the program picks by itself counts as another: the
+// variable naming that very folder, however written, changes nothing.
+TEST_F(PathsFixture, TheDefaultDataFolderIsTheOneChosenWithoutTheVariable) {
+  env.xdg_data_home = root + "/xdg";
+  fs::create_directories(root + "/xdg/Sollvanta");
+  fs::create_directories(root + "/other");
+  fs::create_directory_symlink(root + "/xdg/Sollvanta", root + "/lien");
+  const std::string own = root + "/xdg/Sollvanta";
+  struct Case {
+    std::optional<std::string> variable;
+    std::string data_dir;
+    bool is_default;
+  };
+  const Case cases[] = {
+      {std::nullopt, own, true},
+      {"", own, true},
+      {own, own, true},
+      {own + "/", own + "/", true},
+      {root + "/xdg/./Sollvanta", root + "/xdg/./Sollvanta", true},
+      {root + "/lien", root + "/lien", true},
+      {root + "/other", root + "/other", false},
+      {root + "/missing", root + "/missing", false},
+  };
+  for (const auto& c : cases) {
+    env.sollvanta_data = c.variable;
+    EXPECT_EQ(is_default_data_dir(env, c.data_dir), c.is_default) << c.variable.value_or("(unset)");
+  }
+  // Portable mode is the program's own choice too.
+  std::ofstream(root + "/app/portable.txt");
+  env.sollvanta_data = root + "/app";
+  EXPECT_TRUE(is_default_data_dir(env, root + "/app"));
+  env.sollvanta_data = own;
+  EXPECT_FALSE(is_default_data_dir(env, own));
+}
+
 TEST(Paths, ProgramWideValuesUseTheTestDataFolder) {
   EXPECT_EQ(DATA_PROBLEM(), "");
   EXPECT_EQ(DATA_DIR(), qEnvironmentVariable("SOLLVANTA_DATA").toStdString());
@@ -105,6 +140,7 @@ TEST(Paths, ProgramWideValuesUseTheTestDataFolder) {
   EXPECT_EQ(IMAGES_DIR(), DATA_DIR() + "/images_stockees");
   EXPECT_TRUE(fs::is_directory(IMAGES_DIR()));
   EXPECT_TRUE(is_frozen());
+  EXPECT_FALSE(DATA_DIR_IS_DEFAULT());
   EXPECT_EQ(std::string(FAV_KEY), "\xE2\xAD\x90 Favoris");
 }
 

@@ -24,7 +24,9 @@
 #include "core/storage/deflate.h"
 #include "core/storage/json_format.h"
 #include "core/storage/jsonio.h"
+#include "core/storage/zip_errors.h"
 #include "core/storage/zip_writer.h"
+#include "platform/paths.h"
 
 namespace korvane {
 
@@ -39,7 +41,7 @@ constexpr std::uint64_t MANIFEST_MAX = 1 << 20;
 const char* const IMAGES_PREFIX = "images_stockees/";
 
 [[noreturn]] void fail_errno(const std::string& what, const std::string& path) {
-  throw Error(what + " " + path + "\u00a0: " + std::strerror(errno));
+  throw Error(what + " " + path + "\u00a0: " + system_error_text(errno));
 }
 
 std::string now_text(const char* format) {
@@ -278,9 +280,20 @@ void copy_into_place(const fs::path& source, const fs::path& target, bool replac
   tmp += ".tmp";
   int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (in < 0) fail_errno("Lecture impossible de", source.string());
-  int out = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (out < 0) {
+  // The copy is as private as its original: a safety copy of a data file stays its owner's alone.
+  struct stat source_st {};
+  if (::fstat(in, &source_st) != 0) {
+    int e = errno;
     ::close(in);
+    errno = e;
+    fail_errno("Lecture impossible de", source.string());
+  }
+  int out = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (out < 0 || ::fchmod(out, source_st.st_mode & 07777) != 0) {
+    int e = errno;
+    ::close(in);
+    if (out >= 0) ::close(out);
+    errno = e;
     fail_errno("Écriture impossible de", tmp.string());
   }
   std::vector<char> buf(COPY_BLOCK);
@@ -321,7 +334,7 @@ struct ZipCloser {
 using ZipPtr = std::unique_ptr<zip_t, ZipCloser>;
 
 [[noreturn]] void fail_zip(zip_t* z, const std::string& what) {
-  throw Error(what + "\u00a0: " + zip_strerror(z));
+  throw Error(what + "\u00a0: " + zip_error_text(zip_get_error(z)));
 }
 
 // The archive of a backup: data files deflated, pictures stored (they are compressed already) and
@@ -356,7 +369,7 @@ class ArchiveWriter {
       std::optional<std::string> bytes = read_small(path);
       if (!bytes)
         throw Error("Écriture de l'archive impossible " + tmp_ + "\u00a0: " + path.string() +
-                    "\u00a0: " + std::strerror(errno));
+                    "\u00a0: " + system_error_text(errno));
       zip_.add_bytes(name, *bytes, mtime_of(path));
     }
     if (on_done) on_done();
@@ -525,16 +538,33 @@ std::string too_much_text(std::uint64_t max) {
   return "Une fois décompressée, la sauvegarde dépasserait " + size_text(max) + ".";
 }
 
+// A picture is compressed already: deflated again, a photo or a drawing in any of the formats the
+// image folder takes hardly shrinks, and only an uncompressed picture of one plain colour comes
+// near this. An entry that expands further is no picture but a way of filling the disk from a
+// small file (a few megabytes of zeros that would write gigabytes). Entries too small to matter
+// are not judged.
+constexpr std::uint64_t PICTURE_RATIO_MAX = 100;
+constexpr std::uint64_t PICTURE_RATIO_FROM = 4096;
+
+std::string not_a_picture_text(const std::string& name) {
+  return "La sauvegarde contient une image anormale, « " + name +
+         " »\u00a0: décompressée, elle serait plus de " + std::to_string(PICTURE_RATIO_MAX) +
+         " fois plus grande que dans l'archive, ce qu'aucune vraie image ne fait.";
+}
+
 // What an archive may still write: each entry against its own limit, all of them against the total.
 struct Budget {
   std::uint64_t entry_max, total_max, used = 0;
 };
 
-// Streams an entry to `to` (created or emptied first, never through a link), synced and closed.
-void extract_entry(zip_t* z, zip_uint64_t i, const fs::path& to, const std::string& name, Budget& budget) {
+// Streams an entry to `to` (created or emptied first with `mode`, never through a link), synced and
+// closed. An entry that gives more than the size it announced is refused: the checks made before
+// anything was written took that size at its word.
+void extract_entry(zip_t* z, zip_uint64_t i, const fs::path& to, const std::string& name, mode_t mode,
+                   std::optional<std::uint64_t> announced, Budget& budget) {
   zip_file_t* f = zip_fopen_index(z, i, 0);
   if (!f) fail_zip(z, "Lecture de la sauvegarde impossible (" + name + ")");
-  int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
   if (fd < 0) {
     zip_fclose(f);
     fail_errno("Écriture impossible de", to.string());
@@ -545,10 +575,13 @@ void extract_entry(zip_t* z, zip_uint64_t i, const fs::path& to, const std::stri
     for (;;) {
       zip_int64_t n = zip_fread(f, buf.data(), buf.size());
       if (n < 0)
-        throw Error("Lecture de la sauvegarde impossible (" + name + ")\u00a0: " + zip_file_strerror(f));
+        throw Error("Lecture de la sauvegarde impossible (" + name +
+                    ")\u00a0: " + zip_error_text(zip_file_get_error(f)));
       if (n == 0) break;
       total += zip_uint64_t(n);
       budget.used += zip_uint64_t(n);
+      if (announced && total > *announced)
+        throw Error("La sauvegarde est abîmée\u00a0: « " + name + " » contient plus qu'elle n'annonce.");
       if (total > budget.entry_max) throw Error(too_big_text(name, budget.entry_max));
       if (budget.used > budget.total_max) throw Error(too_much_text(budget.total_max));
       write_all(fd, buf.data(), size_t(n), to.string());
@@ -632,8 +665,9 @@ void move_or_fail(const fs::path& from, const fs::path& to) {
 struct RestoreItem {
   enum Kind { pass, skip, data_file, image } kind = pass;
   std::string name;
-  std::vector<std::string> parts;  // an image's folder levels
-  fs::path unpacked;               // where it waits in the scratch folder
+  std::vector<std::string> parts;     // an image's folder levels
+  fs::path unpacked;                  // where it waits in the scratch folder
+  std::optional<std::uint64_t> size;  // as the archive announces it
 };
 
 // The restore proper, once the archive is known to be a backup: everything is checked, then
@@ -649,11 +683,15 @@ std::string restore_into(zip_t* z, const std::string& path, const BackupProgress
   // What would be written, from what the archive says of its sizes: nothing is written yet.
   std::vector<RestoreItem> items(size_t(std::max<zip_int64_t>(total, 0)));
   std::uint64_t written = 0;
+  // An entry's compressed bytes lie inside the archive, whatever its directory says of them.
+  const std::uint64_t archive_size = size_of(path);
+  std::uint64_t pictures = 0;
   for (zip_int64_t i = 0; i < total; ++i) {
     RestoreItem& item = items[size_t(i)];
     item.name = entry_name(z, zip_uint64_t(i));
     zip_stat_t st;
     const bool sized = zip_stat_index(z, zip_uint64_t(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE);
+    if (sized) item.size = st.size;
     if (sized && st.size > limits.entry_max) throw Error(too_big_text(item.name, limits.entry_max));
     const bool link_or_dir = is_link_or_dir_entry(z, zip_uint64_t(i));
     if (std::any_of(BACKUP_FILES.begin(), BACKUP_FILES.end(),
@@ -675,8 +713,20 @@ std::string restore_into(zip_t* z, const std::string& path, const BackupProgress
       }
     }
     if ((item.kind == RestoreItem::data_file || item.kind == RestoreItem::image) && sized) written += st.size;
+    if (item.kind == RestoreItem::image && sized) {
+      const std::uint64_t packed =
+          std::min<std::uint64_t>((st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0, archive_size);
+      if (st.size > PICTURE_RATIO_FROM && st.size / PICTURE_RATIO_MAX >= packed)
+        throw Error(not_a_picture_text(item.name));
+      pictures += st.size;
+    }
   }
   if (written > limits.total_max) throw Error(too_much_text(limits.total_max));
+  // Entries may share their compressed bytes: the pictures together are held to the archive's size.
+  if (pictures / PICTURE_RATIO_MAX > archive_size)
+    throw Error(
+        "Les images de la sauvegarde se décompressent bien au-delà de ce qu'une archive de cette "
+        "taille peut contenir de vraies images.");
 
   // The image mirror beside a daily archive: only what the image folder lacks.
   const fs::path mirror = fs::absolute(path).parent_path() / BACKUP_IMAGES;
@@ -711,12 +761,14 @@ std::string restore_into(zip_t* z, const std::string& path, const BackupProgress
   Budget budget{limits.entry_max, limits.total_max};
   for (zip_int64_t i = 0; i < total; ++i) {
     RestoreItem& item = items[size_t(i)];
+    // The data files are the student's own, created by the program for its owner alone; pictures
+    // are readable as the image folder's others are.
     if (item.kind == RestoreItem::data_file) {
       item.unpacked = scratch.dir / "fichiers" / item.name;
-      extract_entry(z, zip_uint64_t(i), item.unpacked, item.name, budget);
+      extract_entry(z, zip_uint64_t(i), item.unpacked, item.name, 0600, item.size, budget);
     } else if (item.kind == RestoreItem::image) {
       item.unpacked = scratch.dir / "images" / std::to_string(i);
-      extract_entry(z, zip_uint64_t(i), item.unpacked, item.name, budget);
+      extract_entry(z, zip_uint64_t(i), item.unpacked, item.name, 0644, item.size, budget);
     }
     if (item.kind != RestoreItem::skip && progress && (i + 1) % 20 == 0) progress(i + 1, total);
   }
@@ -896,7 +948,15 @@ std::string default_auto_dir(const std::string& home) {
   return ((fs::is_directory(docs, ec) ? docs : fs::path(home)) / AUTO_FOLDER_NAME).string();
 }
 
+std::string own_auto_dir(const std::string& data_dir) {
+  fs::path data = fs::absolute(data_dir).lexically_normal();
+  if (data.filename().empty()) data = data.parent_path();  // written with a final "/"
+  fs::path beside = data.parent_path() / (data.filename().string() + "_sauvegardes");
+  return (beside / AUTO_FOLDER_NAME).string();
+}
+
 std::string default_auto_dir() {
+  if (!DATA_DIR_IS_DEFAULT()) return own_auto_dir(BASE_DIR());
   const char* home = std::getenv("HOME");
   return default_auto_dir(home ? home : "");
 }

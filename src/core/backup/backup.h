@@ -77,8 +77,15 @@ std::vector<std::string> auto_list(const std::string& folder);
 Json auto_create(const std::string& folder, int keep,
                  const BackupFolders& folders = BackupFolders::current());
 
-// The default backup folder: home/Documents/Sollvanta_sauvegardes, or home/Sollvanta_sauvegardes.
+// The default backup folder of the program's own data folder: home/Documents/Sollvanta_sauvegardes,
+// or home/Sollvanta_sauvegardes.
 std::string default_auto_dir(const std::string& home);
+// The default backup folder of any other data folder: a folder of its own beside it,
+// "<name>_sauvegardes", holding "Sollvanta_sauvegardes" as every backup folder does (so that
+// choosing either of the two as the backup folder comes to the same). Two data folders never
+// write the same daily archive, nor find each other's.
+std::string own_auto_dir(const std::string& data_dir);
+// The default backup folder of the data folder in use.
 std::string default_auto_dir();
 
 // True when folder is the data folder or lies inside it, compared on canonical paths.

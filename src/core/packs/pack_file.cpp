@@ -13,6 +13,7 @@
 #include "core/storage/constants.h"
 #include "core/storage/json_format.h"
 #include "core/storage/signature.h"
+#include "core/storage/zip_errors.h"
 #include "core/text/french.h"
 
 namespace korvane::packs {
@@ -44,30 +45,6 @@ bool unsafe_name(std::string_view name) {
     start = slash + 1;
   }
   return false;
-}
-
-// libzip's reason for refusing to open an archive, said in French.
-std::string zip_failure(int code) {
-  switch (code) {
-    case ZIP_ER_NOZIP:
-      return "ce n'est pas une archive ZIP";
-    case ZIP_ER_INCONS:
-    case ZIP_ER_CRC:
-      return "archive ZIP incohérente ou abîmée";
-    case ZIP_ER_NOENT:
-      return "fichier introuvable";
-    case ZIP_ER_OPEN:
-      return "fichier impossible à ouvrir";
-    case ZIP_ER_READ:
-    case ZIP_ER_SEEK:
-      return "erreur de lecture du fichier";
-    case ZIP_ER_MEMORY:
-      return "mémoire insuffisante";
-    case ZIP_ER_MULTIDISK:
-      return "archive en plusieurs parties";
-    default:
-      return "erreur ZIP n° " + std::to_string(code);
-  }
 }
 
 const std::string* text_at(const Json& record, const char* key) {
@@ -214,7 +191,7 @@ PackReader::PackReader(const std::string& path) : path_(path), zip_(nullptr, &cl
   int err = 0;
   zip_.reset(zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err));
   if (!zip_) {
-    refuse("archive illisible (" + zip_failure(err) + ").");
+    refuse("archive illisible (" + zip_error_text(err) + ").");
   }
   zip_int64_t count = zip_get_num_entries(zip_.get(), 0);
   if (count < 0 || count > MAX_ENTRIES) refuse("trop d'entrées dans l'archive.");

@@ -1,6 +1,7 @@
 #include "core/storage/deflate.h"
 
 #include "core/error.h"
+#include "core/storage/zip_errors.h"
 #include "core/threads/thread_pool.h"
 
 #include <fcntl.h>
@@ -114,11 +115,11 @@ Deflated deflate_file_parallel(const std::string& path, const std::function<void
                                std::uint64_t& read, int level, size_t piece_size) {
   piece_size = std::max<size_t>(piece_size, WINDOW);
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw Error("Lecture impossible de " + path + "\u00a0: " + std::strerror(errno));
+  if (fd < 0) throw Error("Lecture impossible de " + path + "\u00a0: " + system_error_text(errno));
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     ::close(fd);
-    throw Error("Lecture impossible de " + path + "\u00a0: " + std::strerror(errno));
+    throw Error("Lecture impossible de " + path + "\u00a0: " + system_error_text(errno));
   }
   // Each thread holds a piece of input, room for its output and zlib's own state: a few of them
   // keep a backup that runs beside the program's start from taking tens of megabytes.
@@ -141,7 +142,7 @@ Deflated deflate_file_parallel(const std::string& path, const std::function<void
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0)
           throw Error("Lecture impossible de " + path +
-                      "\u00a0: " + (n < 0 ? std::strerror(errno) : "fichier raccourci"));
+                      "\u00a0: " + (n < 0 ? system_error_text(errno) : "fichier raccourci"));
         got += size_t(n);
       }
       read_so_far += want;

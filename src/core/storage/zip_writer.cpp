@@ -16,6 +16,7 @@
 
 #include "core/error.h"
 #include "core/storage/deflate.h"
+#include "core/storage/zip_errors.h"
 #include "core/threads/thread_pool.h"
 
 namespace korvane {
@@ -57,7 +58,7 @@ std::pair<std::uint16_t, std::uint16_t> dos_time(std::time_t t) {
 }
 
 std::string errno_text() {
-  return std::strerror(errno);
+  return system_error_text(errno);
 }
 
 // Names in plain ASCII read the same in every encoding: only the others are marked UTF-8.

@@ -4,14 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "../../support/program_output.h"
 #include "core/clock/clock.h"
+#include "core/storage/constants.h"
 #include "core/storage/json_format.h"
 
 namespace korvane {
@@ -487,12 +490,233 @@ TEST_F(BackupTest, EmptyPcGuardKeepsRealBackups) {
   EXPECT_NO_THROW(auto_create(out.string(), 14, folders));
 }
 
+// The bytes of an archive, and the place of an entry's record in its central directory.
+std::string file_bytes(const fs::path& p) {
+  return read(p);
+}
+size_t central_record(const std::string& zip, const std::string& name) {
+  for (size_t at = zip.find("PK\x01\x02"); at != std::string::npos; at = zip.find("PK\x01\x02", at + 4))
+    if (zip.compare(at + 46, name.size(), name) == 0) return at;
+  ADD_FAILURE() << "no central record for " << name;
+  return 0;
+}
+void put32(std::string& bytes, size_t at, std::uint32_t v) {
+  for (int k = 0; k < 4; ++k) bytes[at + size_t(k)] = char((v >> (8 * k)) & 0xff);
+}
+std::uint32_t get32(const std::string& bytes, size_t at) {
+  std::uint32_t v = 0;
+  for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(bytes[at + size_t(k)]);
+  return v;
+}
+
+// An archive of stored entries written by hand, where each alias is one more directory record of
+// an entry already there: its bytes are in the archive once, and count as many times.
+void stored_zip_with_aliases(const fs::path& path,
+                             const std::vector<std::pair<std::string, std::string>>& entries,
+                             const std::string& aliased, int aliases) {
+  std::string out, central;
+  auto u16 = [](std::string& s, unsigned v) { s.append({char(v & 0xff), char((v >> 8) & 0xff)}); };
+  auto u32 = [&](std::string& s, std::uint32_t v) {
+    u16(s, v & 0xffff);
+    u16(s, v >> 16);
+  };
+  auto record = [&](const std::string& name, std::uint32_t crc, std::uint32_t size, std::uint32_t offset) {
+    u32(central, 0x02014b50);
+    u16(central, 20), u16(central, 20), u16(central, 0), u16(central, 0), u16(central, 0), u16(central, 0x21);
+    u32(central, crc), u32(central, size), u32(central, size);
+    u16(central, unsigned(name.size())), u16(central, 0), u16(central, 0), u16(central, 0), u16(central, 0);
+    u32(central, 0), u32(central, offset);
+    central += name;
+  };
+  int count = 0;
+  for (const auto& [name, bytes] : entries) {
+    const auto crc =
+        std::uint32_t(::crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size())));
+    const auto offset = std::uint32_t(out.size());
+    u32(out, 0x04034b50);
+    u16(out, 20), u16(out, 0), u16(out, 0), u16(out, 0), u16(out, 0x21);
+    u32(out, crc), u32(out, std::uint32_t(bytes.size())), u32(out, std::uint32_t(bytes.size()));
+    u16(out, unsigned(name.size())), u16(out, 0);
+    out += name + bytes;
+    record(name, crc, std::uint32_t(bytes.size()), offset);
+    ++count;
+    if (name == aliased)
+      for (int k = 0; k < aliases; ++k, ++count)
+        record("images_stockees/alias" + std::to_string(k) + ".png", crc, std::uint32_t(bytes.size()),
+               offset);
+  }
+  const auto central_at = std::uint32_t(out.size());
+  out += central;
+  u32(out, 0x06054b50), u16(out, 0), u16(out, 0), u16(out, unsigned(count)), u16(out, unsigned(count));
+  u32(out, std::uint32_t(central.size())), u32(out, central_at), u16(out, 0);
+  std::ofstream(path, std::ios::binary) << out;
+}
+
+std::string incompressible(size_t n, unsigned seed) {
+  std::string bytes(n, '\0');
+  for (auto& c : bytes) {
+    seed = seed * 1103515245u + 12345u;
+    c = char(seed >> 23);
+  }
+  return bytes;
+}
+
+// Pictures that would expand as no real picture does are refused before anything is written: not
+// even the room on the disk is asked for. Pictures that shrink as pictures do, and small ones
+// whatever they hold, still come back.
+TEST_F(BackupTest, RestoreRefusesPicturesThatExpandAsNoPictureDoes) {
+  const std::string zeros(size_t(8) << 20, '\0');
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    const char* says;  // nothing: restored
+  };
+  const std::vector<std::pair<std::string, std::string>> base = {{"korvane_sauvegarde.json", MANIFEST},
+                                                                 {"modules_fiches.json", "{}"}};
+  auto with = [&](std::vector<std::pair<std::string, std::string>> pictures) {
+    auto entries = base;
+    entries.insert(entries.end(), pictures.begin(), pictures.end());
+    return entries;
+  };
+  const std::vector<Case> cases = {
+      {"megabytes of zeros under a picture's name",
+       [&](const fs::path& p) {
+         make_zip(p, with({{"images_stockees/a.png", zeros}, {"images_stockees/b.png", zeros}}));
+       },
+       "image anormale, « images_stockees/a.png »"},
+      {"one picture's bytes counted under many names",
+       [&](const fs::path& p) {
+         stored_zip_with_aliases(p, with({{"images_stockees/p.png", incompressible(64 << 10, 7)}}),
+                                 "images_stockees/p.png", 200);
+       },
+       "bien au-delà"},
+      {"a picture that gives more than it announces",
+       [&](const fs::path& p) {
+         make_zip(p, with({{"images_stockees/a.png", zeros}}));
+         std::string bytes = file_bytes(p);
+         put32(bytes, central_record(bytes, "images_stockees/a.png") + 24, 1000);
+         std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+       },
+       "contient plus qu'elle n'annonce"},
+      {"deflated pictures that shrink as pictures do, and a small blank one",
+       [&](const fs::path& p) {
+         make_zip(p, with({{"images_stockees/photo.png", incompressible(256 << 10, 3)},
+                           {"images_stockees/blanc.bmp", std::string(4000, '\0')}}));
+       },
+       nullptr},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const fs::path archive = root / "out" / ("pictures" + std::to_string(n++) + ".zip");
+    c.make(archive);
+    ASSERT_LT(fs::file_size(archive), std::uintmax_t(1) << 20) << c.what;
+    bool asked_for_room = false;
+    RestoreLimits limits;
+    limits.free_space = [&](const std::string&) {
+      asked_for_room = true;
+      return std::optional<std::uint64_t>();
+    };
+    const auto before = snapshot(folders.data_dir);
+    try {
+      backup_restore(archive.string(), {}, folders, limits);
+      EXPECT_EQ(c.says, nullptr) << c.what << ": restored";
+      EXPECT_EQ(fs::file_size(fs::path(folders.images_dir) / "photo.png"), 256u << 10) << c.what;
+      EXPECT_EQ(fs::file_size(fs::path(folders.images_dir) / "blanc.bmp"), 4000u) << c.what;
+    } catch (const Error& e) {
+      ASSERT_NE(c.says, nullptr) << c.what << ": " << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << c.what << ": " << e.what();
+      EXPECT_EQ(snapshot(folders.data_dir), before) << c.what;
+      // Only a lie found while the bytes come out gets as far as the disk's room.
+      if (std::string(c.says).find("annonce") == std::string::npos) EXPECT_FALSE(asked_for_room) << c.what;
+    }
+  }
+}
+
+// A restore gives the data files the program's own mode whatever the archive or the old files had,
+// and the safety copies keep their originals' privacy.
+TEST_F(BackupTest, RestoredDataFilesAndSafetyCopiesAreTheOwnersAlone) {
+  all_data_files();
+  for (const char* name : BACKUP_FILES) fs::permissions(data(name), fs::perms(0600));
+  std::vector<std::pair<std::string, std::string>> entries{{"korvane_sauvegarde.json", MANIFEST}};
+  for (const char* name : BACKUP_FILES)
+    entries.emplace_back(name,
+                         std::string(name) == "modules_fiches.json" ? R"({"M":[{}]})" : own_content(name));
+  entries.emplace_back("images_stockees/new.png", "png");
+  const fs::path archive = root / "out" / "b.zip";
+  make_zip(archive, entries);
+  const std::string safety = backup_restore(archive.string(), {}, folders);
+  auto mode = [](const fs::path& p) { return unsigned(fs::status(p).permissions() & fs::perms::all); };
+  for (const char* name : BACKUP_FILES) {
+    EXPECT_EQ(mode(data(name)), 0600u) << name;
+    EXPECT_EQ(mode(fs::path(safety) / name), 0600u) << name;
+  }
+  EXPECT_EQ(mode(fs::path(folders.images_dir) / "new.png") & 0600u, 0600u);
+}
+
+// What libzip, zlib and the system say reaches the student in French.
+TEST_F(BackupTest, FailuresOfTheArchiveOrTheDiskAreSaidInFrench) {
+  all_data_files();
+  const fs::path damaged = root / "out" / "damaged.zip";
+  std::string cards = "{\"M\":[";
+  for (int k = 0; k < 400; ++k) cards += "{\"question\":\"q" + std::to_string(k * 7919 % 1000) + "\"},";
+  cards += "{}]}";
+  make_zip(damaged, {{"korvane_sauvegarde.json", MANIFEST}, {"modules_fiches.json", cards}});
+  std::string bytes = file_bytes(damaged);
+  const size_t record = central_record(bytes, "modules_fiches.json");
+  const std::uint32_t local = get32(bytes, record + 42);
+  // The entry's bytes follow its local header, its name and its extra fields.
+  const size_t start = local + 30 + (get32(bytes, local + 26) & 0xffff) + (get32(bytes, local + 28) & 0xffff);
+  bytes[start + get32(bytes, record + 20) / 2] ^= 0x5a;
+  std::ofstream(damaged, std::ios::binary | std::ios::trunc) << bytes;
+  write(root / "a_file", "x");
+
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+    const char* says;
+  };
+  const std::vector<Case> cases = {
+      {"a flipped byte in the cards", [&] { backup_restore(damaged.string(), {}, folders); }, "abîmée"},
+      {"an archive under a file", [&] { backup_create((root / "a_file" / "b.zip").string(), {}, folders); },
+       "un élément du chemin n'est pas un dossier"},
+  };
+  for (const auto& c : cases) {
+    try {
+      c.run();
+      ADD_FAILURE() << c.what;
+    } catch (const Error& e) {
+      const std::string text = e.what();
+      EXPECT_NE(text.find(c.says), std::string::npos) << c.what << ": " << text;
+      for (const char* english : {"error", "Error", "Not a directory", "CRC"})
+        EXPECT_EQ(text.find(english), std::string::npos) << c.what << ": " << text;
+    }
+  }
+}
+
 TEST(DefaultAutoDir, DocumentsWhenItExists) {
   QTemporaryDir tmp;
   const std::string home = tmp.path().toStdString();
   EXPECT_EQ(default_auto_dir(home), home + "/Sollvanta_sauvegardes");
   fs::create_directory(home + "/Documents");
   EXPECT_EQ(default_auto_dir(home), home + "/Documents/Sollvanta_sauvegardes");
+}
+
+// Another data folder's backups lie beside it, in a folder whose last part is a backup folder's
+// usual name, however the data folder is written.
+TEST(DefaultAutoDir, AnotherDataFolderKeepsItsBackupsBesideIt) {
+  const std::string cwd = fs::current_path().string();
+  const std::pair<std::string, std::string> cases[] = {
+      {"/srv/etudes/anatomie", "/srv/etudes/anatomie_sauvegardes/Sollvanta_sauvegardes"},
+      {"/srv/etudes/anatomie/", "/srv/etudes/anatomie_sauvegardes/Sollvanta_sauvegardes"},
+      {"/srv/etudes/./x/../anatomie", "/srv/etudes/anatomie_sauvegardes/Sollvanta_sauvegardes"},
+      {"anatomie", cwd + "/anatomie_sauvegardes/Sollvanta_sauvegardes"},
+  };
+  for (const auto& [data, expected] : cases) {
+    EXPECT_EQ(own_auto_dir(data), expected) << data;
+    EXPECT_FALSE(inside_folder(own_auto_dir(data), data)) << data;
+  }
+  // The test programs run on a data folder of their own, so theirs is the one beside it.
+  EXPECT_EQ(default_auto_dir(), own_auto_dir(BASE_DIR()));
 }
 
 }  // namespace

@@ -108,8 +108,9 @@ class ControllerTest : public ::testing::Test {
       calls.push_back("relaunch");
       return relaunch_ok;
     };
-    // The daily backup's default folder is the home folder's: each test keeps its own, or tests
-    // running side by side would see each other's archives (and fill the real home).
+    // The daily backup's default folder lies beside the data folder, shared by the program's tests
+    // and outside its temporary folder: each test keeps its own, or tests would see each other's
+    // archives (and leave them behind).
     services.default_auto_dir = [dir = backups_.path().toStdString()] { return dir + "/sauvegardes"; };
   }
 
