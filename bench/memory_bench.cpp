@@ -35,6 +35,7 @@
 
 #include "bench_cards.h"
 #include "core/storage/jsonio.h"
+#include "resident.h"
 
 namespace {
 
@@ -46,13 +47,6 @@ using clock_type = std::chrono::steady_clock;
 
 double ms_since(clock_type::time_point t0) {
   return std::chrono::duration<double, std::milli>(clock_type::now() - t0).count();
-}
-
-size_t resident_bytes() {
-  std::ifstream statm("/proc/self/statm");
-  size_t total = 0, resident = 0;
-  statm >> total >> resident;
-  return resident * size_t(sysconf(_SC_PAGESIZE));
 }
 
 size_t malloc_in_use() {
@@ -119,7 +113,7 @@ korvane::ModuleCollection read_or_die(const std::string& path) {
 // The child: prints "rss heap read free keep payload revlog" (bytes, bytes, ms, ms, ms, bytes, bytes)
 // on one line.
 int child(const std::string& path) {
-  const size_t rss0 = resident_bytes();
+  const size_t rss0 = bench::resident_bytes();
   const size_t heap0 = malloc_in_use();
   double best_read = 1e9, total_free = 0, keep = 0;
   size_t rss = 0, heap = 0;
@@ -130,7 +124,7 @@ int child(const std::string& path) {
     best_read = std::min(best_read, ms_since(t0));
     if (i == 0) {
       korvane::settle_file_buffers();  // the file's bytes are not the collection's
-      rss = resident_bytes() - rss0;
+      rss = bench::resident_bytes() - rss0;
       heap = malloc_in_use() - heap0;
       payload = collection_bytes(data);
     }

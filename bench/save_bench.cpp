@@ -20,11 +20,19 @@
 //                     kept, this save serialised the whole collection, as BM_DelayedSave does. The
 //                     file written is checked against a whole serialisation too. Goal: under 20 ms
 //                     at 200,000 cards.
+//   BM_OneCardModulesSave the memory of a whole save of 10,000 and 30,000 modules of one card each
+//                     (a file of one or a few megabytes), in a child process of its own: peak_mb is
+//                     the growth of the resident memory's peak during save_data(), kept_mb what stays
+//                     after it (the bytes kept for the next save). Goal: a peak under 400 MB at
+//                     10,000 modules, and the save of 30,000 succeeds.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -38,6 +46,7 @@
 #include "core/state/state_timer.h"
 #include "core/storage/json_format.h"
 #include "core/storage/review_log.h"
+#include "resident.h"
 
 namespace {
 
@@ -220,7 +229,62 @@ void BM_FirstSaveAfterLoad(benchmark::State& st) {
   st.counters["goal_ms"] = 20;
 }
 
+// The peak of the resident memory since it was last reset, in bytes.
+size_t resident_peak() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("VmHWM:")) return size_t(std::stoull(line.substr(6))) * 1024;
+  return 0;
+}
+
+// The child of BM_OneCardModulesSave: prints "peak kept file ok" (bytes, bytes, bytes, 0 or 1).
+int one_card_modules_child(int modules) {
+  QTemporaryDir dir;
+  korvane::AppStateOptions o;
+  o.data_dir = dir.path().toStdString();
+  o.notifier = [](const korvane::Notice& n) { std::cerr << n.title << " : " << n.text << "\n"; };
+  o.save_timer = std::make_shared<korvane::ManualOneShotTimer>();
+  korvane::AppState state(o);
+  std::mt19937 rng(20260105);
+  for (int i = 0; i < modules; ++i) state.data["Module " + std::to_string(i)]->push_back(make_card(i, rng));
+  const size_t before = bench::resident_bytes();
+  std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+  const bool ok = state.save_data();
+  const size_t peak = resident_peak(), after = bench::resident_bytes();
+  std::printf("%zu %zu %zu %d\n", peak > before ? peak - before : 0, after > before ? after - before : 0,
+              size_t(std::filesystem::file_size(state.data_file())), ok ? 1 : 0);
+  std::fflush(stdout);
+  return 0;
+}
+
+std::string& self_path() {
+  static std::string path;
+  return path;
+}
+
+void BM_OneCardModulesSave(benchmark::State& st) {
+  size_t peak = 0, kept = 0, file = 0;
+  int ok = 0;
+  for (auto _ : st) {
+    const std::string command = "'" + self_path() + "' --one-card-modules " + std::to_string(st.range(0));
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe || std::fscanf(pipe, "%zu %zu %zu %d", &peak, &kept, &file, &ok) != 4) {
+      if (pipe) pclose(pipe);
+      st.SkipWithError("the child gave no figures");
+      return;
+    }
+    pclose(pipe);
+  }
+  if (!ok) st.SkipWithError("the save failed");
+  st.counters["file_mb"] = double(file) / 1e6;
+  st.counters["peak_mb"] = double(peak) / 1e6;
+  st.counters["kept_mb"] = double(kept) / 1e6;
+  st.counters["goal_peak_mb"] = 400;
+}
+
 }  // namespace
+
+BENCHMARK(BM_OneCardModulesSave)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Each size's figures side by side, so that the collection is built once per size.
 BENCHMARK(BM_DelayedSave)->Arg(50000)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
@@ -238,6 +302,9 @@ BENCHMARK(BM_FirstSaveAfterLoad)->Arg(200000)->Unit(benchmark::kMillisecond)->Us
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  if (argc == 3 && std::strcmp(argv[1], "--one-card-modules") == 0)
+    return one_card_modules_child(std::atoi(argv[2]));
+  self_path() = std::filesystem::read_symlink("/proc/self/exe").string();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -133,7 +133,7 @@ QString drop_code(const QString& raw) {
   if (!raw.contains(QLatin1String("<script"), Qt::CaseInsensitive) &&
       !raw.contains(QLatin1String("<style"), Qt::CaseInsensitive))
     return raw;
-  return QString(raw).remove(CODE_RE());
+  return without_code(raw);
 }
 
 PlainText html_to_text(const QString& html) {

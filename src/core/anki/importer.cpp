@@ -83,8 +83,7 @@ FicheList convert_row(const QStringList& fields, ImportContext& ctx) {
   if (entries.empty()) {
     // A rendered card whose template code was all it held: the row says why it gave nothing.
     for (const QString& f : fields)
-      if (CODE_RE().match(f).hasMatch())
-        throw Error("ni texte ni image en dehors des scripts et des styles du modèle");
+      if (find_code_block(f)) throw Error("ni texte ni image en dehors des scripts et des styles du modèle");
     return {};
   }
 

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringView>
 #include <optional>
+#include <utility>
 
 namespace korvane::anki {
 
@@ -20,8 +21,6 @@ inline constexpr long long MAX_INDEX_FILES = 300000;
 const QRegularExpression& IMG_TAG_RE();
 const QRegularExpression& IMG_SRC_RE();
 const QRegularExpression& SOUND_RE();
-// A <script> or <style> element with its content; one left open runs to the end of the field.
-const QRegularExpression& CODE_RE();
 const QRegularExpression& CLOZE_START_RE();
 const QRegularExpression& IO_RE();
 const QRegularExpression& TOKEN_RE();
@@ -33,6 +32,13 @@ const QRegularExpression& IOE_SRC_RE();
 const QRegularExpression& IOE_O_RE();
 const QRegularExpression& IOE_ID_RE();
 const QRegularExpression& TF_RE();
+
+// A <script> or <style> element with its content (the name in any case, its end tag "</name>"
+// with white space allowed before ">"; one left open runs to the end of the text), found by one
+// pass over the text: [begin, end) of the first from `from`, or no value.
+std::optional<std::pair<qsizetype, qsizetype>> find_code_block(QStringView s, qsizetype from = 0);
+// The text without its script and style elements.
+QString without_code(const QString& s);
 
 // The number of code points of a text (an emoji counts once).
 qsizetype cp_len(QStringView s);

@@ -168,6 +168,9 @@ void CardsFileCache::run(std::vector<Task>& tasks, unsigned threads) {
       Task& task = tasks[k];
       try {
         dump_cards_into(task.text, *task.kept->list, task.from, task.to);
+        // The block is kept until its cards change, perhaps for the whole run: its growth slack
+        // goes now, while only this thread's blocks are in memory.
+        if (task.text.capacity() - task.text.size() > task.text.size() / 8) task.text.shrink_to_fit();
       } catch (...) {
         task.error = std::current_exception();
         stop.store(true, std::memory_order_relaxed);

@@ -140,7 +140,10 @@ ModuleCollection AppState::_load_data(state_internal::LoadFindings& findings) {
     std::optional<std::string> copy = backup_corrupt_file(path);
     cards_unreadable_ = UnreadableCards{copy};
     std::string text = "Impossible de lire modules_fiches.json\u00a0:\n" + *problem + "\n\n";
-    if (copy) {
+    if (copy && !entry_exists(path)) {
+      // A pipe or a device in the file's place: it was moved aside, and the next save writes a file.
+      text += "Il a été mis de côté sous le nom\u00a0:\n" + *copy;
+    } else if (copy) {
       text += "Une copie de sécurité a été créée\u00a0:\n" + *copy;
     } else {
       // Without a copy the damaged file is the only trace of the cards: keep it in place.

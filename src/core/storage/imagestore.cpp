@@ -1,7 +1,10 @@
 #include "core/storage/imagestore.h"
 
+#include <fcntl.h>
 #include <openssl/evp.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <QUuid>
 
 #include <cerrno>
 #include <cstring>
@@ -99,6 +102,65 @@ std::string place_in_store(const std::string& src_path, const std::string& image
   }
 }
 
+// Copies the bytes and the permission bits of `from` into a new file `to`, by plain reads and
+// writes so that a full disk is told as such (the library's copy reports any short write as an
+// input-output error). The error, or none; a part written may be left at `to`.
+std::error_code copy_bytes(const std::string& from, const std::string& to) {
+  const auto last_error = [] { return std::error_code(errno, std::generic_category()); };
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (in < 0) return last_error();
+  std::error_code error;
+  struct stat st {};
+  int out = -1;
+  if (::fstat(in, &st) != 0) {
+    error = last_error();
+  } else if (!S_ISREG(st.st_mode)) {
+    error = std::make_error_code(std::errc::invalid_argument);
+  } else if ((out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)) < 0) {
+    error = last_error();
+  } else {
+    constexpr size_t BLOCK = size_t(1) << 16;
+    const auto buffer = std::make_unique<char[]>(BLOCK);
+    while (!error) {
+      const ssize_t n = ::read(in, buffer.get(), BLOCK);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) error = last_error();
+      if (n <= 0) break;
+      for (ssize_t done = 0; done < n && !error;) {
+        const ssize_t w = ::write(out, buffer.get() + done, size_t(n - done));
+        if (w < 0 && errno != EINTR) error = last_error();
+        if (w > 0) done += w;
+      }
+    }
+    if (!error && ::fchmod(out, st.st_mode & 07777) != 0) error = last_error();
+    if (::close(out) != 0 && !error) error = last_error();
+  }
+  ::close(in);
+  return error;
+}
+
+// Copies `src_path` under `free_name` whole or not at all: the bytes go to a temporary name beside
+// it first, which takes the free name only once complete, without replacing anything (file_exists
+// when it was taken meanwhile). On a full disk, no part of a picture stays behind.
+bool copy_whole(const std::string& src_path, const std::string& free_name, std::error_code& ec) {
+  const fs::path target(free_name);
+  fs::path temporary = target;
+  temporary.replace_filename(".tmp_" + QUuid::createUuid().toString(QUuid::Id128).toStdString() + "_" +
+                             target.filename().string());
+  std::error_code ignored;
+  ec = copy_bytes(src_path, temporary.string());
+  if (ec) {
+    fs::remove(temporary, ignored);
+    return false;
+  }
+  ec = rename_without_replacing(temporary.string(), free_name);
+  if (ec) {
+    fs::remove(temporary, ignored);
+    return false;
+  }
+  return true;
+}
+
 // Moves the file in under a free name: a new link, taken exclusively, then the old name removed.
 std::string move_image_to_store(const std::string& src_path, const std::string& images_dir) {
   std::string dest =
@@ -108,7 +170,7 @@ std::string move_image_to_store(const std::string& src_path, const std::string& 
         if (ec == std::errc::file_exists) return false;
         // Another file system, or one without links: an exclusive copy instead.
         ec.clear();
-        return fs::copy_file(fs::path(src_path), fs::path(free_name), fs::copy_options::none, ec);
+        return copy_whole(src_path, free_name, ec);
       });
   std::error_code ec;
   fs::remove(fs::path(src_path), ec);
@@ -184,8 +246,8 @@ std::optional<std::string> ImageStore::_same_picture(const std::string& src, std
 
 std::string copy_image_to_store(const std::string& src_path, const std::string& images_dir) {
   return place_in_store(src_path, images_dir, [&](const std::string& dest, std::error_code& ec) {
-    // The copy creates the destination exclusively: a name taken in between moves on to the next.
-    return fs::copy_file(fs::path(src_path), fs::path(dest), fs::copy_options::none, ec);
+    // The copy takes the destination exclusively: a name taken in between moves on to the next.
+    return copy_whole(src_path, dest, ec);
   });
 }
 

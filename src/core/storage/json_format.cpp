@@ -66,7 +66,9 @@ inline bool valid_utf8(const char* p, size_t n) {
 // The text being written, through a raw pointer: each value asks once for the room it may need,
 // then writes without further checks. The string's size runs ahead of what is written by steps
 // small enough for their zero-filling to stay in the cache; it is cut back to what was written
-// when the buffer goes.
+// when the buffer goes. A step is never more than what is written already (beyond a small first
+// one), so that a short text, such as the block of a one-card module, keeps about its own size
+// rather than a whole step.
 class OutBuffer {
  public:
   explicit OutBuffer(std::string& s) : s_(s), p_(s.data() + s.size()), end_(p_) {}
@@ -83,11 +85,12 @@ class OutBuffer {
   void done(char* q) { p_ = q; }
 
  private:
+  static constexpr size_t FIRST_STEP = 256;
   static constexpr size_t STEP = size_t(256) << 10;
 
   void grow(size_t n) {
     const size_t used = size_t(p_ - s_.data());
-    const size_t want = used + std::max(n, STEP);
+    const size_t want = used + std::max(n, std::clamp(used, FIRST_STEP, STEP));
     if (want > s_.capacity()) {
       s_.resize(used);  // the unwritten tail is not copied
       s_.reserve(std::max(want, s_.capacity() * 2));

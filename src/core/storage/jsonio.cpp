@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -130,21 +131,46 @@ std::error_code read_in_parts(int fd, char* into, size_t size, bool& ended) {
   return {};
 }
 
-// Reads the whole file; throws FileError. With `opened`, a regular file is left open there.
-FileBytes read_file(const std::string& path, std::shared_ptr<const OpenedFile>* opened = nullptr) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// No data file of ours comes near this size (the largest collections take a few hundred
+// megabytes); beyond, the file is refused rather than read into memory.
+constexpr size_t MAX_DATA_FILE_BYTES = size_t(1) << 30;
+
+// Opens `path` for reading without ever blocking, and gives the descriptor once it is known to be a
+// regular file of at most `max_bytes`: a named pipe would block the open (and the start with it) until
+// some writer came, and a device such as /dev/zero would never end. Throws FileError.
+int open_regular_file(const std::string& path, struct stat& st, std::uint64_t max_bytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) throw_errno("Lecture impossible de", path);
+  const auto refuse = [&](std::error_code code, const char* why) {
+    ::close(fd);
+    if (!why) throw_file_error("Lecture impossible de", path, code);
+    throw FileError("Lecture impossible de « " + path + " »\u00a0: " + why, code);
+  };
+  if (::fstat(fd, &st) != 0) refuse(std::error_code(errno, std::system_category()), nullptr);
+  if (S_ISDIR(st.st_mode)) refuse(std::make_error_code(std::errc::is_a_directory), nullptr);
+  if (!S_ISREG(st.st_mode))
+    refuse(std::make_error_code(std::errc::invalid_argument),
+           "ce n'est pas un fichier ordinaire (tube, périphérique ou prise réseau).");
+  if (std::uint64_t(st.st_size) > max_bytes)
+    refuse(std::make_error_code(std::errc::file_too_large),
+           "le fichier est bien trop volumineux (plus de 1 Go) pour être un fichier de Sollvanta.");
+  // Reads of a regular file never wait anyway; the flag goes so that nothing else sees it.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+// Reads the whole file; throws FileError. With `opened`, the file is left open there.
+FileBytes read_file(const std::string& path, std::shared_ptr<const OpenedFile>* opened = nullptr) {
+  struct stat st {};
+  const int fd = open_regular_file(path, st, MAX_DATA_FILE_BYTES);
   auto fail = [&](std::error_code code) {
     ::close(fd);
     throw_file_error("Lecture impossible de", path, code);
   };
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) fail(std::error_code(errno, std::system_category()));
-  if (S_ISDIR(st.st_mode)) fail(std::make_error_code(std::errc::is_a_directory));
   // One byte more than the size, so that the end of the file is seen without growing the buffer.
   size_t capacity = st.st_size > 0 ? size_t(st.st_size) + 1 : size_t(1) << 16;
   FileBytes bytes{std::unique_ptr<char[]>(new char[capacity]), 0};
-  if (S_ISREG(st.st_mode) && size_t(st.st_size) >= PARALLEL_READ_BYTES) {
+  if (size_t(st.st_size) >= PARALLEL_READ_BYTES) {
     bool ended = false;
     if (const std::error_code error = read_in_parts(fd, bytes.data.get(), size_t(st.st_size), ended))
       fail(error);
@@ -154,6 +180,7 @@ FileBytes read_file(const std::string& path, std::shared_ptr<const OpenedFile>* 
   }
   for (;;) {
     if (bytes.size == capacity) {  // the file grew while being read
+      if (capacity > MAX_DATA_FILE_BYTES) fail(std::make_error_code(std::errc::file_too_large));
       auto bigger = std::unique_ptr<char[]>(new char[capacity * 2]);
       std::memcpy(bigger.get(), bytes.data.get(), bytes.size);
       bytes.data = std::move(bigger);
@@ -167,7 +194,7 @@ FileBytes read_file(const std::string& path, std::shared_ptr<const OpenedFile>* 
     if (n == 0) break;
     bytes.size += size_t(n);
   }
-  if (opened && S_ISREG(st.st_mode))
+  if (opened)
     *opened = std::make_shared<const OpenedFile>(fd);
   else
     ::close(fd);
@@ -367,13 +394,9 @@ std::pair<ModuleCollection, std::optional<std::string>> load_collection(const st
 }
 
 void copy_file_atomically(const std::string& source, const std::string& target) {
-  const OpenFile file{::open(source.c_str(), O_RDONLY | O_CLOEXEC)};
-  const int in = file.fd;
-  if (in < 0) throw_errno("Lecture impossible de", source);
   struct stat st {};
-  if (::fstat(in, &st) != 0) throw_errno("Lecture impossible de", source);
-  if (S_ISDIR(st.st_mode))
-    throw_file_error("Lecture impossible de", source, std::make_error_code(std::errc::is_a_directory));
+  const OpenFile file{open_regular_file(source, st, UINT64_MAX)};
+  const int in = file.fd;
   write_atomically(target, {st.st_mode & 07777, st.st_mtim}, [&](int out, const std::string& tmp) {
     const size_t size = size_t(1) << 20;
     const auto buffer = std::unique_ptr<char[]>(new char[size]);
@@ -396,6 +419,14 @@ std::optional<std::string> backup_corrupt_file(const std::string& path) {
   const auto [base, ext] = split_extension(name);
   fs::path copy = source;
   copy.replace_filename(std::string(base) + ".corrompu_" + stamp + std::string(ext));
+  // A pipe or a device (or a link to one) has no content to copy, and reading it may block or never
+  // end: the entry itself is moved aside, without replacing anything, so that a file can be saved in
+  // its place.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    if (rename_without_replacing(path, copy.string())) return std::nullopt;
+    return copy.string();
+  }
   try {
     copy_file_atomically(path, copy.string());
   } catch (const std::exception&) {

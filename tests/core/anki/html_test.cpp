@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/anki/entities.h"
+#include "core/anki/patterns.h"
 
 namespace korvane::anki {
 namespace {
@@ -55,6 +56,29 @@ TEST(AnkiHtml, TextAndBoldSpans) {
     EXPECT_EQ(t.spans, c.spans) << c.raw.toStdString();
   }
   EXPECT_EQ(clean_html(QString()), QString());
+}
+
+TEST(AnkiHtml, ScriptAndStyleElementsAreFoundInOnePass) {
+  const QString unclosed = QString("<script").repeated(100000);
+  const std::pair<QString, QString> cases[] = {
+      {"a<script>x</script>b<style>y</style >c", "abc"},
+      {"a<SCRIPT type=\"m\">x</Script\n\t>b", "ab"},
+      {"a<script>x</style>b", "a"},            // only its own end tag closes it
+      {"a<style>x</styles>b</style>c", "ac"},  // nor a longer name
+      {"a<scripts>x</scripts>b", "a<scripts>x</scripts>b"},
+      {"a<script_x>b", "a<script_x>b"},
+      {"a<script", "a<script"},  // a start tag never ended is no element
+      {"a<style/>b</style>c", "ac"},
+      {"<script>1</script><script>2", ""},
+      // What made the search go back over the text for each tag: tens of thousands of them, none
+      // ended, then one ended at the very end.
+      {"x" + unclosed, "x" + unclosed},
+      {"x" + unclosed + ">y", "x"},
+      {"x" + QString("<script>").repeated(100000), "x"},
+  };
+  for (const auto& [raw, kept] : cases) EXPECT_EQ(without_code(raw), kept) << raw.left(60).toStdString();
+  EXPECT_FALSE(find_code_block(u"a<script"));
+  EXPECT_EQ(find_code_block(u"<b>a<style>x</style>", 1), std::make_pair(qsizetype(4), qsizetype(20)));
 }
 
 TEST(AnkiHtml, CharacterReferences) {

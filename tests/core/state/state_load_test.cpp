@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
 
 #include "../../support/file_size_limit.h"
 #include "core/storage/constants.h"
@@ -170,6 +173,44 @@ TEST_F(LoadTest, CardsFileBehindALink) {
   EXPECT_FALSE(state->save_data());
   EXPECT_TRUE(fs::is_symlink(path("modules_fiches.json")));
   EXPECT_FALSE(exists("ailleurs/cartes.json"));
+}
+
+TEST_F(LoadTest, CardsFileThatIsNoRegularFileIsSetAsideWithoutBeingRead) {
+  // A named pipe would block the start until a writer came; /dev/zero would never end. Neither is
+  // read, nor copied: the entry itself is moved aside, with a notice, and the next save writes a
+  // file in its place. The other data files behind a pipe do not block the start either.
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make_entry;
+  };
+  const Case cases[] = {
+      {"named pipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+      {"link to /dev/zero", [](const std::string& p) { fs::create_symlink("/dev/zero", p); }},
+  };
+  for (const Case& c : cases) {
+    for (const auto& f : files()) fs::remove(path(f));
+    notices.clear();
+    c.make_entry(path("modules_fiches.json"));
+    c.make_entry(path("config_app.json"));
+    auto state = make();
+    EXPECT_TRUE(state->data.empty()) << c.name;
+    ASSERT_EQ(notices.size(), 1u) << c.name;
+    EXPECT_EQ(notices[0].title, "Fichier de données illisible");
+    EXPECT_NE(notices[0].text.find("ce n'est pas un fichier ordinaire"), std::string::npos)
+        << notices[0].text;
+    const auto aside = files("modules_fiches.corrompu_");
+    ASSERT_EQ(aside.size(), 1u) << c.name;
+    EXPECT_NE(notices[0].text.find("Il a été mis de côté sous le nom\u00a0:\n" + path(aside[0])),
+              std::string::npos)
+        << notices[0].text;
+    EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(path(aside[0])))) << c.name;
+    EXPECT_EQ(files("config_app.corrompu_").size(), 1u) << c.name;
+
+    state->data["Nouveau"]->push_back(card());
+    EXPECT_TRUE(state->save_data()) << c.name;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path("modules_fiches.json"))));
+    EXPECT_TRUE(read_json("modules_fiches.json").contains("Nouveau"));
+  }
 }
 
 TEST_F(LoadTest, OtherUnreadableFilesFallBackSilentlyAfterACopy) {

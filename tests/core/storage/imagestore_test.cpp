@@ -5,9 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "../../support/bytes.h"
+#include "../../support/file_size_limit.h"
 #include "core/storage/files.h"
 
 namespace korvane {
@@ -192,6 +194,31 @@ TEST_F(ImageStoreTest, MissingSourceFailsAndIsTriedAgain) {
   }
   put(path, "now here");
   EXPECT_EQ(store.store(path), std::make_pair((images / "absent.png").string(), true));
+}
+
+TEST_F(ImageStoreTest, ACopyCutShortLeavesNothingBehindAndSaysWhyInFrench) {
+  // A picture of 1 MB on a disk that takes 360 KB more: no part of it under any name, the message
+  // in French, and the next copy with room goes through under the first name.
+  const std::string picture = source("planche.png", std::string(1 << 20, 'p'));
+  fs::create_directories(images);
+  ImageStore store(images.string());
+  {
+    testing::FileSizeLimit full_disk(360 * 1024);
+    for (const auto& copy : {std::function<void()>([&] { store.store(picture); }),
+                             std::function<void()>([&] { copy_image_to_store(picture, images.string()); })}) {
+      try {
+        copy();
+        ADD_FAILURE() << "the copy went through";
+      } catch (const FileError& e) {
+        EXPECT_EQ(std::string(e.what()), "Copie de l'image impossible\u00a0: « " + picture +
+                                             " »\u00a0: le fichier est trop volumineux");
+      }
+      EXPECT_EQ(count_files(images), 0u);
+    }
+  }
+  EXPECT_EQ(store.store(picture), std::make_pair((images / "planche.png").string(), true));
+  EXPECT_EQ(slurp(images / "planche.png").size(), size_t(1) << 20);
+  EXPECT_EQ(count_files(images), 1u);
 }
 
 TEST_F(ImageStoreTest, ConstructorFailsWhenTheFolderCannotBeMade) {

@@ -514,6 +514,22 @@ TEST(JsonFormat, CollectionWritesTheSameBytesOnSeveralThreads) {
   }
 }
 
+TEST(JsonFormat, AWrittenBlockHoldsAboutItsOwnSize) {
+  // The save keeps each block's text until its cards change: one card, or a short list, must not
+  // keep a large step of room behind it (thousands of one-card modules would each keep it).
+  for (int cards : {1, 3, 40, 600}) {
+    FicheList list;
+    for (int i = 0; i < cards; ++i) list.push_back(make_fiche(varied_card(i)));
+    std::string out;
+    dump_cards_into(out, list, 0, list.size());
+    ModuleCollection data;
+    *data["m"] = list;
+    EXPECT_EQ("{\"m\":[" + out + "]}", dump_json(data, 1));
+    // Growth by doubling, with room asked ahead, leaves at most a few times the text.
+    EXPECT_LE(out.capacity(), 4 * out.size() + 512) << cards << " cards, " << out.size() << " bytes";
+  }
+}
+
 TEST(JsonFormat, CollectionFaultsAreTheFirstInFileOrderOnSeveralThreads) {
   const auto error_of = [](const ModuleCollection& data, unsigned threads) {
     try {

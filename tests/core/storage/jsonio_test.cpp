@@ -1,6 +1,7 @@
 #include "core/storage/jsonio.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QDate>
 #include <QDateTime>
 #include <QTemporaryDir>
@@ -225,6 +226,39 @@ TEST_F(JsonFiles, LoadCollectionFollowsTheCardsFileRules) {
     auto [data, error] = load_collection((dir() / loud).string());
     EXPECT_TRUE(data.empty()) << loud;
     EXPECT_TRUE(error) << loud;
+  }
+}
+
+TEST_F(JsonFiles, OnlyRegularFilesOfASaneSizeAreRead) {
+  // Neither read nor waited for: a pipe, a device, and a file far larger than any data file (sparse,
+  // so that it takes no room), each refused with a French reason.
+  ASSERT_EQ(::mkfifo((dir() / "pipe.json").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir() / "zero.json");
+  {
+    std::ofstream huge(dir() / "huge.json", std::ios::binary);
+    huge.seekp((std::streamoff(1) << 30) + 1);
+    huge.put('}');
+  }
+  const std::pair<const char*, const char*> cases[] = {
+      {"pipe.json", "ce n'est pas un fichier ordinaire"},
+      {"zero.json", "ce n'est pas un fichier ordinaire"},
+      {"huge.json", "bien trop volumineux"},
+  };
+  for (const auto& [name, why] : cases) {
+    auto [data, error] = load_collection((dir() / name).string());
+    EXPECT_TRUE(data.empty()) << name;
+    ASSERT_TRUE(error) << name;
+    EXPECT_NE(error->find(why), std::string::npos) << *error;
+    EXPECT_NE(load_json((dir() / name).string(), Json()).second.value_or("").find(why), std::string::npos)
+        << name;
+  }
+  // Nor copied: the pipe and the link themselves are moved aside.
+  for (const char* name : {"pipe.json", "zero.json"}) {
+    EXPECT_THROW(copy_file_atomically((dir() / name).string(), (dir() / "copie.json").string()), FileError);
+    const auto aside = backup_corrupt_file((dir() / name).string());
+    ASSERT_TRUE(aside) << name;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir() / name))) << name;
+    EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(*aside))) << name;
   }
 }
 
