@@ -4,48 +4,12 @@
 
 #include <cerrno>
 
+#include "core/storage/files.h"
+
 namespace korvane {
 
 std::string system_error_text(int code) {
-  switch (code) {
-    case ENOENT:
-      return "fichier ou dossier introuvable";
-    case EACCES:
-    case EPERM:
-      return "permission refusée";
-    case ENOSPC:
-    case EDQUOT:
-      return "plus de place sur le disque";
-    case EROFS:
-      return "disque en lecture seule";
-    case EEXIST:
-      return "le fichier existe déjà";
-    case EISDIR:
-      return "c'est un dossier";
-    case ENOTDIR:
-      return "un élément du chemin n'est pas un dossier";
-    case ENAMETOOLONG:
-      return "nom de fichier trop long";
-    case ELOOP:
-      return "trop de liens symboliques";
-    case EIO:
-      return "erreur d'entrée-sortie du disque";
-    case EMFILE:
-    case ENFILE:
-      return "trop de fichiers ouverts";
-    case ENOMEM:
-      return "mémoire insuffisante";
-    case EXDEV:
-      return "déplacement impossible d'un disque à un autre";
-    case EBUSY:
-      return "fichier ou dossier occupé";
-    case EFBIG:
-      return "fichier trop grand";
-    case EINVAL:
-      return "opération refusée par le système";
-    default:
-      return "erreur système n° " + std::to_string(code);
-  }
+  return file_error_text(std::error_code(code, std::generic_category()));
 }
 
 std::string zip_error_text(int code) {
