@@ -1,5 +1,6 @@
 // The course window's work on the GUI thread: showing a large page with its pictures, writing a
-// store of 100 pages with its sync, and filling and filtering a list of 500 courses.
+// store of 100 pages with its sync, filling and filtering a list of 500 courses, and pasting or
+// opening HTML of 20,000 and 100,000 nested elements (under a second).
 
 #include <benchmark/benchmark.h>
 
@@ -11,7 +12,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 
+#include "core/cours/html.h"
 #include "core/cours/listing.h"
 #include "core/cours/store.h"
 #include "ui/cours/cours_edit.h"
@@ -121,6 +126,38 @@ void BM_FillAndFilter500Courses(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FillAndFilter500Courses)->Unit(benchmark::kMillisecond);
+
+QString nested_divs(int n) {
+  QString html;
+  html.reserve(n * 11 + 16);
+  for (int i = 0; i < n; ++i) html += QStringLiteral("<div>");
+  html += QStringLiteral("Valve mitrale");
+  for (int i = 0; i < n; ++i) html += QStringLiteral("</div>");
+  return html;
+}
+
+// state.range(0): the nesting; state.range(1): 0 a paste, 1 the page shown as the window opens it.
+void BM_DeepHtml(benchmark::State& state) {
+  const QString html = nested_divs(int(state.range(0)));
+  CoursEdit edit;
+  for (auto _ : state) {
+    edit.document()->clear();
+    if (state.range(1) == 0) {
+      QTextCursor(edit.document()).insertFragment(pasted_fragment(html));
+    } else {
+      const BoundedHtml page = bounded_html(html);
+      edit.preload_images(page.html);
+      edit.setHtml(page.html);
+    }
+    benchmark::DoNotOptimize(edit.document()->characterCount());
+  }
+}
+BENCHMARK(BM_DeepHtml)
+    ->Args({20000, 0})
+    ->Args({20000, 1})
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace korvane::cours

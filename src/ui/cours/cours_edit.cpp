@@ -23,6 +23,7 @@
 #include "core/images/intake.h"
 #include "core/threads/thread_pool.h"
 #include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
 
 namespace korvane::cours {
 
@@ -182,8 +183,15 @@ bool CoursEdit::canInsertFromMimeData(const QMimeData* source) const {
 
 void CoursEdit::insertFromMimeData(const QMimeData* source) {
   if (source->hasHtml()) {
+    const QString html = source->html();
+    if (bounded_html(html).depth > HTML_DEPTH_MAX) {
+      warn(this, QStringLiteral("Coller"),
+           QStringLiteral("Ce contenu n'est pas collé\u00a0: sa mise en forme imbrique plus de ") +
+               QString::number(HTML_DEPTH_MAX) + QStringLiteral(" niveaux, bien plus qu'une vraie page."));
+      return;
+    }
     // Rich text from elsewhere, minus any picture that names a local file by itself.
-    textCursor().insertFragment(pasted_fragment(source->html()));
+    textCursor().insertFragment(pasted_fragment(html));
     ensureCursorVisible();
     return;
   }

@@ -284,10 +284,18 @@ void CoursWindow::show_course(Json* cu) {
   } else {
     title->setText(text::qstr(field(*cu, "titre")));
     edit->document()->clear();
-    const QString html = text::qstr(field(*cu, "html"));
+    // A page nested beyond what a page holds is shown flattened, its text whole, rather than
+    // holding the window while Qt reads it.
+    const BoundedHtml page = bounded_html(text::qstr(field(*cu, "html")));
+    const QString& html = page.html;
     edit->preload_images(html);
     if (!html.isEmpty()) {
       edit->setHtml(html);
+      if (page.depth > HTML_DEPTH_MAX)
+        toast(dlg,
+              QStringLiteral("Mise en forme simplifiée\u00a0: cette page imbriquait plus de ") +
+                  QString::number(HTML_DEPTH_MAX) + QStringLiteral(" niveaux. Son texte est gardé."),
+              5000);
     } else {
       edit->clear();
     }

@@ -4,9 +4,11 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
+#include <QScreen>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -37,9 +39,9 @@ QString ask(QWidget* parent, const QString& caption, const QString& proposed, co
 }
 
 // The page as it leaves the program: without the marks of passages made into cards, every run in
-// the page's font unless it names its own (a writer would name a generic one), and for a PDF the
-// title on top, since the title lives outside the page.
-std::unique_ptr<QTextDocument> leaving_copy(const QTextDocument& page, const QString& title, bool titled) {
+// the page's font unless it names its own (a writer would name a generic one), and the title on
+// top, since the title lives outside the page.
+std::unique_ptr<QTextDocument> leaving_copy(const QTextDocument& page, const QString& title) {
   std::unique_ptr<QTextDocument> doc(page.clone());
   // The pictures are the page's own resources, whatever the copy took along.
   doc->setResourceProvider(
@@ -64,7 +66,7 @@ std::unique_ptr<QTextDocument> leaving_copy(const QTextDocument& page, const QSt
       c.mergeCharFormat(named(f.charFormat()));
     }
   }
-  if (titled && !title.trimmed().isEmpty()) {
+  if (!title.trimmed().isEmpty()) {
     QTextCursor c(doc.get());
     c.movePosition(QTextCursor::Start);
     c.insertBlock();
@@ -82,6 +84,19 @@ std::unique_ptr<QTextDocument> leaving_copy(const QTextDocument& page, const QSt
     c.insertText(title.trimmed(), cf);
   }
   return doc;
+}
+
+// Qt prints a document without pages of its own with a 2 cm frame of its own inside the writer's
+// margins: the copy is laid out on the writer's printable area instead, without the editor's
+// frame margin, so that the margins on paper are the writer's alone. The area is given in the
+// units the layout measures in (the screen's dots), so a point of text stays a point on paper.
+void lay_out_on(QTextDocument& doc, const QPdfWriter& writer) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const qreal dpi_x = screen ? qRound(screen->logicalDotsPerInchX()) : 96;
+  const qreal dpi_y = screen ? qRound(screen->logicalDotsPerInchY()) : 96;
+  const QRectF area = writer.pageLayout().paintRect(QPageLayout::Inch);
+  doc.setDocumentMargin(0);
+  doc.setPageSize(QSizeF(area.width() * dpi_x, area.height() * dpi_y));
 }
 
 }  // namespace
@@ -112,14 +127,16 @@ std::optional<QString> export_course(QWidget* parent, CoursEdit* edit, const QSt
       writer.setPageMargins(QMarginsF(16, 16, 16, 16), QPageLayout::Millimeter);
       writer.setTitle(title);
       writer.setResolution(150);
-      leaving_copy(*edit->document(), title, true)->print(&writer);
+      const std::unique_ptr<QTextDocument> doc = leaving_copy(*edit->document(), title);
+      lay_out_on(*doc, writer);
+      doc->print(&writer);
     }  // the file is complete once the writer is gone
     // The writer reports nothing when it cannot open its file: look at what reached the disk.
     const QFileInfo written(target);
     if (!written.isFile() || written.size() == 0) unwritten();
     return target;
   }
-  if (!write_odt(*leaving_copy(*edit->document(), title, false), target)) unwritten();
+  if (!write_odt(*leaving_copy(*edit->document(), title), target, title)) unwritten();
   return target;
 }
 

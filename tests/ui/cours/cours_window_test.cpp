@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 #include <QTextDocument>
@@ -345,6 +348,48 @@ TEST_F(CoursWindowTest, ToolbarKeepsTheSelectionAndHandsTheFocusBack) {
   EXPECT_EQ(boxes[0].title, "Image");
   EXPECT_TRUE(boxes[0].text.startsWith("Image illisible\u00a0: deux.png\n"));
   EXPECT_EQ(win.edit->toPlainText().count(QChar(OBJ)), 2);
+}
+
+// 20,000 nested elements: the page opens flattened with its text, and a paste of them is refused
+// with a word, leaving the page as it was.
+TEST_F(CoursWindowTest, DeepHtmlIsFlattenedAtOpeningAndRefusedAtPaste) {
+  QString deep;
+  for (int i = 0; i < 20000; ++i) deep += "<div>";
+  deep += "<b>Valve</b> mitrale";
+  for (int i = 0; i < 20000; ++i) deep += "</div>";
+  put_courses(Json::array({course("a", "A", "", "2025-03-03 10:00", deep.toUtf8().constData()),
+                           course("b", "B", "", "2025-03-01 10:00", "<p>Le cœur</p>")}));
+  CoursWindow& win = open();
+  EXPECT_EQ(win.title->text(), "A");
+  EXPECT_EQ(win.edit->toPlainText(), "Valve mitrale");
+  ASSERT_TRUE(current_toast(win.dlg));
+  EXPECT_EQ(
+      current_toast(win.dlg)->text(),
+      "Mise en forme simplifiée\u00a0: cette page imbriquait plus de 100 niveaux. Son texte est gardé.");
+  EXPECT_TRUE(boxes.empty());
+
+  win.lst->setCurrentRow(1);
+  ASSERT_EQ(win.title->text(), "B");
+  // Showing it changed nothing: the stored page stays as it was until the student edits it.
+  EXPECT_EQ(QString::fromStdString(stored()["cours"][0]["html"].get<std::string>()), deep);
+  win.edit->moveCursor(QTextCursor::End);
+  auto* md = new QMimeData;
+  md->setHtml(deep);
+  QGuiApplication::clipboard()->setMimeData(md);
+  win.edit->paste();
+  EXPECT_EQ(win.edit->toPlainText(), "Le cœur");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].title, "Coller");
+  EXPECT_EQ(boxes[0].text,
+            "Ce contenu n'est pas collé\u00a0: sa mise en forme imbrique plus de 100 niveaux, bien plus "
+            "qu'une vraie page.");
+  // A page's own depth still pastes.
+  md = new QMimeData;
+  md->setHtml("<div><div><b>gras</b></div></div>");
+  QGuiApplication::clipboard()->setMimeData(md);
+  win.edit->paste();
+  EXPECT_EQ(win.edit->toPlainText(), "Le cœurgras");
+  EXPECT_EQ(boxes.size(), 1u);
 }
 
 }  // namespace

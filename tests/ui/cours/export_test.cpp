@@ -11,7 +11,10 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <map>
 
+#include "core/clock/clock.h"
 #include "core/cours/passage.h"
 #include "core/error.h"
 #include "cours_fixture.h"
@@ -72,6 +75,30 @@ TEST_F(ExportTest, PdfIsA4WithTheTitleAndTheText) {
   EXPECT_NE(s.find("soixante"), std::string::npos) << s;
 }
 
+// The writer's 16 mm on each side are the only margins on paper: the text starts 16 mm from the
+// left and top edges and a long paragraph fills the 178 mm between the side margins.
+TEST_F(ExportTest, PdfMarginsAreTheWritersSixteenMillimetres) {
+  QString words;
+  for (int i = 0; i < 400; ++i) words += "mot ";
+  edit.setHtml("<p>" + words + "</p>");
+  const QString path = tmp.path() + "/page.pdf";
+  ASSERT_EQ(export_course(nullptr, &edit, "Cœur", "pdf", path), path);
+  std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(path.toStdString()));
+  ASSERT_TRUE(doc);
+  std::unique_ptr<poppler::page> page(doc->create_page(0));
+  const double mm = 72.0 / 25.4;
+  double left = 1e9, right = 0, top = 1e9;
+  for (const poppler::text_box& box : page->text_list()) {
+    left = std::min(left, box.bbox().left());
+    right = std::max(right, box.bbox().right());
+    top = std::min(top, box.bbox().top());
+  }
+  EXPECT_NEAR(left / mm, 16, 1);
+  EXPECT_NEAR(top / mm, 16, 2);
+  EXPECT_LE(right / mm, 210 - 16 + 0.5);
+  EXPECT_GE((right - left) / mm, 178 - 8);  // a full line, short of one word at most
+}
+
 TEST_F(ExportTest, OdtIsAZipWithTheContent) {
   const QString path = tmp.path() + "/page.odt";
   ASSERT_EQ(export_course(nullptr, &edit, "x", "odt", path), path);
@@ -80,6 +107,51 @@ TEST_F(ExportTest, OdtIsAZipWithTheContent) {
   // Any other format than "pdf" gives the same kind of file.
   ASSERT_EQ(export_course(nullptr, &edit, "x", "docx", tmp.path() + "/autre"), tmp.path() + "/autre");
   EXPECT_FALSE(zip_entry(tmp.path() + "/autre", "content.xml").empty());
+}
+
+// The ODT opens on the course's title, as the PDF does, and describes itself in a meta.xml that the
+// manifest lists; the package keeps its uncompressed mimetype first.
+TEST_F(ExportTest, OdtCarriesTheTitleAndItsDescription) {
+  DefaultClockScope clock(std::make_shared<ManualClock>(QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7))));
+  const QString path = tmp.path() + "/page.odt";
+  ASSERT_EQ(export_course(nullptr, &edit, " Cœur & <valves> ", "odt", path), path);
+  const QString content = QString::fromStdString(zip_entry(path, "content.xml"));
+  const QRegularExpression title(
+      R"(<text:h text:style-name="p\d+" text:outline-level="1">(<[^>]*>)*Cœur &amp; &lt;valves&gt;<)");
+  const auto first = title.match(content);
+  ASSERT_TRUE(first.hasMatch()) << content.toStdString();
+  EXPECT_LT(first.capturedStart(), content.indexOf("Cardiologie"));
+
+  const std::string meta = zip_entry(path, "meta.xml");
+  QXmlStreamReader xml(QByteArray::fromStdString(meta));
+  std::map<QString, QString> fields;
+  while (!xml.atEnd())
+    if (xml.readNext() == QXmlStreamReader::StartElement && xml.prefix() != QLatin1String("office"))
+      fields[xml.qualifiedName().toString()] = xml.readElementText();
+  EXPECT_FALSE(xml.hasError()) << meta;
+  EXPECT_EQ(fields, (std::map<QString, QString>{{"dc:title", "Cœur & <valves>"},
+                                                {"dc:date", "2026-03-04T09:05:07"},
+                                                {"meta:creation-date", "2026-03-04T09:05:07"},
+                                                {"meta:generator", "Sollvanta"}}));
+  EXPECT_NE(
+      zip_entry(path, "META-INF/manifest.xml")
+          .find(R"(<manifest:file-entry manifest:media-type="text/xml" manifest:full-path="meta.xml"/>)"),
+      std::string::npos);
+  int err = 0;
+  zip_t* z = zip_open(path.toUtf8().constData(), ZIP_RDONLY, &err);
+  ASSERT_TRUE(z);
+  zip_stat_t st;
+  ASSERT_EQ(zip_stat_index(z, 0, 0, &st), 0);
+  EXPECT_STREQ(st.name, "mimetype");
+  EXPECT_EQ(st.comp_method, ZIP_CM_STORE);
+  zip_close(z);
+
+  // A blank title puts nothing on top and names no title.
+  ASSERT_EQ(export_course(nullptr, &edit, "  ", "odt", path), path);
+  EXPECT_EQ(zip_entry(path, "meta.xml").find("dc:title"), std::string::npos);
+  const auto heading = QRegularExpression(R"(<text:h[^>]*>(<[^>]*>)*([^<]*)<)")
+                           .match(QString::fromStdString(zip_entry(path, "content.xml")));
+  EXPECT_EQ(heading.captured(2), "Cardiologie");
 }
 
 TEST_F(ExportTest, TheQuestionProposesTheTitleAndMayBeCancelled) {
