@@ -4,11 +4,13 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTextDocumentFragment>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "../core/packs/pack_fixture.h"
 #include "core/ai/cards.h"
 #include "core/ai/compat.h"
 #include "core/ai/complete.h"
@@ -17,7 +19,9 @@
 #include "core/ai/paste.h"
 #include "core/ai/settings.h"
 #include "core/ai/translate.h"
+#include "core/anki/importer.h"
 #include "core/backup/backup.h"
+#include "core/cours/html.h"
 #include "core/error.h"
 #include "core/packs/open_pack.h"
 #include "core/server/friends.h"
@@ -74,6 +78,41 @@ std::string text_of(const std::uint8_t* data, std::size_t size) {
   return std::string(reinterpret_cast<const char*>(data), size);
 }
 
+// The input of a reader whose cost grows with its input: as it stands, or its rest repeated when
+// its first byte asks for it, within `cap` bytes.
+QByteArray repeated(const std::uint8_t* data, std::size_t size, std::size_t cap) {
+  const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+  if (size == 0 || data[0] < 0xF8) return bytes;
+  const QByteArray unit = bytes.mid(1);
+  if (unit.isEmpty()) return unit;
+  const std::size_t times = std::size_t(1) << (2 * (data[0] - 0xF7));
+  const std::size_t fit = std::max<std::size_t>(1, cap / std::size_t(unit.size()));
+  return unit.repeated(qsizetype(std::min(times, fit)));
+}
+
+// The entries of an open pack built from text. The first byte chooses how the entries are kept:
+// an odd one ("S") stores them, an even one ("D") deflates them. Then pack.json, and after each
+// line "==> <name>" an entry of that name holding what follows, up to the next such line.
+constexpr std::string_view ENTRY_MARK = "\n==> ";
+
+std::vector<testing::ZipEntry> pack_entries_of(const std::string& text) {
+  const zip_int32_t method = !text.empty() && (text[0] & 1) ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
+  std::vector<testing::ZipEntry> entries;
+  std::string name = "pack.json";
+  std::size_t at = text.empty() ? 0 : 1;
+  while (true) {
+    const std::size_t mark = text.find(ENTRY_MARK, at);
+    entries.push_back(
+        {name, text.substr(at, mark == std::string::npos ? std::string::npos : mark - at), method});
+    if (mark == std::string::npos) break;
+    const std::size_t name_at = mark + ENTRY_MARK.size();
+    const std::size_t line_end = text.find('\n', name_at);
+    name = text.substr(name_at, line_end == std::string::npos ? std::string::npos : line_end - name_at);
+    at = line_end == std::string::npos ? text.size() : line_end + 1;
+  }
+  return entries;
+}
+
 // A reply as every client of ours reads it first: the data files' own reader, or nothing.
 std::optional<Json> reply_of(const std::string& body) {
   try {
@@ -121,9 +160,23 @@ void init() {
   qputenv("SOLLVANTA_DATA", data.toUtf8());
 }
 
+void write_built_pack(const std::string& path, const std::string& text) {
+  testing::write_zip(path, pack_entries_of(text));
+}
+
 int open_pack(const std::uint8_t* data, std::size_t size) {
   InputFolder folder;
-  const std::string pack = folder.write("pack.zip", data, size);
+  std::string pack;
+  if (size >= 2 && data[0] == 'P' && data[1] == 'K') {
+    pack = folder.write("pack.zip", data, size);
+  } else {
+    pack = folder.path() + "/pack.zip";
+    try {
+      write_built_pack(pack, text_of(data, size));
+    } catch (const std::runtime_error&) {
+      return 0;  // names libzip will not write (empty, repeated): nothing to read
+    }
+  }
   read_or_refuse([&] { packs::read_open_pack(pack, folder.path() + "/images"); });
   return 0;
 }
@@ -183,12 +236,30 @@ int lan_datagrams(const std::uint8_t* data, std::size_t size) {
   return 0;
 }
 
+int import_text(const std::uint8_t* data, std::size_t size) {
+  InputFolder folder;
+  const QByteArray text = repeated(data, size, MAX_REPEATED_EXPORT);
+  const std::string file = folder.write("export.txt", reinterpret_cast<const std::uint8_t*>(text.constData()),
+                                        std::size_t(text.size()));
+  // The pictures it names are looked for beside it, where only the export itself lies.
+  read_or_refuse([&] {
+    anki::import_anki_txt(QString::fromStdString(file), QString::fromStdString(folder.path() + "/images"),
+                          {QString::fromStdString(folder.path())});
+  });
+  return 0;
+}
+
+int cours_html(const std::uint8_t* data, std::size_t size) {
+  const QByteArray html = repeated(data, size, MAX_REPEATED_HTML);
+  read_or_refuse([&] { cours::pasted_fragment(QString::fromUtf8(html)).toHtml(); });
+  return 0;
+}
+
 const std::vector<Target>& targets() {
-  static const std::vector<Target> all = {{"open_pack", open_pack},
-                                          {"backup", backup},
-                                          {"server_replies", server_replies},
-                                          {"ai_replies", ai_replies},
-                                          {"lan_datagrams", lan_datagrams}};
+  static const std::vector<Target> all = {{"open_pack", open_pack},           {"backup", backup},
+                                          {"server_replies", server_replies}, {"ai_replies", ai_replies},
+                                          {"lan_datagrams", lan_datagrams},   {"import_text", import_text},
+                                          {"cours_html", cours_html}};
   return all;
 }
 

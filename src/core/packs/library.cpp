@@ -1,5 +1,6 @@
 #include "core/packs/library.h"
 
+#include <QString>
 #include <QUuid>
 #include <algorithm>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "core/storage/occlusion.h"
 #include "core/storage/record.h"
 #include "core/storage/signature.h"
+#include "core/storage/values.h"
 
 namespace korvane::packs {
 namespace fs = std::filesystem;
@@ -98,6 +100,27 @@ PackLibrary::~PackLibrary() = default;
 
 void PackLibrary::set_key(std::string key_b64) {
   options_.key_b64 = std::move(key_b64);
+}
+
+std::vector<std::string> PackLibrary::closed_by_key(const std::string& key_b64) const {
+  std::vector<std::string> closed;
+  if (key_b64 == options_.key_b64) return closed;
+  for (const auto& [id, record] : status_.items()) {
+    const Json& path = text::member(record, "path");
+    try {
+      if (path.is_string()) {
+        PackReader reader(path.get<std::string>());
+        verified_manifest(reader, key_b64);
+        continue;
+      }
+    } catch (const std::exception&) {
+    }
+    const Json& title = text::member(text::member(record, "manifest"), "title");
+    const QString shown =
+        title.is_string() ? QString::fromStdString(title.get<std::string>()).trimmed() : QString();
+    closed.push_back(shown.isEmpty() ? std::string(id) : shown.toStdString());
+  }
+  return closed;
 }
 
 std::optional<Json> PackLibrary::signed_manifest(const std::string& path) const {

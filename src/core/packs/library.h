@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "core/storage/card_fields.h"
 #include "core/storage/fiche.h"
@@ -69,6 +70,10 @@ class PackLibrary {
   PackLibrary& operator=(const PackLibrary&) = delete;
 
   void set_key(std::string key_b64);
+  // The packs the last load opened whose signature does not hold under `key_b64`: what saving that
+  // key would hide from the next start on. Each by its title (its id when it has none), in the
+  // order of their ids. Never throws: a file that no longer reads counts as not opened.
+  std::vector<std::string> closed_by_key(const std::string& key_b64) const;
 
   // The signed manifest of a pack file, before anything is installed; none for a pack without a
   // signature (an open pack). Throws korvane::Error (INSTALL_REFUSED and the reason).

@@ -2,6 +2,7 @@
 #include "core/text/french.h"
 
 #include <QString>
+#include <algorithm>
 
 #include "core/config/settings.h"
 #include "core/play/avatar.h"
@@ -97,9 +98,10 @@ std::string first_name(const Json& config) {
 long long reviews_total(const Json& history) {
   long long total = 0;
   if (!history.is_object()) return 0;
-  // A restored backup may hold any value: out of range counts nothing, and the sum saturates.
+  // A restored backup may hold any value: out of range or below zero counts nothing, and the sum
+  // saturates.
   for (const auto& [day, n] : history.items())
-    total = text::add_saturated(total, text::whole_from_any(n).value_or(0));
+    total = text::add_saturated(total, std::max(0LL, text::whole_from_any(n).value_or(0)));
   return total;
 }
 

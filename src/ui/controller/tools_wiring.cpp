@@ -49,8 +49,9 @@ class ControllerTools : public ControllerHost<ToolsHost> {
   void launch(const std::string& what) override {
     KorvaneApp& a = app_;
     if (what == "connexion") {
-      // A pack key changed here verifies the packs opened from now on.
-      if (connexion_dialog(*a.state, a.window.get()) && a.pack_library)
+      // A pack key changed here verifies the packs opened from now on; the packs open now are
+      // checked against it before it is saved.
+      if (connexion_dialog(*a.state, a.window.get(), a.pack_library.get()) && a.pack_library)
         a.pack_library->set_key(settings::PACK_KEY.read(a.state->config));
       return;
     }

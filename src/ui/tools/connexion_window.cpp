@@ -5,9 +5,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
 
 #include "core/config/settings.h"
 #include "core/error.h"
+#include "core/packs/library.h"
 #include "core/server/server_link.h"
 #include "core/state/state.h"
 #include "core/storage/signature.h"
@@ -35,9 +38,34 @@ std::string trimmed(const QLineEdit* edit) {
   return edit->text().trimmed().toStdString();
 }
 
+// The question before a pack key that would leave installed packs closed. A title is the pack's
+// own text: a long one is cut, and a long list ends with how many more.
+constexpr int TITLE_SHOWN = 80;
+constexpr size_t TITLES_SHOWN = 8;
+
+QString closed_packs_question(const std::vector<std::string>& titles) {
+  QString text;
+  if (titles.size() == 1)
+    text = QStringLiteral("Avec cette clé, ce pack installé ne s'ouvrira plus au prochain démarrage\u00a0:");
+  else
+    text = QStringLiteral(
+               "Avec cette clé, ces %1 packs installés ne s'ouvriront plus au prochain "
+               "démarrage\u00a0:")
+               .arg(titles.size());
+  for (size_t i = 0; i < std::min(titles.size(), TITLES_SHOWN); ++i) {
+    QString title = QString::fromStdString(titles[i]);
+    if (title.size() > TITLE_SHOWN) title = title.left(TITLE_SHOWN - 1) + QStringLiteral("…");
+    text += QStringLiteral("\n•  ") + title;
+  }
+  if (titles.size() > TITLES_SHOWN)
+    text += QStringLiteral("\n…  et %1 autre(s)").arg(titles.size() - TITLES_SHOWN);
+  return text + QStringLiteral("\n\nEnregistrer quand même cette clé\u00a0?");
+}
+
 }  // namespace
 
-ConnexionDialog::ConnexionDialog(AppState& state, QWidget* parent) : QDialog(parent), state_(state) {
+ConnexionDialog::ConnexionDialog(AppState& state, QWidget* parent, const packs::PackLibrary* installed)
+    : QDialog(parent), state_(state), installed_(installed) {
   setWindowTitle(TITLE);
   setMinimumWidth(520);
   auto* lay = new QVBoxLayout(this);
@@ -110,6 +138,12 @@ void ConnexionDialog::clear_account_key() {
   show_account_state();
 }
 
+bool ConnexionDialog::pack_key_agreed(const std::string& key) {
+  if (!installed_) return true;
+  const std::vector<std::string> closed = installed_->closed_by_key(key);
+  return closed.empty() || confirm(this, TITLE, closed_packs_question(closed));
+}
+
 bool ConnexionDialog::do_save() {
   const std::string url = trimmed(address);
   const std::string typed = account->text().trimmed().toStdString();
@@ -129,6 +163,7 @@ bool ConnexionDialog::do_save() {
     warn(this, TITLE, refused);
     return false;
   }
+  if (!pack_key_agreed(packs)) return false;
   Json& cfg = state_.config;
   settings::SERVER_URL.write(cfg, url);
   settings::PACK_KEY.write(cfg, packs);
@@ -150,8 +185,8 @@ bool ConnexionDialog::do_save() {
   return true;
 }
 
-bool connexion_dialog(AppState& state, QWidget* parent) {
-  ConnexionDialog dlg(state, parent);
+bool connexion_dialog(AppState& state, QWidget* parent, const packs::PackLibrary* installed) {
+  ConnexionDialog dlg(state, parent, installed);
   return run_modal(dlg) == QDialog::Accepted;
 }
 

@@ -3,6 +3,8 @@
 // "Connexion": the address of the maker's server, the student's account key (sealed by the vault,
 // never shown), and the two public keys that packs and update announcements are checked against.
 // Nothing is written until the save button; the window can be built and driven without running it.
+// A pack key that would no longer open some installed packs is saved only once the student, told
+// which, agrees.
 
 #include <QDialog>
 
@@ -13,15 +15,21 @@ class QPushButton;
 namespace korvane {
 
 class AppState;
+namespace packs {
+class PackLibrary;
+}
 
 class ConnexionDialog : public QDialog {
   Q_OBJECT
  public:
-  ConnexionDialog(AppState& state, QWidget* parent = nullptr);
+  // `installed`: the packs now open, checked against a new pack key before it is saved; none: no
+  // check.
+  ConnexionDialog(AppState& state, QWidget* parent = nullptr, const packs::PackLibrary* installed = nullptr);
 
   // Checks every field, then writes: the address to the configuration and to the run, a typed
   // account key to the vault under that address, the two public keys to the configuration. A field
-  // that does not read keeps the window open with a warning and writes nothing.
+  // that does not read keeps the window open with a warning and writes nothing; so does a "no" to
+  // a pack key that would leave installed packs closed.
   bool do_save();
   // Forgets the kept account key, after a question.
   void clear_account_key();
@@ -34,10 +42,12 @@ class ConnexionDialog : public QDialog {
 
  private:
   void show_account_state();
+  bool pack_key_agreed(const std::string& key);
   AppState& state_;
+  const packs::PackLibrary* installed_;
 };
 
 // Runs the window; true when it saved.
-bool connexion_dialog(AppState& state, QWidget* parent);
+bool connexion_dialog(AppState& state, QWidget* parent, const packs::PackLibrary* installed = nullptr);
 
 }  // namespace korvane

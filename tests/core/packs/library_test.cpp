@@ -143,6 +143,42 @@ TEST_F(PackLoadTest, ClashingModulesLeaveThePackUnloaded) {
   EXPECT_FALSE(st->pack_modules.contains("Neuro"));
 }
 
+// Before another key is saved: the packs open now that it would not open, by title (by id when
+// untitled), a clashing pack among them; a pack that key signed was closed already and is no loss.
+TEST_F(PackLoadTest, AnotherKeyNamesThePacksItWouldClose) {
+  auto st = make();
+  st->data.set("Pneumo", cards(1));
+  TestKey other_key;
+  PackRecipe untitled;
+  untitled.id = "neuro";
+  untitled.modules = {{"Neuro", Json::array({pack_card("N")})}};
+  untitled.edit_manifest = [](Json& m) { m.erase("title"); };
+  PackRecipe clashing;
+  clashing.id = "pneumo";
+  clashing.modules = {{"Pneumo", Json::array({pack_card("P")})}};
+  PackRecipe signed_by_other;
+  signed_by_other.id = "derma";
+  signed_by_other.modules = {{"Derma", Json::array({pack_card("D")})}};
+  put(installed("cardio"), cardio());
+  put(installed("neuro"), untitled);
+  put(installed("pneumo"), clashing);
+  write_pack(installed("derma"), signed_by_other, other_key);
+  auto lib = library();
+  lib->load_into(*st);
+  ASSERT_EQ(ids(lib->status()), Json({{"cardio", "ok"}, {"neuro", "ok"}, {"pneumo", "conflit"}}));
+
+  using Titles = std::vector<std::string>;
+  EXPECT_EQ(lib->closed_by_key(key.public_b64()), Titles{});
+  const Titles all = {"Pack cardio", "neuro", "Pack pneumo"};
+  EXPECT_EQ(lib->closed_by_key(other_key.public_b64()), all);
+  EXPECT_EQ(lib->closed_by_key(""), all) << "no key opens no pack";
+  // Once the other key is saved, the packs of this run are still those loaded: going back to the
+  // first key closes none of them, going on to a third closes them all.
+  lib->set_key(other_key.public_b64());
+  EXPECT_EQ(lib->closed_by_key(key.public_b64()), Titles{});
+  EXPECT_EQ(lib->closed_by_key(TestKey().public_b64()), all);
+}
+
 TEST_F(PackLoadTest, UidlessCardsKeepTheSameUidAcrossStarts) {
   put(installed("cardio"), cardio());
   auto first = make();

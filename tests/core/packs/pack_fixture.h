@@ -64,12 +64,22 @@ inline void write_zip(const std::string& path, const std::vector<ZipEntry>& entr
   for (const ZipEntry& e : entries) {
     zip_source_t* src = zip_source_buffer(z, e.bytes.data(), e.bytes.size(), 0);
     zip_int64_t i = zip_file_add(z, e.name.c_str(), src, ZIP_FL_ENC_UTF_8);
-    if (i < 0) throw std::runtime_error(std::string("zip_file_add: ") + zip_strerror(z));
+    if (i < 0) {
+      // A name libzip refuses (the fuzz targets write any): the archive is given up, nothing kept.
+      const std::string why = zip_strerror(z);
+      zip_source_free(src);
+      zip_discard(z);
+      throw std::runtime_error("zip_file_add: " + why);
+    }
     zip_set_file_compression(z, zip_uint64_t(i), e.method, 0);
     if (e.encrypted) zip_file_set_encryption(z, zip_uint64_t(i), ZIP_EM_AES_256, "secret");
     if (e.symlink) zip_file_set_external_attributes(z, zip_uint64_t(i), 0, ZIP_OPSYS_UNIX, (0120777u) << 16);
   }
-  if (zip_close(z) != 0) throw std::runtime_error(std::string("zip_close: ") + zip_strerror(z));
+  if (zip_close(z) != 0) {
+    const std::string why = zip_strerror(z);
+    zip_discard(z);
+    throw std::runtime_error("zip_close: " + why);
+  }
 }
 
 // What a pack holds before it is signed; every field may be changed by a test.

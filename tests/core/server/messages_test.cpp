@@ -85,7 +85,8 @@ TEST_F(MessagesTest, ReviewsTotalReadsEachCountLenientlyAndSaturates) {
       {"floats within range saturate the sum", R"({"a":9e18,"b":9e18})", MAX},
       {"integers at the top saturate", R"({"a":9223372036854775807,"b":1})", MAX},
       {"an unsigned past the signed range counts nothing", R"({"a":18446744073709551615,"b":4})", 4},
-      {"at the bottom too", R"({"a":-9223372036854775808,"b":-1})", std::numeric_limits<long long>::min()},
+      {"a negative day counts nothing", R"({"2026-01-01":-5})", 0},
+      {"negatives never take from the others", R"({"a":-9223372036854775808,"b":-1,"c":3,"d":-2.5})", 3},
       {"every kind of value", R"({"a":"30","b":true,"c":null,"d":false,"e":2.9,"f":[1]})", 33},
   };
   for (const auto& c : cases) {
@@ -94,6 +95,8 @@ TEST_F(MessagesTest, ReviewsTotalReadsEachCountLenientlyAndSaturates) {
   }
   state->history().days() = parse_json(R"({"a":1e300,"b":1e300,"c":7})");
   EXPECT_EQ(messages::fill("{fiches}", *state), "7");
+  state->history().days() = parse_json(R"({"2026-01-01":-5})");
+  EXPECT_EQ(messages::fill("{fiches}", *state), "0");
 }
 
 TEST_F(MessagesTest, BirthdayOnlyOnItsStartDay) {

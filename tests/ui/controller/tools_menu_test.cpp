@@ -10,8 +10,10 @@
 #include <QLineEdit>
 #include <fstream>
 
+#include "../../core/packs/pack_fixture.h"
 #include "../../core/server/loopback.h"
 #include "../../support/bytes.h"
+#include "core/packs/library.h"
 #include "core/server/messages.h"
 #include "core/server/server_link.h"
 #include "core/storage/constants.h"
@@ -191,6 +193,85 @@ TEST_F(ToolsPopup, ConnexionSettingsReachEveryFeatureThatNeedsThem) {
   EXPECT_EQ(account_key(account_key_file()), "");
   EXPECT_FALSE(again.clear_account->isEnabled());
   set_server_url("");
+}
+
+// A pack key under which the packs open now would no longer open is saved only after a question
+// naming them: "no" keeps the window open and writes nothing; "yes" saves it and the packs loaded
+// from then on are checked against it. A key that keeps them open asks nothing.
+TEST_F(ToolsPopup, ConnexionAsksBeforeAPackKeyClosesInstalledPacks) {
+  namespace fs = std::filesystem;
+  testing::TestKey old_key, new_key;
+  fs::create_directories(data_file("packs"));
+  for (const char* id : {"cardio", "neuro"}) {
+    testing::PackRecipe recipe;
+    recipe.id = id;
+    recipe.modules = {{std::string("Module ") + id, Json::array({testing::pack_card("Q")})}};
+    testing::write_pack(data_file(std::string("packs/") + id + ".korvane"), recipe, old_key);
+  }
+  // Signed by the new key: closed now, so it is no loss of the change.
+  testing::PackRecipe other;
+  other.id = "pneumo";
+  other.modules = {{"Module pneumo", Json::array({testing::pack_card("Q")})}};
+  testing::write_pack(data_file("packs/pneumo.korvane"), other, new_key);
+  std::ofstream(data_file("config_app.json"), std::ios::binary)
+      << Json({{"cle_packs", old_key.public_b64()}}).dump();
+  make();
+  ASSERT_EQ(app->state->pack_status().size(), 2u);
+  const std::string before = testing::slurp(CONFIG_FILE());
+
+  struct Attempt {
+    std::string key;
+    bool answer, saved;
+    size_t questions;
+  };
+  const std::vector<Attempt> attempts = {
+      {old_key.public_b64(), false, true, 0},  // the key in force closes nothing
+      {new_key.public_b64(), false, false, 1},
+      {new_key.public_b64(), true, true, 1},
+  };
+  std::vector<QString> asked;
+  std::vector<std::string> written;
+  ModalRunner previous = set_modal_runner([&](QDialog& d) {
+    auto* w = qobject_cast<ConnexionDialog*>(&d);
+    if (!w) return int(QDialog::Rejected);
+    const Attempt& at = attempts[written.size()];
+    w->pack_key->setText(QString::fromStdString(at.key));
+    answer_yes = at.answer;
+    const size_t boxes_before = boxes.size();
+    const bool saved = w->do_save();
+    EXPECT_EQ(saved, at.saved) << written.size();
+    EXPECT_EQ(boxes.size() - boxes_before, at.questions) << written.size();
+    for (size_t i = boxes_before; i < boxes.size(); ++i) {
+      EXPECT_EQ(boxes[i].kind, BoxKind::Question);
+      asked.push_back(boxes[i].text);
+    }
+    written.push_back(testing::slurp(CONFIG_FILE()));
+    return int(saved ? QDialog::Accepted : QDialog::Rejected);
+  });
+  choose = [](QMenu* m) { find_in(m, QStringLiteral("🔌  Connexion…"))->trigger(); };
+  for (size_t i = 0; i < attempts.size(); ++i) {
+    app->home->tools_btn->click();
+    settle();
+  }
+  set_modal_runner(previous);
+  ASSERT_EQ(written.size(), attempts.size());
+  ASSERT_EQ(asked.size(), 2u);
+  for (const QString& text : asked) {
+    EXPECT_TRUE(text.contains(QStringLiteral("ces 2 packs installés ne s'ouvriront plus")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("•  Pack cardio")) &&
+                text.contains(QStringLiteral("•  Pack neuro")))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("pneumo"))) << text.toStdString();
+  }
+  EXPECT_EQ(parse_json(written[1])["cle_packs"], old_key.public_b64()) << "the answer no writes nothing";
+  EXPECT_EQ(parse_json(written[2])["cle_packs"], new_key.public_b64());
+  EXPECT_NE(before, written[2]);
+
+  // The key saved is the one the packs are loaded with from now on.
+  app->pack_library->load_into(*app->state);
+  EXPECT_EQ(app->state->pack_status().size(), 1u);
+  EXPECT_TRUE(app->state->pack_status().contains("pneumo"));
 }
 
 TEST_F(ToolsPopup, PauseHintWrittenOnlyOnceThePopupClosed) {
