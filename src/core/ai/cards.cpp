@@ -156,7 +156,7 @@ std::vector<Json> items_of(const std::vector<Json>& elements) {
       for (const auto& b : list_of(el, "bonnes")) {
         const auto n =
             b.is_string() ? read_whole(strip_ascii_blanks(b.get<std::string>())) : whole_from_any(b);
-        if (n && *n >= 0 && *n < (long long)choices.size()) right.insert(*n);
+        if (n && *n >= 0 && *n < static_cast<long long>(choices.size())) right.insert(*n);
       }
       if (!question.empty() && choices.size() >= 2 && !right.empty())
         items.push_back(Json{{"type", "qcm"},

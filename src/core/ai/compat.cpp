@@ -211,7 +211,7 @@ std::string _compat_complete(const std::string& provider, const std::string& key
         std::lock_guard lock(_ai_lock);
         auto it = _too_big.find(slot);
         const long long current = it == _too_big.end() ? 1000000000000LL : it->second;
-        _too_big[slot] = int(std::min<long long>(current, (long long)length));
+        _too_big[slot] = int(std::min<long long>(current, static_cast<long long>(length)));
         large = true;
       } else if (_day_quota(e)) {
         const auto hint = _wait_hint(e);

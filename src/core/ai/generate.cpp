@@ -72,7 +72,7 @@ CardBatch ask_ai_cards(const std::string& text_content, const Json& api_key, con
   Json own = Json::object();
   Json& st = state ? *state : own;
   if (!st.is_object() || !st.contains("jobs") || !st["jobs"].is_array() || st["jobs"].empty() ||
-      whole_field_or_zero(st, "length") != (long long)text.size())
+      whole_field_or_zero(st, "length") != static_cast<long long>(text.size()))
     st = new_cards_state(text_content, count, kind);
   const std::string plan_kind = text_form(st["kind"]);
   reopen_unread(st);
@@ -92,7 +92,8 @@ CardBatch ask_ai_cards(const std::string& text_content, const Json& api_key, con
     }
   };
   auto report = [&](const std::string& note = {}) {
-    if (hooks.progress) hooks.progress((long long)st["cards"].size(), whole_field_or_zero(st, "total"), note);
+    if (hooks.progress)
+      hooks.progress(static_cast<long long>(st["cards"].size()), whole_field_or_zero(st, "total"), note);
   };
   auto pause = [&](const std::string& reason, const std::string& message,
                    std::optional<double> resume_at = {}, const std::string& detail = {}) {
@@ -180,7 +181,7 @@ CardBatch ask_ai_cards(const std::string& text_content, const Json& api_key, con
         pause("busy", failed ? e.message() : "Les IA sont très demandées en ce moment.",
               _wall() + PAUSE_RETRY, e.detail);
       const std::string head = failed ? without_final_stop(e.message()) : "Gemini est très demandé";
-      report(head + "\u00a0: nouvel essai dans " + std::to_string((long long)wait) + " s");
+      report(head + "\u00a0: nouvel essai dans " + std::to_string(static_cast<long long>(wait)) + " s");
       _sleep(wait);
       continue;
     } catch (const Error& e) {
@@ -201,7 +202,7 @@ CardBatch ask_ai_cards(const std::string& text_content, const Json& api_key, con
     offline_since.reset();
     long long kept = 0;
     Json& cards = st["cards"];
-    for (size_t i = 0; i < items.size() && (long long)i < std::max(0LL, need); ++i) {
+    for (size_t i = 0; i < items.size() && static_cast<long long>(i) < std::max(0LL, need); ++i) {
       const std::string key = question_key(items[i]);
       if (!seen.insert(key).second) continue;
       cards.push_back(items[i]);
@@ -235,10 +236,10 @@ CardBatch ask_ai_cards(const std::string& text_content, const Json& api_key, con
     pause("error", std::string(UNREADABLE_MESSAGE));
   const Json& cards = st["cards"];
   if (cards.empty()) throw AIError("L'IA n'a proposé aucune fiche utilisable pour ce cours.");
-  const auto delivered =
-      size_t(std::clamp<long long>(whole_field_or_zero(st, "delivered"), 0, (long long)cards.size()));
+  const auto delivered = size_t(
+      std::clamp<long long>(whole_field_or_zero(st, "delivered"), 0, static_cast<long long>(cards.size())));
   CardBatch batch(cards.begin() + std::ptrdiff_t(delivered), cards.end());
-  batch.missing = int(std::max(0LL, whole_field_or_zero(st, "total") - (long long)cards.size()));
+  batch.missing = int(std::max(0LL, whole_field_or_zero(st, "total") - static_cast<long long>(cards.size())));
   for (const auto& [p, n] : st["providers"].items()) batch.providers[p] = int(whole_from_any(n).value_or(0));
   return batch;
 }

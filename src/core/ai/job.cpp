@@ -37,7 +37,7 @@ std::string ready_count(size_t n) {
 
 long long cards_in(const Json& plan) {
   auto it = plan.find("cards");
-  return it != plan.end() && it->is_array() ? (long long)it->size() : 0;
+  return it != plan.end() && it->is_array() ? static_cast<long long>(it->size()) : 0;
 }
 
 // The journal line of a failure that ended a run: its kind in words (a compiler's type name means
@@ -206,9 +206,10 @@ std::pair<std::string, long long> KeyJob::remaining_text() const {
   bool first = true;
   for (const auto& part : jobs) {
     if (text::switch_by_truth(part, "done")) continue;
-    const auto a = size_t(std::clamp<long long>(whole_field_or_zero(part, "a"), 0, (long long)course.size()));
-    const auto b =
-        size_t(std::clamp<long long>(whole_field_or_zero(part, "b"), (long long)a, (long long)course.size()));
+    const auto a = size_t(
+        std::clamp<long long>(whole_field_or_zero(part, "a"), 0, static_cast<long long>(course.size())));
+    const auto b = size_t(std::clamp<long long>(whole_field_or_zero(part, "b"), static_cast<long long>(a),
+                                                static_cast<long long>(course.size())));
     if (!first) out += '\n';
     first = false;
     out += text::to_utf8(course.substr(a, b - a));
@@ -236,7 +237,7 @@ CardBatch KeyJob::undelivered() const {
 void KeyJob::mark_delivered(size_t handed) {
   std::lock_guard guard(lock_);
   const long long before = std::max(0LL, whole_field_or_zero(plan_, "delivered"));
-  plan_["delivered"] = std::min(before + (long long)handed, cards_in(plan_));
+  plan_["delivered"] = std::min(before + static_cast<long long>(handed), cards_in(plan_));
 }
 
 void KeyJob::close() {

@@ -31,7 +31,7 @@ std::vector<std::pair<std::string, long long>> paste_prompts(const std::string& 
   const std::u32string text(text::strip(text::to_u32(text_content)));
   if (text.empty()) throw ValueError("Impossible d'extraire du texte de ce fichier PDF.");
   const long long count = std::clamp(whole_from_any(count_value).value_or(40), 5LL, 100LL);
-  const auto length = (long long)text.size();
+  const auto length = static_cast<long long>(text.size());
   long long n = std::max(1LL, (length + PASTE_PART_CHARS - 1) / PASTE_PART_CHARS);
   const bool limited = max_url && *max_url > 0;
   for (;;) {
@@ -40,8 +40,8 @@ std::vector<std::pair<std::string, long long>> paste_prompts(const std::string& 
     std::vector<std::pair<std::string, long long>> out;
     bool fits = true;
     for (long long i = 0; i < n; ++i) {
-      const auto a = (long long)std::max(0.0, double(i) * step - 400);
-      const auto b = std::min(length, (long long)(double(i + 1) * step + 400));
+      const auto a = static_cast<long long>(std::max(0.0, double(i) * step - 400));
+      const auto b = std::min(length, static_cast<long long>(double(i + 1) * step + 400));
       const long long k = count / n + (i < count % n ? 1 : 0);
       std::string request;
       if (n > 1)
@@ -51,7 +51,7 @@ std::vector<std::pair<std::string, long long>> paste_prompts(const std::string& 
       request +=
           "\n\nMets tout ce JSON dans UN SEUL bloc de code (```json … ```), pour que je puisse le copier "
           "facilement.";
-      if (limited && (long long)encoded_length(request) + 40 > *max_url) fits = false;
+      if (limited && static_cast<long long>(encoded_length(request)) + 40 > *max_url) fits = false;
       out.emplace_back(std::move(request), k);
     }
     if (!limited || n >= count || fits) return out;

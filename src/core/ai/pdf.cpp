@@ -74,7 +74,7 @@ std::vector<FicheRef> cards_to_fiches(const std::vector<Json>& items) {
           bool right = false;
           if (listed.is_array())
             for (const auto& c : listed)
-              if (whole_from_any(c) == (long long)i) right = true;
+              if (whole_from_any(c) == static_cast<long long>(i)) right = true;
           any_right |= right;
           options.push_back(card::choice_record(t, right));
         }

@@ -26,15 +26,15 @@ Json new_cards_state(std::string_view text, const Json& count_value, const std::
   long long count = whole_from_any(count_value).value_or(40);
   count = std::clamp(count, 5LL, 100LL);
   const long long size = kind == "qcm" ? 12 : 20;
-  const long long length = (long long)code_points(text);
+  const long long length = static_cast<long long>(code_points(text));
   const long long n = std::max({1LL, (count + size - 1) / size, (length + PART_CHARS - 1) / PART_CHARS});
   const double step = double(length) / double(n);
   Json jobs = Json::array();
   long long total = 0;
   for (long long i = 0; i < n; ++i) {
     const long long want = count / n + (i < count % n ? 1 : 0);
-    const auto a = (long long)std::max(0.0, double(i) * step - 800);
-    const auto b = (long long)std::min(double(length), double(i + 1) * step + 800);
+    const auto a = static_cast<long long>(std::max(0.0, double(i) * step - 800));
+    const auto b = static_cast<long long>(std::min(double(length), double(i + 1) * step + 800));
     const long long w = std::max(1LL, want);
     total += w;
     jobs.push_back(_job(a, b, w, 0));

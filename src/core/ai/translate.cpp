@@ -101,7 +101,7 @@ Translations translate_items(const Json& api_key, const std::vector<Json>& items
   const double deadline = _now() + max_wait.value_or(GEMINI_MAX_WAIT);
   std::mutex lock;
   Translations result;
-  const auto total = (long long)copies.size();
+  const auto total = static_cast<long long>(copies.size());
   if (progress) progress(0, total);
 
   auto one = [&](const std::vector<Json>& batch) -> Translations {
@@ -130,7 +130,7 @@ Translations translate_items(const Json& api_key, const std::vector<Json>& items
     }
     std::lock_guard guard(lock);
     for (const auto& [id, t] : outcome.found) result[id] = t;
-    if (progress) progress((long long)result.size(), total);
+    if (progress) progress(static_cast<long long>(result.size()), total);
     return outcome;
   };
 

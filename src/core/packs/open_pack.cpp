@@ -152,7 +152,8 @@ std::vector<std::string> missing_pictures(const ModuleCards& modules, const std:
 std::string safe_file_name(std::string_view title) {
   std::string out;
   for (char c : title)
-    out.push_back(std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos || (unsigned char)c < 0x20
+    out.push_back(std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos ||
+                          static_cast<unsigned char>(c) < 0x20
                       ? '_'
                       : c);
   out = trimmed(out);

@@ -104,14 +104,14 @@ Json record(const std::u32string& text, Json styles) {
 }
 
 long long length_of(const Lines& lines, long long index) {
-  return index >= 0 && size_t(index) < lines.size() ? (long long)lines[size_t(index)].size() : 0;
+  return index >= 0 && size_t(index) < lines.size() ? static_cast<long long>(lines[size_t(index)].size()) : 0;
 }
 
 // Detections 2 and 3: styles are kept on the main part only, clipped at its last line.
 LegendSplit cut_main(const Json& data, const Lines& lines, size_t first, const std::u32string& legend) {
   const std::u32string main = main_text(lines, first);
   if (!data.is_object()) return {Json(text::to_utf8(main)), Json(text::to_utf8(legend))};
-  const long long f = (long long)first;
+  const long long f = static_cast<long long>(first);
   Json main_styles = Json::array();
   for (const Json& entry : styles_of(data)) {
     const auto r = read_range(entry);
@@ -133,7 +133,7 @@ LegendSplit split_at_heading(const Json& data, const Lines& lines, size_t head) 
   const std::u32string main = main_text(lines, head);
   const std::u32string legend = join(lines, head, lines.size());
   if (!data.is_object()) return {Json(text::to_utf8(main)), Json(text::to_utf8(legend))};
-  const long long first = (long long)head + 1;
+  const long long first = static_cast<long long>(head) + 1;
   Json main_styles = Json::array(), legend_styles = Json::array();
   for (const Json& entry : styles_of(data)) {
     const auto r = read_range(entry);
@@ -150,7 +150,7 @@ LegendSplit split_at_heading(const Json& data, const Lines& lines, size_t head) 
       // the first line there is no such line and only the legend part remains.
       if (head > 0) {
         Json above = entry;
-        card::span::END.write(above, position(first - 1, length_of(lines, (long long)head - 1)));
+        card::span::END.write(above, position(first - 1, length_of(lines, static_cast<long long>(head) - 1)));
         main_styles.push_back(std::move(above));
       }
       Json below = entry;

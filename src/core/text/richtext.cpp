@@ -216,8 +216,8 @@ Json tags_to_data(std::u32string_view text, const TagList& tags) {
       }
       size_t j = i;
       while (j < n && tags[j].count(tag)) ++j;
-      styles.push_back(card::span_record(tag, offset_to_tk((long long)i, text, table),
-                                         offset_to_tk((long long)j, text, table)));
+      styles.push_back(card::span_record(tag, offset_to_tk(static_cast<long long>(i), text, table),
+                                         offset_to_tk(static_cast<long long>(j), text, table)));
       i = j;
     }
   }

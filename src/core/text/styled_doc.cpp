@@ -43,8 +43,8 @@ class RangeTable {
     Json out = Json::array();
     for (const auto& [tag, ranges] : rows_)
       for (const auto& [a, b] : ranges)
-        out.push_back(card::span_record(tag, offset_to_tk((long long)a, text, starts),
-                                        offset_to_tk((long long)b, text, starts)));
+        out.push_back(card::span_record(tag, offset_to_tk(static_cast<long long>(a), text, starts),
+                                        offset_to_tk(static_cast<long long>(b), text, starts)));
     return out;
   }
 

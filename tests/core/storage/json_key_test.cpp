@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <map>
@@ -128,7 +129,15 @@ int fill_the_table_then_check() {
 TEST(JsonKey, KeysPastTheTablesRoomOwnTheirTexts) {
   // Filling the process-wide table would leave the other tests of this process with owned keys:
   // the table is filled in a child.
-  EXPECT_EXIT(std::exit(fill_the_table_then_check()), ::testing::ExitedWithCode(0), "ok");
+  // The child leaves without the exit handlers: the leak check would count as lost what the
+  // parent's other threads held when the child was forked, and fail a sound table.
+  EXPECT_EXIT(
+      {
+        const int code = fill_the_table_then_check();
+        std::fflush(nullptr);
+        std::_Exit(code);
+      },
+      ::testing::ExitedWithCode(0), "ok");
 }
 
 TEST(JsonKey, ComparesAndLooksUpByTextInEveryForm) {

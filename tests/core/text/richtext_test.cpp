@@ -71,7 +71,7 @@ TEST(Positions, WritingIsCanonicalAndRoundTrips) {
   const std::u32string multi = U"x\n\nyz\n";
   const auto starts = line_starts(multi);
   for (size_t k = 0; k <= multi.size(); ++k)
-    EXPECT_EQ(tk_to_offset(offset_to_tk((long long)k, multi, starts), multi, starts), k);
+    EXPECT_EQ(tk_to_offset(offset_to_tk(static_cast<long long>(k), multi, starts), multi, starts), k);
 }
 
 TEST(Positions, EmojiCountsAsOneColumn) {
