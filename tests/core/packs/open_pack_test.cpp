@@ -188,6 +188,34 @@ TEST_F(OpenPackTest, PicturesThatDoNotDecodeAreLeftOutAsMissingOnes) {
   EXPECT_EQ(stored, 1u);
 }
 
+// A pack's pictures are judged by their bytes, as any picture that enters: a drawing under a
+// picture's name that would show a file of this computer, and a GIF with no pixel of the vast
+// picture it announces, are left out as missing ones.
+TEST_F(OpenPackTest, PicturesThatOnlyPassForPicturesAreLeftOut) {
+  const std::string local = picture(root() / "sur_le_pc.png", tagged_png("LOCAL"));
+  const std::string whole = tagged_png("entière");
+  Json pack = {
+      {"format", "3.0"},
+      {"modules",
+       {{"M", Json::array({{{"question", "q"}, {"image_paths", {"dessin.png", "vide.gif", "entiere.png"}}},
+                           {{"question", "encore"}, {"image_path", "vide.png"}}})}}}};
+  write_zip((root() / "p.korvane").string(),
+            {{"pack.json", pack.dump()},
+             {"images/dessin.png", drawing_of(QString::fromStdString(local)).toStdString(), ZIP_CM_STORE},
+             {"images/vide.gif", empty_gif(10000, 10000).toStdString(), ZIP_CM_STORE},
+             {"images/vide.png", empty_gif(10000, 10000).toStdString(), ZIP_CM_STORE},
+             {"images/entiere.png", whole, ZIP_CM_STORE}});
+  auto read = packs::read_open_pack((root() / "p.korvane").string(), images().string());
+  EXPECT_EQ(read.missing, 3);
+  const FicheList& cards = read.modules.at(0).second;
+  ASSERT_EQ((*cards[0])["image_paths"].size(), 1u);
+  EXPECT_EQ(slurp((*cards[0])["image_paths"][0].get<std::string>()), whole);
+  EXPECT_FALSE(cards[1]->contains("image_path"));
+  std::vector<std::string> stored;
+  for (const auto& e : fs::directory_iterator(images())) stored.push_back(e.path().filename().string());
+  EXPECT_EQ(stored, std::vector<std::string>{"entiere.png"});
+}
+
 // Temporary folders beside the image folder, left behind.
 std::vector<std::string> leftovers(const fs::path& root) {
   std::vector<std::string> out;
