@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <system_error>
 
 #include "core/error.h"
@@ -24,6 +25,10 @@ namespace {
 
 // The side a picture is decoded at when it is only checked.
 constexpr int CHECK_SIDE = 256;
+
+// The formats a picture may be in, as the reader names what it finds in the file, whatever the
+// file's name: an SVG would draw the local files and web addresses it names into the card.
+constexpr std::string_view IMAGE_FORMATS[] = {"png", "jpeg", "gif", "bmp", "webp", "tiff"};
 
 // The extension a pasted picture file of this type is written under, or none for another type.
 QString paste_extension(const QString& mime) {
@@ -97,10 +102,15 @@ QImage verify_image_file(const QString& path) {
   if (size > std::uintmax_t(MAX_IMAGE_BYTES)) throw Error("Fichier trop volumineux (plus de 100 Mo).");
   QImageReader reader(path);
   if (!reader.canRead()) throw Error(text::to_utf8(reader.errorString()));
+  const std::string format = reader.format().toStdString();
+  if (std::find(std::begin(IMAGE_FORMATS), std::end(IMAGE_FORMATS), format) == std::end(IMAGE_FORMATS))
+    throw Error("Format d'image non accepté (" + format +
+                ")\u00a0: seuls PNG, JPEG, GIF, BMP, WebP et TIFF le sont.");
   const QSize announced = reader.size();
   if (!announced.isValid() || announced.isEmpty())
     throw Error("Image illisible\u00a0: dimensions inconnues.");
-  if (reader.format() == "jpeg" && !imaging::jpeg_complete(path))
+  if ((format == "jpeg" && !imaging::jpeg_complete(path)) ||
+      (format == "gif" && !imaging::gif_complete(path)))
     throw Error("Image incomplète\u00a0: le fichier s'arrête avant la fin de l'image.");
   const bool larger = imaging::capped_size(announced) != announced;
   // Decoded to the end once; at a small size when only the check is wanted (a PNG is then read

@@ -34,8 +34,9 @@ inline const QString PASTE_NAME = QStringLiteral("image_collee.png");
 bool has_image_ext(const QString& path);
 
 // Checks that `path` is a regular file (no folder, pipe or device, which could block a read), at
-// most MAX_IMAGE_BYTES long, holding a picture Qt reads whose header gives its size, and decodes
-// it once to the end (a cut or empty picture is refused here, not when a card shows it). A
+// most MAX_IMAGE_BYTES long, holding a picture Qt reads in one of the formats of IMAGE_EXTS (found
+// from the bytes, whatever the name: no SVG, icon or other), whose header gives its size, and
+// decodes it once to the end (a cut or empty picture is refused here, not when a card shows it). A
 // picture of more than MAX_IMAGE_PIXELS is decoded scaled down and returned so, upright; for the
 // others the answer is a null image, their file being fine as it is. Throws Error with the
 // reason, in French, otherwise.

@@ -1,5 +1,6 @@
 #include "core/text/imaging.h"
 
+#include <gif_lib.h>
 #include <jerror.h>
 #include <jpeglib.h>
 #include <QDir>
@@ -15,7 +16,9 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 #include "core/error.h"
 #include "core/storage/files.h"
@@ -229,6 +232,40 @@ bool jpeg_complete(const QString& path) {
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
   return !check.cut;
+}
+
+bool gif_complete(const QString& path) {
+  int error = 0;
+  GifFileType* opened = DGifOpenFileName(QFile::encodeName(path).constData(), &error);
+  if (!opened)
+    throw Error("Image illisible\u00a0: " + text::to_utf8(path) + " (" + GifErrorString(error) + ")");
+  const auto close = [](GifFileType* gif) {
+    int ignored = 0;
+    DGifCloseFile(gif, &ignored);
+  };
+  const std::unique_ptr<GifFileType, decltype(close)> gif(opened, close);
+  // Extensions (comments, timings, loops) may come first; the first picture decides.
+  for (;;) {
+    GifRecordType type = UNDEFINED_RECORD_TYPE;
+    if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR) return false;
+    if (type == EXTENSION_RECORD_TYPE) {
+      int code = 0;
+      GifByteType* block = nullptr;
+      if (DGifGetExtension(gif.get(), &code, &block) == GIF_ERROR) return false;
+      while (block)
+        if (DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR) return false;
+      continue;
+    }
+    if (type != IMAGE_DESC_RECORD_TYPE) return false;  // the end, or no GIF record: no picture
+    if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return false;
+    const int width = gif->Image.Width, height = gif->Image.Height;
+    if (width <= 0 || height <= 0) return false;
+    // The decoder fails on data that end, or on an end code that comes, before the last pixel.
+    std::vector<GifPixelType> row(static_cast<size_t>(width));
+    for (int y = 0; y < height; ++y)
+      if (DGifGetLine(gif.get(), row.data(), width) == GIF_ERROR) return false;
+    return true;
+  }
 }
 
 QImage flatten_white(const QImage& im) {

@@ -58,6 +58,11 @@ QImage read_capped(QImageReader& reader, const QString& shown);
 // copy): the decoder would fill the rest with grey. Decodes every scan, at an eighth of the size.
 // Throws Error when the file is no JPEG it can read at all.
 bool jpeg_complete(const QString& path);
+// False when the GIF file's first picture, the one shown, is not whole: its compressed data end
+// before its last pixel (a cut file) or it has none at all (a header announcing a vast picture
+// that the reader would paint transparent). Decodes that picture row by row. Throws Error when the
+// file is no GIF it can read at all.
+bool gif_complete(const QString& path);
 
 // The file's image turned upright as its EXIF orientation says, at most MAX_IMAGE_PIXELS. Throws
 // Error when it cannot be read.

@@ -55,6 +55,10 @@ class Intake : public ::testing::Test {
   QStringList leftovers() const {
     return QDir(path("tmp")).entryList({"korvane_paste_*"}, QDir::Dirs | QDir::NoDotAndDotDot);
   }
+  // `bytes`, written as the source `name`, fail the check with a message that starts with `reason`
+  // and reach the image folder by no way in: chosen, dropped, or pasted as a file of `paste_type`.
+  void expect_refused_on_every_path(const QString& name, const QByteArray& bytes, const QString& paste_type,
+                                    const QString& reason);
 
   QTemporaryDir root;
   QByteArray old_tmp;
@@ -174,8 +178,30 @@ class PastedFile : public QMimeData {
   QByteArray bytes_;
 };
 
+void Intake::expect_refused_on_every_path(const QString& name, const QByteArray& bytes,
+                                          const QString& paste_type, const QString& reason) {
+  const QString file = write_bytes(src(name), bytes);
+  try {
+    verify_image_file(file);
+    ADD_FAILURE() << "accepted";
+  } catch (const Error& e) {
+    EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(reason)) << e.what();
+  }
+  EXPECT_THROW(take_in(file, images()), Error);
+  QMimeData dropped;
+  dropped.setUrls({QUrl::fromLocalFile(file)});
+  EXPECT_TRUE(images_from_mime(&dropped, images()).isEmpty());
+  PastedFile pasted(paste_type, bytes);
+  const QStringList from_paste = images_from_mime(&pasted, images());
+  // Nor through Qt's own decoding of the same bytes, which takes what the check refuses.
+  EXPECT_TRUE(from_paste.isEmpty()) << from_paste.join(",").toStdString();
+  EXPECT_EQ(pasted.whole_decodes, 0);
+  EXPECT_TRUE(QDir(images()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
 TEST_F(Intake, CutPicturesAreRefusedOnEveryPath) {
   const QByteArray jpeg = korvane::testing::detailed("jpeg"), png = korvane::testing::detailed("png");
+  const QByteArray gif = korvane::testing::detailed_gif();
   struct Case {
     const char* name;
     QByteArray bytes;
@@ -184,31 +210,48 @@ TEST_F(Intake, CutPicturesAreRefusedOnEveryPath) {
       {"header.jpg", jpeg.left(20)},
       {"cut.png", png.left(png.size() / 2)},
       {"header.png", png.left(40)},
+      // Qt paints what a cut GIF lacks transparent, and takes it whole.
+      {"cut.gif", gif.left(gif.size() / 2)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const QString file = write_bytes(src(c.name), c.bytes);
-    try {
-      verify_image_file(file);
-      ADD_FAILURE() << "accepted";
-    } catch (const Error& e) {
-      EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("Image ")) << e.what();
-    }
-    EXPECT_THROW(take_in(file, images()), Error);
-    QMimeData dropped;
-    dropped.setUrls({QUrl::fromLocalFile(file)});
-    EXPECT_TRUE(images_from_mime(&dropped, images()).isEmpty());
-    PastedFile pasted(
-        QByteArray(c.name).endsWith(".png") ? QStringLiteral("image/png") : QStringLiteral("image/jpeg"),
-        c.bytes);
-    const QStringList from_paste = images_from_mime(&pasted, images());
     // A cut picture that Qt itself decodes with grey in its lower part must not come in by paste.
-    EXPECT_TRUE(from_paste.isEmpty()) << from_paste.join(",").toStdString();
-    EXPECT_FALSE(QFileInfo::exists(QDir(images()).filePath(c.name)));
+    expect_refused_on_every_path(c.name, c.bytes,
+                                 "image/" + QFileInfo(c.name).suffix().replace("jpg", "jpeg"), "Image ");
   }
   // The whole pictures go in.
   EXPECT_NO_THROW(take_in(write_bytes(src("whole.jpg"), jpeg), images()));
   EXPECT_NO_THROW(take_in(write_bytes(src("whole.png"), png), images()));
+  EXPECT_NO_THROW(take_in(write_bytes(src("whole.gif"), gif), images()));
+  EXPECT_TRUE(leftovers().isEmpty());
+}
+
+// What the reader finds in the bytes decides, not the name: a drawing that would show other files
+// and addresses, or an icon, under a picture's name is refused, and so is a GIF that announces a
+// vast picture and holds no pixel of it (Qt would paint it whole, transparent, at every show).
+TEST_F(Intake, FilesThatOnlyPassForPicturesAreRefusedOnEveryPath) {
+  const QByteArray drawing = korvane::testing::drawing_of(src("a.png"));
+  QByteArray icon;
+  QBuffer buf(&icon);
+  buf.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(two_colours(16, 16).save(&buf, "ico"));
+  const QByteArray empty = korvane::testing::empty_gif(10000, 10000);
+  ASSERT_LT(empty.size(), 40);
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    const char* reason;  // how the message starts
+  } cases[] = {
+      {"dessin.png", drawing, "Format d'image non accepté (svg)"},
+      {"dessin.jpg", drawing, "Format d'image non accepté (svg)"},
+      {"icone.png", icon, "Format d'image non accepté (ico)"},
+      {"vide.gif", empty, "Image incomplète"},
+      {"vide.png", empty, "Image incomplète"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    expect_refused_on_every_path(c.name, c.bytes, QStringLiteral("image/png"), QString::fromUtf8(c.reason));
+  }
   EXPECT_TRUE(leftovers().isEmpty());
 }
 

@@ -165,24 +165,36 @@ TEST_F(OpenPackTest, PictureNamesAreLookedUpOnlyAmongThePacksImages) {
 }
 
 // Pictures are decoded once as they come in: what does not decode is left out as a missing one,
-// and nothing of it reaches the image folder.
+// and nothing of it reaches the image folder. So is what only passes for a picture: a drawing under
+// a picture's name that would show a file of this computer, a GIF with no pixel of the vast picture
+// it announces.
 TEST_F(OpenPackTest, PicturesThatDoNotDecodeAreLeftOutAsMissingOnes) {
   const std::string whole = tagged_png("entière");
+  const std::string local = picture(root() / "sur_le_pc.png", tagged_png("LOCAL"));
+  const std::string empty = empty_gif(10000, 10000).toStdString();
   Json pack = {
       {"format", "3.0"},
       {"modules",
-       {{"M", Json::array({{{"question", "q"}, {"image_paths", {"coupee.png", "texte.png", "entiere.png"}}},
-                           {{"question", "encore"}, {"image_path", "coupee.png"}}})}}}};
-  write_zip((root() / "p.korvane").string(), {{"pack.json", pack.dump()},
-                                              {"images/coupee.png", whole.substr(0, 40), ZIP_CM_STORE},
-                                              {"images/texte.png", "pas une image", ZIP_CM_STORE},
-                                              {"images/entiere.png", whole, ZIP_CM_STORE}});
+       {{"M",
+         Json::array({{{"question", "q"},
+                       {"image_paths", {"coupee.png", "texte.png", "dessin.png", "vide.gif", "entiere.png"}}},
+                      {{"question", "encore"}, {"image_path", "coupee.png"}},
+                      {{"question", "vide"}, {"image_path", "vide.png"}}})}}}};
+  write_zip((root() / "p.korvane").string(),
+            {{"pack.json", pack.dump()},
+             {"images/coupee.png", whole.substr(0, 40), ZIP_CM_STORE},
+             {"images/texte.png", "pas une image", ZIP_CM_STORE},
+             {"images/dessin.png", drawing_of(QString::fromStdString(local)).toStdString(), ZIP_CM_STORE},
+             {"images/vide.gif", empty, ZIP_CM_STORE},
+             {"images/vide.png", empty, ZIP_CM_STORE},
+             {"images/entiere.png", whole, ZIP_CM_STORE}});
   auto read = packs::read_open_pack((root() / "p.korvane").string(), images().string());
-  EXPECT_EQ(read.missing, 3);
+  EXPECT_EQ(read.missing, 6);
   const FicheList& cards = read.modules.at(0).second;
   ASSERT_EQ((*cards[0])["image_paths"].size(), 1u);
   EXPECT_EQ(slurp((*cards[0])["image_paths"][0].get<std::string>()), whole);
   EXPECT_FALSE(cards[1]->contains("image_path"));
+  EXPECT_FALSE(cards[2]->contains("image_path"));
   size_t stored = 0;
   for (const auto& e : fs::directory_iterator(images())) stored += e.is_regular_file() ? 1 : 0;
   EXPECT_EQ(stored, 1u);
