@@ -95,7 +95,8 @@ std::vector<std::string> _models_for(const std::string& provider, const std::str
     std::lock_guard lock(_ai_lock);
     if (auto it = _compat_models.find(provider); it != _compat_models.end()) return it->second;
   }
-  const Json listing = _http_json(ai_base(provider) + "/models", key, std::nullopt, ai_timeouts().listing_ms, provider_name(provider));
+  const Json listing = _http_json(ai_base(provider) + "/models", key, std::nullopt, ai_timeouts().listing_ms,
+                                  provider_name(provider));
   std::vector<std::string> kept = _listed_models(provider, listing);
   std::lock_guard lock(_ai_lock);
   _compat_models[provider] = kept;

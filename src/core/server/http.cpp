@@ -133,8 +133,9 @@ HttpResult http_request(const HttpRequest& request) {
     for (const auto& [name, value] : request.headers)
       req.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                     request.redirects == HttpRedirects::no_less_safe ? QNetworkRequest::NoLessSafeRedirectPolicy
-                                                                      : QNetworkRequest::ManualRedirectPolicy);
+                     request.redirects == HttpRedirects::no_less_safe
+                         ? QNetworkRequest::NoLessSafeRedirectPolicy
+                         : QNetworkRequest::ManualRedirectPolicy);
     req.setTransferTimeout(request.stall_ms > 0 ? request.stall_ms : request.timeout_ms);
     if (reply) reply->deleteLater();
     kept.clear();

@@ -13,7 +13,7 @@ using BodySink = std::function<void(const char* data, size_t size)>;
 
 // What a real reply of the services holds, with room to spare: an AI answer, a list of models, an
 // announcement. Beyond it a reply is refused, however long its sender keeps sending.
-inline constexpr size_t HTTP_REPLY_MAX_BYTES = 16 * 1048576;
+inline constexpr size_t HTTP_REPLY_MAX_BYTES = 8 * 1048576;
 
 // Which redirects an exchange follows: those within the request's origin (its headers may carry a
 // key), none at all, or any that is no less safe than the request (a download's link).
@@ -42,7 +42,17 @@ struct HttpRequest {
 // How an exchange ended. A host-name lookup failure and an unreachable network mean the computer
 // is offline; a refused or reset connection does not. too_large: the body passed max_bytes and the
 // transfer was cut there; cancelled: a stop of the thread was requested.
-enum class HttpOutcome { ok, status, host_lookup, unreachable, refused, timeout, other, too_large, cancelled };
+enum class HttpOutcome {
+  ok,
+  status,
+  host_lookup,
+  unreachable,
+  refused,
+  timeout,
+  other,
+  too_large,
+  cancelled
+};
 
 struct HttpResult {
   HttpOutcome outcome = HttpOutcome::other;

@@ -10,8 +10,8 @@
 #include <fstream>
 
 #include "core/config/settings.h"
-#include "core/server/http.h"
 #include "core/error.h"
+#include "core/server/http.h"
 #include "core/storage/files.h"
 #include "core/storage/json_format.h"
 #include "core/storage/jsonio.h"
