@@ -192,14 +192,7 @@ StoppedRun stop_midway(AIDouble& server, Json& state) {
 // A stop ends the run's waits at once, in real time: the rest before asking again after a failed
 // service, and a reply the service holds back. The part it cut counts no failure.
 TEST(GenerationRun, AStopEndsTheRestsAndTheRequestAtOnce) {
-  struct Case {
-    const char* what;
-    Scripted reply;
-  } cases[] = {
-      {"rest after a 500", {500, "{\"error\": {\"status\": \"INTERNAL\"}}"}},
-      {"reply held back", {200, cards_reply(0), 60000}},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : long_waits()) {
     AIScope ai;
     set_ai_time(nullptr);  // the real waits: the point is that they end
     AIDouble server([&](const Seen&, int) -> Scripted { return c.reply; });

@@ -402,18 +402,11 @@ TEST_F(AiJobs, PauseMenuReviewsTheReadyCardsAndKeepsThoseWrittenMeanwhile) {
 // rest before asking again after a failed service, or a reply the service holds back for a
 // minute. Paused, the job offers to go on or to abandon; abandoning finds no worker left.
 TEST_F(AiJobs, ARunningJobIsPausedFromItsPillAndItsWaitsEndAtOnce) {
-  struct Case {
-    const char* what;
-    Scripted reply;
-  } cases[] = {
-      {"rest after a 500", {500, "{\"error\": {\"status\": \"INTERNAL\"}}"}},
-      {"reply held back", {200, cards_reply(0), 60000}},
-  };
   save_api_key("AIza-stored");
   make();
   settle();
   set_ai_time(nullptr);  // the real waits: the point is that they end
-  for (const auto& c : cases) {
+  for (const auto& c : long_waits()) {
     reset_ai_state();
     AIDouble server([&](const Seen&, int) -> Scripted { return c.reply; });
     server.route_all();
