@@ -49,7 +49,7 @@ size_t length_of(const std::string& s) {
 }  // namespace
 
 Json _http_json(const std::string& url, const std::string& key, const std::optional<Json>& payload,
-                int timeout_ms) {
+                int timeout_ms, const std::string& service) {
   HttpRequest request;
   request.method = payload ? "POST" : "GET";
   request.url = url;
@@ -59,8 +59,13 @@ Json _http_json(const std::string& url, const std::string& key, const std::optio
                      {"X-Title", "Sollvanta"}};
   if (payload) request.body = dump_json(*payload, JsonLayout{true, true});
   request.timeout_ms = timeout_ms;
+  request.service = service;
   const HttpResult r = http_request(request);
   switch (r.outcome) {
+    case HttpOutcome::cancelled:
+      throw stopped_pause();
+    case HttpOutcome::too_large:
+      throw AIServiceFailure(r.error, "réponse trop longue", 60.0);
     case HttpOutcome::ok:
       try {
         return parse_json(r.body);
@@ -90,7 +95,8 @@ std::vector<std::string> _models_for(const std::string& provider, const std::str
     std::lock_guard lock(_ai_lock);
     if (auto it = _compat_models.find(provider); it != _compat_models.end()) return it->second;
   }
-  const Json listing = _http_json(ai_base(provider) + "/models", key, std::nullopt, ai_timeouts().listing_ms);
+  const Json listing = _http_json(ai_base(provider) + "/models", key, std::nullopt, ai_timeouts().listing_ms,
+                                  provider_name(provider));
   std::vector<std::string> kept = _listed_models(provider, listing);
   std::lock_guard lock(_ai_lock);
   _compat_models[provider] = kept;
@@ -189,7 +195,7 @@ std::string _compat_complete(const std::string& provider, const std::string& key
                    {"temperature", 0.3},
                    {"messages", Json::array({{{"role", "user"}, {"content", prompt}}})}};
       const Json reply =
-          _http_json(ai_base(provider) + "/chat/completions", key, body, ai_timeouts().completion_ms);
+          _http_json(ai_base(provider) + "/chat/completions", key, body, ai_timeouts().completion_ms, name);
       const CompatAnswer answer = _compat_answer(reply);
       if (!text::is_blank(text::to_u32(answer.text))) {
         _streak_end(slot);
@@ -200,6 +206,8 @@ std::string _compat_complete(const std::string& provider, const std::string& key
     } catch (const AIAuthError&) {
       throw;
     } catch (const AIOffline&) {
+      throw;
+    } catch (const AIPaused&) {
       throw;
     } catch (const std::exception& e) {
       const std::string brief = _short(e);

@@ -13,8 +13,9 @@ namespace korvane {
 // One JSON request with the key as a bearer token: a POST of `payload` when there is one, else a
 // GET. A refused key is AIAuthError, no connection AIOffline, any other failure a plain Error
 // whose text the failure readers understand ("429 · …", "TIMEOUT · connexion impossible (…)").
+// A reply too long is an AIServiceFailure naming `service`; a stop of the thread, the stopped pause.
 Json _http_json(const std::string& url, const std::string& key, const std::optional<Json>& payload,
-                int timeout_ms);
+                int timeout_ms, const std::string& service = "Le service d'IA");
 // The models worth asking, best first: the fixed list, or up to three chosen from the listing,
 // which is asked once per run.
 std::vector<std::string> _models_for(const std::string& provider, const std::string& key);

@@ -77,6 +77,8 @@ std::pair<std::string, std::string> ai_complete(const AIKeys& keys, const std::s
       _ai_log(provider_name(provider) + " : clé refusée");
     } catch (const AIOffline&) {
       throw;
+    } catch (const AIPaused&) {
+      throw;
     } catch (const DayQuota& e) {
       errors.emplace_back(provider, "quota gratuit du jour atteint");
       resets.push_back(e.reset_at ? *e.reset_at : _wall() + 3600);

@@ -85,6 +85,12 @@ class AIPaused : public AIError {
   std::optional<double> resume_at;
 };
 
+// The pause of a generation asked to stop; a request cut short by the stop raises it too.
+inline constexpr const char* STOPPED_MESSAGE = "Génération mise en pause.";
+inline AIPaused stopped_pause() {
+  return AIPaused(STOPPED_MESSAGE, {}, "stopped");
+}
+
 // Input that cannot be used: a reply that cannot be read, a blank course text.
 class ValueError : public Error {
  public:

@@ -74,7 +74,10 @@ Json GeminiClient::call(const std::string& method, const std::string& path, cons
       {"x-goog-api-key", key_}, {"Content-Type", "application/json"}, {"User-Agent", "Korvane/1.0"}};
   request.body = body;
   request.timeout_ms = timeout_ms_;
+  request.service = "Gemini";
   const HttpResult r = http_request(request);
+  if (r.outcome == HttpOutcome::cancelled) throw stopped_pause();
+  if (r.outcome == HttpOutcome::too_large) throw AIServiceFailure(r.error, "réponse trop longue", 60.0);
   if (r.outcome == HttpOutcome::ok) {
     try {
       return parse_json(r.body);
@@ -269,6 +272,8 @@ std::string _gemini_generate(const GeminiClient& client, const std::string& prom
         _streak_end(slot);
         return text;
       } catch (const AISafety&) {
+        throw;
+      } catch (const AIPaused&) {
         throw;
       } catch (const std::exception& e) {
         std::string low = _raw(e);

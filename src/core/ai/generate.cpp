@@ -103,7 +103,7 @@ CardBatch ask_ai_cards(const std::string& text_content, const Json& api_key, con
 
   report();
   for (;;) {
-    if (hooks.should_stop && hooks.should_stop()) pause("stopped", "Génération mise en pause.");
+    if (hooks.should_stop && hooks.should_stop()) pause("stopped", STOPPED_MESSAGE);
     Json* job = first_open(st["jobs"]);
     if (!job) break;
     const long long need = whole_field_or_zero(*job, "want") - whole_field_or_zero(*job, "got");
@@ -123,6 +123,10 @@ CardBatch ask_ai_cards(const std::string& text_content, const Json& api_key, con
       prov = provider;
       items = _parse_items(raw);
       if (items.empty()) throw ValueError("aucune fiche lisible");
+    } catch (const AIPaused& e) {
+      // A request cut short by a stop: the part is still to do, counted as no failure.
+      if (e.reason == "stopped") pause("stopped", STOPPED_MESSAGE);
+      throw;
     } catch (const ValueError& e) {
       const long long bad = whole_field_or_zero(*job, "bad") + 1;
       (*job)["bad"] = bad;

@@ -13,6 +13,7 @@
 
 #include "core/ai/settings.h"
 #include "core/clock/clock.h"
+#include "core/threads/stop.h"
 
 namespace korvane {
 
@@ -37,7 +38,8 @@ double AITime::wall() const {
   return double(default_clock().now().toMSecsSinceEpoch()) / 1000.0;
 }
 void AITime::sleep(double seconds) const {
-  if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  // A rest before asking again ends when the work is asked to stop: a stopped job, a quit.
+  rest_unless_stopped(seconds);
 }
 double AITime::uniform(double a, double b) const {
   thread_local std::mt19937_64 engine{std::random_device{}()};

@@ -17,6 +17,7 @@
 #include "core/storage/json_format.h"
 #include "core/storage/values.h"
 #include "core/text/codepoints.h"
+#include "core/threads/stop.h"
 #include "core/threads/thread_pool.h"
 
 namespace korvane {
@@ -142,7 +143,10 @@ Translations translate_items(const Json& api_key, const std::vector<Json>& items
     // order through its future.
     std::vector<std::promise<Outcome>> promises(batches.size());
     std::atomic<size_t> next{0};
+    // The helper answers this thread's stops: a quit ends its waits as it ends ours.
+    const auto stops = stop_flags();
     auto worker = [&] {
+      StopScope scope(stops);
       for (size_t i = next++; i < batches.size(); i = next++) {
         try {
           promises[i].set_value(run(batches[i]));

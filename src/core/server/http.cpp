@@ -6,12 +6,21 @@
 #include <QNetworkRequest>
 #include <QTimer>
 #include <QUrl>
+#include <exception>
+
+#include "core/threads/stop.h"
 
 namespace korvane {
 
 namespace {
 
 constexpr int MAX_REDIRECTS = 5;
+// What Qt may hold for a reply that this thread has not read yet: past it the network waits, so
+// that a sender faster than this thread costs no memory.
+constexpr qint64 READ_BUFFER_BYTES = 256 * 1024;
+constexpr qint64 BLOCK = 256 * 1024;
+// How often a running exchange looks at the thread's stop flags.
+constexpr int STOP_POLL_MS = 10;
 
 HttpOutcome outcome_of(QNetworkReply::NetworkError e) {
   switch (e) {
@@ -31,10 +40,6 @@ HttpOutcome outcome_of(QNetworkReply::NetworkError e) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // Scheme, host and port alike (a port not written is the scheme's own).
 bool same_origin(const QUrl& a, const QUrl& b) {
   auto port = [](const QUrl& u) {
@@ -45,39 +50,104 @@ bool same_origin(const QUrl& a, const QUrl& b) {
          a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b);
 }
 
+bool success(int status) {
+  return status >= 200 && status < 300;
+}
+
+HttpResult cancelled_result() {
+  HttpResult result;
+  result.outcome = HttpOutcome::cancelled;
+  result.error = "échange interrompu";
+  return result;
+}
+
 }  // namespace
 
+std::string too_long_text(const std::string& service, size_t max_bytes) {
+  return service + " a envoyé une réponse trop longue (plus de " + std::to_string(max_bytes / 1048576) +
+         " Mo)\u00a0: elle est refusée.";
+}
+
 HttpResult http_request(const HttpRequest& request) {
+  if (stop_requested()) return cancelled_result();
   QNetworkAccessManager manager;
   QEventLoop loop;
   QUrl url(QString::fromStdString(request.url));
   QByteArray method = QByteArray::fromStdString(request.method);
   QByteArray body = QByteArray::fromStdString(request.body);
   QNetworkReply* reply = nullptr;
+
+  // Why the exchange was cut short, if it was: the first reason wins.
+  enum class Cut { none, deadline, stopped, too_long, sink } cut = Cut::none;
+  std::exception_ptr sink_error;
+  auto cut_short = [&](Cut why) {
+    if (cut == Cut::none) cut = why;
+    if (reply) reply->abort();
+  };
   // The transfer time-out restarts with every byte; this one bounds the whole exchange, redirects
   // included.
-  bool timed_out = false;
   QTimer limit;
   limit.setSingleShot(true);
-  QObject::connect(&limit, &QTimer::timeout, &loop, [&] {
-    timed_out = true;
-    if (reply) reply->abort();
-  });
+  QObject::connect(&limit, &QTimer::timeout, &loop, [&] { cut_short(Cut::deadline); });
   limit.start(request.timeout_ms);
-  // Redirects are followed here rather than by Qt, which would send the request's headers (an
-  // API key among them) to wherever a reply points: only the origin the request was meant for
-  // gets them again, and a redirect anywhere else ends the exchange with its own status.
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
+    if (stop_requested()) cut_short(Cut::stopped);
+  });
+  watch.start(STOP_POLL_MS);
+
+  // The body is taken as it comes and counted: a sender without end is cut at the cap, never
+  // gathered whole.
+  QByteArray kept;
+  size_t received = 0;
+  auto take = [&] {
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const bool to_sink = request.sink && success(status);
+    while (cut == Cut::none && reply->bytesAvailable() > 0) {
+      const QByteArray block = reply->read(BLOCK);
+      if (block.isEmpty()) break;
+      if (to_sink) {
+        try {
+          request.sink(block.constData(), size_t(block.size()));
+        } catch (...) {
+          sink_error = std::current_exception();
+          cut_short(Cut::sink);
+        }
+        continue;
+      }
+      received += size_t(block.size());
+      if (received > request.max_bytes) {
+        cut_short(Cut::too_long);
+        break;
+      }
+      kept += block;
+    }
+  };
+
+  // Redirects within the origin are followed here rather than by Qt, which would send the
+  // request's headers (an API key among them) to wherever a reply points: only the origin the
+  // request was meant for gets them again, and a redirect anywhere else ends the exchange with its
+  // own status.
   for (int hops = 0;; ++hops) {
     QNetworkRequest req(url);
     for (const auto& [name, value] : request.headers)
       req.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    req.setTransferTimeout(request.timeout_ms);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                     request.redirects == HttpRedirects::no_less_safe
+                         ? QNetworkRequest::NoLessSafeRedirectPolicy
+                         : QNetworkRequest::ManualRedirectPolicy);
+    req.setTransferTimeout(request.stall_ms > 0 ? request.stall_ms : request.timeout_ms);
     if (reply) reply->deleteLater();
+    kept.clear();
+    received = 0;
     reply = manager.sendCustomRequest(req, method, body);
+    reply->setReadBufferSize(READ_BUFFER_BYTES);
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, take);
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished()) loop.exec();
-    if (timed_out || hops >= MAX_REDIRECTS) break;
+    if (cut != Cut::none) break;
+    take();
+    if (cut != Cut::none || hops >= MAX_REDIRECTS || request.redirects != HttpRedirects::same_origin) break;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QVariant location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
     if (status < 300 || status >= 400 || !location.isValid()) break;
@@ -90,24 +160,33 @@ HttpResult http_request(const HttpRequest& request) {
     url = next;
   }
   limit.stop();
+  watch.stop();
+  if (sink_error) std::rethrow_exception(sink_error);
+  if (cut == Cut::stopped) return cancelled_result();
 
   HttpResult result;
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   result.status = status.isValid() ? status.toInt() : 0;
-  result.body = reply->readAll().toStdString();
   const QNetworkReply::NetworkError error = reply->error();
+  const QString error_text = reply->errorString();
   reply->deleteLater();
-  if (timed_out) {
+  if (cut == Cut::too_long) {
+    result.outcome = HttpOutcome::too_large;
+    result.error = too_long_text(request.service, request.max_bytes);
+    return result;
+  }
+  result.body = kept.toStdString();
+  if (cut == Cut::deadline) {
     result.outcome = HttpOutcome::timeout;
     result.error = "the request timed out after " + std::to_string(request.timeout_ms) + " ms";
-  } else if (result.status >= 200 && result.status < 300 && error == QNetworkReply::NoError) {
+  } else if (success(result.status) && error == QNetworkReply::NoError) {
     result.outcome = HttpOutcome::ok;
   } else if (result.status >= 300) {
     result.outcome = HttpOutcome::status;
-    result.error = reply->errorString().toStdString();
+    result.error = error_text.toStdString();
   } else {
     result.outcome = outcome_of(error);
-    result.error = reply->errorString().toStdString();
+    result.error = error_text.toStdString();
     if (result.outcome == HttpOutcome::timeout) result.error += " (timed out)";
   }
   return result;

@@ -1,10 +1,5 @@
 #include "core/server/server_link.h"
 
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTimer>
 #include <QUrl>
 #include <mutex>
 #include <optional>
@@ -16,6 +11,7 @@
 
 #include "core/config/settings.h"
 #include "core/error.h"
+#include "core/server/http.h"
 #include "core/storage/files.h"
 #include "core/storage/json_format.h"
 #include "core/storage/jsonio.h"
@@ -36,8 +32,8 @@ std::string& url_value() {
   return url;
 }
 
-constexpr qint64 BLOCK = 262144;
-constexpr qint64 REPLY_MAX_BYTES = 4 * 1048576;
+constexpr size_t REPLY_MAX_BYTES = 4 * 1048576;
+constexpr const char* SERVER_NAME = "Le serveur Sollvanta";
 // Put in front of the machine's own id before hashing; never to change, or every PC gets a new id.
 constexpr const char* ID_PREFIX = "SOLVNT01";
 
@@ -45,14 +41,13 @@ Json failure(const std::string& text) {
   return Json{{"ok", false}, {"erreur", text}};
 }
 
-std::optional<Json> parse_reply(const QByteArray& body) {
+std::optional<Json> parse_reply(const std::string& body) {
   try {
-    return parse_json(std::string_view(body.constData(), size_t(body.size())));
+    return parse_json(body);
   } catch (const Error&) {
     return std::nullopt;
   }
 }
-constexpr qint64 READ_BUFFER_BYTES = 256 * 1024;
 
 }  // namespace
 
@@ -86,38 +81,26 @@ void load(const Json& config) {
 std::pair<int, Json> _post(const std::string& path, const Json& body, int timeout_s) {
   const std::string base = server_url();
   if (base.empty()) return {0, failure(NO_SERVER_TEXT)};
-  const std::string text = request_text(body);
-  QNetworkAccessManager manager;
-  QNetworkRequest request(QUrl(QString::fromStdString(base + path)));
-  request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-  request.setHeader(QNetworkRequest::UserAgentHeader, QString::fromLatin1(USER_AGENT));
+  HttpRequest request;
+  request.method = "POST";
+  request.url = base + path;
+  request.headers = {{"Content-Type", "application/json"}, {"User-Agent", USER_AGENT}};
+  request.body = request_text(body);
+  request.timeout_ms = timeout_s * 1000;
+  request.max_bytes = REPLY_MAX_BYTES;
+  request.service = SERVER_NAME;
   // The body may carry the account key: it goes to this address and nowhere a reply points to.
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-  request.setTransferTimeout(timeout_s * 1000);
-  QNetworkReply* reply = manager.post(request, QByteArray::fromStdString(text));
-  QEventLoop loop;
-  QByteArray received;
-  bool too_long = false;
-  QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
-    received += reply->readAll();
-    if (received.size() > REPLY_MAX_BYTES) {
-      too_long = true;
-      reply->abort();
-    }
-  });
-  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-  if (!reply->isFinished()) loop.exec();
-  if (!too_long) received += reply->readAll();
-  const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  reply->deleteLater();
-  if (status == 0 || too_long) return {0, failure(NO_CONNECTION_TEXT)};
-  std::optional<Json> decoded = parse_reply(received);
-  if (status >= 200 && status < 300) {
+  request.redirects = HttpRedirects::none;
+  const HttpResult r = http_request(request);
+  if (r.status == 0 || (r.outcome != HttpOutcome::ok && r.outcome != HttpOutcome::status))
+    return {0, failure(NO_CONNECTION_TEXT)};
+  std::optional<Json> decoded = parse_reply(r.body);
+  if (r.outcome == HttpOutcome::ok) {
     if (!decoded) return {0, failure(NO_CONNECTION_TEXT)};
-    return {status, std::move(*decoded)};
+    return {r.status, std::move(*decoded)};
   }
-  if (!decoded) return {status, failure("Erreur du serveur (" + std::to_string(status) + ").")};
-  return {status, std::move(*decoded)};
+  if (!decoded) return {r.status, failure("Erreur du serveur (" + std::to_string(r.status) + ").")};
+  return {r.status, std::move(*decoded)};
 }
 
 std::string request_text(const Json& body) {
@@ -175,46 +158,27 @@ void http_get_stream(const std::string& url, int timeout_s, const BodySink& sink
   http_get_stream_ms(url, timeout_s * 1000, sink);
 }
 
-void http_get_stream_ms(const std::string& url, int timeout_ms, const BodySink& sink) {
-  // A private manager and event loop: this runs on a worker thread, away from the GUI loop.
-  QNetworkAccessManager manager;
-  QNetworkRequest request(QUrl(QString::fromStdString(url)));
-  request.setHeader(QNetworkRequest::UserAgentHeader, QString::fromLatin1(USER_AGENT));
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-  request.setTransferTimeout(timeout_ms);
-  QNetworkReply* reply = manager.get(request);
-  // A bounded buffer: the network waits while the sink is behind, so a sink that refuses a body
-  // stops the transfer near where it refused it, however busy this thread is.
-  reply->setReadBufferSize(READ_BUFFER_BYTES);
-  QEventLoop loop;
-  std::string sink_error;
-  auto drain = [&] {
-    while (reply->bytesAvailable() > 0 && sink_error.empty()) {
-      QByteArray block = reply->read(BLOCK);
-      if (block.isEmpty()) break;
-      try {
-        sink(block.constData(), static_cast<size_t>(block.size()));
-      } catch (const std::exception& e) {
-        sink_error = e.what();
-        reply->abort();
-      }
-    }
-  };
-  QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
-    int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status >= 200 && status < 300) drain();
-  });
-  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-  if (!reply->isFinished()) loop.exec();
-  int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  if (sink_error.empty() && reply->error() == QNetworkReply::NoError && status >= 200 && status < 300)
-    drain();
-  QString transport = reply->errorString();
-  QNetworkReply::NetworkError error = reply->error();
-  reply->deleteLater();
-  if (!sink_error.empty()) throw Error(sink_error);
-  if (error != QNetworkReply::NoError) throw Error(transport.toStdString());
-  if (status < 200 || status >= 300) throw Error("Réponse du serveur\u00a0: " + std::to_string(status));
+void http_get_stream_ms(const std::string& url, int timeout_ms, const BodySink& sink, int deadline_ms) {
+  HttpRequest request;
+  request.url = url;
+  request.headers = {{"User-Agent", USER_AGENT}};
+  request.timeout_ms = deadline_ms > 0 ? deadline_ms : timeout_ms;
+  request.stall_ms = timeout_ms;
+  request.service = SERVER_NAME;
+  request.redirects = HttpRedirects::no_less_safe;
+  request.sink = sink;
+  const HttpResult r = http_request(request);
+  switch (r.outcome) {
+    case HttpOutcome::ok:
+      return;
+    case HttpOutcome::cancelled:
+      throw Error("Téléchargement interrompu.");
+    case HttpOutcome::too_large:
+      throw Error(r.error);
+    default:
+      if (r.status >= 300) throw Error("Réponse du serveur\u00a0: " + std::to_string(r.status));
+      throw Error(r.error);
+  }
 }
 
 Json latest_version(int timeout_s) {

@@ -50,10 +50,12 @@ inline constexpr size_t ANNOUNCEMENT_MAX_BYTES = 1048576;
 // thread.
 Json latest_version(int timeout_s = 8);
 
-// A blocking HTTP GET that streams the body to the sink; timeout_s applies to connecting and to
-// each read. Throws korvane::Error on a transport failure or a status other than success.
+// A blocking HTTP GET that streams the body to the sink. The time-out ends a transfer silent that
+// long and bounds the whole exchange too, unless deadline_ms gives the whole exchange a longer
+// one; a stop of the thread ends it at once. Throws korvane::Error on a transport failure or a
+// status other than success, and what the sink throws.
 void http_get_stream(const std::string& url, int timeout_s, const BodySink& sink);
-void http_get_stream_ms(const std::string& url, int timeout_ms, const BodySink& sink);
+void http_get_stream_ms(const std::string& url, int timeout_ms, const BodySink& sink, int deadline_ms = 0);
 
 // The bytes of a request body as the maker's server reads them: one line, ", " and ": " between
 // tokens, every character beyond ASCII as a \u escape. The local-network announcement is written

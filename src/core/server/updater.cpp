@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QUrl>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -256,7 +257,7 @@ std::string download(const VerifiedAnnouncement& info, const ProgressFn& progres
     if (fetch)
       fetch(url, sink);
     else
-      http_get_stream_ms(url, timeout_ms, sink);
+      http_get_stream_ms(url, timeout_ms, sink, std::max(timeout_ms, DOWNLOAD_DEADLINE_MS));
   } catch (...) {
     // Only a refused body is dropped here; a broken transfer leaves its partial file to cleanup.
     if (!too_long) throw;

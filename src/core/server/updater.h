@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/server/http.h"
 #include "core/storage/fiche.h"
 
 namespace korvane {
@@ -70,7 +71,6 @@ std::string sha256_file(const std::string& path);
 void cleanup(const std::string& keep_version = {});
 
 using ProgressFn = std::function<void(int64_t done, int64_t total)>;
-using BodySink = std::function<void(const char* data, size_t size)>;
 // Streams the body of a GET to the sink, block by block; throws korvane::Error on a transport
 // failure or a status other than success.
 using Fetcher = std::function<void(const std::string& url, const BodySink& sink)>;
@@ -81,6 +81,8 @@ inline constexpr const char* DOWNLOAD_MISMATCH =
 
 // The time-out of each blocking step of the installer's transfer (connecting, each read).
 inline constexpr int DOWNLOAD_TIMEOUT_MS = 60000;
+// The longest a whole transfer of the installer may last, however slowly its bytes come.
+inline constexpr int DOWNLOAD_DEADLINE_MS = 3600000;
 
 // Fetches the announced installer into the updates folder and returns its path; a file already
 // there with the announced size and digest is returned without any request. The file is kept

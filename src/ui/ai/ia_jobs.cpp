@@ -12,6 +12,7 @@
 #include "core/ai/settings.h"
 #include "core/text/codepoints.h"
 #include "core/text/french.h"
+#include "core/threads/stop.h"
 #include "ui/ai/ai_host.h"
 #include "ui/ai/preview.h"
 #include "ui/ai/web_jobs.h"
@@ -91,6 +92,8 @@ void AIJob::run() {
   write("running");
   std::shared_ptr<KeyJob> core = shared_from_this();
   auto work = [core, run_keys](const Progress& progress) -> CardBatch {
+    // A stop from the pill ends the worker's requests and rests at once, as a quit does.
+    StopScope stop_scope(core->stop);
     // The worker runs on its own copy; every finished part is handed back under the job's lock.
     Json plan = core->plan();
     CardRunHooks hooks;
@@ -211,12 +214,29 @@ void AIJob::_clicked() {
         "prêt. "
         "Tout est "
         "enregistré au fur et à mesure.");
-    info(host.main_window(), QStringLiteral("Fiches IA"), summary);
+    _running_menu(summary);
   } else if (state == "paused") {
     _paused_menu();
   } else if (result) {
     if (import_generated(host, proposed(*result), dest, host.main_window())) finish();
   }
+}
+
+void AIJob::_running_menu(const QString& summary) {
+  auto keep = shared_from_this();
+  QMessageBox box(QMessageBox::Information, QStringLiteral("Fiches IA"), summary, QMessageBox::NoButton,
+                  host.main_window());
+  box.setTextFormat(Qt::PlainText);
+  // Pausing loses nothing: the cards written so far stay, and the paused job offers to go on or
+  // to abandon.
+  QPushButton* pause = box.addButton(QStringLiteral("⏸  Mettre en pause"), QMessageBox::ActionRole);
+  QPushButton* close_btn = box.addButton(QStringLiteral("Fermer"), QMessageBox::RejectRole);
+  box.setDefaultButton(close_btn);
+  box.setEscapeButton(close_btn);
+  dress_box(&box);
+  run_modal(box);
+  // The run may have ended while the box was open; a job no longer running has nothing to stop.
+  if (box.clickedButton() == pause && state == "running") stop = true;
 }
 
 void AIJob::_paused_menu() {

@@ -54,6 +54,7 @@ class AIJob : public KeyJob, public std::enable_shared_from_this<AIJob> {
   void _arm_clock();
   void _tick();
   void _clicked();
+  void _running_menu(const QString& summary);
   void _paused_menu();
   void _deliver(const CardBatch& ready);
   void _finish_on_web(const CardBatch& ready, const std::string& rest_text, long long rest_n,

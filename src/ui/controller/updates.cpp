@@ -89,6 +89,9 @@ void KorvaneApp::_on_update_reply(const Json& reply) {
     install = box.addButton(QString::fromStdString(texts.install_label), QMessageBox::AcceptRole);
   QPushButton* later = box.addButton(QStringLiteral("Plus tard"), QMessageBox::RejectRole);
   QPushButton* ignore = box.addButton(QStringLiteral("Ignorer cette version"), QMessageBox::DestructiveRole);
+  // Enter takes the choice that loses nothing: installing a verified version, or else later;
+  // ignoring a version silences it for good, so it is never the default.
+  box.setDefaultButton(install ? install : later);
   box.setEscapeButton(later);
   dress_box(&box);
   exec_box(box);

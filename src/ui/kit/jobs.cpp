@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core/threads/stop.h"
 #include "ui/kit/applink.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
@@ -75,7 +76,12 @@ void BackgroundWorkers::start(Body body) {
   Worker* w = worker.get();
   // The worker lives in the list until it is joined, so the thread may use it to the end.
   w->thread = ThreadPool::shared().start_thread([w, body = std::move(body)]() mutable {
-    body(w->cancel);
+    {
+      // Every network wait and rest of the work answers the cancel at once: quitting never waits
+      // on the network.
+      StopScope scope(w->cancel);
+      body(w->cancel);
+    }
     body = nullptr;  // what the work captured goes before the thread counts as finished
     w->finished = true;
   });

@@ -48,7 +48,7 @@ class BackgroundWorkers {
   BackgroundWorkers& operator=(const BackgroundWorkers&) = delete;
 
   // Runs body on a long-lived thread of the program's pool; cancel turns true when the registry
-  // asks it to stop.
+  // asks it to stop, and the thread's network exchanges and rests end then (core/threads/stop.h).
   void start(Body body);
   // Raises every running worker's cancel flag and joins them all; new workers may start after.
   void cancel_and_join();

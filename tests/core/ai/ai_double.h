@@ -182,6 +182,17 @@ inline std::string cards_reply(int call, int n = 20) {
   return gemini_reply(dump_json(cards));
 }
 
+// Two ways a service keeps a generation waiting: a failure, after which the run rests before
+// asking again, and a reply held back for a minute.
+struct LongWait {
+  const char* what;
+  Scripted reply;
+};
+inline std::vector<LongWait> long_waits() {
+  return {{"rest after a 500", {500, "{\"error\": {\"status\": \"INTERNAL\"}}"}},
+          {"reply held back", {200, cards_reply(0), 60000}}};
+}
+
 // Installs a fresh fake time, forgets the AI state and points every provider at `origin` for one
 // test; puts the real time and hosts back after.
 class AIScope {

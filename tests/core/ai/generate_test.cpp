@@ -5,12 +5,18 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <optional>
+#include <thread>
 
 #include "../server/loopback.h"
 #include "ai_double.h"
 #include "core/ai/pdf.h"
 #include "core/ai/plan.h"
 #include "core/ai/translate.h"
+#include "core/threads/stop.h"
 
 namespace korvane {
 namespace {
@@ -144,6 +150,61 @@ TEST(GenerationRun, BusyWaitsGrowThenPause) {
     }
     ASSERT_GE(notes.size(), 2u);
     EXPECT_EQ(notes[0], c.note);
+  }
+}
+
+// A generation on a worker that answers `stop`: the stop is raised once the double holds a
+// request. Gives how the run ended, and whether it ended within a few seconds of the stop, far
+// sooner than any rest or held reply below would let it.
+struct StoppedRun {
+  std::optional<AIPaused> pause;
+  bool at_once = false;
+};
+StoppedRun stop_midway(AIDouble& server, Json& state) {
+  std::atomic<bool> stop{false};
+  std::promise<std::optional<AIPaused>> promise;
+  auto ended = promise.get_future();
+  std::thread worker([&] {
+    StopScope scope(stop);
+    CardRunHooks hooks;
+    hooks.should_stop = [&] { return stop.load(); };
+    try {
+      ask_ai_cards(std::string(3000, 'c'), "gk", 10, "qr", &state, hooks);
+      promise.set_value(std::nullopt);
+    } catch (const AIPaused& e) {
+      promise.set_value(e);
+    } catch (...) {
+      promise.set_exception(std::current_exception());
+    }
+  });
+  while (server.requests().empty()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  stop = true;
+  StoppedRun run;
+  for (int turn = 0; turn < 500 && !run.at_once; ++turn) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    run.at_once = ended.wait_for(std::chrono::milliseconds(10)) == std::future_status::ready;
+  }
+  worker.join();
+  run.pause = ended.get();
+  return run;
+}
+
+// A stop ends the run's waits at once, in real time: the rest before asking again after a failed
+// service, and a reply the service holds back. The part it cut counts no failure.
+TEST(GenerationRun, AStopEndsTheRestsAndTheRequestAtOnce) {
+  for (const auto& c : long_waits()) {
+    AIScope ai;
+    set_ai_time(nullptr);  // the real waits: the point is that they end
+    AIDouble server([&](const Seen&, int) -> Scripted { return c.reply; });
+    server.route_all();
+    Json state = Json::object();
+    const StoppedRun run = stop_midway(server, state);
+    EXPECT_TRUE(run.at_once) << c.what;
+    ASSERT_TRUE(run.pause) << c.what;
+    EXPECT_EQ(run.pause->reason, "stopped") << c.what;
+    const Json& part = state["jobs"][0];
+    EXPECT_EQ(part["done"], false) << c.what;
+    EXPECT_EQ(part["other"], 0) << c.what << ": the stop was counted as a failure";
   }
 }
 

@@ -362,6 +362,40 @@ TEST(CompatProviders, ConnectionFailuresAreToldApart) {
                AIOffline);
 }
 
+// A provider that streams without end: the reply is refused at the cap rather than gathered, and
+// the student reads which provider sent it, for Gemini as for the OpenAI-compatible ones.
+TEST(EndlessReply, IsRefusedAtTheCapNamingTheProvider) {
+  constexpr qint64 ENDLESS = qint64(4) << 30;
+  struct Case {
+    const char* provider;
+    const char* name;
+    std::function<void()> ask;
+  } cases[] = {
+      {"mistral", "Mistral",
+       [] { _http_json(ai_base("mistral") + "/chat/completions", "k", Json::object(), 60000, "Mistral"); }},
+      {"gemini", "Gemini", [] { GeminiClient("k", 60000).generate("gemini-x", "p", Json::object()); }},
+  };
+  for (const auto& c : cases) {
+    AIScope ai;
+    LoopbackServer server(LoopbackServer::head("200 OK", ENDLESS),
+                          LoopbackServer::Body{{}, ' ', ENDLESS, {}});
+    std::string origin = server.url();
+    origin.pop_back();
+    set_ai_host(c.provider, origin);
+    try {
+      run_client([&] {
+        c.ask();
+        return 0;
+      });
+      ADD_FAILURE() << c.provider << ": an endless reply was taken";
+    } catch (const AIServiceFailure& e) {
+      EXPECT_EQ(_failure_text(e, c.name), too_long_text(c.name, HTTP_REPLY_MAX_BYTES));
+      EXPECT_TRUE(_busy(e)) << "asked again later, like any failed service";
+    }
+    EXPECT_LT(server.body_sent(), 256 * 1048576) << c.provider;
+  }
+}
+
 // A reply that points elsewhere gets the key only when elsewhere is the very origin it was sent to
 // (another port on the same machine is another origin).
 TEST(Redirects, TheKeyFollowsOnlyToItsOwnOrigin) {

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <future>
 #include <string>
 #include <thread>
@@ -21,6 +22,8 @@ struct LoopbackBody {
   QByteArray suffix;
   // Keeps the connection open and silent once the filling is sent (a link that stalls).
   bool stall = false;
+  // When set, the filling goes one byte at a time, one every trickle_ms (a link that crawls).
+  int trickle_ms = 0;
   qint64 size() const { return prefix.size() + fill_count + suffix.size(); }
 };
 
@@ -38,9 +41,14 @@ class LoopbackServer {
         if (answering_ || !request_.contains("\r\n\r\n")) return;
         answering_ = true;
         socket->write(head_ + body_.prefix);
-        feed(socket);
+        if (body_.trickle_ms > 0)
+          trickle(socket);
+        else
+          feed(socket);
       });
-      QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket] { feed(socket); });
+      QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket] {
+        if (body_.trickle_ms == 0) feed(socket);
+      });
     });
   }
 
@@ -74,6 +82,21 @@ class LoopbackServer {
     if (body_.stall) return;
     socket->write(body_.suffix);
     socket->disconnectFromHost();
+  }
+
+  void trickle(QTcpSocket* socket) {
+    auto* timer = new QTimer(socket);
+    QObject::connect(timer, &QTimer::timeout, socket, [this, socket, timer] {
+      if (filled_ < body_.fill_count) {
+        socket->write(QByteArray(1, body_.fill));
+        ++filled_;
+        return;
+      }
+      timer->stop();
+      socket->write(body_.suffix);
+      socket->disconnectFromHost();
+    });
+    timer->start(body_.trickle_ms);
   }
 
   QTcpServer server_;

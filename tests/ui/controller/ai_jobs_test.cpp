@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -17,6 +18,7 @@
 #include "ui/ai/ia_jobs.h"
 #include "ui/controller/ai_wiring.h"
 #include "ui/kit/dialogs.h"
+#include "ui/kit/jobs.h"
 
 namespace korvane {
 namespace {
@@ -394,6 +396,55 @@ TEST_F(AiJobs, PauseMenuReviewsTheReadyCardsAndKeepsThoseWrittenMeanwhile) {
             QStringLiteral("Abandonner cette génération\u00a0?\n\nLa fiche pas encore relue sera perdue."));
   EXPECT_FALSE(current_job());
   EXPECT_FALSE(fs::exists(ai_job_file()));
+}
+
+// A running job is paused from its pill, and the pause ends its waits at once, in real time: a
+// rest before asking again after a failed service, or a reply the service holds back for a
+// minute. Paused, the job offers to go on or to abandon; abandoning finds no worker left.
+TEST_F(AiJobs, ARunningJobIsPausedFromItsPillAndItsWaitsEndAtOnce) {
+  save_api_key("AIza-stored");
+  make();
+  settle();
+  set_ai_time(nullptr);  // the real waits: the point is that they end
+  for (const auto& c : long_waits()) {
+    reset_ai_state();
+    AIDouble server([&](const Seen&, int) -> Scripted { return c.reply; });
+    server.route_all();
+    ASSERT_TRUE(start(host(), course, {}, 40, "qr", "Cours", nullptr)) << c.what;
+    auto job = current_ai_job();
+    while (server.requests().empty()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+
+    QString text, default_button;
+    modal = [&](QDialog& d) {
+      auto* box = qobject_cast<QMessageBox*>(&d);
+      text = box->text();
+      default_button = box->defaultButton() ? box->defaultButton()->text() : QString();
+      for (auto* b : box->buttons())
+        if (b->text() == QStringLiteral("⏸  Mettre en pause")) b->click();
+      return 0;
+    };
+    job->pill()->click();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("L'IA rédige vos fiches"))) << text.toStdString();
+    EXPECT_EQ(default_button.toStdString(), "Fermer") << "Enter only closes the box";
+    // Far sooner than the rest or the held reply would have let the worker go.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (seam(*job)._timer && std::chrono::steady_clock::now() < limit)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(seam(*job)._timer) << c.what << ": the pause waited";
+    drain();
+    EXPECT_EQ(job->state, "paused") << c.what;
+    EXPECT_EQ(job->reason, "stopped") << c.what;
+    EXPECT_EQ(record()["status"], "paused") << c.what;
+
+    modal = [](QDialog& d) {
+      for (auto* b : qobject_cast<QMessageBox*>(&d)->buttons())
+        if (b->text() == QStringLiteral("Abandonner")) b->click();
+      return 0;
+    };
+    job->pill()->click();
+    EXPECT_FALSE(current_job()) << c.what;
+    EXPECT_EQ(background_workers().running(), 0u) << c.what;
+  }
 }
 
 }  // namespace

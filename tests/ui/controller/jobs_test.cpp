@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <fstream>
 #include <thread>
@@ -224,6 +225,25 @@ TEST_F(Updates, OnlyASignedAnnouncementOffersAnInstall) {
   seen.clear();
   seam(a)._on_update_reply(good);
   EXPECT_TRUE(seen.isEmpty()) << "an ignored version is not offered again";
+}
+
+// Enter in the offer of an announcement that cannot be verified is "Plus tard": ignoring would
+// silence the version for good.
+TEST_F(Updates, EnterInAnUnverifiedOfferIsLater) {
+  KorvaneApp& a = make();
+  settle();
+  QString entered;
+  a.exec_box = [&](QMessageBox& box) {
+    box.show();
+    QApplication::processEvents();
+    QTest::keyClick(box.focusWidget() ? box.focusWidget() : &box, Qt::Key_Return);
+    entered = box.clickedButton() ? box.clickedButton()->text() : QString();
+    box.hide();
+  };
+  Json reply = announcement();
+  seam(a)._on_update_reply(reply);
+  EXPECT_EQ(entered.toStdString(), "Plus tard");
+  EXPECT_FALSE(a.state->config.contains("update_ignored"));
 }
 
 TEST_F(Updates, ServerNotesAreShownAsPlainText) {

@@ -4,8 +4,11 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QTcpServer>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -13,6 +16,7 @@
 
 #include "../../support/event_loop.h"
 #include "core/error.h"
+#include "core/server/server_link.h"
 #include "fake_app.h"
 #include "ui/kit/widgets.h"
 
@@ -195,6 +199,30 @@ TEST(BackgroundWorkers, QuittingCancelsAndJoinsTheRunningWorkers) {
     while (runs <= i) std::this_thread::yield();
   }
   EXPECT_LE(workers.count(), 2u);
+}
+
+// Quitting while the friends request and the update check wait on a server that never answers:
+// the join ends at once, long before their deadlines, and each request ends as no connection.
+TEST(BackgroundWorkers, QuittingNeverWaitsOnTheNetwork) {
+  QTcpServer silent;  // the system takes the connections; nothing ever answers them
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+  set_server_url("http://127.0.0.1:" + std::to_string(silent.serverPort()));
+  std::pair<int, Json> friends{-1, Json()};
+  Json version = {{"ok", true}};
+  background_workers().start([&](const std::atomic<bool>&) { friends = _post("/amis", Json::object(), 60); });
+  background_workers().start([&](const std::atomic<bool>&) { version = latest_version(60); });
+  for (int accepted = 0; accepted < 2;)
+    if (silent.waitForNewConnection(100)) {
+      silent.nextPendingConnection();
+      ++accepted;
+    }
+  auto joined = std::async(std::launch::async, [] { background_workers().cancel_and_join(); });
+  EXPECT_EQ(joined.wait_for(std::chrono::seconds(5)), std::future_status::ready)
+      << "quitting waited on the network";
+  joined.wait();
+  EXPECT_EQ(friends, std::make_pair(0, Json{{"ok", false}, {"erreur", NO_CONNECTION_TEXT}}));
+  EXPECT_EQ(version, Json::object());
+  set_server_url("");
 }
 
 TEST(RunBackground, ResultOpeningAModalBoxIsNotPolledAgain) {

@@ -1,0 +1,141 @@
+#include "core/server/http.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "core/error.h"
+#include "core/server/server_link.h"
+#include "core/threads/stop.h"
+#include "loopback.h"
+
+namespace korvane {
+namespace {
+
+// Far more than any cap, served only as fast as the client reads it.
+constexpr qint64 ENDLESS = qint64(4) << 30;
+// All that a refused reply may have cost: the cap, and what was on its way when the client cut it
+// (socket buffers, and the blocks Qt's network thread had handed on meanwhile).
+constexpr qint64 REFUSED_WITHIN = 256 * 1048576;
+
+HttpResult get(const std::string& url, size_t cap, const std::string& service) {
+  HttpRequest request;
+  request.url = url;
+  request.max_bytes = cap;
+  request.service = service;
+  request.timeout_ms = 60000;
+  return run_client([&] { return http_request(request); });
+}
+
+// A reply without end is cut at the cap and refused in French, naming who sent it: the transfer
+// stops there instead of gathering the reply (success and error bodies alike, with a length
+// announced or none); a reply up to the cap is read whole.
+TEST(HttpRequest, RefusesAReplyPastItsCapWithoutGatheringIt) {
+  const QByteArray no_length = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n";
+  struct Case {
+    QByteArray head;
+    qint64 fill;
+    size_t cap;
+    HttpOutcome outcome;
+  } cases[] = {
+      {LoopbackServer::head("200 OK", ENDLESS), ENDLESS, HTTP_REPLY_MAX_BYTES, HttpOutcome::too_large},
+      {no_length, ENDLESS, HTTP_REPLY_MAX_BYTES, HttpOutcome::too_large},
+      {LoopbackServer::head("500 Internal Server Error", ENDLESS), ENDLESS, HTTP_REPLY_MAX_BYTES,
+       HttpOutcome::too_large},
+      {LoopbackServer::head("200 OK", 1048576), 1048576, 1048576, HttpOutcome::ok},
+      {LoopbackServer::head("200 OK", 1048577), 1048577, 1048576, HttpOutcome::too_large},
+  };
+  for (const auto& c : cases) {
+    LoopbackServer server(c.head, LoopbackServer::Body{{}, 'x', c.fill, {}});
+    const HttpResult r = get(server.url(), c.cap, "Mistral");
+    EXPECT_EQ(r.outcome, c.outcome) << c.head.toStdString() << c.fill;
+    if (c.outcome == HttpOutcome::ok) {
+      EXPECT_EQ(r.body, std::string(size_t(c.fill), 'x'));
+      continue;
+    }
+    EXPECT_TRUE(r.body.empty());
+    EXPECT_EQ(r.error, "Mistral a envoyé une réponse trop longue (plus de " +
+                           std::to_string(c.cap / 1048576) + " Mo)\u00a0: elle est refusée.");
+    EXPECT_LT(server.body_sent(), REFUSED_WITHIN) << "the transfer went on past the cap";
+  }
+}
+
+// A server that sends one byte now and then keeps the transfer time-out from ever running out:
+// each client ends at its own deadline all the same, well before the reply is through.
+TEST(HttpRequest, EveryClientEndsAtItsDeadlineHoweverSlowlyTheBytesCome) {
+  const QByteArray prefix = R"({"ok": true, "version": "1.0.28", "notes": ")";
+  LoopbackServer::Body body{prefix, ' ', 60, "\"}"};
+  body.trickle_ms = 100;  // six seconds for the whole reply; every client below has one
+  struct Case {
+    const char* client;
+    std::function<bool()> call;  // whether the client ended without the whole reply
+  } cases[] = {
+      {"_post", [] { return _post("/amis", Json::object(), 1).first == 0; }},
+      {"latest_version", [] { return latest_version(1).empty(); }},
+      {"http_get_stream_ms",
+       [] {
+         std::string got;
+         try {
+           http_get_stream_ms(server_url() + "/x", 1000, [&](const char* d, size_t n) { got.append(d, n); });
+         } catch (const Error&) {
+           return true;
+         }
+         return false;
+       }},
+  };
+  for (const auto& c : cases) {
+    LoopbackServer server(LoopbackServer::head("200 OK", body.size()), body);
+    set_server_url(server.url());
+    EXPECT_TRUE(run_client(c.call)) << c.client;
+    EXPECT_LT(server.body_sent(), body.fill_count) << c.client << " waited for the whole reply";
+  }
+  set_server_url("");
+}
+
+// Runs the request on a worker answering `stop`, raises it once the server holds the request, and
+// gives what the worker got back.
+HttpResult stopped_midway(LoopbackServer& server, const HttpRequest& request) {
+  std::atomic<bool> stop{false};
+  std::promise<HttpResult> promise;
+  auto result = promise.get_future();
+  std::thread worker([&] {
+    StopScope scope(stop);
+    promise.set_value(http_request(request));
+  });
+  while (!server.request().contains("\r\n\r\n")) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  stop = true;
+  // A minute of deadline: only the stop can end the exchange within the wait below.
+  const bool ended = result.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  worker.join();
+  EXPECT_TRUE(ended) << "the stop did not end the exchange";
+  return result.get();
+}
+
+TEST(HttpRequest, AStopOfTheThreadEndsTheExchangeAtOnce) {
+  LoopbackServer::Body silent{"{", ' ', 0, {}};
+  silent.stall = true;
+  LoopbackServer server(LoopbackServer::head("200 OK", 100), silent);
+  HttpRequest request;
+  request.url = server.url();
+  request.timeout_ms = 60000;
+  const HttpResult r = stopped_midway(server, request);
+  EXPECT_EQ(r.outcome, HttpOutcome::cancelled);
+
+  // Asked to stop already, the thread sends nothing at all.
+  LoopbackServer untouched(LoopbackServer::http("200 OK", "{}"));
+  request.url = untouched.url();
+  std::atomic<bool> stop{true};
+  const HttpResult before = run_client([&] {
+    StopScope scope(stop);
+    return http_request(request);
+  });
+  EXPECT_EQ(before.outcome, HttpOutcome::cancelled);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(untouched.request().isEmpty());
+}
+
+}  // namespace
+}  // namespace korvane
