@@ -11,7 +11,6 @@ namespace {
 using RE = QRegularExpression;
 constexpr auto CI = RE::CaseInsensitiveOption;
 constexpr auto UCP = RE::UseUnicodePropertiesOption;
-constexpr auto DOT_ALL = RE::DotMatchesEverythingOption;
 
 const RE& make(const char* pattern, RE::PatternOptions options) {
   // Leaked on purpose: the patterns live as long as the program and are used from worker threads.
@@ -28,17 +27,12 @@ const RE& IMG_SRC_RE() {
   static const RE& re = make(R"re(\bsrc\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s>]+)))re", CI | UCP);
   return re;
 }
-const RE& CODE_RE() {
-  static const RE& re = make(R"(<(script|style)\b[^>]*>.*?(?:</\1\s*>|\z))", CI | DOT_ALL);
-  return re;
-}
 const RE& SOUND_RE() { static const RE& re = make(R"(\[sound:[^\]]*\])", CI | UCP); return re; }
 const RE& CLOZE_START_RE() { static const RE& re = make(R"(\{\{c\d+(?:,\d+)*::)", UCP); return re; }
 const RE& IO_RE() {
   static const RE& re = make(R"(\{\{c(\d+)::image-occlusion:([a-z]+):([^}]*)\}\})", CI | UCP);
   return re;
 }
-const RE& TOKEN_RE() { static const RE& re = make(R"((<[^>]*>))", RE::NoPatternOption); return re; }
 const RE& ATLAS_RE() { static const RE& re = make(R"(^\s*atlas\s+plate\b)", CI | UCP); return re; }
 const RE& IOE_QA_RE() {
   static const RE& re = make(R"((?:-(?P<mode>[a-z]{2}))?-(?P<n>\d+)[-_](?P<kind>[QA])\.svg$)", CI | UCP);

@@ -12,6 +12,10 @@
 namespace korvane::anki {
 
 inline constexpr long long FIELD_SIZE_LIMIT = 1073741823;  // 2^30 - 1 characters
+// Bounds no real export reaches: a collection of 50,000 rich notes exports to a few tens of
+// megabytes.
+inline constexpr long long MAX_EXPORT_BYTES = 100LL * 1024 * 1024;
+inline constexpr long long MAX_EXPORT_ROWS = 500000;
 inline constexpr int SHORT_FIELD_MAX = 60;
 inline constexpr int MIN_LIST_ITEMS = 3;
 inline constexpr int MAX_INDEX_DEPTH = 4;
@@ -20,11 +24,8 @@ inline constexpr long long MAX_INDEX_FILES = 300000;
 const QRegularExpression& IMG_TAG_RE();
 const QRegularExpression& IMG_SRC_RE();
 const QRegularExpression& SOUND_RE();
-// A <script> or <style> element with its content; one left open runs to the end of the field.
-const QRegularExpression& CODE_RE();
 const QRegularExpression& CLOZE_START_RE();
 const QRegularExpression& IO_RE();
-const QRegularExpression& TOKEN_RE();
 const QRegularExpression& ATLAS_RE();
 const QRegularExpression& IOE_QA_RE();
 const QRegularExpression& IOE_ANY_RE();
