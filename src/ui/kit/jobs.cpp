@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core/error.h"
 #include "ui/kit/applink.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
@@ -129,7 +130,7 @@ QString JobError::message() const {
   try {
     std::rethrow_exception(error);
   } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
+    return QString::fromStdString(shown_message(e));
   } catch (...) {
     return QStringLiteral("erreur inconnue");
   }
