@@ -226,13 +226,13 @@ std::pair<FicheList, ImportReport> import_anki_txt(const QString& txt_path, cons
       try {
         FicheList cards = convert_row(fields, ctx, html);
         // The reverse asks the back: only a classic card with something on its back has one.
-        if (add_reverse && cards.size() == 1 && (*cards[0])["type"] == "standard" && fields.size() >= 2 &&
-            !fields[1].trimmed().isEmpty()) {
+        if (add_reverse && cards.size() == 1 && card::TYPE.read(*cards[0]) == QLatin1String("standard") &&
+            fields.size() >= 2 && !fields[1].trimmed().isEmpty()) {
           QStringList swapped = fields;
           swapped.swapItemsAt(0, 1);
           try {
             for (const FicheRef& c : convert_row(swapped, ctx, html))
-              if ((*c)["type"] == "standard") cards.push_back(c);
+              if (card::TYPE.read(*c) == QLatin1String("standard")) cards.push_back(c);
           } catch (const Error&) {
             // A back that holds nothing to ask leaves the note with its one card.
           }
