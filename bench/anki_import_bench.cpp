@@ -27,6 +27,16 @@ namespace {
 
 using namespace korvane;
 
+// Converts the export at `path` on each pass; `expected` is the number of cards it must give.
+void import_each_pass(benchmark::State& state, const QTemporaryDir& tmp, const QString& path,
+                      size_t expected) {
+  for (auto _ : state) {
+    auto [cards, report] = anki::import_anki_txt(path, tmp.filePath("images"));
+    benchmark::DoNotOptimize(cards.data());
+    if (cards.size() != expected) state.SkipWithError("wrong card count");
+  }
+}
+
 // First, so that the growth of the resident memory's peak is this reading's own.
 void BM_BlankLines(benchmark::State& state) {
   QTemporaryDir tmp;
@@ -63,11 +73,7 @@ void BM_ConvertExport(benchmark::State& state) {
       out << "\tanat membre\n";
     }
   }
-  for (auto _ : state) {
-    auto [cards, report] = anki::import_anki_txt(path, tmp.filePath("images"));
-    benchmark::DoNotOptimize(cards.data());
-    if (cards.size() != 20000) state.SkipWithError("wrong card count");
-  }
+  import_each_pass(state, tmp, path, 20000);
 }
 BENCHMARK(BM_ConvertExport)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -88,11 +94,7 @@ void BM_ConvertLargeExport(benchmark::State& state) {
             << "</li></ul>\t\tanat\n";
     }
   }
-  for (auto _ : state) {
-    auto [cards, report] = anki::import_anki_txt(path, tmp.filePath("images"));
-    benchmark::DoNotOptimize(cards.data());
-    if (cards.size() != 62500) state.SkipWithError("wrong card count");
-  }
+  import_each_pass(state, tmp, path, 62500);
 }
 BENCHMARK(BM_ConvertLargeExport)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -105,10 +107,7 @@ void BM_UnclosedScripts(benchmark::State& state) {
     for (int i = 0; i < 100000; ++i) out << "<script";
     out << "\n";
   }
-  for (auto _ : state) {
-    auto [cards, report] = anki::import_anki_txt(path, tmp.filePath("images"));
-    if (cards.size() != 1) state.SkipWithError("wrong card count");
-  }
+  import_each_pass(state, tmp, path, 1);
 }
 BENCHMARK(BM_UnclosedScripts)->Unit(benchmark::kMillisecond)->Iterations(3);
 
