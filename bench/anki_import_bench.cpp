@@ -1,15 +1,21 @@
 // The Anki text import on large inputs: converting an export of 20,000 notes (classic, cloze and
-// styled, no pictures; goal under 1.5 s), indexing a media tree of 100,000 files on a warm cache
+// styled, no pictures; goal under 1.5 s), an export of 50,000 notes with reversed types and
+// raised figures (goal under 5 s), an export of 100,000 unclosed "<script" in one field (goal: a
+// few seconds), a 40 MB file of blank lines (goal: under 1 GB; peak_mb is the growth of the resident peak),
+// indexing a media tree of 100,000 files on a warm cache
 // (goal under 1.5 s) and leaving out duplicates of 20,000 new cards against a module of 50,000
 // (goal under 150 ms).
 //
 //   bench_anki_import [--benchmark_...]
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <algorithm>
 #include <fstream>
 
 #include "core/anki/duplicates.h"
@@ -20,6 +26,35 @@
 namespace {
 
 using namespace korvane;
+
+// Converts the export at `path` on each pass; `expected` is the number of cards it must give.
+void import_each_pass(benchmark::State& state, const QTemporaryDir& tmp, const QString& path,
+                      size_t expected) {
+  for (auto _ : state) {
+    auto [cards, report] = anki::import_anki_txt(path, tmp.filePath("images"));
+    benchmark::DoNotOptimize(cards.data());
+    if (cards.size() != expected) state.SkipWithError("wrong card count");
+  }
+}
+
+// First, so that the growth of the resident memory's peak is this reading's own.
+void BM_BlankLines(benchmark::State& state) {
+  QTemporaryDir tmp;
+  const QString path = tmp.filePath("deck.txt");
+  std::ofstream(path.toStdString(), std::ios::binary) << std::string(40 * 1000 * 1000, '\n');
+  auto peak_kb = [] {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss);
+  };
+  const double before = peak_kb();
+  for (auto _ : state) {
+    auto [cards, report] = anki::import_anki_txt(path, tmp.filePath("images"));
+    if (!cards.empty()) state.SkipWithError("cards from blank lines");
+  }
+  state.counters["peak_mb"] = (peak_kb() - before) / 1024;
+}
+BENCHMARK(BM_BlankLines)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ConvertExport(benchmark::State& state) {
   QTemporaryDir tmp;
@@ -38,13 +73,43 @@ void BM_ConvertExport(benchmark::State& state) {
       out << "\tanat membre\n";
     }
   }
-  for (auto _ : state) {
-    auto [cards, report] = anki::import_anki_txt(path, tmp.filePath("images"));
-    benchmark::DoNotOptimize(cards.data());
-    if (cards.size() != 20000) state.SkipWithError("wrong card count");
-  }
+  import_each_pass(state, tmp, path, 20000);
 }
 BENCHMARK(BM_ConvertExport)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ConvertLargeExport(benchmark::State& state) {
+  QTemporaryDir tmp;
+  const QString path = tmp.filePath("deck.txt");
+  {
+    std::ofstream out(path.toStdString(), std::ios::binary);
+    out << "#separator:tab\n#html:true\n#notetype column:1\n#deck column:2\n#tags column:6\n";
+    for (int i = 0; i < 50000; ++i) {
+      if (i % 4 == 0)
+        out << "Basic (and reversed card)\tPharmaco::Doses\tDose " << i << "\t10<sup>-3</sup> mol/L n°" << i
+            << "\t\tpharmaco\n";
+      else if (i % 4 == 1)
+        out << "Cloze\tPharmaco\tLe {{c1::H<sub>2</sub>O}} n°" << i << "\t<b>eau</b>\t\tpharmaco\n";
+      else
+        out << "Basic\tAnat\t<div>Question <b>n°" << i << "</b></div>\t<ul><li>a</li><li>b " << i
+            << "</li></ul>\t\tanat\n";
+    }
+  }
+  import_each_pass(state, tmp, path, 62500);
+}
+BENCHMARK(BM_ConvertLargeExport)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_UnclosedScripts(benchmark::State& state) {
+  QTemporaryDir tmp;
+  const QString path = tmp.filePath("deck.txt");
+  {
+    std::ofstream out(path.toStdString(), std::ios::binary);
+    out << "q;";
+    for (int i = 0; i < 100000; ++i) out << "<script";
+    out << "\n";
+  }
+  import_each_pass(state, tmp, path, 1);
+}
+BENCHMARK(BM_UnclosedScripts)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_IndexMediaTree(benchmark::State& state) {
   QTemporaryDir tmp;

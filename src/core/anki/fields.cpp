@@ -4,13 +4,18 @@
 
 namespace korvane::anki {
 
-Entry::Entry(const QString& field, ImportReport& report) : raw(drop_code(field)) {
+Entry::Entry(const QString& field, ImportReport& report, bool html) : raw(html ? drop_code(field) : field) {
   auto it = SOUND_RE().globalMatch(raw);
   while (it.hasNext()) {
     it.next();
     ++report.sounds_ignored;
   }
   raw.remove(SOUND_RE());
+  if (!html) {
+    text = raw.trimmed();
+    has_text = !text.isEmpty();
+    return;
+  }
   images = extract_images(raw);
   QString without_images = raw;
   without_images.remove(IMG_TAG_RE());

@@ -14,7 +14,9 @@
 namespace korvane::anki {
 
 struct Entry {
-  Entry(const QString& field, ImportReport& report);
+  // A field of an export written without HTML (`html` false) is plain text: kept as written,
+  // trimmed, without pictures or bold.
+  Entry(const QString& field, ImportReport& report, bool html = true);
   QString raw;         // the field without its sound references
   QStringList images;  // picture names, as extract_images gives them
   QString text;        // plain text without the image tags

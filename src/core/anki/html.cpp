@@ -129,12 +129,109 @@ QString decode_references(const QString& s) {
 
 // ---------------------------------------------------------------- HTML to text
 
-QString drop_code(const QString& raw) {
-  if (!raw.contains(QLatin1String("<script"), Qt::CaseInsensitive) &&
-      !raw.contains(QLatin1String("<style"), Qt::CaseInsensitive))
-    return raw;
-  return without_code(raw);
+namespace {
+
+bool ascii_word(QChar c) {
+  const char16_t u = c.unicode();
+  return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
 }
+
+bool ascii_space(QChar c) {
+  const char16_t u = c.unicode();
+  return u == ' ' || (u >= '\t' && u <= '\r');
+}
+
+// Calls found(start, end) for each script or style element of `s`, left to right: an opening tag
+// "<script ...>" or "<style ...>" (the name whole, any case) and its content up to the first
+// closing tag of the same name, or to the end when none closes it. One pass: a field of a
+// hundred thousand unclosed tags costs no more than its length.
+template <class F>
+void for_each_code(QStringView s, F found) {
+  const qsizetype n = s.size();
+  qsizetype gt = -2;  // the first '>' at or after the current opening's name; -1: none is left
+  qsizetype i = 0;
+  while ((i = s.indexOf(u'<', i)) >= 0) {
+    const QStringView rest = s.mid(i + 1);
+    qsizetype name_len = 0;
+    if (rest.startsWith(u"script", Qt::CaseInsensitive))
+      name_len = 6;
+    else if (rest.startsWith(u"style", Qt::CaseInsensitive))
+      name_len = 5;
+    const qsizetype after = i + 1 + name_len;
+    if (name_len == 0 || (after < n && ascii_word(s[after]))) {
+      ++i;
+      continue;
+    }
+    if (gt == -1) return;  // no opening tag can end any more
+    if (gt < after) gt = s.indexOf(u'>', after);
+    if (gt < 0) return;
+    const QStringView name = s.mid(i + 1, name_len);
+    qsizetype end = n;
+    for (qsizetype j = gt + 1; (j = s.indexOf(u"</", j)) >= 0;) {
+      j += 2;
+      if (!s.mid(j).startsWith(name, Qt::CaseInsensitive)) continue;
+      j += name_len;
+      while (j < n && ascii_space(s[j])) ++j;
+      if (j < n && s[j] == '>') {
+        end = j + 1;
+        break;
+      }
+    }
+    found(i, end);
+    i = end;
+  }
+}
+
+}  // namespace
+
+QString drop_code(const QString& raw) {
+  QString out;
+  qsizetype kept = 0;
+  for_each_code(raw, [&](qsizetype start, qsizetype end) {
+    out += QStringView(raw).mid(kept, start - kept);
+    kept = end;
+  });
+  if (kept == 0) return raw;
+  out += QStringView(raw).mid(kept);
+  return out;
+}
+
+bool has_code(const QString& raw) {
+  bool any = false;
+  for_each_code(raw, [&](qsizetype, qsizetype) { any = true; });
+  return any;
+}
+
+namespace {
+
+// The raised or lowered form of a digit or sign, or 0 when Unicode has none.
+char16_t shifted_char(QChar c, bool up) {
+  const char16_t u = c.unicode();
+  if (u >= '0' && u <= '9') {
+    if (!up) return char16_t(0x2080 + (u - '0'));
+    if (u == '1') return 0x00B9;
+    if (u == '2' || u == '3') return char16_t(0x00B2 + (u - '2'));
+    return char16_t(0x2070 + (u - '0'));
+  }
+  const char16_t base = up ? 0x2070 : 0x2080;
+  switch (u) {
+    case '+':
+      return char16_t(base + 0xA);
+    case '-':
+    case 0x2212:  // the minus sign
+      return char16_t(base + 0xB);
+    case '=':
+      return char16_t(base + 0xC);
+    case '(':
+      return char16_t(base + 0xD);
+    case ')':
+      return char16_t(base + 0xE);
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
 
 PlainText html_to_text(const QString& html) {
   const QString raw = drop_code(html);
@@ -145,12 +242,50 @@ PlainText html_to_text(const QString& html) {
   QChar last = '\n';
   Spans spans;
   std::vector<long long> bold_stack;
+  struct Shift {
+    bool up;
+    qsizetype at;    // in `out`
+    long long from;  // in code points
+  };
+  std::vector<Shift> shifts;  // the <sup> and <sub> elements open
 
   auto put = [&](const QString& s) {
     if (s.isEmpty()) return;
     out += s;
     len += cp_len(s);
     last = s.back();
+  };
+  // A superscript or subscript made of digits and signs is written with their raised or lowered
+  // characters (10⁻³, H₂O); any other is marked, so that 10^(n+1) never reads as 10n+1.
+  auto end_shift = [&](const Shift& sh) {
+    if (sh.at >= out.size()) return;
+    QString piece = out.mid(sh.at);
+    bool all = true;
+    for (QChar& c : piece) {
+      const char16_t to = shifted_char(c, sh.up);
+      if (!to) {
+        all = false;
+        break;
+      }
+      c = QChar(to);
+    }
+    if (all) {
+      out.replace(sh.at, piece.size(), piece);
+      last = out.back();
+      return;
+    }
+    const bool wrap = cp_len(QStringView(out).mid(sh.at)) > 1;
+    const QString prefix = QString(QChar(sh.up ? '^' : '_')) + (wrap ? QStringLiteral("(") : QString());
+    const long long shift = cp_len(prefix);
+    out.insert(sh.at, prefix);
+    for (Span& sp : spans) {
+      if (sp.start >= sh.from) sp.start += shift;
+      if (sp.end > sh.from) sp.end += shift;
+    }
+    for (long long& b : bold_stack)
+      if (b >= sh.from) b += shift;
+    len += shift;
+    if (wrap) put(QStringLiteral(")"));
   };
   auto handle_tag = [&](QStringView tok) {
     auto m = name_re.match(tok.toString(), 0, QRegularExpression::NormalMatch,
@@ -169,6 +304,14 @@ PlainText html_to_text(const QString& html) {
     } else if (!closing && name == QLatin1String("li")) {
       if (last != '\n') put(QStringLiteral("\n"));
       put(QStringLiteral("• "));
+    } else if (name == QLatin1String("sup") || name == QLatin1String("sub")) {
+      const bool up = name == QLatin1String("sup");
+      if (!closing) {
+        shifts.push_back({up, out.size(), len});
+      } else if (!shifts.empty() && shifts.back().up == up) {
+        end_shift(shifts.back());
+        shifts.pop_back();
+      }
     } else if (name == QLatin1String("b") || name == QLatin1String("strong")) {
       if (!closing) {
         bold_stack.push_back(len);
@@ -186,13 +329,12 @@ PlainText html_to_text(const QString& html) {
     put(t);
   };
 
+  // Tags are cut as "<" up to the next ">": once a "<" has no ">" after it, the rest is text.
   qsizetype pos = 0;
-  auto it = TOKEN_RE().globalMatch(raw);
-  while (it.hasNext()) {
-    auto m = it.next();
-    handle_text(QStringView(raw).mid(pos, m.capturedStart(0) - pos));
-    handle_tag(m.capturedView(0));
-    pos = m.capturedEnd(0);
+  for (qsizetype lt, gt; (lt = raw.indexOf('<', pos)) >= 0 && (gt = raw.indexOf('>', lt + 1)) >= 0;) {
+    handle_text(QStringView(raw).mid(pos, lt - pos));
+    handle_tag(QStringView(raw).mid(lt, gt - lt + 1));
+    pos = gt + 1;
   }
   handle_text(QStringView(raw).mid(pos));
 

@@ -28,11 +28,14 @@ struct PlainText {
   Spans spans;   // bold ranges, in the order their tags closed
 };
 
-// Line breaks, blocks, list items, table cells and bold survive; every other tag is dropped, and
-// with the content of script and style elements; references decoded.
+// Line breaks, blocks, list items, table cells, bold, superscripts and subscripts survive; every
+// other tag is dropped, and with the content of script and style elements; references decoded.
 PlainText html_to_text(const QString& raw);
-// `raw` without its script and style elements: a card template's code, never a card's text.
+// `raw` without its script and style elements: a card template's code, never a card's text. An
+// element left open runs to the end of the field; a "<script" that no ">" follows is text.
 QString drop_code(const QString& raw);
+// Whether `raw` holds a script or style element.
+bool has_code(const QString& raw);
 QString clean_html(const QString& raw);
 
 // The "styles" list of a styled text: one {"tag", "start", "end"} per span, positions "line.col".

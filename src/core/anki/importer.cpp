@@ -50,11 +50,28 @@ QString own_holes(const QString& source) {
   return rewritten;
 }
 
+enum class Reverse { none, always, optional };
+
+// Reversed note types by their name, in English or French, a copy's suffix allowed:
+// "Basic (and reversed card)", "Basic (optional reversed card)".
+Reverse reverse_kind(const QString& notetype) {
+  const QString name = notetype.trimmed().toLower();
+  if (!name.contains(QLatin1String("reversed")) && !name.contains(QStringLiteral("invers")))
+    return Reverse::none;
+  for (const char* word : {"optional", "option", "facultati"})
+    if (name.contains(QLatin1String(word))) return Reverse::optional;
+  return Reverse::always;
+}
+
+bool field_says_yes(const QString& field, bool html) {
+  return !(html ? clean_html(field) : field).trimmed().isEmpty();
+}
+
 }  // namespace
 
-FicheList convert_row(const QStringList& fields, ImportContext& ctx) {
+FicheList convert_row(const QStringList& fields, ImportContext& ctx, bool html) {
   ImportReport& report = ctx.report;
-  if (is_ioe_row(fields)) {
+  if (html && is_ioe_row(fields)) {
     try {
       FicheList cards = convert_ioe_row(fields, ctx);
       report.counts["image_occlusion"] += static_cast<long long>(cards.size());
@@ -74,7 +91,7 @@ FicheList convert_row(const QStringList& fields, ImportContext& ctx) {
   bool first_field_kept = false;
   for (qsizetype i = 0; i < fields.size(); ++i) {
     if (fields[i].trimmed().isEmpty()) continue;
-    auto e = std::make_unique<Entry>(fields[i], report);
+    auto e = std::make_unique<Entry>(fields[i], report, html);
     if (!e->has_text && e->images.isEmpty()) continue;
     if (i == 0) first_field_kept = true;
     entries.push_back(e.get());
@@ -83,12 +100,12 @@ FicheList convert_row(const QStringList& fields, ImportContext& ctx) {
   if (entries.empty()) {
     // A rendered card whose template code was all it held: the row says why it gave nothing.
     for (const QString& f : fields)
-      if (find_code_block(f)) throw Error("ni texte ni image en dehors des scripts et des styles du modèle");
+      if (html && has_code(f)) throw Error("ni texte ni image en dehors des scripts et des styles du modèle");
     return {};
   }
 
   for (const Entry* e : entries)
-    if (IO_RE().match(decode_references(e->raw)).hasMatch()) {
+    if (IO_RE().match(html ? decode_references(e->raw) : e->raw).hasMatch()) {
       FicheList cards = convert_io_row(entries, ctx);
       report.counts["image_occlusion"] += static_cast<long long>(cards.size());
       return cards;
@@ -104,9 +121,14 @@ FicheList convert_row(const QStringList& fields, ImportContext& ctx) {
       break;
     }
   if (q_entry) {
-    QString source = q_entry->raw;
-    source.remove(IMG_TAG_RE());
-    PlainText plain = html_to_text(own_holes(source));
+    PlainText plain;
+    if (html) {
+      QString source = q_entry->raw;
+      source.remove(IMG_TAG_RE());
+      plain = html_to_text(own_holes(source));
+    } else {
+      plain.text = own_holes(q_entry->raw).trimmed();
+    }
     question = card::styled_record(plain.text.toStdString(), offsets_to_styles(plain.text, plain.spans));
     type = "cloze";
   } else {
@@ -171,7 +193,8 @@ std::pair<FicheList, ImportReport> import_anki_txt(const QString& txt_path, cons
     if (it == parsed.meta.columns.end()) return std::nullopt;
     return it->second;
   };
-  const auto tags_col = column("tags"), deck_col = column("deck");
+  const auto tags_col = column("tags"), deck_col = column("deck"), type_col = column("notetype");
+  const bool html = parsed.meta.html;
   static const QRegularExpression blanks(QStringLiteral(R"(\s+)"),
                                          QRegularExpression::UseUnicodePropertiesOption);
 
@@ -179,6 +202,7 @@ std::pair<FicheList, ImportReport> import_anki_txt(const QString& txt_path, cons
   const long long total = static_cast<long long>(parsed.rows.size());
   long long n = 0;
   for (const Row& row : parsed.rows) {
+    if (options.cancelled && options.cancelled()) throw ImportCancelled();
     ++n;
     ++report.rows_total;
     QStringList fields;
@@ -188,11 +212,31 @@ std::pair<FicheList, ImportReport> import_anki_txt(const QString& txt_path, cons
       fields << row[i];
       if (!row[i].trimmed().isEmpty()) blank = false;
     }
+    const Reverse reverse = type_col && *type_col < row.size() ? reverse_kind(row[*type_col]) : Reverse::none;
+    bool add_reverse = reverse == Reverse::always;
+    if (reverse == Reverse::optional && fields.size() >= 3) {
+      add_reverse = field_says_yes(fields.takeAt(2), html);
+      blank = true;
+      for (const QString& f : fields)
+        if (!f.trimmed().isEmpty()) blank = false;
+    }
     if (blank) {
       ++report.rows_skipped;
     } else {
       try {
-        FicheList cards = convert_row(fields, ctx);
+        FicheList cards = convert_row(fields, ctx, html);
+        // The reverse asks the back: only a classic card with something on its back has one.
+        if (add_reverse && cards.size() == 1 && card::TYPE.read(*cards[0]) == QLatin1String("standard") &&
+            fields.size() >= 2 && !fields[1].trimmed().isEmpty()) {
+          QStringList swapped = fields;
+          swapped.swapItemsAt(0, 1);
+          try {
+            for (const FicheRef& c : convert_row(swapped, ctx, html))
+              if (card::TYPE.read(*c) == QLatin1String("standard")) cards.push_back(c);
+          } catch (const Error&) {
+            // A back that holds nothing to ask leaves the note with its one card.
+          }
+        }
         if (!cards.empty() && tags_col && *tags_col < row.size() && !row[*tags_col].trimmed().isEmpty()) {
           Json tags = Json::array();
           for (const QString& t : row[*tags_col].split(blanks, Qt::SkipEmptyParts))
@@ -204,7 +248,7 @@ std::pair<FicheList, ImportReport> import_anki_txt(const QString& txt_path, cons
         if (cards.empty()) ++report.rows_skipped;
         result.insert(result.end(), cards.begin(), cards.end());
       } catch (const std::exception& e) {
-        report.rows_failed.emplace_back(n, QString::fromStdString(e.what()));
+        report.rows_failed.emplace_back(n, QString::fromStdString(shown_message(e)));
       }
     }
     if (progress && (n % 20 == 0 || n == total)) progress(n, total);

@@ -33,7 +33,6 @@ const RE& IO_RE() {
   static const RE& re = make(R"(\{\{c(\d+)::image-occlusion:([a-z]+):([^}]*)\}\})", CI | UCP);
   return re;
 }
-const RE& TOKEN_RE() { static const RE& re = make(R"((<[^>]*>))", RE::NoPatternOption); return re; }
 const RE& ATLAS_RE() { static const RE& re = make(R"(^\s*atlas\s+plate\b)", CI | UCP); return re; }
 const RE& IOE_QA_RE() {
   static const RE& re = make(R"((?:-(?P<mode>[a-z]{2}))?-(?P<n>\d+)[-_](?P<kind>[QA])\.svg$)", CI | UCP);
@@ -52,64 +51,6 @@ const RE& TF_RE() {
   return re;
 }
 // clang-format on
-
-namespace {
-
-bool is_ascii_word(QChar c) {
-  return c.unicode() < 0x80 && (c.isLetterOrNumber() || c == u'_');
-}
-
-bool is_ascii_space(QChar c) {
-  return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v';
-}
-
-// The element name opened at `lt` (a '<'), when it is "script" or "style" as a whole word.
-QStringView code_name_at(QStringView s, qsizetype lt) {
-  for (const QLatin1StringView name : {QLatin1StringView("script"), QLatin1StringView("style")}) {
-    const qsizetype end = lt + 1 + name.size();
-    if (end <= s.size() && s.sliced(lt + 1, name.size()).compare(name, Qt::CaseInsensitive) == 0 &&
-        (end == s.size() || !is_ascii_word(s[end])))
-      return s.sliced(lt + 1, name.size());
-  }
-  return {};
-}
-
-}  // namespace
-
-// Each character is looked at a bounded number of times: a start tag ends at the first '>' after
-// it, and when none is left no later start tag can end either; the end tag is searched for once.
-std::optional<std::pair<qsizetype, qsizetype>> find_code_block(QStringView s, qsizetype from) {
-  for (qsizetype lt = s.indexOf(u'<', from); lt >= 0; lt = s.indexOf(u'<', lt + 1)) {
-    const QStringView name = code_name_at(s, lt);
-    if (name.isEmpty()) continue;
-    const qsizetype gt = s.indexOf(u'>', lt + 1 + name.size());
-    if (gt < 0) return std::nullopt;
-    for (qsizetype close = s.indexOf(u"</", gt + 1); close >= 0; close = s.indexOf(u"</", close + 2)) {
-      const qsizetype after_name = close + 2 + name.size();
-      if (after_name > s.size() || s.sliced(close + 2, name.size()).compare(name, Qt::CaseInsensitive) != 0)
-        continue;
-      qsizetype i = after_name;
-      while (i < s.size() && is_ascii_space(s[i])) ++i;
-      if (i < s.size() && s[i] == u'>') return std::pair{lt, i + 1};
-    }
-    return std::pair{lt, s.size()};  // left open: runs to the end
-  }
-  return std::nullopt;
-}
-
-QString without_code(const QString& s) {
-  auto block = find_code_block(s);
-  if (!block) return s;
-  QString out;
-  out.reserve(s.size());
-  qsizetype kept = 0;
-  for (; block; block = find_code_block(s, block->second)) {
-    out += QStringView(s).sliced(kept, block->first - kept);
-    kept = block->second;
-  }
-  out += QStringView(s).sliced(kept);
-  return out;
-}
 
 qsizetype cp_len(QStringView s) {
   qsizetype n = 0;

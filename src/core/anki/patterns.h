@@ -13,6 +13,10 @@
 namespace korvane::anki {
 
 inline constexpr long long FIELD_SIZE_LIMIT = 1073741823;  // 2^30 - 1 characters
+// Bounds no real export reaches: a collection of 50,000 rich notes exports to a few tens of
+// megabytes.
+inline constexpr long long MAX_EXPORT_BYTES = 100LL * 1024 * 1024;
+inline constexpr long long MAX_EXPORT_ROWS = 500000;
 inline constexpr int SHORT_FIELD_MAX = 60;
 inline constexpr int MIN_LIST_ITEMS = 3;
 inline constexpr int MAX_INDEX_DEPTH = 4;
@@ -23,7 +27,6 @@ const QRegularExpression& IMG_SRC_RE();
 const QRegularExpression& SOUND_RE();
 const QRegularExpression& CLOZE_START_RE();
 const QRegularExpression& IO_RE();
-const QRegularExpression& TOKEN_RE();
 const QRegularExpression& ATLAS_RE();
 const QRegularExpression& IOE_QA_RE();
 const QRegularExpression& IOE_ANY_RE();
@@ -32,13 +35,6 @@ const QRegularExpression& IOE_SRC_RE();
 const QRegularExpression& IOE_O_RE();
 const QRegularExpression& IOE_ID_RE();
 const QRegularExpression& TF_RE();
-
-// A <script> or <style> element with its content (the name in any case, its end tag "</name>"
-// with white space allowed before ">"; one left open runs to the end of the text), found by one
-// pass over the text: [begin, end) of the first from `from`, or no value.
-std::optional<std::pair<qsizetype, qsizetype>> find_code_block(QStringView s, qsizetype from = 0);
-// The text without its script and style elements.
-QString without_code(const QString& s);
 
 // The number of code points of a text (an emoji counts once).
 qsizetype cp_len(QStringView s);

@@ -2,13 +2,14 @@
 
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <optional>
 
 #include "core/anki/entities.h"
 #include "core/error.h"
 #include "core/storage/files.h"
+#include "core/text/french.h"
 
 namespace korvane::anki {
 
@@ -30,12 +31,6 @@ std::optional<QString> strict_cp1252(const QByteArray& bytes) {
   return out;
 }
 
-bool blank(QStringView line) {
-  for (QChar c : line)
-    if (!c.isSpace()) return false;
-  return true;
-}
-
 const std::map<QString, QChar>& separators() {
   static const std::map<QString, QChar> table = {{"tab", '\t'},  {"comma", ','}, {"semicolon", ';'},
                                                  {"space", ' '}, {"pipe", '|'},  {"colon", ':'}};
@@ -48,27 +43,40 @@ QString decode_export(const QByteArray& bytes) {
   QStringDecoder utf8(QStringDecoder::Utf8);
   QString text = utf8(bytes);
   if (!utf8.hasError()) return text;
+  text = QString();
   if (auto cp = strict_cp1252(bytes)) return *cp;
   return QString::fromLatin1(bytes);
 }
 
 QString read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) throw_errno("Lecture impossible", path);
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw_errno("Lecture impossible", path);
-  return decode_export(QByteArray::fromStdString(data));
+  const std::streamoff size = in.tellg();
+  if (size < 0) throw_errno("Lecture impossible", path);
+  if (size > MAX_EXPORT_BYTES)
+    throw Error("Ce fichier dépasse " + std::to_string(MAX_EXPORT_BYTES / (1024 * 1024)) +
+                " Mo : un export de notes n'atteint jamais cette taille.");
+  QByteArray data(static_cast<qsizetype>(size), Qt::Uninitialized);
+  in.seekg(0);
+  if (!in.read(data.data(), size)) throw_errno("Lecture impossible", path);
+  return decode_export(data);
 }
 
-std::vector<Row> split_records(const QString& body, QChar sep, long long field_limit) {
+std::vector<Row> split_records(QStringView body, QChar sep, long long field_limit, long long row_limit) {
   if (sep == '"') throw Error("Séparateur invalide : le guillemet ne peut pas séparer les champs.");
   std::vector<Row> rows;
   Row row;
   QString field;
   long long field_len = 0;
+  bool row_has_text = false;
   enum { START_RECORD, START_FIELD, IN_FIELD, IN_QUOTED, QUOTE_IN_QUOTED } state = START_RECORD;
+  const qsizetype n = body.size();
+  qsizetype i = 0;
   auto add_char = [&](QChar c) {
+    // A line end saved as CR LF inside quotes is one line break, as between records.
+    if (c == '\r' && i + 1 < n && body[i + 1] == '\n') return;
     field += c;
+    if (!c.isSpace()) row_has_text = true;
     if (!c.isLowSurrogate() && ++field_len > field_limit)
       throw Error("Champ trop long dans l'export (plus de " + std::to_string(field_limit) + " caractères).");
   };
@@ -77,18 +85,24 @@ std::vector<Row> split_records(const QString& body, QChar sep, long long field_l
     field.clear();
     field_len = 0;
   };
+  // A record of blank fields gives no card: it is not kept, so that a file of empty lines costs
+  // nothing.
   auto end_record = [&] {
-    rows.push_back(row);
-    row.clear();
+    if (row_has_text) {
+      if (static_cast<long long>(rows.size()) >= row_limit)
+        throw Error("Cet export compte plus de " + fr::number(row_limit).toStdString() +
+                    " notes : importez-le en plusieurs fichiers.");
+      rows.push_back(std::move(row));
+    }
+    row = Row();
+    row_has_text = false;
   };
-  const qsizetype n = body.size();
-  for (qsizetype i = 0; i < n; ++i) {
+  for (; i < n; ++i) {
     QChar c = body[i];
     bool eol = c == '\n' || c == '\r';
     switch (state) {
       case START_RECORD:
         if (eol) {
-          end_record();  // an empty line: a record with no fields
           if (c == '\r' && i + 1 < n && body[i + 1] == '\n') ++i;
           break;
         }
@@ -157,19 +171,23 @@ std::vector<Row> split_records(const QString& body, QChar sep, long long field_l
 ParsedExport parse_export_text(const QString& decoded, long long field_limit) {
   static const QRegularExpression header_re(QStringLiteral(R"(#\s*([^:]+?)\s*:\s*(.*)$)"),
                                             QRegularExpression::UseUnicodePropertiesOption);
-  QString text = decoded;
-  text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-  QStringList lines = text.split('\n');
+  // The header is read line by line in place: the body is never copied.
+  const QStringView all(decoded);
   std::map<QString, QString> header;
-  qsizetype i = 0;
-  for (; i < lines.size(); ++i) {
-    const QString& line = lines[i];
-    if (!blank(line) && !line.trimmed().startsWith('#')) break;
-    auto m = header_re.match(line.trimmed(), 0, QRegularExpression::NormalMatch,
-                             QRegularExpression::AnchorAtOffsetMatchOption);
-    if (m.hasMatch()) header[m.captured(1).trimmed().toLower()] = m.captured(2).trimmed();
+  qsizetype pos = 0;
+  while (pos < all.size()) {
+    const qsizetype nl = all.indexOf(u'\n', pos);
+    const qsizetype end = nl < 0 ? all.size() : nl;
+    const QStringView line = all.mid(pos, end - pos).trimmed();
+    if (!line.isEmpty()) {
+      if (!line.startsWith(u'#')) break;
+      auto m = header_re.match(line.toString(), 0, QRegularExpression::NormalMatch,
+                               QRegularExpression::AnchorAtOffsetMatchOption);
+      if (m.hasMatch()) header[m.captured(1).trimmed().toLower()] = m.captured(2).trimmed();
+    }
+    pos = end + 1;
   }
-  QString body = lines.mid(i).join('\n');
+  const QStringView body = all.mid(std::min(pos, all.size()));
 
   ParsedExport out;
   auto value = [&](const char* key) {
@@ -183,7 +201,7 @@ ParsedExport parse_export_text(const QString& decoded, long long field_limit) {
   } else if (name.size() == 1) {
     out.meta.separator = name[0];
   } else {
-    QStringView head = QStringView(body).left(cp_to_utf16(body, 5000));
+    QStringView head = body.left(cp_to_utf16(body, 5000));
     if (head.contains('\t'))
       out.meta.separator = '\t';
     else

@@ -25,12 +25,15 @@ using Row = QStringList;
 // The bytes as text: strict UTF-8 (one leading byte-order mark dropped), else strict
 // Windows-1252, else ISO-8859-1.
 QString decode_export(const QByteArray& bytes);
-// The whole file, decoded. Throws FileError when it cannot be read.
+// The whole file, decoded. Throws FileError when it cannot be read, and Error on a file larger
+// than MAX_EXPORT_BYTES.
 QString read_text(const std::string& path);
 
-// Cuts the body into records; throws Error on a field longer than `field_limit` characters or a
-// double quote as separator.
-std::vector<Row> split_records(const QString& body, QChar sep, long long field_limit = FIELD_SIZE_LIMIT);
+// Cuts the body into records, leaving out those whose fields are all blank; throws Error on a
+// field longer than `field_limit` characters, on more than `row_limit` records or on a double quote
+// as separator.
+std::vector<Row> split_records(QStringView body, QChar sep, long long field_limit = FIELD_SIZE_LIMIT,
+                               long long row_limit = MAX_EXPORT_ROWS);
 
 struct ParsedExport {
   std::vector<Row> rows;

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "core/annotation/files.h"
+#include "core/error.h"
 #include "core/storage/constants.h"
 #include "ui/annotation/draw_canvas.h"
 #include "ui/kit/big_dialog.h"
@@ -64,7 +65,7 @@ std::optional<QString> annotate_dialog(const AnnotationApp& app, const QString& 
     base = annotation::load_qimage(source);
   } catch (const std::exception& e) {
     warn(parent ? parent : app.window.data(), QStringLiteral("Annoter"),
-         QStringLiteral("Image illisible\u00a0: ") + QString::fromUtf8(e.what()));
+         QStringLiteral("Image illisible\u00a0: ") + QString::fromStdString(shown_message(e)));
     return std::nullopt;
   }
   auto [dlg_ptr, lay] = big_dialog(app.window.data(), QStringLiteral("Annoter l'image"), parent);
@@ -169,7 +170,7 @@ std::optional<QString> annotate_dialog(const AnnotationApp& app, const QString& 
         result = annotation::save_annotated(source, base, canvas->drawing.strokes, app.images_dir);
       } catch (const std::exception& e) {
         warn(&dlg, QStringLiteral("Annoter"),
-             QStringLiteral("Enregistrement impossible\u00a0: ") + QString::fromUtf8(e.what()));
+             QStringLiteral("Enregistrement impossible\u00a0: ") + QString::fromStdString(shown_message(e)));
         return;
       }
     }

@@ -2,7 +2,10 @@
 
 #include <QFileInfo>
 #include <QLabel>
+#include <QLayout>
 #include <QProgressBar>
+#include <atomic>
+#include <memory>
 #include <utility>
 
 #include "core/anki/filing.h"
@@ -55,11 +58,22 @@ void run_import(const ImportHost& host, const QString& path, const std::string& 
       _busy_dialog(*host.link, QStringLiteral("📥 Import Anki"), QFileInfo(path).fileName(), true);
   QString images_dir = host.images_dir;
   std::optional<Result> outcome;
+  // Cancelling closes the window at once: its timer goes with it, so the job's end is dropped,
+  // and the worker stops at its next row.
+  auto stop = std::make_shared<std::atomic<bool>>(false);
+  busy.dialog->layout()->addWidget(ghost_button(QStringLiteral("Annuler"), {.on_click = [busy, stop] {
+                                                  stop->store(true);
+                                                  busy.dialog->busy = false;
+                                                  busy.dialog->done(0);
+                                                }}));
+  busy.dialog->setFixedSize(500, 260);
   run_background(
       busy.dialog,
-      [path, images_dir, media_dirs](const Progress& p) {
-        return anki::import_anki_txt(path, images_dir, media_dirs,
-                                     [&p](long long done, long long total) { p(done, total); });
+      [path, images_dir, media_dirs, stop](const Progress& p) {
+        anki::ImportOptions options;
+        options.cancelled = [&p, stop] { return stop->load() || p.cancelled(); };
+        return anki::import_anki_txt(
+            path, images_dir, media_dirs, [&p](long long done, long long total) { p(done, total); }, options);
       },
       [&host, busy, &outcome](JobEnd kind, const JobPayload<Result>& payload) {
         busy.dialog->busy = false;

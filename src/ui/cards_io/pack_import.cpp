@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <optional>
 
+#include "core/error.h"
 #include "core/packs/library.h"
 #include "core/packs/open_pack.h"
 #include "core/state/state.h"
@@ -136,7 +137,7 @@ void import_pack(const PackImportHost& host, const QString& path) {
   try {
     manifest = host.library->signed_manifest(path.toStdString());
   } catch (const std::exception& e) {
-    warn(host.window, INSTALL_TITLE, QString::fromStdString(e.what()));
+    warn(host.window, INSTALL_TITLE, QString::fromStdString(shown_message(e)));
     return;
   }
   if (!manifest) {
@@ -164,7 +165,7 @@ void import_pack(const PackImportHost& host, const QString& path) {
   try {
     host.library->finish_install(*pending);
   } catch (const std::exception& e) {
-    warn(host.window, INSTALL_TITLE, QString::fromStdString(e.what()));
+    warn(host.window, INSTALL_TITLE, QString::fromStdString(shown_message(e)));
     return;
   }
   host.library->load_into(*host.state);

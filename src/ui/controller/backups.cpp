@@ -5,6 +5,7 @@
 
 #include "core/backup/backup_rules.h"
 #include "core/config/settings.h"
+#include "core/error.h"
 #include "core/state/state.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
@@ -75,7 +76,7 @@ bool KorvaneApp::restore_backup(const std::string& path_in, bool ask) {
   try {
     manifest = services.backup_read_info(path);
   } catch (const std::exception& e) {
-    warn(window.get(), QStringLiteral("Restauration"), QString::fromUtf8(e.what()));
+    warn(window.get(), QStringLiteral("Restauration"), QString::fromStdString(shown_message(e)));
     return false;
   }
   if (ask && !confirm(window.get(), QStringLiteral("Restaurer une sauvegarde"),

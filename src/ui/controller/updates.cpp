@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/config/settings.h"
+#include "core/error.h"
 #include "core/server/server_link.h"
 #include "core/server/updater.h"
 #include "core/state/state.h"
@@ -151,7 +152,8 @@ void KorvaneApp::_install_update(const VerifiedAnnouncement& info) {
     started = launch_installer(path);
   } catch (const std::exception& e) {
     warn(window.get(), QStringLiteral("Mise à jour"),
-         QStringLiteral("Impossible de lancer l'installation\u00a0:\n") + QString::fromUtf8(e.what()));
+         QStringLiteral("Impossible de lancer l'installation\u00a0:\n") +
+             QString::fromStdString(shown_message(e)));
     return;
   }
   if (started == InstallerStart::kept) {

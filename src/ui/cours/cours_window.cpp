@@ -422,7 +422,7 @@ void CoursWindow::run_export(const QString& fmt) {
     path = export_course(dlg, edit, course_title(), fmt);
   } catch (const std::exception& e) {
     warn(dlg, QStringLiteral("Exporter"),
-         QStringLiteral("Export impossible\u00a0: ") + QString::fromUtf8(e.what()));
+         QStringLiteral("Export impossible\u00a0: ") + QString::fromStdString(shown_message(e)));
     return;
   }
   if (!path) return;
@@ -477,8 +477,9 @@ void CoursWindow::ai_cards() {
     if (!pdf) throw Error("aucun fichier écrit");
     app_.ai_assistant(dlg, *pdf, field(*cu, "module"), source);
   } catch (const std::exception& e) {
-    warn(dlg, QStringLiteral("Fiches avec l'IA"),
-         QStringLiteral("Impossible de préparer le cours\u00a0: ") + QString::fromUtf8(e.what()));
+    warn(
+        dlg, QStringLiteral("Fiches avec l'IA"),
+        QStringLiteral("Impossible de préparer le cours\u00a0: ") + QString::fromStdString(shown_message(e)));
   }
 }
 
@@ -607,7 +608,7 @@ void CoursWindow::insert_images() {
       if (!edit->insert_image(images::take_in(file, edit->images_dir)))
         why = QStringLiteral("ce n'est pas une image lisible");
     } catch (const std::exception& e) {
-      why = QString::fromUtf8(e.what());
+      why = QString::fromStdString(shown_message(e));
     }
     if (!why.isEmpty())
       warn(dlg, QStringLiteral("Image"),

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <exception>
 
+#include "core/error.h"
 #include "core/images/intake.h"
 #include "core/storage/constants.h"
 #include "core/text/codepoints.h"
@@ -32,7 +33,7 @@ std::optional<QString> crop_dialog(const ImagesApp& app, const QString& src_path
     image = images::_load_white(src_path);
   } catch (const std::exception& e) {
     warn(owner, QStringLiteral("Erreur"),
-         QStringLiteral("Image illisible\u00a0: ") + QString::fromUtf8(e.what()));
+         QStringLiteral("Image illisible\u00a0: ") + QString::fromStdString(shown_message(e)));
     return std::nullopt;
   }
 
@@ -68,7 +69,7 @@ std::optional<QString> crop_dialog(const ImagesApp& app, const QString& src_path
       finish(imaging::crop_to_store(src_path, box, dir));
     } catch (const std::exception& e) {
       warn(&dlg, QStringLiteral("Erreur"),
-           QStringLiteral("Rognage impossible\u00a0: ") + QString::fromUtf8(e.what()));
+           QStringLiteral("Rognage impossible\u00a0: ") + QString::fromStdString(shown_message(e)));
     }
   };
   bar->addWidget(size_line);

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "core/error.h"
 #include "core/images/intake.h"
 #include "core/text/codepoints.h"
 #include "core/text/imaging.h"
@@ -136,7 +137,7 @@ void ImageManager::add_files() {
     } catch (const std::exception& e) {
       warn(this, QStringLiteral("Erreur"),
            QStringLiteral("Image illisible\u00a0:\n") + QFileInfo(file).fileName() + u'\n' +
-               QString::fromUtf8(e.what()));
+               QString::fromStdString(shown_message(e)));
     }
   }
   if (added) render();

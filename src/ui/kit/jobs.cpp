@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core/error.h"
 #include "core/threads/stop.h"
 #include "ui/kit/applink.h"
 #include "ui/kit/theme.h"
@@ -135,7 +136,7 @@ QString JobError::message() const {
   try {
     std::rethrow_exception(error);
   } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
+    return QString::fromStdString(shown_message(e));
   } catch (...) {
     return QStringLiteral("erreur inconnue");
   }

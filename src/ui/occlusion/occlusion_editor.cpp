@@ -318,7 +318,7 @@ bool create_occlusion_flow(const OcclusionApp& app, const std::string& module, Q
     stored = images::take_in(*kept, app.images_folder());
   } catch (const std::exception& e) {
     warn(owner, QStringLiteral("Erreur"),
-         QStringLiteral("Erreur image\u00a0: ") + QString::fromUtf8(e.what()));
+         QStringLiteral("Erreur image\u00a0: ") + QString::fromStdString(shown_message(e)));
     return false;
   }
   return occlusion_editor(app, stored, stored.toStdString(), module, Json(), nullptr, parent);

@@ -11,6 +11,7 @@
 
 #include "core/ai/errors.h"
 #include "core/ai/translate.h"
+#include "core/error.h"
 #include "core/state/state.h"
 #include "ui/kit/jobs.h"
 #include "ui/kit/widgets.h"
@@ -128,7 +129,7 @@ QString error_text(const std::exception_ptr& err) {
         "quand "
         "Gemini sature.");
   } catch (const std::exception& e) {
-    const QString text = QString::fromUtf8(e.what());
+    const QString text = QString::fromStdString(shown_message(e));
     return text.isEmpty() ? class_name(e) : text;
   } catch (...) {
     return QStringLiteral("erreur inconnue");

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "core/config/settings.h"
+#include "core/error.h"
 #include "core/storage/values.h"
 #include "core/theme/palettes.h"
 #include "core/zen/garden.h"
@@ -169,7 +170,7 @@ void jardin_dialog(ZenHost& host, QWidget* parent) {
   } catch (const std::exception& e) {
     host.journal(std::string("Jardin zen non enregistré : ") + e.what());
     QWidget* where = parent ? parent : host.main_window();
-    toast(where, QStringLiteral("Jardin non enregistré\u00a0: ") + QString::fromUtf8(e.what()));
+    toast(where, QStringLiteral("Jardin non enregistré\u00a0: ") + QString::fromStdString(shown_message(e)));
   }
   if (tune) host.save_config(host.main_window());
   dlg.reset();

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "core/anki/entities.h"
-#include "core/anki/patterns.h"
 
 namespace korvane::anki {
 namespace {
@@ -58,27 +57,66 @@ TEST(AnkiHtml, TextAndBoldSpans) {
   EXPECT_EQ(clean_html(QString()), QString());
 }
 
-TEST(AnkiHtml, ScriptAndStyleElementsAreFoundInOnePass) {
-  const QString unclosed = QString("<script").repeated(100000);
-  const std::pair<QString, QString> cases[] = {
-      {"a<script>x</script>b<style>y</style >c", "abc"},
-      {"a<SCRIPT type=\"m\">x</Script\n\t>b", "ab"},
-      {"a<script>x</style>b", "a"},            // only its own end tag closes it
-      {"a<style>x</styles>b</style>c", "ac"},  // nor a longer name
-      {"a<scripts>x</scripts>b", "a<scripts>x</scripts>b"},
-      {"a<script_x>b", "a<script_x>b"},
-      {"a<script", "a<script"},  // a start tag never ended is no element
-      {"a<style/>b</style>c", "ac"},
-      {"<script>1</script><script>2", ""},
-      // What made the search go back over the text for each tag: tens of thousands of them, none
-      // ended, then one ended at the very end.
-      {"x" + unclosed, "x" + unclosed},
-      {"x" + unclosed + ">y", "x"},
-      {"x" + QString("<script>").repeated(100000), "x"},
+// A dose or a concentration reads as it was written: digits and signs raised or lowered with
+// their own characters, anything else marked so that it never runs into the base.
+TEST(AnkiHtml, SuperscriptsAndSubscripts) {
+  struct Case {
+    QString raw;
+    QString text;
+    Spans spans;
   };
-  for (const auto& [raw, kept] : cases) EXPECT_EQ(without_code(raw), kept) << raw.left(60).toStdString();
-  EXPECT_FALSE(find_code_block(u"a<script"));
-  EXPECT_EQ(find_code_block(u"<b>a<style>x</style>", 1), std::make_pair(qsizetype(4), qsizetype(20)));
+  const Case cases[] = {
+      {"10<sup>-3</sup> mol/L", QString::fromUtf8("10⁻³ mol/L"), {}},
+      {"H<sub>2</sub>O et Ca<sup>2+</sup>", QString::fromUtf8("H₂O et Ca²⁺"), {}},
+      {"<sup>0123456789+-=()</sup>", QString::fromUtf8("⁰¹²³⁴⁵⁶⁷⁸⁹⁺⁻⁼⁽⁾"), {}},
+      {"<SUB>0123456789+-=()</SUB>", QString::fromUtf8("₀₁₂₃₄₅₆₇₈₉₊₋₌₍₎"), {}},
+      {"10<sup>&minus;6</sup>", QString::fromUtf8("10⁻⁶"), {}},
+      {"x<sup>n+1</sup>, e<sup>x</sup>, V<sub>max</sub>", "x^(n+1), e^x, V_(max)", {}},
+      // Spans after or around a marked exponent move with the text; within a raised one they stay.
+      {"<b>x<sup>n</sup></b> <b>y</b>", "x^n y", {{0, 3, "bold"}, {4, 5, "bold"}}},
+      {"<b>10<sup>12</sup></b>", QString::fromUtf8("10¹²"), {{0, 4, "bold"}}},
+      {"a<sup></sup>b<sup>2", "ab2", {}},
+      {"a</sup>2<sub>3</sup>", "a23", {}},
+      // Numbered lists keep their bullets.
+      {"<ol><li>H<sub>2</sub></li></ol>", QString::fromUtf8("• H₂"), {}},
+  };
+  for (const Case& c : cases) {
+    PlainText t = html_to_text(c.raw);
+    EXPECT_EQ(t.text, c.text) << c.raw.toStdString();
+    EXPECT_EQ(t.spans, c.spans) << c.raw.toStdString();
+  }
+}
+
+// Script and style elements go with their content in one pass over the field, however many of
+// them are left open.
+TEST(AnkiHtml, CodeElements) {
+  struct Case {
+    QString raw;
+    QString kept;
+  };
+  const QString many = QString("<script").repeated(100000);
+  const Case cases[] = {
+      {"a<script>x</script>b<style>y</style >c", "abc"},
+      {"a<SCRIPT type=\"m\">x</Script\n>b", "ab"},
+      {"a<script>x</style>y", "a"},  // closed by its own name only, else to the end
+      {"a<scripts>x</scripts>b", "a<scripts>x</scripts>b"},
+      {"a<script b", "a<script b"},  // no ">": no tag
+      {"a<script<script>x</script>b", "ab"},
+      {"<style>x</style <style>y</style>z", "z"},
+      {many, many},
+      {many + ">x", QString()},
+      {QString("<script>").repeated(100000) + "x", QString()},
+      {QString("<style>a</styl").repeated(100000), QString()},
+      {QString("a<script>b</script>").repeated(100000), QString("a").repeated(100000)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(drop_code(c.raw), c.kept) << c.raw.left(60).toStdString();
+    EXPECT_EQ(has_code(c.raw), c.kept != c.raw) << c.raw.left(60).toStdString();
+  }
+  // Tags cut once the last "<" has no ">" after it.
+  EXPECT_EQ(html_to_text(QString("<b").repeated(100000) + ">x").text, "x");
+  EXPECT_EQ(html_to_text(QString("x<b").repeated(100000)).text, QString("x<b").repeated(100000));
+  EXPECT_EQ(html_to_text(QString("<").repeated(100000)).text, QString("<").repeated(100000));
 }
 
 TEST(AnkiHtml, CharacterReferences) {

@@ -188,6 +188,66 @@ TEST_F(AnkiImport, RowsThatGiveNoQuestionFailWithTheirReason) {
             QString::fromUtf8("ni texte ni image en dehors des scripts et des styles du modèle"));
 }
 
+// An export written without HTML holds plain text: what lies between "<" and ">" and the
+// references are the student's own words.
+TEST_F(AnkiImport, PlainTextExportsKeepTheirFieldsAsWritten) {
+  write_bytes(file("e/p.png"), png_bytes(3, 3));
+  auto [cards, report] =
+      run(QString::fromUtf8("#separator:tab\n#html:false\n"
+                            "Hyperkaliémie si K+ > 5 ; hypo si K+ < 3,5 et Na+ > 145\tSeuils\n"
+                            "Écrire <b> en HTML ?\tLa balise <b> met en gras, &lt; s'écrit &amp;lt;\n"
+                            "{{c1::<i>AVK</i>}} & <script>\t<img src=\"p.png\">\n"));
+  ASSERT_EQ(cards.size(), 3u);
+  EXPECT_EQ((*cards[0])["question"]["text"], "Hyperkaliémie si K+ > 5 ; hypo si K+ < 3,5 et Na+ > 145");
+  EXPECT_EQ((*cards[1])["question"], Json::parse(R"({"text":"Écrire <b> en HTML ?","styles":[]})"));
+  EXPECT_EQ((*cards[1])["reponse"]["text"], "La balise <b> met en gras, &lt; s'écrit &amp;lt;");
+  EXPECT_EQ((*cards[2])["type"], "cloze");
+  EXPECT_EQ((*cards[2])["question"]["text"], "{{<i>AVK</i>}} & <script>");
+  EXPECT_EQ((*cards[2])["reponse"]["text"], "<img src=\"p.png\">");
+  EXPECT_EQ(report.images_copied, 0);
+}
+
+// A reversed note gives both its cards; the optional kind only when its third field is filled,
+// and that field reaches no card.
+TEST_F(AnkiImport, ReversedNoteTypesGiveTheirTwoCards) {
+  auto [cards, report] =
+      run(QString::fromUtf8("#separator:tab\n#notetype column:1\n#tags column:5\n"
+                            "Basic (and reversed card)\tParacétamol\tN-acétylcystéine\t\tx\n"
+                            "Basic (optional reversed card)\tAVK\tVitamine K\ty\tx\n"
+                            "Basic (optional reversed card)\tHéparine\tProtamine\t\t\n"
+                            "Basique (avec carte inversée)\tQ\t<b>R</b>\t\t\n"
+                            "Basic (and reversed card)\tSans dos\t\t\t\n"
+                            "Basic (and reversed card)\t{{c1::trou}}\tsuite\t\t\n"
+                            "Basic\tRecto\tVerso\t\t\n"));
+  std::vector<std::pair<std::string, std::string>> faces;
+  for (const FicheRef& c : cards) faces.emplace_back((*c)["question"]["text"], (*c)["reponse"]["text"]);
+  const std::vector<std::pair<std::string, std::string>> expected = {{"Paracétamol", "N-acétylcystéine"},
+                                                                     {"N-acétylcystéine", "Paracétamol"},
+                                                                     {"AVK", "Vitamine K"},
+                                                                     {"Vitamine K", "AVK"},
+                                                                     {"Héparine", "Protamine"},
+                                                                     {"Q", "R"},
+                                                                     {"R", "Q"},
+                                                                     {"Sans dos", "(Réponse non spécifiée)"},
+                                                                     {"{{trou}}", "suite"},
+                                                                     {"Recto", "Verso"}};
+  EXPECT_EQ(faces, expected);
+  EXPECT_EQ((*cards[1])["tags"], Json::parse(R"(["x"])"));
+  EXPECT_EQ((*cards[6])["question"]["styles"].size(), 1u);
+  EXPECT_EQ(report.counts["standard"], 9);
+  EXPECT_EQ(report.imported(), 10);
+}
+
+TEST_F(AnkiImport, CancelStopsBeforeTheNextRow) {
+  QString body;
+  for (int i = 0; i < 100; ++i) body += QString("q%1;r\n").arg(i);
+  std::vector<std::pair<long long, long long>> calls;
+  ImportOptions options;
+  options.cancelled = [&calls] { return calls.size() == 2; };
+  EXPECT_THROW(run(body, &calls, options), ImportCancelled);
+  EXPECT_EQ(calls, (std::vector<std::pair<long long, long long>>{{20, 100}, {40, 100}}));
+}
+
 TEST_F(AnkiImport, OversizedFieldEndsTheImport) {
   ImportOptions options;
   options.field_limit = 8;

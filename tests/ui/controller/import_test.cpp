@@ -17,12 +17,22 @@
 #include "core/storage/json_format.h"
 #include "core/storage/jsonio.h"
 #include "fixture.h"
+#include "ui/kit/jobs.h"
 #include "ui/kit/modal.h"
+#include "ui/kit/tools_menu.h"
 #include "ui/review/cardview.h"
 #include "ui/review/review_window.h"
 
 namespace korvane {
 namespace {
+
+// What a label shows, its markup read as the label reads it.
+QString shown_text(const QLabel* label) {
+  if (!label || label->isHidden()) return {};
+  QTextDocument doc;
+  doc.setHtml(label->text());
+  return doc.toPlainText();
+}
 
 class ImportCommandTest : public ControllerTest {
  protected:
@@ -44,10 +54,149 @@ class ImportCommandTest : public ControllerTest {
     f.open(QIODevice::WriteOnly);
     f.write(bytes);
   }
+  // "Importer des cartes" chosen in the dashboard's tools menu, as the student does.
+  void import_from_menu(KorvaneApp& a) {
+    if (!a.dashboard) a.show_dashboard();
+    settle();
+    ASSERT_TRUE(a.dashboard);
+    bool found = false;
+    ToolsMenuRunner previous = set_tools_menu_runner([&found](QMenu* m, const QPoint&) {
+      for (QAction* act : m->actions())
+        if (act->text() == QString::fromUtf8("📥  Importer des cartes")) {
+          found = true;
+          act->trigger();
+        }
+    });
+    a.dashboard->tools_btn->click();
+    for (int i = 0; i < 5; ++i) settle();
+    set_tools_menu_runner(std::move(previous));
+    EXPECT_TRUE(found);
+  }
+  // (question, answer) of each card of a module, in order.
+  std::vector<std::pair<std::string, std::string>> faces(const std::string& module) const {
+    std::vector<std::pair<std::string, std::string>> out;
+    if (FicheListRef list = app->state->data.get(module))
+      for (const FicheRef& c : *list) out.emplace_back((*c)["question"]["text"], (*c)["reponse"]["text"]);
+    return out;
+  }
   QTemporaryDir tmp;
   QString chosen_file, chosen_folder;
   std::optional<std::string> chosen_module = "Anatomie";
 };
+
+// Exports as the other program writes them: without HTML, with raised and lowered figures, with
+// reversed note types, and two that mix them. Each keeps what the student wrote.
+TEST_F(ImportCommandTest, WhatTheStudentWroteSurvivesTheImport) {
+  using Faces = std::vector<std::pair<std::string, std::string>>;
+  struct Case {
+    const char* module;
+    const char* body;
+    Faces faces;
+  };
+  const Case cases[] = {
+      {"Sans HTML",
+       "#separator:tab\n#html:false\n"
+       "Hyperkaliémie si K+ > 5 ; hypo si K+ < 3,5 et Na+ > 145\tSeuils\n"
+       "Écrire <b> en HTML ?\tLa balise <b> met en gras\n",
+       {{"Hyperkaliémie si K+ > 5 ; hypo si K+ < 3,5 et Na+ > 145", "Seuils"},
+        {"Écrire <b> en HTML ?", "La balise <b> met en gras"}}},
+      {"Exposants",
+       "#separator:tab\n#html:true\n"
+       "Dose toxique\t10<sup>-3</sup> mol/L\n"
+       "<div>H<sub>2</sub>O et Ca<sup>2+</sup></div>\tSuite x<sup>n+1</sup>\n",
+       {{"Dose toxique", "10⁻³ mol/L"}, {"H₂O et Ca²⁺", "Suite x^(n+1)"}}},
+      {"Inverses",
+       "#separator:tab\n#notetype column:1\n#tags column:5\n"
+       "Basic (and reversed card)\tParacétamol\tN-acétylcystéine\t\tx\n"
+       "Basic (optional reversed card)\tAVK\tVitamine K\ty\tx\n",
+       {{"Paracétamol", "N-acétylcystéine"},
+        {"N-acétylcystéine", "Paracétamol"},
+        {"AVK", "Vitamine K"},
+        {"Vitamine K", "AVK"}}},
+      {"Mélange",
+       "#separator:tab\n#html:false\n#notetype column:1\n#deck column:2\n#tags column:6\n"
+       "Basic (and reversed card)\tPharmaco\tK+ < 3,5\tHypokaliémie\t\tx\n"
+       "Basic (optional reversed card)\tPharmaco\tÉcrire <b> ?\tLa balise <b>\t\tx\n"
+       "Basic (optional reversed card)\tPharmaco\tNa+ > 145\tHypernatrémie\ty\tx\n"
+       "Basic\tPharmaco\tCa<sup>2+</sup>\tcalcium\t\tx\n",
+       {{"K+ < 3,5", "Hypokaliémie"},
+        {"Hypokaliémie", "K+ < 3,5"},
+        {"Écrire <b> ?", "La balise <b>"},
+        {"Na+ > 145", "Hypernatrémie"},
+        {"Hypernatrémie", "Na+ > 145"},
+        {"Ca<sup>2+</sup>", "calcium"}}},
+      {"Mélange HTML",
+       "#separator:tab\n#html:true\n#notetype column:1\n#deck column:2\n#tags column:6\n"
+       "Basic (and reversed card)\tPharmaco\tH<sub>2</sub>O<sub>2</sub>\tperoxyde &lt;b&gt;\t\tx\n"
+       "Basic (optional reversed card)\tPharmaco\t10<sup>-3</sup>\tmilli\t<br>\tx\n"
+       "Basic (optional reversed card)\tPharmaco\tAVK\tVitamine K<sup>1</sup>\ty\tx\n",
+       {{"H₂O₂", "peroxyde <b>"},
+        {"peroxyde <b>", "H₂O₂"},
+        {"10⁻³", "milli"},
+        {"AVK", "Vitamine K¹"},
+        {"Vitamine K¹", "AVK"}}},
+  };
+  answer_yes = false;
+  KorvaneApp& a = make();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.module);
+    const QString name = QString::fromUtf8(c.module) + ".txt";
+    write("export/" + name, QByteArray(c.body));
+    chosen_file = tmp.filePath("export/" + name);
+    chosen_module = c.module;
+    import_from_menu(a);
+    const std::string module =
+        std::string(c.module) + (std::string(c.body).find("#deck") != std::string::npos ? " > Pharmaco" : "");
+    EXPECT_EQ(faces(module), c.faces);
+    EXPECT_TRUE(last_box_text().startsWith(QString::fromUtf8("✅ ") + QString::number(c.faces.size())))
+        << last_box_text().toStdString();
+  }
+  // The same mixed export again adds nothing.
+  import_from_menu(a);
+  EXPECT_TRUE(last_box_text().contains(QString::fromUtf8("♻️ 5 doublons ignorés")))
+      << last_box_text().toStdString();
+  EXPECT_EQ(faces("Mélange HTML > Pharmaco").size(), 5u);
+
+  // The review shows a plain-text card's angle brackets as written.
+  FicheListRef plain = a.state->data.get("Sans HTML");
+  ASSERT_TRUE(plain && plain->size() == 2);
+  a.start_browse(std::nullopt, *plain, std::string("Import"));
+  ReviewWindow* win = nullptr;
+  for (ReviewWindow* w : a.window->findChildren<ReviewWindow*>())
+    if (w->isVisible()) win = w;
+  ASSERT_TRUE(win && win->card);
+  win->card->set_card((*plain)[1], true);
+  EXPECT_EQ(shown_text(seam(*win->card)._q_text), QString::fromUtf8("Écrire <b> en HTML ?"));
+  EXPECT_EQ(shown_text(seam(*win->card)._answer_text), QString::fromUtf8("La balise <b> met en gras"));
+  win->close();
+  settle();
+}
+
+// The busy window's "Annuler" closes it at once: nothing is filed, nothing is said, and the work
+// stops instead of reading the rest of the export.
+TEST_F(ImportCommandTest, TheImportCanBeCancelled) {
+  QByteArray body = "#separator:tab\n";
+  for (int i = 0; i < 200000; ++i) body += "Question " + QByteArray::number(i) + "\t<b>Réponse</b>\n";
+  write("export/long.txt", body);
+  chosen_file = tmp.filePath("export/long.txt");
+  KorvaneApp& a = make();
+  bool clicked = false;
+  QTimer::singleShot(0, a.window.get(), [&] {
+    for (GuardedDialog* d : a.window->findChildren<GuardedDialog*>())
+      for (QPushButton* b : d->findChildren<QPushButton*>())
+        if (d->isVisible() && b->text() == "Annuler") {
+          clicked = true;
+          b->click();
+        }
+  });
+  const size_t before = boxes.size();
+  a.import_cards();
+  EXPECT_TRUE(clicked);
+  EXPECT_EQ(boxes.size(), before);
+  EXPECT_FALSE(a.state->data.contains("Anatomie"));
+  // The worker ends well before it could have read 200,000 rows.
+  EXPECT_TRUE(korvane::testing::run_until(*a.window, [] { return background_workers().running() == 0; }));
+}
 
 TEST_F(ImportCommandTest, FilesCardsByDeckWithoutDuplicates) {
   write("export/deck.txt",
@@ -191,14 +340,6 @@ void menu_entries(QMenu& menu, const QString& path, std::vector<std::pair<QStrin
   }
 }
 
-// What a label shows, its markup read as the label reads it.
-QString shown_text(const QLabel* label) {
-  if (!label || label->isHidden()) return {};
-  QTextDocument doc;
-  doc.setHtml(label->text());
-  return doc.toPlainText();
-}
-
 // Exports written by the other program's own export code, in every form it writes, imported through
 // the command with the real module picker, then every card shown by the review window.
 TEST_F(ImportCommandTest, ExportsOfTheOtherProgramShowRightInTheReview) {
@@ -237,7 +378,7 @@ TEST_F(ImportCommandTest, ExportsOfTheOtherProgramShowRightInTheReview) {
   });
   chosen_file = tmp.filePath("export/notes_sans_html.txt");
   a.import_cards();
-  EXPECT_TRUE(offered.contains(QString::fromUtf8("Médecine / Anatomie / Cœur / 📥  Ranger ici  (4)")))
+  EXPECT_TRUE(offered.contains(QString::fromUtf8("Médecine / Anatomie / Cœur / 📥  Ranger ici  (5)")))
       << offered.join('\n').toStdString();
   EXPECT_TRUE(last_box_text().contains(QString::fromUtf8("❌ 1 ligne illisible")))
       << last_box_text().toStdString();
@@ -250,10 +391,10 @@ TEST_F(ImportCommandTest, ExportsOfTheOtherProgramShowRightInTheReview) {
   // The masks lie where the other program draws them: the rectangle turned 45° about its corner.
   FicheListRef coeur = a.state->data.get("Médecine > Anatomie > Cœur");
   ASSERT_TRUE(coeur);
-  ASSERT_EQ(coeur->size(), 5u);
-  EXPECT_EQ((*coeur)[2]->at("target_rect"), Json::parse("[64.64,100.0,312.13,347.49]"));
-  EXPECT_EQ((*coeur)[3]->at("target_rect"), Json::parse("[500.0,250.0,700.0,300.0]"));
-  EXPECT_EQ((*coeur)[2]->at("answer"), "Masque n°1 — Cavités du cœur");
+  ASSERT_EQ(coeur->size(), 6u);
+  EXPECT_EQ((*coeur)[3]->at("target_rect"), Json::parse("[64.64,100.0,312.13,347.49]"));
+  EXPECT_EQ((*coeur)[4]->at("target_rect"), Json::parse("[500.0,250.0,700.0,300.0]"));
+  EXPECT_EQ((*coeur)[3]->at("answer"), "Masque n°1 — Cavités du cœur");
 
   // Every card as the review shows it, question face then answer face.
   struct Shown {
@@ -267,7 +408,10 @@ TEST_F(ImportCommandTest, ExportsOfTheOtherProgramShowRightInTheReview) {
       {"Médecine > Anatomie > Cœur", 0, "Quel nœud est le pacemaker du cœur ?", "", "Nœud sinusal 🫀"},
       {"Médecine > Anatomie > Cœur", 1, "Oreillette droite", "",
        "Reçoit les veines caves & le sinus coronaire"},
-      {"Médecine > Anatomie > Cœur", 4, "Valve mitrale", "", "Entre oreillette et ventricule gauches"},
+      // The note is of a reversed type: its second card asks the back.
+      {"Médecine > Anatomie > Cœur", 2, "Reçoit les veines caves & le sinus coronaire", "",
+       "Oreillette droite"},
+      {"Médecine > Anatomie > Cœur", 5, "Valve mitrale", "", "Entre oreillette et ventricule gauches"},
       {"Médecine > Pharmacologie", 0, "La [...] est un [...].", "La warfarine est un AVK.",
        "INR cible entre 2 et 3"},
       {"Médecine > Cardiologie", 0, "[...] physiologique.", "Le nœud sinusal est le pacemaker physiologique.",
@@ -280,7 +424,7 @@ TEST_F(ImportCommandTest, ExportsOfTheOtherProgramShowRightInTheReview) {
   for (const auto& [name, list] : a.state->data)
     if (name.starts_with("Médecine"))
       for (const FicheRef& f : *list) all.push_back(f);
-  ASSERT_EQ(all.size(), 10u);
+  ASSERT_EQ(all.size(), 11u);
   a.start_browse(std::nullopt, all, std::string("Import"));
   ReviewWindow* win = nullptr;
   for (ReviewWindow* w : a.window->findChildren<ReviewWindow*>())

@@ -8,7 +8,9 @@
 #include <QTimer>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <future>
+#include <ios>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -74,6 +76,26 @@ TEST(RunBackground, ProgressInOrderThenOneResult) {
   EXPECT_FALSE(timer->isActive());
   let_timers_run(owner);
   EXPECT_EQ(seen.done_calls, 1);
+}
+
+// What a failed job's box may say: the program's own French message, never another exception's
+// English text.
+TEST(RunBackground, FailuresAreToldInFrench) {
+  const std::pair<std::exception_ptr, QString> cases[] = {
+      {std::make_exception_ptr(Error("PDF illisible")), "PDF illisible"},
+      {std::make_exception_ptr(std::bad_alloc()), "La mémoire ne suffit pas pour cette opération."},
+      {std::make_exception_ptr(std::length_error("basic_string::_M_create")),
+       "La mémoire ne suffit pas pour cette opération."},
+      {std::make_exception_ptr(std::filesystem::filesystem_error(
+           "cannot copy", "/tmp/a.png", std::make_error_code(std::errc::no_space_on_device))),
+       "Opération impossible sur le fichier « /tmp/a.png »."},
+      {std::make_exception_ptr(std::ios_base::failure("basic_ios::clear")),
+       "Lecture ou écriture de fichier impossible."},
+      {std::make_exception_ptr(std::out_of_range("vector::_M_range_check")),
+       "Erreur inattendue du programme."},
+      {std::make_exception_ptr(42), "erreur inconnue"},
+  };
+  for (const auto& [error, text] : cases) EXPECT_EQ(JobError{error}.message(), text);
 }
 
 TEST(RunBackground, ErrorsArriveAsTheErrorObject) {

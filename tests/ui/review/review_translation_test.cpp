@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "../../support/widget_seams.h"
+#include "core/error.h"
 #include "review_window_host.h"
 #include "ui/review/browse_window.h"
 #include "ui/review/cardview.h"
@@ -44,7 +45,7 @@ struct FakeService {
       }
       hold.wait(true);
       ++answered;
-      if (fail) throw std::runtime_error("quota atteint");
+      if (fail) throw Error("quota atteint");
       return out;
     };
     previous = traduction::set_service(std::move(s));
