@@ -215,21 +215,12 @@ TEST_F(ThemeLook, ChosenRadioButtonStandsApartFromAnEmptyOne) {
   }
 }
 
-QAction* theme_menu_entry(QMenu* menu, const QString& text) {
-  for (QAction* a : menu->actions()) {
-    if (a->text() == text) return a;
-    if (a->menu())
-      if (QAction* in = theme_menu_entry(a->menu(), text)) return in;
-  }
-  return nullptr;
-}
-
 TEST_F(ThemeLook, ConnexionClearButtonLooksDisabledWhenThereIsNoKey) {
   for (const char* theme : {"clair", "sombre", "prestige_blanc"}) {
     SCOPED_TRACE(theme);
     KorvaneApp& a = make_in(theme);
     ToolsMenuRunner previous = set_tools_menu_runner([](QMenu* m, const QPoint&) {
-      QAction* entry = theme_menu_entry(m, QStringLiteral("🔌  Connexion…"));
+      QAction* entry = find_in(m, QStringLiteral("🔌  Connexion…"));
       ASSERT_TRUE(entry);
       entry->trigger();
     });
