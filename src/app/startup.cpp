@@ -2,11 +2,8 @@
 
 #include <QFontDatabase>
 #include <QFontMetrics>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QStyleFactory>
 #include <QTimer>
-#include <QTranslator>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -25,6 +22,7 @@
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
 #include "ui/kit/errors.h"
+#include "ui/kit/qt_french.h"
 #include "ui/kit/splash.h"
 #include "ui/kit/text_cache.h"
 #include "ui/kit/theme.h"
@@ -121,11 +119,7 @@ int run_program(int argc, char** argv) {
     trace.set_progress_sink([shown](double v) { shown->set_progress(v); });
     mark("\u00E9cran de d\u00E9marrage");
 
-    auto* tr = new QTranslator(&*qapp);
-    if (tr->load(QLocale(QLocale::French), "qtbase", "_",
-                 QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-      qapp->installTranslator(tr);
-    }
+    install_qt_french(*qapp);
     qapp->setApplicationName("Sollvanta");
     qapp->setStyle(new TextCacheStyle(QStyleFactory::create("Fusion")));
     mark("QApplication + modules Sollvanta");

@@ -1,7 +1,6 @@
 #include "ui/controller/backup_wiring.h"
 
 #include <QDesktopServices>
-#include <QFileDialog>
 
 #include "core/backup/backup.h"
 #include "core/server/messages.h"
@@ -13,6 +12,7 @@
 #include "ui/controller/services.h"
 #include "ui/home/home.h"
 #include "ui/kit/anim.h"
+#include "ui/kit/file_dialogs.h"
 #include "ui/music/music.h"
 
 namespace korvane {
@@ -27,7 +27,7 @@ BackupHost backup_host(KorvaneApp& app) {
   h.restore_backup = [&app](const std::string& path) { return app.restore_backup(path, false); };
   h.open_url = [](const QUrl& url) { QDesktopServices::openUrl(url); };
   h.pick_folder = [](QWidget* parent, const QString& caption, const QString& start) {
-    return QFileDialog::getExistingDirectory(parent, caption, start);
+    return existing_folder(parent, caption, start);
   };
   return h;
 }

@@ -1,7 +1,6 @@
 #include "ui/controller/defaults.h"
 
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QPointer>
 #include <memory>
 
@@ -35,6 +34,7 @@
 #include "ui/controller/tools_wiring.h"
 #include "ui/controller/translation_wiring.h"
 #include "ui/controller/zen_wiring.h"
+#include "ui/kit/file_dialogs.h"
 #include "ui/play/avatar_portrait.h"
 #include "ui/play/badges.h"
 #include "ui/play/badges_ui.h"
@@ -160,15 +160,11 @@ void wire_system(ControllerServices& s) {
     return edit_fiche_dialog(app.page_host(), fiche, parent);
   };
   s.save_file_name = [](QWidget* parent, const QString& caption, const QString& proposed,
-                        const QString& filter) {
-    return QFileDialog::getSaveFileName(parent, caption, proposed, filter);
-  };
+                        const QString& filter) { return save_file_name(parent, caption, proposed, filter); };
   s.open_file_name = [](QWidget* parent, const QString& caption, const QString& folder,
-                        const QString& filter) {
-    return QFileDialog::getOpenFileName(parent, caption, folder, filter);
-  };
+                        const QString& filter) { return open_file_name(parent, caption, folder, filter); };
   s.pick_folder = [](QWidget* parent, const QString& caption, const QString& folder) {
-    return QFileDialog::getExistingDirectory(parent, caption, folder);
+    return existing_folder(parent, caption, folder);
   };
   s.latest_version = [] { return latest_version(); };
   s.download_update = [](const VerifiedAnnouncement& info,

@@ -332,6 +332,8 @@ void KorvaneApp::update_window_title() {
 // ---------------------------------------------------------------- pages and themes
 
 void KorvaneApp::apply_theme() {
+  // The palette first: the sheet is laid over it, and what it leaves out keeps the theme's colours.
+  qapp->setPalette(widget_palette(*theme));
   qapp->setStyleSheet(stylesheet(*theme));
 }
 

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPageLayout>
@@ -19,6 +18,7 @@
 #include "core/cours/odt.h"
 #include "core/storage/files.h"
 #include "ui/cours/cours_edit.h"
+#include "ui/kit/file_dialogs.h"
 
 namespace korvane::cours {
 
@@ -31,7 +31,7 @@ SaveAsker& asker() {
 
 QString ask(QWidget* parent, const QString& caption, const QString& proposed, const QString& filter) {
   if (asker()) return asker()(parent, caption, proposed, filter);
-  return QFileDialog::getSaveFileName(parent, caption, proposed, filter);
+  return save_file_name(parent, caption, proposed, filter);
 }
 
 [[noreturn]] void unwritten() {

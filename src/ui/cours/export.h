@@ -13,7 +13,7 @@ namespace korvane::cours {
 class CoursEdit;
 
 // The save-file question: the chosen path, empty when cancelled. Tests install their own (empty:
-// QFileDialog::getSaveFileName); returns the previous one.
+// save_file_name of ui/kit/file_dialogs.h); returns the previous one.
 using SaveAsker = std::function<QString(QWidget* parent, const QString& caption, const QString& proposed,
                                         const QString& filter)>;
 SaveAsker set_save_asker(SaveAsker asker);

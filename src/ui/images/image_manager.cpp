@@ -65,6 +65,8 @@ ImageManager::ImageManager(const ImagesApp& app, const QString& title, const QSt
   rows_->setContentsMargins(8, 8, 8, 8);
   rows_->setSpacing(4);
   scroll->setWidget(card);
+  // The scroll area fills its widget's whole rectangle, which the card's rounded corners leave bare.
+  card->setAutoFillBackground(false);
   lay->addWidget(scroll, 1);
 
   lay->addWidget(

@@ -1,12 +1,13 @@
 #include "ui/kit/dialogs.h"
 
 #include <QDialog>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
 #include <utility>
+
+#include "ui/kit/file_dialogs.h"
 
 namespace korvane {
 
@@ -57,7 +58,7 @@ FilesChooser set_files_chooser(FilesChooser chooser) {
 
 QStringList choose_files(QWidget* parent, const QString& caption, const QString& filter) {
   if (chooser_fn()) return chooser_fn()(parent, caption, filter);
-  return QFileDialog::getOpenFileNames(parent, caption, QString(), filter);
+  return open_file_names(parent, caption, QString(), filter);
 }
 
 }  // namespace korvane

@@ -29,7 +29,7 @@ ModalRunner set_modal_runner(ModalRunner runner);
 int run_modal(QDialog& dialog);
 
 // The platform's dialog for several existing files; an empty list when cancelled. Tests install
-// their own chooser (empty: QFileDialog::getOpenFileNames).
+// their own chooser (empty: open_file_names of ui/kit/file_dialogs.h).
 using FilesChooser =
     std::function<QStringList(QWidget* parent, const QString& caption, const QString& filter)>;
 FilesChooser set_files_chooser(FilesChooser chooser);

@@ -218,6 +218,9 @@ QString _base_sheet(const Theme& th) {
                                 border + "; border-radius: 8px; padding: 6px 12px;");
   rule("QPushButton#Ghost:hover", "background: " + hover + ";");
   rule("QPushButton#Ghost:checked", "border: 1px solid " + accent + "; color: " + accent + ";");
+  // A button that cannot be used reads as such: greyed by the frame's colour, its text faded.
+  rule("QPushButton#Ghost:disabled",
+       "background: " + border + "; color: " + fg_muted + "; border: 1px solid " + border + ";");
   rule("QPushButton#Filter",
        "background: " + bg_panel + "; color: " + fg_text + "; border: 1px solid " + border +
            "; border-radius: 15px; padding: 5px 14px; font-weight: bold; font-size: 12px;");
@@ -256,6 +259,42 @@ QString _base_sheet(const Theme& th) {
   rule("QMessageBox QLabel", "color: " + fg_text + ";");
   rule("QCheckBox", "color: " + fg_text + ";");
   return s;
+}
+
+QPalette widget_palette(const Theme& th) {
+  const QColor bg_main(th.role("bg_main")), bg_panel(th.role("bg_panel")), bg_sidebar(th.role("bg_sidebar"));
+  const QColor fg_text(th.role("fg_text")), fg_muted(th.role("fg_muted")), accent(th.role("accent"));
+  const QColor border(th.role("border")), on_accent(th.on_accent());
+  const QColor toward_text(blend(th.role("border"), th.role("fg_text"), 0.25));
+  QPalette pal;
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    const bool off = group == QPalette::Disabled;
+    const QColor text = off ? fg_muted : fg_text;
+    pal.setColor(group, QPalette::Window, bg_main);
+    pal.setColor(group, QPalette::WindowText, text);
+    // Lists and text boxes are the panels' surface, as the cards are.
+    pal.setColor(group, QPalette::Base, bg_panel);
+    pal.setColor(group, QPalette::AlternateBase, bg_sidebar);
+    pal.setColor(group, QPalette::Text, text);
+    pal.setColor(group, QPalette::PlaceholderText, fg_muted);
+    pal.setColor(group, QPalette::Button, bg_panel);
+    pal.setColor(group, QPalette::ButtonText, text);
+    pal.setColor(group, QPalette::BrightText, on_accent);
+    pal.setColor(group, QPalette::ToolTipBase, bg_panel);
+    pal.setColor(group, QPalette::ToolTipText, fg_text);
+    pal.setColor(group, QPalette::Highlight, off ? border : accent);
+    pal.setColor(group, QPalette::HighlightedText, off ? fg_muted : on_accent);
+    pal.setColor(group, QPalette::Link, accent);
+    pal.setColor(group, QPalette::LinkVisited, accent);
+    // The frames and bevels the style draws: the theme's border, one step toward the text for the
+    // darker edges so that they show on both light and dark surfaces.
+    pal.setColor(group, QPalette::Light, bg_panel.lighter(110));
+    pal.setColor(group, QPalette::Midlight, border);
+    pal.setColor(group, QPalette::Mid, border);
+    pal.setColor(group, QPalette::Dark, toward_text);
+    pal.setColor(group, QPalette::Shadow, toward_text);
+  }
+  return pal;
 }
 
 QString stylesheet(const Theme& th) {
@@ -396,7 +435,9 @@ QString _prestige_sheet(const Theme& th) {
        "background: " +
        hv + "; }QPushButton#Ghost[plain=\"true\"]:pressed { background: " + hv +
        "; }QPushButton#Ghost[plain=\"true\"]:checked { border: 1px solid " + th.role("accent") +
-       "; color: " + th.role("accent") + "; }";
+       "; color: " + th.role("accent") +
+       "; }QPushButton#Ghost[plain=\"true\"]:disabled { background: " + th.role("border") +
+       "; color: " + th.role("fg_muted") + "; border: 1px solid " + th.role("border") + "; }";
   const std::pair<QString, QString> frames[] = {
       {"QFrame#Card { border: 1px solid ", soft + "; }"},
       {"QFrame#Sidebar { border: 1px solid ", soft + "; }"},

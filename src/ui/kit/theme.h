@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QPalette>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -75,6 +76,10 @@ QFont font(double size, std::string_view weight = "normal", bool italic = false)
 void install_font_fallbacks();
 
 // --- style sheet
+// The widget palette of the theme: what the style sheet does not reach (the file dialogs' lists and
+// side panel, text boxes, radio and check marks, the standard dialogs) is painted from it, so it
+// carries the same surfaces and text colours. Set on the application before the sheet.
+QPalette widget_palette(const Theme& theme);
 QString stylesheet(const Theme& theme);
 QString _base_sheet(const Theme& theme);
 void soften_cards(const std::vector<QWidget*>& widgets, bool on = true);

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -35,6 +37,16 @@
 #include "ui/review/srs_window.h"
 
 namespace korvane {
+
+// The entry of a menu or of its sub-menus that reads `text`; null when there is none.
+inline QAction* find_in(QMenu* menu, const QString& text) {
+  for (QAction* a : menu->actions()) {
+    if (a->text() == text) return a;
+    if (a->menu())
+      if (QAction* in = find_in(a->menu(), text)) return in;
+  }
+  return nullptr;
+}
 
 // A standard card whose review fell due long ago.
 inline Json due_card(const char* question) {

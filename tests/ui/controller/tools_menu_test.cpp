@@ -36,15 +36,6 @@ std::vector<QString> top_entries(QMenu* menu) {
   return out;
 }
 
-QAction* find_in(QMenu* menu, const QString& text) {
-  for (QAction* a : menu->actions()) {
-    if (a->text() == text) return a;
-    if (a->menu())
-      if (QAction* in = find_in(a->menu(), text)) return in;
-  }
-  return nullptr;
-}
-
 class ToolsPopup : public ControllerTest {
  protected:
   std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();

@@ -1,0 +1,288 @@
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyleOptionButton>
+#include <QTimer>
+#include <functional>
+
+#include "../../support/contrast.h"
+#include "../../support/event_loop.h"
+#include "../../support/qstring_print.h"
+#include "fixture.h"
+#include "ui/cards_io/export_window.h"
+#include "ui/images/image_manager.h"
+#include "ui/kit/dialogs.h"
+#include "ui/kit/qt_french.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/tools_menu.h"
+#include "ui/srs_windows/srs_settings.h"
+#include "ui/tools/connexion_window.h"
+
+namespace korvane {
+namespace {
+
+using testing::contrast;
+
+constexpr double READABLE = 4.5;
+
+// The program over a chosen theme, with Qt's French words as the start-up installs them; every
+// modal window is handed to `look` (shown first, so that the sheet has reached it) and then refused.
+class ThemeLook : public ControllerTest {
+ protected:
+  void SetUp() override {
+    ControllerTest::SetUp();
+    install_qt_french(*QCoreApplication::instance());
+    const ControllerServices real = default_services();
+    services.open_file_name = real.open_file_name;
+    services.import_cards = real.import_cards;
+    services.export_pack_dialog = real.export_pack_dialog;
+    services.srs_settings_dialog = real.srs_settings_dialog;
+    previous_runner_ = set_modal_runner([this](QDialog& d) {
+      d.show();
+      testing::process_events();
+      ++looked;
+      if (look) look(d);
+      return int(QDialog::Rejected);
+    });
+  }
+  void TearDown() override {
+    set_modal_runner(previous_runner_);
+    ControllerTest::TearDown();
+    // The next program of the run starts on the default look.
+    Theme light;
+    qApp->setPalette(widget_palette(light));
+    qApp->setStyleSheet(stylesheet(light));
+  }
+  KorvaneApp& make_in(const std::string& theme) {
+    KorvaneApp& a = make();
+    a.change_theme(theme);
+    for (int i = 0; i < 5; ++i) settle();
+    EXPECT_EQ(a.theme->name(), theme);
+    return a;
+  }
+
+  std::function<void(QDialog&)> look;
+  int looked = 0;
+
+ private:
+  ModalRunner previous_runner_;
+};
+
+// What a text-showing widget paints: its text roles over its surface, as the sheet and the palette
+// leave them once it is polished.
+double text_contrast(const QWidget& w, QPalette::ColorRole text = QPalette::Text,
+                     QPalette::ColorRole surface = QPalette::Base) {
+  return contrast(w.palette().color(text), w.palette().color(surface));
+}
+
+// A folder to look into: one sub-folder and a file of 2 ko for each chooser's filter.
+QString folder_with_content(const QString& root) {
+  QDir(root).mkpath("cours");
+  for (const char* name : {"/copie.zip", "/export.txt"}) {
+    QFile file(root + name);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(2048, 'x'));
+  }
+  return root;
+}
+
+QString row_text(QAbstractItemView& view, const QString& name, int column) {
+  QAbstractItemModel* m = view.model();
+  for (int r = 0; r < m->rowCount(view.rootIndex()); ++r)
+    if (m->index(r, 0, view.rootIndex()).data().toString() == name)
+      return m->index(r, column, view.rootIndex()).data().toString();
+  return {};
+}
+
+TEST_F(ThemeLook, FileDialogsOfRestoreAndImportAreReadableAndFrenchInEveryTheme) {
+  QTemporaryDir tmp;
+  const QString folder = folder_with_content(tmp.path());
+  struct Case {
+    const char* theme;
+    const char* command;
+    const char* file;
+    const char* type;
+  };
+  const Case cases[] = {{"sombre", "restore", "copie.zip", "Fichier ZIP"},
+                        {"sombre", "import", "export.txt", "Fichier TXT"},
+                        {"clair", "restore", "copie.zip", "Fichier ZIP"},
+                        {"medina_nuit", "import", "export.txt", "Fichier TXT"},
+                        {"gradient_midnight", "restore", "copie.zip", "Fichier ZIP"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.theme) + " / " + c.command);
+    KorvaneApp& a = make_in(c.theme);
+    QStringList titles;
+    look = [&](QDialog& d) {
+      auto* dialog = qobject_cast<QFileDialog*>(&d);
+      ASSERT_TRUE(dialog);
+      titles << dialog->windowTitle();
+      dialog->setViewMode(QFileDialog::Detail);
+      dialog->setDirectory(folder);
+      auto* list = dialog->findChild<QAbstractItemView*>("treeView");
+      auto* side = dialog->findChild<QAbstractItemView*>("sidebar");
+      ASSERT_TRUE(list && side);
+      ASSERT_TRUE(testing::run_until(*dialog, [&] { return !row_text(*list, "cours", 2).isEmpty(); }));
+
+      EXPECT_GE(text_contrast(*list), READABLE);
+      EXPECT_GE(text_contrast(*side), READABLE);
+      EXPECT_GE(text_contrast(*list, QPalette::HighlightedText, QPalette::Highlight), 2.0);
+      // Each text box and list of the dialog, not only the two named ones.
+      for (QAbstractItemView* v : dialog->findChildren<QAbstractItemView*>())
+        if (v->isVisible()) EXPECT_GE(text_contrast(*v), READABLE) << v->objectName().toStdString();
+
+      EXPECT_EQ(row_text(*list, "cours", 2), "Dossier");
+      EXPECT_EQ(row_text(*list, c.file, 2), c.type);
+      EXPECT_EQ(row_text(*list, c.file, 1), "2,0 ko");
+      EXPECT_TRUE(row_text(*list, c.file, 3).contains(QDate::currentDate().toString("dd/MM/yyyy")))
+          << row_text(*list, c.file, 3).toStdString();
+      QStringList headers;
+      for (int col = 0; col < 4; ++col) headers << list->model()->headerData(col, Qt::Horizontal).toString();
+      EXPECT_EQ(headers, (QStringList{"Nom", "Taille", "Type", "Dernière modification"}));
+      QStringList labels;
+      for (QLabel* l : dialog->findChildren<QLabel*>()) labels << l->text();
+      EXPECT_TRUE(labels.contains("Voir dans :")) << labels.join(" | ").toStdString();
+      EXPECT_TRUE(labels.contains("Fichiers de type :")) << labels.join(" | ").toStdString();
+    };
+    if (std::string(c.command) == "restore")
+      EXPECT_FALSE(a.restore_backup("", true));
+    else
+      a.import_cards();
+    ASSERT_EQ(titles.size(), 1);
+    EXPECT_EQ(titles[0],
+              std::string(c.command) == "restore" ? "Restaurer une sauvegarde" : "Importer des fiches");
+    look = {};
+    app.reset();
+    settle();
+  }
+}
+
+TEST_F(ThemeLook, ExportFieldsAreReadableInTheDarkTheme) {
+  KorvaneApp& a = make_in("sombre");
+  add_module("Anatomie", {{{"type", "standard"}, {"question", "Tronc ?"}, {"reponse", "r"}}});
+  bool seen = false;
+  look = [&](QDialog& d) {
+    auto* w = qobject_cast<cards_io::ExportPackWindow*>(&d);
+    ASSERT_TRUE(w);
+    seen = true;
+    w->description->setPlaceholderText("Pour qui, sur quoi…");
+    for (QPlainTextEdit* box : {w->description, w->license}) {
+      EXPECT_GE(text_contrast(*box), READABLE);
+      EXPECT_GE(text_contrast(*box, QPalette::PlaceholderText), READABLE);
+      // The surface the box paints is the theme's own, not a white sheet inside a dark window.
+      EXPECT_EQ(box->palette().color(QPalette::Base), QColor(a.theme->role("bg_panel")));
+    }
+    EXPECT_GE(text_contrast(*w->title), READABLE);
+  };
+  a.export_pack();
+  EXPECT_TRUE(seen);
+}
+
+// The centre of a radio button's mark, as it is painted.
+QColor mark_centre(QRadioButton& r) {
+  QStyleOptionButton opt;
+  opt.initFrom(&r);
+  const QRect mark = r.style()->subElementRect(QStyle::SE_RadioButtonIndicator, &opt, &r);
+  return r.grab().toImage().pixelColor(mark.center());
+}
+
+TEST_F(ThemeLook, ChosenRadioButtonStandsApartFromAnEmptyOne) {
+  for (const char* theme : {"sombre", "clair", "medina_nuit"}) {
+    SCOPED_TRACE(theme);
+    KorvaneApp& a = make_in(theme);
+    bool seen = false;
+    QTimer::singleShot(0, qApp, [&] {
+      auto* dlg = qobject_cast<SrsSettingsDialog*>(QApplication::activeModalWidget());
+      if (!dlg) return;
+      seen = true;
+      testing::process_events();
+      QRadioButton* chosen = dlg->r_fsrs->isChecked() ? dlg->r_fsrs : dlg->r_sm2;
+      QRadioButton* empty = chosen == dlg->r_fsrs ? dlg->r_sm2 : dlg->r_fsrs;
+      EXPECT_GE(contrast(mark_centre(*chosen), mark_centre(*empty)), READABLE);
+      EXPECT_GE(text_contrast(*chosen, QPalette::WindowText, QPalette::Window), READABLE);
+      dlg->close();
+    });
+    a.open_srs_settings();
+    EXPECT_TRUE(seen);
+    app.reset();
+    settle();
+  }
+}
+
+TEST_F(ThemeLook, ConnexionClearButtonLooksDisabledWhenThereIsNoKey) {
+  for (const char* theme : {"clair", "sombre", "prestige_blanc"}) {
+    SCOPED_TRACE(theme);
+    KorvaneApp& a = make_in(theme);
+    ToolsMenuRunner previous = set_tools_menu_runner([](QMenu* m, const QPoint&) {
+      QAction* entry = find_in(m, QStringLiteral("🔌  Connexion…"));
+      ASSERT_TRUE(entry);
+      entry->trigger();
+    });
+    bool seen = false;
+    look = [&](QDialog& d) {
+      auto* w = qobject_cast<ConnexionDialog*>(&d);
+      ASSERT_TRUE(w);
+      seen = true;
+      QPushButton* clear = w->clear_account;
+      ASSERT_FALSE(clear->isEnabled()) << "no key is kept in a fresh folder";
+      const QImage off = clear->grab().toImage();
+      clear->setEnabled(true);
+      testing::process_events();
+      const QImage on = clear->grab().toImage();
+      ASSERT_EQ(off.size(), on.size());
+      // The fill inside the frame, beside the text, and the text itself.
+      const QPoint fill(off.width() / 2, 4);
+      EXPECT_GE(contrast(off.pixelColor(fill), on.pixelColor(fill)), 1.15)
+          << off.pixelColor(fill).name().toStdString() << " " << on.pixelColor(fill).name().toStdString();
+      int changed = 0;
+      for (int y = 0; y < off.height(); ++y)
+        for (int x = 0; x < off.width(); ++x) changed += off.pixel(x, y) != on.pixel(x, y);
+      EXPECT_GT(changed, off.width() * off.height() / 4);
+    };
+    a.home->tools_btn->click();
+    settle();
+    set_tools_menu_runner(previous);
+    EXPECT_TRUE(seen);
+    app.reset();
+    settle();
+  }
+}
+
+TEST_F(ThemeLook, PictureListHasNoDarkCorners) {
+  for (const char* theme : {"clair", "sombre"}) {
+    SCOPED_TRACE(theme);
+    KorvaneApp& a = make_in(theme);
+    bool seen = false;
+    look = [&](QDialog& d) {
+      auto* m = qobject_cast<ImageManager*>(&d);
+      ASSERT_TRUE(m);
+      seen = true;
+      const QImage shot = m->grab().toImage();
+      const QRect panel(m->panel->mapTo(m, QPoint(0, 0)), m->panel->size());
+      const QColor page(a.theme->role("bg_main"));
+      // The corners of the rounded list lie outside its curve: they show the window around it.
+      for (const QPoint& corner :
+           {panel.topLeft() + QPoint(1, 1), panel.topRight() + QPoint(-1, 1),
+            panel.bottomLeft() + QPoint(1, -1), panel.bottomRight() + QPoint(-1, -1)}) {
+        const QColor seen_there = shot.pixelColor(corner);
+        EXPECT_LT(contrast(seen_there, page), 1.2)
+            << corner.x() << "," << corner.y() << " " << seen_there.name().toStdString();
+      }
+      const QString dir = qEnvironmentVariable("SOLLVANTA_RENDER_DIR");
+      if (!dir.isEmpty()) shot.save(dir + "/images_" + a.theme->name().c_str() + ".png");
+    };
+    a.services.image_manager(a, QStringLiteral("Images de la question"), {}, a.window.get());
+    EXPECT_TRUE(seen);
+    app.reset();
+    settle();
+  }
+}
+
+}  // namespace
+}  // namespace korvane
