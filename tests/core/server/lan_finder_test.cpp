@@ -169,6 +169,15 @@ TEST(LanFinderRun, ListsNeighboursSortedAndForgetsThem) {
       },
       5000));
   EXPECT_EQ(names(peers), (std::vector<std::string>{"Anne", "zoé", "Élodie"}));
+  // The copies sent while waiting may still be queued: heard after the clock moves, they would be
+  // stamped anew. One last announcement, sent after them from the same socket, is heard after them.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        send(datagram("a", "Anne", "111112"));
+        peers = finder.peers();
+        return !peers.empty() && peers[0].code == "111112";
+      },
+      5000));
   // A newer announcement of a known sender replaces it in place. A second later, so that this
   // one address, heard again and again above, may be heard once more.
   clock.set(1001);
