@@ -11,6 +11,7 @@
 #include "core/text/codepoints.h"
 #include "core/text/french.h"
 #include "core/text/summaries.h"
+#include "core/threads/in_parallel.h"
 
 namespace korvane {
 
@@ -25,6 +26,9 @@ std::vector<std::string> stored_off(const AppState& st, std::string_view kind) {
     if (item.is_string()) out.push_back(item.get<std::string>());
   return out;
 }
+
+// Cards of the table handed to one thread at a time.
+constexpr size_t TABLE_PART = 1024;
 
 bool is_new(const Fiche& card) {
   const Json& rep = card::REPETITION.value(card);
@@ -135,25 +139,57 @@ bool tree_view(const std::optional<std::string>& name, const ViewCards& pairs) {
 // ---------------------------------------------------------------- the card table
 
 TableFill fill_table(const std::optional<std::string>& name, const ViewCards& pairs, const TableQuery& q,
-                     const std::string& today, const NameSet& excluded) {
+                     const std::string& today, const NameSet& excluded, HaystackCache* haystacks) {
   TableFill fill;
   const bool fav_view = name && *name == FAV_KEY;
   const bool multi = fav_view || tree_view(name, pairs);
   const QString query = text::qstr(q.query).trimmed().toLower();
   const QDate day = QDate::fromString(text::qstr(today), Qt::ISODate);
-  long long n = -1;
-  for (const ViewCard& p : pairs) {
-    ++n;
-    const Fiche& card = *p.fiche;
-    const bool paused = !DueRules::in_srs(card, p.module, excluded);
-    if (q.filter == "due" && (paused || !(due_of(card) <= today))) continue;
-    if (q.filter == "new" && !is_new(card)) continue;
-    if (q.filter == "fav" && text::is_falsy(card::FAVORI.value(card))) continue;
-    if (!query.isEmpty() && !summaries::fiche_haystack(card).contains(query)) continue;
-    if (q.type && summaries::fiche_kind(card).label != *q.type) continue;
-    fill.rows.push_back(make_fiche_row(p.fiche, RowPlace{p.module, p.index, n, multi}, !paused, day));
-    fill.shown.push_back(p.fiche);
+  const size_t n = pairs.size();
+  std::vector<QString> made;
+  std::vector<const QString*> hays;
+  if (!query.isEmpty()) {
+    if (haystacks) {
+      hays = haystacks->texts(pairs, [](const ViewCard& p) -> const FicheRef& { return p.fiche; });
+    } else {
+      made.resize(n);
+      in_parts(n, TABLE_PART, [&](size_t, size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) made[i] = summaries::fiche_haystack(*pairs[i].fiche);
+      });
+      hays.reserve(n);
+      for (const QString& hay : made) hays.push_back(&hay);
+    }
   }
+  // Every card is looked at on its own, then each row made on its own: a view of a whole folder is
+  // searched while the student types, over several threads.
+  enum : char { HIDDEN, PAUSED, IN_REVIEW };
+  std::vector<char> kept(n, HIDDEN);
+  in_parts(n, TABLE_PART, [&](size_t, size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+      const Fiche& card = *pairs[i].fiche;
+      const bool paused = !DueRules::in_srs(card, pairs[i].module, excluded);
+      if (q.filter == "due" && (paused || !(due_of(card) <= today))) continue;
+      if (q.filter == "new" && !is_new(card)) continue;
+      if (q.filter == "fav" && text::is_falsy(card::FAVORI.value(card))) continue;
+      if (!query.isEmpty() && !hays[i]->contains(query)) continue;
+      if (q.type && summaries::fiche_kind(card).label != *q.type) continue;
+      kept[i] = paused ? PAUSED : IN_REVIEW;
+    }
+  });
+  std::vector<size_t> at;
+  for (size_t i = 0; i < n; ++i)
+    if (kept[i] != HIDDEN) at.push_back(i);
+  fill.rows.resize(at.size());
+  in_parts(at.size(), TABLE_PART, [&](size_t, size_t from, size_t to) {
+    for (size_t k = from; k < to; ++k) {
+      const ViewCard& p = pairs[at[k]];
+      fill.rows[k] =
+          make_fiche_row(p.fiche, RowPlace{p.module, p.index, static_cast<long long>(at[k]), multi},
+                         kept[at[k]] == IN_REVIEW, day);
+    }
+  });
+  fill.shown.reserve(at.size());
+  for (size_t i : at) fill.shown.push_back(pairs[i].fiche);
   if (fav_view && pairs.empty())
     fill.empty_text = QStringLiteral(
         "Aucune fiche favorite pour l'instant.\nCliquez sur ☆ dans un tableau, ou sur « ☆ Favori » pendant "

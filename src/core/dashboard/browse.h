@@ -12,6 +12,7 @@
 #include "core/dashboard/fiche_rows.h"
 #include "core/dashboard/tree_plan.h"
 #include "core/state/state.h"
+#include "core/text/haystacks.h"
 
 namespace korvane {
 
@@ -58,8 +59,9 @@ struct TableFill {
   QString empty_text;
   FicheList shown;  // the very records of the rows, in row order
 };
+// The cards' searchable texts are read from `haystacks` when given, and kept there.
 TableFill fill_table(const std::optional<std::string>& name, const ViewCards& pairs, const TableQuery& q,
-                     const std::string& today, const NameSet& excluded);
+                     const std::string& today, const NameSet& excluded, HaystackCache* haystacks = nullptr);
 
 // What the dashboard page shows, kept by the interface across rebuilds of the page, in memory only:
 // the sidebar's module search, the table's filter and search, and what the table last showed (its

@@ -297,19 +297,19 @@ void FichesBlock::toggle_sky(bool on) {
   apply_sky_visibility();
 }
 
-void FichesBlock::_fill_table() {
+void FichesBlock::_fill_table(bool figures) {
   AppState& st = page.app.state();
   const std::optional<std::string>& name = st.current_module;
   const ViewCards pairs = page._visible_pairs();
   const std::string today = st.clock().today_str();
   TableQuery q{page.app.view().fiche_filter, page.app.view().fiche_query, _type_filter};
-  TableFill fill = fill_table(name, pairs, q, today, st.due_rules().srs_excluded_modules());
+  TableFill fill = fill_table(name, pairs, q, today, st.due_rules().srs_excluded_modules(), &_haystacks);
   table->set_kind_header(_type_filter);
   const std::tuple view{name, page.app.view().fiche_filter, page.app.view().fiche_query, _type_filter};
   table->set_rows(std::move(fill.rows), fill.empty_text, _rows_view == view);
   _rows_view = view;
   page.app.view().table_view = {name, std::move(fill.shown)};
-  page.head()._update_stats(pairs, today);
+  if (figures) page.head()._update_stats(pairs, today);
 }
 
 void FichesBlock::set_fiche_filter(const std::string& key) {
@@ -321,7 +321,7 @@ void FichesBlock::set_fiche_filter(const std::string& key) {
 void FichesBlock::_on_fiche_search(const QString& text) {
   page.app.view().fiche_query = text.toStdString();
   _rows_view.reset();
-  page.update_fiches_list();
+  _fill_table(false);
 }
 
 void FichesBlock::_on_star(const FicheRowRef& row) {

@@ -12,6 +12,7 @@
 
 #include "core/dashboard/fiche_rows.h"
 #include "core/test_seam.h"
+#include "core/text/haystacks.h"
 
 class QButtonGroup;
 class QFrame;
@@ -84,7 +85,8 @@ class FichesBlock {
   void _apply_table_rows_now(std::optional<int> rows = std::nullopt);
   void _fit_sky();
   bool _sky_on() const;
-  void _fill_table();
+  // The header's figures follow the cards of the view, which a search leaves as they were.
+  void _fill_table(bool figures = true);
   void _on_fiche_search(const QString& text);
   void _on_star(const FicheRowRef& row);
   QHBoxLayout* _toolbar_row1 = nullptr;
@@ -97,6 +99,8 @@ class FichesBlock {
   QVBoxLayout* _left = nullptr;
   std::optional<int> _drag_rows;
   std::optional<RowsView> _rows_view;
+  // The searchable texts of the cards the table searched, kept from one key to the next.
+  HaystackCache _haystacks;
 
   Dashboard& page;
 };

@@ -15,9 +15,10 @@ class Browse : public StateTest {
   std::unique_ptr<AppState> st = make();
   void SetUp() override { fill_collection(*st); }
 
-  TableFill fill(const std::string& module, TableQuery q = {}) {
+  TableFill fill(const std::string& module, TableQuery q = {}, HaystackCache* kept = nullptr) {
     const std::optional<std::string> name = module.empty() ? std::nullopt : std::optional(module);
-    return fill_table(name, visible_pairs(*st, name), q, TODAY_ISO, st->due_rules().srs_excluded_modules());
+    return fill_table(name, visible_pairs(*st, name), q, TODAY_ISO, st->due_rules().srs_excluded_modules(),
+                      kept);
   }
   static std::vector<QString> texts(const TableFill& f) {
     std::vector<QString> out;
@@ -144,12 +145,46 @@ TEST_F(Browse, TableRowsUnderFiltersSearchAndType) {
        {"Anatomie  ·  Le foie", "Cœur  ·  🩸 Le ventricule"},
        {1, 2}},
   };
-  for (const Case& c : cases) {
-    const TableFill f = fill(c.module, c.q);
-    EXPECT_EQ(texts(f), c.texts) << c.what;
-    EXPECT_EQ(numbers(f), c.numbers) << c.what;
-    ASSERT_EQ(f.shown.size(), f.rows.size()) << c.what;
-    for (size_t i = 0; i < f.rows.size(); ++i) EXPECT_EQ(f.shown[i], f.rows[i]->fiche) << c.what;
+  // Each case made afresh, and again through texts kept over every case, as the page keeps them.
+  HaystackCache kept;
+  for (HaystackCache* texts_from : {static_cast<HaystackCache*>(nullptr), &kept})
+    for (const Case& c : cases) {
+      const TableFill f = fill(c.module, c.q, texts_from);
+      EXPECT_EQ(texts(f), c.texts) << c.what;
+      EXPECT_EQ(numbers(f), c.numbers) << c.what;
+      ASSERT_EQ(f.shown.size(), f.rows.size()) << c.what;
+      for (size_t i = 0; i < f.rows.size(); ++i) EXPECT_EQ(f.shown[i], f.rows[i]->fiche) << c.what;
+    }
+}
+
+TEST_F(Browse, SearchThroughKeptTextsFollowsEditedCards) {
+  HaystackCache kept;
+  ASSERT_EQ(texts(fill("Anatomie", {"all", "rate"}, &kept)), std::vector<QString>{"La rate"});
+  (*st->data.get("Anatomie"))[2]->at("question") = "Le pancréas";
+  EXPECT_TRUE(fill("Anatomie", {"all", "rate"}, &kept).rows.empty());
+  EXPECT_EQ(texts(fill("Anatomie", {"all", "pancréas"}, &kept)), std::vector<QString>{"Le pancréas"});
+}
+
+// A view large enough to be searched over several threads keeps the order, the numbers and the
+// records of a search made card after card.
+TEST_F(Browse, LargeViewSearchKeepsOrderNumbersAndRecords) {
+  FicheList many;
+  for (int i = 0; i < 9000; ++i)
+    many.push_back(card(
+        {{"question", (i % 3 == 0 ? "Cible " : "Autre ") + std::to_string(i)}, {"hors_srs", i % 5 == 0}}));
+  st->data.set("Grand", make_fiche_list(many));
+  HaystackCache kept;
+  for (HaystackCache* texts_from : {static_cast<HaystackCache*>(nullptr), &kept}) {
+    const TableFill f = fill("Grand", {"all", "cible"}, texts_from);
+    ASSERT_EQ(f.rows.size(), 3000u);
+    for (size_t k = 0; k < f.rows.size(); ++k) {
+      const size_t i = 3 * k;
+      ASSERT_EQ(f.rows[k]->fiche, many[i]) << k;
+      ASSERT_EQ(f.shown[k], many[i]) << k;
+      ASSERT_EQ(f.rows[k]->number, static_cast<long long>(i) + 1) << k;
+      ASSERT_EQ(f.rows[k]->text, "Cible " + QString::number(i)) << k;
+      ASSERT_EQ(f.rows[k]->due == OUT_OF_REVIEW, i % 5 == 0) << k;
+    }
   }
 }
 
