@@ -5,10 +5,12 @@
 // The real dashboard page, shown offscreen, over a collection of realistic cards: "Anatomie >
 // Cœur" holds 40 % of them, twenty other modules under "Anatomie" the rest, so that the folder
 // "Anatomie" shows them all. Each run types "ventricule" into the search field, one key event at a
-// time, the event loop running between keys as it does while the student types. Figures:
-//   key_max_ms   the longest the interface thread was held by one key (its handling and what it
-//                posted), goal 50 ms
+// time, the event loop running one turn between keys, as keys come quicker than a search over a
+// whole folder ends. The first run meets every card for the first time. Figures:
+//   key_max_ms   the longest the interface thread was held by one key and the turn of the event
+//                loop after it (the parts of the search it ran among them), goal 50 ms
 //   result_ms    from the last key until the table shows that search's rows, goal 300 ms
+//   rows, view_cards  the rows found and the cards of the view
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -73,12 +75,6 @@ void type_key(QWidget* field, QChar c) {
   QApplication::sendEvent(field, &release);
 }
 
-// The table shows the rows of `query`: every row's card holds it, and as many rows as there are.
-bool table_shows(Page& p, const QString& query) {
-  const FicheRows& rows = p.page->block().table->model->rows();
-  return p.host.view().fiche_query == query.toStdString() && !rows.empty();
-}
-
 void BM_TypeAWord(benchmark::State& state) {
   const int cards = static_cast<int>(state.range(0));
   const bool folder = state.range(1) == 1;
@@ -103,16 +99,18 @@ void BM_TypeAWord(benchmark::State& state) {
       key_max = std::max(key_max, static_cast<double>(t.nsecsElapsed()) / 1e6);
     }
     // A search left for later lands on the event loop: it runs until the table shows it.
-    for (int turn = 0; turn < 100000 && !table_shows(p, WORD); ++turn)
+    for (int turn = 0; turn < 100000 && p.page->block().searching(); ++turn)
       QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     result_total += static_cast<double>(last_key.nsecsElapsed()) / 1e6;
-    shown = p.page->block().table->model->rows().size();
+    shown = static_cast<size_t>(p.page->block().table->model->rowCount());
   }
   state.counters["key_max_ms"] = key_max;
   state.counters["key_goal_ms"] = 50;
   state.counters["result_ms"] = result_total / static_cast<double>(state.iterations());
   state.counters["result_goal_ms"] = 300;
   state.counters["rows"] = static_cast<double>(shown);
+  state.counters["view_cards"] =
+      static_cast<double>(visible_pairs(*p.host.st, p.host.st->current_module).size());
   field->clear();
   QApplication::processEvents();
 }

@@ -11,7 +11,10 @@ constexpr size_t PART = 1024;
 
 }  // namespace
 
-void HaystackCache::refresh(Entry& e, const FicheRef& fiche) {
+bool HaystackCache::refresh(Entry& e, const FicheRef& fiche) {
+  const bool same_card = !e.card.owner_before(fiche) && !fiche.owner_before(e.card);
+  if (checks_ == Checks::UNTIL_CHANGED && same_card && e.checked == epoch_) return false;
+  e.checked = epoch_;
   // The fields found in one pass over the card's members, their keys compared as shared keys.
   static const auto keys = [] {
     std::array<JsonKey, std::size(summaries::HAYSTACK_FIELDS)> out;
@@ -30,29 +33,33 @@ void HaystackCache::refresh(Entry& e, const FicheRef& fiche) {
       if (*now[i] != e.read[i]) return false;
     return true;
   };
-  if (e.card.lock() != fiche || !same()) {
+  if (!same_card || !same()) {
     e.card = fiche;
     for (size_t i = 0; i < now.size(); ++i) e.read[i] = *now[i];
     e.haystack = summaries::fiche_haystack(*fiche);
+    return true;
   }
+  return false;
 }
 
 std::vector<const QString*> HaystackCache::texts(size_t n, const CardAt& card_at) {
-  entries_.reserve(n);
   ++round_;
+  made_ = 0;
+  // The entries are found over several threads, the cards seen for the first time added here.
+  std::vector<Entry*> at(n, nullptr);
+  in_parts(n, PART, [&](size_t, size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i)
+      if (const auto it = entries_.find(card_at(i).get()); it != entries_.end()) at[i] = &it->second;
+  });
+  for (size_t i = 0; i < n; ++i)
+    if (!at[i]) at[i] = &entries_[card_at(i).get()];  // a rehash keeps the entries where they are
   // Each entry is looked at by one thread, once, however often its card is listed.
-  std::vector<Entry*> at(n);
-  std::vector<size_t> first;
-  for (size_t i = 0; i < n; ++i) {
-    Entry& e = entries_[card_at(i).get()];
-    at[i] = &e;
-    if (e.round != round_) {
-      e.round = round_;
-      first.push_back(i);
-    }
-  }
-  in_parts(first.size(), PART, [&](size_t, size_t from, size_t to) {
-    for (size_t k = from; k < to; ++k) refresh(*at[first[k]], card_at(first[k]));
+  in_parts(n, PART, [&](size_t, size_t from, size_t to) {
+    size_t made = 0;
+    for (size_t i = from; i < to; ++i)
+      if (at[i]->round.exchange(round_, std::memory_order_relaxed) != round_ && refresh(*at[i], card_at(i)))
+        ++made;
+    made_ += made;
   });
   std::vector<const QString*> out(n);
   for (size_t i = 0; i < n; ++i) out[i] = &at[i]->haystack;
