@@ -9,7 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QLabel>
 #include <QTemporaryDir>
 #include <memory>
 #include <string>
@@ -21,7 +20,6 @@
 #include "dashboard_host.h"
 #include "ui/dashboard/dashboard.h"
 #include "ui/kit/applink.h"
-#include "ui/kit/page_background.h"
 #include "ui/kit/theme.h"
 
 namespace {
@@ -55,13 +53,7 @@ struct Page {
   std::unique_ptr<Dashboard> page;
   Page() {
     fill(*host.st);
-    DashboardNeighbours n;
-    n.make_backdrop = [](QWidget* parent) { return new PageBackground(parent); };
-    n.make_badge_strip = [](QWidget* parent, std::function<void()>) {
-      return BadgeStripParts{new QLabel(parent), [] {}};
-    };
-    page = std::make_unique<Dashboard>(host, std::move(n));
-    page->resize(1400, 900);
+    page = host.make_page();
   }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // The dashboard's host for the benchmarks: a real state in a temporary folder on a hand-set clock,
 // and the controller's calls that the page's browsing never makes left empty.
+#include <QLabel>
 #include <QTemporaryDir>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "core/state/state.h"
 #include "ui/dashboard/dashboard.h"
 #include "ui/kit/applink.h"
+#include "ui/kit/page_background.h"
 #include "ui/kit/theme.h"
 
 namespace korvane {
@@ -62,6 +64,17 @@ class DashboardBenchHost : public DashboardHost {
   void browse_subset(const FicheList&, const std::optional<std::string>&) override {}
   void srs_subset(const FicheList&, const std::optional<std::string>&) override {}
   void quiz(const FicheList&, const QString&) override {}
+  // The page over this host, 1400 × 900, with a plain backdrop and badge strip.
+  std::unique_ptr<Dashboard> make_page() {
+    DashboardNeighbours n;
+    n.make_backdrop = [](QWidget* parent) { return new PageBackground(parent); };
+    n.make_badge_strip = [](QWidget* parent, std::function<void()>) {
+      return BadgeStripParts{new QLabel(parent), [] {}};
+    };
+    auto page = std::make_unique<Dashboard>(*this, std::move(n));
+    page->resize(1400, 900);
+    return page;
+  }
   std::string import_pack_picture(const std::string&) override { return {}; }
   void show_tools_menu(QWidget*) override {}
 };

@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <algorithm>
 #include <map>
@@ -26,7 +25,6 @@
 #include "bench_cards.h"
 #include "dashboard_host.h"
 #include "ui/dashboard/fiche_table.h"
-#include "ui/kit/page_background.h"
 
 namespace {
 
@@ -48,13 +46,7 @@ struct Page {
       for (size_t i = m; i < rest.size(); i += OTHERS) part.push_back(rest[i]);
       host.st->data.set("Anatomie > Chapitre " + std::to_string(m), make_fiche_list(std::move(part)));
     }
-    DashboardNeighbours n;
-    n.make_backdrop = [](QWidget* parent) { return new PageBackground(parent); };
-    n.make_badge_strip = [](QWidget* parent, std::function<void()>) {
-      return BadgeStripParts{new QLabel(parent), [] {}};
-    };
-    page = std::make_unique<Dashboard>(host, std::move(n));
-    page->resize(1400, 900);
+    page = host.make_page();
     page->show();
     QApplication::processEvents();
   }
