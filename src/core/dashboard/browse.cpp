@@ -313,7 +313,7 @@ bool TableSearch::step(size_t cards) {
   Work& w = *work_;
   // A card whose searchable text is made costs as much as several whose text is kept: the part
   // ends sooner on cards searched for the first time.
-  constexpr size_t CHUNK = 8192;
+  constexpr size_t CHUNK = 4096;  // enough cards to share over threads (MIN_CARDS_TO_SHARE)
   constexpr size_t MADE_WEIGHT = 4;
   size_t spent = 0;
   while (spent < cards && !w.done()) {
