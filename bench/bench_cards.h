@@ -2,6 +2,7 @@
 // Realistic cards for the benchmarks: French text with emoji, styled texts, multiple choices, image
 // masks, scheduling fields and review logs, drawn from a fixed seed so that every run makes the
 // same bytes.
+#include <QDate>
 #include <cstdio>
 #include <iterator>
 #include <random>
@@ -153,5 +154,26 @@ struct Generator {
     return data;
   }
 };
+
+// A learned standard card with a review log, as met in a review session; one in twelve is due
+// `today`, the others over the next year.
+inline korvane::FicheRef learned_card(int i, const QDate& today) {
+  const auto day = [&today](int offset) { return today.addDays(offset).toString(Qt::ISODate).toStdString(); };
+  Json log = Json::array();
+  for (int k = 0; k < 8; ++k) log.push_back(Json::array({day(-200 + 20 * k + i % 7), 1 + (k + i) % 4, 20}));
+  const int due = i % 12 == 0 ? 0 : 1 + (i * 37) % 365;
+  return korvane::make_fiche(
+      {{"type", "standard"},
+       {"question", "Quel nerf innerve le muscle deltoïde ? (carte " + std::to_string(i) + ")"},
+       {"reponse", "Le nerf axillaire (C5-C6), branche terminale du faisceau postérieur."},
+       {"uid", "c" + std::to_string(i)},
+       {"tags", Json::array({"anatomie", "membre supérieur"})},
+       {"interval", 12},
+       {"repetition", 6},
+       {"ease", 2.5},
+       {"due_date", day(due)},
+       {"fsrs", {{"s", 11.4 + i % 9}, {"d", 5.8}, {"last", day(-12 - i % 5)}, {"reps", 9}}},
+       {"revlog", log}});
+}
 
 }  // namespace korvane_bench

@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_cards.h"
 #include "core/clock/clock.h"
 #include "core/srs/srs.h"
 #include "core/state/state.h"
@@ -35,24 +36,6 @@ const std::string MODULE = "Anatomie > Membre supérieur";
 
 std::string day(int offset) {
   return TODAY.addDays(offset).toString(Qt::ISODate).toStdString();
-}
-
-// A learned card with a review log; one in twelve is due today, the others over the next year.
-FicheRef sample_card(int i) {
-  Json log = Json::array();
-  for (int k = 0; k < 8; ++k) log.push_back(Json::array({day(-200 + 20 * k + i % 7), 1 + (k + i) % 4, 20}));
-  const int due = i % 12 == 0 ? 0 : 1 + (i * 37) % 365;
-  return make_fiche({{"type", "standard"},
-                     {"question", "Quel nerf innerve le muscle deltoïde ? (carte " + std::to_string(i) + ")"},
-                     {"reponse", "Le nerf axillaire (C5-C6), branche terminale du faisceau postérieur."},
-                     {"uid", "c" + std::to_string(i)},
-                     {"tags", Json::array({"anatomie", "membre supérieur"})},
-                     {"interval", 12},
-                     {"repetition", 6},
-                     {"ease", 2.5},
-                     {"due_date", day(due)},
-                     {"fsrs", {{"s", 11.4 + i % 9}, {"d", 5.8}, {"last", day(-12 - i % 5)}, {"reps", 9}}},
-                     {"revlog", log}});
 }
 
 // The controller as the review window sees it, over a real state in a folder of its own.
@@ -82,7 +65,7 @@ class BenchHost : public ReviewHost {
     st = std::make_unique<AppState>(o);
     st->config["animations"] = false;
     FicheList cards;
-    for (int i = 0; i < CARDS; ++i) cards.push_back(sample_card(i));
+    for (int i = 0; i < CARDS; ++i) cards.push_back(korvane_bench::learned_card(i, TODAY));
     st->data[MODULE] = make_fiche_list(std::move(cards));
     services.session_summary = [](ReviewHost&, QWidget*, const SessionStats&) {};
   }

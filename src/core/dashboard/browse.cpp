@@ -1,5 +1,6 @@
 #include "core/dashboard/browse.h"
 
+#include <limits>
 #include <unordered_map>
 
 #include "core/state/folder_keys.h"
@@ -11,6 +12,7 @@
 #include "core/text/codepoints.h"
 #include "core/text/french.h"
 #include "core/text/summaries.h"
+#include "core/threads/in_parallel.h"
 
 namespace korvane {
 
@@ -25,6 +27,9 @@ std::vector<std::string> stored_off(const AppState& st, std::string_view kind) {
     if (item.is_string()) out.push_back(item.get<std::string>());
   return out;
 }
+
+// Cards of the table handed to one thread at a time.
+constexpr size_t TABLE_PART = 1024;
 
 bool is_new(const Fiche& card) {
   const Json& rep = card::REPETITION.value(card);
@@ -134,38 +139,208 @@ bool tree_view(const std::optional<std::string>& name, const ViewCards& pairs) {
 
 // ---------------------------------------------------------------- the card table
 
-TableFill fill_table(const std::optional<std::string>& name, const ViewCards& pairs, const TableQuery& q,
-                     const std::string& today, const NameSet& excluded) {
-  TableFill fill;
-  const bool fav_view = name && *name == FAV_KEY;
-  const bool multi = fav_view || tree_view(name, pairs);
-  const QString query = text::qstr(q.query).trimmed().toLower();
-  const QDate day = QDate::fromString(text::qstr(today), Qt::ISODate);
-  long long n = -1;
-  for (const ViewCard& p : pairs) {
-    ++n;
-    const Fiche& card = *p.fiche;
-    const bool paused = !DueRules::in_srs(card, p.module, excluded);
-    if (q.filter == "due" && (paused || !(due_of(card) <= today))) continue;
-    if (q.filter == "new" && !is_new(card)) continue;
-    if (q.filter == "fav" && text::is_falsy(card::FAVORI.value(card))) continue;
-    if (!query.isEmpty() && !summaries::fiche_haystack(card).contains(query)) continue;
-    if (q.type && summaries::fiche_kind(card).label != *q.type) continue;
-    fill.rows.push_back(make_fiche_row(p.fiche, RowPlace{p.module, p.index, n, multi}, !paused, day));
-    fill.shown.push_back(p.fiche);
+// What a search keeps of the view: the cards it gathered, and for each what it found.
+struct TableSearch::Work {
+  std::optional<std::string> name;
+  std::string filter;
+  QString query;  // trimmed, lower case
+  std::optional<QString> type;
+  std::string today;
+  QDate day;
+  NameSet excluded;
+  HaystackCache* haystacks = nullptr;
+  bool fav_view = false;
+  bool multi = false;
+  // The lists still to gather, in the view's order, and how far into the first one.
+  std::vector<std::pair<std::string, FicheListRef>> lists;
+  size_t list = 0;
+  size_t in_list = 0;
+  // The cards gathered, each naming its module by its place in `modules`: a view of a whole folder
+  // holds hundreds of thousands of them, made and freed while the student types.
+  struct Seen {
+    size_t module;
+    long long index;
+    FicheRef fiche;
+  };
+  std::vector<std::string> modules;
+  std::vector<Seen> pairs;
+  size_t looked = 0;  // pairs looked at so far
+  std::vector<char> kept;
+
+  void add(const std::string& module, long long index, const FicheRef& fiche) {
+    if (modules.empty() || modules.back() != module) modules.push_back(module);
+    pairs.push_back({modules.size() - 1, index, fiche});
   }
-  if (fav_view && pairs.empty())
-    fill.empty_text = QStringLiteral(
-        "Aucune fiche favorite pour l'instant.\nCliquez sur ☆ dans un tableau, ou sur « ☆ Favori » pendant "
-        "la "
-        "révision.");
-  else if (!name || name->empty())
-    fill.empty_text = QStringLiteral("Sélectionnez un module dans la barre latérale.");
-  else if (pairs.empty())
-    fill.empty_text = QStringLiteral("Ce module est vide. Créez une fiche avec le panneau de droite.");
-  else
-    fill.empty_text = QStringLiteral("Aucune fiche ne correspond à ce filtre.");
-  return fill;
+
+  enum : char { HIDDEN, SHOWN };
+
+  // Gathers up to `n` more cards of the lists; none once they are all gathered.
+  void gather(size_t n) {
+    for (; n > 0 && list < lists.size(); ++list, in_list = 0) {
+      const auto& [module, cards] = lists[list];
+      for (; n > 0 && cards && in_list < cards->size(); ++in_list, --n)
+        add(module, static_cast<long long>(in_list), (*cards)[in_list]);
+      if (n == 0) break;
+    }
+  }
+
+  // Every card is looked at on its own, over several threads: a view of a whole folder is searched
+  // while the student types.
+  void look_at(size_t from, size_t to) {
+    kept.resize(to, HIDDEN);
+    std::vector<const QString*> hays;
+    std::vector<QString> made;
+    if (!query.isEmpty()) {
+      if (haystacks) {
+        hays =
+            haystacks->texts(to - from, [&](size_t i) -> const FicheRef& { return pairs[from + i].fiche; });
+      } else {
+        made.resize(to - from);
+        in_parts(to - from, TABLE_PART, [&](size_t, size_t a, size_t b) {
+          for (size_t i = a; i < b; ++i) made[i] = summaries::fiche_haystack(*pairs[from + i].fiche);
+        });
+        for (const QString& hay : made) hays.push_back(&hay);
+      }
+    }
+    in_parts(to - from, TABLE_PART, [&](size_t, size_t a, size_t b) {
+      for (size_t k = a; k < b; ++k) {
+        const size_t i = from + k;
+        const Fiche& card = *pairs[i].fiche;
+        if (filter == "due" &&
+            (!DueRules::in_srs(card, modules[pairs[i].module], excluded) || !(due_of(card) <= today)))
+          continue;
+        if (filter == "new" && !is_new(card)) continue;
+        if (filter == "fav" && text::is_falsy(card::FAVORI.value(card))) continue;
+        if (!query.isEmpty() && !hays[k]->contains(query)) continue;
+        if (type && summaries::fiche_kind(card).label != *type) continue;
+        kept[i] = SHOWN;
+      }
+    });
+    looked = to;
+  }
+
+  bool done() const { return list >= lists.size() && looked == pairs.size(); }
+
+  TableFill fill() {
+    TableFill out;
+    // The rows are made from what is kept here when the table first asks for each.
+    struct Listing {
+      std::vector<std::string> modules;
+      std::vector<Seen> pairs;
+      std::vector<size_t> at;
+      NameSet excluded;
+      bool multi;
+      QDate day;
+    };
+    auto listing = std::make_shared<Listing>();
+    for (size_t i = 0; i < pairs.size(); ++i)
+      if (kept[i] != HIDDEN) listing->at.push_back(i);
+    out.shown.reserve(listing->at.size());
+    for (size_t i : listing->at) out.shown.push_back(pairs[i].fiche);
+    const bool none = pairs.empty();
+    listing->modules = std::move(modules);
+    listing->pairs = std::move(pairs);
+    listing->excluded = std::move(excluded);
+    listing->multi = multi;
+    listing->day = day;
+    const size_t count = listing->at.size();
+    out.rows = LazyFicheRows(count, [listing](size_t k) {
+      const size_t i = listing->at[k];
+      const Seen& p = listing->pairs[i];
+      return make_fiche_row(
+          p.fiche, RowPlace{listing->modules[p.module], p.index, static_cast<long long>(i), listing->multi},
+          DueRules::in_srs(*p.fiche, listing->modules[p.module], listing->excluded), listing->day);
+    });
+    if (fav_view && none)
+      out.empty_text = QStringLiteral(
+          "Aucune fiche favorite pour l'instant.\nCliquez sur ☆ dans un tableau, ou sur « ☆ Favori » "
+          "pendant la révision.");
+    else if (!name || name->empty())
+      out.empty_text = QStringLiteral("Sélectionnez un module dans la barre latérale.");
+    else if (none)
+      out.empty_text = QStringLiteral("Ce module est vide. Créez une fiche avec le panneau de droite.");
+    else
+      out.empty_text = QStringLiteral("Aucune fiche ne correspond à ce filtre.");
+    return out;
+  }
+};
+
+namespace {
+
+std::unique_ptr<TableSearch::Work> table_work(const std::optional<std::string>& name, const TableQuery& q,
+                                              const std::string& today, NameSet excluded,
+                                              HaystackCache* haystacks) {
+  auto w = std::make_unique<TableSearch::Work>();
+  w->name = name;
+  w->filter = q.filter;
+  w->query = text::qstr(q.query).trimmed().toLower();
+  w->type = q.type;
+  w->today = today;
+  w->day = QDate::fromString(text::qstr(today), Qt::ISODate);
+  w->excluded = std::move(excluded);
+  w->haystacks = haystacks;
+  w->fav_view = name && *name == FAV_KEY;
+  return w;
+}
+
+}  // namespace
+
+TableSearch::TableSearch(const AppState& st, const std::optional<std::string>& name, const TableQuery& q,
+                         const std::string& today, HaystackCache* haystacks)
+    : work_(table_work(name, q, today, st.due_rules().srs_excluded_modules(), haystacks)) {
+  Work& w = *work_;
+  if (!name || name->empty()) return;
+  if (w.fav_view) {
+    for (const ViewCard& p : visible_pairs(st, name)) w.add(p.module, p.index, p.fiche);
+    w.multi = true;
+    return;
+  }
+  // The lists visible_pairs reads, in its order: the module's own, or else its sub-modules'.
+  if (const FicheListRef& own = st.data.get(*name); own && !own->empty()) {
+    w.lists.emplace_back(*name, own);
+    return;
+  }
+  const std::string pre = *name + std::string(SEP);
+  for (const std::string& m : st.module_names())
+    if (m.starts_with(pre))
+      if (const FicheListRef& list = st.data.get(m)) w.lists.emplace_back(m, list);
+  w.multi = true;
+}
+
+TableSearch::~TableSearch() = default;
+
+bool TableSearch::step(size_t cards) {
+  Work& w = *work_;
+  // A card whose searchable text is made costs as much as several whose text is kept: the part
+  // ends sooner on cards searched for the first time.
+  constexpr size_t CHUNK = 4096;  // enough cards to share over threads (MIN_CARDS_TO_SHARE)
+  constexpr size_t MADE_WEIGHT = 4;
+  size_t spent = 0;
+  while (spent < cards && !w.done()) {
+    w.gather(CHUNK - std::min(CHUNK, w.pairs.size() - w.looked));
+    const size_t from = w.looked;
+    w.look_at(from, std::min(w.pairs.size(), from + CHUNK));
+    const size_t looked = w.looked - from;
+    const size_t made = w.query.isEmpty() ? 0 : w.haystacks ? w.haystacks->made() : looked;
+    spent += looked + MADE_WEIGHT * made;
+  }
+  return w.done();
+}
+
+TableFill TableSearch::take() {
+  while (!step(std::numeric_limits<size_t>::max() / 4)) {
+  }
+  return work_->fill();
+}
+
+TableFill fill_table(const std::optional<std::string>& name, ViewCards pairs, const TableQuery& q,
+                     const std::string& today, const NameSet& excluded, HaystackCache* haystacks) {
+  std::unique_ptr<TableSearch::Work> w = table_work(name, q, today, excluded, haystacks);
+  w->multi = w->fav_view || tree_view(name, pairs);
+  w->pairs.reserve(pairs.size());
+  for (ViewCard& p : pairs) w->add(p.module, p.index, std::move(p.fiche));
+  w->look_at(0, w->pairs.size());
+  return w->fill();
 }
 
 BrowseFilter browse_filter(const DashboardView& view, const std::string& module) {

@@ -5,6 +5,7 @@
 // header's figures and the keyword button, and the review on/off entries of the sidebar menus.
 
 #include <QString>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "core/dashboard/fiche_rows.h"
 #include "core/dashboard/tree_plan.h"
 #include "core/state/state.h"
+#include "core/text/haystacks.h"
 
 namespace korvane {
 
@@ -54,12 +56,34 @@ struct TableQuery {
   std::optional<QString> type;  // a card-type label
 };
 struct TableFill {
-  FicheRows rows;
+  LazyFicheRows rows;
   QString empty_text;
   FicheList shown;  // the very records of the rows, in row order
 };
-TableFill fill_table(const std::optional<std::string>& name, const ViewCards& pairs, const TableQuery& q,
-                     const std::string& today, const NameSet& excluded);
+// The cards' searchable texts are read from `haystacks` when given, and kept there.
+TableFill fill_table(const std::optional<std::string>& name, ViewCards pairs, const TableQuery& q,
+                     const std::string& today, const NameSet& excluded, HaystackCache* haystacks = nullptr);
+
+// The same fill for the view of `name` (visible_pairs), made a part at a time, so that the
+// interface runs between the parts while a search goes over a whole folder. The view's lists are
+// read part by part as they stand then: whoever changes cards starts a new fill.
+class TableSearch {
+ public:
+  TableSearch(const AppState& st, const std::optional<std::string>& name, const TableQuery& q,
+              const std::string& today, HaystackCache* haystacks = nullptr);
+  ~TableSearch();
+  TableSearch(const TableSearch&) = delete;
+  TableSearch& operator=(const TableSearch&) = delete;
+  // Gathers and looks at about `cards` more cards of the view; true once every card was.
+  bool step(size_t cards);
+  // The fill, the cards not looked at yet looked at first.
+  TableFill take();
+
+  struct Work;
+
+ private:
+  std::unique_ptr<Work> work_;
+};
 
 // What the dashboard page shows, kept by the interface across rebuilds of the page, in memory only:
 // the sidebar's module search, the table's filter and search, and what the table last showed (its

@@ -37,6 +37,36 @@ FicheRowRef make_fiche_row(const FicheRef& fiche, const RowPlace& place, bool in
   return row;
 }
 
+LazyFicheRows::LazyFicheRows() : made_(std::make_shared<Made>()) {}
+
+LazyFicheRows::LazyFicheRows(FicheRows ready) : made_(std::make_shared<Made>()) {
+  made_->rows = std::move(ready);
+}
+
+LazyFicheRows::LazyFicheRows(size_t count, Maker make) : made_(std::make_shared<Made>()) {
+  made_->rows.resize(count);
+  made_->make = std::move(make);
+}
+
+const FicheRowRef& LazyFicheRows::operator[](size_t i) const {
+  FicheRowRef& row = made_->rows[i];
+  if (!row && made_->make) row = made_->make(i);
+  return row;
+}
+
+const FicheRows& LazyFicheRows::all() const {
+  for (size_t i = 0; i < made_->rows.size(); ++i) (*this)[i];
+  return made_->rows;
+}
+
+std::optional<size_t> LazyFicheRows::find(const FicheRow* row) const {
+  if (!row) return std::nullopt;
+  const FicheRows& rows = made_->rows;
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (rows[i].get() == row) return i;
+  return std::nullopt;
+}
+
 FooterState footer_state(long long n, long long total) {
   FooterState s;
   if (n > 0) {

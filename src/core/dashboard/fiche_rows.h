@@ -6,7 +6,9 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -33,6 +35,34 @@ struct FicheRow {
 };
 using FicheRowRef = std::shared_ptr<FicheRow>;
 using FicheRows = std::vector<FicheRowRef>;
+
+// The rows of a listing, each made from its card the first time it is asked for: a search over a
+// whole folder lists tens of thousands of cards, of which the table shows a few dozen at a time.
+// Copies share their rows: a row asked for twice, through any copy, is the same record.
+class LazyFicheRows {
+ public:
+  using Maker = std::function<FicheRowRef(size_t)>;
+  LazyFicheRows();
+  LazyFicheRows(FicheRows ready);  // NOLINT(google-explicit-constructor): rows already made
+  LazyFicheRows(size_t count, Maker make);
+
+  size_t size() const { return made_->rows.size(); }
+  bool empty() const { return size() == 0; }
+  const FicheRowRef& operator[](size_t i) const;
+  // Every row, made.
+  const FicheRows& all() const;
+  FicheRows::const_iterator begin() const { return all().begin(); }
+  FicheRows::const_iterator end() const { return all().end(); }
+  // The position of `row` among the rows made so far; none for a record not among them.
+  std::optional<size_t> find(const FicheRow* row) const;
+
+ private:
+  struct Made {
+    FicheRows rows;  // null until made
+    Maker make;
+  };
+  std::shared_ptr<Made> made_;
+};
 
 inline const QString OUT_OF_REVIEW = QStringLiteral("⏸️ Hors révision");
 

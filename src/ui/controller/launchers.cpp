@@ -144,10 +144,12 @@ void KorvaneApp::refresh_current(std::optional<std::string> select) {
 }
 
 void KorvaneApp::refresh_counts_live() {
+  // The home page's counts walk the whole collection: behind the review window they would cost
+  // every grade that much for figures no one reads. It counts once the window has closed.
   if (dashboard_shown())
     dashboard->refresh_counts();
   else if (home)
-    home->refresh();
+    home->refresh_when_shown();
 }
 
 void KorvaneApp::rebuild_keep_view() {

@@ -4,7 +4,7 @@ namespace korvane {
 
 FicheModel::FicheModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void FicheModel::set_rows(FicheRows rows, const QString& empty_text) {
+void FicheModel::set_rows(LazyFicheRows rows, const QString& empty_text) {
   beginResetModel();
   rows_ = std::move(rows);
   empty_text_ = empty_text;
@@ -22,6 +22,7 @@ int FicheModel::columnCount(const QModelIndex& parent) const {
 QVariant FicheModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
   const FicheRowRef& row = rows_[static_cast<size_t>(index.row())];
+  if (!row) return {};
   const int col = index.column();
   switch (role) {
     case Qt::DisplayRole:

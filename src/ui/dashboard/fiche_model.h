@@ -30,15 +30,19 @@ inline const QString OPEN_HINT = QStringLiteral(
     "pour la changer)");
 
 // The card table's model: a read-only layer over the page's row records, which it shares rather
-// than copies. Everything visual is painted from the record given under Qt::UserRole.
+// than copies, each made when first asked for. Everything visual is painted from the record given
+// under Qt::UserRole.
 class FicheModel : public QAbstractTableModel {
   Q_OBJECT
  public:
   explicit FicheModel(QObject* parent = nullptr);
 
   // Replaces the rows and the empty-table text in one reset.
-  void set_rows(FicheRows rows, const QString& empty_text = {});
-  const FicheRows& rows() const { return rows_; }
+  void set_rows(LazyFicheRows rows, const QString& empty_text = {});
+  // Every row, each made if it was not yet.
+  const FicheRows& rows() const { return rows_.all(); }
+  const FicheRowRef& row(size_t i) const { return rows_[i]; }
+  const LazyFicheRows& listing() const { return rows_; }
   const QString& empty_text() const { return empty_text_; }
 
   // Set by the table, which announces each change with headerDataChanged.
@@ -51,7 +55,7 @@ class FicheModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
  private:
-  FicheRows rows_;
+  LazyFicheRows rows_;
   QString empty_text_;
 };
 

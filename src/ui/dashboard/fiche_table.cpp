@@ -158,8 +158,7 @@ FicheTable::FicheTable(const Theme& theme_, const std::vector<FicheAction>& acti
   connect(view, &QAbstractItemView::doubleClicked, this, [this] { emit open_requested(); });
   connect(view, &FicheView::open_requested, this, &FicheTable::open_requested);
   connect(view, &FicheView::star_clicked, this, [this](int r) {
-    const FicheRows& rows = model->rows();
-    if (r >= 0 && r < static_cast<int>(rows.size())) emit star_toggled(rows[static_cast<size_t>(r)]);
+    if (r >= 0 && r < model->rowCount()) emit star_toggled(model->row(static_cast<size_t>(r)));
   });
   connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { _update_footer(); });
   layout->addWidget(view, 1);
@@ -205,7 +204,7 @@ FicheTable::FicheTable(const Theme& theme_, const std::vector<FicheAction>& acti
   layout->addWidget(footer);
 }
 
-void FicheTable::set_rows(FicheRows rows, const QString& empty_text, bool keep_scroll) {
+void FicheTable::set_rows(LazyFicheRows rows, const QString& empty_text, bool keep_scroll) {
   QScrollBar* bar = view->verticalScrollBar();
   const int was = bar->value();
   const bool none = rows.empty();
@@ -223,10 +222,10 @@ void FicheTable::set_rows(FicheRows rows, const QString& empty_text, bool keep_s
 }
 
 void FicheTable::refresh_row(const FicheRowRef& row) {
-  const FicheRows& rows = model->rows();
-  const auto found = std::find(rows.begin(), rows.end(), row);
-  if (found == rows.end()) return;
-  const int r = static_cast<int>(found - rows.begin());
+  // A row never made was never painted: there is nothing to repaint.
+  const std::optional<size_t> found = model->listing().find(row.get());
+  if (!found) return;
+  const int r = static_cast<int>(*found);
   emit model->dataChanged(model->index(r, 0), model->index(r, model->columnCount() - 1));
 }
 
@@ -249,9 +248,8 @@ std::vector<int> FicheTable::selected_row_numbers() const {
 
 FicheRows FicheTable::selected_rows() const {
   FicheRows out;
-  const FicheRows& rows = model->rows();
   for (int r : selected_row_numbers())
-    if (r < static_cast<int>(rows.size())) out.push_back(rows[static_cast<size_t>(r)]);
+    if (r < model->rowCount()) out.push_back(model->row(static_cast<size_t>(r)));
   return out;
 }
 

@@ -64,7 +64,8 @@ struct FicheAction {
 
 // The dashboard's card table: the view of the current list, a footer with the counts, the select
 // buttons and the page's actions, and a text over an empty list. It keeps no card data: the page
-// refills it whole with set_rows and repaints one row with refresh_row.
+// refills it whole with set_rows (its rows made as they are shown) and repaints one row with
+// refresh_row.
 class FicheTable : public QFrame {
   Q_OBJECT
  public:
@@ -82,7 +83,7 @@ class FicheTable : public QFrame {
   QPushButton* none_btn = nullptr;
   std::vector<QPushButton*> action_btns;  // each carries the boolean property "_single"
 
-  void set_rows(FicheRows rows, const QString& empty_text = {}, bool keep_scroll = false);
+  void set_rows(LazyFicheRows rows, const QString& empty_text = {}, bool keep_scroll = false);
   void refresh_row(const FicheRowRef& row);
   void pop_star(const AppLink* app, const FicheRowRef& row);
   FicheRows selected_rows() const;

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -26,6 +27,14 @@
 #include "ui/kit/widgets.h"
 
 namespace korvane {
+
+namespace {
+
+// Cards of the view a search looks at between two turns of the event loop (fewer when their
+// searchable texts are made for the first time).
+constexpr size_t SEARCH_PART = 16384;
+
+}  // namespace
 
 QString main_panel_sheet(bool sky_on) {
   return sky_on ? QStringLiteral("QFrame#MainPanel { background: transparent; border: none; }") : QString();
@@ -298,18 +307,53 @@ void FichesBlock::toggle_sky(bool on) {
 }
 
 void FichesBlock::_fill_table() {
+  _search.reset();  // a fill of its own supersedes a search under way
+  // Every change of cards ends in a fill: the searches typed after it compare each card's fields
+  // with those of its kept text once.
+  _haystacks.cards_changed();
   AppState& st = page.app.state();
-  const std::optional<std::string>& name = st.current_module;
-  const ViewCards pairs = page._visible_pairs();
+  ViewCards pairs = page._visible_pairs();
   const std::string today = st.clock().today_str();
-  TableQuery q{page.app.view().fiche_filter, page.app.view().fiche_query, _type_filter};
-  TableFill fill = fill_table(name, pairs, q, today, st.due_rules().srs_excluded_modules());
+  page.head()._update_stats(pairs, today);
+  const TableQuery q{page.app.view().fiche_filter, page.app.view().fiche_query, _type_filter};
+  _show_fill(fill_table(st.current_module, std::move(pairs), q, today, st.due_rules().srs_excluded_modules(),
+                        &_haystacks));
+}
+
+void FichesBlock::_show_fill(TableFill fill) {
+  const std::optional<std::string>& name = page.app.state().current_module;
   table->set_kind_header(_type_filter);
   const std::tuple view{name, page.app.view().fiche_filter, page.app.view().fiche_query, _type_filter};
   table->set_rows(std::move(fill.rows), fill.empty_text, _rows_view == view);
   _rows_view = view;
   page.app.view().table_view = {name, std::move(fill.shown)};
-  page.head()._update_stats(pairs, today);
+}
+
+void FichesBlock::_start_search() {
+  AppState& st = page.app.state();
+  const TableQuery q{page.app.view().fiche_filter, page.app.view().fiche_query, _type_filter};
+  _search = std::make_unique<TableSearch>(st, st.current_module, q, st.clock().today_str(), &_haystacks);
+  ++_search_round;
+  _search_step();
+}
+
+void FichesBlock::_search_step() {
+  if (!_search) return;
+  // A part at a time, the keys typed meanwhile handled between the parts; a key starts the
+  // search again, so only the last text typed is searched to the end.
+  if (!_search->step(SEARCH_PART)) {
+    QTimer::singleShot(0, &page, [this, round = _search_round] {
+      if (round == _search_round) _search_step();
+    });
+    return;
+  }
+  TableFill fill = _search->take();
+  _search.reset();
+  _show_fill(std::move(fill));
+}
+
+bool FichesBlock::searching() const {
+  return _search != nullptr;
 }
 
 void FichesBlock::set_fiche_filter(const std::string& key) {
@@ -321,7 +365,8 @@ void FichesBlock::set_fiche_filter(const std::string& key) {
 void FichesBlock::_on_fiche_search(const QString& text) {
   page.app.view().fiche_query = text.toStdString();
   _rows_view.reset();
-  page.update_fiches_list();
+  // The header's figures follow the view's cards, which a search leaves as they were.
+  _start_search();
 }
 
 void FichesBlock::_on_star(const FicheRowRef& row) {

@@ -5,13 +5,16 @@
 // and the sky that shows below a shortened table.
 
 #include <QString>
+#include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "core/dashboard/browse.h"
 #include "core/dashboard/fiche_rows.h"
 #include "core/test_seam.h"
+#include "core/text/haystacks.h"
 
 class QButtonGroup;
 class QFrame;
@@ -52,6 +55,8 @@ class FichesBlock {
   void toggle_sky(bool on);
 
   void set_fiche_filter(const std::string& key);
+  // A search typed is still going through the view's cards; the table shows it once done.
+  bool searching() const;
 
   QLineEdit* fiche_search = nullptr;
   QButtonGroup* filter_group = nullptr;
@@ -85,6 +90,9 @@ class FichesBlock {
   void _fit_sky();
   bool _sky_on() const;
   void _fill_table();
+  void _show_fill(TableFill fill);
+  void _start_search();
+  void _search_step();
   void _on_fiche_search(const QString& text);
   void _on_star(const FicheRowRef& row);
   QHBoxLayout* _toolbar_row1 = nullptr;
@@ -97,6 +105,10 @@ class FichesBlock {
   QVBoxLayout* _left = nullptr;
   std::optional<int> _drag_rows;
   std::optional<RowsView> _rows_view;
+  // The searchable texts of the cards the table searched, kept from one key to the next.
+  HaystackCache _haystacks{HaystackCache::Checks::UNTIL_CHANGED};
+  std::unique_ptr<TableSearch> _search;
+  unsigned _search_round = 0;
 
   Dashboard& page;
 };

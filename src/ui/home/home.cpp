@@ -335,8 +335,13 @@ void HomePage::_clear(QLayout* layout) {
 
 // ---------------------------------------------------------------- refresh
 
+void HomePage::refresh_when_shown() {
+  stale = true;
+}
+
 void HomePage::refresh() {
   ++refreshes;
+  stale = false;
   AppState& st = app.state();
   const std::string today = st.today();
   if (music_btn) sync_music_button();
@@ -510,6 +515,7 @@ void HomePage::_fit_hello() {
 
 void HomePage::showEvent(QShowEvent* event) {
   QFrame::showEvent(event);
+  if (stale) refresh();
   streak_part->_animate_flame(app.state().history().streak() > 0);
   QTimer::singleShot(0, this, [this] { _fit_hello(); });
 }

@@ -47,6 +47,9 @@ class HomePage : public QFrame {
   HomePage(HomeHost& app, HomeNeighbours neighbours, QWidget* parent = nullptr);
 
   void refresh();
+  // The page is behind a window that holds the student's eyes (a review session): it counts
+  // again when it shows, or at the next refresh, rather than at every change made there.
+  void refresh_when_shown();
   void sync_music_button();
 
   // ---- its parts
@@ -70,6 +73,8 @@ class HomePage : public QFrame {
   QWidget* welcome = nullptr;
   // How many times the page was refreshed (the controller's tests count them).
   int refreshes = 0;
+  // A refresh is owed to the page for changes made while it was behind another window.
+  bool stale = false;
 
  signals:
   void open_dashboard();

@@ -36,54 +36,6 @@ QString text_of(const Fiche& f, const char* key, const char* fallback = "") {
 
 }  // namespace
 
-void HaystackCache::refresh(Entry& e, const FicheRef& fiche) {
-  // The fields found in one pass over the card's members, their keys compared as shared keys.
-  static const auto keys = [] {
-    std::array<JsonKey, std::size(summaries::HAYSTACK_FIELDS)> out;
-    for (size_t i = 0; i < out.size(); ++i) out[i] = JsonKey(summaries::HAYSTACK_FIELDS[i]);
-    return out;
-  }();
-  static const Json none;
-  std::array<const Json*, std::size(summaries::HAYSTACK_FIELDS)> now;
-  now.fill(&none);
-  if (fiche->is_object())
-    for (const auto& [name, value] : fiche->get_ref<const Json::object_t&>())
-      for (size_t i = 0; i < keys.size(); ++i)
-        if (name == keys[i]) now[i] = &value;
-  const auto same = [&] {
-    for (size_t i = 0; i < now.size(); ++i)
-      if (*now[i] != e.read[i]) return false;
-    return true;
-  };
-  if (e.card.lock() != fiche || !same()) {
-    e.card = fiche;
-    for (size_t i = 0; i < now.size(); ++i) e.read[i] = *now[i];
-    e.haystack = summaries::fiche_haystack(*fiche);
-  }
-}
-
-std::vector<const QString*> HaystackCache::texts(const std::vector<ModuleCard>& cards) {
-  entries_.reserve(cards.size());
-  ++round_;
-  // Each entry is looked at by one thread, once, however often its card is listed.
-  std::vector<Entry*> at(cards.size());
-  std::vector<size_t> first;
-  for (size_t i = 0; i < cards.size(); ++i) {
-    Entry& e = entries_[cards[i].second.get()];
-    at[i] = &e;
-    if (e.round != round_) {
-      e.round = round_;
-      first.push_back(i);
-    }
-  }
-  in_parts(first.size(), PART, [&](size_t, size_t from, size_t to) {
-    for (size_t k = from; k < to; ++k) refresh(*at[first[k]], cards[first[k]].second);
-  });
-  std::vector<const QString*> out(cards.size());
-  for (size_t i = 0; i < cards.size(); ++i) out[i] = &at[i]->haystack;
-  return out;
-}
-
 std::vector<ModuleCard> filter_cards(const std::vector<ModuleCard>& all, const QString& query,
                                      HaystackCache* cache) {
   const QString q = query.trimmed().toLower();
@@ -96,7 +48,7 @@ std::vector<ModuleCard> filter_cards(const std::vector<ModuleCard>& all, const Q
   std::vector<QString> made;
   std::vector<const QString*> hays;
   if (cache) {
-    hays = cache->texts(all);
+    hays = cache->texts(all, [](const ModuleCard& c) -> const FicheRef& { return c.second; });
   } else {
     made.resize(all.size());
     in_parts(all.size(), PART, [&](size_t, size_t from, size_t to) {

@@ -8,15 +8,13 @@
 #include <QString>
 #include <QStringList>
 #include <QTextBrowser>
-#include <array>
-#include <iterator>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "core/state/state.h"
 #include "core/storage/fiche.h"
+#include "core/text/haystacks.h"
 #include "core/text/summaries.h"
 
 namespace korvane {
@@ -25,28 +23,6 @@ inline constexpr int PAGE = 400;        // cards per page while images are hidde
 inline constexpr int PAGE_IMAGES = 30;  // cards per page while images are shown
 inline constexpr int THUMB_H = 150;     // thumbnail height in pixels
 inline constexpr int THUMBS_PER_SIDE = 6;
-
-// The searchable text of each card, kept while the card's content stays the same: a search over a
-// large module then reads the cards' texts instead of rendering them again for every query.
-class HaystackCache {
- public:
-  // The searchable text of each card, in their order, made again for the cards whose fields
-  // changed since. The texts stand until the next call.
-  std::vector<const QString*> texts(const std::vector<ModuleCard>& cards);
-
- private:
-  // The values of the fields the text is made from, as it was made (not the whole card).
-  using Read = std::array<Json, std::size(summaries::HAYSTACK_FIELDS)>;
-  struct Entry {
-    std::weak_ptr<Fiche> card;  // a new card at a reused address is not taken for the old one
-    Read read;
-    QString haystack;
-    unsigned round = 0;  // the last call that looked at it
-  };
-  void refresh(Entry& e, const FicheRef& fiche);
-  std::unordered_map<const Fiche*, Entry> entries_;
-  unsigned round_ = 0;
-};
 
 // The pairs whose card's searchable text holds every word of the query (lower-cased, split at
 // white space); all of them for a blank query.

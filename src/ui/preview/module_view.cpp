@@ -86,7 +86,9 @@ ModuleView::ModuleView(const PreviewApp& app_, const std::string& module_)
   reload();
   // The cards' searchable texts are read once the window stands, before the first keystroke's
   // delay has run out: the first search then costs what every later one does.
-  QTimer::singleShot(0, this, [this] { haystacks.texts(_all()); });
+  QTimer::singleShot(0, this, [this] {
+    haystacks.texts(_all(), [](const ModuleCard& c) -> const FicheRef& { return c.second; });
+  });
 }
 
 void ModuleView::_toggle_images(bool on) {

@@ -15,9 +15,20 @@ class Browse : public StateTest {
   std::unique_ptr<AppState> st = make();
   void SetUp() override { fill_collection(*st); }
 
-  TableFill fill(const std::string& module, TableQuery q = {}) {
+  TableFill fill(const std::string& module, TableQuery q = {}, HaystackCache* kept = nullptr) {
     const std::optional<std::string> name = module.empty() ? std::nullopt : std::optional(module);
-    return fill_table(name, visible_pairs(*st, name), q, TODAY_ISO, st->due_rules().srs_excluded_modules());
+    return fill_table(name, visible_pairs(*st, name), q, TODAY_ISO, st->due_rules().srs_excluded_modules(),
+                      kept);
+  }
+  // The same fill made a part at a time, as the page makes it while the student types.
+  TableFill by_parts(const std::string& module, TableQuery q = {}, HaystackCache* kept = nullptr,
+                     int* parts = nullptr) {
+    const std::optional<std::string> name = module.empty() ? std::nullopt : std::optional(module);
+    TableSearch search(*st, name, q, TODAY_ISO, kept);
+    int n = 1;
+    while (!search.step(1)) ++n;
+    if (parts) *parts = n;
+    return search.take();
   }
   static std::vector<QString> texts(const TableFill& f) {
     std::vector<QString> out;
@@ -144,12 +155,61 @@ TEST_F(Browse, TableRowsUnderFiltersSearchAndType) {
        {"Anatomie  ·  Le foie", "Cœur  ·  🩸 Le ventricule"},
        {1, 2}},
   };
-  for (const Case& c : cases) {
-    const TableFill f = fill(c.module, c.q);
-    EXPECT_EQ(texts(f), c.texts) << c.what;
-    EXPECT_EQ(numbers(f), c.numbers) << c.what;
-    ASSERT_EQ(f.shown.size(), f.rows.size()) << c.what;
-    for (size_t i = 0; i < f.rows.size(); ++i) EXPECT_EQ(f.shown[i], f.rows[i]->fiche) << c.what;
+  // Each case made afresh, again through texts kept over every case, as the page keeps them, and
+  // a part at a time.
+  HaystackCache kept, kept_until_changed(HaystackCache::Checks::UNTIL_CHANGED);
+  for (int way = 0; way < 3; ++way)
+    for (const Case& c : cases) {
+      const TableFill f = way == 2 ? by_parts(c.module, c.q, &kept_until_changed)
+                                   : fill(c.module, c.q, way == 1 ? &kept : nullptr);
+      EXPECT_EQ(texts(f), c.texts) << c.what << ", way " << way;
+      EXPECT_EQ(numbers(f), c.numbers) << c.what << ", way " << way;
+      ASSERT_EQ(f.shown.size(), f.rows.size()) << c.what;
+      for (size_t i = 0; i < f.rows.size(); ++i) EXPECT_EQ(f.shown[i], f.rows[i]->fiche) << c.what;
+    }
+}
+
+TEST_F(Browse, SearchThroughKeptTextsFollowsEditedCards) {
+  HaystackCache kept;
+  ASSERT_EQ(texts(fill("Anatomie", {"all", "rate"}, &kept)), std::vector<QString>{"La rate"});
+  (*st->data.get("Anatomie"))[2]->at("question") = "Le pancréas";
+  EXPECT_TRUE(fill("Anatomie", {"all", "rate"}, &kept).rows.empty());
+  EXPECT_EQ(texts(fill("Anatomie", {"all", "pancréas"}, &kept)), std::vector<QString>{"Le pancréas"});
+}
+
+// A view large enough to be searched over several threads, and a part at a time, keeps the order,
+// the numbers and the records of a search made card after card, across the lists of a folder.
+TEST_F(Browse, LargeViewSearchKeepsOrderNumbersAndRecords) {
+  FicheList all;
+  for (const char* part : {"A", "B", "C"}) {
+    FicheList cards;
+    const int n = std::string(part) == "B" ? 0 : 9000;  // an empty list between two large ones
+    for (int i = 0; i < n; ++i) {
+      const int at = static_cast<int>(all.size());
+      cards.push_back(card({{"question", (at % 3 == 0 ? "Cible " : "Autre ") + std::to_string(at)},
+                            {"hors_srs", at % 5 == 0}}));
+      all.push_back(cards.back());
+    }
+    st->data.set(std::string("Grand > ") + part, make_fiche_list(std::move(cards)));
+  }
+  HaystackCache kept(HaystackCache::Checks::UNTIL_CHANGED);
+  for (int way = 0; way < 3; ++way) {
+    SCOPED_TRACE(way);
+    int parts = 0;
+    const TableFill f = way == 2 ? by_parts("Grand", {"all", "cible"}, &kept, &parts)
+                                 : fill("Grand", {"all", "cible"}, way == 1 ? &kept : nullptr);
+    if (way == 2) EXPECT_GT(parts, 2);
+    ASSERT_EQ(f.rows.size(), 6000u);
+    for (size_t k = 0; k < f.rows.size(); ++k) {
+      const size_t i = 3 * k;
+      const QString module = i < 9000 ? QStringLiteral("A") : QStringLiteral("C");
+      ASSERT_EQ(f.rows[k]->fiche, all[i]) << k;
+      ASSERT_EQ(f.shown[k], all[i]) << k;
+      ASSERT_EQ(f.rows[k]->number, static_cast<long long>(i) + 1) << k;
+      ASSERT_EQ(f.rows[k]->index, static_cast<long long>(i % 9000)) << k;
+      ASSERT_EQ(f.rows[k]->text, module + "  ·  Cible " + QString::number(i)) << k;
+      ASSERT_EQ(f.rows[k]->due == OUT_OF_REVIEW, i % 5 == 0) << k;
+    }
   }
 }
 
@@ -170,6 +230,12 @@ TEST_F(Browse, DueTextsAndIndexes) {
 }
 
 TEST_F(Browse, EmptyTexts) {
+  for (const std::string& module :
+       {std::string(), std::string("Cardio > Valves"), std::string("Inconnu"), std::string(FAV_KEY)}) {
+    SCOPED_TRACE(module);
+    for (const TableQuery& q : {TableQuery{}, TableQuery{"all", "zzz"}, TableQuery{"due"}})
+      EXPECT_EQ(by_parts(module, q).empty_text, fill(module, q).empty_text);
+  }
   EXPECT_EQ(fill("").empty_text, "Sélectionnez un module dans la barre latérale.");
   EXPECT_EQ(fill("Cardio > Valves", {"all", "zzz"}).empty_text, "Aucune fiche ne correspond à ce filtre.");
   st->data.set("Vide", make_fiche_list());

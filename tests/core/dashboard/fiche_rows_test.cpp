@@ -84,6 +84,38 @@ TEST(FicheRow, RecordsFollowTheListing) {
   }
 }
 
+// Rows are made when first asked for, once: every later ask, through any copy, gives that record.
+TEST(LazyFicheRows, MakesEachRowOnceWhenFirstAskedFor) {
+  std::vector<size_t> made;
+  const auto row_of = [&made](size_t i) {
+    made.push_back(i);
+    auto r = std::make_shared<FicheRow>();
+    r->number = static_cast<long long>(i) + 1;
+    return r;
+  };
+  const LazyFicheRows rows(100000, row_of);
+  const LazyFicheRows copy = rows;
+  EXPECT_EQ(rows.size(), 100000u);
+  EXPECT_TRUE(made.empty());
+  const FicheRowRef& r = rows[41999];
+  EXPECT_EQ(r->number, 42000);
+  EXPECT_EQ(copy[41999], r);
+  EXPECT_EQ(copy.find(r.get()), 41999u);
+  EXPECT_EQ(made, std::vector<size_t>{41999});
+  EXPECT_FALSE(rows.find(nullptr)) << "a row never made is none of the records";
+  EXPECT_FALSE(rows.find(std::make_shared<FicheRow>().get()));
+
+  const LazyFicheRows few(3, row_of);
+  EXPECT_EQ(few.all().size(), 3u);
+  EXPECT_EQ(made, (std::vector<size_t>{41999, 0, 1, 2}));
+  EXPECT_EQ(few[1], few.all()[1]);
+
+  const FicheRows ready = {std::make_shared<FicheRow>()};
+  const LazyFicheRows given(ready);
+  EXPECT_EQ(given[0], ready[0]);
+  EXPECT_TRUE(LazyFicheRows().empty());
+}
+
 TEST(FicheFooter, FollowsTheSelection) {
   struct Case {
     long long n, total;

@@ -1,10 +1,13 @@
 // The review windows as the student meets them: opened by the controller's launchers over a real
 // state, closed by each of their ways out, and the page the student lands on.
 
+#include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
 
+#include "../../support/qstring_print.h"
 #include "fixture.h"
+#include "ui/home/today_list.h"
 #include "ui/review/cardview.h"
 #include "ui/review/review_window.h"
 
@@ -97,6 +100,34 @@ TEST_F(ReviewWindows, EachWindowOpensAndClosesBackToThePageItCameFrom) {
     }
   }
   EXPECT_TRUE(a.window->findChildren<ReviewWindow*>().isEmpty());
+}
+
+// Grades leave the home page behind the window as it was: it counts once the window has closed,
+// and then shows what the grades left.
+TEST_F(ReviewWindows, HomeBehindASessionCountsWhenItShowsAgain) {
+  KorvaneApp& a = make();
+  settle();
+  add_module("M", {due_card("a"), due_card("b"), due_card("c")});
+  add_module("N", {due_card("d")}, false);
+  a.show_home();
+  a.home->refresh();
+  settle();
+  QLabel* title = a.home->today().today_title;
+  ASSERT_EQ(title->text(), "Aujourd'hui  ·  4 fiches à réviser");
+  a.start_srs();
+  auto* win = qobject_cast<SrsWindow*>(open_review(a).data());
+  ASSERT_TRUE(win);
+  const int before = a.home->refreshes;
+  for (int i = 0; i < 2; ++i) {
+    win->show_answer();
+    win->rate("easy");
+    settle();
+  }
+  EXPECT_EQ(a.home->refreshes, before) << "no count for a page behind the window";
+  win->close();
+  settle();
+  EXPECT_EQ(title->text(), "Aujourd'hui  ·  2 fiches à réviser");
+  EXPECT_FALSE(a.home->stale);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "../../core/dashboard/collection_fixture.h"
+#include "../../support/event_loop.h"
 #include "../../support/page_seams.h"
 #include "../../support/widget_seams.h"
 #include "core/dashboard/choosers.h"
@@ -139,6 +140,45 @@ TEST_F(Browsing, ChoosingAModuleResetsTheViewAndTitlesThePage) {
     EXPECT_EQ(page->head().crumb->text(), c.crumb) << c.module;
     EXPECT_TRUE(page->head().title->text().startsWith(c.title + QStringLiteral(" <span"))) << c.module;
   }
+}
+
+// A search over a view larger than one part goes through the cards between turns of the event
+// loop: the table shows the search once it is done, a key typed meanwhile starts it again, a refill
+// of the page's own (which follows every change of cards) ends it, and the next search reads the
+// cards as they are now.
+TEST_F(Browsing, SearchOverALargeViewLandsWhenDoneAndFollowsTheLastKey) {
+  FicheList many;
+  for (int i = 0; i < 40000; ++i)
+    many.push_back(make_fiche({{"question", (i % 3 == 0 ? "Cible " : "Autre ") + std::to_string(i)}}));
+  host.st->data.set("Grand", make_fiche_list(many));
+  page->on_module_select("Grand");
+  FichesBlock& block = page->block();
+  const auto done = [&] { return run_until(*page, [&] { return !block.searching(); }); };
+
+  block.fiche_search->setText(QStringLiteral("cible"));
+  EXPECT_TRUE(block.searching());
+  EXPECT_EQ(block.table->model->rowCount(), 40000) << "the table keeps its rows meanwhile";
+  block.fiche_search->setText(QStringLiteral("cible 1"));
+  ASSERT_TRUE(done());
+  std::vector<QString> expected;
+  for (int i = 0; i < 40000; i += 3)
+    if (std::to_string(i)[0] == '1') expected.push_back("Cible " + QString::number(i));
+  EXPECT_EQ(row_texts(), expected);
+  ASSERT_EQ(host.shown.table_view.second.size(), expected.size());
+  EXPECT_EQ(host.shown.table_view.second[0], many[12]);
+
+  (*many[3])["question"] = "Ventricule";
+  page->update_fiches_list();
+  block.fiche_search->setText(QStringLiteral("ventricule"));
+  ASSERT_TRUE(done());
+  EXPECT_EQ(row_texts(), std::vector<QString>{"Ventricule"});
+
+  block.fiche_search->setText(QStringLiteral("autre 3999"));
+  ASSERT_TRUE(block.searching());
+  seam(block)._filter_btns[2]->click();  // "Nouvelles": every card here is new
+  EXPECT_FALSE(block.searching());
+  EXPECT_EQ(row_texts(), (std::vector<QString>{"Autre 39991", "Autre 39992", "Autre 39994", "Autre 39995",
+                                               "Autre 39997", "Autre 39998"}));
 }
 
 TEST_F(Browsing, HeaderFiguresFollowTheViewAndTheReviews) {

@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QVariantAnimation>
+#include <set>
 
 #include "../../support/widget_seams.h"
 #include "../kit/fake_app.h"
@@ -147,6 +148,37 @@ TEST(FicheTable, RowRepaintsGoByTheRecordsIdentity) {
   EXPECT_EQ(t.model->headerData(C_KIND, Qt::Horizontal).toString(), "▸ QCM");
   t.set_kind_header(std::nullopt);
   EXPECT_EQ(heads.count(), 2);
+}
+
+// A long listing makes the rows the table shows, those scrolled to and those ticked, and no other.
+TEST(FicheTable, LongListingMakesOnlyTheRowsItNeeds) {
+  TableFixture f(3, 8);
+  FicheTable& t = *f.table;
+  std::set<size_t> made;
+  const FicheRows all = fiche_rows(50000);
+  t.set_rows(LazyFicheRows(all.size(), [&](size_t i) {
+    made.insert(i);
+    return all[i];
+  }));
+  QApplication::processEvents();
+  ASSERT_EQ(t.model->rowCount(), 50000);
+  EXPECT_FALSE(made.empty());
+  EXPECT_LE(*made.rbegin(), 20u) << "the rows in view, and a few more at most";
+
+  made.clear();
+  t.view->scrollTo(t.model->index(30000, C_TEXT), QAbstractItemView::PositionAtTop);
+  t.view->viewport()->repaint();
+  EXPECT_TRUE(made.contains(30000));
+  EXPECT_LE(made.size(), 20u);
+
+  t.view->selectRow(41000);
+  EXPECT_EQ(t.selected_rows(), FicheRows{all[41000]});
+  QSignalSpy changed(t.model, &QAbstractItemModel::dataChanged);
+  t.refresh_row(all[41000]);
+  EXPECT_EQ(changed.count(), 1);
+  t.refresh_row(all[45000]);  // never made, never painted
+  EXPECT_EQ(changed.count(), 1);
+  EXPECT_FALSE(made.contains(45000));
 }
 
 TEST(FicheTable, StarPopScalesTheOneRecordAndEndsWithoutEntry) {
