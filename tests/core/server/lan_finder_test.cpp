@@ -169,11 +169,14 @@ TEST(LanFinderRun, ListsNeighboursSortedAndForgetsThem) {
       },
       5000));
   EXPECT_EQ(names(peers), (std::vector<std::string>{"Anne", "zoé", "Élodie"}));
-  // The copies sent while waiting may still be queued: heard after the clock moves, they would be
-  // stamped anew. One last announcement, sent after them from the same socket, is heard after them.
+  // The copies sent while waiting may still be queued: read once the clock has moved, they would
+  // be stamped anew. They are read before an announcement sent after them; that one comes from
+  // another address of the loopback, which the sender's limit on this one does not silence.
+  QUdpSocket marker;
+  ASSERT_TRUE(marker.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
-        send(datagram("a", "Anne", "111112"));
+        marker.writeDatagram(datagram("a", "Anne", "111112"), QHostAddress::LocalHost, port);
         peers = finder.peers();
         return !peers.empty() && peers[0].code == "111112";
       },
