@@ -194,8 +194,12 @@ void Companion::keep_clear() {
     // No room for her line: she keeps it to herself rather than say it over the page.
     at = place_of(QRegion(figure_area()));
     if (at) {
+      // The page is painted again where the bubble stood: a mask that shrinks alone leaves it on
+      // the screen.
+      const QRegion bubble = mask() - QRegion(figure_area());
       _text.clear();
       update_mask();
+      if (QWidget* under = parentWidget()) under->update(bubble.translated(pos()));
       repaint_all();
     }
   }

@@ -46,6 +46,18 @@ class ClearOfStudy : public ControllerTest {
     return path;
   }
 
+  // A card whose answer runs over many lines.
+  static Json long_answer() {
+    QString longer;
+    for (int i = 1; i <= 40; ++i)
+      longer += QStringLiteral("Étape %1 : surveiller la pression artérielle, la diurèse et la conscience. ")
+                    .arg(i);
+    return {{"type", "standard"},
+            {"question", "Prise en charge du choc septique ?"},
+            {"reponse", longer.toStdString()},
+            {"due_date", "2000-01-01"}};
+  }
+
   // A session on the cards at a size, shown, with its pictures fitted.
   SrsWindow* session(KorvaneApp& a, const std::string& module, QSize size) {
     a.state->current_module = module;
@@ -84,19 +96,12 @@ class ClearOfStudy : public ControllerTest {
 TEST_F(ClearOfStudy, ACaseWithItsPictureAndALongAnswerStayUncovered) {
   KorvaneApp& a = open();
   const QString scan = picture(a, "radio.png", QSize(900, 700));
-  QString longer;
-  for (int i = 1; i <= 40; ++i)
-    longer +=
-        QStringLiteral("Étape %1 : surveiller la pression artérielle, la diurèse et la conscience. ").arg(i);
   add_module("Cas", {Json{{"type", "standard"},
                           {"question", "Homme de 54 ans, douleur thoracique depuis deux heures."},
                           {"reponse", "Infarctus du myocarde inférieur"},
                           {"image_paths", Json::array({scan.toStdString()})},
                           {"due_date", "2000-01-01"}}});
-  add_module("Long", {Json{{"type", "standard"},
-                           {"question", "Prise en charge du choc septique ?"},
-                           {"reponse", longer.toStdString()},
-                           {"due_date", "2000-01-01"}}});
+  add_module("Long", {long_answer()});
   for (const char* module : {"Cas", "Long"})
     for (const QSize size : SIZES) {
       SrsWindow* win = session(a, module, size);
@@ -176,14 +181,7 @@ TEST_F(ClearOfStudy, TheCatFollowsTheDraftBoxWhenTheAnswerShows) {
 // it once the student has scrolled to the end of the page.
 TEST_F(ClearOfStudy, OutOfSightOverALongAnswerTheyComeBackAtItsEnd) {
   KorvaneApp& a = open();
-  QString longer;
-  for (int i = 1; i <= 40; ++i)
-    longer +=
-        QStringLiteral("Étape %1 : surveiller la pression artérielle, la diurèse et la conscience. ").arg(i);
-  add_module("Long", {Json{{"type", "standard"},
-                           {"question", "Prise en charge du choc septique ?"},
-                           {"reponse", longer.toStdString()},
-                           {"due_date", "2000-01-01"}}});
+  add_module("Long", {long_answer()});
   SrsWindow* win = session(a, "Long", QSize(1366, 768));
   ASSERT_TRUE(win);
   auto* chibi = qobject_cast<chibi::Companion*>(win->chibi.data());
