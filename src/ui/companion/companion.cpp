@@ -180,13 +180,17 @@ void Companion::keep_clear() {
   if (!isVisible() && !(_blocked && host_shown() && !paused)) return;
   const QRegion work = work_region();
   const QPoint home = home_place();
-  const QRect span(0, 0, std::max(0, host->width() - width()) + 1,
-                   std::max(0, host->height() - height()) + 1);
   const auto place_of = [&](const QRegion& mine) -> std::optional<QPoint> {
     const auto clear_at = [&](QPoint p) { return !work.intersects(mine.translated(p)); };
     if (clear_at(home)) return home;
     // Already aside and still clear, she stays rather than hop closer at each change.
-    if (isVisible() && clear_at(pos())) return pos();
+    if (isVisible() && clear_at(pos()) && host->rect().contains(mine.translated(pos()).boundingRect()))
+      return pos();
+    // What she shows stays inside the window; the empty rest of her box may reach past its edge,
+    // so that her figure alone finds room in a narrow free column.
+    const QRect shown = mine.boundingRect();
+    const QRect span(QPoint(-shown.left(), -shown.top()),
+                     QPoint(host->width() - 1 - shown.right(), host->height() - 1 - shown.bottom()));
     return free_place(work, mine, home, span);
   };
   std::optional<QPoint> at = place_of(mask().isEmpty() ? QRegion(rect()) : mask());

@@ -124,7 +124,8 @@ TEST_F(ClearOfStudy, ACaseWithItsPictureAndALongAnswerStayUncovered) {
     }
 }
 
-// On an occlusion card the plate and its side panel stay uncovered at every size, on both faces.
+// On an occlusion card the plate and its side panel stay uncovered at every size, on both faces,
+// and the companion finds room beside them.
 TEST_F(ClearOfStudy, AnOcclusionPlateStaysUncovered) {
   KorvaneApp& a = open();
   const QString plate = picture(a, "planche.png", QSize(800, 600));
@@ -140,6 +141,8 @@ TEST_F(ClearOfStudy, AnOcclusionPlateStaysUncovered) {
     ASSERT_TRUE(win);
     ASSERT_TRUE(win->findChild<OcclusionCanvas*>() && win->findChild<OcclusionCanvas*>()->isVisible());
     expect_clear(*win, at(size) + " question");
+    // The side panel's empty height leaves her figure room, her box reaching past the window's edge.
+    EXPECT_TRUE(win->chibi->isVisible()) << at(size);
     win->show_answer();
     relaid(*win);
     expect_clear(*win, at(size) + " réponse");
