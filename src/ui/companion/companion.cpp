@@ -1,24 +1,14 @@
 #include "ui/companion/companion.h"
 
-#include <QAbstractButton>
-#include <QAbstractItemView>
-#include <QAbstractSlider>
-#include <QAbstractSpinBox>
 #include <QApplication>
-#include <QComboBox>
 #include <QCursor>
 #include <QFontMetricsF>
 #include <QImage>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPlainTextEdit>
 #include <QRegion>
-#include <QStyle>
-#include <QTextEdit>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -27,6 +17,7 @@
 #include "art/chibi/frames.h"
 #include "core/state/state.h"
 #include "ui/kit/anim.h"
+#include "ui/kit/clear_place.h"
 #include "ui/kit/layer_paint.h"
 #include "ui/kit/theme.h"
 
@@ -71,15 +62,6 @@ QWidget* widget_under(QWidget* parent, QPoint p, const QWidget* skip) {
     return w;
   }
   return nullptr;
-}
-
-// What the student works with or reads: controls, fields, lists and tables, texts.
-bool is_work(const QWidget* w) {
-  if (const auto* l = qobject_cast<const QLabel*>(w)) return !l->text().isEmpty() || !l->pixmap().isNull();
-  return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
-         qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
-         qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w) ||
-         qobject_cast<const QAbstractItemView*>(w) || qobject_cast<const QAbstractSlider*>(w);
 }
 
 // Makes `span` reach [lo, hi) as well; an empty span (first >= second) becomes it.
@@ -136,15 +118,15 @@ Companion::Companion(AppState& state_, QWidget* host_, Options options)
   connect(_timer, &QTimer::timeout, this, [this] { _tick(); });
   _timer->start(50);
   host->installEventFilter(this);
-  update_mask();
-  place();
-  if (host_shown()) {
-    show();
-    raise();
-    keep_clear();
-  } else {
-    hide();
+  if (clears) {
+    // A page laid out anew (an answer shown, a bar that comes, a list scrolled) may now lie
+    // under her, or leave her room again.
+    auto* watch = new LayoutWatch(
+        host, [this] { keep_clear(); }, this);
+    watch->ignore(this);
   }
+  update_mask();
+  follow();
 }
 
 Companion::Companion(AppState& state_, QWidget* host_) : Companion(state_, host_, Options()) {}
@@ -189,72 +171,54 @@ void Companion::place() {
 }
 
 QRegion Companion::work_region() const {
-  QRegion out;
-  if (host) collect_work(host, QPoint(), host->rect(), out);
-  return out;
-}
-
-void Companion::collect_work(const QWidget* parent, QPoint origin, const QRect& clip, QRegion& out) const {
-  for (const QObject* o : parent->children()) {
-    const auto* w = qobject_cast<const QWidget*>(o);
-    if (!w || w == this || w->isWindow() || w->isHidden()) continue;
-    const QRect r = QRect(origin + w->pos(), w->size()) & clip;
-    if (r.isEmpty()) continue;
-    if (!is_work(w)) {
-      collect_work(w, origin + w->pos(), r, out);
-      continue;
-    }
-    const auto* l = qobject_cast<const QLabel*>(w);
-    if (l && l->pixmap().isNull() && l->textFormat() != Qt::RichText && !Qt::mightBeRichText(l->text()) &&
-        !l->wordWrap()) {
-      // A plain one-line text: only where its letters stand, not its whole box. The label keeps
-      // its measure between changes; laying the text out here again would cost more than her frame.
-      const QRect text =
-          QStyle::alignedRect(l->layoutDirection(), l->alignment(),
-                              l->sizeHint().boundedTo(l->contentsRect().size()), l->contentsRect());
-      out += text.translated(origin + w->pos()) & clip;
-    } else {
-      out += r;
-    }
-  }
+  return host ? korvane::work_region(host, {this}) : QRegion();
 }
 
 void Companion::keep_clear() {
-  if (!host || !clears || _press || !isVisible()) return;
+  if (!host || !clears || _press) return;
+  // Out of sight she looks again only while her page shows her.
+  if (!isVisible() && !(_blocked && host_shown() && !paused)) return;
   const QRegion work = work_region();
-  const QRegion mine = mask().isEmpty() ? QRegion(rect()) : mask();
-  const auto free_at = [&](QPoint at) { return !work.intersects(mine.translated(at)); };
   const QPoint home = home_place();
-  _blocked = false;
-  if (free_at(home)) {
-    if (pos() != home) move(home);
-    return;
-  }
-  if (pos() != home && free_at(pos())) return;  // already aside, and still clear
-  // The nearest free place of the window, on a coarse grid: the search runs only when the page
-  // beneath her changes.
-  constexpr int STEP = 12;
-  const int max_x = std::max(0, host->width() - width()), max_y = std::max(0, host->height() - height());
-  std::optional<QPoint> best;
-  long best_d = 0;
-  for (int y = max_y; y >= -STEP + 1; y -= STEP)
-    for (int x = max_x; x >= -STEP + 1; x -= STEP) {
-      const QPoint at(std::max(0, x), std::max(0, y));
-      const long dx = at.x() - home.x(), dy = at.y() - home.y();
-      const long d = dx * dx + dy * dy;
-      if ((!best || d < best_d) && free_at(at)) {
-        best = at;
-        best_d = d;
-      }
+  const auto place_of = [&](const QRegion& mine) -> std::optional<QPoint> {
+    const auto clear_at = [&](QPoint p) { return !work.intersects(mine.translated(p)); };
+    if (clear_at(home)) return home;
+    // Already aside and still clear, she stays rather than hop closer at each change.
+    if (isVisible() && clear_at(pos()) && host->rect().contains(mine.translated(pos()).boundingRect()))
+      return pos();
+    // What she shows stays inside the window; the empty rest of her box may reach past its edge,
+    // so that her figure alone finds room in a narrow free column.
+    const QRect shown = mine.boundingRect();
+    const QRect span(QPoint(-shown.left(), -shown.top()),
+                     QPoint(host->width() - 1 - shown.right(), host->height() - 1 - shown.bottom()));
+    return free_place(work, mine, home, span);
+  };
+  std::optional<QPoint> at = place_of(mask().isEmpty() ? QRegion(rect()) : mask());
+  if (!at && !_text.isEmpty()) {
+    // No room for her line: she keeps it to herself rather than say it over the page.
+    at = place_of(QRegion(figure_area()));
+    if (at) {
+      // The page is painted again where the bubble stood: a mask that shrinks alone leaves it on
+      // the screen.
+      const QRegion bubble = mask() - QRegion(figure_area());
+      _text.clear();
+      update_mask();
+      if (QWidget* under = parentWidget()) under->update(bubble.translated(pos()));
+      repaint_all();
     }
-  if (best) {
-    move(*best);
+  }
+  if (at) {
+    if (pos() != *at) move(*at);
+    if (_blocked) {
+      _blocked = false;
+      show();
+      raise();
+    }
     return;
   }
-  // Nowhere free: she stays and lets the page show through her.
-  move(home);
+  // Nowhere free: she waits out of sight until the page leaves her room.
   _blocked = true;
-  setAttribute(Qt::WA_TransparentForMouseEvents, true);
+  hide();
 }
 
 bool Companion::eventFilter(QObject* watched, QEvent* event) {
@@ -284,13 +248,20 @@ bool Companion::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Companion::follow() {
-  if (host_shown() && !paused) {
-    if (!isVisible()) show();
-    place();
-    raise();
-  } else {
+  if (!host_shown() || paused) {
     hide();
+    return;
   }
+  if (!clears) {
+    place();
+    show();
+    raise();
+    return;
+  }
+  // Out of sight, she shows again only where she finds room.
+  if (!isVisible()) _blocked = true;
+  place();
+  if (isVisible()) raise();
 }
 
 void Companion::say(const QString& text, double seconds, const QString& pose) {
@@ -349,7 +320,14 @@ void Companion::_tick() {
     whole = true;
   }
   if (_pose != QLatin1String("salut") && t > _pose_until) _pose = QStringLiteral("salut");
-  if (!isVisible()) return;
+  if (!isVisible()) {
+    // Waiting out of sight, she looks for room twice a second.
+    if (_blocked && ++_clear_ticks >= CLEAR_EVERY) {
+      _clear_ticks = 0;
+      if (window_active(window())) keep_clear();
+    }
+    return;
+  }
   // The page beneath her changes (an answer shown, a bar that comes): she looks twice a second.
   if (++_clear_ticks >= CLEAR_EVERY || whole) {
     _clear_ticks = 0;
@@ -414,13 +392,12 @@ void Companion::make_way() {
 }
 
 void Companion::ease() {
-  const double target = now() < _work_until || _blocked ? FADED : 1.0;
+  const double target = now() < _work_until ? FADED : 1.0;
   if (_opacity < target)
     _opacity = std::min(target, _opacity + 0.2);
   else
     _opacity = std::max(target, _opacity - 0.3);
-  if (_opacity >= 1.0 && now() >= _work_until && !_blocked)
-    setAttribute(Qt::WA_TransparentForMouseEvents, false);
+  if (_opacity >= 1.0 && now() >= _work_until) setAttribute(Qt::WA_TransparentForMouseEvents, false);
 }
 
 bool Companion::work_under(QPoint local) {

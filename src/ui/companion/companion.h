@@ -61,11 +61,14 @@ class Companion : public QWidget {
   // Her place: saved, or the default one, inside the host; then out of the way of the page.
   void place();
   QPoint home_place() const;
-  // When she or her bubble stands over a control, a field or a text of the page, she moves to
-  // the nearest free place of the window; with none, she fades and lets the page through.
+  // When she or her bubble stands over a control, a field, a text or a picture of the page, she
+  // moves to the nearest free place of the window; with room for her alone, she keeps her line to
+  // herself; with none, she waits out of sight until the page leaves her room. She looks again
+  // whenever the page is laid out anew.
   void keep_clear();
-  // Where the host's controls, fields and texts lie, in host coordinates.
+  // Where the host's controls, fields, texts and pictures lie, in host coordinates.
   QRegion work_region() const;
+  // Out of sight for want of a free place.
   bool blocked() const { return _blocked; }
   // Shown in her place while the host shows and she is not paused; hidden otherwise.
   void follow();
@@ -167,7 +170,6 @@ class Companion : public QWidget {
   // Stays out of the way until WORK_GRACE after now; eases back afterwards.
   void make_way();
   void ease();
-  void collect_work(const QWidget* parent, QPoint origin, const QRect& clip, QRegion& out) const;
 
   double _t0 = 0, _blink_until = 0, _next_blink = 0;
   QString _pose = QStringLiteral("salut");

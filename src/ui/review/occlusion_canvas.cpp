@@ -12,6 +12,7 @@
 #include "core/storage/card_fields.h"
 #include "core/storage/constants.h"
 #include "core/storage/occlusion.h"
+#include "ui/kit/clear_place.h"
 
 namespace korvane {
 namespace {
@@ -47,6 +48,8 @@ void PlateBox::resizeEvent(QResizeEvent* event) {
 
 OcclusionCanvas::OcclusionCanvas(FicheRef fiche_, QScrollArea* scroll_, QWidget* parent)
     : QWidget(parent), fiche(std::move(fiche_)), scroll(scroll_) {
+  // The plate is what the student studies: nothing that floats over the window lies on it.
+  mark_work(this);
   const Fiche& f = fiche ? *fiche : Json::object();
   const Json mode = f.is_object() ? f.value(card::OCC_MODE.key, Json()) : Json();
   hide_all = mode == "all";

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "core/config/settings.h"
@@ -23,6 +24,7 @@
 #include "core/storage/values.h"
 #include "core/text/summaries.h"
 #include "ui/kit/anim.h"
+#include "ui/kit/clear_place.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
 #include "ui/review/cardview.h"
@@ -143,8 +145,13 @@ ReviewWindow::ReviewWindow(ReviewHost& host, const QString& title, const QString
   AppState& state = app.state();
   study_cat = app.services.study_cat(app, this);
   if (study_cat) {
-    card->bottom_pad = study_cat->widget()->height() - 20;
+    card->bottom_pad = _cat_room();
     card->keep_still = {QPointer<QWidget>(study_cat->widget())};
+    // The answer shown, the grade row come, the draft box moved or the page scrolled: the cat
+    // looks again for a place clear of what the student reads and uses.
+    auto* watch = new LayoutWatch(
+        this, [this] { _place_cat(); }, this);
+    watch->ignore(study_cat->widget());
     connect(card, &CardView::card_changed, this, [this] { _cat_new_card(); });
     connect(card, &CardView::face_changed, this, [this](bool answer) {
       if (answer) study_cat->react(study::Cue::reveal);
@@ -431,23 +438,49 @@ void ReviewWindow::go_home() {
   close();
 }
 
+int ReviewWindow::_cat_room() const {
+  // The end of the page scrolls clear of the cat seated in the card's corner.
+  return study_cat ? study_cat->widget()->height() + 4 : 0;
+}
+
 void ReviewWindow::_place_cat() {
   if (!study_cat) return;
   const QRect g = card->geometry();
   QWidget* cat = study_cat->widget();
   if (study_cat->fit(height(), g.width())) {
-    card->bottom_pad = cat->height() - int(20 * study_cat->scale());
+    card->bottom_pad = _cat_room();
     if (card->fiche) card->refresh();
   }
-  cat->move(g.right() - cat->width() - 16, g.bottom() - cat->height() + int(6 * study_cat->scale()));
+  if (_cat_off || !settings::STUDY_CAT.read(cfg())) {
+    cat->hide();
+    return;
+  }
+  // Seated in the card's lower right corner when that is clear; else in the nearest clear place
+  // of the card; with none, out of sight until the card leaves it room.
+  const QPoint home(g.right() - cat->width() - 16, g.bottom() - cat->height() + 1);
+  const QRect span(g.topLeft(), QSize(g.width() - cat->width() + 1, g.height() - cat->height() + 1));
+  const QRegion work = work_region(this, {cat, chibi.data()});
+  const QRegion shape(cat->rect());
+  std::optional<QPoint> at;
+  if (!work.intersects(shape.translated(home)))
+    at = home;
+  else if (cat->isVisible() && span.contains(cat->pos()) && !work.intersects(shape.translated(cat->pos())))
+    at = cat->pos();
+  else
+    at = free_place(work, shape, home, span);
+  if (!at) {
+    cat->hide();
+    return;
+  }
+  cat->move(*at);
+  cat->show();
   cat->raise();
 }
 
 void ReviewWindow::_cat_new_card() {
   if (!study_cat) return;
   const FicheRef f = card->fiche;
-  const bool hide = (f && text::card_type(*f) == "image_occlusion") || !settings::STUDY_CAT.read(cfg());
-  study_cat->widget()->setVisible(!hide);
+  _cat_off = (f && text::card_type(*f) == "image_occlusion") || !settings::STUDY_CAT.read(cfg());
   study_cat->wake();
   _place_cat();
 }

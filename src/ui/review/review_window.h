@@ -117,8 +117,13 @@ class ReviewWindow : public QDialog {
   void _draft_reveal();
   // Compact form, floating buttons, study cat.
   void _sync_compact();
+  // Seats the study cat where it covers nothing the student reads or uses, or hides it.
   void _place_cat();
   void _cat_new_card();
+  // The empty height kept at the end of the page for the cat.
+  int _cat_room() const;
+  // Away for this card: an occlusion card, or the cat switched off.
+  bool _cat_off = false;
   // Translation.
   void _trad_sync();
   void _en_sync();

@@ -5,6 +5,7 @@
 
 #include "../../support/companion_seams.h"
 #include "../../support/widget_seams.h"
+#include "covered.h"
 #include "fixture.h"
 #include "ui/companion/companion.h"
 #include "ui/review/cardview.h"
@@ -17,6 +18,8 @@ using CompanionWiring = ControllerTest;
 TEST_F(CompanionWiring, ThePagesCompanionHidesDuringAReviewAndTheReviewGetsItsOwn) {
   services.chibi_tick = default_services().chibi_tick;
   KorvaneApp& a = make();
+  // Room on the page for her praise: she never says it over the page.
+  a.window->resize(1920, 1080);
   settle();
   auto* home = qobject_cast<chibi::Companion*>(a.chibi.data());
   ASSERT_TRUE(home);
@@ -53,30 +56,7 @@ TEST_F(CompanionWiring, ThePagesCompanionHidesDuringAReviewAndTheReviewGetsItsOw
 
 // The visible controls, fields and texts of her window that she or her bubble covers, by text.
 std::vector<std::string> covered_work(const chibi::Companion& c) {
-  std::vector<std::string> out;
-  QWidget* host = c.parentWidget();
-  const QRegion mine = c.mask().translated(c.pos());
-  for (QWidget* w : host->findChildren<QWidget*>()) {
-    if (w == &c || c.isAncestorOf(w) || !w->isVisible() || w->window() != host) continue;
-    QString text;
-    QRect r(w->mapTo(host, QPoint()), w->size());
-    if (const auto* b = qobject_cast<QAbstractButton*>(w))
-      text = b->text();
-    else if (qobject_cast<QLineEdit*>(w) || qobject_cast<QTextEdit*>(w))
-      text = QStringLiteral("(champ)");
-    else if (const auto* l = qobject_cast<QLabel*>(w); l && !l->text().isEmpty()) {
-      text = l->text();
-      if (!l->wordWrap() && !Qt::mightBeRichText(l->text()))
-        r = l->fontMetrics()
-                .boundingRect(l->contentsRect(), int(l->alignment()), l->text())
-                .translated(r.topLeft());
-    } else
-      continue;
-    for (QWidget* p = w->parentWidget(); p && p != host; p = p->parentWidget())
-      r &= QRect(p->mapTo(host, QPoint()), p->size());
-    if (mine.intersects(r)) out.push_back(text.toStdString());
-  }
-  return out;
+  return testing::covered(*c.parentWidget(), c.mask().translated(c.pos()), {&c});
 }
 
 // On the home page at 1200 x 800 her greeting stands clear of the quick actions, and beside a
@@ -112,11 +92,11 @@ TEST_F(CompanionWiring, SheAndHerBubbleKeepClearOfWhatTheStudentReadsAndUses) {
     ASSERT_TRUE(seam(*win->card)._answer_text && seam(*win->card)._answer_text->isVisible());
     beside->say(QStringLiteral("Chut, on révise."), 4.0);
     settle();
-    // With no free place in a small window she lets the page show through her instead.
+    // With no free place in a small window she waits out of sight instead.
     if (!beside->blocked())
       EXPECT_EQ(covered_work(*beside), std::vector<std::string>()) << size.width() << " x " << size.height();
     else
-      EXPECT_TRUE(beside->testAttribute(Qt::WA_TransparentForMouseEvents));
+      EXPECT_FALSE(beside->isVisible()) << size.width() << " x " << size.height();
   }
   win->reject();
 }

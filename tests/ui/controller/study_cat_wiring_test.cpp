@@ -35,7 +35,8 @@ TEST_F(StudyCatWiring, TheSessionSeatsTheCatAndClosesWithIt) {
   const QRect card = session->card->geometry();
   EXPECT_DOUBLE_EQ(cat->k, companion::study_scale(*a.state, session->height(), card.width()));
   EXPECT_EQ(cat->x() + cat->width(), card.right() - 16);
-  EXPECT_GT(cat->geometry().bottom(), card.bottom());
+  // Seated inside the card's corner, not over the draft box below it.
+  EXPECT_EQ(cat->geometry().bottom(), card.bottom());
   session->show_answer();
   EXPECT_DOUBLE_EQ(cat->motion.look_up, 1.2);
   session->rate("easy");
