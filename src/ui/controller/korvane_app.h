@@ -42,7 +42,8 @@ class PackLibrary;
 
 // The application controller: owns the student's data, the theme, the music and the main window
 // with its two pages for the whole run, and is the one place through which every review, every
-// card editing window and every tool window is opened. Handed to every window as `app`.
+// card editing window and every tool window is opened (a tool window by the key its feature
+// registered it under). Handed to every window as `app`.
 // GUI thread only.
 class KorvaneApp {
  public:
@@ -111,7 +112,9 @@ class KorvaneApp {
   void refresh_counts_live();
   void rebuild_keep_view();
 
-  // Tool windows.
+  // Tool windows: the one registered under `key` (services.windows), over `parent` or the main
+  // window; false when none is.
+  bool open(std::string_view key, QWidget* parent = nullptr);
   void open_about();
   void open_tour();
   void open_todo();
@@ -121,8 +124,6 @@ class KorvaneApp {
   void open_srs_settings();
   void open_srs_stats();
   void open_regularity();
-  void open_chrono();
-  void open_jardin(QWidget* parent = nullptr);
   void open_profile();
   void open_ai();
   void import_cards();

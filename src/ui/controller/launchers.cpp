@@ -165,6 +165,13 @@ void KorvaneApp::rebuild_keep_view() {
 
 // ---------------------------------------------------------------- tool windows
 
+bool KorvaneApp::open(std::string_view key, QWidget* parent) {
+  auto it = services.windows.find(key);
+  if (it == services.windows.end() || !it->second.open) return false;
+  it->second.open(*this, parent);
+  return true;
+}
+
 void KorvaneApp::open_about() {
   services.about_dialog(*this);
 }
@@ -188,12 +195,6 @@ void KorvaneApp::open_srs_stats() {
 }
 void KorvaneApp::open_regularity() {
   services.regularity_dialog(*this);
-}
-void KorvaneApp::open_chrono() {
-  services.open_chrono(*this);
-}
-void KorvaneApp::open_jardin(QWidget* parent) {
-  services.jardin_dialog(*this, parent);
 }
 void KorvaneApp::open_ai() {
   services.ai_assistant_dialog(*this);

@@ -3,10 +3,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <map>
 
 #include "core/config/settings.h"
 #include "core/cours/store.h"
+#include "core/dashboard/tools_texts.h"
 #include "core/error.h"
 #include "core/images/intake.h"
 #include "core/music/catalogue.h"
@@ -23,6 +23,7 @@
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
 #include "ui/controller/services.h"
+#include "ui/controller/tools_menu_table.h"
 #include "ui/dashboard/dashboard.h"
 #include "ui/home/home.h"
 #include "ui/kit/theme.h"
@@ -46,48 +47,8 @@ class ControllerTools : public ControllerHost<ToolsHost> {
   using ControllerHost::ControllerHost;
   QObject* context() const override { return app_.window.get(); }
 
-  void launch(const std::string& what) override {
-    KorvaneApp& a = app_;
-    if (what == "connexion") {
-      // A pack key changed here verifies the packs opened from now on; the packs open now are
-      // checked against it before it is saved.
-      if (connexion_dialog(*a.state, a.window.get(), a.pack_library.get()) && a.pack_library)
-        a.pack_library->set_key(settings::PACK_KEY.read(a.state->config));
-      return;
-    }
-    static const std::map<std::string, void (*)(KorvaneApp&)> table = {
-        {"cours", [](KorvaneApp& k) { k.open_cours(); }},
-        {"chrono", [](KorvaneApp& k) { k.open_chrono(); }},
-        {"todo", [](KorvaneApp& k) { k.open_todo(); }},
-        {"calendar", [](KorvaneApp& k) { k.open_calendar(); }},
-        {"ai", [](KorvaneApp& k) { k.open_ai(); }},
-        {"regularity", [](KorvaneApp& k) { k.open_regularity(); }},
-        {"srs_settings", [](KorvaneApp& k) { k.open_srs_settings(); }},
-        {"srs_stats", [](KorvaneApp& k) { k.open_srs_stats(); }},
-        {"import", [](KorvaneApp& k) { k.import_cards(); }},
-        {"export", [](KorvaneApp& k) { k.export_pack(); }},
-        {"backup", [](KorvaneApp& k) { k.backup_full(); }},
-        {"auto_backup", [](KorvaneApp& k) { k.open_auto_backup(); }},
-        {"restore", [](KorvaneApp& k) { k.restore_backup(); }},
-        {"pet", [](KorvaneApp& k) { k.open_pet(k.window.get()); }},
-        {"profile", [](KorvaneApp& k) { k.open_profile(); }},
-        {"jardin", [](KorvaneApp& k) { k.open_jardin(); }},
-        {"minijeu", [](KorvaneApp& k) { k.open_minijeu(); }},
-        {"help", [](KorvaneApp& k) { k.open_help(); }},
-        {"shortcuts", [](KorvaneApp& k) { k.open_shortcuts(); }},
-        {"tour", [](KorvaneApp& k) { k.open_tour(); }},
-        {"about", [](KorvaneApp& k) { k.open_about(); }},
-    };
-    if (auto it = table.find(what); it != table.end()) it->second(a);
-  }
-
-  bool cours_released() const override { return cours::released(app_.state->today()); }
-  QString cours_label() const override { return QString::fromStdString(cours::release_label()); }
-  bool pet_released() const override { return pet::released(*app_.state); }
-  QString pet_label() const override {
-    return QString::fromStdString(pet::day_label(pet::release_date(app_.state->config)));
-  }
-  int game_tokens() const override { return minijeu::tokens(*app_.state); }
+  std::vector<ToolsMenuItem> menu_items() const override { return tools_menu_items(app_); }
+  void launch(const std::string& key) override { app_.open(key); }
 
   void change_theme(const std::string& key) override { app_.change_theme(key); }
   void toggle_fullscreen() override { app_.toggle_fullscreen(); }
@@ -140,7 +101,7 @@ class ControllerToolWindows : public ControllerHost<ToolWindowsHost> {
     app_.register_fullscreen_button(button, true);
   }
   QWidget* open_chrono() override {
-    app_.open_chrono();
+    app_.open("chrono");
     return chrono_window();
   }
   void sfx(std::string_view kind) override {
@@ -164,8 +125,65 @@ std::shared_ptr<ToolWindowsHost> tool_windows_host(KorvaneApp& app) {
   return std::make_shared<ControllerToolWindows>(app);
 }
 
+// The windows not yet registered by a wiring unit of their own, opened through the controller.
+void wire_controller_windows(ControllerServices& s) {
+  auto member = [](void (KorvaneApp::*fn)()) { return [fn](KorvaneApp& app, QWidget*) { (app.*fn)(); }; };
+  add_window(
+      s, "cours", [](KorvaneApp& app, QWidget* parent) { app.open_cours(parent); },
+      [](KorvaneApp& app) {
+        return tools_texts::cours_entry(cours::released(app.state->today()),
+                                        QString::fromStdString(cours::release_label()));
+      });
+  add_window(s, "todo", member(&KorvaneApp::open_todo), QStringLiteral("📋  To-Do"));
+  add_window(s, "calendar", member(&KorvaneApp::open_calendar), QStringLiteral("📅  Calendrier"));
+  add_window(s, "ai", member(&KorvaneApp::open_ai), QStringLiteral("🤖  Assistant IA"));
+  add_window(s, "regularity", member(&KorvaneApp::open_regularity), QStringLiteral("📅  Régularité"));
+  add_window(s, "srs_settings", member(&KorvaneApp::open_srs_settings),
+             QStringLiteral("🧠  Réglages de la révision (FSRS)"));
+  add_window(s, "srs_stats", member(&KorvaneApp::open_srs_stats),
+             QStringLiteral("📈  Statistiques FSRS et optimiseur"));
+  add_window(s, "import", member(&KorvaneApp::import_cards), QStringLiteral("📥  Importer des cartes"));
+  add_window(s, "export", member(&KorvaneApp::export_pack), QStringLiteral("🎁  Exporter des cartes"));
+  add_window(s, "backup", member(&KorvaneApp::backup_full), QStringLiteral("💾  Sauvegarde complète…"));
+  add_window(s, "auto_backup", member(&KorvaneApp::open_auto_backup),
+             QStringLiteral("🕒  Sauvegarde automatique…"));
+  add_window(
+      s, "restore", [](KorvaneApp& app, QWidget*) { app.restore_backup(); },
+      QStringLiteral("📥  Restaurer une sauvegarde…"));
+  add_window(
+      s, "pet", [](KorvaneApp& app, QWidget*) { app.open_pet(app.window.get()); },
+      [](KorvaneApp& app) {
+        return tools_texts::pet_entry(
+            pet::released(*app.state),
+            QString::fromStdString(pet::day_label(pet::release_date(app.state->config))));
+      });
+  add_window(s, "profile", member(&KorvaneApp::open_profile), QStringLiteral("🩺  Mon profil (avatar)…"));
+  add_window(
+      s, "minijeu", [](KorvaneApp& app, QWidget* parent) { app.open_minijeu(parent); },
+      [](KorvaneApp& app) {
+        return tools_texts::minijeu_entry(pet::released(*app.state), minijeu::tokens(*app.state));
+      });
+  add_window(s, "help", member(&KorvaneApp::open_help), QStringLiteral("📖  Aide"));
+  add_window(s, "shortcuts", member(&KorvaneApp::open_shortcuts), QStringLiteral("⌨️  Raccourcis"));
+  add_window(s, "tour", member(&KorvaneApp::open_tour), QStringLiteral("🧭  Visite guidée"));
+  add_window(s, "about", member(&KorvaneApp::open_about), QStringLiteral("ℹ️  À propos / conditions"));
+}
+
 void wire_tools(ControllerServices& s) {
+  wire_controller_windows(s);
   s.open_chrono = [](KorvaneApp& app) { korvane::open_chrono(tool_windows_host(app)); };
+  add_window(
+      s, "chrono", [](KorvaneApp& app, QWidget*) { app.services.open_chrono(app); },
+      QStringLiteral("⏱️  Chrono · Pomodoro"));
+  // A pack key changed here verifies the packs opened from now on; the packs open now are checked
+  // against it before it is saved.
+  add_window(
+      s, "connexion",
+      [](KorvaneApp& app, QWidget*) {
+        if (connexion_dialog(*app.state, app.window.get(), app.pack_library.get()) && app.pack_library)
+          app.pack_library->set_key(settings::PACK_KEY.read(app.state->config));
+      },
+      QStringLiteral("🔌  Connexion…"));
   s.todo_dialog = [](KorvaneApp& app) { korvane::todo_dialog(*tool_windows_host(app)); };
   s.calendar_dialog = [](KorvaneApp& app) { korvane::calendar_dialog(*tool_windows_host(app)); };
   s.tour_dialog = [](KorvaneApp& app) {

@@ -324,8 +324,8 @@ TEST_F(Tools, CoursShortcutsProfileAndPlainWindows) {
   calls.clear();
   a.open_about();
   a.open_todo();
-  a.open_chrono();
-  a.open_jardin();
+  a.open("chrono");
+  a.open("jardin");
   a.open_ai();
   a.import_cards();
   EXPECT_EQ(calls, (std::vector<std::string>{"about", "todo", "chrono", "jardin", "ai", "import"}));

@@ -154,7 +154,7 @@ TEST_F(LayoutFit, ZenGardenExamsAndTourFit) {
     dlg.reject();
     return dlg.result();
   });
-  a.open_jardin();
+  a.open("jardin");
   exams_dialog(badges_host(a), {});
   a.open_tour();
   set_modal_runner(previous);

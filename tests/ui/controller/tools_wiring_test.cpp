@@ -38,18 +38,18 @@ TEST_F(ToolsWiring, BothPagesCarryTheCornerBar) {
 TEST_F(ToolsWiring, OneChronoWindowKeptOverAThemeChange) {
   plug();
   KorvaneApp& a = make();
-  a.open_chrono();
+  a.open("chrono");
   ChronoWidget* first = chrono_window();
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->parentWidget(), a.window.get());
   EXPECT_TRUE(first->isVisible());
-  a.open_chrono();
+  a.open("chrono");
   EXPECT_EQ(chrono_window(), first);
   first->pm_toggle();
   first->sw_toggle();
   a.change_theme(a.theme->name() == "sombre" ? "clair" : "sombre");
   settle();
-  a.open_chrono();
+  a.open("chrono");
   ChronoWidget* second = chrono_window();
   ASSERT_NE(second, first);
   EXPECT_TRUE(second->timers.pm_running());
