@@ -107,7 +107,8 @@ class KorvaneApp {
   void start_srs(std::optional<FicheList> subset = std::nullopt,
                  std::optional<std::string> label = std::nullopt);
   void start_srs_ahead(const std::string& module, int days);
-  void open_ahead();
+  // The current module, or none after telling the student to choose one.
+  std::optional<std::string> need_module();
   void refresh_current(std::optional<std::string> select = std::nullopt);
   void refresh_counts_live();
   void rebuild_keep_view();
@@ -115,22 +116,9 @@ class KorvaneApp {
   // Tool windows: the one registered under `key` (services.windows), over `parent` or the main
   // window; false when none is.
   bool open(std::string_view key, QWidget* parent = nullptr);
-  void open_about();
-  void open_tour();
-  void open_todo();
-  void open_calendar();
-  void open_shortcuts();
-  void open_help();
-  void open_srs_settings();
-  void open_srs_stats();
-  void open_regularity();
-  void open_profile();
-  void open_ai();
+  // Shorthands for open("import") and open("export").
   void import_cards();
   void export_pack();
-  void open_cours(QWidget* parent = nullptr, std::optional<std::string> open_id = std::nullopt);
-  void open_pet(QWidget* parent = nullptr);
-  void open_minijeu(QWidget* parent = nullptr);
   void refresh_pet();
 
   // Card editing.
@@ -146,7 +134,6 @@ class KorvaneApp {
   // The day's backup into the automatic folder, unless made today or turned off (force: in any
   // case); on_done runs once it has ended.
   void auto_backup(bool force = false, OnDone<Json> on_done = {});
-  void open_auto_backup();
 
   // Restart.
   void restart(bool save = true);
@@ -188,9 +175,7 @@ class KorvaneApp {
   void _sync_fullscreen_buttons();
   std::vector<QPointer<QPushButton>> _fs_buttons;
 
-  // Reviews: the current module, or none after telling the student to choose one; then what every
-  // review window gets once open.
-  std::optional<std::string> _need_module();
+  // What every review window gets once open.
   void _review_opened(QDialog* win);
 
   // Updates: the check, the server's reply to it, the download of a verified installer.

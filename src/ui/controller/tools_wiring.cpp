@@ -6,7 +6,6 @@
 
 #include "core/config/settings.h"
 #include "core/cours/store.h"
-#include "core/dashboard/tools_texts.h"
 #include "core/error.h"
 #include "core/images/intake.h"
 #include "core/music/catalogue.h"
@@ -95,7 +94,7 @@ class ControllerToolWindows : public ControllerHost<ToolWindowsHost> {
  public:
   using ControllerHost::ControllerHost;
   void show_home() override { app_.show_home(); }
-  void open_tour() override { app_.open_tour(); }
+  void open_tour() override { app_.open("tour"); }
   void toggle_fullscreen() override { app_.toggle_fullscreen(); }
   void register_fullscreen_button(QPushButton* button) override {
     app_.register_fullscreen_button(button, true);
@@ -125,52 +124,7 @@ std::shared_ptr<ToolWindowsHost> tool_windows_host(KorvaneApp& app) {
   return std::make_shared<ControllerToolWindows>(app);
 }
 
-// The windows not yet registered by a wiring unit of their own, opened through the controller.
-void wire_controller_windows(ControllerServices& s) {
-  auto member = [](void (KorvaneApp::*fn)()) { return [fn](KorvaneApp& app, QWidget*) { (app.*fn)(); }; };
-  add_window(
-      s, "cours", [](KorvaneApp& app, QWidget* parent) { app.open_cours(parent); },
-      [](KorvaneApp& app) {
-        return tools_texts::cours_entry(cours::released(app.state->today()),
-                                        QString::fromStdString(cours::release_label()));
-      });
-  add_window(s, "todo", member(&KorvaneApp::open_todo), QStringLiteral("📋  To-Do"));
-  add_window(s, "calendar", member(&KorvaneApp::open_calendar), QStringLiteral("📅  Calendrier"));
-  add_window(s, "ai", member(&KorvaneApp::open_ai), QStringLiteral("🤖  Assistant IA"));
-  add_window(s, "regularity", member(&KorvaneApp::open_regularity), QStringLiteral("📅  Régularité"));
-  add_window(s, "srs_settings", member(&KorvaneApp::open_srs_settings),
-             QStringLiteral("🧠  Réglages de la révision (FSRS)"));
-  add_window(s, "srs_stats", member(&KorvaneApp::open_srs_stats),
-             QStringLiteral("📈  Statistiques FSRS et optimiseur"));
-  add_window(s, "import", member(&KorvaneApp::import_cards), QStringLiteral("📥  Importer des cartes"));
-  add_window(s, "export", member(&KorvaneApp::export_pack), QStringLiteral("🎁  Exporter des cartes"));
-  add_window(s, "backup", member(&KorvaneApp::backup_full), QStringLiteral("💾  Sauvegarde complète…"));
-  add_window(s, "auto_backup", member(&KorvaneApp::open_auto_backup),
-             QStringLiteral("🕒  Sauvegarde automatique…"));
-  add_window(
-      s, "restore", [](KorvaneApp& app, QWidget*) { app.restore_backup(); },
-      QStringLiteral("📥  Restaurer une sauvegarde…"));
-  add_window(
-      s, "pet", [](KorvaneApp& app, QWidget*) { app.open_pet(app.window.get()); },
-      [](KorvaneApp& app) {
-        return tools_texts::pet_entry(
-            pet::released(*app.state),
-            QString::fromStdString(pet::day_label(pet::release_date(app.state->config))));
-      });
-  add_window(s, "profile", member(&KorvaneApp::open_profile), QStringLiteral("🩺  Mon profil (avatar)…"));
-  add_window(
-      s, "minijeu", [](KorvaneApp& app, QWidget* parent) { app.open_minijeu(parent); },
-      [](KorvaneApp& app) {
-        return tools_texts::minijeu_entry(pet::released(*app.state), minijeu::tokens(*app.state));
-      });
-  add_window(s, "help", member(&KorvaneApp::open_help), QStringLiteral("📖  Aide"));
-  add_window(s, "shortcuts", member(&KorvaneApp::open_shortcuts), QStringLiteral("⌨️  Raccourcis"));
-  add_window(s, "tour", member(&KorvaneApp::open_tour), QStringLiteral("🧭  Visite guidée"));
-  add_window(s, "about", member(&KorvaneApp::open_about), QStringLiteral("ℹ️  À propos / conditions"));
-}
-
 void wire_tools(ControllerServices& s) {
-  wire_controller_windows(s);
   s.open_chrono = [](KorvaneApp& app) { korvane::open_chrono(tool_windows_host(app)); };
   add_window(
       s, "chrono", [](KorvaneApp& app, QWidget*) { app.services.open_chrono(app); },
@@ -197,6 +151,22 @@ void wire_tools(ControllerServices& s) {
   s.about_dialog = [](KorvaneApp& app) {
     korvane::about_dialog(*tool_windows_host(app), app_file(TERMS_FILE_NAME));
   };
+  auto plain = [](std::function<void(KorvaneApp&)> ControllerServices::*slot) {
+    return [slot](KorvaneApp& app, QWidget*) { (app.services.*slot)(app); };
+  };
+  add_window(s, "todo", plain(&ControllerServices::todo_dialog), QStringLiteral("📋  To-Do"));
+  add_window(s, "calendar", plain(&ControllerServices::calendar_dialog), QStringLiteral("📅  Calendrier"));
+  add_window(s, "help", plain(&ControllerServices::help_dialog), QStringLiteral("📖  Aide"));
+  add_window(s, "tour", plain(&ControllerServices::tour_dialog), QStringLiteral("🧭  Visite guidée"));
+  add_window(s, "about", plain(&ControllerServices::about_dialog),
+             QStringLiteral("ℹ️  À propos / conditions"));
+  // Saved shortcuts take effect in pages built anew.
+  add_window(
+      s, "shortcuts",
+      [](KorvaneApp& app, QWidget*) {
+        if (app.services.shortcuts_dialog(app)) app.rebuild_keep_view();
+      },
+      QStringLiteral("⌨️  Raccourcis"));
 }
 
 // ---------------------------------------------------------------- the controller's side

@@ -71,15 +71,15 @@ TEST_F(ToolsWiring, ToolWindowsOpenThroughTheLaunchers) {
     return 0;
   });
   struct Case {
-    void (KorvaneApp::*open)();
+    const char* key;
     QString title;
-  } cases[] = {{&KorvaneApp::open_todo, QStringLiteral("📋 To-Do List - Sollvanta")},
-               {&KorvaneApp::open_calendar, QStringLiteral("Calendrier de Révision")},
-               {&KorvaneApp::open_help, QStringLiteral("Méthodologie Sollvanta")},
-               {&KorvaneApp::open_about, QStringLiteral("À propos de Sollvanta")}};
+  } cases[] = {{"todo", QStringLiteral("📋 To-Do List - Sollvanta")},
+               {"calendar", QStringLiteral("Calendrier de Révision")},
+               {"help", QStringLiteral("Méthodologie Sollvanta")},
+               {"about", QStringLiteral("À propos de Sollvanta")}};
   for (const auto& c : cases) {
     titles.clear();
-    (a.*c.open)();
+    a.open(c.key);
     EXPECT_EQ(titles, QStringList{c.title});
   }
   set_modal_runner(std::move(previous));
@@ -131,7 +131,7 @@ TEST_F(ToolsWiring, TheCalendarsWeeksFillItsPanel) {
     d.reject();
     return 0;
   });
-  a.open_calendar();
+  a.open("calendar");
   set_modal_runner(std::move(previous));
   settle();
   EXPECT_EQ(looked, 24);
