@@ -79,6 +79,9 @@ void wire_ai(ControllerServices& s) {
     return pill != nullptr && pill->isVisible();
   };
   s.ai_assistant_dialog = [](KorvaneApp& app) { ai_assistant_dialog(ai_host(app)); };
+  add_window(
+      s, "ai", [](KorvaneApp& app, QWidget*) { app.services.ai_assistant_dialog(app); },
+      QStringLiteral("🤖  Assistant IA"));
 }
 
 }  // namespace korvane

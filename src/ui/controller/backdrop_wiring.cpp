@@ -23,7 +23,7 @@ SkyHost sky_host(KorvaneApp& app) {
   SkyHost host;
   host.app = app.link();
   host.pet_look = [&app] { return pet::look(*app.state); };
-  host.open_pet = [&app](QWidget* parent) { app.open_pet(parent); };
+  host.open_pet = [&app](QWidget* parent) { app.open("pet", parent); };
   host.offer_sky_eco = [&app] { app.offer_sky_eco(); };
   // The state outlives its pages and their skies: a reference to its clock, owning nothing.
   host.clock = ClockRef(ClockRef(), &app.state->clock());

@@ -79,6 +79,15 @@ void wire_backups(ControllerServices& s) {
     return offer_backup_after_damage(host);
   };
   s.messages_check = [](KorvaneApp& app) { messages_check(app); };
+  add_window(
+      s, "backup", [](KorvaneApp& app, QWidget*) { app.backup_full(); },
+      QStringLiteral("💾  Sauvegarde complète…"));
+  add_window(
+      s, "auto_backup", [](KorvaneApp& app, QWidget*) { app.services.auto_backup_dialog(app); },
+      QStringLiteral("🕒  Sauvegarde automatique…"));
+  add_window(
+      s, "restore", [](KorvaneApp& app, QWidget*) { app.restore_backup(); },
+      QStringLiteral("📥  Restaurer une sauvegarde…"));
 }
 
 }  // namespace korvane

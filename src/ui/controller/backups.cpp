@@ -158,8 +158,4 @@ void KorvaneApp::auto_backup(bool force, OnDone<Json> on_done) {
       });
 }
 
-void KorvaneApp::open_auto_backup() {
-  services.auto_backup_dialog(*this);
-}
-
 }  // namespace korvane

@@ -42,6 +42,12 @@ void export_pack_of(KorvaneApp& app) {
 void wire_cards_io(ControllerServices& s) {
   s.import_cards = [](KorvaneApp& app) { import_cards_of(app); };
   s.export_pack_dialog = [](KorvaneApp& app) { export_pack_of(app); };
+  add_window(
+      s, "import", [](KorvaneApp& app, QWidget*) { app.services.import_cards(app); },
+      QStringLiteral("📥  Importer des cartes"));
+  add_window(
+      s, "export", [](KorvaneApp& app, QWidget*) { app.services.export_pack_dialog(app); },
+      QStringLiteral("🎁  Exporter des cartes"));
   // The module picker under the window's cursor; a new name creates the module.
   s.pick_module = [](KorvaneApp& app, QWidget* parent) -> std::optional<std::string> {
     const auto& current = app.state->current_module;

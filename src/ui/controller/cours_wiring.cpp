@@ -1,6 +1,8 @@
 #include "ui/controller/cours_wiring.h"
 #include "ui/controller/services.h"
 
+#include "core/cours/store.h"
+#include "core/dashboard/tools_texts.h"
 #include "core/state/state.h"
 #include "ui/ai/assistant.h"
 #include "ui/annotation/annotate_dialog.h"
@@ -16,6 +18,7 @@
 #include "ui/dashboard/dashboard.h"
 #include "ui/home/home.h"
 #include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
 
 namespace korvane {
 
@@ -50,6 +53,24 @@ void wire_cours(ControllerServices& s) {
   s.cours_dialog = [](KorvaneApp& app, QWidget* parent, std::optional<std::string> open_id) {
     open_cours_window(app, parent, std::move(open_id));
   };
+  // Before its opening day the window is announced instead.
+  add_window(
+      s, "cours",
+      [](KorvaneApp& app, QWidget* parent) {
+        if (cours::released(app.state->today())) {
+          app.services.cours_dialog(app, parent, std::nullopt);
+          app.refresh_current();
+          return;
+        }
+        info(parent ? parent : app.window.get(), QStringLiteral("Mes cours"),
+             QStringLiteral("📒 Mes cours arrive le ") + QString::fromStdString(cours::release_label()) +
+                 QStringLiteral(" ✨\n\nVos pages de cours (texte, images, tableaux), et vos fiches créées "
+                                "directement depuis un passage du cours."));
+      },
+      [](KorvaneApp& app) {
+        return tools_texts::cours_entry(cours::released(app.state->today()),
+                                        QString::fromStdString(cours::release_label()));
+      });
 }
 
 }  // namespace korvane

@@ -110,10 +110,10 @@ class ControllerDashboard : public ControllerHost<DashboardHost> {
   }
   void start_browse() override { app_.start_browse(); }
   void start_srs() override { app_.start_srs(); }
-  void open_ai() override { app_.open_ai(); }
+  void open_ai() override { app_.open("ai"); }
   void update_window_title() override { app_.update_window_title(); }
   void pack_readonly(QWidget* parent, const QString& what) override { app_.pack_readonly(parent, what); }
-  void open_ahead() override { app_.open_ahead(); }
+  void open_ahead() override { app_.open("ahead"); }
   void open_module_view(const std::string& module) override { korvane::open_module_view(app_, module); }
   bool music_available() const override { return music::available(); }
   bool music_on() const override { return app_.music->is_on(); }
@@ -158,9 +158,9 @@ class ControllerHome : public ControllerHost<HomeHost> {
   bool music_available() const override { return music::available(); }
   bool music_on() const override { return app_.music->is_on(); }
   void music_toggle() override { app_.music->toggle(); }
-  void open_regularity() override { app_.open_regularity(); }
-  void open_ai() override { app_.open_ai(); }
-  void open_pet(QWidget* parent) override { app_.open_pet(parent); }
+  void open_regularity() override { app_.open("regularity"); }
+  void open_ai() override { app_.open("ai"); }
+  void open_pet(QWidget* parent) override { app_.open("pet", parent); }
   void tools_menu(QWidget* anchor) override { app_.show_tools_menu(anchor); }
   void profile_dialog(std::function<void()> on_saved) override {
     app_.services.profile_dialog(app_, std::move(on_saved));

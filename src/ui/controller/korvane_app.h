@@ -42,7 +42,8 @@ class PackLibrary;
 
 // The application controller: owns the student's data, the theme, the music and the main window
 // with its two pages for the whole run, and is the one place through which every review, every
-// card editing window and every tool window is opened. Handed to every window as `app`.
+// card editing window and every tool window is opened (a tool window by the key its feature
+// registered it under). Handed to every window as `app`.
 // GUI thread only.
 class KorvaneApp {
  public:
@@ -106,30 +107,18 @@ class KorvaneApp {
   void start_srs(std::optional<FicheList> subset = std::nullopt,
                  std::optional<std::string> label = std::nullopt);
   void start_srs_ahead(const std::string& module, int days);
-  void open_ahead();
+  // The current module, or none after telling the student to choose one.
+  std::optional<std::string> need_module();
   void refresh_current(std::optional<std::string> select = std::nullopt);
   void refresh_counts_live();
   void rebuild_keep_view();
 
-  // Tool windows.
-  void open_about();
-  void open_tour();
-  void open_todo();
-  void open_calendar();
-  void open_shortcuts();
-  void open_help();
-  void open_srs_settings();
-  void open_srs_stats();
-  void open_regularity();
-  void open_chrono();
-  void open_jardin(QWidget* parent = nullptr);
-  void open_profile();
-  void open_ai();
+  // Tool windows: the one registered under `key` (services.windows), over `parent` or the main
+  // window; false when none is.
+  bool open(std::string_view key, QWidget* parent = nullptr);
+  // Shorthands for open("import") and open("export").
   void import_cards();
   void export_pack();
-  void open_cours(QWidget* parent = nullptr, std::optional<std::string> open_id = std::nullopt);
-  void open_pet(QWidget* parent = nullptr);
-  void open_minijeu(QWidget* parent = nullptr);
   void refresh_pet();
 
   // Card editing.
@@ -145,7 +134,6 @@ class KorvaneApp {
   // The day's backup into the automatic folder, unless made today or turned off (force: in any
   // case); on_done runs once it has ended.
   void auto_backup(bool force = false, OnDone<Json> on_done = {});
-  void open_auto_backup();
 
   // Restart.
   void restart(bool save = true);
@@ -187,9 +175,7 @@ class KorvaneApp {
   void _sync_fullscreen_buttons();
   std::vector<QPointer<QPushButton>> _fs_buttons;
 
-  // Reviews: the current module, or none after telling the student to choose one; then what every
-  // review window gets once open.
-  std::optional<std::string> _need_module();
+  // What every review window gets once open.
   void _review_opened(QDialog* win);
 
   // Updates: the check, the server's reply to it, the download of a verified installer.

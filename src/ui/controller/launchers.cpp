@@ -3,9 +3,7 @@
 #include <QDialog>
 #include <QStackedWidget>
 
-#include "core/cours/store.h"
 #include "core/error.h"
-#include "core/play/pet.h"
 #include "core/review/choice.h"
 #include "core/state/state.h"
 #include "core/storage/card_fields.h"
@@ -32,7 +30,7 @@ QWidget* or_window(QWidget* parent, KorvaneApp& app) {
 
 // ---------------------------------------------------------------- reviews
 
-std::optional<std::string> KorvaneApp::_need_module() {
+std::optional<std::string> KorvaneApp::need_module() {
   const auto& current = state->current_module;
   if (current && *current == FAV_KEY) return std::string(FAV_KEY);
   if (!current || current->empty() || !state->data.contains(*current)) {
@@ -45,7 +43,7 @@ std::optional<std::string> KorvaneApp::_need_module() {
 
 void KorvaneApp::start_browse(std::optional<int> start_index, std::optional<FicheList> subset,
                               std::optional<std::string> label, FicheRef start_fiche) {
-  auto need = _need_module();
+  auto need = need_module();
   if (!need) return;
   const std::string module = *need;
   review::TableFilter table;
@@ -67,7 +65,7 @@ void KorvaneApp::start_browse(std::optional<int> start_index, std::optional<Fich
 }
 
 void KorvaneApp::start_srs(std::optional<FicheList> subset, std::optional<std::string> label) {
-  auto need = _need_module();
+  auto need = need_module();
   if (!need) return;
   const std::string module = *need;
   SrsRequest request = review::srs_cards(*state, module, subset, std::move(label));
@@ -99,11 +97,6 @@ void KorvaneApp::start_srs_ahead(const std::string& module, int days) {
   if (request.due.empty()) return;
   state->current_module = module;
   _review_opened(services.make_srs(*this, std::move(request)));
-}
-
-void KorvaneApp::open_ahead() {
-  auto module = _need_module();
-  if (module) services.ahead_dialog(*this, *module, false);
 }
 
 void KorvaneApp::_review_opened(QDialog* win) {
@@ -167,89 +160,18 @@ void KorvaneApp::rebuild_keep_view() {
 
 // ---------------------------------------------------------------- tool windows
 
-void KorvaneApp::open_about() {
-  services.about_dialog(*this);
+bool KorvaneApp::open(std::string_view key, QWidget* parent) {
+  auto it = services.windows.find(key);
+  if (it == services.windows.end() || !it->second.open) return false;
+  it->second.open(*this, parent);
+  return true;
 }
-void KorvaneApp::open_tour() {
-  services.tour_dialog(*this);
-}
-void KorvaneApp::open_todo() {
-  services.todo_dialog(*this);
-}
-void KorvaneApp::open_calendar() {
-  services.calendar_dialog(*this);
-}
-void KorvaneApp::open_help() {
-  services.help_dialog(*this);
-}
-void KorvaneApp::open_srs_settings() {
-  services.srs_settings_dialog(*this);
-}
-void KorvaneApp::open_srs_stats() {
-  services.stats_dialog(*this);
-}
-void KorvaneApp::open_regularity() {
-  services.regularity_dialog(*this);
-}
-void KorvaneApp::open_chrono() {
-  services.open_chrono(*this);
-}
-void KorvaneApp::open_jardin(QWidget* parent) {
-  services.jardin_dialog(*this, parent);
-}
-void KorvaneApp::open_ai() {
-  services.ai_assistant_dialog(*this);
-}
+
 void KorvaneApp::import_cards() {
-  services.import_cards(*this);
+  open("import");
 }
 void KorvaneApp::export_pack() {
-  services.export_pack_dialog(*this);
-}
-
-void KorvaneApp::open_shortcuts() {
-  if (services.shortcuts_dialog(*this)) rebuild_keep_view();
-}
-
-void KorvaneApp::open_profile() {
-  services.profile_dialog(*this, [this] {
-    if (home) home->refresh();
-  });
-}
-
-void KorvaneApp::open_cours(QWidget* parent, std::optional<std::string> open_id) {
-  if (cours::released(state->today())) {
-    services.cours_dialog(*this, parent, open_id);
-    refresh_current();
-    return;
-  }
-  info(or_window(parent, *this), QStringLiteral("Mes cours"),
-       QStringLiteral("📒 Mes cours arrive le ") + QString::fromStdString(cours::release_label()) +
-           QStringLiteral(
-               " ✨\n\nVos pages de cours (texte, images, tableaux), et vos fiches créées directement "
-               "depuis un passage du cours."));
-}
-
-void KorvaneApp::open_pet(QWidget*) {
-  if (!pet::released(*state)) {
-    services.pet_teaser_dialog(*this);
-    return;
-  }
-  services.pet_dialog(*this);
-}
-
-void KorvaneApp::open_minijeu(QWidget* parent) {
-  if (!pet::released(*state)) {
-    services.pet_teaser_dialog(*this);
-    return;
-  }
-  if (!pet::adopted(*state)) {
-    info(or_window(parent, *this), QStringLiteral("Jeu du chat"),
-         QStringLiteral("Le jeu se joue avec votre chat\u00a0: adoptez-le d'abord\u00a0! 🐱"));
-    open_pet(parent);
-    return;
-  }
-  services.game_dialog(*this, parent);
+  open("export");
 }
 
 void KorvaneApp::refresh_pet() {
@@ -281,7 +203,7 @@ bool KorvaneApp::edit_fiche(const FicheRef& fiche, QWidget* parent, std::optiona
 }
 
 void KorvaneApp::create_occlusion() {
-  auto module = _need_module();
+  auto module = need_module();
   if (!module) return;
   if (*module == FAV_KEY || state->is_pack_module(*module)) {
     warn(window.get(), QStringLiteral("Attention"),

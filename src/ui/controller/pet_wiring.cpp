@@ -1,6 +1,7 @@
 #include "ui/controller/pet_wiring.h"
 #include "ui/controller/services.h"
 
+#include "core/dashboard/tools_texts.h"
 #include "core/play/pet.h"
 #include "core/server/friends.h"
 #include "core/state/state.h"
@@ -41,6 +42,20 @@ void open_pet_window(KorvaneApp& app) {
 void wire_pet(ControllerServices& s) {
   s.pet_teaser_dialog = [](KorvaneApp& app) { open_pet_teaser(app); };
   s.pet_dialog = [](KorvaneApp& app) { open_pet_window(app); };
+  // Before its opening day the cat is announced instead.
+  add_window(
+      s, "pet",
+      [](KorvaneApp& app, QWidget*) {
+        if (pet::released(*app.state))
+          app.services.pet_dialog(app);
+        else
+          app.services.pet_teaser_dialog(app);
+      },
+      [](KorvaneApp& app) {
+        return tools_texts::pet_entry(
+            pet::released(*app.state),
+            QString::fromStdString(pet::day_label(pet::release_date(app.state->config))));
+      });
 }
 
 }  // namespace korvane

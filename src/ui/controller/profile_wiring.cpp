@@ -4,6 +4,7 @@
 #include "core/play/avatar_looks.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
+#include "ui/home/home.h"
 #include "ui/play/avatar_view.h"
 #include "ui/play/profile_dialog.h"
 
@@ -49,6 +50,15 @@ void wire_profile(ControllerServices& s) {
   s.profile_dialog = [](KorvaneApp& app, std::function<void()> on_saved) {
     open_profile_dialog(app, std::move(on_saved));
   };
+  // A saved profile shows at once on the home page.
+  add_window(
+      s, "profile",
+      [](KorvaneApp& app, QWidget*) {
+        app.services.profile_dialog(app, [&app] {
+          if (app.home) app.home->refresh();
+        });
+      },
+      QStringLiteral("🩺  Mon profil (avatar)…"));
 }
 
 }  // namespace korvane

@@ -4,15 +4,16 @@
 // functions; tests replace single entries to watch what the controller asks for.
 //
 // Each feature fills its own slice: its wiring unit (x_wiring.h/.cpp beside this file) declares
-// `void wire_x(ControllerServices& s)`, which sets the slots of that feature to the real unit, and
-// default_services() (defaults.cpp) calls it, one line per feature. A new window adds its slot
-// here, its wire_x in its own wiring unit and that one line; the controller's launcher only calls
-// the slot.
+// `void wire_x(ControllerServices& s)`, which sets the slots of that feature to the real unit and
+// registers its windows under their keys (add_window), and default_services() (defaults.cpp) calls
+// it, one line per feature. The controller opens a window by its key (KorvaneApp::open) and never
+// names it; the tools popup shows the registered windows in the places its one table gives.
 
 #include <QPointF>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +46,14 @@ struct AiJobStatus {
 };
 
 using JobProgress = std::function<void(long long done, long long total)>;
+
+// A window or flow the controller opens by its key: how it opens (over `parent`, or the main
+// window when null) and, when it has a line in the tools popup, that line's text as of now.
+struct WindowEntry {
+  std::function<void(KorvaneApp&, QWidget* parent)> open;
+  std::function<QString(KorvaneApp&)> menu_text;
+};
+using WindowRegistry = std::map<std::string, WindowEntry, std::less<>>;
 
 struct ControllerServices {
   // The clock of the run's state (empty: the computer's).
@@ -129,7 +138,17 @@ struct ControllerServices {
 
   // Starting another process: the relaunch (true when it started) and the installer.
   std::function<bool()> relaunch;
+
+  // Every window opened by key, as the features registered them.
+  WindowRegistry windows;
 };
+
+// Registers a window under its key; a fixed menu text gives it its line in the tools popup.
+void add_window(ControllerServices& s, const std::string& key,
+                std::function<void(KorvaneApp&, QWidget* parent)> open, QString menu_text = {});
+void add_window(ControllerServices& s, const std::string& key,
+                std::function<void(KorvaneApp&, QWidget* parent)> open,
+                std::function<QString(KorvaneApp&)> menu_text);
 
 // The table with every default filled in.
 ControllerServices default_services();

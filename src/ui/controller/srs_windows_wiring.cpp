@@ -29,7 +29,7 @@ SrsWindowsHost srs_windows_host(KorvaneApp& app) {
     return BadgeText{QString::fromStdString(d.icon), QString::fromStdString(d.name),
                      QString::fromStdString(d.text)};
   };
-  h.open_minijeu = [&app] { app.open_minijeu(); };
+  h.open_minijeu = [&app] { app.open("minijeu"); };
   h.open_ahead = [&app](const std::string& module) { app.services.ahead_dialog(app, module, false); };
   h.start_srs_ahead = [&app](const std::string& module, int days) { app.start_srs_ahead(module, days); };
   return h;
@@ -45,6 +45,19 @@ void wire_srs_windows(ControllerServices& s) {
     stats_dialog(host);
   };
   s.regularity_dialog = [](KorvaneApp& app) { regularity_dialog(srs_windows_host(app)); };
+  add_window(
+      s, "regularity", [](KorvaneApp& app, QWidget*) { app.services.regularity_dialog(app); },
+      QStringLiteral("📅  Régularité"));
+  add_window(
+      s, "srs_settings", [](KorvaneApp& app, QWidget*) { app.services.srs_settings_dialog(app); },
+      QStringLiteral("🧠  Réglages de la révision (FSRS)"));
+  add_window(
+      s, "srs_stats", [](KorvaneApp& app, QWidget*) { app.services.stats_dialog(app); },
+      QStringLiteral("📈  Statistiques FSRS et optimiseur"));
+  // The cards ahead of their day, for the current module.
+  add_window(s, "ahead", [](KorvaneApp& app, QWidget*) {
+    if (auto module = app.need_module()) app.services.ahead_dialog(app, *module, false);
+  });
 }
 
 }  // namespace korvane

@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <map>
 
 #include "core/config/settings.h"
 #include "core/cours/store.h"
@@ -23,6 +22,7 @@
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
 #include "ui/controller/services.h"
+#include "ui/controller/tools_menu_table.h"
 #include "ui/dashboard/dashboard.h"
 #include "ui/home/home.h"
 #include "ui/kit/theme.h"
@@ -46,48 +46,8 @@ class ControllerTools : public ControllerHost<ToolsHost> {
   using ControllerHost::ControllerHost;
   QObject* context() const override { return app_.window.get(); }
 
-  void launch(const std::string& what) override {
-    KorvaneApp& a = app_;
-    if (what == "connexion") {
-      // A pack key changed here verifies the packs opened from now on; the packs open now are
-      // checked against it before it is saved.
-      if (connexion_dialog(*a.state, a.window.get(), a.pack_library.get()) && a.pack_library)
-        a.pack_library->set_key(settings::PACK_KEY.read(a.state->config));
-      return;
-    }
-    static const std::map<std::string, void (*)(KorvaneApp&)> table = {
-        {"cours", [](KorvaneApp& k) { k.open_cours(); }},
-        {"chrono", [](KorvaneApp& k) { k.open_chrono(); }},
-        {"todo", [](KorvaneApp& k) { k.open_todo(); }},
-        {"calendar", [](KorvaneApp& k) { k.open_calendar(); }},
-        {"ai", [](KorvaneApp& k) { k.open_ai(); }},
-        {"regularity", [](KorvaneApp& k) { k.open_regularity(); }},
-        {"srs_settings", [](KorvaneApp& k) { k.open_srs_settings(); }},
-        {"srs_stats", [](KorvaneApp& k) { k.open_srs_stats(); }},
-        {"import", [](KorvaneApp& k) { k.import_cards(); }},
-        {"export", [](KorvaneApp& k) { k.export_pack(); }},
-        {"backup", [](KorvaneApp& k) { k.backup_full(); }},
-        {"auto_backup", [](KorvaneApp& k) { k.open_auto_backup(); }},
-        {"restore", [](KorvaneApp& k) { k.restore_backup(); }},
-        {"pet", [](KorvaneApp& k) { k.open_pet(k.window.get()); }},
-        {"profile", [](KorvaneApp& k) { k.open_profile(); }},
-        {"jardin", [](KorvaneApp& k) { k.open_jardin(); }},
-        {"minijeu", [](KorvaneApp& k) { k.open_minijeu(); }},
-        {"help", [](KorvaneApp& k) { k.open_help(); }},
-        {"shortcuts", [](KorvaneApp& k) { k.open_shortcuts(); }},
-        {"tour", [](KorvaneApp& k) { k.open_tour(); }},
-        {"about", [](KorvaneApp& k) { k.open_about(); }},
-    };
-    if (auto it = table.find(what); it != table.end()) it->second(a);
-  }
-
-  bool cours_released() const override { return cours::released(app_.state->today()); }
-  QString cours_label() const override { return QString::fromStdString(cours::release_label()); }
-  bool pet_released() const override { return pet::released(*app_.state); }
-  QString pet_label() const override {
-    return QString::fromStdString(pet::day_label(pet::release_date(app_.state->config)));
-  }
-  int game_tokens() const override { return minijeu::tokens(*app_.state); }
+  std::vector<ToolsMenuItem> menu_items() const override { return tools_menu_items(app_); }
+  void launch(const std::string& key) override { app_.open(key); }
 
   void change_theme(const std::string& key) override { app_.change_theme(key); }
   void toggle_fullscreen() override { app_.toggle_fullscreen(); }
@@ -134,13 +94,13 @@ class ControllerToolWindows : public ControllerHost<ToolWindowsHost> {
  public:
   using ControllerHost::ControllerHost;
   void show_home() override { app_.show_home(); }
-  void open_tour() override { app_.open_tour(); }
+  void open_tour() override { app_.open("tour"); }
   void toggle_fullscreen() override { app_.toggle_fullscreen(); }
   void register_fullscreen_button(QPushButton* button) override {
     app_.register_fullscreen_button(button, true);
   }
   QWidget* open_chrono() override {
-    app_.open_chrono();
+    app_.open("chrono");
     return chrono_window();
   }
   void sfx(std::string_view kind) override {
@@ -166,6 +126,18 @@ std::shared_ptr<ToolWindowsHost> tool_windows_host(KorvaneApp& app) {
 
 void wire_tools(ControllerServices& s) {
   s.open_chrono = [](KorvaneApp& app) { korvane::open_chrono(tool_windows_host(app)); };
+  add_window(
+      s, "chrono", [](KorvaneApp& app, QWidget*) { app.services.open_chrono(app); },
+      QStringLiteral("⏱️  Chrono · Pomodoro"));
+  // A pack key changed here verifies the packs opened from now on; the packs open now are checked
+  // against it before it is saved.
+  add_window(
+      s, "connexion",
+      [](KorvaneApp& app, QWidget*) {
+        if (connexion_dialog(*app.state, app.window.get(), app.pack_library.get()) && app.pack_library)
+          app.pack_library->set_key(settings::PACK_KEY.read(app.state->config));
+      },
+      QStringLiteral("🔌  Connexion…"));
   s.todo_dialog = [](KorvaneApp& app) { korvane::todo_dialog(*tool_windows_host(app)); };
   s.calendar_dialog = [](KorvaneApp& app) { korvane::calendar_dialog(*tool_windows_host(app)); };
   s.tour_dialog = [](KorvaneApp& app) {
@@ -179,6 +151,22 @@ void wire_tools(ControllerServices& s) {
   s.about_dialog = [](KorvaneApp& app) {
     korvane::about_dialog(*tool_windows_host(app), app_file(TERMS_FILE_NAME));
   };
+  auto plain = [](std::function<void(KorvaneApp&)> ControllerServices::*slot) {
+    return [slot](KorvaneApp& app, QWidget*) { (app.services.*slot)(app); };
+  };
+  add_window(s, "todo", plain(&ControllerServices::todo_dialog), QStringLiteral("📋  To-Do"));
+  add_window(s, "calendar", plain(&ControllerServices::calendar_dialog), QStringLiteral("📅  Calendrier"));
+  add_window(s, "help", plain(&ControllerServices::help_dialog), QStringLiteral("📖  Aide"));
+  add_window(s, "tour", plain(&ControllerServices::tour_dialog), QStringLiteral("🧭  Visite guidée"));
+  add_window(s, "about", plain(&ControllerServices::about_dialog),
+             QStringLiteral("ℹ️  À propos / conditions"));
+  // Saved shortcuts take effect in pages built anew.
+  add_window(
+      s, "shortcuts",
+      [](KorvaneApp& app, QWidget*) {
+        if (app.services.shortcuts_dialog(app)) app.rebuild_keep_view();
+      },
+      QStringLiteral("⌨️  Raccourcis"));
 }
 
 // ---------------------------------------------------------------- the controller's side

@@ -22,7 +22,7 @@ traduction::JobHost translation_job_host(KorvaneApp& app) {
 
 void translate_module(KorvaneApp& app, const std::string& module) {
   traduction::translate_module_dialog(
-      translation_job_host(app), [&app] { app.open_ai(); }, module);
+      translation_job_host(app), [&app] { app.open("ai"); }, module);
 }
 
 void wire_translation(ControllerServices&) {

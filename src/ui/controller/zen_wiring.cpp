@@ -43,6 +43,9 @@ void open_zen_garden(KorvaneApp& app, QWidget* parent) {
 
 void wire_zen(ControllerServices& s) {
   s.jardin_dialog = [](KorvaneApp& app, QWidget* parent) { open_zen_garden(app, parent); };
+  add_window(
+      s, "jardin", [](KorvaneApp& app, QWidget* parent) { app.services.jardin_dialog(app, parent); },
+      QStringLiteral("🪷  Jardin zen"));
 }
 
 }  // namespace korvane

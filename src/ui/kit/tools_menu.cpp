@@ -11,7 +11,6 @@
 #include <QWidgetAction>
 
 #include "core/config/settings.h"
-#include "core/dashboard/tools_texts.h"
 #include "core/music/catalogue.h"
 #include "core/state/state.h"
 #include "core/theme/backdrops.h"
@@ -55,10 +54,6 @@ class Builder {
   void entry(QMenu* m, const QString& text, std::function<void()> fn) {
     QObject::connect(m->addAction(esc(text)), &QAction::triggered, m, later(std::move(fn)));
   }
-  void launch(QMenu* m, const char* text, std::string what) {
-    ToolsHost* app = &app_;
-    entry(m, QString::fromUtf8(text), [app, what] { app->launch(what); });
-  }
   // A checkable entry ticked first, connected after, so that building it records nothing.
   QAction* check(QMenu* m, const QString& text, bool on, std::function<void(bool)> fn) {
     QAction* a = m->addAction(esc(text));
@@ -77,64 +72,57 @@ class Builder {
   }
 
   void build(QWidget* anchor) {
-    ToolsHost* app = &app_;
-    const Json& cfg = app_.state().config;
     QMenu* menu = new QMenu(anchor);
     out_.menu = menu;
-
-    head(menu, QStringLiteral("PRODUCTIVITÉ"));
-    entry(menu, tools_texts::cours_entry(app_.cours_released(), app_.cours_label()),
-          [app] { app->launch("cours"); });
-    launch(menu, "⏱️  Chrono · Pomodoro", "chrono");
-    launch(menu, "📋  To-Do", "todo");
-    launch(menu, "📅  Calendrier", "calendar");
-    launch(menu, "🤖  Assistant IA", "ai");
-    launch(menu, "📅  Régularité", "regularity");
-    menu->addSeparator();
-    head(menu, QStringLiteral("RÉVISION"));
-    launch(menu, "🧠  Réglages de la révision (FSRS)", "srs_settings");
-    launch(menu, "📈  Statistiques FSRS et optimiseur", "srs_stats");
-    menu->addSeparator();
-    head(menu, QStringLiteral("CARTES"));
-    launch(menu, "📥  Importer des cartes", "import");
-    launch(menu, "🎁  Exporter des cartes", "export");
-    launch(menu, "💾  Sauvegarde complète…", "backup");
-    launch(menu, "🕒  Sauvegarde automatique…", "auto_backup");
-    launch(menu, "📥  Restaurer une sauvegarde…", "restore");
-    menu->addSeparator();
-    head(menu, QStringLiteral("APPLICATION"));
-    const bool pet_on = app_.pet_released();
-    display(menu->addMenu(esc(QStringLiteral("🖥️  Affichage"))), cfg);
-    entry(menu, tools_texts::pet_entry(pet_on, app_.pet_label()), [app] { app->launch("pet"); });
-    launch(menu, "🩺  Mon profil (avatar)…", "profile");
-    launch(menu, "🔌  Connexion…", "connexion");
-
-    QMenu* chibi = menu->addMenu(esc(QStringLiteral("🎀  Ma petite compagne")));
-    check(chibi, QStringLiteral("Sur l'accueil et le tableau de bord"), settings::CHIBI_ON.read(cfg),
-          [app](bool on) { app->set_chibi(on); });
-    check(chibi, QStringLiteral("Pendant la révision"), settings::CHIBI_REVIEW.read(cfg),
-          [app](bool on) { app->set_chibi_review(on); });
-
-    QMenu* pause = menu->addMenu(esc(QStringLiteral("☕  Pause")));
-    launch(pause, "🪷  Jardin zen", "jardin");
-    entry(pause, tools_texts::minijeu_entry(pet_on, app_.game_tokens()), [app] { app->launch("minijeu"); });
-    pause->addSeparator();
-    check(pause, QStringLiteral("Me proposer une pause après 25 min de révision"),
-          settings::PAUSE_HINT.read(cfg), [app](bool on) {
-            settings::PAUSE_HINT.write(app->state().config, on);
-            app->state().save_config(app->main_window());
-          });
-
-    if (app_.music_available()) music(menu->addMenu(esc(QStringLiteral("🎵  Musique"))), cfg);
-
-    QMenu* help = menu->addMenu(esc(QStringLiteral("❓  Aide et à propos")));
-    launch(help, "📖  Aide", "help");
-    launch(help, "⌨️  Raccourcis", "shortcuts");
-    launch(help, "🧭  Visite guidée", "tour");
-    launch(help, "ℹ️  À propos / conditions", "about");
+    lines(menu, app_.menu_items(), app_.state().config);
   }
 
  private:
+  void lines(QMenu* m, const std::vector<ToolsMenuItem>& items, const Json& cfg) {
+    ToolsHost* app = &app_;
+    using Kind = ToolsMenuItem::Kind;
+    for (const ToolsMenuItem& item : items) {
+      switch (item.kind) {
+        case Kind::head:
+          head(m, item.text);
+          break;
+        case Kind::entry:
+          entry(m, item.text, [app, key = item.key] { app->launch(key); });
+          break;
+        case Kind::separator:
+          m->addSeparator();
+          break;
+        case Kind::submenu:
+          lines(m->addMenu(esc(item.text)), item.items, cfg);
+          break;
+        case Kind::display:
+          display(m->addMenu(esc(QStringLiteral("🖥️  Affichage"))), cfg);
+          break;
+        case Kind::companion:
+          companion(m->addMenu(esc(QStringLiteral("🎀  Ma petite compagne"))), cfg);
+          break;
+        case Kind::pause_hint:
+          check(m, QStringLiteral("Me proposer une pause après 25 min de révision"),
+                settings::PAUSE_HINT.read(cfg), [app](bool on) {
+                  settings::PAUSE_HINT.write(app->state().config, on);
+                  app->state().save_config(app->main_window());
+                });
+          break;
+        case Kind::music:
+          if (app_.music_available()) music(m->addMenu(esc(QStringLiteral("🎵  Musique"))), cfg);
+          break;
+      }
+    }
+  }
+
+  void companion(QMenu* m, const Json& cfg) {
+    ToolsHost* app = &app_;
+    check(m, QStringLiteral("Sur l'accueil et le tableau de bord"), settings::CHIBI_ON.read(cfg),
+          [app](bool on) { app->set_chibi(on); });
+    check(m, QStringLiteral("Pendant la révision"), settings::CHIBI_REVIEW.read(cfg),
+          [app](bool on) { app->set_chibi_review(on); });
+  }
+
   void display(QMenu* m, const Json& cfg) {
     ToolsHost* app = &app_;
     QMenu* themes = m->addMenu(esc(QStringLiteral("🎨  Thème")));

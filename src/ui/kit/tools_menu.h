@@ -1,7 +1,8 @@
 #pragma once
 
 // The "Menu & outils" popup that the dashboard and the home page open above their tools button:
-// every tool window, the pause and help submenus, and the display, companion and music settings.
+// the lines the program hands over (its tool windows under their section heads and submenus),
+// among which the popup draws its own display, companion, pause and music settings.
 // No choice acts while the popup is open: each is recorded and run, in the order chosen, from a
 // zero-delay timer once the popup has closed, because a theme or background change rebuilds the
 // very page that owns the button and the popup. Only the volume slider acts at once.
@@ -25,23 +26,28 @@ namespace korvane {
 class AppState;
 class Theme;
 
+// One line of the popup as the program hands it over. A head is a greyed title; an entry runs
+// launch(key) once the popup has closed; a submenu holds its own lines. The popup's own settings
+// stand where the program places them: the display submenu, the companion submenu, the pause
+// reminder's tick and the music submenu (left out when no music is shipped).
+struct ToolsMenuItem {
+  enum class Kind { head, entry, separator, submenu, display, companion, pause_hint, music };
+  Kind kind = Kind::entry;
+  QString text;                      // head, entry, submenu
+  std::string key;                   // entry
+  std::vector<ToolsMenuItem> items;  // submenu
+};
+
 // What the popup needs of the controller. GUI thread only.
 class ToolsHost : public AppHost {
  public:
   // The object the recorded choices run on; it outlives every page.
   virtual QObject* context() const = 0;
 
-  // A tool window or flow by name: "cours", "chrono", "todo", "calendar", "ai", "regularity",
-  // "srs_settings", "srs_stats", "import", "export", "backup", "auto_backup", "restore", "pet",
-  // "profile", "jardin", "minijeu", "help", "shortcuts", "tour", "about".
-  virtual void launch(const std::string& what) = 0;
-
-  // Opening days and the game count, read when the popup is built.
-  virtual bool cours_released() const = 0;
-  virtual QString cours_label() const = 0;
-  virtual bool pet_released() const = 0;
-  virtual QString pet_label() const = 0;
-  virtual int game_tokens() const = 0;
+  // The popup's lines as of now, read each time it is built.
+  virtual std::vector<ToolsMenuItem> menu_items() const = 0;
+  // An entry's window or flow, by the key its line carries.
+  virtual void launch(const std::string& key) = 0;
 
   // Display.
   virtual void change_theme(const std::string& key) = 0;

@@ -96,7 +96,7 @@ TEST_F(BackdropWiring, TheZenGardenOpensThroughTheControllerAndCloses) {
     dlg.accept();
     return dlg.result();
   });
-  a.open_jardin();
+  a.open("jardin");
   set_modal_runner(previous);
   EXPECT_EQ(title, "Jardin zen");
   EXPECT_TRUE(std::filesystem::exists(a.state->data_dir() + "/jardin_zen.json"));

@@ -27,7 +27,7 @@ TEST_F(BackupWindowsOpenTest, TheAutomaticBackupWindowOpensAndClosesThroughTheCo
       qobject_cast<QDialog*>(w)->reject();
     }
   });
-  a.open_auto_backup();
+  a.open("auto_backup");
   EXPECT_EQ(*title, "Sauvegarde automatique");
   settle();
 }

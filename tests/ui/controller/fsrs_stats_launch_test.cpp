@@ -23,7 +23,7 @@ TEST_F(ControllerTest, StatisticsWindowOpensOverTheStateAndCloses) {
     for (const QLabel* l : dialog->findChildren<QLabel*>()) texts << l->text();
     dialog->close();
   });
-  a.open_srs_stats();
+  a.open("srs_stats");
   EXPECT_EQ(title, "Statistiques FSRS");
   EXPECT_TRUE(texts.contains(
       "Aujourd'hui\u00a0: 1 (dont 0 en retard)  ·  moyenne 0,0 par jour  ·  total 1  ·  nouvelles "

@@ -36,7 +36,7 @@ TEST_F(GameWiring, TheGameOpensThroughTheControllerAndAGameLeftHalfWayStaysPaid)
     dlg.reject();
     return dlg.result();
   });
-  a.open_minijeu();
+  a.open("minijeu");
   set_modal_runner(previous);
   ASSERT_TRUE(ran);
   EXPECT_EQ(title, "Jeu du chat");

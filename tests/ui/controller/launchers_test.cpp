@@ -273,15 +273,15 @@ TEST_F(Tools, PetAndGameFollowTheirGates) {
   KorvaneApp& a = make();
   settle();
   a.state->config["pet_release"] = "2999-01-01";
-  a.open_minijeu();
-  a.open_pet();
+  a.open("minijeu");
+  a.open("pet");
   EXPECT_EQ(calls, (std::vector<std::string>{"offer_cloud_restore", "tour", "chibi_tick", "pet_teaser",
                                              "pet_teaser"}));
   EXPECT_TRUE(boxes.empty());
 
   calls.clear();
   a.state->config["pet_release"] = "2000-01-01";
-  a.open_minijeu();
+  a.open("minijeu");
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].title, "Jeu du chat");
   EXPECT_EQ(boxes[0].text, "Le jeu se joue avec votre chat\u00a0: adoptez-le d'abord\u00a0! 🐱");
@@ -289,7 +289,7 @@ TEST_F(Tools, PetAndGameFollowTheirGates) {
 
   calls.clear();
   a.state->config["pet"] = {{"name", "Mochi"}, {"coat", "roux"}};
-  a.open_minijeu();
+  a.open("minijeu");
   EXPECT_EQ(calls, std::vector<std::string>{"game"});
 }
 
@@ -297,7 +297,7 @@ TEST_F(Tools, CoursShortcutsProfileAndPlainWindows) {
   KorvaneApp& a = make();
   settle();
   calls.clear();
-  a.open_cours();
+  a.open("cours");
   if (cours::released(a.state->today())) {
     EXPECT_EQ(calls, std::vector<std::string>{"cours"});
   } else {
@@ -306,27 +306,27 @@ TEST_F(Tools, CoursShortcutsProfileAndPlainWindows) {
   }
 
   QPointer<HomePage> home = a.home;
-  a.open_shortcuts();
+  a.open("shortcuts");
   settle();
   EXPECT_EQ(a.home, home) << "closed without saving: no rebuild";
   shortcuts_saved = true;
   a.services.shortcuts_dialog = [](KorvaneApp&) { return true; };
   a.show_dashboard();
-  a.open_shortcuts();
+  a.open("shortcuts");
   settle();
   EXPECT_NE(a.home, home);
   EXPECT_TRUE(a.dashboard_shown()) << "the page that was shown stays";
 
   int before = a.home->refreshes;
-  a.open_profile();
+  a.open("profile");
   EXPECT_EQ(a.home->refreshes, before + 1);
 
   calls.clear();
-  a.open_about();
-  a.open_todo();
-  a.open_chrono();
-  a.open_jardin();
-  a.open_ai();
+  a.open("about");
+  a.open("todo");
+  a.open("chrono");
+  a.open("jardin");
+  a.open("ai");
   a.import_cards();
   EXPECT_EQ(calls, (std::vector<std::string>{"about", "todo", "chrono", "jardin", "ai", "import"}));
 }

@@ -154,9 +154,9 @@ TEST_F(LayoutFit, ZenGardenExamsAndTourFit) {
     dlg.reject();
     return dlg.result();
   });
-  a.open_jardin();
+  a.open("jardin");
   exams_dialog(badges_host(a), {});
-  a.open_tour();
+  a.open("tour");
   set_modal_runner(previous);
   settle();
   EXPECT_EQ(seen, (std::vector<std::string>{"Jardin zen", "Mes examens", "Visite guidée — Sollvanta"}));

@@ -40,10 +40,10 @@ TEST_F(PetWiring, TeaserBeforeTheReleaseAndAdoptionAfterIt) {
     return adopt_moka(d);
   });
   a.state->config["pet_release"] = "2999-01-01";
-  a.open_pet(nullptr);
+  a.open("pet");
   EXPECT_FALSE(pet::adopted(*a.state));
   a.state->config["pet_release"] = "2000-01-01";
-  a.open_pet(nullptr);
+  a.open("pet");
   set_modal_runner(previous);
   settle();
   // The teaser, then the form, whose adoption leads straight to the care view.
@@ -80,7 +80,7 @@ TEST_F(PetWiring, AnAdoptedCatOpensItsCareViewAndItsFriends) {
     d.accept();
     return d.result();
   });
-  a.open_pet(nullptr);
+  a.open("pet");
   set_modal_runner(previous);
   set_server_url(previous_url);
   settle();
@@ -108,7 +108,7 @@ TEST_F(PetWiring, TheCatIsDrawnWholeInsideItsWindows) {
     }
     return adopt_moka(d);
   });
-  a.open_pet(nullptr);
+  a.open("pet");
   set_modal_runner(previous);
   settle();
   EXPECT_EQ(seen, (std::vector<std::string>{"adoption", "care"}));

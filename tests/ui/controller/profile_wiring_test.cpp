@@ -41,7 +41,7 @@ TEST_F(ProfileWiring, TheLauncherAndThePortraitOpenTheRealWindow) {
     return d.result();
   });
   const int before = a.home->refreshes;
-  a.open_profile();
+  a.open("profile");
   EXPECT_EQ(a.home->refreshes, before + 1);
   EXPECT_EQ(a.state->config["avatar"]["nom"], "Dr Zoé");
   EXPECT_EQ(a.state->config["avatar"]["sexe"], "h");
@@ -77,7 +77,7 @@ TEST_F(ProfileWiring, ThePreviewShowsTheCatInItsCorner) {
     button_named(d, QStringLiteral("Annuler"))->click();
     return d.result();
   });
-  a.open_profile();
+  a.open("profile");
   set_modal_runner(previous);
   settle();
   EXPECT_TRUE(checked);

@@ -38,11 +38,11 @@ TEST_F(SrsWindowsOpen, EachWindowOpensThroughTheControllerAndCloses) {
   std::vector<QString> titles;
   const Json before = a.state->config;
   close_when_open(titles);
-  a.open_srs_settings();
+  a.open("srs_settings");
   close_when_open(titles);
-  a.open_regularity();
+  a.open("regularity");
   close_when_open(titles);
-  a.open_ahead();
+  a.open("ahead");
   close_when_open(titles);
   a.start_srs();  // nothing due: the congratulation
   close_when_open(titles);

@@ -208,7 +208,7 @@ TEST_F(ThemeLook, ChosenRadioButtonStandsApartFromAnEmptyOne) {
       EXPECT_GE(text_contrast(*chosen, QPalette::WindowText, QPalette::Window), READABLE);
       dlg->close();
     });
-    a.open_srs_settings();
+    a.open("srs_settings");
     EXPECT_TRUE(seen);
     app.reset();
     settle();

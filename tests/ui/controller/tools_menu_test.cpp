@@ -20,6 +20,7 @@
 #include "core/storage/json_format.h"
 #include "fixture.h"
 #include "ui/controller/backup_wiring.h"
+#include "ui/controller/tools_menu_table.h"
 #include "ui/dashboard/dashboard.h"
 #include "ui/dashboard/fiche_table.h"
 #include "ui/kit/dialogs.h"
@@ -86,6 +87,111 @@ TEST_F(ToolsPopup, SameEntriesFromBothPagesBeforeAndAfterTheOpeningDays) {
     EXPECT_EQ(seen[0][1], QString::fromUtf8(c.cours)) << c.day;
     EXPECT_NE(std::find(seen[0].begin(), seen[0].end(), QString::fromUtf8(c.pet)), seen[0].end()) << c.day;
   }
+}
+
+// The sections and their order, as the student meets them before the opening days, with the
+// submenus that hold windows; the game's line follows its count.
+TEST_F(ToolsPopup, SectionsAndOrderOfTheWindows) {
+  stand_on("2026-11-30");
+  make();
+  settle();
+  QPushButton anchor(QStringLiteral("menu"));
+  auto texts = [](QMenu* m) {
+    std::vector<QString> out;
+    for (QAction* act : m->actions())
+      out.push_back(act->isSeparator() ? QStringLiteral("---") : act->text() + (act->menu() ? " >" : ""));
+    return out;
+  };
+  auto sub = [](QMenu* m, const char* title) -> QMenu* {
+    for (QAction* act : m->actions())
+      if (act->menu() && act->text() == QString::fromUtf8(title)) return act->menu();
+    return nullptr;
+  };
+  auto strings = [](std::initializer_list<const char*> list) {
+    std::vector<QString> out;
+    for (const char* s : list) out.push_back(QString::fromUtf8(s));
+    return out;
+  };
+  std::unique_ptr<QMenu> menu(build_tools_menu(app->tools_host(), &anchor).menu);
+  std::vector<QString> top = texts(menu.get());
+  if (!sub(menu.get(), "🎵  Musique")) top.insert(top.end() - 1, QStringLiteral("🎵  Musique >"));
+  EXPECT_EQ(top, strings({"PRODUCTIVITÉ",
+                          "📒  Mes cours — arrive le 1er décembre ✨",
+                          "⏱️  Chrono · Pomodoro",
+                          "📋  To-Do",
+                          "📅  Calendrier",
+                          "🤖  Assistant IA",
+                          "📅  Régularité",
+                          "---",
+                          "RÉVISION",
+                          "🧠  Réglages de la révision (FSRS)",
+                          "📈  Statistiques FSRS et optimiseur",
+                          "---",
+                          "CARTES",
+                          "📥  Importer des cartes",
+                          "🎁  Exporter des cartes",
+                          "💾  Sauvegarde complète…",
+                          "🕒  Sauvegarde automatique…",
+                          "📥  Restaurer une sauvegarde…",
+                          "---",
+                          "APPLICATION",
+                          "🖥️  Affichage >",
+                          "🐱  Mon chat — arrive le 15 décembre ✨",
+                          "🩺  Mon profil (avatar)…",
+                          "🔌  Connexion…",
+                          "🎀  Ma petite compagne >",
+                          "☕  Pause >",
+                          "🎵  Musique >",
+                          "❓  Aide et à propos >"}));
+  EXPECT_EQ(
+      texts(sub(menu.get(), "❓  Aide et à propos")),
+      strings({"📖  Aide", "⌨️  Raccourcis", "🧭  Visite guidée", "ℹ️  À propos / conditions"}));
+  const std::pair<const char*, std::pair<int, const char*>> games[] = {
+      {"2026-11-30", {2, "🐱  Jeu du chat — arrive avec Mon chat ✨"}},
+      {"2026-12-15", {0, "🐱  Jeu du chat"}},
+      {"2026-12-15", {1, "🐱  Jeu du chat  (1 partie)"}},
+      {"2026-12-15", {2, "🐱  Jeu du chat  (2 parties)"}}};
+  for (const auto& [day, game] : games) {
+    stand_on(day);
+    app->state->config["minijeu"] = {{"tokens", game.first}};
+    std::unique_ptr<QMenu> m(build_tools_menu(app->tools_host(), &anchor).menu);
+    EXPECT_EQ(texts(sub(m.get(), "☕  Pause")), strings({"🪷  Jardin zen", game.second, "---",
+                                                        "Me proposer une pause après 25 min de révision"}))
+        << day << " " << game.first;
+  }
+}
+
+// Every line of the popup's table is a window some feature registered, and every window that
+// asks for a line has its place in the table: a new window cannot go missing from the menu.
+TEST_F(ToolsPopup, EveryRegisteredMenuWindowHasItsPlaceAndEveryPlaceItsWindow) {
+  const ControllerServices real = default_services();
+  const std::vector<std::string> keys = tools_menu_keys();
+  for (const std::string& key : keys) {
+    auto it = real.windows.find(key);
+    ASSERT_NE(it, real.windows.end()) << key;
+    EXPECT_TRUE(it->second.open && it->second.menu_text) << key;
+  }
+  for (const auto& [key, entry] : real.windows)
+    if (entry.menu_text)
+      EXPECT_EQ(std::count(keys.begin(), keys.end(), key), 1) << key << " placed once in the popup";
+}
+
+// A choice of the popup opens its window by key: the watched window slots see each ask, once the
+// popup has closed.
+TEST_F(ToolsPopup, ChoicesOpenTheirWindowsByKey) {
+  make();
+  settle();
+  calls.clear();
+  choose = [](QMenu* m) {
+    find_in(m, QStringLiteral("🪷  Jardin zen"))->trigger();
+    find_in(m, QStringLiteral("⏱️  Chrono · Pomodoro"))->trigger();
+    find_in(m, QStringLiteral("📖  Aide"))->trigger();
+  };
+  app->home->tools_btn->click();
+  EXPECT_TRUE(calls.empty());
+  settle();
+  EXPECT_EQ(calls, (std::vector<std::string>{"jardin", "chrono", "help"}));
+  EXPECT_FALSE(app->open("nulle_part")) << "an unknown key opens nothing";
 }
 
 TEST_F(ToolsPopup, ThemeChosenOnTheDashboardRebuildsThePageSafely) {

@@ -38,18 +38,18 @@ TEST_F(ToolsWiring, BothPagesCarryTheCornerBar) {
 TEST_F(ToolsWiring, OneChronoWindowKeptOverAThemeChange) {
   plug();
   KorvaneApp& a = make();
-  a.open_chrono();
+  a.open("chrono");
   ChronoWidget* first = chrono_window();
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->parentWidget(), a.window.get());
   EXPECT_TRUE(first->isVisible());
-  a.open_chrono();
+  a.open("chrono");
   EXPECT_EQ(chrono_window(), first);
   first->pm_toggle();
   first->sw_toggle();
   a.change_theme(a.theme->name() == "sombre" ? "clair" : "sombre");
   settle();
-  a.open_chrono();
+  a.open("chrono");
   ChronoWidget* second = chrono_window();
   ASSERT_NE(second, first);
   EXPECT_TRUE(second->timers.pm_running());
@@ -71,15 +71,15 @@ TEST_F(ToolsWiring, ToolWindowsOpenThroughTheLaunchers) {
     return 0;
   });
   struct Case {
-    void (KorvaneApp::*open)();
+    const char* key;
     QString title;
-  } cases[] = {{&KorvaneApp::open_todo, QStringLiteral("📋 To-Do List - Sollvanta")},
-               {&KorvaneApp::open_calendar, QStringLiteral("Calendrier de Révision")},
-               {&KorvaneApp::open_help, QStringLiteral("Méthodologie Sollvanta")},
-               {&KorvaneApp::open_about, QStringLiteral("À propos de Sollvanta")}};
+  } cases[] = {{"todo", QStringLiteral("📋 To-Do List - Sollvanta")},
+               {"calendar", QStringLiteral("Calendrier de Révision")},
+               {"help", QStringLiteral("Méthodologie Sollvanta")},
+               {"about", QStringLiteral("À propos de Sollvanta")}};
   for (const auto& c : cases) {
     titles.clear();
-    (a.*c.open)();
+    a.open(c.key);
     EXPECT_EQ(titles, QStringList{c.title});
   }
   set_modal_runner(std::move(previous));
@@ -131,7 +131,7 @@ TEST_F(ToolsWiring, TheCalendarsWeeksFillItsPanel) {
     d.reject();
     return 0;
   });
-  a.open_calendar();
+  a.open("calendar");
   set_modal_runner(std::move(previous));
   settle();
   EXPECT_EQ(looked, 24);

@@ -16,15 +16,35 @@
 namespace korvane {
 namespace {
 
-// A popup host that records what the popup asks for, with a fake music service.
+using Kind = ToolsMenuItem::Kind;
+
+ToolsMenuItem line(Kind kind, const char* text = "", const char* key = "",
+                   std::vector<ToolsMenuItem> items = {}) {
+  return {kind, QString::fromUtf8(text), key, std::move(items)};
+}
+
+// A popup host that records what the popup asks for, with a fake music service and lines of its
+// own, the popup's settings placed among them.
 struct FakeTools : ToolsHost {
   QTemporaryDir dir;
   std::unique_ptr<AppState> st;
   Theme th{"clair"};
   QWidget window;
   std::vector<std::string> calls;
-  bool cours = false, pet = false, music = true;
-  int tokens = 0;
+  bool music = true;
+  std::vector<ToolsMenuItem> lines = {
+      line(Kind::head, "OUTILS"),
+      line(Kind::entry, "⏱️  Chrono · Pomodoro", "chrono"),
+      line(Kind::entry, "📋  To-Do & co", "todo"),
+      line(Kind::separator),
+      line(Kind::display),
+      line(Kind::entry, "🐱  Mon chat…", "pet"),
+      line(Kind::companion),
+      line(Kind::submenu, "☕  Pause", "",
+           {line(Kind::entry, "🪷  Jardin zen", "jardin"), line(Kind::separator), line(Kind::pause_hint)}),
+      line(Kind::music),
+      line(Kind::submenu, "❓  Aide", "", {line(Kind::entry, "📖  Aide", "help")}),
+  };
   std::set<std::string> shipped = {"ruisseau", "zen_pluie", "lofi_chat"};
   std::string track = "zen_pluie";
   int volume = 40;
@@ -40,12 +60,8 @@ struct FakeTools : ToolsHost {
   const Theme& theme() const override { return th; }
   QWidget* main_window() const override { return const_cast<QWidget*>(&window); }
   QObject* context() const override { return const_cast<QWidget*>(&window); }
-  void launch(const std::string& what) override { calls.push_back(what); }
-  bool cours_released() const override { return cours; }
-  QString cours_label() const override { return QStringLiteral("1er décembre"); }
-  bool pet_released() const override { return pet; }
-  QString pet_label() const override { return QStringLiteral("15 décembre"); }
-  int game_tokens() const override { return tokens; }
+  std::vector<ToolsMenuItem> menu_items() const override { return lines; }
+  void launch(const std::string& key) override { calls.push_back(key); }
   void change_theme(const std::string& key) override { calls.push_back("theme:" + key); }
   void toggle_fullscreen() override { calls.push_back("fullscreen"); }
   void toggle_animations(bool on) override { calls.push_back(std::string("animations:") + (on ? "1" : "0")); }
@@ -114,65 +130,43 @@ class Tools : public ::testing::Test {
   void TearDown() override { set_tools_menu_runner(previous); }
 };
 
-TEST_F(Tools, TopLevelEntriesInOrderBeforeTheOpeningDays) {
+// The popup draws the lines it is given, in their order, with its own settings where they stand;
+// an ampersand in a given text shows as itself.
+TEST_F(Tools, DrawsTheGivenLinesInOrderWithItsOwnSettingsInPlace) {
   ToolsMenu tm = build_tools_menu(app, &anchor);
   std::unique_ptr<QMenu> own(tm.menu);
-  EXPECT_EQ(texts(tm.menu), (std::vector<std::string>{"PRODUCTIVITÉ",
-                                                      "📒  Mes cours — arrive le 1er décembre ✨",
-                                                      "⏱️  Chrono · Pomodoro",
-                                                      "📋  To-Do",
-                                                      "📅  Calendrier",
-                                                      "🤖  Assistant IA",
-                                                      "📅  Régularité",
-                                                      "---",
-                                                      "RÉVISION",
-                                                      "🧠  Réglages de la révision (FSRS)",
-                                                      "📈  Statistiques FSRS et optimiseur",
-                                                      "---",
-                                                      "CARTES",
-                                                      "📥  Importer des cartes",
-                                                      "🎁  Exporter des cartes",
-                                                      "💾  Sauvegarde complète…",
-                                                      "🕒  Sauvegarde automatique…",
-                                                      "📥  Restaurer une sauvegarde…",
-                                                      "---",
-                                                      "APPLICATION",
-                                                      "🖥️  Affichage >",
-                                                      "🐱  Mon chat — arrive le 15 décembre ✨",
-                                                      "🩺  Mon profil (avatar)…",
-                                                      "🔌  Connexion…",
-                                                      "🎀  Ma petite compagne >",
-                                                      "☕  Pause >",
-                                                      "🎵  Musique >",
-                                                      "❓  Aide et à propos >"}));
-  EXPECT_FALSE(find(tm.menu, "PRODUCTIVITÉ")->isEnabled());
-  EXPECT_TRUE(find(tm.menu, "📒  Mes cours — arrive le 1er décembre ✨")->isEnabled());
-  app.tokens = 2;
-  std::unique_ptr<QMenu> again(build_tools_menu(app, &anchor).menu);
-  EXPECT_EQ(texts(sub(again.get(), "☕  Pause")),
-            (std::vector<std::string>{"🪷  Jardin zen", "🐱  Jeu du chat — arrive avec Mon chat ✨", "---",
+  EXPECT_EQ(texts(tm.menu),
+            (std::vector<std::string>{"OUTILS", "⏱️  Chrono · Pomodoro", "📋  To-Do && co", "---",
+                                      "🖥️  Affichage >", "🐱  Mon chat…", "🎀  Ma petite compagne >",
+                                      "☕  Pause >", "🎵  Musique >", "❓  Aide >"}));
+  EXPECT_FALSE(find(tm.menu, "OUTILS")->isEnabled());
+  EXPECT_TRUE(find(tm.menu, "⏱️  Chrono · Pomodoro")->isEnabled());
+  EXPECT_EQ(texts(sub(tm.menu, "☕  Pause")),
+            (std::vector<std::string>{"🪷  Jardin zen", "---",
                                       "Me proposer une pause après 25 min de révision [x]"}));
-  EXPECT_EQ(texts(sub(again.get(), "❓  Aide et à propos")),
-            (std::vector<std::string>{"📖  Aide", "⌨️  Raccourcis", "🧭  Visite guidée",
-                                      "ℹ️  À propos / conditions"}));
+  EXPECT_EQ(texts(sub(tm.menu, "❓  Aide")), std::vector<std::string>{"📖  Aide"});
+
+  // Read again at each opening: the program may change its lines between two.
+  app.lines = {line(Kind::entry, "🐱  Jeu du chat  (2 parties)", "minijeu"), line(Kind::music)};
+  app.music = false;
+  std::unique_ptr<QMenu> again(build_tools_menu(app, &anchor).menu);
+  EXPECT_EQ(texts(again.get()), std::vector<std::string>{"🐱  Jeu du chat  (2 parties)"});
 }
 
-TEST_F(Tools, OpenedTextsAfterTheDaysAndTheGameCount) {
-  app.cours = app.pet = true;
-  const std::pair<int, const char*> games[] = {
-      {0, "🐱  Jeu du chat"}, {1, "🐱  Jeu du chat  (1 partie)"}, {2, "🐱  Jeu du chat  (2 parties)"}};
-  for (const auto& [n, text] : games) {
-    app.tokens = n;
-    std::unique_ptr<QMenu> m(build_tools_menu(app, &anchor).menu);
-    EXPECT_TRUE(find(m.get(), "📒  Mes cours (texte, images → fiches)"));
-    EXPECT_TRUE(find(m.get(), "🐱  Mon chat…"));
-    EXPECT_EQ(texts(sub(m.get(), "☕  Pause"))[1], text);
-  }
+TEST_F(Tools, EachEntryLaunchesItsKeyInsideSubmenusToo) {
+  choose = [](QMenu* m) {
+    find(sub(m, "❓  Aide"), "📖  Aide")->trigger();
+    find(sub(m, "☕  Pause"), "🪷  Jardin zen")->trigger();
+    find(m, "🐱  Mon chat…")->trigger();
+  };
+  show_tools_menu(app, &anchor);
+  settle();
+  EXPECT_EQ(app.calls, (std::vector<std::string>{"help", "jardin", "pet"}));
 }
 
 TEST_F(Tools, ChoicesRunAfterTheMenuClosedInTheOrderChosen) {
   choose = [this](QMenu* m) {
-    find(m, "📋  To-Do")->trigger();
+    find(m, "📋  To-Do && co")->trigger();
     find(sub(m, "☕  Pause"), "Me proposer une pause après 25 min de révision")->trigger();  // unticks
     find(m, "⏱️  Chrono · Pomodoro")->trigger();
     EXPECT_TRUE(app.calls.empty()) << "nothing acts while the popup is open";
