@@ -35,12 +35,14 @@ int ai_replies(const std::uint8_t* data, std::size_t size);
 int lan_datagrams(const std::uint8_t* data, std::size_t size);
 // A text export and a course page's pasted HTML. Their faults grow with the size of the input, so
 // an input whose first byte is 0xF8 to 0xFF (never found in UTF-8) stands for the rest of it
-// repeated 4, 16, ... 65,536 times, within a size of each target's own: an export's beyond what a
-// real one holds, a course page's well past what a page of a course holds.
+// repeated 4, 16, ... 65,536 times, within a size of each target's own, large enough that a cost
+// growing faster than the input shows (100,000 unclosed tags are 700 KB), small enough that a sound
+// reader ends well within the fuzzer's time for one input under the sanitizers (a megabyte of
+// rows takes a few seconds there; a real export's bound is checked by the reader's own tests).
 int import_text(const std::uint8_t* data, std::size_t size);
 int cours_html(const std::uint8_t* data, std::size_t size);
 
-inline constexpr std::size_t MAX_REPEATED_EXPORT = std::size_t(64) << 20;
+inline constexpr std::size_t MAX_REPEATED_EXPORT = std::size_t(1) << 20;
 inline constexpr std::size_t MAX_REPEATED_HTML = std::size_t(1) << 20;
 
 const std::vector<Target>& targets();

@@ -233,11 +233,16 @@ TEST(BackgroundWorkers, QuittingNeverWaitsOnTheNetwork) {
   Json version = {{"ok", true}};
   background_workers().start([&](const std::atomic<bool>&) { friends = _post("/amis", Json::object(), 60); });
   background_workers().start([&](const std::atomic<bool>&) { version = latest_version(60); });
-  for (int accepted = 0; accepted < 2;)
-    if (silent.waitForNewConnection(100)) {
-      silent.nextPendingConnection();
-      ++accepted;
-    }
+  // One wait may take both connections in: each is counted from the server's queue. Bounded, so
+  // that a request that never reaches the server fails the test rather than hang it.
+  int accepted = 0;
+  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+       accepted < 2 && std::chrono::steady_clock::now() < until;) {
+    if (!silent.hasPendingConnections()) silent.waitForNewConnection(100);
+    for (; silent.hasPendingConnections(); ++accepted) silent.nextPendingConnection();
+  }
+  ASSERT_EQ(accepted, 2) << "friends: " << friends.first << " " << friends.second.dump()
+                         << " / version: " << version.dump();
   auto joined = std::async(std::launch::async, [] { background_workers().cancel_and_join(); });
   EXPECT_EQ(joined.wait_for(std::chrono::seconds(5)), std::future_status::ready)
       << "quitting waited on the network";
