@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -18,6 +19,7 @@
 #include "ui/cards/image_row.h"
 #include "ui/kit/modal.h"
 #include "ui/kit/richedit.h"
+#include "ui/kit/theme.h"
 
 namespace korvane {
 namespace {
@@ -181,6 +183,61 @@ TEST_F(CardForm, SaversWriteTheCardsFileAndEmptyTheirTab) {
   EXPECT_EQ(last_box_text(),
             "Ce module fait partie d'un pack Sollvanta (lecture seule). Créez vos fiches dans un de "
             "vos propres modules.");
+}
+
+// WCAG's contrast ratio of two colours, 1 to 21.
+double contrast(const QColor& a, const QColor& b) {
+  auto lum = [](const QColor& c) {
+    auto ch = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * ch(c.redF()) + 0.7152 * ch(c.greenF()) + 0.0722 * ch(c.blueF());
+  };
+  const double x = lum(a), y = lum(b);
+  return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// The clinical case's picture is asked for before the save: a mark on the question's button and a
+// hint under the row, readable in the light and the dark theme, both gone once a picture is there
+// and back when it is taken away. The other tabs ask for none.
+TEST_F(CardForm, TheClinicalCaseMarksItsPictureAsNeeded) {
+  const QString hint_text =
+      "* Image requise\u00a0: un cas clinique s'appuie sur au moins une image de la question";
+  for (const char* theme : {"clair", "sombre"}) {
+    SCOPED_TRACE(theme);
+    app->change_theme(theme);
+    settle();
+    app->window->resize(1366, 768);
+    app->show_dashboard();
+    app->window->show();
+    settle();
+    FormPanel* p = drawer();
+    ASSERT_TRUE(p);
+    p->draft.dx_imgs.clear();
+    p->select_tab(TAB_DX);
+    p->dx_images->refresh();
+    settle();
+    ASSERT_TRUE(p->dx_images->need_hint);
+    QLabel* hint = p->dx_images->need_hint;
+    EXPECT_TRUE(hint->isVisibleTo(p));
+    EXPECT_TRUE(hint->text().startsWith(hint_text)) << hint->text().toStdString();
+    EXPECT_EQ(p->dx_images->q_btn->text(), "🖼️ Question (0)\u00a0*");
+    EXPECT_FALSE(p->qr_images->need_hint) << "a question / answer card needs no picture";
+    // Readable on the panel it stands on, and inside the page's width.
+    hint->ensurePolished();
+    const QColor fg = hint->palette().color(hint->foregroundRole());
+    const QColor bg(app->theme->role("bg_panel"));
+    EXPECT_GE(contrast(fg, bg), 4.5) << fg.name().toStdString() << " on " << bg.name().toStdString();
+    if (hint->isVisible()) EXPECT_LE(hint->mapTo(p, QPoint(hint->width(), 0)).x(), p->width());
+
+    seam(*p->dx_images)._dropped(p->draft.dx_imgs, {"/img/q.png"}, QStringLiteral("la question"));
+    EXPECT_FALSE(hint->isVisibleTo(p));
+    EXPECT_EQ(p->dx_images->q_btn->text(), "🖼️ Question (1)");
+    app->services.image_manager = [](KorvaneApp&, const QString&, const QStringList&, QWidget*) {
+      return QStringList();  // every picture taken away
+    };
+    p->dx_images->q_btn->click();
+    EXPECT_TRUE(hint->isVisibleTo(p));
+    EXPECT_EQ(p->dx_images->q_btn->text(), "🖼️ Question (0)\u00a0*");
+  }
 }
 
 // A failed write shows the state's error and no success.
