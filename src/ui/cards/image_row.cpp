@@ -36,8 +36,10 @@ ImageRow::ImageRow(CardFormHost& app, QStringList& q_list, QStringList& a_list, 
 
 void ImageRow::require_question(const QString& hint) {
   if (!need_hint) {
-    // In the page's own text colour: the theme's red is too faint on a light panel for a line.
-    need_hint = label(hint, {.size = 11, .weight = "bold", .parent = this, .wrap = true});
+    // In the page's own text colour: the theme's red is too faint on a light panel for a line. One
+    // short line, not wrapped: a wrapped label would have the page's scroll area size the page by
+    // its editors' preferred heights, pushing the save button out of view.
+    need_hint = label(hint, {.size = 11, .weight = "bold", .parent = this});
     static_cast<QVBoxLayout*>(layout())->addWidget(need_hint);
   }
   need_hint->setText(hint);

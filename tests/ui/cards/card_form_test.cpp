@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <cmath>
@@ -195,48 +197,57 @@ double contrast(const QColor& a, const QColor& b) {
   return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
 }
 
-// The clinical case's picture is asked for before the save: a mark on the question's button and a
-// hint under the row, readable in the light and the dark theme, both gone once a picture is there
-// and back when it is taken away. The other tabs ask for none.
+// The clinical case's picture is asked for before the save, in the window "+ Nouvelle fiche" opens:
+// a mark on the question's button and a hint under the row, readable in the light and the dark
+// theme and costing the page no scrolling, both gone once a picture is there and back when it is
+// taken away. The question / answer tab asks for none.
 TEST_F(CardForm, TheClinicalCaseMarksItsPictureAsNeeded) {
-  const QString hint_text =
-      "* Image requise\u00a0: un cas clinique s'appuie sur au moins une image de la question";
+  const auto area_of = [](QWidget* w) {
+    while (w && !qobject_cast<QScrollArea*>(w)) w = w->parentWidget();
+    return qobject_cast<QScrollArea*>(w);
+  };
   for (const char* theme : {"clair", "sombre"}) {
     SCOPED_TRACE(theme);
     app->change_theme(theme);
     settle();
-    app->window->resize(1366, 768);
-    app->show_dashboard();
-    app->window->show();
-    settle();
-    FormPanel* p = drawer();
-    ASSERT_TRUE(p);
-    p->draft.dx_imgs.clear();
-    p->select_tab(TAB_DX);
-    p->dx_images->refresh();
-    settle();
-    ASSERT_TRUE(p->dx_images->need_hint);
-    QLabel* hint = p->dx_images->need_hint;
-    EXPECT_TRUE(hint->isVisibleTo(p));
-    EXPECT_TRUE(hint->text().startsWith(hint_text)) << hint->text().toStdString();
-    EXPECT_EQ(p->dx_images->q_btn->text(), "🖼️ Question (0)\u00a0*");
-    EXPECT_FALSE(p->qr_images->need_hint) << "a question / answer card needs no picture";
-    // Readable on the panel it stands on, and inside the page's width.
-    hint->ensurePolished();
-    const QColor fg = hint->palette().color(hint->foregroundRole());
-    const QColor bg(app->theme->role("bg_panel"));
-    EXPECT_GE(contrast(fg, bg), 4.5) << fg.name().toStdString() << " on " << bg.name().toStdString();
-    if (hint->isVisible()) EXPECT_LE(hint->mapTo(p, QPoint(hint->width(), 0)).x(), p->width());
+    bool ran = false;
+    ModalRunner previous = set_modal_runner([&](QDialog& d) {
+      ran = true;
+      d.resize(big_form_size(QSize(1366, 768)));  // as on a 1366 × 768 screen
+      d.show();
+      settle();
+      auto* p = d.findChild<FormPanel*>();
+      p->select_tab(TAB_DX);
+      settle();
+      QLabel* hint = p->dx_images->need_hint;
+      EXPECT_TRUE(hint && hint->isVisible());
+      if (!hint) return int(QDialog::Rejected);
+      EXPECT_EQ(hint->text(), "* Image requise pour un cas clinique");
+      EXPECT_EQ(p->dx_images->q_btn->text(), "🖼️ Question (0)\u00a0*");
+      EXPECT_FALSE(p->qr_images->need_hint) << "a question / answer card needs no picture";
+      const QColor fg = hint->palette().color(hint->foregroundRole());
+      const QColor bg(app->theme->role("bg_panel"));
+      EXPECT_GE(contrast(fg, bg), 4.5) << fg.name().toStdString() << " on " << bg.name().toStdString();
+      EXPECT_LE(hint->sizeHint().width(), hint->width());
+      // The page takes the view's height, its save button in view, as the other pages do.
+      QScrollArea* area = area_of(p->dx_images);
+      EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+      EXPECT_EQ(area->widget()->height(), area->viewport()->height());
 
-    seam(*p->dx_images)._dropped(p->draft.dx_imgs, {"/img/q.png"}, QStringLiteral("la question"));
-    EXPECT_FALSE(hint->isVisibleTo(p));
-    EXPECT_EQ(p->dx_images->q_btn->text(), "🖼️ Question (1)");
-    app->services.image_manager = [](KorvaneApp&, const QString&, const QStringList&, QWidget*) {
-      return QStringList();  // every picture taken away
-    };
-    p->dx_images->q_btn->click();
-    EXPECT_TRUE(hint->isVisibleTo(p));
-    EXPECT_EQ(p->dx_images->q_btn->text(), "🖼️ Question (0)\u00a0*");
+      seam(*p->dx_images)._dropped(p->draft.dx_imgs, {"/img/q.png"}, QStringLiteral("la question"));
+      EXPECT_FALSE(hint->isVisible());
+      EXPECT_EQ(p->dx_images->q_btn->text(), "🖼️ Question (1)");
+      app->services.image_manager = [](KorvaneApp&, const QString&, const QStringList&, QWidget*) {
+        return QStringList();  // every picture taken away
+      };
+      p->dx_images->q_btn->click();
+      EXPECT_TRUE(hint->isVisible());
+      EXPECT_EQ(p->dx_images->q_btn->text(), "🖼️ Question (0)\u00a0*");
+      return int(QDialog::Rejected);
+    });
+    big_form_dialog(app->page_host());
+    set_modal_runner(std::move(previous));
+    EXPECT_TRUE(ran);
   }
 }
 
