@@ -521,12 +521,8 @@ std::optional<fs::path> image_parent(const fs::path& images_canon, const std::ve
   return canon;
 }
 
-// A size for the student: whole gibioctets, else mébioctets rounded up.
 std::string size_text(std::uint64_t bytes) {
-  constexpr std::uint64_t GIB = std::uint64_t(1) << 30, MIB = std::uint64_t(1) << 20;
-  const auto shown = [](std::uint64_t n) { return fr::number(static_cast<long long>(n)).toStdString(); };
-  if (bytes >= GIB && bytes % GIB == 0) return shown(bytes / GIB) + " Gio";
-  return shown((bytes + MIB - 1) / MIB) + " Mio";
+  return fr::size(static_cast<double>(bytes)).toStdString();
 }
 
 std::string too_big_text(const std::string& name, std::uint64_t max) {

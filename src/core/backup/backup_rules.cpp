@@ -6,18 +6,19 @@
 #include <cmath>
 
 #include "core/config/settings.h"
-#include "core/server/updater.h"
+#include "core/storage/values.h"
 #include "core/text/french.h"
 
 namespace korvane {
 
 namespace {
 
-std::string count_text(const Json& record, const char* key) {
-  auto it = record.is_object() ? record.find(key) : record.end();
-  if (!record.is_object() || it == record.end() || it->is_null()) return "?";
-  if (it->is_string()) return it->get<std::string>();
-  return it->dump();
+// A text member as it stands; "?" when it is missing or null, another value in its JSON form.
+std::string text_or_unknown(const Json& record, const char* key) {
+  const Json& v = text::member(record, key);
+  if (v.is_null()) return "?";
+  if (v.is_string()) return v.get<std::string>();
+  return v.dump();
 }
 
 }  // namespace
@@ -68,21 +69,30 @@ std::string backup_progress_status(int64_t done, int64_t total) {
   return QString(fr::number(done) + QStringLiteral(" / ") + fr::count(total, u"fichier")).toStdString();
 }
 
+std::string archive_count(const Json& record, const char* key, std::u16string_view one,
+                          std::optional<long long> absent) {
+  std::optional<long long> n = text::whole_or_none(text::member(record, key));
+  if (!n || *n < 0) n = absent;
+  if (!n) return QString(QStringLiteral("? ") + fr::agree(2, one)).toStdString();
+  return fr::count(*n, one).toStdString();
+}
+
 std::string full_backup_done_text(const Json& result, const std::string& path) {
   double size = result.is_object() && result.contains("taille") && result["taille"].is_number()
                     ? result["taille"].get<double>()
                     : 0.0;
-  return "✅ Sauvegarde terminée\u00a0: " + count_text(result, "fiches") + " fiches, " +
-         count_text(result, "images") + " images (" + megabytes_text(size) + " Mo).\n\n" + path +
+  return "✅ Sauvegarde terminée\u00a0: " + archive_count(result, "fiches", u"fiche") + ", " +
+         archive_count(result, "images", u"image") + " (" + fr::size(size).toStdString() + ").\n\n" + path +
          "\n\nGardez ce fichier en lieu sûr (clé USB, Drive). Les packs achetés n'y sont pas\u00a0: seule "
          "votre "
          "progression est gardée ; sur un nouvel ordinateur, réimportez-les.";
 }
 
 std::string restore_confirm_text(const Json& manifest) {
-  return "Sauvegarde du " + count_text(manifest, "date") + "\u00a0: " + count_text(manifest, "nb_fiches") +
-         " fiches, " + count_text(manifest, "nb_images") +
-         " images.\n\nVos fiches, votre progression et vos réglages actuels seront REMPLACÉS par ceux de la "
+  return "Sauvegarde du " + text_or_unknown(manifest, "date") +
+         "\u00a0: " + archive_count(manifest, "nb_fiches", u"fiche") + ", " +
+         archive_count(manifest, "nb_images", u"image") +
+         ".\n\nVos fiches, votre progression et vos réglages actuels seront REMPLACÉS par ceux de la "
          "sauvegarde (une copie de sécurité des fichiers actuels est faite avant). Sollvanta redémarrera "
          "ensuite.\n\nContinuer\u00a0?";
 }

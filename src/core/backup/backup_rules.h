@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/storage/fiche.h"
@@ -27,6 +29,12 @@ std::vector<std::string> archives_to_delete(const std::vector<std::string>& name
 
 // The status line of a backup job ("40 / 1234 fichier(s)").
 std::string backup_progress_status(int64_t done, int64_t total);
+
+// A count of an archive's record as a text shows it, its word agreeing: "1 image", "12 fiches",
+// "1 234 fiches". A record may come from anyone's archive: a count that is missing, negative or
+// no whole number counts as `absent`, or shows as unknown without it ("? images").
+std::string archive_count(const Json& record, const char* key, std::u16string_view one,
+                          std::optional<long long> absent = std::nullopt);
 
 // The report of a finished full backup, from the record of the archive writer.
 std::string full_backup_done_text(const Json& result, const std::string& path);

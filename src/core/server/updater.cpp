@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -314,12 +313,6 @@ UpdateOfferTexts update_offer_texts(const Json& reply, const std::string& versio
         "progression sont conservées.";
   }
   return t;
-}
-
-std::string megabytes_text(double bytes) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.0f", bytes / 1048576.0);
-  return buf;
 }
 
 }  // namespace korvane

@@ -110,7 +110,4 @@ struct UpdateOfferTexts {
 UpdateOfferTexts update_offer_texts(const Json& reply, const std::string& version,
                                     const std::string& running_version, bool is_verified);
 
-// Megabytes of 1048576 bytes, rounded as printf's "%.0f" does.
-std::string megabytes_text(double bytes);
-
 }  // namespace korvane

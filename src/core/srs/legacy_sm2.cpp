@@ -1,7 +1,6 @@
 #include "core/srs/legacy_sm2.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "core/clock/clock.h"
@@ -33,13 +32,6 @@ double good_interval(const Fiche& fiche, double rep, double ease) {
 Json next_repetition(double rep) {
   if (rep == std::trunc(rep) && std::abs(rep) < 9e15) return Json::number_integer_t(rep) + 1;
   return rep + 1;
-}
-
-std::string decimal(double value, int decimals) {
-  char buf[64];
-  auto r = decimals < 0 ? std::to_chars(buf, buf + sizeof buf, value)
-                        : std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-  return std::string(buf, r.ptr);
 }
 
 }  // namespace
@@ -82,13 +74,13 @@ int srs_preview_days(const Fiche& fiche, std::string_view grade, std::optional<Q
 std::string format_days(double days) {
   if (days <= 0) return "Aujourd'hui";
   if (days == 1) return "1 jour";
-  if (days < 30) return decimal(days, -1) + " j";
-  if (days < 365) return decimal(days / 30, 1) + " mois";
-  // The word agrees with the number as shown: "1.9 an", "2.0 ans".
-  const std::string years = decimal(days / 365, 1);
-  long long whole = 0;
-  std::from_chars(years.data(), years.data() + years.size(), whole);
-  return years + " " + fr::agree(whole, u"an").toStdString();
+  if (days < 30) return fr::decimal(days, -1).toStdString() + " j";
+  if (days < 365) return fr::decimal(days / 30, 1).toStdString() + " mois";
+  // The word agrees with the number as shown: "1,9 an", "2,0 ans".
+  const QString years = fr::decimal(days / 365, 1);
+  const QString whole = years.left(years.indexOf(u','));
+  const bool one = whole == QStringLiteral("0") || whole == QStringLiteral("1");
+  return years.toStdString() + (one ? " an" : " ans");
 }
 
 }  // namespace korvane

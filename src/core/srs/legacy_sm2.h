@@ -19,8 +19,8 @@ QDate srs_apply(Fiche& fiche, std::string_view grade, std::optional<QDate> today
 // The number of days from today to the due day that `grade` would give; the card is not changed.
 int srs_preview_days(const Fiche& fiche, std::string_view grade, std::optional<QDate> today = std::nullopt);
 
-// A short French text for a number of days: "Aujourd'hui", "1 jour", "6 j", "1.5 mois", "2.0 an(s)".
-// Written without the locale: the decimal separator is always a point.
+// A short French text for a number of days: "Aujourd'hui", "1 jour", "6 j", "1,5 mois", "2,0 ans",
+// its decimals and groups as fr::decimal writes them, whatever the locale.
 std::string format_days(double days);
 
 }  // namespace korvane

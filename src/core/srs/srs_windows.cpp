@@ -139,10 +139,12 @@ QString retention_help(int percent) {
 // ---------------------------------------------------------------------------------------------
 // Studying ahead
 
-QString ahead_count_text(long long n, const QDate& limit) {
-  if (n < 1) return QStringLiteral("Aucune fiche prévue sur cette période\u00a0: allongez la durée.");
-  return fr::count(n, u"fiche prévue", u"fiches prévues") + " d'ici le " + two_digits(limit.day()) + "/" +
-         two_digits(limit.month());
+QString ahead_count_text(long long n, const QDate& limit, const QString& module) {
+  const QString until = " d'ici le " + two_digits(limit.day()) + "/" + two_digits(limit.month());
+  if (n < 1)
+    return QStringLiteral("Aucune fiche de « ") + module + QStringLiteral(" » prévue") + until +
+           QStringLiteral("\u00a0: allongez la durée ou choisissez un autre module.");
+  return fr::count(n, u"fiche prévue", u"fiches prévues") + until;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -68,8 +68,9 @@ QString retention_help(int percent);
 inline constexpr int AHEAD_MIN = 1;
 inline constexpr int AHEAD_MAX = 60;
 
-// "12 fiches prévues d'ici le 05/07", or the no-card sentence when n is 0.
-QString ahead_count_text(long long n, const QDate& limit);
+// "12 fiches prévues d'ici le 05/07", or when n is 0 the sentence that names the module looked in,
+// `module` as the student reads it: another module may well have cards due then.
+QString ahead_count_text(long long n, const QDate& limit, const QString& module);
 
 // ---------------------------------------------------------------------------------------------
 // Regularity

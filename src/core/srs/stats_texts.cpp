@@ -29,9 +29,8 @@ QString general(double x) {
   return QString::number(x, 'g', 6);
 }
 
-QString comma(const QString& text) {
-  QString out = text;
-  return out.replace(QLatin1Char('.'), QLatin1Char(','));
+QString axis_label(double x) {
+  return fr::written(general(x));
 }
 
 QString pct(const srs_stats::Pass& p) {
@@ -71,8 +70,8 @@ QString forecast_summary(const std::vector<int64_t>& days, int64_t overdue) {
   const double avg = days.empty() ? 0.0 : static_cast<double>(total) / static_cast<double>(days.size());
   const QString first = QStringLiteral("Aujourd'hui\u00a0: ") + num(days.empty() ? 0 : days[0]) +
                         QStringLiteral(" (dont ") + num(overdue) +
-                        QStringLiteral(" en retard)  ·  moyenne ") + fixed(avg, 1);
-  return comma(first) + QStringLiteral(" par jour  ·  total ") + num(total) +
+                        QStringLiteral(" en retard)  ·  moyenne ") + fr::decimal(avg, 1);
+  return first + QStringLiteral(" par jour  ·  total ") + num(total) +
          QStringLiteral("  ·  nouvelles fiches non comptées");
 }
 
@@ -137,11 +136,11 @@ QString day_tooltip(const QDate& today, int i, int64_t n) {
 }
 
 QString rmse_value(const fsrs_optimizer::Evaluation& e) {
-  return comma(fixed(e.rmse * 100, 1)) + QStringLiteral("\u00a0%");
+  return fr::decimal(e.rmse * 100, 1) + QStringLiteral("\u00a0%");
 }
 
 QString loss_sub(const fsrs_optimizer::Evaluation& e) {
-  return QStringLiteral("écart moyen prédiction / réalité\nperte\u00a0: ") + comma(fixed(e.logloss, 4));
+  return QStringLiteral("écart moyen prédiction / réalité\nperte\u00a0: ") + fr::decimal(e.logloss, 4);
 }
 
 QString analysed(const fsrs_optimizer::Evaluation& after) {
@@ -162,7 +161,7 @@ Verdict verdict(const fsrs_optimizer::Evaluation& before, const fsrs_optimizer::
   const double gain = (before.rmse - after.rmse) * 100;
   v.text = QStringLiteral("Les paramètres optimisés collent mieux à votre mémoire");
   if (gain > 0)
-    v.text += QStringLiteral(" (écart réduit de ") + comma(fixed(gain, 1)) + QStringLiteral(" point") +
+    v.text += QStringLiteral(" (écart réduit de ") + fr::decimal(gain, 1) + QStringLiteral(" point") +
               (gain >= 2 ? QStringLiteral("s") : QString()) + QStringLiteral(")");
   v.text += '.';
   return v;

@@ -19,8 +19,8 @@ namespace korvane::stats_texts {
 QString fixed(double x, int decimals);
 // Six significant digits, no trailing zeros, a point: 0.4123, 5000.33, 15001.
 QString general(double x);
-// The point turned into a comma.
-QString comma(const QString& text);
+// A figure of the chart's axis as the student reads it: general's digits, grouped, with a comma.
+QString axis_label(double x);
 
 // "—" without a review, else the whole percentage and " %".
 QString pct(const srs_stats::Pass& p);

@@ -1,5 +1,9 @@
 #include "core/text/french.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
 namespace korvane::fr {
 
 QString number(long long n) {
@@ -16,6 +20,42 @@ QString number(long long n) {
   } while (v != 0);
   if (n < 0) out.prepend(u'-');
   return out;
+}
+
+QString written(QStringView c_number) {
+  const qsizetype start = c_number.startsWith(u'-') ? 1 : 0;
+  qsizetype end = start;
+  while (end < c_number.size() && c_number[end].isDigit()) ++end;
+  QString out = c_number.left(start).toString();
+  for (qsizetype i = start; i < end; ++i) {
+    if (i > start && (end - i) % 3 == 0) out += GROUP_SEP;
+    out += c_number[i];
+  }
+  QString rest = c_number.mid(end).toString();
+  if (rest.startsWith(u'.')) rest[0] = u',';
+  return out + rest;
+}
+
+QString decimal(double x, int decimals) {
+  // Room for the longest fixed form: 309 digits of the largest double and the fraction asked for.
+  char buf[400];
+  const std::to_chars_result r =
+      decimals < 0
+          ? std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed)
+          : std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, std::min(decimals, 40));
+  return written(QString::fromLatin1(buf, static_cast<qsizetype>(r.ptr - buf)));
+}
+
+QString size(double bytes) {
+  constexpr double KIB = 1024, MIB = KIB * 1024, GIB = MIB * 1024;
+  if (!std::isfinite(bytes) || bytes < 0) bytes = 0;
+  const double ko = bytes > 0 ? std::max(1.0, std::nearbyint(bytes / KIB)) : 0.0;
+  if (ko < 1024) return decimal(ko, 0) + QStringLiteral(" Ko");
+  const double mo = std::nearbyint(bytes / MIB);
+  if (mo < 1024) return decimal(mo, 0) + QStringLiteral(" Mo");
+  QString go = decimal(bytes / GIB, 1);
+  if (go.endsWith(QStringLiteral(",0"))) go.chop(2);
+  return go + QStringLiteral(" Go");
 }
 
 QString agree(long long n, QStringView one, QStringView many) {

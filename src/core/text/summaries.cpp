@@ -8,6 +8,7 @@
 #include "core/storage/values.h"
 #include "core/text/cloze.h"
 #include "core/text/codepoints.h"
+#include "core/text/french.h"
 #include "core/text/qcm.h"
 
 namespace korvane::summaries {
@@ -108,7 +109,7 @@ DueText describe_due(const Json& due, QDate today) {
     return {QStringLiteral("En retard · ") + two_digits(date.day()) + u'/' + two_digits(date.month()),
             QStringLiteral("late")};
   if (days == 1) return {QStringLiteral("Demain"), QStringLiteral("future")};
-  return {QStringLiteral("Dans ") + QString::number(days) + QStringLiteral(" j"), QStringLiteral("future")};
+  return {QStringLiteral("Dans ") + fr::number(days) + QStringLiteral(" j"), QStringLiteral("future")};
 }
 
 Kind fiche_kind(const Json& fiche) {

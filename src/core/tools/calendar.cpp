@@ -205,7 +205,7 @@ std::string month_title(YearMonth ym) {
 }
 
 std::string day_cell_text(int day, int count) {
-  return count ? std::to_string(day) + "\n● " + std::to_string(count) : std::to_string(day);
+  return count ? std::to_string(day) + "\n● " + fr::number(count).toStdString() : std::to_string(day);
 }
 
 std::string day_click_text(const std::string& key, int count) {

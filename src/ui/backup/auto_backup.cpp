@@ -139,11 +139,10 @@ void go_online(BackupHost& host, QWidget* parent, std::function<void()> after) {
       record = backup_read_info(existing.front());
     } catch (const NotABackup&) {
     }
-    const QString text =
-        QStringLiteral("Une sauvegarde Sollvanta est déjà sur ") + qs(target->name) + QStringLiteral(" (") +
-        member_text(record, "date", QStringLiteral("?")) + QStringLiteral(", ") +
-        member_text(record, "nb_fiches", QStringLiteral("?")) +
-        QStringLiteral(" fiches).\n\nLa restaurer sur ce PC\u00a0? Sollvanta redémarrera ensuite.");
+    const QString text = QStringLiteral("Une sauvegarde Sollvanta est déjà sur ") + qs(target->name) +
+                         QStringLiteral(" (") + member_text(record, "date", QStringLiteral("?")) +
+                         QStringLiteral(", ") + qs(archive_count(record, "nb_fiches", u"fiche")) +
+                         QStringLiteral(").\n\nLa restaurer sur ce PC\u00a0? Sollvanta redémarrera ensuite.");
     if (!confirm(parent, QStringLiteral("Sauvegarde trouvée"), text)) return;
     settings::AUTO_BACKUP_DIR.write(state.config, folder);
     settings::AUTO_BACKUP.write(state.config, true);
@@ -190,10 +189,10 @@ bool offer_cloud_restore(BackupHost& host) {
   const QString text =
       QStringLiteral("Sollvanta a trouvé votre sauvegarde sur ") + qs(newest.name) +
       QStringLiteral("\u00a0:\n\n    📅  ") + offer_date(member_text(newest.manifest, "date", {})) +
-      QStringLiteral("\n    🗂️  ") + member_text(newest.manifest, "nb_fiches", QStringLiteral("?")) +
-      QStringLiteral(" fiches, ") + member_text(newest.manifest, "nb_images", QStringLiteral("0")) +
+      QStringLiteral("\n    🗂️  ") + qs(archive_count(newest.manifest, "nb_fiches", u"fiche")) +
+      QStringLiteral(", ") + qs(archive_count(newest.manifest, "nb_images", u"image", 0)) +
       QStringLiteral(
-          " images\n\nLa restaurer sur ce PC (fiches, progression, réglages)\u00a0? Sollvanta "
+          "\n\nLa restaurer sur ce PC (fiches, progression, réglages)\u00a0? Sollvanta "
           "redémarrera ensuite.");
   if (confirm(host.main_window, QStringLiteral("Bon retour, Docteur\u00a0!"), text))
     return host.restore_backup(newest.path);
@@ -230,8 +229,8 @@ bool offer_backup_after_damage(BackupHost& host) {
           : QStringLiteral("Le fichier abîmé est resté à sa place\u00a0: il n'a pas pu être copié de côté.");
   text += QStringLiteral("\n\nVotre dernière sauvegarde automatique\u00a0:\n\n    📅  ") +
           offer_date(member_text(manifest, "date", QStringLiteral("?"))) + QStringLiteral("\n    🗂️  ") +
-          member_text(manifest, "nb_fiches", QStringLiteral("?")) +
-          QStringLiteral(" fiches\n\nLa restaurer maintenant\u00a0? Sollvanta redémarrera ensuite.");
+          qs(archive_count(manifest, "nb_fiches", u"fiche")) +
+          QStringLiteral("\n\nLa restaurer maintenant\u00a0? Sollvanta redémarrera ensuite.");
   if (!confirm(host.main_window, QStringLiteral("Fiches illisibles"), text)) return false;
   return host.restore_backup(path);
 }

@@ -157,6 +157,7 @@ FormPanel::FormPanel(CardFormHost& app_, int width, QWidget* parent, bool big_,
   dx_lay->addSpacing(4);
   dx_images = new ImageRow(app, draft.dx_imgs, draft.dx_a_imgs, dx);
   dx_images->connect_paste(dx_q, dx_r);
+  dx_images->require_question(QStringLiteral("* Image requise pour un cas clinique"));
   dx_lay->addWidget(dx_images);
   dx_lay->addWidget(color_button(QStringLiteral("💾  Enregistrer le cas clinique"), SAVE_BLUE,
                                  {.on_click = [this] { save_dx(); }, .height = 44, .parent = dx}));

@@ -1,6 +1,7 @@
 #include "ui/cards/image_row.h"
 
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 
 #include "ui/cards/card_host.h"
 #include "ui/kit/drop_target.h"
@@ -11,9 +12,12 @@ namespace korvane {
 
 ImageRow::ImageRow(CardFormHost& app, QStringList& q_list, QStringList& a_list, QWidget* parent)
     : QWidget(parent), app_(app), q_list_(q_list), a_list_(a_list) {
-  auto* lay = new QHBoxLayout(this);
-  lay->setContentsMargins(0, 0, 0, 0);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(4);
+  auto* lay = new QHBoxLayout;
   lay->setSpacing(6);
+  column->addLayout(lay);
   q_btn = ghost_button({}, {.on_click = [this] { _open(QStringLiteral("de la question"), q_list_); },
                             .height = 34,
                             .size = 12,
@@ -30,9 +34,24 @@ ImageRow::ImageRow(CardFormHost& app, QStringList& q_list, QStringList& a_list, 
   refresh();
 }
 
+void ImageRow::require_question(const QString& hint) {
+  if (!need_hint) {
+    // In the page's own text colour: the theme's red is too faint on a light panel for a line. One
+    // short line, not wrapped: a wrapped label would have the page's scroll area size the page by
+    // its editors' preferred heights, pushing the save button out of view.
+    need_hint = label(hint, {.size = 11, .weight = "bold", .parent = this});
+    static_cast<QVBoxLayout*>(layout())->addWidget(need_hint);
+  }
+  need_hint->setText(hint);
+  refresh();
+}
+
 void ImageRow::refresh() {
+  // The mark of a needed picture, as forms mark their required fields.
+  const bool missing = need_hint && q_list_.isEmpty();
   q_btn->setText(QStringLiteral("🖼️ Question (") + QString::number(q_list_.size()) +
-                 QStringLiteral(")"));
+                 (missing ? QStringLiteral(")\u00a0*") : QStringLiteral(")")));
+  if (need_hint) need_hint->setVisible(missing);
   a_btn->setText(QStringLiteral("🖼️ Réponse (") + QString::number(a_list_.size()) +
                  QStringLiteral(")"));
   q_btn->setToolTip(

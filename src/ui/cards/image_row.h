@@ -2,8 +2,11 @@
 
 // The two image buttons under the texts of a card being written: each counts its side's images,
 // opens the image manager on them and takes the pictures dropped on it. The lists belong to the
-// caller and are changed in place.
+// caller and are changed in place. Where a kind of card cannot be saved without a question
+// picture, the row says so beforehand: the question's button carries a mark and a hint stands
+// under the row while its list is empty.
 
+#include <QLabel>
 #include <QPushButton>
 #include <QStringList>
 #include <QWidget>
@@ -23,9 +26,12 @@ class ImageRow : public QWidget {
 
   void refresh();
   void connect_paste(RichEdit* q_edit, RichEdit* a_edit);
+  // From now on a question picture is needed: `hint` says so while there is none.
+  void require_question(const QString& hint);
 
   QPushButton* q_btn = nullptr;
   QPushButton* a_btn = nullptr;
+  QLabel* need_hint = nullptr;  // only on a row that needs a question picture
 
  private:
   friend struct TestSeam<ImageRow>;

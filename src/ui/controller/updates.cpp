@@ -14,6 +14,7 @@
 #include "core/server/updater.h"
 #include "core/state/state.h"
 #include "core/storage/constants.h"
+#include "core/text/french.h"
 #include "platform/installer.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
@@ -112,7 +113,7 @@ void KorvaneApp::_install_update(const VerifiedAnnouncement& info) {
   int64_t size = info.size();
   BusyDialog busy = _busy_dialog(
       *link_, QString::fromStdString("Mise à jour vers Sollvanta " + version),
-      QString::fromStdString("Téléchargement (" + megabytes_text(static_cast<double>(size)) + " Mo)…"), true);
+      QStringLiteral("Téléchargement (") + fr::size(static_cast<double>(size)) + QStringLiteral(")…"), true);
   auto download_update = services.download_update;
   std::optional<JobEnd> kind;  // none while the job runs
   JobPayload<std::string> result;
@@ -129,8 +130,8 @@ void KorvaneApp::_install_update(const VerifiedAnnouncement& info) {
       },
       [busy](long long received, long long expected, const std::optional<QString>&) {
         busy.bar->setValue(static_cast<int>(1000 * received / std::max(1LL, expected)));
-        busy.status->setText(QString::fromStdString(megabytes_text(static_cast<double>(received)) + " / " +
-                                                    megabytes_text(static_cast<double>(expected)) + " Mo"));
+        busy.status->setText(fr::size(static_cast<double>(received)) + QStringLiteral(" / ") +
+                             fr::size(static_cast<double>(expected)));
       });
   busy.dialog->exec();
   busy.dialog->deleteLater();

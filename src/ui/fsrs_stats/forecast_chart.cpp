@@ -43,7 +43,7 @@ void ForecastChart::paintEvent(QPaintEvent*) {
     p.drawLine(LEFT, static_cast<int>(y), width() - 4, static_cast<int>(y));
     p.setPen(text);
     p.drawText(QRectF(0, y - 8, LEFT - 6, 16), Qt::AlignRight | Qt::AlignVCenter,
-               stats_texts::general(step * k));
+               stats_texts::axis_label(step * k));
   }
   const double slot = _slot();
   const double bw = std::max(2.0, slot - 2);

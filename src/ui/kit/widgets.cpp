@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QPainter>
@@ -16,6 +17,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "core/text/french.h"
 #include "ui/kit/applink.h"
 #include "ui/kit/layer_paint.h"
 #include "ui/kit/theme.h"
@@ -279,6 +281,9 @@ Chip::Chip(const QString& caption, const QString& text_color, const QString& bg_
 void Chip::set(const QString& value) {
   number->setText(value);
 }
+void Chip::set(long long value) {
+  set(fr::number(value));
+}
 
 Notifier set_notifier(Notifier n) {
   Notifier previous = std::move(notifier());
@@ -301,6 +306,11 @@ void discard_widget(QWidget* widget) {
   widget->setParent(nullptr);
   widget->deleteLater();
 }
+void french_digits(QAbstractSpinBox* spin) {
+  spin->setLocale(QLocale(QLocale::French, QLocale::France));
+  spin->setGroupSeparatorShown(true);
+}
+
 void clear_layout(QLayout* layout) {
   while (QLayoutItem* item = layout->takeAt(0)) {
     if (QWidget* w = item->widget()) discard_widget(w);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractSpinBox>
 #include <QFrame>
 #include <QLabel>
 #include <QPixmap>
@@ -113,9 +114,13 @@ class Chip : public QFrame {
  public:
   Chip(const QString& caption, const QString& text_color, const QString& bg_color, QWidget* parent = nullptr);
   void set(const QString& value);
-  void set(long long value) { set(QString::number(value)); }
+  void set(long long value);
   QLabel* number = nullptr;
 };
+
+// A spin box's digits grouped as French writes them ("36 500 jours"), read back with or without
+// their groups; the program's locale stays the C one.
+void french_digits(QAbstractSpinBox* spin);
 
 // Takes a widget out of its window at once and deletes it once the event being handled is over.
 // Hidden on purpose first: a widget put into a shown layout has its showing queued by Qt, which

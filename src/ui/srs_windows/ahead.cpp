@@ -60,7 +60,7 @@ AheadDialog::AheadDialog(const SrsWindowsHost& host, const std::string& module, 
   row->addWidget(days);
   row->addStretch(1);
   pl->addLayout(row);
-  count = label(QString(), {.size = 13, .weight = "bold", .color = th.role("accent")});
+  count = label(QString(), {.size = 13, .weight = "bold", .color = th.role("accent"), .wrap = true});
   pl->addWidget(count);
   lay->addWidget(panel);
   lay->addStretch(1);
@@ -84,7 +84,7 @@ void AheadDialog::refresh() {
       static_cast<long long>(host_.state->due_rules()
                                  .ahead_fiches(module_, span, today_.toString(Qt::ISODate).toStdString())
                                  .size());
-  count->setText(srs_windows::ahead_count_text(n, today_.addDays(span)));
+  count->setText(srs_windows::ahead_count_text(n, today_.addDays(span), ahead_module_name(module_)));
   go->setEnabled(n >= 1);
 }
 

@@ -120,6 +120,7 @@ SrsSettingsDialog::SrsSettingsDialog(const SrsWindowsHost& host, QWidget* parent
   max_row->addWidget(label(QStringLiteral("Intervalle maximal"), {.size = 13}));
   max_row->addStretch(1);
   max_spin = new QSpinBox;
+  french_digits(max_spin);
   max_spin->setRange(30, 36500);
   max_spin->setSingleStep(30);
   max_spin->setSuffix(QStringLiteral(" jours"));
@@ -264,6 +265,7 @@ QSpinBox* SrsSettingsDialog::spin_row(const QString& text, int lo, int hi, int v
   row->addWidget(label(text, {.size = 13}));
   row->addStretch(1);
   auto* spin = new QSpinBox;
+  french_digits(spin);
   spin->setRange(lo, hi);
   spin->setValue(value);
   spin->setSuffix(suffix);

@@ -39,6 +39,25 @@ TEST(ArchivesToDelete, NamesOnlyTheOldestAutomaticArchives) {
             (std::vector<std::string>{"fiches_2025-03-01.zip", "fiches_2025-03-02.zip"}));
 }
 
+// Counts of an archive's record: the word agrees, the digits group, and whatever else an archive
+// holds shows as unknown.
+TEST(BackupTexts, ArchiveCountsAgreeWithTheirNumber) {
+  const std::string g = "\u202f";
+  const struct {
+    Json value;
+    std::string text;
+  } cases[] = {{0, "0 image"},       {1, "1 image"},
+               {2, "2 images"},      {1234, "1" + g + "234 images"},
+               {"3", "3 images"},    {" 1 ", "1 image"},
+               {-1, "? images"},     {"beaucoup", "? images"},
+               {Json(), "? images"}, {Json::array({1}), "? images"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(archive_count({{"nb_images", c.value}}, "nb_images", u"image"), c.text) << c.value.dump();
+  EXPECT_EQ(archive_count(Json::object(), "nb_images", u"image", 0), "0 image");
+  EXPECT_EQ(archive_count({{"nb_images", "?"}}, "nb_images", u"image", 0), "0 image");
+  EXPECT_EQ(archive_count(Json::array(), "nb_images", u"image"), "? images");
+}
+
 TEST(BackupTexts, ProgressAndReports) {
   EXPECT_EQ(backup_progress_status(40, 1234), "40 / 1\u202f234 fichiers");
   EXPECT_EQ(default_backup_name("2025-03-04"), "Sollvanta_sauvegarde_2025-03-04.zip");
@@ -53,6 +72,12 @@ TEST(BackupTexts, ProgressAndReports) {
                 .rfind("Sauvegarde du 2025-03-04 10:20\u00a0: 12 fiches, ? images.\n\nVos fiches", 0),
             0u);
   EXPECT_EQ(restore_confirm_text(Json::object()).rfind("Sauvegarde du ?\u00a0: ? fiches, ? images.", 0), 0u);
+  EXPECT_EQ(full_backup_done_text({{"fiches", 1}, {"images", 1}, {"taille", 38 * 1024}}, "/x/s.zip")
+                .rfind("✅ Sauvegarde terminée\u00a0: 1 fiche, 1 image (38 Ko).\n\n", 0),
+            0u);
+  EXPECT_EQ(restore_confirm_text({{"date", "2025-03-04"}, {"nb_fiches", 1}, {"nb_images", 1}})
+                .rfind("Sauvegarde du 2025-03-04\u00a0: 1 fiche, 1 image.\n\n", 0),
+            0u);
   EXPECT_EQ(restore_done_text("/d/avant"),
             "✅ Sauvegarde restaurée. Sollvanta va redémarrer.\n\nCopie de sécurité des anciens "
             "fichiers\u00a0:\n/d/avant");

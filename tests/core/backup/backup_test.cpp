@@ -338,7 +338,7 @@ TEST_F(BackupTest, AFailedRestoreLeavesTheDataFolderAsItWas) {
       {"tasks that are no list", {{"tasks.json", "{}"}}, {}, nullptr, "illisible"},
       {"configuration that is garbage", {{"config_app.json", "\xff\xfe"}}, {}, nullptr, "illisible"},
       {"more in all than the cap", {}, small_total, nullptr, "dépasserait"},
-      {"no room on the disk", {}, no_room, nullptr, "place"},
+      {"no room on the disk", {}, no_room, nullptr, ", il en reste 4 Ko."},
       {"a folder where a data file must go", {}, {}, "packs_progression.json", "packs_progression.json"},
   };
   int n = 0;

@@ -314,12 +314,5 @@ TEST(UpdateOffer, UnverifiedAnnouncementOffersNothingToRunOrOpen) {
   EXPECT_EQ(update_offer_texts(reply, "1.0.28", "1.0.27", true).informative.rfind("La mise à jour", 0), 0u);
 }
 
-TEST(Megabytes, RoundsLikePrintf) {
-  EXPECT_EQ(megabytes_text(0), "0");
-  EXPECT_EQ(megabytes_text(400000), "0");
-  EXPECT_EQ(megabytes_text(1.5 * 1048576), "2");
-  EXPECT_EQ(megabytes_text(10 * 1048576 + 1), "10");
-}
-
 }  // namespace
 }  // namespace korvane

@@ -7,6 +7,7 @@
 
 #include "core/error.h"
 #include "core/storage/json_format.h"
+#include "core/text/french.h"
 
 namespace korvane {
 namespace {
@@ -74,20 +75,34 @@ TEST(SrsPreviewDays, LeavesTheCardAlone) {
   EXPECT_EQ(dump_json(card), before);
 }
 
-TEST(FormatDays, ShortFrenchTextsWithAPointUnderAFrenchLocale) {
+TEST(FormatDays, ShortFrenchTextsWithACommaUnderAnyLocale) {
   const QLocale saved;
-  QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
   const std::string c_locale = std::setlocale(LC_ALL, nullptr);
-  std::setlocale(LC_ALL, "fr_FR.UTF-8");              // where installed; the texts must not depend on it
-  ASSERT_EQ(QLocale().toString(1.5, 'f', 1), "1,5");  // the French default is in force
+  std::setlocale(LC_ALL, "C");  // a point by default: the texts must not depend on it
+  ASSERT_EQ(QLocale().toString(1.5, 'f', 1), "1.5");
 
+  const std::string g = QString(fr::GROUP_SEP).toStdString();
   const struct {
     double days;
-    const char* text;
-  } cases[] = {{-3, "Aujourd'hui"}, {0, "Aujourd'hui"}, {1, "1 jour"},    {2, "2 j"},
-               {2.5, "2.5 j"},      {29, "29 j"},       {30, "1.0 mois"}, {37.5, "1.2 mois"},
-               {45, "1.5 mois"},    {364, "12.1 mois"}, {365, "1.0 an"},  {400, "1.1 an"},
-               {730, "2.0 ans"}};
+    std::string text;
+  } cases[] = {{-3, "Aujourd'hui"},
+               {0, "Aujourd'hui"},
+               {1, "1 jour"},
+               {2, "2 j"},
+               {2.5, "2,5 j"},
+               {29, "29 j"},
+               {30, "1,0 mois"},
+               {37.5, "1,2 mois"},
+               {45, "1,5 mois"},
+               {364, "12,1 mois"},
+               {365, "1,0 an"},
+               {400, "1,1 an"},
+               {711, "1,9 an"},
+               {712, "2,0 ans"},
+               {730, "2,0 ans"},
+               {36500, "100,0 ans"},
+               {365e4, "10" + g + "000,0 ans"}};
   for (const auto& c : cases) EXPECT_EQ(format_days(c.days), c.text) << c.days;
 
   std::setlocale(LC_ALL, c_locale.c_str());

@@ -71,12 +71,12 @@ TEST(SrsWindowTexts, ExampleLinesOfBothAlgorithms) {
   cfg["srs_algo"] = "sm2";
   // The SM-2 card seen 30 days ago, ease 2.5: hard x1.2, good x2.5.
   const QString sm2_seen = example_line(example_seen_card(today), cfg, today);
-  EXPECT_TRUE(sm2_seen.startsWith("Assez bien 1.2 mois · Bien 2.5 mois · Facile ")) << sm2_seen.toStdString();
+  EXPECT_TRUE(sm2_seen.startsWith("Assez bien 1,2 mois · Bien 2,5 mois · Facile ")) << sm2_seen.toStdString();
   EXPECT_NE(sm2_seen, fsrs_seen);
 
   const QString both = example_text(cfg, today);
   EXPECT_TRUE(both.startsWith("Exemple — nouvelle fiche\u00a0: Assez bien "));
-  EXPECT_TRUE(both.contains("\nExemple — fiche vue il y a 30 jours\u00a0: Assez bien 1.2 mois"));
+  EXPECT_TRUE(both.contains("\nExemple — fiche vue il y a 30 jours\u00a0: Assez bien 1,2 mois"));
 }
 
 TEST(SrsWindowTexts, AheadDaysFromWhateverIsStored) {
@@ -95,11 +95,13 @@ TEST(SrsWindowTexts, AheadDaysFromWhateverIsStored) {
 }
 
 TEST(SrsWindowTexts, AheadCountTexts) {
-  EXPECT_EQ(ahead_count_text(1, QDate(2025, 7, 5)), "1 fiche prévue d'ici le 05/07");
-  EXPECT_EQ(ahead_count_text(12, QDate(2025, 7, 5)), "12 fiches prévues d'ici le 05/07");
-  EXPECT_EQ(ahead_count_text(2, QDate(2026, 1, 3)), "2 fiches prévues d'ici le 03/01");
-  EXPECT_EQ(ahead_count_text(0, QDate(2025, 7, 5)),
-            "Aucune fiche prévue sur cette période\u00a0: allongez la durée.");
+  EXPECT_EQ(ahead_count_text(1, QDate(2025, 7, 5), "Cœur"), "1 fiche prévue d'ici le 05/07");
+  EXPECT_EQ(ahead_count_text(12, QDate(2025, 7, 5), "Cœur"), "12 fiches prévues d'ici le 05/07");
+  EXPECT_EQ(ahead_count_text(2, QDate(2026, 1, 3), "Cœur"), "2 fiches prévues d'ici le 03/01");
+  EXPECT_EQ(ahead_count_text(1234, QDate(2026, 1, 3), "Cœur"), "1\u202f234 fiches prévues d'ici le 03/01");
+  EXPECT_EQ(ahead_count_text(0, QDate(2025, 7, 5), "Cœur"),
+            "Aucune fiche de « Cœur » prévue d'ici le 05/07\u00a0: allongez la durée ou choisissez un autre "
+            "module.");
 }
 
 TEST(SrsWindowTexts, BestStreakAcrossMonthAndYearEndsAndBadKeys) {

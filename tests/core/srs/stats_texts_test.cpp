@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/text/french.h"
+
 namespace korvane::stats_texts {
 namespace {
 
@@ -105,7 +107,7 @@ TEST(StatsTexts, MemoryLineRoundsTheMedianToAnEvenDay) {
   EXPECT_EQ(memory_line(12.5, 0.5)->left(24), "Stabilité médiane\u00a0: 12 j");
   EXPECT_EQ(memory_line(13.5, 0.5)->left(24), "Stabilité médiane\u00a0: 14 j");
   EXPECT_EQ(*memory_line(45, 0.625),
-            "Stabilité médiane\u00a0: 1.5 mois  ·  62\u00a0% des fiches apprises sont aujourd'hui "
+            "Stabilité médiane\u00a0: 1,5 mois  ·  62\u00a0% des fiches apprises sont aujourd'hui "
             "au-dessus de 90\u00a0% de chances de souvenir.");
 }
 
@@ -143,6 +145,10 @@ TEST(StatsTexts, ChartScaleSpansThreeSteps) {
     EXPECT_EQ(s.top, c.top);
   }
   EXPECT_EQ(general(15001.0 / 3), "5000.33");
+  const QString g(fr::GROUP_SEP);
+  EXPECT_EQ(axis_label(15001.0 / 3), "5" + g + "000,33");
+  EXPECT_EQ(axis_label(15000), "15" + g + "000");
+  EXPECT_EQ(axis_label(25), "25");
 }
 
 TEST(StatsTexts, DayTooltipsAndLabels) {

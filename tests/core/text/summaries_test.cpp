@@ -39,6 +39,7 @@ TEST(Summaries, DueTexts) {
       {"2019-12-31", "En retard · 31/12", "late"},
       {"2024-03-11", "Demain", "future"},
       {"2024-03-22", "Dans 12 j", "future"},
+      {"2124-03-10", "Dans 36\u202f524 j", "future"},  // grouped as French writes it
   };
   for (const auto& c : cases) {
     const DueText d = describe_due(c.due, today);

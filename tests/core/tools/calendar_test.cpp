@@ -40,6 +40,7 @@ TEST(CalendarMonth, StepsWrapOverTheYearAndTextsRead) {
   EXPECT_EQ(day_key(987, 3, 7), "987-03-07");
   EXPECT_EQ(day_cell_text(9, 0), "9");
   EXPECT_EQ(day_cell_text(9, 3), "9\n● 3");
+  EXPECT_EQ(day_cell_text(9, 1234), "9\n● 1\u202f234");
   // The day written the French way, the count agreeing with its word.
   EXPECT_EQ(day_click_text("2026-01-09", 0), "Date sélectionnée\u00a0: vendredi 9 janvier 2026");
   EXPECT_EQ(day_click_text("2026-01-09", 1),

@@ -228,7 +228,7 @@ TEST_F(BackupWindowTest, StartUpOfferOnAnEmptyPcOnceDeclinedNeverAgain) {
   EXPECT_TRUE(offer_cloud_restore(host));
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].title, "Bon retour, Docteur\u00a0!");
-  EXPECT_TRUE(boxes[0].text.contains("\n    🗂️  1 fiches, 0 images\n")) << boxes[0].text.toStdString();
+  EXPECT_TRUE(boxes[0].text.contains("\n    🗂️  1 fiche, 0 image\n")) << boxes[0].text.toStdString();
   EXPECT_EQ(restored, std::vector<std::string>{summary["chemin"].get<std::string>()});
   answer_yes = false;
   EXPECT_FALSE(offer_cloud_restore(host));

@@ -4,8 +4,11 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -18,6 +21,7 @@
 #include "ui/cards/image_row.h"
 #include "ui/kit/modal.h"
 #include "ui/kit/richedit.h"
+#include "ui/kit/theme.h"
 
 namespace korvane {
 namespace {
@@ -181,6 +185,70 @@ TEST_F(CardForm, SaversWriteTheCardsFileAndEmptyTheirTab) {
   EXPECT_EQ(last_box_text(),
             "Ce module fait partie d'un pack Sollvanta (lecture seule). Créez vos fiches dans un de "
             "vos propres modules.");
+}
+
+// WCAG's contrast ratio of two colours, 1 to 21.
+double contrast(const QColor& a, const QColor& b) {
+  auto lum = [](const QColor& c) {
+    auto ch = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * ch(c.redF()) + 0.7152 * ch(c.greenF()) + 0.0722 * ch(c.blueF());
+  };
+  const double x = lum(a), y = lum(b);
+  return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// The clinical case's picture is asked for before the save, in the window "+ Nouvelle fiche" opens:
+// a mark on the question's button and a hint under the row, readable in the light and the dark
+// theme and costing the page no scrolling, both gone once a picture is there and back when it is
+// taken away. The question / answer tab asks for none.
+TEST_F(CardForm, TheClinicalCaseMarksItsPictureAsNeeded) {
+  const auto area_of = [](QWidget* w) {
+    while (w && !qobject_cast<QScrollArea*>(w)) w = w->parentWidget();
+    return qobject_cast<QScrollArea*>(w);
+  };
+  for (const char* theme : {"clair", "sombre"}) {
+    SCOPED_TRACE(theme);
+    app->change_theme(theme);
+    settle();
+    bool ran = false;
+    ModalRunner previous = set_modal_runner([&](QDialog& d) {
+      ran = true;
+      d.resize(big_form_size(QSize(1366, 768)));  // as on a 1366 × 768 screen
+      d.show();
+      settle();
+      auto* p = d.findChild<FormPanel*>();
+      p->select_tab(TAB_DX);
+      settle();
+      QLabel* hint = p->dx_images->need_hint;
+      EXPECT_TRUE(hint && hint->isVisible());
+      if (!hint) return int(QDialog::Rejected);
+      EXPECT_EQ(hint->text(), "* Image requise pour un cas clinique");
+      EXPECT_EQ(p->dx_images->q_btn->text(), "🖼️ Question (0)\u00a0*");
+      EXPECT_FALSE(p->qr_images->need_hint) << "a question / answer card needs no picture";
+      const QColor fg = hint->palette().color(hint->foregroundRole());
+      const QColor bg(app->theme->role("bg_panel"));
+      EXPECT_GE(contrast(fg, bg), 4.5) << fg.name().toStdString() << " on " << bg.name().toStdString();
+      EXPECT_LE(hint->sizeHint().width(), hint->width());
+      // The page takes the view's height, its save button in view, as the other pages do.
+      QScrollArea* area = area_of(p->dx_images);
+      EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+      EXPECT_EQ(area->widget()->height(), area->viewport()->height());
+
+      seam(*p->dx_images)._dropped(p->draft.dx_imgs, {"/img/q.png"}, QStringLiteral("la question"));
+      EXPECT_FALSE(hint->isVisible());
+      EXPECT_EQ(p->dx_images->q_btn->text(), "🖼️ Question (1)");
+      app->services.image_manager = [](KorvaneApp&, const QString&, const QStringList&, QWidget*) {
+        return QStringList();  // every picture taken away
+      };
+      p->dx_images->q_btn->click();
+      EXPECT_TRUE(hint->isVisible());
+      EXPECT_EQ(p->dx_images->q_btn->text(), "🖼️ Question (0)\u00a0*");
+      return int(QDialog::Rejected);
+    });
+    big_form_dialog(app->page_host());
+    set_modal_runner(std::move(previous));
+    EXPECT_TRUE(ran);
+  }
 }
 
 // A failed write shows the state's error and no success.

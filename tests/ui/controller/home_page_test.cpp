@@ -14,6 +14,7 @@
 #include "ui/home/home.h"
 #include "ui/kit/dialogs.h"
 #include "ui/music/music.h"
+#include "ui/srs_windows/ahead.h"
 
 namespace korvane {
 namespace {
@@ -126,6 +127,40 @@ TEST_F(HomeController, TheFirstModuleOpensAndItsCardsAreReviewed) {
   EXPECT_EQ(srs->due.size(), 3u);
   for (QWidget* w : QApplication::topLevelWidgets())
     if (auto* dlg = qobject_cast<QDialog*>(w); dlg && dlg->isVisible()) dlg->reject();
+  settle();
+}
+
+// Studying ahead from the home page names the module it looked in, since another one may have
+// cards due in those days.
+TEST_F(HomeController, StudyingAheadWithNothingDueNamesTheModule) {
+  services.ahead_dialog = default_services().ahead_dialog;
+  KorvaneApp& a = make();
+  settle();
+  const QDate today = a.state->clock().today();
+  auto due_in = [&](int days) {
+    return Json{{"type", "standard"}, {"question", "q"},
+                {"reponse", "r"},     {"due_date", today.addDays(days).toString(Qt::ISODate).toStdString()},
+                {"interval", 3},      {"repetition", 2}};
+  };
+  add_module("Pneumologie", {due_in(3)}, false);
+  add_module("Anatomie > Cœur", {due_in(10)});
+  a.state->config["ahead_days"] = 3;
+  a.home->refresh();
+  settle();
+  QPushButton* ahead = nullptr;
+  for (QPushButton* b : a.home->findChildren<QPushButton*>())
+    if (b->text() == QStringLiteral("⏩  Réviser en avance")) ahead = b;
+  ASSERT_TRUE(ahead);
+  QString count;
+  QTimer::singleShot(0, qApp, [&] {
+    auto* d = qobject_cast<AheadDialog*>(QApplication::activeModalWidget());
+    if (!d) return;
+    count = d->count->text();
+    d->reject();
+  });
+  ahead->click();
+  EXPECT_EQ(count, "Aucune fiche de « Cœur » prévue d'ici le " + today.addDays(3).toString("dd/MM") +
+                       "\u00a0: allongez la durée ou choisissez un autre module.");
   settle();
 }
 

@@ -39,21 +39,33 @@ TEST_F(Backups, FullBackupReportsAndRemembersTheDay) {
     EXPECT_EQ(filter, "Sauvegarde Sollvanta (*.zip)");
     return QStringLiteral("/tmp/s.zip");
   };
+  Json result;
   services.backup_create = [&](const std::string& dest, JobProgress progress) {
     written = dest;
     progress(40, 1234);
-    return Json{{"fiches", 12}, {"images", 3}, {"taille", 1.5 * 1048576}};
+    return result;
   };
   KorvaneApp& a = make();
   settle();
-  step_next_busy_dialog();
-  a.backup_full();
-  EXPECT_EQ(written, "/tmp/s.zip");
-  EXPECT_EQ(a.state->config["last_backup"], a.state->today());
-  ASSERT_FALSE(boxes.empty());
-  EXPECT_EQ(last_box_title(), "Sauvegarde");
-  EXPECT_TRUE(
-      last_box_text().startsWith("✅ Sauvegarde terminée\u00a0: 12 fiches, 3 images (2 Mo).\n\n/tmp/s.zip"));
+  // The counts agree with their words and a small archive is weighed in Ko.
+  const struct {
+    Json result;
+    const char* report;
+  } cases[] = {{{{"fiches", 12}, {"images", 3}, {"taille", 1.5 * 1048576}},
+                "✅ Sauvegarde terminée\u00a0: 12 fiches, 3 images (2 Mo).\n\n/tmp/s.zip"},
+               {{{"fiches", 1}, {"images", 1}, {"taille", 38 * 1024}},
+                "✅ Sauvegarde terminée\u00a0: 1 fiche, 1 image (38 Ko).\n\n/tmp/s.zip"}};
+  for (const auto& c : cases) {
+    result = c.result;
+    boxes.clear();
+    step_next_busy_dialog();
+    a.backup_full();
+    EXPECT_EQ(written, "/tmp/s.zip");
+    EXPECT_EQ(a.state->config["last_backup"], a.state->today());
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(last_box_title(), "Sauvegarde");
+    EXPECT_TRUE(last_box_text().startsWith(c.report)) << last_box_text().toStdString();
+  }
 }
 
 TEST_F(Backups, FailedOrCancelledFullBackupKeepsTheDay) {

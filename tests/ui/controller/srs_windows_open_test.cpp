@@ -1,4 +1,7 @@
 #include <QApplication>
+#include <QLineEdit>
+#include <QLocale>
+#include <QSpinBox>
 #include <QTimer>
 
 #include "core/srs/srs_windows.h"
@@ -61,6 +64,47 @@ TEST_F(SrsWindowsOpen, EachWindowOpensThroughTheControllerAndCloses) {
 
 namespace korvane {
 namespace {
+
+// The settings write their large numbers grouped and their decimals with a comma, as French
+// readers expect, and still read what the student types without the groups.
+TEST_F(SrsWindowsOpen, SettingsGroupLargeNumbersAndWriteDecimalsWithAComma) {
+  services.srs_settings_dialog = default_services().srs_settings_dialog;
+  KorvaneApp& a = make();
+  settle();
+  a.state->config["srs_algo"] = "sm2";
+  a.state->config["srs_fuzz"] = false;
+  a.state->config["new_import_per_day"] = 1200;
+  const QChar g = QLocale(QLocale::French).groupSeparator().front();
+  struct Shown {
+    QString max, per_day, typed, example;
+    int typed_grouped = 0;
+  } shown;
+  QTimer::singleShot(0, qApp, [&] {
+    auto* d = qobject_cast<SrsSettingsDialog*>(QApplication::activeModalWidget());
+    if (!d) return;
+    shown.max = d->max_spin->text();
+    shown.per_day = d->new_day->text();
+    // What the student types, with or without the groups, is read back.
+    auto* edit = d->max_spin->findChild<QLineEdit*>();
+    edit->setText(QStringLiteral("3650 jours"));
+    d->max_spin->interpretText();
+    shown.typed = d->max_spin->text() + " = " + QString::number(d->max_spin->value());
+    edit->setText(QStringLiteral("7") + g + QStringLiteral("200 jours"));
+    d->max_spin->interpretText();
+    shown.typed_grouped = d->max_spin->value();
+    shown.example = d->example->text();
+    d->reject();
+  });
+  a.open_srs_settings();
+  EXPECT_TRUE(g.isSpace()) << int(g.unicode());
+  EXPECT_EQ(shown.max, QStringLiteral("36") + g + QStringLiteral("500 jours"));
+  EXPECT_EQ(shown.per_day, QStringLiteral("1") + g + QStringLiteral("200 fiches"));
+  EXPECT_EQ(shown.typed, QStringLiteral("3") + g + QStringLiteral("650 jours = 3650"));
+  EXPECT_EQ(shown.typed_grouped, 7200);
+  EXPECT_TRUE(shown.example.contains("fiche vue il y a 30 jours\u00a0: Assez bien 1,2 mois · Bien 2,5 mois"))
+      << shown.example.toStdString();
+  settle();
+}
 
 TEST_F(SrsWindowsOpen, PauseIsOfferedOnlyWithAnAdoptedCatAndAGameInReserve) {
   KorvaneApp& a = make();

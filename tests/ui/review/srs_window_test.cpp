@@ -94,9 +94,9 @@ TEST_F(Srs, IntervalTexts) {
                                          {1, 0, "1 jour"},
                                          {5, 0, "5 jours"},
                                          {29, 0, "29 jours"},
-                                         {30, 0, "1.0 mois"},
-                                         {45, 0, "1.5 mois"},
-                                         {400, 0, "1.1 an"}})
+                                         {30, 0, "1,0 mois"},
+                                         {45, 0, "1,5 mois"},
+                                         {400, 0, "1,1 an"}})
     EXPECT_EQ(interval_text(c.days, c.minutes), c.text) << c.days;
 }
 

@@ -40,7 +40,9 @@ TEST_F(Ahead, CountTextsAndTheDisabledStart) {
   add_module(*st, "Vide", {10});
   AheadDialog empty(host, "Vide");
   EXPECT_EQ(empty.days->value(), 1);
-  EXPECT_EQ(empty.count->text(), "Aucune fiche prévue sur cette période\u00a0: allongez la durée.");
+  EXPECT_EQ(empty.count->text(),
+            "Aucune fiche de « Vide » prévue d'ici le 05/03\u00a0: allongez la durée ou choisissez un autre "
+            "module.");
   EXPECT_FALSE(empty.go->isEnabled());
   empty.start();
   EXPECT_TRUE(calls.empty());

@@ -123,7 +123,7 @@ TEST_F(SrsSettings, ExampleFollowsOnlyTheControlsThatChangeIt) {
   d.r_sm2->setChecked(true);
   EXPECT_FALSE(d.fsrs_card->isEnabled());
   EXPECT_TRUE(
-      d.example->text().contains("fiche vue il y a 30 jours\u00a0: Assez bien 1.2 mois · Bien 2.5 mois"))
+      d.example->text().contains("fiche vue il y a 30 jours\u00a0: Assez bien 1,2 mois · Bien 2,5 mois"))
       << d.example->text().toStdString();
   d.r_fsrs->setChecked(true);
   EXPECT_TRUE(d.fsrs_card->isEnabled());
