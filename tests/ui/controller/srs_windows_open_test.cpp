@@ -95,7 +95,7 @@ TEST_F(SrsWindowsOpen, SettingsGroupLargeNumbersAndWriteDecimalsWithAComma) {
     shown.example = d->example->text();
     d->reject();
   });
-  a.open_srs_settings();
+  a.open("srs_settings");
   EXPECT_TRUE(g.isSpace()) << int(g.unicode());
   EXPECT_EQ(shown.max, QStringLiteral("36") + g + QStringLiteral("500 jours"));
   EXPECT_EQ(shown.per_day, QStringLiteral("1") + g + QStringLiteral("200 fiches"));
