@@ -162,7 +162,8 @@ TableFill fill_table(const std::optional<std::string>& name, const ViewCards& pa
   else if (!name || name->empty())
     fill.empty_text = QStringLiteral("Sélectionnez un module dans la barre latérale.");
   else if (pairs.empty())
-    fill.empty_text = QStringLiteral("Ce module est vide. Créez une fiche avec le panneau de droite.");
+    fill.empty_text =
+        QStringLiteral("Ce module est vide. Créez une fiche avec le bouton « ＋ Nouvelle fiche ».");
   else
     fill.empty_text = QStringLiteral("Aucune fiche ne correspond à ce filtre.");
   return fill;

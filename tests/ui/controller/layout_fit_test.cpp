@@ -3,6 +3,7 @@
 // off its text, and no list shows a horizontal scroll bar. With SOLLVANTA_RENDER_DIR set, each
 // window is kept as a PNG there.
 
+#include <QCheckBox>
 #include <QDir>
 #include <QImage>
 #include <QListWidget>
@@ -133,6 +134,10 @@ TEST_F(LayoutFit, ReviewWindowsByKeywordAndOnAnOcclusionCardFit) {
   settle();
   ReviewWindow* srs = open_review(a);
   ASSERT_TRUE(srs);
+  // On a picture card the top bar keeps the words of its buttons.
+  EXPECT_EQ(srs->fav_btn->text(), QStringLiteral("☆  Favori"));
+  EXPECT_EQ(srs->draft_btn->text(), QStringLiteral("✏️  Brouillon"));
+  EXPECT_EQ(srs->fs_btn->text(), QStringLiteral("⛶  Plein écran (F11)"));
   expect_fits(*srs, QStringLiteral("revision_occlusion_question"));
   auto* session = dynamic_cast<SrsWindow*>(srs);
   ASSERT_TRUE(session);
@@ -140,6 +145,40 @@ TEST_F(LayoutFit, ReviewWindowsByKeywordAndOnAnOcclusionCardFit) {
   expect_fits(*srs, QStringLiteral("revision_occlusion_reponse"));
   srs->close();
   settle();
+}
+
+// A check box never wraps: each one's text fits the width the settings window gives it, at its
+// opening size and at its smallest.
+TEST_F(LayoutFit, TheReviewSettingsCheckBoxesShowTheirWholeText) {
+  services.srs_settings_dialog = default_services().srs_settings_dialog;
+  KorvaneApp& a = open_main();
+  std::vector<QString> cut;
+  int boxes_seen = 0;
+  QString title;
+  QTimer::singleShot(0, qApp, [&] {
+    QWidget* dlg = QApplication::activeModalWidget();
+    if (!dlg) return;
+    title = dlg->windowTitle();
+    for (const QSize size : {dlg->size(), dlg->minimumSizeHint().expandedTo(dlg->minimumSize())}) {
+      dlg->resize(size);
+      settle();
+      for (QCheckBox* box : dlg->findChildren<QCheckBox*>()) {
+        if (!box->isVisibleTo(dlg)) continue;
+        ++boxes_seen;
+        if (box->width() < box->sizeHint().width())
+          cut.push_back(QStringLiteral("%1 : %2 pour %3")
+                            .arg(box->text())
+                            .arg(box->width())
+                            .arg(box->sizeHint().width()));
+      }
+    }
+    dlg->close();
+  });
+  a.open_srs_settings();
+  settle();
+  EXPECT_EQ(title, QStringLiteral("Réglages de la révision"));
+  EXPECT_GT(boxes_seen, 0);
+  EXPECT_EQ(cut, std::vector<QString>());
 }
 
 TEST_F(LayoutFit, ZenGardenExamsAndTourFit) {
