@@ -7,6 +7,10 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
+#include <QDir>
+#include <fstream>
+
+#include "../../core/packs/pack_fixture.h"
 #include "../../support/companion_seams.h"
 #include "../../support/page_seams.h"
 #include "core/clock/clock.h"
@@ -18,6 +22,8 @@
 #include "ui/dashboard/sidebar.h"
 #include "ui/home/home.h"
 #include "ui/home/pieces.h"
+#include "ui/home/streak_card.h"
+#include "ui/kit/theme.h"
 
 namespace korvane {
 namespace {
@@ -115,6 +121,55 @@ TEST_F(FirstSteps, TheCompanionWelcomesAStudentWithNoCardAndCheersOnceThereAreSo
     const QString said = seam(*her)._text;
     EXPECT_TRUE(said.contains(QString::fromUtf8(c.says))) << said.toStdString();
     EXPECT_FALSE(said.contains(QString::fromUtf8(c.never))) << said.toStdString();
+    app.reset();
+    settle();
+  }
+}
+
+// With a pack installed and no card of her own yet, at 1200 x 800: the welcome card's tiles show
+// their whole texts, and the streak card and the badges stand clear of the portrait.
+TEST_F(FirstSteps, WithAPackTheWelcomeTilesAndTheHeadFitTheWindow) {
+  install_font_fallbacks();
+  testing::TestKey key;
+  testing::PackRecipe recipe;
+  Json cards = Json::array();
+  for (int i = 0; i < 6; ++i)
+    cards.push_back(testing::pack_card("Quel nerf innerve le muscle n° " + std::to_string(i) + " ?",
+                                       {{"reponse", "Le nerf " + std::to_string(i)}}));
+  recipe.modules = {{"Anatomie du membre supérieur", cards}};
+  std::filesystem::create_directories(data_file("packs"));
+  testing::write_pack(data_file("packs/anatomie.korvane"), recipe, key);
+  std::ofstream(data_file("config_app.json"), std::ios::binary)
+      << Json({{"cle_packs", key.public_b64()}}).dump();
+  for (const QSize size : {QSize(1200, 800), QSize(1366, 768), QSize(1920, 1080)}) {
+    SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
+    KorvaneApp& a = open_main(size);
+    ASSERT_EQ(a.state->pack_modules.count("Anatomie du membre supérieur"), 1u);
+    a.show_home();
+    settle();
+    HomePage* home = a.home;
+    ASSERT_TRUE(home && home->welcome && home->welcome->isVisible());
+    const QString dir = qEnvironmentVariable("SOLLVANTA_RENDER_DIR");
+    if (!dir.isEmpty()) {
+      QDir().mkpath(dir);
+      a.window->grab().toImage().save(
+          QStringLiteral("%1/accueil_pack_%2x%3.png").arg(dir).arg(size.width()).arg(size.height()));
+    }
+    for (const char* title : {"Créer mon premier module", "Essayer l'assistant IA"}) {
+      HoverFrame* t = tile(a, QString::fromUtf8(title));
+      ASSERT_TRUE(t) << title;
+      for (QLabel* l : t->findChildren<QLabel*>()) {
+        ASSERT_TRUE(l->isVisible()) << title;
+        EXPECT_GE(l->height(), l->heightForWidth(l->width())) << l->text().toStdString();
+        EXPECT_TRUE(QRect(QPoint(), t->size()).contains(QRect(l->mapTo(t, QPoint()), l->size())))
+            << l->text().toStdString();
+      }
+    }
+    auto rect_of = [home](QWidget* w) { return QRect(w->mapTo(home, QPoint()), w->size()); };
+    const QRect portrait = rect_of(home->portrait);
+    EXPECT_FALSE(portrait.intersects(rect_of(seam(home->streak())._streak)));
+    if (home->badge_strip && home->badge_strip->isVisible())
+      EXPECT_FALSE(portrait.intersects(rect_of(home->badge_strip)));
     app.reset();
     settle();
   }
