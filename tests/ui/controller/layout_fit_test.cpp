@@ -10,11 +10,16 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include <QLineEdit>
 #include "../../support/clipping.h"
 #include "../../support/page_seams.h"
 #include "fixture.h"
 #include "ui/controller/badges_wiring.h"
+#include "ui/dashboard/drawer.h"
 #include "ui/dashboard/fiche_table.h"
+#include "ui/dashboard/fiches_block.h"
+#include "ui/dashboard/form_drawer.h"
+#include "ui/dashboard/sidebar.h"
 #include "ui/kit/modal.h"
 #include "ui/kit/theme.h"
 #include "ui/play/badges_ui.h"
@@ -95,6 +100,41 @@ TEST_F(LayoutFit, HomeAndDashboardWithASelectionFitTheDefaultAndTheMinimumWindow
   settle();
   ASSERT_TRUE(seam(d->side())._pinned);
   expect_fits(*a.window, QStringLiteral("tableau_de_bord"));
+}
+
+// At the smallest window, pinned or not, with the card panel open or not: the filter box shows its
+// whole placeholder, and "+ Nouvelle fiche" keeps its padding on both sides of its text.
+TEST_F(LayoutFit, TheCardToolbarKeepsItsTextsAtTheMinimumWindow) {
+  KorvaneApp& a = open_main();
+  add_module("Anatomie", cards(12));
+  a.show_dashboard();
+  a.window->resize(a.window->minimumSize());
+  settle();
+  Dashboard* d = a.dashboard;
+  ASSERT_TRUE(d);
+  for (bool pinned : {true, false})
+    for (bool panel : {false, true}) {
+      if (d->side().pinned() != pinned) d->side().pin_btn->click();
+      if (panel != (d->form().drawer->maximumWidth() > 0)) d->form().side_btn->click();
+      settle();
+      SCOPED_TRACE(std::string(pinned ? "épinglé" : "libre") + (panel ? ", panneau ouvert" : ""));
+      QLineEdit* search = d->block().fiche_search;
+      ASSERT_TRUE(search->isVisible());
+      const int room = search->width() - search->textMargins().left() - search->textMargins().right() - 2 * 6;
+      EXPECT_GE(room, search->fontMetrics().horizontalAdvance(search->placeholderText()))
+          << search->width() << " px";
+      QPushButton* make_card = d->form().panel_toggle;
+      ASSERT_TRUE(make_card->isVisible());
+      EXPECT_GE(make_card->width(), make_card->sizeHint().width());
+      const QRect card(d->block().fiche_search->parentWidget()->mapTo(d, QPoint()),
+                       d->block().fiche_search->parentWidget()->size());
+      const QRect btn(make_card->mapTo(d, QPoint()), make_card->size());
+      EXPECT_TRUE(card.adjusted(8, 0, -8, 0).contains(btn)) << "the button leaves a margin inside its card";
+      const QString dir = qEnvironmentVariable("SOLLVANTA_RENDER_DIR");
+      if (!dir.isEmpty())
+        a.window->grab().toImage().save(
+            QStringLiteral("%1/barre_minimum_%2_%3.png").arg(dir).arg(pinned).arg(panel));
+    }
 }
 
 TEST_F(LayoutFit, ReviewWindowsByKeywordAndOnAnOcclusionCardFit) {
