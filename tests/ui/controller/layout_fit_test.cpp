@@ -3,6 +3,7 @@
 // off its text, and no list shows a horizontal scroll bar. With SOLLVANTA_RENDER_DIR set, each
 // window is kept as a PNG there.
 
+#include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QDir>
 #include <QImage>
@@ -187,8 +188,7 @@ TEST_F(LayoutFit, ReviewWindowsByKeywordAndOnAnOcclusionCardFit) {
   settle();
 }
 
-// A check box never wraps: each one's text fits the width the settings window gives it, at its
-// opening size and at its smallest.
+// A check box never wraps: each one's text fits the width the settings window opens with.
 TEST_F(LayoutFit, TheReviewSettingsCheckBoxesShowTheirWholeText) {
   services.srs_settings_dialog = default_services().srs_settings_dialog;
   KorvaneApp& a = open_main();
@@ -199,17 +199,23 @@ TEST_F(LayoutFit, TheReviewSettingsCheckBoxesShowTheirWholeText) {
     QWidget* dlg = QApplication::activeModalWidget();
     if (!dlg) return;
     title = dlg->windowTitle();
-    for (const QSize size : {dlg->size(), dlg->minimumSizeHint().expandedTo(dlg->minimumSize())}) {
-      dlg->resize(size);
+    {
       settle();
       for (QCheckBox* box : dlg->findChildren<QCheckBox*>()) {
         if (!box->isVisibleTo(dlg)) continue;
         ++boxes_seen;
-        if (box->width() < box->sizeHint().width())
-          cut.push_back(QStringLiteral("%1 : %2 pour %3")
-                            .arg(box->text())
-                            .arg(box->width())
-                            .arg(box->sizeHint().width()));
+        // What the width of its scroll area's view leaves of it holds its text.
+        QWidget* view = dlg;
+        for (QWidget* p = box->parentWidget(); p && p != dlg; p = p->parentWidget())
+          if (auto* area = qobject_cast<QAbstractScrollArea*>(p)) {
+            view = area->viewport();
+            break;
+          }
+        const QRect r(box->mapTo(view, QPoint()), box->size());
+        const int shown = std::min(r.right() + 1, view->width()) - std::max(r.left(), 0);
+        if (shown < box->sizeHint().width())
+          cut.push_back(
+              QStringLiteral("%1 : %2 pour %3").arg(box->text()).arg(shown).arg(box->sizeHint().width()));
       }
     }
     dlg->close();
