@@ -6,8 +6,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLinearGradient>
-#include <QPainter>
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
@@ -28,55 +26,6 @@
 namespace korvane {
 
 namespace {
-
-// The shade a floating sidebar casts on the page at its right edge, so that the page looks
-// covered rather than cut. It follows the sidebar's every move and takes no pointer.
-class SideShadow : public QWidget {
- public:
-  static constexpr int WIDTH = 18;
-
-  SideShadow(QWidget* sidebar, QWidget* page) : QWidget(page), sidebar_(sidebar) {
-    setObjectName("SidebarShadow");
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    sidebar_->installEventFilter(this);
-    hide();
-  }
-
-  void set_floating(bool on) {
-    floating_ = on;
-    follow();
-  }
-
-  void follow() {
-    const QRect r = sidebar_->geometry();
-    setGeometry(r.right() + 1, r.top(), WIDTH, r.height());
-    // Out of the page, the sidebar leaves no shade on its edge.
-    const bool shown = floating_ && r.right() >= 0;
-    setVisible(shown);
-    if (shown) raise();
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == sidebar_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
-                                event->type() == QEvent::ZOrderChange))
-      follow();
-    return false;
-  }
-
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    QLinearGradient shade(0, 0, width(), 0);
-    shade.setColorAt(0, QColor(0, 0, 0, 80));
-    shade.setColorAt(0.35, QColor(0, 0, 0, 30));
-    shade.setColorAt(1, QColor(0, 0, 0, 0));
-    p.fillRect(rect(), shade);
-  }
-
- private:
-  QWidget* sidebar_;
-  bool floating_ = false;
-};
 
 void mark_plain(QPushButton* b) {
   b->setProperty("plain", true);
@@ -247,7 +196,7 @@ void DashboardSidebar::_apply_sidebar_mode() {
   _hide_timer->stop();
   side_slot->update();
   _place_sidebar();
-  static_cast<SideShadow*>(shadow)->set_floating(!_pinned);
+  shadow->set_floating(!_pinned);
 }
 
 std::tuple<int, int, int> DashboardSidebar::_sidebar_rect(bool opened) const {

@@ -16,13 +16,13 @@ class QFrame;
 class QLineEdit;
 class QPushButton;
 class QTimer;
-class QWidget;
 
 namespace korvane {
 
 class Dashboard;
 class ModuleTree;
 class SideHandle;
+class SideShadow;
 
 class DashboardSidebar {
  public:
@@ -39,7 +39,7 @@ class DashboardSidebar {
   bool pinned() const { return _pinned; }
 
   QFrame* sidebar = nullptr;
-  QWidget* shadow = nullptr;  // the shade it casts on the page while it floats
+  SideShadow* shadow = nullptr;  // the shade it casts on the page while it floats
   SideHandle* side_slot = nullptr;
   QPushButton* pin_btn = nullptr;
   QLineEdit* module_search = nullptr;

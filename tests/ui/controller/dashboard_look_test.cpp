@@ -6,6 +6,7 @@
 #include "../../support/page_seams.h"
 #include "fixture.h"
 #include "ui/dashboard/drawer.h"
+#include "ui/dashboard/edge_handle.h"
 #include "ui/dashboard/fiche_table.h"
 #include "ui/dashboard/sidebar.h"
 #include "ui/kit/modal.h"

@@ -17,6 +17,7 @@
 #include "fixture.h"
 #include "ui/companion/companion.h"
 #include "ui/companion/life.h"
+#include "ui/dashboard/edge_handle.h"
 #include "ui/dashboard/fiche_table.h"
 #include "ui/dashboard/form_drawer.h"
 #include "ui/dashboard/sidebar.h"
