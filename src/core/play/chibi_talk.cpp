@@ -99,21 +99,24 @@ std::pair<std::optional<long long>, int> _due_and_streak(const AppState& state) 
   return {due, streak};
 }
 
-QString greeting_for(int h, std::optional<long long> due, int streak, const QString& first,
-                     const Draw& draw) {
+QString greeting_for(int h, std::optional<long long> due, int streak, const QString& first, const Draw& draw,
+                     bool no_card) {
   g_said = NAME_EVERY;
   if (night(h)) return fmt(QString::fromUtf8(NIGHT_GREETING), first);
   const QString hello = h < 12   ? QStringLiteral("Bonjour")
                         : h < 18 ? QStringLiteral("Coucou")
                                  : QStringLiteral("Bonsoir");
   QString tail;
-  if (!due)
+  // Nothing is "all reviewed" before the first card: a newcomer is welcomed, nothing more.
+  if (no_card)
+    tail = QStringLiteral("Bienvenue 🌸");
+  else if (!due)
     tail = QStringLiteral("Prête pour réviser\u00a0? 🌸");
   else if (*due > 0)
     tail = fr::count(*due, u"fiche") + QStringLiteral(" aujourd'hui\u00a0: on y va ensemble\u00a0? 🌸");
   else
     tail = QStringLiteral("Tout est révisé, bravo\u00a0! 🎉");
-  if (streak >= 3 && draw() < 0.5)
+  if (!no_card && streak >= 3 && draw() < 0.5)
     tail = fr::count(streak, u"jour d'affilée", u"jours d'affilée") +
            QStringLiteral(", quelle régularité\u00a0! 🔥");
   return fmt(hello + QStringLiteral(" {p}\u00a0! ") + tail, first);
@@ -121,7 +124,13 @@ QString greeting_for(int h, std::optional<long long> due, int streak, const QStr
 
 QString greeting(const AppState& state, const QDateTime& now, const Draw& draw) {
   const auto [due, streak] = _due_and_streak(state);
-  return greeting_for(now.time().hour(), due, streak, first_name(state.config), draw);
+  bool no_card = false;
+  try {
+    no_card = state.stats().total == 0;
+  } catch (...) {
+    no_card = false;
+  }
+  return greeting_for(now.time().hour(), due, streak, first_name(state.config), draw, no_card);
 }
 
 QString random_line(const AppState& state, const QDateTime& now, const Draw& draw) {

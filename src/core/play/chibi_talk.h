@@ -128,8 +128,9 @@ std::pair<std::optional<long long>, int> _due_and_streak(const AppState& state);
 // The first line after she shows up: a salutation by the local hour with the day's due cards or,
 // in one case out of two from three days on, the streak.
 QString greeting(const AppState& state, const QDateTime& now, const Draw& draw);
-// The same from the hour (0 to 23), the due cards and the streak.
-QString greeting_for(int h, std::optional<long long> due, int streak, const QString& first, const Draw& draw);
+// The same from the hour (0 to 23), the due cards and the streak; with no card at all, a welcome.
+QString greeting_for(int h, std::optional<long long> due, int streak, const QString& first, const Draw& draw,
+                     bool no_card = false);
 // The spontaneous line of the pages: a night line late, else any encouragement.
 QString random_line(const AppState& state, const QDateTime& now, const Draw& draw);
 

@@ -103,12 +103,13 @@ class Builder {
     const std::string mark = is_inside(opt_.current, name) && !opt_.current.empty() ? CURRENT_MARK : "";
     const std::string icon = st_.is_pack_module(name) && depth_of(name) == 0 ? "📦 " : "";
     const std::string leaf = leaf_of(name);
+    const bool here = opt_.not_here.empty() || name != opt_.not_here;
     if (kids.empty() && !opt_.allow_new) {
-      m.push_back(entry(mark + icon + leaf + suffix(name), name));
+      if (here) m.push_back(entry(mark + icon + leaf + suffix(name), name));
       return;
     }
     Node sub = submenu(mark + icon + leaf);
-    sub.children.push_back(entry(opt_.here_label + suffix(name), name));
+    if (here) sub.children.push_back(entry(opt_.here_label + suffix(name), name));
     if (opt_.allow_new)
       sub.children.push_back(entry("➕  Nouveau sous-module ici…", name, Node::Action::NewModule));
     sub.children.push_back(separator());

@@ -27,6 +27,9 @@ struct Node {
 
 struct Options {
   std::string current;  // the module chosen so far, "" for none
+  // A module that cannot be chosen (where the cards being moved already are); its sub-modules
+  // stay offered. "" for none.
+  std::string not_here;
   bool allow_new = false;
   bool include_packs = false;
   std::string here_label = "📥  Ranger ici";

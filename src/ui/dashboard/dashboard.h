@@ -11,6 +11,7 @@
 // geometry is never run inside the event that caused it, but posted on zero-delay timers bound to
 // the page, so that a page rebuilt in between never runs a dead page's call.
 
+#include <QPoint>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -132,7 +133,9 @@ class Dashboard : public QWidget, public DashboardPageHost {
                   const std::optional<std::string>& section = std::nullopt);
 
   // ---- card actions (dashboard_actions.cpp)
-  void send_fiches(std::optional<std::string> mode = std::nullopt, QWidget* anchor = nullptr);
+  // `at`: where on screen the module picker opens; under the anchor when none.
+  void send_fiches(std::optional<std::string> mode = std::nullopt, QWidget* anchor = nullptr,
+                   std::optional<QPoint> at = std::nullopt);
   void edit_fiche();
   void delete_fiche();
   void open_selected_fiche();
@@ -156,7 +159,12 @@ class Dashboard : public QWidget, public DashboardPageHost {
   // answer it themselves.
   std::function<void(QMenu*, const QPoint&)> exec_menu;
   // The module picker of a copy or a move, and the keyword window; tests answer them themselves.
-  std::function<void(QWidget* anchor, std::function<void(const std::string&)> choose)> pick_target;
+  struct PickPlace {
+    QWidget* anchor;
+    QPoint at;             // on screen
+    std::string not_here;  // the module the cards would not leave, "" for none
+  };
+  std::function<void(const PickPlace& place, std::function<void(const std::string&)> choose)> pick_target;
   std::function<std::optional<KeywordChoice>(const std::string& module)> run_keyword_dialog;
 
  protected:

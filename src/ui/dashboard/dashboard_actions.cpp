@@ -91,14 +91,17 @@ bool any_pack_card(const FicheRows& rows) {
 
 // Copy, and move unless a pack card is among them: a pack card only ever goes as a copy, which
 // becomes the student's own.
-void add_send_actions(Dashboard* page, QMenu* menu, size_t n, bool pack, QPointer<QWidget> at) {
+// `point`: where the menu was opened, on screen; the module picker opens there too.
+void add_send_actions(Dashboard* page, QMenu* menu, size_t n, bool pack, QPointer<QWidget> at,
+                      std::optional<QPoint> point = std::nullopt) {
   QObject::connect(menu->addAction(QStringLiteral("📋  Copier ") + cards_text(n) +
                                    (pack ? QStringLiteral(" vers mes fiches…") : QStringLiteral(" vers…"))),
-                   &QAction::triggered, page, [page, at] { page->send_fiches("copy", at.data()); });
+                   &QAction::triggered, page,
+                   [page, at, point] { page->send_fiches("copy", at.data(), point); });
   if (pack) return;
   QObject::connect(
       menu->addAction(QStringLiteral("➡️  Déplacer ") + cards_text(n) + QStringLiteral(" vers…")),
-      &QAction::triggered, page, [page, at] { page->send_fiches("move", at.data()); });
+      &QAction::triggered, page, [page, at, point] { page->send_fiches("move", at.data(), point); });
 }
 
 }  // namespace
@@ -259,13 +262,10 @@ void Dashboard::add_module() {
     return;
   }
   // The student makes a module to fill it: it opens at once, so that the card form and the review
-  // both work on it without a further choice, and the sidebar shows where it went. The sidebar
-  // stays out until the pointer has been over it and left: the answer to the prompt was given
-  // elsewhere, and an unpinned sidebar would otherwise slide away at once.
+  // both work on it without a further choice. An unpinned sidebar stays out of the way: the page's
+  // title names the module, and the student's next step (its first card) is on the page itself.
   on_module_select(made, true);
   update_module_list();
-  side_part->reveal_sidebar();
-  side_part->_hide_timer->stop();
 }
 
 void Dashboard::add_sub_module(const std::optional<std::string>& parent_in,
@@ -690,7 +690,7 @@ QMenu* Dashboard::_build_send_menu(QWidget* anchor) {
   return menu;
 }
 
-void Dashboard::send_fiches(std::optional<std::string> mode, QWidget* anchor) {
+void Dashboard::send_fiches(std::optional<std::string> mode, QWidget* anchor, std::optional<QPoint> at) {
   if (block_part->table->selected_rows().empty()) {
     warn(this, QStringLiteral("Attention"), QStringLiteral("Sélectionnez au moins une fiche."));
     return;
@@ -702,17 +702,23 @@ void Dashboard::send_fiches(std::optional<std::string> mode, QWidget* anchor) {
     return;
   }
   if (!pick_target) {
-    pick_target = [this](QWidget* at, std::function<void(const std::string&)> choose) {
+    pick_target = [this](const PickPlace& place, std::function<void(const std::string&)> choose) {
       picker::Options opt;
       opt.allow_new = true;
-      pick_module_menu(app.state(), at, {}, std::move(choose), opt);
+      opt.not_here = place.not_here;
+      pick_module_menu_at(app.state(), place.anchor, place.at, std::move(choose), opt);
     };
   }
   // The rows and the mode are those of the moment the picker opens.
   const FicheRows rows = block_part->table->selected_rows();
   const std::string m = *mode;
+  PickPlace place{
+      anchor, at.value_or(anchor ? anchor->mapToGlobal(anchor->rect().bottomLeft()) : QPoint()), {}};
+  // Cards all of one module are not offered a move into it.
+  if (const auto sources = card_actions::source_modules(picked(rows)); m == "move" && sources.size() == 1)
+    place.not_here = sources.front();
   QPointer<Dashboard> self(this);
-  pick_target(anchor, [self, m, rows](const std::string& target) {
+  pick_target(place, [self, m, rows](const std::string& target) {
     if (!self) return;
     self->_send_rows = rows;
     self->_send_to(m, target);
@@ -805,7 +811,7 @@ QMenu* Dashboard::_build_fiche_menu(const QPoint& pos) {
     connect(edit, &QAction::triggered, this, [this] { edit_fiche(); });
   }
   menu->addSeparator();
-  add_send_actions(this, menu, rows.size(), pack, anchor);
+  add_send_actions(this, menu, rows.size(), pack, anchor, view->viewport()->mapToGlobal(pos));
   menu->addSeparator();
   if (std::any_of(rows.begin(), rows.end(), [](const FicheRowRef& r) { return out_of_review(*r->fiche); }))
     connect(menu->addAction(QStringLiteral("▶️  Remettre ") + n + QStringLiteral(" en révision FSRS")),

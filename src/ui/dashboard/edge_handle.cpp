@@ -1,6 +1,8 @@
 #include "ui/dashboard/edge_handle.h"
 
 #include <QColor>
+#include <QEvent>
+#include <QLinearGradient>
 #include <QPainter>
 
 #include "ui/dashboard/dashboard_page_host.h"
@@ -34,6 +36,43 @@ void SideHandle::paintEvent(QPaintEvent*) {
   p.setPen(QColor(theme.role("accent")));
   p.setFont(korvane::font(13, "bold"));
   p.drawText(QRectF(0, h / 2 + 36 + 4, w, 18), Qt::AlignCenter, QStringLiteral("\u203A"));
+}
+
+SideShadow::SideShadow(QWidget* sidebar, QWidget* page) : QWidget(page), sidebar_(sidebar) {
+  setObjectName("SidebarShadow");
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  sidebar_->installEventFilter(this);
+  hide();
+}
+
+void SideShadow::set_floating(bool on) {
+  floating_ = on;
+  follow();
+}
+
+void SideShadow::follow() {
+  const QRect r = sidebar_->geometry();
+  setGeometry(r.right() + 1, r.top(), WIDTH, r.height());
+  // Out of the page, the sidebar leaves no shade on its edge.
+  const bool shown = floating_ && r.right() >= 0;
+  setVisible(shown);
+  if (shown) raise();
+}
+
+bool SideShadow::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type t = event->type();
+  if (watched == sidebar_ && (t == QEvent::Move || t == QEvent::Resize || t == QEvent::ZOrderChange))
+    follow();
+  return false;
+}
+
+void SideShadow::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  QLinearGradient shade(0, 0, width(), 0);
+  shade.setColorAt(0, QColor(0, 0, 0, 80));
+  shade.setColorAt(0.35, QColor(0, 0, 0, 30));
+  shade.setColorAt(1, QColor(0, 0, 0, 0));
+  p.fillRect(rect(), shade);
 }
 
 }  // namespace korvane

@@ -25,4 +25,26 @@ class SideHandle : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 };
 
+// The shade a floating sidebar casts on the page at its right edge, so that the page looks
+// covered rather than cut. It follows the sidebar's every move and takes no pointer; `sidebar`
+// and `page` outlive it (it is the page's child).
+class SideShadow : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int WIDTH = 18;
+
+  SideShadow(QWidget* sidebar, QWidget* page);
+  // Shown beside the sidebar while it floats and lies in the page.
+  void set_floating(bool on);
+  void follow();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QWidget* sidebar_;
+  bool floating_ = false;
+};
+
 }  // namespace korvane

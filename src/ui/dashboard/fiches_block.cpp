@@ -62,7 +62,9 @@ void FichesBlock::build(QFrame* panel) {
   fiche_search->setText(text::qstr(page.app.view().fiche_query));
   fiche_search->setPlaceholderText(QStringLiteral("🔎  Filtrer les fiches"));
   fiche_search->setMinimumHeight(34);
-  fiche_search->setMinimumWidth(110);
+  // Never narrower than its placeholder: a crowded row sends the filters down first.
+  fiche_search->setMinimumWidth(
+      std::max(110, fiche_search->fontMetrics().horizontalAdvance(fiche_search->placeholderText()) + 30));
   QObject::connect(fiche_search, &QLineEdit::textChanged, &page,
                    [this](const QString& text) { _on_fiche_search(text); });
   _toolbar_row1->addWidget(fiche_search, 1);

@@ -44,6 +44,7 @@ void DashboardSidebar::build() {
   _side_open = false;
   sidebar = _build_sidebar();
   sidebar->installEventFilter(&page);
+  shadow = new SideShadow(sidebar, &page);
   side_slot = new SideHandle(page, &page);
 }
 
@@ -195,6 +196,7 @@ void DashboardSidebar::_apply_sidebar_mode() {
   _hide_timer->stop();
   side_slot->update();
   _place_sidebar();
+  shadow->set_floating(!_pinned);
 }
 
 std::tuple<int, int, int> DashboardSidebar::_sidebar_rect(bool opened) const {

@@ -22,6 +22,7 @@ namespace korvane {
 class Dashboard;
 class ModuleTree;
 class SideHandle;
+class SideShadow;
 
 class DashboardSidebar {
  public:
@@ -38,6 +39,7 @@ class DashboardSidebar {
   bool pinned() const { return _pinned; }
 
   QFrame* sidebar = nullptr;
+  SideShadow* shadow = nullptr;  // the shade it casts on the page while it floats
   SideHandle* side_slot = nullptr;
   QPushButton* pin_btn = nullptr;
   QLineEdit* module_search = nullptr;

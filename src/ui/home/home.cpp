@@ -309,9 +309,13 @@ HoverFrame* HomePage::_tile(const QString& icon, const QString& title, const QSt
                         QStringLiteral("; border-radius: 14px; }");
   auto* tile = new HoverFrame(normal, hover, true, QStringLiteral("Tile"));
   connect(tile, &HoverFrame::clicked, this, std::move(command));
-  auto* lay = new QVBoxLayout(tile);
-  lay->setContentsMargins(14, 12, 14, 12);
-  lay->setSpacing(2);
+  // The icon stands beside its two lines: a tile as low as its text, which a window of 800 pixels
+  // with a pack's cards below still has room for.
+  auto* lay = new QHBoxLayout(tile);
+  lay->setContentsMargins(14, 10, 14, 10);
+  lay->setSpacing(12);
+  auto* lines_box = new QVBoxLayout;
+  lines_box->setSpacing(2);
   const struct {
     const QString& text;
     int size;
@@ -319,13 +323,18 @@ HoverFrame* HomePage::_tile(const QString& icon, const QString& title, const QSt
     QString color;
   } lines[] = {{icon, 20, "normal", {}}, {title, 14, "bold", {}}, {text, 12, "normal", th.role("fg_muted")}};
   for (const auto& line : lines) {
+    const bool is_icon = &line == &lines[0];
     QLabel* l =
-        label(line.text, {.size = line.size, .weight = line.weight, .color = line.color, .wrap = true});
+        label(line.text, {.size = line.size, .weight = line.weight, .color = line.color, .wrap = !is_icon});
     QString sheet = QStringLiteral("border: none; background: transparent;");
     if (!line.color.isEmpty()) sheet += QStringLiteral(" color: ") + line.color + QStringLiteral(";");
     l->setStyleSheet(sheet);
-    lay->addWidget(l);
+    if (is_icon)
+      lay->addWidget(l, 0, Qt::AlignVCenter);
+    else
+      lines_box->addWidget(l);
   }
+  lay->addLayout(lines_box, 1);
   return tile;
 }
 

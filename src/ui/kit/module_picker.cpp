@@ -77,4 +77,10 @@ void pick_module_menu(AppState& st, QWidget* anchor, const std::string& current,
   run_menu(*menu, at);
 }
 
+void pick_module_menu_at(AppState& st, QWidget* anchor, const QPoint& at, ChooseModule choose,
+                         picker::Options opt) {
+  std::unique_ptr<QMenu> menu(build_module_menu(st, anchor, std::move(choose), opt));
+  run_menu(*menu, at);
+}
+
 }  // namespace korvane

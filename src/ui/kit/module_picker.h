@@ -23,6 +23,9 @@ QMenu* build_module_menu(AppState& st, QWidget* anchor, ChooseModule choose, con
 // Builds the menu, shows it under `anchor` and returns once it has closed.
 void pick_module_menu(AppState& st, QWidget* anchor, const std::string& current, ChooseModule choose,
                       picker::Options opt = {}, const std::string& new_name = {});
+// The same, shown at the global point `at` (where the student clicked).
+void pick_module_menu_at(AppState& st, QWidget* anchor, const QPoint& at, ChooseModule choose,
+                         picker::Options opt = {});
 
 // A text for a menu entry: "&" doubled, so that no letter becomes a shortcut.
 QString menu_text(const std::string& text);

@@ -9,7 +9,6 @@
 
 #include "core/config/settings.h"
 #include "core/review/images.h"
-#include "core/review/plates.h"
 #include "core/state/state.h"
 #include "core/storage/constants.h"
 #include "core/storage/values.h"
@@ -63,9 +62,8 @@ void BrowseWindow::update_card(bool reset) {
       session.label_text && !session.label_text->isEmpty() ? "  ·  " + *session.label_text : QString();
   const int n = int(session.list->size());
   const FicheRef f = (*session.list)[size_t(session.pos)];
-  const bool plate = text::card_type(*f) == "image_occlusion" || atlas_card(f.get());
-  const QString where = QStringLiteral("Carte ") + fr::out_of(session.pos + 1, n) + suffix;
-  counter->setText(plate ? where : COUNTER_PREFIXES.front() + where);
+  counter->setText(COUNTER_PREFIXES.front() + QStringLiteral("Carte ") + fr::out_of(session.pos + 1, n) +
+                   suffix);
   progress->setValue(int(1000LL * (session.pos + 1) / n));
   extra_btn->setVisible(session.keyword);
   place_fs_btn();

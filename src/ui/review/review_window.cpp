@@ -339,22 +339,13 @@ void ReviewWindow::toggle_draft() {
 void ReviewWindow::_sync_compact() {
   const FicheRef f = card->fiche;
   const bool occ = f && (text::card_type(*f) == "image_occlusion" || atlas_card(f.get()));
-  if (occ) {
-    const QString t = counter->text();
-    for (const QString& prefix : COUNTER_PREFIXES)
-      if (t.startsWith(prefix)) counter->setText(t.mid(prefix.size()));
-    counter->setToolTip(hint->text());
-  } else {
-    counter->setToolTip(QString());
-  }
+  // The compact form gives the picture the height of the hint line and of a slimmer frame; the top
+  // bar keeps its labels, which take width the bar has to spare, and says what each button does.
+  counter->setToolTip(occ ? hint->text() : QString());
   if (occ == _compact) return;
   _compact = occ;
   hint->setVisible(!occ);
   progress->setFixedHeight(occ ? 4 : 8);
-  draft_btn->setText(occ ? QStringLiteral("✏️") : QStringLiteral("✏️  Brouillon"));
-  sync_favorite();
-  fs_btn->setToolTip(occ ? QStringLiteral("Plein écran (F11)") : QString());
-  toggle_fullscreen_label();
 
   std::vector<QLayout*> stack{bottom};
   while (!stack.empty()) {
@@ -383,11 +374,8 @@ void ReviewWindow::_sync_compact() {
 
 void ReviewWindow::toggle_fullscreen_label() {
   const bool full = isFullScreen();
-  if (_compact)
-    fs_btn->setText(full ? QStringLiteral("🗗") : QStringLiteral("⛶"));
-  else
-    fs_btn->setText(full ? QStringLiteral("🗗  Quitter le plein écran (Échap)")
-                         : QStringLiteral("⛶  Plein écran (F11)"));
+  fs_btn->setText(full ? QStringLiteral("🗗  Quitter le plein écran (Échap)")
+                       : QStringLiteral("⛶  Plein écran (F11)"));
 }
 
 void ReviewWindow::place_fs_btn() {
@@ -684,7 +672,7 @@ void ReviewWindow::sync_favorite() {
   const FicheRef f = current_fiche();
   const bool starred = f && f->contains(card::FAVORI.key) && f->at(card::FAVORI.key) == Json(true);
   const QString sign = starred ? QStringLiteral("⭐") : QStringLiteral("☆");
-  fav_btn->setText(_compact ? sign : sign + QStringLiteral("  Favori"));
+  fav_btn->setText(sign + QStringLiteral("  Favori"));
   fav_btn->setStyleSheet(
       starred ? QStringLiteral("QPushButton#Ghost { color: #B45309; border: 1px solid #F59E0B; "
                                "background: #FEF3C7; }")

@@ -184,14 +184,14 @@ SrsSettingsDialog::SrsSettingsDialog(const SrsWindowsHost& host, QWidget* parent
   // Variation, leeches, returning cards, cloze colour.
   QVBoxLayout* cl = nullptr;
   com = card_with(cl, 8);
-  fuzz = new QCheckBox(
-      QStringLiteral("Variation aléatoire des intervalles (±5\u00a0%) — évite que des fiches apprises "
-                     "ensemble reviennent toutes le même jour"));
+  // A check box never wraps its text: the box says what it turns on, and the why goes in a line
+  // under it that wraps with the window.
+  fuzz = new QCheckBox(QStringLiteral("Variation aléatoire des intervalles (±5\u00a0%)"));
   fuzz->setFont(korvane::font(12));
-  // A check box never wraps its text: its full width would widen the body past the scroll area.
-  fuzz->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   fuzz->setChecked(cur.srs_fuzz);
   cl->addWidget(fuzz);
+  cl->addWidget(
+      muted(QStringLiteral("Évite que des fiches apprises ensemble reviennent toutes le même jour."), 11));
   auto* leech_row = new QHBoxLayout;
   leech_row->addWidget(label(QStringLiteral("🩸 Fiche « sangsue » après"), {.size = 13}));
   leech = new QSpinBox;

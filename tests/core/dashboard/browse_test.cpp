@@ -239,7 +239,8 @@ TEST_F(Browse, EmptyTexts) {
   EXPECT_EQ(fill("").empty_text, "Sélectionnez un module dans la barre latérale.");
   EXPECT_EQ(fill("Cardio > Valves", {"all", "zzz"}).empty_text, "Aucune fiche ne correspond à ce filtre.");
   st->data.set("Vide", make_fiche_list());
-  EXPECT_EQ(fill("Vide").empty_text, "Ce module est vide. Créez une fiche avec le panneau de droite.");
+  EXPECT_EQ(fill("Vide").empty_text,
+            "Ce module est vide. Créez une fiche avec le bouton « ＋ Nouvelle fiche ».");
   EXPECT_EQ(fill(FAV_KEY, {"all", "zzz"}).empty_text, "Aucune fiche ne correspond à ce filtre.");
   for (const auto& [name, list] : st->data)
     for (const FicheRef& f : *list) f->erase("favori");

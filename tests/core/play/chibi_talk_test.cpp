@@ -122,6 +122,11 @@ TEST(ChibiGreeting, TheTailTellsTheDueCardsOrTheStreak) {
 
 TEST_F(PlayTest, TheGreetingReadsTheStateAndTheNightLineWinsLate) {
   const QDateTime morning(QDate(2026, 1, 15), QTime(9, 0));
+  // Before the first card there is nothing reviewed to praise: she welcomes.
+  EXPECT_EQ(greeting(*st, morning, draws({})), QStringLiteral("Bonjour Docteur\u00a0! Bienvenue 🌸"));
+  FicheListRef list = make_fiche_list();
+  list->push_back(make_fiche(Json{{"question", "q"}, {"reponse", "r"}, {"due_date", "2099-01-01"}}));
+  st->data.set("Anatomie", list);
   EXPECT_EQ(greeting(*st, morning, draws({})),
             QStringLiteral("Bonjour Docteur\u00a0! Tout est révisé, bravo\u00a0! 🎉"));
   set_said(0);

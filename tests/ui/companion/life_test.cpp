@@ -65,7 +65,8 @@ TEST_F(LifeTest, TheFirstTickGreetsAndGivesTheTipOnce) {
   EXPECT_EQ(last, clock->monotonic());
   EXPECT_EQ(st->config["chibi_hint_done"], true);
   EXPECT_EQ(run(1500), 1);
-  EXPECT_EQ(seam(*her())._text, QStringLiteral("Bonjour Docteur\u00A0! Tout est révisé, bravo\u00A0! 🎉"));
+  // No card yet: a welcome, not a bravo.
+  EXPECT_EQ(seam(*her())._text, QStringLiteral("Bonjour Docteur\u00A0! Bienvenue 🌸"));
   EXPECT_EQ(run(13000), 1);
   EXPECT_EQ(seam(*her())._text,
             QStringLiteral("Astuce\u00A0: clique sur moi pour me parler, et glisse-moi où tu veux 🌸"));

@@ -107,13 +107,13 @@ TEST_F(HomeController, TheFirstModuleOpensAndItsCardsAreReviewed) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].title, "Nouveau module");
 
-  // The new module is the one on show, in a sidebar left in view, its table empty but its own.
+  // The new module is the one on show, the page clear of the unpinned sidebar, its table empty but
+  // its own.
   EXPECT_EQ(a.state->current_module, "Anatomie");
   EXPECT_TRUE(d.head().title->text().startsWith("Anatomie")) << d.head().title->text().toStdString();
   ASSERT_TRUE(d.side().tree->currentItem());
   EXPECT_EQ(d.side().tree->currentItem()->data(0, ROLE_KEY).toString(), "Anatomie");
-  EXPECT_TRUE(seam(d.side())._side_open);
-  EXPECT_FALSE(seam(d.side())._hide_timer->isActive());
+  EXPECT_FALSE(seam(d.side())._side_open);
   EXPECT_NE(d.block().table->empty->text(), "Sélectionnez un module dans la barre latérale.");
 
   // Three cards saved into it are what "Réviser maintenant" reviews.

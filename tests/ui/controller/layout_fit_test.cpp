@@ -3,17 +3,24 @@
 // off its text, and no list shows a horizontal scroll bar. With SOLLVANTA_RENDER_DIR set, each
 // window is kept as a PNG there.
 
+#include <QAbstractScrollArea>
+#include <QCheckBox>
 #include <QDir>
 #include <QImage>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
 
+#include <QLineEdit>
 #include "../../support/clipping.h"
 #include "../../support/page_seams.h"
 #include "fixture.h"
 #include "ui/controller/badges_wiring.h"
+#include "ui/dashboard/drawer.h"
 #include "ui/dashboard/fiche_table.h"
+#include "ui/dashboard/fiches_block.h"
+#include "ui/dashboard/form_drawer.h"
+#include "ui/dashboard/sidebar.h"
 #include "ui/kit/modal.h"
 #include "ui/kit/theme.h"
 #include "ui/play/badges_ui.h"
@@ -96,6 +103,41 @@ TEST_F(LayoutFit, HomeAndDashboardWithASelectionFitTheDefaultAndTheMinimumWindow
   expect_fits(*a.window, QStringLiteral("tableau_de_bord"));
 }
 
+// At the smallest window, pinned or not, with the card panel open or not: the filter box shows its
+// whole placeholder, and "+ Nouvelle fiche" keeps its padding on both sides of its text.
+TEST_F(LayoutFit, TheCardToolbarKeepsItsTextsAtTheMinimumWindow) {
+  KorvaneApp& a = open_main();
+  add_module("Anatomie", cards(12));
+  a.show_dashboard();
+  a.window->resize(a.window->minimumSize());
+  settle();
+  Dashboard* d = a.dashboard;
+  ASSERT_TRUE(d);
+  for (bool pinned : {true, false})
+    for (bool panel : {false, true}) {
+      if (d->side().pinned() != pinned) d->side().pin_btn->click();
+      if (panel != (d->form().drawer->maximumWidth() > 0)) d->form().side_btn->click();
+      settle();
+      SCOPED_TRACE(std::string(pinned ? "épinglé" : "libre") + (panel ? ", panneau ouvert" : ""));
+      QLineEdit* search = d->block().fiche_search;
+      ASSERT_TRUE(search->isVisible());
+      const int room = search->width() - search->textMargins().left() - search->textMargins().right() - 2 * 6;
+      EXPECT_GE(room, search->fontMetrics().horizontalAdvance(search->placeholderText()))
+          << search->width() << " px";
+      QPushButton* make_card = d->form().panel_toggle;
+      ASSERT_TRUE(make_card->isVisible());
+      EXPECT_GE(make_card->width(), make_card->sizeHint().width());
+      const QRect card(d->block().fiche_search->parentWidget()->mapTo(d, QPoint()),
+                       d->block().fiche_search->parentWidget()->size());
+      const QRect btn(make_card->mapTo(d, QPoint()), make_card->size());
+      EXPECT_TRUE(card.adjusted(8, 0, -8, 0).contains(btn)) << "the button leaves a margin inside its card";
+      const QString dir = qEnvironmentVariable("SOLLVANTA_RENDER_DIR");
+      if (!dir.isEmpty())
+        a.window->grab().toImage().save(
+            QStringLiteral("%1/barre_minimum_%2_%3.png").arg(dir).arg(pinned).arg(panel));
+    }
+}
+
 TEST_F(LayoutFit, ReviewWindowsByKeywordAndOnAnOcclusionCardFit) {
   KorvaneApp& a = open_main();
   const QString plate = QDir(QString::fromStdString(a.state->data_dir())).filePath("planche.png");
@@ -133,6 +175,10 @@ TEST_F(LayoutFit, ReviewWindowsByKeywordAndOnAnOcclusionCardFit) {
   settle();
   ReviewWindow* srs = open_review(a);
   ASSERT_TRUE(srs);
+  // On a picture card the top bar keeps the words of its buttons.
+  EXPECT_EQ(srs->fav_btn->text(), QStringLiteral("☆  Favori"));
+  EXPECT_EQ(srs->draft_btn->text(), QStringLiteral("✏️  Brouillon"));
+  EXPECT_EQ(srs->fs_btn->text(), QStringLiteral("⛶  Plein écran (F11)"));
   expect_fits(*srs, QStringLiteral("revision_occlusion_question"));
   auto* session = dynamic_cast<SrsWindow*>(srs);
   ASSERT_TRUE(session);
@@ -140,6 +186,45 @@ TEST_F(LayoutFit, ReviewWindowsByKeywordAndOnAnOcclusionCardFit) {
   expect_fits(*srs, QStringLiteral("revision_occlusion_reponse"));
   srs->close();
   settle();
+}
+
+// A check box never wraps: each one's text fits the width the settings window opens with.
+TEST_F(LayoutFit, TheReviewSettingsCheckBoxesShowTheirWholeText) {
+  services.srs_settings_dialog = default_services().srs_settings_dialog;
+  KorvaneApp& a = open_main();
+  std::vector<QString> cut;
+  int boxes_seen = 0;
+  QString title;
+  QTimer::singleShot(0, qApp, [&] {
+    QWidget* dlg = QApplication::activeModalWidget();
+    if (!dlg) return;
+    title = dlg->windowTitle();
+    {
+      settle();
+      for (QCheckBox* box : dlg->findChildren<QCheckBox*>()) {
+        if (!box->isVisibleTo(dlg)) continue;
+        ++boxes_seen;
+        // What the width of its scroll area's view leaves of it holds its text.
+        QWidget* view = dlg;
+        for (QWidget* p = box->parentWidget(); p && p != dlg; p = p->parentWidget())
+          if (auto* area = qobject_cast<QAbstractScrollArea*>(p)) {
+            view = area->viewport();
+            break;
+          }
+        const QRect r(box->mapTo(view, QPoint()), box->size());
+        const int shown = std::min(r.right() + 1, view->width()) - std::max(r.left(), 0);
+        if (shown < box->sizeHint().width())
+          cut.push_back(
+              QStringLiteral("%1 : %2 pour %3").arg(box->text()).arg(shown).arg(box->sizeHint().width()));
+      }
+    }
+    dlg->close();
+  });
+  a.open_srs_settings();
+  settle();
+  EXPECT_EQ(title, QStringLiteral("Réglages de la révision"));
+  EXPECT_GT(boxes_seen, 0);
+  EXPECT_EQ(cut, std::vector<QString>());
 }
 
 TEST_F(LayoutFit, ZenGardenExamsAndTourFit) {

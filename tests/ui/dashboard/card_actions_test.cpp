@@ -142,7 +142,9 @@ TEST_F(Actions, CopyGivesFreshCardsAfterTheOriginalsWithNewDistinctUids) {
       add_card("A", {{"question", "1"}, {"uid", "u1"}, {"favori", true}, {"repetition", 5}, {"interval", 9}});
   const FicheRef b = add_card("A", {{"question", "2"}, {"uid", "u2"}, {"repetition", 2}});
   auto page = page_on("A");
-  page->pick_target = [](QWidget*, std::function<void(const std::string&)> choose) { choose("A"); };
+  page->pick_target = [](const Dashboard::PickPlace&, std::function<void(const std::string&)> choose) {
+    choose("A");
+  };
   tick(*page, {0, 1});
   page->send_fiches("copy");
   const FicheListRef list = host.st->data.get("A");
@@ -171,7 +173,9 @@ TEST_F(Actions, MoveToANewSubModuleAndTheAlreadyThereMessage) {
   const FicheRef m2 = add_card("Bio", {{"question", "1"}});  // equal to the first, not ticked below
   auto page = page_on("Bio");
   std::string target = "Anatomie > Cœur";
-  page->pick_target = [&](QWidget*, std::function<void(const std::string&)> choose) { choose(target); };
+  page->pick_target = [&](const Dashboard::PickPlace&, std::function<void(const std::string&)> choose) {
+    choose(target);
+  };
   tick(*page, {0});
   page->send_fiches("move");
   EXPECT_EQ(host.st->data.keys(), (std::vector<std::string>{"Anatomie", "Anatomie > Cœur", "Bio"}));
@@ -195,7 +199,9 @@ TEST_F(Actions, PackCardsAreCopiedAsOwnButNeverMovedOrDeleted) {
       add_card("Pack", {{"question", "p"}, {"_pack", true}, {"image_path", "pack://p/a.png"}});
   add_module("Mine");
   auto page = page_on("Pack");
-  page->pick_target = [](QWidget*, std::function<void(const std::string&)> choose) { choose("Mine"); };
+  page->pick_target = [](const Dashboard::PickPlace&, std::function<void(const std::string&)> choose) {
+    choose("Mine");
+  };
   tick(*page, {0});
   page->send_fiches("move");
   ASSERT_EQ(boxes.size(), 1u);

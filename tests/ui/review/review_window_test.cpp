@@ -210,13 +210,13 @@ TEST_F(Frame, CompactFormForPlatesAndBack) {
   win.next_card();
   EXPECT_TRUE(seam(static_cast<ReviewWindow&>(win))._compact);
   EXPECT_TRUE(win.hint->isHidden());
-  EXPECT_EQ(win.counter->text(), "Carte 2 / 3");
+  // The top bar keeps its labels on a plate.
+  EXPECT_EQ(win.counter->text(), "📊 Progression de la session\u00a0: Carte 2 / 3");
   EXPECT_EQ(win.counter->toolTip(), win.hint->text());
   EXPECT_EQ(win.progress->height(), 4);
-  EXPECT_EQ(win.draft_btn->text(), "✏️");
-  EXPECT_EQ(win.fav_btn->text(), "☆");
-  EXPECT_EQ(win.fs_btn->text(), "⛶");
-  EXPECT_EQ(win.fs_btn->toolTip(), "Plein écran (F11)");
+  EXPECT_EQ(win.draft_btn->text(), "✏️  Brouillon");
+  EXPECT_EQ(win.fav_btn->text(), "☆  Favori");
+  EXPECT_EQ(win.fs_btn->text(), "⛶  Plein écran (F11)");
   EXPECT_EQ(heights(), std::vector<int>(5, 35));
 
   win.next_card();
@@ -226,7 +226,7 @@ TEST_F(Frame, CompactFormForPlatesAndBack) {
   EXPECT_FALSE(win.hint->isHidden());
   EXPECT_EQ(win.progress->height(), 8);
   EXPECT_EQ(win.fav_btn->text(), "☆  Favori");
-  EXPECT_TRUE(win.fs_btn->toolTip().isEmpty());
+  EXPECT_TRUE(win.counter->toolTip().isEmpty());
   EXPECT_EQ(heights(), std::vector<int>(5, 46));
 }
 
