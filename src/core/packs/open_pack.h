@@ -2,7 +2,8 @@
 
 // The open pack file: a module and its sub-modules shared between students, with pictures and
 // translations but without anyone's progress, and without a signature. Written and read on a
-// worker thread, over cards the caller copied beforehand.
+// worker thread. The writer reads the student's own cards in place, card by card: while it runs,
+// nothing may change them (the export window is modal until it ends).
 
 #include <cstdint>
 #include <functional>
@@ -34,7 +35,8 @@ struct OpenPackWritten {
 // The picture's name as the pack keeps it: letters, digits, ".", "-" and "_" only.
 std::string pack_picture_name(std::string_view file_name);
 
-// Writes `dest` (through "<dest>.tmp", then renamed). Only regular files inside `images_dir`
+// Writes `dest` (through "<dest>.tmp", then renamed), pack.json deflated as its text is made, a
+// few cards at a time, so that neither the cards nor the text are ever held twice. Only regular files inside `images_dir`
 // are bundled; any other reference counts as missing and leaves the card empty there. `meta`:
 // the META_FIELDS given as texts, trimmed. Throws korvane::Error, leaving no file behind.
 OpenPackWritten write_open_pack(const std::string& dest, const ModuleCards& modules, const Json& meta,
@@ -52,8 +54,8 @@ struct OpenPackRead {
 OpenPackRead read_open_pack(const std::string& path, const std::string& images_dir,
                             const ProgressFn& progress = {});
 
-// What the export window shows and writes of one module: copies, made on the GUI thread, of the
-// module's cards and of each sub-module's, and their numbers.
+// What the export window shows and writes of one module: the module's own cards and each
+// sub-module's (shared, not copied), and their numbers.
 struct ExportChoice {
   ModuleCards modules;
   int cards = 0;
