@@ -10,6 +10,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -212,7 +213,11 @@ class PackJsonText {
       }
       if (!first_) out += ',';
       first_ = false;
-      card(out, *ref, name);
+      // Through a buffer of the card's size: each value's writer makes room ahead of what it
+      // writes, which at the end of a large text would be a large room to clear.
+      scratch_.clear();
+      card(scratch_, *ref, name);
+      out += scratch_;
       ++written_.cards;
     }
     made_ += out.size() - before;
@@ -228,8 +233,8 @@ class PackJsonText {
   void card(std::string& out, const Fiche& card, const std::string& module) {
     static const JsonKey image(card::key::IMAGE_PATH), question_images(card::key::IMAGE_PATHS),
         answer_images(card::key::ANSWER_IMAGE_PATHS);
-    static const std::array<JsonKey, 8> left_out = {card::FAVORI.key, card::HORS_SRS.key, card::LEARN.key,
-                                                    card::IMPORTEE.key, card::FSRS.key,   card::LAPSES.key,
+    static const std::array<JsonKey, 8> left_out = {card::FAVORI.key,   card::HORS_SRS.key, card::LEARN.key,
+                                                    card::IMPORTEE.key, card::FSRS.key,     card::LAPSES.key,
                                                     card::LEECH.key,    card::REVLOG.key};
     static const std::array<JsonKey, 4> reset = {card::INTERVAL.key, card::REPETITION.key, card::EASE.key,
                                                  card::DUE_DATE.key};
@@ -285,6 +290,7 @@ class PackJsonText {
   const std::function<Json(const Json&)> bundle_;
   OpenPackWritten& written_;
   const std::string today_ = today_str();
+  std::string scratch_;
   size_t module_ = 0, card_ = 0, made_ = 0;
   bool opened_ = false, in_list_ = false, first_ = true;
 };
@@ -620,29 +626,61 @@ std::string outside_packs(const AppState& st, const std::string& name) {
 }  // namespace
 
 OpenPackFiled file_open_pack(AppState& st, OpenPackRead& read) {
-  OpenPackFiled filed;
-  for (auto& [source, cards] : read.modules) {
-    std::string name = trimmed(source);
-    if (name.empty() || name == FAV_KEY) name = "Pack importé";
-    name = outside_packs(st, name);
-    for (std::string parent = parent_of(name); !parent.empty(); parent = parent_of(parent))
-      if (!st.data.contains(parent)) st.data.set(parent, make_fiche_list());
-    FicheListRef list = st.data.get(name);
-    if (!list) {
-      list = make_fiche_list();
-      st.data.set(name, list);
-    }
-    auto [fresh, duplicates] = anki::split_duplicates(cards, *list);
-    for (const FicheRef& card : fresh) {
-      card::IMPORTEE.write(*card, true);
-      list->push_back(card);
-    }
-    filed.added += int(fresh.size());
-    filed.duplicates += duplicates;
-    if (std::find(filed.modules.begin(), filed.modules.end(), name) == filed.modules.end())
-      filed.modules.push_back(name);
+  OpenPackFiling filing(st, read);
+  while (!filing.step(std::numeric_limits<size_t>::max())) {
   }
-  return filed;
+  return filing.filed();
+}
+
+void OpenPackFiling::open_module() {
+  std::string name = trimmed(read_.modules[module_].first);
+  if (name.empty() || name == FAV_KEY) name = "Pack importé";
+  name = outside_packs(st_, name);
+  for (std::string parent = parent_of(name); !parent.empty(); parent = parent_of(parent))
+    if (!st_.data.contains(parent)) st_.data.set(parent, make_fiche_list());
+  list_ = st_.data.get(name);
+  if (!list_) {
+    list_ = make_fiche_list();
+    st_.data.set(name, list_);
+  }
+  if (std::find(filed_.modules.begin(), filed_.modules.end(), name) == filed_.modules.end())
+    filed_.modules.push_back(name);
+  seen_.clear();
+  existing_ = list_->size();
+  at_ = 0;
+  reading_existing_ = open_ = true;
+}
+
+bool OpenPackFiling::step(size_t budget) {
+  while (module_ < read_.modules.size()) {
+    if (!open_) open_module();
+    if (reading_existing_) {
+      // What the module held before this pack's cards came: a card already there is left out.
+      for (; at_ < existing_; ++at_) {
+        if (budget-- == 0) return false;
+        if (is_card((*list_)[at_])) seen_.insert(anki::fiche_signature(*(*list_)[at_]));
+      }
+      reading_existing_ = false;
+      at_ = 0;
+    }
+    const FicheList& cards = read_.modules[module_].second;
+    for (; at_ < cards.size(); ++at_) {
+      if (budget-- == 0) return false;
+      const FicheRef& card = cards[at_];
+      if (!is_card(card)) continue;
+      if (seen_.insert(anki::fiche_signature(*card)).second) {
+        card::IMPORTEE.write(*card, true);
+        list_->push_back(card);
+        ++filed_.added;
+      } else {
+        ++filed_.duplicates;
+      }
+    }
+    open_ = false;
+    list_.reset();
+    ++module_;
+  }
+  return true;
 }
 
 }  // namespace korvane::packs

@@ -9,9 +9,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "core/anki/duplicates.h"
 #include "core/storage/fiche.h"
 
 namespace korvane {
@@ -36,8 +38,8 @@ struct OpenPackWritten {
 std::string pack_picture_name(std::string_view file_name);
 
 // Writes `dest` (through "<dest>.tmp", then renamed), pack.json deflated as its text is made, a
-// few cards at a time, so that neither the cards nor the text are ever held twice. Only regular files inside `images_dir`
-// are bundled; any other reference counts as missing and leaves the card empty there. `meta`:
+// few cards at a time, so that neither the cards nor the text are ever held twice. Only regular files inside
+// `images_dir` are bundled; any other reference counts as missing and leaves the card empty there. `meta`:
 // the META_FIELDS given as texts, trimmed. Throws korvane::Error, leaving no file behind.
 OpenPackWritten write_open_pack(const std::string& dest, const ModuleCards& modules, const Json& meta,
                                 const std::string& images_dir, const ProgressFn& progress = {});
@@ -82,5 +84,28 @@ struct OpenPackFiled {
 // cards already there are left out, the others marked "importee" and appended. GUI thread; saves
 // nothing.
 OpenPackFiled file_open_pack(AppState& st, OpenPackRead& read);
+
+// The same filing done a slice at a time, so that the interface thread hands back to its events
+// between slices: step(budget) goes through at most `budget` cards (those already in the module,
+// read for their signatures, count too) and is true once every card is filed. Nothing else may
+// change the state's cards between the first step and the last.
+class OpenPackFiling {
+ public:
+  OpenPackFiling(AppState& st, OpenPackRead& read) : st_(st), read_(read) {}
+  bool step(size_t budget);
+  const OpenPackFiled& filed() const { return filed_; }
+
+ private:
+  void open_module();
+
+  AppState& st_;
+  OpenPackRead& read_;
+  OpenPackFiled filed_;
+  size_t module_ = 0, at_ = 0;
+  bool reading_existing_ = false, open_ = false;
+  FicheListRef list_;
+  size_t existing_ = 0;  // the module's entries before this pack's
+  std::unordered_set<anki::Signature, anki::SignatureHash> seen_;
+};
 
 }  // namespace korvane::packs

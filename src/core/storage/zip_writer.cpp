@@ -395,14 +395,16 @@ void ZipWriter::add_deflated_file(const std::string& name, const std::filesystem
   // deflate may make of it, could reach the bound; its fields are filled in afterwards.
   std::error_code ec;
   const std::uint64_t expected = std::filesystem::file_size(path, ec);
-  add_deflated_as_made(name, mtime, ec ? 0 : expected, path.string() + " : fichier agrandi pendant la lecture",
+  add_deflated_as_made(name, mtime, ec ? 0 : expected,
+                       path.string() + " : fichier agrandi pendant la lecture",
                        [&path](const std::function<void(std::string_view)>& sink, std::uint64_t& size) {
                          return deflate_file_parallel(path.string(), sink, size);
                        });
 }
 
-void ZipWriter::add_deflated_stream(const std::string& name, const std::function<bool(std::string&, size_t)>& fill,
-                                    std::uint64_t most, std::time_t mtime) {
+void ZipWriter::add_deflated_stream(const std::string& name,
+                                    const std::function<bool(std::string&, size_t)>& fill, std::uint64_t most,
+                                    std::time_t mtime) {
   add_deflated_as_made(name, mtime, most, name + " : plus long que prévu",
                        [&fill](const std::function<void(std::string_view)>& sink, std::uint64_t& size) {
                          return deflate_stream_parallel(fill, sink, size);

@@ -325,10 +325,13 @@ TEST_F(OpenPackTest, EachCardIsWrittenAsANewCardInItsOwnOrder) {
       {"numbers without a JSON form", R"({"poids":NaN,"borne":-Infinity,"x":[Infinity,1.0]})",
        R"({"poids":null,"borne":null,"x":[null,1.0],)" + fresh_tail},
       {"pictures under their entries",
-       R"({"image_path":")" + ecg + R"(","image_paths":[")" + ecg + R"(","/nulle/part.png",3],)"
-       R"("answer_image_paths":[],"note":")" + ecg + "\"}",
+       R"({"image_path":")" + ecg + R"(","image_paths":[")" + ecg +
+           R"(","/nulle/part.png",3],)"
+           R"("answer_image_paths":[],"note":")" +
+           ecg + "\"}",
        R"({"image_path":"images/ecg.png","image_paths":["images/ecg.png","",3],"answer_image_paths":[],)"
-       R"("note":")" + ecg + "\"," + fresh_tail},
+       R"("note":")" +
+           ecg + "\"," + fresh_tail},
       {"a styled text read compact from the cards file",
        R"({"question":{"text":"Pompe","styles":[{"tag":"bold","start":"1.0","end":"1.5"}]}})",
        R"({"question":{"text":"Pompe","styles":[{"tag":"bold","start":"1.0","end":"1.5"}]},)" + fresh_tail},

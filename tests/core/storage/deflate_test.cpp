@@ -81,8 +81,8 @@ TEST(DeflateParallel, InflatesToTheInputWithItsCrc) {
       };
       std::string streamed;
       std::uint64_t read = 0;
-      const Deflated m =
-          deflate_stream_parallel(fill, [&](std::string_view b) { streamed += b; }, read, -1, PIECE);
+      const Deflated m = deflate_stream_parallel(
+          fill, [&](std::string_view b) { streamed += b; }, read, -1, PIECE);
       EXPECT_EQ(streamed, d.bytes) << c.size << " by " << bit;
       EXPECT_EQ(m.crc, d.crc) << c.size << " by " << bit;
       EXPECT_EQ(read, input.size());
