@@ -4,11 +4,13 @@
 
 #include <QTemporaryDir>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -25,7 +27,6 @@
 #include "core/state/module_tree.h"
 #include "core/state/state.h"
 #include "core/storage/card_fields.h"
-#include "core/storage/compact.h"
 #include "core/storage/constants.h"
 #include "core/storage/imagerefs.h"
 #include "core/storage/imagestore.h"
@@ -122,15 +123,13 @@ ExportChoice export_choice(const AppState& st, const std::string& module) {
   std::set<std::string> pictures;
   for (const auto& [name, list] : st.data) {
     if (!list || (name != module && !is_inside(name, module))) continue;
-    FicheList copies;
-    for (const FicheRef& card : *list)
-      if (is_card(card)) copies.push_back(make_fiche(Fiche(*card)));
-    for (const Json& ref : iter_image_paths(copies))
+    FicheList cards = cards_of(*list);
+    for (const Json& ref : iter_image_paths(cards))
       if (ref.is_string() && !ref.get_ref<const std::string&>().empty())
         pictures.insert(ref.get<std::string>());
-    choice.cards += int(copies.size());
-    choice.translations += traduction::shipped_count(copies);
-    choice.modules.emplace_back(name, std::move(copies));
+    choice.cards += int(cards.size());
+    choice.translations += traduction::shipped_count(cards);
+    choice.modules.emplace_back(name, std::move(cards));
   }
   choice.pictures = int(pictures.size());
   return choice;
@@ -159,6 +158,144 @@ std::string safe_file_name(std::string_view title) {
   out = trimmed(out);
   return out.empty() ? "pack" : out;
 }
+
+namespace {
+
+// A refusal of the writer, already in the student's words: passed on as it is.
+struct Refusal : Error {
+  using Error::Error;
+};
+
+// The text of pack.json, made a few cards at a time straight from the student's cards: what a
+// pack card leaves out is passed over, the progress is written as a new card's, each picture
+// reference as its entry. Written as stock JSON readers read it (no NaN), since others' programs
+// read packs too.
+class PackJsonText {
+ public:
+  PackJsonText(const ModuleCards& modules, std::string head, std::function<Json(const Json&)> bundle,
+               OpenPackWritten& written)
+      : modules_(modules), head_(std::move(head)), bundle_(std::move(bundle)), written_(written) {}
+
+  // Appends about `want` bytes to `out`; false once the text is whole.
+  bool fill(std::string& out, size_t want) {
+    const size_t before = out.size(), target = before + want;
+    bool more = true;
+    if (!opened_) {
+      out += head_;
+      opened_ = true;
+    }
+    while (out.size() < target) {
+      if (module_ == modules_.size()) {
+        out += "}}";
+        more = false;
+        break;
+      }
+      const auto& [name, cards] = modules_[module_];
+      if (!in_list_) {
+        if (module_ > 0) out += ',';
+        dump_text_into(out, name);
+        out += ":[";
+        in_list_ = true;
+        first_ = true;
+      }
+      if (card_ == cards.size()) {
+        out += ']';
+        ++module_;
+        card_ = 0;
+        in_list_ = false;
+        continue;
+      }
+      const FicheRef& ref = cards[card_++];
+      if (!is_card(ref)) continue;
+      if (AppState::is_pack_fiche(*ref)) {
+        ++written_.pack_cards;
+        continue;
+      }
+      if (!first_) out += ',';
+      first_ = false;
+      // Through a buffer of the card's size: each value's writer makes room ahead of what it
+      // writes, which at the end of a large text would be a large room to clear.
+      scratch_.clear();
+      card(scratch_, *ref, name);
+      out += scratch_;
+      ++written_.cards;
+    }
+    made_ += out.size() - before;
+    if (std::int64_t(made_) > MAX_PACK_JSON_BYTES)
+      throw Refusal("Le pack n'a pas pu être écrit\u00a0: ses fiches dépassent " +
+                    std::to_string(MAX_PACK_JSON_BYTES >> 20) + " Mio.");
+    return more;
+  }
+
+ private:
+  // The card as a new one: the student's marks and progress left out, the scheduling fields of a
+  // card never reviewed in their places (or after the others when the card had none).
+  void card(std::string& out, const Fiche& card, const std::string& module) {
+    static const JsonKey image(card::key::IMAGE_PATH), question_images(card::key::IMAGE_PATHS),
+        answer_images(card::key::ANSWER_IMAGE_PATHS);
+    static const std::array<JsonKey, 8> left_out = {card::FAVORI.key,   card::HORS_SRS.key, card::LEARN.key,
+                                                    card::IMPORTEE.key, card::FSRS.key,     card::LAPSES.key,
+                                                    card::LEECH.key,    card::REVLOG.key};
+    static const std::array<JsonKey, 4> reset = {card::INTERVAL.key, card::REPETITION.key, card::EASE.key,
+                                                 card::DUE_DATE.key};
+    const std::array<Json, 4> fresh = {Json(0), Json(0), Json(2.5), Json(today_)};
+    std::array<bool, 4> seen{};
+    char opening = '{';
+    const auto member = [&](const JsonKey& key) {
+      out += opening;
+      opening = ',';
+      dump_text_into(out, key.str());
+      out += ':';
+    };
+    for (const auto& [key, value] : card.get_ref<const Json::object_t&>()) {
+      if (std::find(left_out.begin(), left_out.end(), key) != left_out.end()) continue;
+      const auto r = std::find(reset.begin(), reset.end(), key);
+      if (r != reset.end()) {
+        const auto k = size_t(r - reset.begin());
+        seen[k] = true;
+        member(key);
+        dump_json_into(out, fresh[k], LAYOUT);
+      } else if (key == image) {
+        member(key);
+        dump_json_into(out, value.is_string() ? bundle_(value) : value, LAYOUT);
+      } else if ((key == question_images || key == answer_images) && value.is_array()) {
+        member(key);
+        char item = '[';
+        for (const Json& ref : value) {
+          out += item;
+          item = ',';
+          dump_json_into(out, bundle_(ref), LAYOUT);
+        }
+        out += item == '[' ? "[]" : "]";
+      } else {
+        // What no reader of ours would take back is not written.
+        if (!fits_when_stored(value, PACK_CARD_LEVELS_ABOVE + 1))
+          throw Refusal("Le pack n'a pas pu être écrit\u00a0: une fiche du module « " + module +
+                        " » a trop de niveaux imbriqués.");
+        member(key);
+        dump_json_into(out, value, LAYOUT);
+      }
+    }
+    for (size_t k = 0; k < reset.size(); ++k)
+      if (!seen[k]) {
+        member(reset[k]);
+        dump_json_into(out, fresh[k], LAYOUT);
+      }
+    out += opening == '{' ? "{}" : "}";
+  }
+
+  static constexpr JsonLayout LAYOUT{.non_finite_as_null = true};
+  const ModuleCards& modules_;
+  const std::string head_;
+  const std::function<Json(const Json&)> bundle_;
+  OpenPackWritten& written_;
+  const std::string today_ = today_str();
+  std::string scratch_;
+  size_t module_ = 0, card_ = 0, made_ = 0;
+  bool opened_ = false, in_list_ = false, first_ = true;
+};
+
+}  // namespace
 
 OpenPackWritten write_open_pack(const std::string& dest, const ModuleCards& modules, const Json& meta,
                                 const std::string& images_dir, const ProgressFn& progress) {
@@ -193,56 +330,36 @@ OpenPackWritten write_open_pack(const std::string& dest, const ModuleCards& modu
     throw Error("Le pack n'a pas pu être écrit\u00a0: plus de " + grouped_digits(MAX_PACK_CARDS) +
                 " fiches.");
 
-  Json pack_modules = Json::object();
-  const std::string today = today_str();
-  for (const auto& [name, cards] : modules) {
-    Json list = Json::array();
-    for (const FicheRef& ref : cards) {
-      if (!is_card(ref)) continue;
-      if (AppState::is_pack_fiche(*ref)) {
-        ++written.pack_cards;
-        continue;
-      }
-      Fiche card = *ref;
-      reset_progress(card, today);
-      // The pack's text is the library's own, which knows none of our compact lists.
-      compact::expand_all(card);
-      for (const char* key : {card::FAVORI.key, card::HORS_SRS.key, card::LEARN.key, card::IMPORTEE.key})
-        card.erase(key);
-      _map_image_fields(card, bundle);
-      // What no reader of ours would take back is not written.
-      if (!fits_when_stored(card, PACK_CARD_LEVELS_ABOVE))
-        throw Error("Le pack n'a pas pu être écrit\u00a0: une fiche du module « " + name +
-                    " » a trop de niveaux imbriqués.");
-      ++written.cards;
-      list.push_back(std::move(card));
-    }
-    pack_modules[name] = std::move(list);
-  }
   Json clean_meta = Json::object();
   for (std::string_view key : META_FIELDS) {
     auto it = meta.find(std::string(key));
     if (it != meta.end() && it->is_string()) clean_meta[std::string(key)] = trimmed(it->get<std::string>());
   }
-  const std::string body =
-      Json({{"format", PACK_VERSION}, {"meta", clean_meta}, {"modules", pack_modules}}).dump();
-  written.pictures = int(pictures.size());
-  std::int64_t picture_bytes = 0;
-  for (const auto& [entry, file] : pictures) {
-    const auto size = std::int64_t(fs::file_size(file, ec));
-    if (ec) continue;  // the writer names it
-    if (size > MAX_PACK_IMAGE_BYTES)
-      throw Error("Le pack n'a pas pu être écrit\u00a0: l'image « " + fs::path(file).filename().string() +
-                  " » dépasse 100 Mio.");
-    picture_bytes += size;
-    if (picture_bytes > MAX_OPEN_PACK_PICTURES)
-      throw Error("Le pack n'a pas pu être écrit\u00a0: ses images dépassent 1 Gio.");
-  }
+  std::string head = "{\"format\":";
+  dump_text_into(head, std::string(PACK_VERSION));
+  head += ",\"meta\":";
+  dump_json_into(head, clean_meta);
+  head += ",\"modules\":{";
+  PackJsonText text(modules, std::move(head), bundle, written);
 
   const std::string temp = dest + ".tmp";
   try {
     ZipWriter zip(temp);
-    zip.add_bytes(std::string(PACK_JSON), body, std::time_t(default_clock().now().toSecsSinceEpoch()));
+    zip.add_deflated_stream(
+        std::string(PACK_JSON), [&text](std::string& out, size_t want) { return text.fill(out, want); },
+        std::uint64_t(MAX_PACK_JSON_BYTES), std::time_t(default_clock().now().toSecsSinceEpoch()));
+    written.pictures = int(pictures.size());
+    std::int64_t picture_bytes = 0;
+    for (const auto& [entry, file] : pictures) {
+      const auto size = std::int64_t(fs::file_size(file, ec));
+      if (ec) continue;  // the writer names it
+      if (size > MAX_PACK_IMAGE_BYTES)
+        throw Refusal("Le pack n'a pas pu être écrit\u00a0: l'image « " + fs::path(file).filename().string() +
+                      " » dépasse 100 Mio.");
+      picture_bytes += size;
+      if (picture_bytes > MAX_OPEN_PACK_PICTURES)
+        throw Refusal("Le pack n'a pas pu être écrit\u00a0: ses images dépassent 1 Gio.");
+    }
     // The pictures are most of the bytes: progress follows them.
     const auto total = std::int64_t(pictures.size());
     std::int64_t done = 0;
@@ -252,6 +369,9 @@ OpenPackWritten write_open_pack(const std::string& dest, const ModuleCards& modu
         if (progress) progress(done * 1000 / total, 1000);
       });
     zip.close();
+  } catch (const Refusal&) {
+    fs::remove(temp, ec);
+    throw;
   } catch (const Error& e) {
     fs::remove(temp, ec);
     throw Error(std::string("Le pack n'a pas pu être écrit\u00a0: ") + e.what());
@@ -506,29 +626,61 @@ std::string outside_packs(const AppState& st, const std::string& name) {
 }  // namespace
 
 OpenPackFiled file_open_pack(AppState& st, OpenPackRead& read) {
-  OpenPackFiled filed;
-  for (auto& [source, cards] : read.modules) {
-    std::string name = trimmed(source);
-    if (name.empty() || name == FAV_KEY) name = "Pack importé";
-    name = outside_packs(st, name);
-    for (std::string parent = parent_of(name); !parent.empty(); parent = parent_of(parent))
-      if (!st.data.contains(parent)) st.data.set(parent, make_fiche_list());
-    FicheListRef list = st.data.get(name);
-    if (!list) {
-      list = make_fiche_list();
-      st.data.set(name, list);
-    }
-    auto [fresh, duplicates] = anki::split_duplicates(cards, *list);
-    for (const FicheRef& card : fresh) {
-      card::IMPORTEE.write(*card, true);
-      list->push_back(card);
-    }
-    filed.added += int(fresh.size());
-    filed.duplicates += duplicates;
-    if (std::find(filed.modules.begin(), filed.modules.end(), name) == filed.modules.end())
-      filed.modules.push_back(name);
+  OpenPackFiling filing(st, read);
+  while (!filing.step(std::numeric_limits<size_t>::max())) {
   }
-  return filed;
+  return filing.filed();
+}
+
+void OpenPackFiling::open_module() {
+  std::string name = trimmed(read_.modules[module_].first);
+  if (name.empty() || name == FAV_KEY) name = "Pack importé";
+  name = outside_packs(st_, name);
+  for (std::string parent = parent_of(name); !parent.empty(); parent = parent_of(parent))
+    if (!st_.data.contains(parent)) st_.data.set(parent, make_fiche_list());
+  list_ = st_.data.get(name);
+  if (!list_) {
+    list_ = make_fiche_list();
+    st_.data.set(name, list_);
+  }
+  if (std::find(filed_.modules.begin(), filed_.modules.end(), name) == filed_.modules.end())
+    filed_.modules.push_back(name);
+  seen_.clear();
+  existing_ = list_->size();
+  at_ = 0;
+  reading_existing_ = open_ = true;
+}
+
+bool OpenPackFiling::step(size_t budget) {
+  while (module_ < read_.modules.size()) {
+    if (!open_) open_module();
+    if (reading_existing_) {
+      // What the module held before this pack's cards came: a card already there is left out.
+      for (; at_ < existing_; ++at_) {
+        if (budget-- == 0) return false;
+        if (is_card((*list_)[at_])) seen_.insert(anki::fiche_signature(*(*list_)[at_]));
+      }
+      reading_existing_ = false;
+      at_ = 0;
+    }
+    const FicheList& cards = read_.modules[module_].second;
+    for (; at_ < cards.size(); ++at_) {
+      if (budget-- == 0) return false;
+      const FicheRef& card = cards[at_];
+      if (!is_card(card)) continue;
+      if (seen_.insert(anki::fiche_signature(*card)).second) {
+        card::IMPORTEE.write(*card, true);
+        list_->push_back(card);
+        ++filed_.added;
+      } else {
+        ++filed_.duplicates;
+      }
+    }
+    open_ = false;
+    list_.reset();
+    ++module_;
+  }
+  return true;
 }
 
 }  // namespace korvane::packs

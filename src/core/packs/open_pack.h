@@ -2,15 +2,18 @@
 
 // The open pack file: a module and its sub-modules shared between students, with pictures and
 // translations but without anyone's progress, and without a signature. Written and read on a
-// worker thread, over cards the caller copied beforehand.
+// worker thread. The writer reads the student's own cards in place, card by card: while it runs,
+// nothing may change them (the export window is modal until it ends).
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "core/anki/duplicates.h"
 #include "core/storage/fiche.h"
 
 namespace korvane {
@@ -34,8 +37,9 @@ struct OpenPackWritten {
 // The picture's name as the pack keeps it: letters, digits, ".", "-" and "_" only.
 std::string pack_picture_name(std::string_view file_name);
 
-// Writes `dest` (through "<dest>.tmp", then renamed). Only regular files inside `images_dir`
-// are bundled; any other reference counts as missing and leaves the card empty there. `meta`:
+// Writes `dest` (through "<dest>.tmp", then renamed), pack.json deflated as its text is made, a
+// few cards at a time, so that neither the cards nor the text are ever held twice. Only regular files inside
+// `images_dir` are bundled; any other reference counts as missing and leaves the card empty there. `meta`:
 // the META_FIELDS given as texts, trimmed. Throws korvane::Error, leaving no file behind.
 OpenPackWritten write_open_pack(const std::string& dest, const ModuleCards& modules, const Json& meta,
                                 const std::string& images_dir, const ProgressFn& progress = {});
@@ -52,8 +56,8 @@ struct OpenPackRead {
 OpenPackRead read_open_pack(const std::string& path, const std::string& images_dir,
                             const ProgressFn& progress = {});
 
-// What the export window shows and writes of one module: copies, made on the GUI thread, of the
-// module's cards and of each sub-module's, and their numbers.
+// What the export window shows and writes of one module: the module's own cards and each
+// sub-module's (shared, not copied), and their numbers.
 struct ExportChoice {
   ModuleCards modules;
   int cards = 0;
@@ -80,5 +84,28 @@ struct OpenPackFiled {
 // cards already there are left out, the others marked "importee" and appended. GUI thread; saves
 // nothing.
 OpenPackFiled file_open_pack(AppState& st, OpenPackRead& read);
+
+// The same filing done a slice at a time, so that the interface thread hands back to its events
+// between slices: step(budget) goes through at most `budget` cards (those already in the module,
+// read for their signatures, count too) and is true once every card is filed. Nothing else may
+// change the state's cards between the first step and the last.
+class OpenPackFiling {
+ public:
+  OpenPackFiling(AppState& st, OpenPackRead& read) : st_(st), read_(read) {}
+  bool step(size_t budget);
+  const OpenPackFiled& filed() const { return filed_; }
+
+ private:
+  void open_module();
+
+  AppState& st_;
+  OpenPackRead& read_;
+  OpenPackFiled filed_;
+  size_t module_ = 0, at_ = 0;
+  bool reading_existing_ = false, open_ = false;
+  FicheListRef list_;
+  size_t existing_ = 0;  // the module's entries before this pack's
+  std::unordered_set<anki::Signature, anki::SignatureHash> seen_;
+};
 
 }  // namespace korvane::packs

@@ -111,9 +111,42 @@ Deflated deflate_file_parallel(const std::string& path, int level, size_t piece_
   return out;
 }
 
+Deflated deflate_stream_parallel(const std::function<bool(std::string&, size_t)>& fill,
+                                 const std::function<void(std::string_view)>& sink, std::uint64_t& read,
+                                 int level, size_t piece_size) {
+  piece_size = std::max<size_t>(piece_size, WINDOW);
+  // Each thread holds a piece of input, room for its output and zlib's own state: a few of them
+  // keep a backup that runs beside the program's start from taking tens of megabytes.
+  const size_t threads = std::min<size_t>(thread_count(), FILE_THREADS);
+  const size_t span = threads * piece_size;
+  Deflated out;
+  // The 32 KB before the span (its dictionary), then the span, then what the source gave beyond it:
+  // a span ends the stream only once the source said it has nothing more.
+  std::string buffer;
+  size_t keep = 0;
+  std::uint64_t total = 0;
+  bool more = true, first = true;
+  for (;;) {
+    while (more && buffer.size() - keep <= span) more = fill(buffer, keep + span + 1 - buffer.size());
+    const bool last = !more;
+    const size_t end = last ? buffer.size() : keep + span;
+    deflate_pieces(std::string_view(buffer).substr(0, end), keep, piece_size, level, last, threads, out,
+                   first);
+    first = false;
+    total += end - keep;
+    sink(out.bytes);
+    out.bytes.clear();
+    if (last) break;
+    const size_t from = end - std::min(end, WINDOW);
+    buffer.erase(0, from);
+    keep = end - from;
+  }
+  read = total;
+  return out;
+}
+
 Deflated deflate_file_parallel(const std::string& path, const std::function<void(std::string_view)>& sink,
                                std::uint64_t& read, int level, size_t piece_size) {
-  piece_size = std::max<size_t>(piece_size, WINDOW);
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw Error("Lecture impossible de " + path + "\u00a0: " + system_error_text(errno));
   struct stat st {};
@@ -121,43 +154,32 @@ Deflated deflate_file_parallel(const std::string& path, const std::function<void
     ::close(fd);
     throw Error("Lecture impossible de " + path + "\u00a0: " + system_error_text(errno));
   }
-  // Each thread holds a piece of input, room for its output and zlib's own state: a few of them
-  // keep a backup that runs beside the program's start from taking tens of megabytes.
-  const size_t threads = std::min<size_t>(thread_count(), FILE_THREADS);
   const std::uint64_t size = std::uint64_t(st.st_size);
-  const size_t span = threads * piece_size;
-  Deflated out;
-  std::string buffer;  // the 32 KB before the span (its dictionary), then the span
   std::uint64_t read_so_far = 0;
-  bool first = true;
+  const auto fill = [&](std::string& buffer, size_t want) {
+    want = size_t(std::min<std::uint64_t>(want, size - read_so_far));
+    const size_t at = buffer.size();
+    buffer.resize(at + want);
+    size_t got = 0;
+    while (got < want) {
+      const ssize_t n = ::pread(fd, buffer.data() + at + got, want - got, off_t(read_so_far + got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0)
+        throw Error("Lecture impossible de " + path +
+                    "\u00a0: " + (n < 0 ? system_error_text(errno) : "fichier raccourci"));
+      got += size_t(n);
+    }
+    read_so_far += want;
+    return read_so_far < size;
+  };
   try {
-    do {
-      const size_t keep = std::min(buffer.size(), WINDOW);
-      buffer.erase(0, buffer.size() - keep);
-      const size_t want = size_t(std::min<std::uint64_t>(span, size - read_so_far));
-      buffer.resize(keep + want);
-      size_t got = 0;
-      while (got < want) {
-        const ssize_t n = ::pread(fd, buffer.data() + keep + got, want - got, off_t(read_so_far + got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-          throw Error("Lecture impossible de " + path +
-                      "\u00a0: " + (n < 0 ? system_error_text(errno) : "fichier raccourci"));
-        got += size_t(n);
-      }
-      read_so_far += want;
-      deflate_pieces(buffer, keep, piece_size, level, read_so_far == size, threads, out, first);
-      first = false;
-      sink(out.bytes);
-      out.bytes.clear();
-    } while (read_so_far < size);
+    Deflated out = deflate_stream_parallel(fill, sink, read, level, piece_size);
+    ::close(fd);
+    return out;
   } catch (...) {
     ::close(fd);
     throw;
   }
-  ::close(fd);
-  read = size;
-  return out;
 }
 
 PackedBytes pack_bytes(std::string_view input) {

@@ -26,6 +26,11 @@ Deflated deflate_file_parallel(const std::string& path, int level = -1, size_t p
 // compressed bytes are held: the result has the CRC and no bytes; `size` receives the bytes read.
 Deflated deflate_file_parallel(const std::string& path, const std::function<void(std::string_view)>& sink,
                                std::uint64_t& size, int level = -1, size_t piece = size_t(1) << 20);
+// The same for bytes made as the stream goes: fill(buffer, want) appends about `want` bytes to
+// `buffer` and returns false once it has no more to give. Only a few pieces are held at once.
+Deflated deflate_stream_parallel(const std::function<bool(std::string&, size_t)>& fill,
+                                 const std::function<void(std::string_view)>& sink, std::uint64_t& size,
+                                 int level = -1, size_t piece = size_t(1) << 20);
 
 // Bytes kept deflated until they are needed again, with their size.
 struct PackedBytes {

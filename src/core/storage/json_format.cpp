@@ -338,6 +338,7 @@ class Writer {
   }
 
   void floating(double d) {
+    if (layout_.non_finite_as_null && !std::isfinite(d)) return word("null", 4);
     char* q = out_.room(NUMBER_ROOM);
     out_.done(write_floating(q, d));
   }
@@ -1512,6 +1513,10 @@ std::string dump_json(const Json& value, JsonLayout layout) {
   std::string out;
   Writer(out, layout).value(value);
   return out;
+}
+
+void dump_json_into(std::string& out, const Json& value, JsonLayout layout) {
+  Writer(out, layout).value(value);
 }
 
 Json parse_json(std::string_view text) {

@@ -52,8 +52,11 @@ void dump_text_into(std::string& out, const std::string& text);
 struct JsonLayout {
   bool spaced = false;
   bool ascii = false;
+  // NaN, Infinity and -Infinity as null, for readers that know no such word (stock JSON parsers).
+  bool non_finite_as_null = false;
 };
 std::string dump_json(const Json& value, JsonLayout layout);
+void dump_json_into(std::string& out, const Json& value, JsonLayout layout);
 
 // Reads one JSON value that starts at `from` (white space before it allowed) and ignores what
 // follows it; `end` receives the position just after the value. Throws like parse_json.

@@ -391,22 +391,39 @@ void ZipWriter::add_deflated(const std::string& name, const Deflated& data, std:
 
 void ZipWriter::add_deflated_file(const std::string& name, const std::filesystem::path& path,
                                   std::time_t mtime) {
-  Impl& s = *impl_;
   // The sizes are known only at the end: the header takes the ZIP64 form when the file, or what
   // deflate may make of it, could reach the bound; its fields are filled in afterwards.
   std::error_code ec;
   const std::uint64_t expected = std::filesystem::file_size(path, ec);
-  const std::uint64_t bound = ec ? 0 : expected + expected / 1000 + 1024;
+  add_deflated_as_made(name, mtime, ec ? 0 : expected,
+                       path.string() + " : fichier agrandi pendant la lecture",
+                       [&path](const std::function<void(std::string_view)>& sink, std::uint64_t& size) {
+                         return deflate_file_parallel(path.string(), sink, size);
+                       });
+}
+
+void ZipWriter::add_deflated_stream(const std::string& name,
+                                    const std::function<bool(std::string&, size_t)>& fill, std::uint64_t most,
+                                    std::time_t mtime) {
+  add_deflated_as_made(name, mtime, most, name + " : plus long que prévu",
+                       [&fill](const std::function<void(std::string_view)>& sink, std::uint64_t& size) {
+                         return deflate_stream_parallel(fill, sink, size);
+                       });
+}
+
+void ZipWriter::add_deflated_as_made(
+    const std::string& name, std::time_t mtime, std::uint64_t expected, const std::string& overflow,
+    const std::function<Deflated(const std::function<void(std::string_view)>&, std::uint64_t&)>& deflate) {
+  Impl& s = *impl_;
+  const std::uint64_t bound = expected + expected / 1000 + 1024;
   Entry& e = s.begin_entry(name, METHOD_DEFLATE, mtime, bound, bound, 0);
   const std::uint64_t start = s.pos;
   std::uint64_t size = 0;
-  const Deflated d = deflate_file_parallel(
-      path.string(), [&s](std::string_view bytes) { s.append(bytes); }, size);
+  const Deflated d = deflate([&s](std::string_view bytes) { s.append(bytes); }, size);
   e.crc = d.crc;
   e.size = size;
   e.comp_size = s.pos - start;
-  if (!e.local_zip64 && (e.size >= zip64_from || e.comp_size >= zip64_from))
-    s.fail(path.string() + " : fichier agrandi pendant la lecture");
+  if (!e.local_zip64 && (e.size >= zip64_from || e.comp_size >= zip64_from)) s.fail(overflow);
   std::string fields;
   put32(fields, e.crc);
   if (!e.local_zip64) {

@@ -35,6 +35,11 @@ class ZipWriter {
   // The file at `path` deflated as it is read, on a few threads: only a few pieces of it and of
   // its compressed bytes are held at once. Throws Error naming the file when it cannot be read.
   void add_deflated_file(const std::string& name, const std::filesystem::path& path, std::time_t mtime);
+  // Bytes deflated as fill(buffer, want) makes them (it appends about `want` bytes and returns false
+  // once it has no more): only a few pieces are held at once. `most`, the most bytes it may make,
+  // chooses the header's form as a file's size does. Throws what `fill` throws.
+  void add_deflated_stream(const std::string& name, const std::function<bool(std::string&, size_t)>& fill,
+                           std::uint64_t most, std::time_t mtime);
   // The file at `path`, stored as it is. `on_written` runs once its bytes are in the archive.
   // Throws Error naming the file when it cannot be read.
   void add_stored_file(const std::string& name, const std::filesystem::path& path,
@@ -48,6 +53,11 @@ class ZipWriter {
   std::uint64_t zip64_from = 0xFFFFFFFFu;
 
  private:
+  // An entry whose sizes and CRC are written once `deflate` handed all its bytes to the sink.
+  void add_deflated_as_made(
+      const std::string& name, std::time_t mtime, std::uint64_t expected, const std::string& overflow,
+      const std::function<Deflated(const std::function<void(std::string_view)>&, std::uint64_t&)>& deflate);
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

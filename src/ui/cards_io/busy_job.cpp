@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QTimer>
 
 #include "ui/kit/applink.h"
 #include "ui/kit/jobs.h"
@@ -35,6 +36,22 @@ bool detail::run_busy(const AppLink& link, QWidget* parent, const QString& title
   busy.dialog->exec();
   busy.dialog->deleteLater();
   return ended_well;
+}
+
+void run_busy_steps(const AppLink& link, const QString& heading, const QString& subtitle,
+                    const std::function<bool()>& step) {
+  BusyDialog busy = _busy_dialog(link, heading, subtitle);
+  QTimer next(busy.dialog);
+  next.setInterval(0);
+  QObject::connect(&next, &QTimer::timeout, busy.dialog, [&] {
+    if (!step()) return;
+    next.stop();
+    busy.dialog->busy = false;
+    busy.dialog->done(0);
+  });
+  next.start();
+  busy.dialog->exec();
+  busy.dialog->deleteLater();
 }
 
 }  // namespace korvane::cards_io

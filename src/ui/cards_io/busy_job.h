@@ -27,6 +27,11 @@ bool run_busy(const AppLink& link, QWidget* parent, const QString& title, const 
               const QString& subtitle, const QString& failed, std::function<void(const StepFn&)> work);
 }  // namespace detail
 
+// Runs step() on the interface thread behind the busy window (which keeps the student out of every
+// other), again and again with the thread's events between the calls, until it returns true.
+void run_busy_steps(const AppLink& link, const QString& heading, const QString& subtitle,
+                    const std::function<bool()>& step);
+
 // The work's result once it ended well; none after the warning (`failed` + the error's text)
 // was shown over `parent`.
 template <class W, class R = std::invoke_result_t<W&, const StepFn&>>

@@ -120,11 +120,13 @@ bool ExportPackWindow::start() {
 
   const std::string dest = path.toStdString(), images = host_.images_dir.toStdString();
   const Json details = meta();
-  packs::ModuleCards modules = choice_.modules;
+  // The worker reads the window's own lists: the busy window keeps this one open, and the student
+  // out of every other, until the job ended.
+  const packs::ModuleCards* modules = &choice_.modules;
   std::optional<packs::OpenPackWritten> result = run_busy_job(
       *host_.link, this, EXPORT_TITLE, QStringLiteral("🎁 Export du pack"), QFileInfo(path).fileName(),
       QStringLiteral("L'export a échoué\u00a0:\n"), [dest, images, details, modules](const StepFn& step) {
-        return packs::write_open_pack(dest, modules, details, images, step);
+        return packs::write_open_pack(dest, *modules, details, images, step);
       });
   if (!result) return false;
   const packs::OpenPackWritten* written = &*result;

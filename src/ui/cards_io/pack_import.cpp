@@ -21,6 +21,8 @@ namespace korvane::cards_io {
 namespace {
 
 const QString INSTALL_TITLE = QStringLiteral("Installer un pack");
+// The cards an open pack files between two turns of the event loop: a few milliseconds of work.
+constexpr size_t FILING_SLICE = 10000;
 
 QString text_of(const Json& manifest, const char* key) {
   auto it = manifest.find(key);
@@ -92,8 +94,14 @@ void import_open_pack(const PackImportHost& host, const QString& path) {
                    [file, images](const StepFn& step) { return packs::read_open_pack(file, images, step); });
   if (!result) return;
   packs::OpenPackRead* outcome = &*result;
-  packs::OpenPackFiled filed = packs::file_open_pack(*host.state, *outcome);
-  host.state->save_data(host.window);
+  // Filed a slice at a time: a large pack never holds the interface still for long.
+  packs::OpenPackFiling filing(*host.state, *outcome);
+  run_busy_steps(*host.link, QStringLiteral("📥 Import du pack"), QFileInfo(path).fileName(),
+                 [&filing] { return filing.step(FILING_SLICE); });
+  const packs::OpenPackFiled& filed = filing.filed();
+  // The delayed save: a wait here for the whole cards file to reach the disk would hold the
+  // interface still for as long as a large collection takes to write.
+  host.state->save_data_soon();
   if (host.refresh) host.refresh();
   QString text = QStringLiteral("✅ ") + fr::count(filed.added, u"fiche ajoutée", u"fiches ajoutées") +
                  QStringLiteral(" dans ") + quoted_list(filed.modules);

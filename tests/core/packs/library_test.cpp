@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <filesystem>
 
 #include "../state/state_fixture.h"
@@ -374,6 +376,49 @@ TEST_F(StateTest, OpenPackModulesAreFiledUnderNamesOfTheirOwn) {
   EXPECT_TRUE(st->data.contains("Anatomie"));
   EXPECT_TRUE(st->data.contains("Anatomie > Bras"));
   EXPECT_EQ(st->data.get("Anatomie > Bras > Main")->size(), 1u);
+}
+
+// Filed a slice at a time, the pack lands exactly as filed at once, whatever the slices' size, and
+// no slice goes through more cards than its budget: the module's cards already there (for their
+// signatures) and the pack's.
+TEST_F(StateTest, AnOpenPackFiledInSlicesLandsAsFiledAtOnce) {
+  const auto fiche = [](const std::string& q) {
+    return make_fiche({{"type", "standard"}, {"question", q}, {"reponse", "r"}});
+  };
+  const auto filed_with = [&](size_t budget, int& steps) {
+    auto st = make();
+    st->data.set("Neuro", cards(3, {{"question", "déjà là"}}));
+    packs::OpenPackRead read;
+    // The first two modules land in one: the second's duplicates include the first's cards.
+    read.modules = {{"", {fiche("a"), fiche("b")}},
+                    {FAV_KEY, {fiche("b"), fiche("c")}},
+                    {"Neuro", {fiche("déjà là"), fiche("n1"), fiche("n1"), fiche("n2")}},
+                    {"Vide", {}}};
+    packs::OpenPackFiling filing(*st, read);
+    for (steps = 1; !filing.step(budget); ++steps) {
+    }
+    return std::make_pair(filing.filed(), dump_json(st->data));
+  };
+  int whole_steps = 0;
+  const auto [whole, data] = filed_with(std::numeric_limits<size_t>::max(), whole_steps);
+  EXPECT_EQ(whole_steps, 1);
+  EXPECT_EQ(whole.added, 5);
+  EXPECT_EQ(whole.duplicates, 3);
+  EXPECT_EQ(whole.modules, (std::vector<std::string>{"Pack importé", "Neuro", "Vide"}));
+  // Cards gone through: the pack's 8, the 3 already in "Neuro" and the 2 "Pack importé" held
+  // when its second module came.
+  constexpr int WORK = 13;
+  for (size_t budget : {size_t(1), size_t(2), size_t(4), size_t(100)}) {
+    SCOPED_TRACE(budget);
+    int steps = 0;
+    const auto [sliced, sliced_data] = filed_with(budget, steps);
+    EXPECT_EQ(sliced.added, whole.added);
+    EXPECT_EQ(sliced.duplicates, whole.duplicates);
+    EXPECT_EQ(sliced.modules, whole.modules);
+    EXPECT_EQ(sliced_data, data);
+    EXPECT_GE(steps, (WORK + int(budget) - 1) / int(budget));
+    if (budget == 1) EXPECT_EQ(steps, WORK);
+  }
 }
 
 // Beside an installed pack of the same names, an open pack's tree is renamed at its top once and

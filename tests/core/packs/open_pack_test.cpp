@@ -13,6 +13,7 @@
 #include "core/packs/open_pack.h"
 #include "core/packs/pack_file.h"
 #include "core/storage/json_format.h"
+#include "core/storage/jsonio.h"
 #include "pack_fixture.h"
 
 namespace korvane::testing {
@@ -299,6 +300,86 @@ TEST_F(OpenPackTest, CardsReadFromTheCardsFileWriteThePackOfTheirPlainForm) {
   EXPECT_EQ(pack_json(compact_pack), pack_json(plain_pack));
   auto back = packs::read_open_pack(compact_pack, (root() / "autre_eleve").string());
   EXPECT_EQ((*back.modules.at(0).second.front())["question"], parse_json(card)["question"]);
+}
+
+// Each card as pack.json holds it, written straight from the student's card: marks and progress
+// left out, the scheduling of a new card in the places the card had it (after the rest when it had
+// none), numbers no stock reader takes as null, and every other member as it was, in its order.
+TEST_F(OpenPackTest, EachCardIsWrittenAsANewCardInItsOwnOrder) {
+  const std::string ecg = picture(images() / "ecg.png", tagged_png("ECG"));
+  const std::string today = today_str();
+  const std::string fresh_tail = R"("interval":0,"repetition":0,"ease":2.5,"due_date":")" + today + "\"}";
+  struct Case {
+    const char* label;
+    std::string card;  // as the cards file holds it
+    std::string pack;  // as pack.json holds it
+  };
+  const std::vector<Case> cases = {
+      {"nothing at all", "{}", "{" + fresh_tail},
+      {"progress and marks among the texts",
+       R"({"type":"standard","due_date":"2020-01-01","question":"Cœur 🫀","favori":true,"ease":1.3,)"
+       R"("fsrs":{"s":3.5,"d":6.1},"revlog":[["2025-01-02",3,4]],"lapses":2,"leech":true,"learn":{"step":1},)"
+       R"("hors_srs":true,"importee":true,"reponse":"r","interval":40,"uid":"u1"})",
+       R"({"type":"standard","due_date":")" + today +
+           R"(","question":"Cœur 🫀","ease":2.5,"reponse":"r","interval":0,"uid":"u1","repetition":0})"},
+      {"numbers without a JSON form", R"({"poids":NaN,"borne":-Infinity,"x":[Infinity,1.0]})",
+       R"({"poids":null,"borne":null,"x":[null,1.0],)" + fresh_tail},
+      {"pictures under their entries",
+       R"({"image_path":")" + ecg + R"(","image_paths":[")" + ecg +
+           R"(","/nulle/part.png",3],)"
+           R"("answer_image_paths":[],"note":")" +
+           ecg + "\"}",
+       R"({"image_path":"images/ecg.png","image_paths":["images/ecg.png","",3],"answer_image_paths":[],)"
+       R"("note":")" +
+           ecg + "\"," + fresh_tail},
+      {"a styled text read compact from the cards file",
+       R"({"question":{"text":"Pompe","styles":[{"tag":"bold","start":"1.0","end":"1.5"}]}})",
+       R"({"question":{"text":"Pompe","styles":[{"tag":"bold","start":"1.0","end":"1.5"}]},)" + fresh_tail},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto read = parse_collection("{\"M\":[" + c.card + "]}", 1);
+    ASSERT_TRUE(read);
+    const std::string dest = (root() / "carte.korvane").string();
+    packs::write_open_pack(dest, {{"M", *read->get("M")}}, {}, images().string());
+    const std::string body = packs::PackReader(dest).read("pack.json", packs::MAX_PACK_JSON_BYTES);
+    EXPECT_EQ(body, R"({"format":"3.0","meta":{},"modules":{"M":[)" + c.pack + "]}}");
+    // What any stock reader reads.
+    EXPECT_NO_THROW(static_cast<void>(Json::parse(body)));
+  }
+}
+
+// A module of many cards crosses the pieces the writer deflates its text in: the pack reads back
+// to the very cards, in their order, and the student's own cards are left as they were.
+TEST_F(OpenPackTest, ALargeExportReadsBackToTheSameCards) {
+  FicheList cards;
+  for (int i = 0; i < 30000; ++i)
+    cards.push_back(make_fiche({{"type", "standard"},
+                                {"question", "Question " + std::to_string(i) + " sur le plexus brachial"},
+                                {"reponse", "Réponse n° " + std::to_string(i * 7919 % 10007)},
+                                {"interval", i % 30},
+                                {"favori", i % 2 == 0}}));
+  FicheList small = {make_fiche({{"question", "seule"}})};
+  const ModuleCards modules = {{"Grand", cards}, {"Vide", {}}, {"Grand > Petit", small}};
+  const std::string before = dump_json(*cards[1]);
+  const std::string dest = (root() / "grand.korvane").string();
+  const auto written = packs::write_open_pack(dest, modules, {{"title", "Grand"}}, images().string());
+  EXPECT_EQ(written.cards, 30001);
+  EXPECT_GT(fs::file_size(dest), 0u);
+  EXPECT_EQ(dump_json(*cards[1]), before);
+  auto back = packs::read_open_pack(dest, (root() / "autre_eleve").string());
+  ASSERT_EQ(back.modules.size(), 3u);
+  EXPECT_EQ(back.modules[1].first, "Vide");
+  EXPECT_TRUE(back.modules[1].second.empty());
+  ASSERT_EQ(back.modules[0].second.size(), cards.size());
+  for (size_t i = 0; i < cards.size(); ++i) {
+    const Fiche& got = *back.modules[0].second[i];
+    ASSERT_EQ(got["question"], (*cards[i])["question"]) << i;
+    ASSERT_EQ(got["reponse"], (*cards[i])["reponse"]) << i;
+    ASSERT_EQ(got["interval"], 0) << i;
+    ASSERT_FALSE(got.contains("favori")) << i;
+  }
+  EXPECT_EQ((*back.modules[2].second.at(0))["question"], "seule");
 }
 
 TEST_F(OpenPackTest, PackJsonOutOfTheFormatIsRefused) {

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <fstream>
 #include <random>
 
@@ -69,6 +70,23 @@ TEST(DeflateParallel, InflatesToTheInputWithItsCrc) {
     const Deflated f = deflate_file_parallel(file, -1, PIECE);
     EXPECT_EQ(f.bytes, d.bytes) << c.size;
     EXPECT_EQ(f.crc, d.crc) << c.size;
+    // Made as the stream goes, in bits smaller or larger than asked for: the same stream again.
+    for (size_t bit : {size_t(1000), 3 * PIECE + 5}) {
+      size_t given = 0;
+      const auto fill = [&](std::string& buffer, size_t want) {
+        const size_t n = std::min({bit, input.size() - given, std::max(want, bit)});
+        buffer.append(input, given, n);
+        given += n;
+        return given < input.size();
+      };
+      std::string streamed;
+      std::uint64_t read = 0;
+      const Deflated m = deflate_stream_parallel(
+          fill, [&](std::string_view b) { streamed += b; }, read, -1, PIECE);
+      EXPECT_EQ(streamed, d.bytes) << c.size << " by " << bit;
+      EXPECT_EQ(m.crc, d.crc) << c.size << " by " << bit;
+      EXPECT_EQ(read, input.size());
+    }
   }
   // A file of many spans of pieces (a span is a few pieces).
   const std::string many = sample(20 * PIECE + 17, true);
