@@ -48,7 +48,7 @@ void PlateBox::resizeEvent(QResizeEvent* event) {
 OcclusionCanvas::OcclusionCanvas(FicheRef fiche_, QScrollArea* scroll_, QWidget* parent)
     : QWidget(parent), fiche(std::move(fiche_)), scroll(scroll_) {
   const Fiche& f = fiche ? *fiche : Json::object();
-  const Json mode = f.is_object() ? f.value(card::OCC_MODE.key, Json()) : Json();
+  const std::string mode = card::OCC_MODE.read(f);
   hide_all = mode == "all";
   veil = mode == "voile";
   const Json raw = f.is_object() ? f.value(card::IMAGE_PATH.key, Json()) : Json();
