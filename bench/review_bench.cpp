@@ -176,7 +176,7 @@ void grade(benchmark::State& state, bool reference) {
     const double cpu_start = thread_cpu_ms();
     // The grade always used the load counted at the reveal: only the settings were made again.
     if (reference) convert_settings(f, 2);
-    f.win->rate("good");
+    f.win->rate(srs::Grade::good);
     Fixture::settle();
     state.SetIterationTime(seconds_since(start));
     cpu_ms += thread_cpu_ms() - cpu_start;

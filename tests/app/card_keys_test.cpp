@@ -154,16 +154,13 @@ TEST_F(CardKeysTree, FindsASpelledKeyAndNothingElse) {
   EXPECT_EQ(found, expected) << text_of_spellings(found);
 }
 
-// Where the same words name something that is no field of our card: the items of an AI reply (the
-// generation's own format, turned into cards in one place, its right answers listed by position)
-// and a provider's reply, the AI job's own record, the Anki collection's columns, the scheduler's
+// Where the same words name something that is no field of our card: the record of a card an AI
+// proposed (declared with its reader and its card in one place, its right answers listed by
+// position) and a provider's reply, the AI job's own record, the Anki collection's columns, the scheduler's
 // name in the configuration, a media command's word, the card view's faces in its style sheet, the
 // drawing tools and strokes of the annotation and the To-Do list's tasks.
 const Allowed OTHER_FORMATS = {
     {"core/ai/cards.cpp", {"type", "question", "reponse", "choices", "correct"}},
-    {"core/ai/pdf.cpp", {"type", "question", "reponse", "choices", "correct"}},
-    {"core/ai/generate.cpp", {"question"}},
-    {"ui/ai/preview.cpp", {"type", "question", "reponse", "choices", "correct"}},
     {"core/text/qcm.cpp", {"correct"}},
     {"core/ai/compat.cpp", {"choices"}},
     {"core/ai/gemini.cpp", {"text"}},

@@ -43,14 +43,11 @@ struct TestSeam<CardView> {
   decltype(CardView::_occ_q)& _occ_q = of._occ_q;
   decltype(CardView::_occ_src)& _occ_src = of._occ_src;
   decltype(CardView::_page)& _page = of._page;
-  decltype(CardView::_q_text)& _q_text = of._q_text;
-  decltype(CardView::_q_trad)& _q_trad = of._q_trad;
   decltype(CardView::_qcm)& _qcm = of._qcm;
   decltype(CardView::_r_card)& _r_card = of._r_card;
   decltype(CardView::_refits)& _refits = of._refits;
   decltype(CardView::_resize_timer)& _resize_timer = of._resize_timer;
   decltype(CardView::_scroll)& _scroll = of._scroll;
-  decltype(CardView::_trad_answer)& _trad_answer = of._trad_answer;
   template <class... A>
   static decltype(auto) _clear(A&&... a) {
     return CardView::_clear(std::forward<A>(a)...);

@@ -5,6 +5,7 @@
 
 #include "core/ai/errors.h"
 #include "core/ai/settings.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/json_format.h"
 #include "core/storage/record.h"
 #include "core/storage/values.h"
@@ -15,6 +16,15 @@ namespace korvane {
 using namespace korvane::text;  // the lenient field readers
 
 namespace {
+
+// The keys of a proposed card's record, spelled here only.
+namespace key {
+constexpr const char* TYPE = "type";
+constexpr const char* QUESTION = "question";
+constexpr const char* REPONSE = "reponse";
+constexpr const char* CHOICES = "choices";
+constexpr const char* CORRECT = "correct";
+}  // namespace key
 
 constexpr std::string_view INSTRUCTIONS =
     ". Réponds STRICTEMENT sous la forme d'un tableau JSON d'objets avec les clés 'type' (\"qr\", \"trous\" "
@@ -66,7 +76,54 @@ std::string item_text(const Json& v) {
 }
 
 std::string question_key(const Json& item) {
-  return text::qstr(item_text(member(item, "question"))).toLower().toStdString();
+  return text::qstr(item_text(member(item, key::QUESTION))).toLower().toStdString();
+}
+
+Json ProposedCard::record() const {
+  Json rec{{key::TYPE, type}, {key::QUESTION, question}, {key::REPONSE, reponse}};
+  if (type == "qcm") {
+    rec[key::CHOICES] = choices;
+    rec[key::CORRECT] = correct;
+  }
+  return rec;
+}
+
+ProposedCard ProposedCard::read(const Json& record) {
+  ProposedCard out;
+  out.type = text_form(member(record, key::TYPE));
+  out.question = item_text(member(record, key::QUESTION));
+  out.reponse = item_text(member(record, key::REPONSE));
+  const Json& choices = member(record, key::CHOICES);
+  if (choices.is_array())
+    for (const Json& c : choices) out.choices.push_back(item_text(c));
+  const Json& right = member(record, key::CORRECT);
+  if (right.is_array())
+    for (const Json& c : right)
+      if (const std::optional<long long> n = whole_from_any(c)) out.correct.push_back(*n);
+  return out;
+}
+
+FicheRef ProposedCard::fiche() const {
+  if (type == "qcm") {
+    Json options = Json::array();
+    bool any_right = false;
+    for (size_t i = 0; i < choices.size(); ++i) {
+      if (choices[i].empty()) continue;
+      const bool right =
+          std::find(correct.begin(), correct.end(), static_cast<long long>(i)) != correct.end();
+      any_right |= right;
+      options.push_back(card::choice_record(choices[i], right));
+    }
+    if (question.empty() || options.size() < 2 || !any_right) return nullptr;
+    return new_fiche("qcm", Json{{card::QUESTION.key, card::styled_record(question)},
+                                 {card::REPONSE.key, card::styled_record(reponse)},
+                                 {card::CHOICES.key, std::move(options)}});
+  }
+  const bool cloze =
+      type == "trous" && question.find("{{") != std::string::npos && question.find("}}") != std::string::npos;
+  if (question.empty() || (reponse.empty() && !cloze)) return nullptr;
+  return new_fiche(cloze ? "cloze" : "standard", Json{{card::QUESTION.key, card::styled_record(question)},
+                                                      {card::REPONSE.key, card::styled_record(reponse)}});
 }
 
 std::string _cards_prompt(const std::string& text, long long count, const std::string& kind,
@@ -97,7 +154,7 @@ std::vector<Json> _salvage_objects(const std::string& text) {
     size_t end = 0;
     try {
       Json v = parse_json_at(text, at, end);
-      if (v.is_object() && (v.contains("question") || v.contains("reponse"))) {
+      if (v.is_object() && (v.contains(key::QUESTION) || v.contains(key::REPONSE))) {
         kept.push_back(std::move(v));
         at = text.find('{', end);
         continue;
@@ -143,9 +200,9 @@ std::vector<Json> items_of(const std::vector<Json>& elements) {
   std::vector<Json> items;
   for (const auto& el : elements) {
     if (!el.is_object()) continue;
-    const std::string question = item_text(member(el, "question"));
-    const std::string answer = item_text(member(el, "reponse"));
-    const std::string type = text_form(member(el, "type"));
+    const std::string question = item_text(member(el, key::QUESTION));
+    const std::string answer = item_text(member(el, key::REPONSE));
+    const std::string type = text_form(member(el, key::TYPE));
     std::vector<std::string> choices;
     for (const auto& c : list_of(el, "choix")) {
       std::string s = c.is_null() ? "" : text::to_utf8(text::strip(text::to_u32(text_form(c))));
@@ -159,17 +216,15 @@ std::vector<Json> items_of(const std::vector<Json>& elements) {
         if (n && *n >= 0 && *n < static_cast<long long>(choices.size())) right.insert(*n);
       }
       if (!question.empty() && choices.size() >= 2 && !right.empty())
-        items.push_back(Json{{"type", "qcm"},
-                             {"question", question},
-                             {"reponse", answer},
-                             {"choices", choices},
-                             {"correct", std::vector<long long>(right.begin(), right.end())}});
+        items.push_back(
+            ProposedCard{"qcm", question, answer, choices, std::vector<long long>(right.begin(), right.end())}
+                .record());
       continue;
     }
     const bool cloze = type == "trous" && question.find("{{") != std::string::npos &&
                        question.find("}}") != std::string::npos;
     if (!question.empty() && (!answer.empty() || cloze))
-      items.push_back(Json{{"type", cloze ? "trous" : "qr"}, {"question", question}, {"reponse", answer}});
+      items.push_back(ProposedCard{cloze ? "trous" : "qr", question, answer, {}, {}}.record());
   }
   return items;
 }

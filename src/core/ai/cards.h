@@ -1,7 +1,7 @@
 #pragma once
 
-// The card request sent to an AI for one part of a course, and the reading of its reply into raw
-// card items {"type", "question", "reponse"[, "choices", "correct"]}.
+// The card request sent to an AI for one part of a course, the reading of its reply into proposed
+// cards, and the proposed card itself: its record, its reader and the card it files as.
 
 #include <string>
 #include <vector>
@@ -9,6 +9,30 @@
 #include "core/storage/fiche.h"
 
 namespace korvane {
+
+// A card an AI proposed, before the student keeps it. A generation's plan keeps it on disk as the
+// record {"type", "question", "reponse"[, "choices", "correct"]}; the preview shows and corrects it;
+// filing turns it into a card.
+struct ProposedCard {
+  std::string type;      // "qr", "trous" or "qcm"; any other text files as "qr"
+  std::string question;  // trimmed, blank when missing
+  std::string reponse;   // the answer, or a multiple choice's explanation
+  // A multiple choice's propositions as received (blank ones kept, so that positions hold), and
+  // the positions of the right ones.
+  std::vector<std::string> choices;
+  std::vector<long long> correct;
+
+  bool operator==(const ProposedCard&) const = default;
+
+  // The record form; "choices" and "correct" only for a multiple choice.
+  Json record() const;
+  // Reads a record leniently: texts through item_text, positions that are whole numbers in any form.
+  static ProposedCard read(const Json& record);
+  // The card it files as, with its styled texts: a multiple choice with at least two non-blank
+  // propositions and one right, a cloze whose question has its braces, or a question with its
+  // answer. Null for anything else.
+  FicheRef fiche() const;
+};
 
 std::string _cards_prompt(const std::string& text, long long count, const std::string& kind,
                           const std::vector<std::string>& avoid = {});

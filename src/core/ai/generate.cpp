@@ -109,7 +109,7 @@ CardBatch ask_ai_cards(const std::string& text_content, const Json& api_key, con
     const long long need = whole_field_or_zero(*job, "want") - whole_field_or_zero(*job, "got");
     std::vector<std::string> avoid;
     if (whole_field_or_zero(*job, "topups") > 0)
-      for (const auto& item : st["cards"]) avoid.push_back(text_form(member(item, "question")));
+      for (const auto& item : st["cards"]) avoid.push_back(ProposedCard::read(item).question);
     const auto a = size_t(std::max(0LL, whole_field_or_zero(*job, "a")));
     const auto b = size_t(std::max(0LL, whole_field_or_zero(*job, "b")));
     const std::string part =

@@ -7,22 +7,12 @@
 
 #include "core/ai/cards.h"
 #include "core/ai/generate.h"
-#include "core/storage/card_fields.h"
-#include "core/storage/record.h"
 #include "core/storage/values.h"
 #include "core/text/codepoints.h"
 
 namespace korvane {
 
 using namespace korvane::text;  // the lenient field readers
-
-namespace {
-
-Json styled(const std::string& text) {
-  return card::styled_record(text);
-}
-
-}  // namespace
 
 std::string normalise_page_text(const std::string& page) {
   std::string out;
@@ -58,39 +48,8 @@ std::string extract_pdf_text(const std::string& pdf_path) {
 
 std::vector<FicheRef> cards_to_fiches(const std::vector<Json>& items) {
   std::vector<FicheRef> out;
-  for (const auto& item : items) {
-    const std::string question = item_text(member(item, "question"));
-    const std::string answer = item_text(member(item, "reponse"));
-    const std::string type = text_form(member(item, "type"));
-    if (type == "qcm") {
-      const Json& listed = member(item, "correct");
-      Json options = Json::array();
-      bool any_right = false;
-      const Json& choices = member(item, "choices");
-      if (choices.is_array()) {
-        for (size_t i = 0; i < choices.size(); ++i) {
-          const std::string t = item_text(choices[i]);
-          if (t.empty()) continue;
-          bool right = false;
-          if (listed.is_array())
-            for (const auto& c : listed)
-              if (whole_from_any(c) == static_cast<long long>(i)) right = true;
-          any_right |= right;
-          options.push_back(card::choice_record(t, right));
-        }
-      }
-      if (!question.empty() && options.size() >= 2 && any_right)
-        out.push_back(new_fiche("qcm", Json{{card::QUESTION.key, styled(question)},
-                                            {card::REPONSE.key, styled(answer)},
-                                            {card::CHOICES.key, std::move(options)}}));
-      continue;
-    }
-    const bool cloze = type == "trous" && question.find("{{") != std::string::npos &&
-                       question.find("}}") != std::string::npos;
-    if (question.empty() || (answer.empty() && !cloze)) continue;
-    out.push_back(new_fiche(cloze ? "cloze" : "standard", Json{{card::QUESTION.key, styled(question)},
-                                                               {card::REPONSE.key, styled(answer)}}));
-  }
+  for (const auto& item : items)
+    if (FicheRef f = ProposedCard::read(item).fiche()) out.push_back(std::move(f));
   return out;
 }
 

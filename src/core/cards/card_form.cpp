@@ -17,7 +17,7 @@ namespace {
 
 bool blank(const Json& styled) {
   return text::is_blank(
-      text::to_u32(text::text_form(styled.is_object() ? card::styled::TEXT.read(styled, Json("")) : styled)));
+      text::to_u32(styled.is_object() ? card::styled::TEXT.read(styled) : text::text_form(styled)));
 }
 
 Json path_list(const QStringList& paths) {

@@ -133,9 +133,7 @@ bool atlas_card(const Fiche* fiche) {
   if (fiche->value(card::TYPE.key, Json("standard")) != "standard") return false;
   if (is_blank(field(*fiche, card::IMAGE_PATH.key))) return false;
   if (!is_blank(field(*fiche, card::IMAGE_PATHS.key))) return false;
-  const Json& tags = field(*fiche, card::TAGS.key);
-  if (!tags.is_array()) return false;
-  return std::any_of(tags.begin(), tags.end(), [](const Json& t) { return t == ATLAS_TAG; });
+  return card::TAGS.read(*fiche).contains(QLatin1String(ATLAS_TAG));
 }
 
 int _atlas_number(const Fiche& fiche) {

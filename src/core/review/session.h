@@ -46,6 +46,8 @@ class ReviewSession {
     // The module the grade is counted under (a starred card's own module).
     std::optional<std::string> module;
   };
+  // A card due again today and the monotonic second it comes back at.
+  using Return = std::pair<double, FicheRef>;
 
   // Orders `cards` for the session (entries that are no cards are left out); the session starts now.
   ReviewSession(AppState& state, const Clock& clock, std::string module, const FicheList& cards,
@@ -57,8 +59,8 @@ class ReviewSession {
   // earliest comes now (the session never waits). Null when nothing is left.
   FicheRef settle();
   // Cards in the session, waiting ones included, and how many are still ahead, the current included.
-  int total() const { return int(due.size() + pending.size()); }
-  int left() const { return total() - index; }
+  int total() const { return int(due_.size() + pending_.size()); }
+  int left() const { return total() - index_; }
   // The cards met next, the current first, each once, at most n.
   FicheList upcoming(int n) const;
 
@@ -66,8 +68,6 @@ class ReviewSession {
   bool reveal();
   // The interval a grade of the current card would give, with the module's load of today.
   long long preview_days(srs::Grade grade) const;
-  // The same for a grade named by its text; an unknown text throws Error once there is a card.
-  long long preview_days(const std::string& grade) const;
   // Minutes before the current card comes back after `grade` while it is still due today.
   int return_minutes(srs::Grade grade) const;
 
@@ -75,8 +75,6 @@ class ReviewSession {
   // a card due again today, the undo step, the counts, the delayed save and the day's history.
   // Nothing when no answer is shown. The caller runs its reactions, then calls move_on().
   std::optional<Graded> rate(srs::Grade grade, NoticeParent parent = nullptr);
-  // The same for a grade named by its text; an unknown text throws Error when a grade could land.
-  std::optional<Graded> rate(const std::string& grade, NoticeParent parent = nullptr);
   // Goes past the graded card; returning cards whose time has come are put at the new position,
   // earliest first.
   void move_on();
@@ -107,29 +105,51 @@ class ReviewSession {
   // module, its shown name, the scope and the cards still due there.
   Json record(const std::optional<QString>& pet) const;
 
-  AppState& state;
-  const Clock& clock;
-  std::string module;
-  std::optional<QString> label_text;
-  FicheList due;
-  int index = 0;
-  bool answered = false;
-  // Cards due again today, with the monotonic second they come back at.
-  std::vector<std::pair<double, FicheRef>> pending;
-  std::vector<UndoEntry> undo_steps;
-  Json counts;
-  int leeches = 0;
-  // Badges won during the session, in their order.
-  std::vector<std::string> badges;
-  double t0 = 0;
-  // The scheduler settings of the session, made effective once when it starts.
-  srs::SchedulerSettings settings;
-  // The load of the module holding the card whose answer is on screen (one of `loads`), or none.
-  srs::DueLoad* load = nullptr;
-  bool pause_hinted = false;
-  bool ended = false;
+  // What the session stands at, for the window that shows it.
+  // The session's cards in their order, the current one at position(), returned copies included.
+  const FicheList& queue() const { return due_; }
+  int position() const { return index_; }
+  bool answered() const { return answered_; }
+  // Cards due again today, with the monotonic second each comes back at.
+  const std::vector<Return>& waiting() const { return pending_; }
+  // The grades that undo would take back, the last one at the back.
+  const std::vector<UndoEntry>& undo_steps() const { return undo_steps_; }
+  // How often the session gave `grade`; an undone grade counts no more.
+  int count(srs::Grade grade) const { return counts_[srs::grade_position(grade)]; }
+  // Cards the session flagged as leeches, undone ones left out.
+  int leeches() const { return leeches_; }
+  // The load of today the answer on screen is graded against: its module's, or none.
+  const srs::DueLoad* answer_load() const { return load_; }
+  const srs::SchedulerSettings& settings() const { return settings_; }
+  bool pause_hinted() const { return pause_hinted_; }
+  bool ended() const { return ended_; }
+
+  // Puts the current card back on its question, the answer hidden.
+  void show_question();
+  // Badges won during the session, kept in their order for the summary.
+  void add_badges(const std::vector<std::string>& won);
 
  private:
+  AppState& state_;
+  const Clock& clock_;
+  std::string module_;
+  std::optional<QString> label_text_;
+  FicheList due_;
+  int index_ = 0;
+  bool answered_ = false;
+  std::vector<Return> pending_;
+  std::vector<UndoEntry> undo_steps_;
+  std::array<int, srs::GRADES.size()> counts_{};
+  int leeches_ = 0;
+  std::vector<std::string> badges_;
+  double t0_ = 0;
+  // The scheduler settings of the session, made effective once when it starts.
+  srs::SchedulerSettings settings_;
+  // The load of the module holding the card whose answer is on screen (one of `loads_`), or none.
+  srs::DueLoad* load_ = nullptr;
+  bool pause_hinted_ = false;
+  bool ended_ = false;
+
   std::optional<std::string> review_module(const FicheRef& fiche) const;
   // The kept load of the module holding the card, counted there at the first need of the day
   // (unless `count` is false); null when there is none or the card is in no module.

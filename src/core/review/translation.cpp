@@ -388,8 +388,7 @@ std::optional<Json> cached(const Fiche& fiche) {
   for (const Json* c : candidates) {
     if (!c->is_object()) continue;
     if (!h) h = digest(fiche);
-    const Json* kept = card::trad::DIGEST.find(*c);
-    if (kept && kept->is_string() && kept->get<std::string>() == *h) return *c;
+    if (card::trad::DIGEST.read(*c) == *h) return *c;
   }
   return std::nullopt;
 }
@@ -417,9 +416,7 @@ QString all_text(const Json& items) {
   for (const card::Field<Json>* text :
        {&card::trad::QUESTION, &card::trad::REPONSE, &card::trad::ANSWER, &card::trad::EXTRA})
     parts << qs(text->value(items));
-  const Json c = card::trad::CHOICES.read(items);
-  if (c.is_array())
-    for (const auto& s : c) parts << qs(s);
+  for (const Json& s : card::trad::CHOICES.read(items)) parts << qs(s);
   return parts.join('\n');
 }
 

@@ -248,18 +248,13 @@ std::optional<int> step_of(const Fiche& fiche, bool sm2) {
   const bool fresh = is_new(fiche);
   if (sm2) return fresh ? std::optional<int>(0) : std::nullopt;
   if (fresh) return 0;
-  const Json* learn = card::LEARN.find(fiche);
-  if (learn && learn->is_number_integer()) {
-    const int64_t v = learn->is_number_unsigned()
-                          ? static_cast<int64_t>(std::min<uint64_t>(learn->get<uint64_t>(), 99))
-                          : learn->get<int64_t>();
-    if (v >= 0 && v < LEARN_STEPS) return static_cast<int>(v);
-  }
+  const std::optional<long long> learn = card::LEARN.read(fiche);
+  if (learn && *learn >= 0 && *learn < LEARN_STEPS) return static_cast<int>(*learn);
   return std::nullopt;
 }
 
 std::optional<int64_t> last_review_day(const Fiche& fiche, int64_t today) {
-  const ReviewLog log(card::REVLOG.find(fiche));
+  const ReviewLog log = card::REVLOG.read(fiche);
   if (log.is_list() && !log.empty()) {
     Json scratch;
     const Json& entry = log.item(log.size() - 1, scratch);
@@ -828,7 +823,7 @@ namespace {
 // when the log is missing or does not describe the card's whole history.
 template <class Visit>
 bool walk_history(const Fiche& fiche, Visit&& visit) {
-  const ReviewLog log(card::REVLOG.find(fiche));
+  const ReviewLog log = card::REVLOG.read(fiche);
   if (!log.is_list() || log.empty()) return false;
   bool first = true;
   return log.each([&](const Json& entry) {
@@ -872,7 +867,7 @@ std::optional<Json> replay(const Fiche& fiche, const Weights& weights) {
     ++reps;
   });
   if (!complete) return std::nullopt;
-  const ReviewLog log(card::REVLOG.find(fiche));
+  const ReviewLog log = card::REVLOG.read(fiche);
   Json scratch;
   return state_json(round4(s), round4(d), log.item(log.size() - 1, scratch)[0], reps);
 }

@@ -92,7 +92,7 @@ Retention true_retention(const ModuleCollection& data, const srs::Day& today) {
       out.windows[w].passed += passed;
       out.windows[w].total += 1;
     };
-    ReviewLog(card::REVLOG.find(f)).each([&](const Json& entry) {
+    card::REVLOG.read(f).each([&](const Json& entry) {
       if (!entry.is_array() || entry.size() < 3) return true;
       if (!entry[0].is_string()) return true;
       const auto day = srs::day_number(entry[0].get_ref<const std::string&>());

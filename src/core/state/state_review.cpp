@@ -139,7 +139,7 @@ int count_introduced(const FicheList& list, size_t from, size_t to, std::string_
   int count = 0;
   for (size_t i = from; i < to; ++i) {
     const Fiche& card = *list[i];
-    const ReviewLog log(card::REVLOG.find(card));
+    const ReviewLog log = card::REVLOG.read(card);
     if (!log.is_list() || log.empty()) continue;
     if (text::is_falsy(card::IMPORTEE.value(card)) && !AppState::is_pack_fiche(card)) continue;
     Json scratch;

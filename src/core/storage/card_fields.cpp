@@ -1,5 +1,8 @@
 #include "core/storage/card_fields.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace korvane::card {
 
 namespace {
@@ -50,20 +53,61 @@ double read_real(const Json* stored, const double& fallback) {
   return text::real_or_none(*stored).value_or(fallback);
 }
 
+std::string read_text_form(const Json* stored, const std::string& fallback) {
+  return stored ? text::text_form(*stored) : fallback;
+}
+
+std::optional<long long> read_integer(const Json* stored, const std::optional<long long>& fallback) {
+  if (!stored || !stored->is_number_integer()) return fallback;
+  if (stored->is_number_unsigned()) {
+    const auto u = stored->get<unsigned long long>();
+    return static_cast<long long>(std::min<unsigned long long>(u, std::numeric_limits<long long>::max()));
+  }
+  return stored->get<long long>();
+}
+
+std::vector<std::string> read_strings(const Json* stored, const std::vector<std::string>& fallback) {
+  if (!stored || !stored->is_array()) return fallback;
+  std::vector<std::string> out;
+  for (const Json& item : *stored)
+    if (item.is_string()) out.push_back(item.get<std::string>());
+  return out;
+}
+
+QStringList read_texts(const Json* stored, const QStringList& fallback) {
+  if (!stored || !stored->is_array()) return fallback;
+  QStringList out;
+  for (const Json& item : *stored) out << QString::fromStdString(text::text_form(item));
+  return out;
+}
+
+std::vector<Json> read_items(const Json* stored, const std::vector<Json>& fallback) {
+  if (!stored || !stored->is_array()) return fallback;
+  return std::vector<Json>(stored->begin(), stored->end());
+}
+
+ReviewLog read_log(const Json* stored, const ReviewLog& fallback) {
+  return stored ? ReviewLog(stored) : fallback;
+}
+
+StyleList read_styles(const Json* stored, const StyleList& fallback) {
+  return stored ? StyleList(stored) : fallback;
+}
+
 const Field<QString> TYPE(key::TYPE, QStringLiteral("standard"), read_text);
 const Field<Json> QUESTION(key::QUESTION, Json(), read_value);
 const Field<Json> REPONSE(key::REPONSE, Json(), read_value);
-const Field<Json> IMAGE_PATHS(key::IMAGE_PATHS, Json::array(), read_value);
-const Field<Json> ANSWER_IMAGE_PATHS(key::ANSWER_IMAGE_PATHS, Json::array(), read_value);
-const Field<Json> CHOICES(key::CHOICES, Json::array(), read_value);
+const Field<std::vector<std::string>> IMAGE_PATHS(key::IMAGE_PATHS, {}, read_strings);
+const Field<std::vector<std::string>> ANSWER_IMAGE_PATHS(key::ANSWER_IMAGE_PATHS, {}, read_strings);
+const Field<std::vector<Json>> CHOICES(key::CHOICES, {}, read_items);
 const Field<std::string> IMAGE_PATH(key::IMAGE_PATH, std::string(), read_string);
 const Field<Json> TARGET_RECT(key::TARGET_RECT, Json(), read_value);
-const Field<Json> TARGET_RECTS(key::TARGET_RECTS, Json(), read_value);
-const Field<Json> ALL_RECTS(key::ALL_RECTS, Json::array(), read_value);
-const Field<Json> OCC_MODE(key::OCC_MODE, Json(), read_value);
+const Field<std::vector<Json>> TARGET_RECTS(key::TARGET_RECTS, {}, read_items);
+const Field<std::vector<Json>> ALL_RECTS(key::ALL_RECTS, {}, read_items);
+const Field<std::string> OCC_MODE(key::OCC_MODE, std::string(), read_string);
 const Field<std::string> ANSWER(key::ANSWER, std::string(), read_string);
 const Field<std::string> EXTRA(key::EXTRA, std::string(), read_string);
-const Field<Json> TAGS(key::TAGS, Json::array(), read_value);
+const Field<QStringList> TAGS(key::TAGS, QStringList(), read_texts);
 const Field<Json> TRAD_FR(key::TRAD_FR, Json(), read_value);
 
 const Field<std::string> UID(key::UID, std::string(), read_string);
@@ -80,8 +124,8 @@ const Field<std::string> DUE_DATE(key::DUE_DATE, std::string(), read_string);
 const Field<Json> FSRS(key::FSRS, Json(), read_value);
 const Field<long long> LAPSES(key::LAPSES, 0, read_whole);
 const Field<bool> LEECH(key::LEECH, false, read_truth);
-const Field<Json> LEARN(key::LEARN, Json(), read_value);
-const Field<Json> REVLOG(key::REVLOG, Json::array(), read_value);
+const Field<std::optional<long long>> LEARN(key::LEARN, std::nullopt, read_integer);
+const Field<ReviewLog> REVLOG(key::REVLOG, ReviewLog(nullptr), read_log);
 
 namespace fsrs {
 const Field<double> STABILITY(key::STABILITY, 0.0, read_real, Level::sub_record);
@@ -95,17 +139,17 @@ const Field<Json> QUESTION(key::QUESTION, Json(), read_value, Level::sub_record)
 const Field<Json> REPONSE(key::REPONSE, Json(), read_value, Level::sub_record);
 const Field<Json> ANSWER(key::ANSWER, Json(), read_value, Level::sub_record);
 const Field<Json> EXTRA(key::EXTRA, Json(), read_value, Level::sub_record);
-const Field<Json> CHOICES(key::CHOICES, Json::array(), read_value, Level::sub_record);
-const Field<Json> DIGEST(key::DIGEST, Json(), read_value, Level::sub_record);
+const Field<std::vector<Json>> CHOICES(key::CHOICES, {}, read_items, Level::sub_record);
+const Field<std::string> DIGEST(key::DIGEST, std::string(), read_string, Level::sub_record);
 }  // namespace trad
 
 namespace styled {
-const Field<Json> TEXT(key::TEXT, Json(), read_value, Level::sub_record);
-const Field<Json> STYLES(key::STYLES, Json::array(), read_value, Level::sub_record);
+const Field<std::string> TEXT(key::TEXT, std::string(), read_text_form, Level::sub_record);
+const Field<StyleList> STYLES(key::STYLES, StyleList(nullptr), read_styles, Level::sub_record);
 }  // namespace styled
 
 namespace span {
-const Field<Json> TAG(key::TAG, Json(), read_value, Level::sub_record);
+const Field<std::string> TAG(key::TAG, std::string(), read_string, Level::sub_record);
 const Field<Json> START(key::START, Json(), read_value, Level::sub_record);
 const Field<Json> END(key::END, Json(), read_value, Level::sub_record);
 }  // namespace span

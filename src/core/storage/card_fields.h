@@ -7,6 +7,8 @@
 // `value` and keeps its rule.
 
 #include <QString>
+#include <QStringList>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -14,6 +16,8 @@
 #include <vector>
 
 #include "core/storage/fiche.h"
+#include "core/storage/review_log.h"
+#include "core/storage/style_list.h"
 #include "core/storage/values.h"
 
 namespace korvane::card {
@@ -117,24 +121,41 @@ QString read_text(const Json* stored, const QString& fallback);  // missing or n
 bool read_truth(const Json* stored, const bool& fallback);       // missing: fallback; else its truth
 long long read_whole(const Json* stored, const long long& fallback);  // numbers cut toward zero
 double read_real(const Json* stored, const double& fallback);         // any number, or a number text
+// missing: fallback; else its text form (null as the empty text)
+std::string read_text_form(const Json* stored, const std::string& fallback);
+// only a JSON integer counts (no float, no text); one beyond the 64-bit range reads as its largest
+std::optional<long long> read_integer(const Json* stored, const std::optional<long long>& fallback);
+// a list: its string items, in order (others left out); anything else: fallback
+std::vector<std::string> read_strings(const Json* stored, const std::vector<std::string>& fallback);
+// a list: the text form of each item; anything else: fallback
+QStringList read_texts(const Json* stored, const QStringList& fallback);
+// a list: its items as stored; anything else: fallback
+std::vector<Json> read_items(const Json* stored, const std::vector<Json>& fallback);
+// the stored log in either of its forms, a view into the record (no log when missing)
+ReviewLog read_log(const Json* stored, const ReviewLog& fallback);
+// the stored spans in either of their forms, a view into the record (none when missing)
+StyleList read_styles(const Json* stored, const StyleList& fallback);
 
 // ---- content
+// A field still typed Json holds a value of more than one form, read by its own module: a text or a
+// styled text (richtext), a mask in its stored form (occlusion), the scheduler's memory record, a
+// translation record, a span's position.
 extern const Field<QString>
     TYPE;  // "standard" (missing or null), "cloze", "qcm", "image_occlusion", "diagnostic"
-extern const Field<Json> QUESTION;            // a text or a styled text
-extern const Field<Json> REPONSE;             // a text or a styled text; a multiple choice's explanation
-extern const Field<Json> IMAGE_PATHS;         // the question side's images, a list of paths
-extern const Field<Json> ANSWER_IMAGE_PATHS;  // the answer side's images
-extern const Field<Json> CHOICES;             // a multiple choice's propositions: {"text", "correct"}
-extern const Field<std::string> IMAGE_PATH;   // the image an occlusion card masks
-extern const Field<Json> TARGET_RECT;         // the mask this occlusion card hides
-extern const Field<Json> TARGET_RECTS;        // the masks hidden together (an imported group)
-extern const Field<Json> ALL_RECTS;           // every mask drawn on the image
-extern const Field<Json> OCC_MODE;            // how the masks are reviewed, "one" or "all"
-extern const Field<std::string> ANSWER;       // the hidden mask's label
-extern const Field<std::string> EXTRA;        // an imported occlusion note's additional text
-extern const Field<Json> TAGS;                // an imported note's tags
-extern const Field<Json> TRAD_FR;             // the French translation kept in the card
+extern const Field<Json> QUESTION;  // a text or a styled text
+extern const Field<Json> REPONSE;   // a text or a styled text; a multiple choice's explanation
+extern const Field<std::vector<std::string>> IMAGE_PATHS;  // the question side's images, a list of paths
+extern const Field<std::vector<std::string>> ANSWER_IMAGE_PATHS;  // the answer side's images
+extern const Field<std::vector<Json>> CHOICES;       // a multiple choice's propositions: {"text", "correct"}
+extern const Field<std::string> IMAGE_PATH;          // the image an occlusion card masks
+extern const Field<Json> TARGET_RECT;                // the mask this occlusion card hides
+extern const Field<std::vector<Json>> TARGET_RECTS;  // the masks hidden together (an imported group)
+extern const Field<std::vector<Json>> ALL_RECTS;     // every mask drawn on the image
+extern const Field<std::string> OCC_MODE;            // how the masks are reviewed, "one" or "all"
+extern const Field<std::string> ANSWER;              // the hidden mask's label
+extern const Field<std::string> EXTRA;               // an imported occlusion note's additional text
+extern const Field<QStringList> TAGS;                // an imported note's tags
+extern const Field<Json> TRAD_FR;                    // the French translation kept in the card
 
 // ---- identity and marks
 extern const Field<std::string> UID;   // 16 lower-case hexadecimal digits
@@ -145,15 +166,15 @@ extern const Field<bool> IMPORTEE;     // brought in by an import, not yet revie
 extern const Field<std::string> DECK;  // the deck of an import, while it is filed
 
 // ---- scheduling: the legacy fields, then the engine's own
-extern const Field<long long> INTERVAL;    // days; 0 for a new card
-extern const Field<long long> REPETITION;  // successful repetitions; 0 for a new card
-extern const Field<double> EASE;           // 2.5 for a new card
-extern const Field<std::string> DUE_DATE;  // "YYYY-MM-DD"
-extern const Field<Json> FSRS;             // the memory state, see card::fsrs
-extern const Field<long long> LAPSES;      // times forgotten after it was learnt
-extern const Field<bool> LEECH;            // the lapses reached the threshold
-extern const Field<Json> LEARN;            // the learning step a new card stands at
-extern const Field<Json> REVLOG;           // the review log: [day, grade 1..4, elapsed days] items
+extern const Field<long long> INTERVAL;              // days; 0 for a new card
+extern const Field<long long> REPETITION;            // successful repetitions; 0 for a new card
+extern const Field<double> EASE;                     // 2.5 for a new card
+extern const Field<std::string> DUE_DATE;            // "YYYY-MM-DD"
+extern const Field<Json> FSRS;                       // the memory state, see card::fsrs
+extern const Field<long long> LAPSES;                // times forgotten after it was learnt
+extern const Field<bool> LEECH;                      // the lapses reached the threshold
+extern const Field<std::optional<long long>> LEARN;  // the learning step a new card stands at
+extern const Field<ReviewLog> REVLOG;                // the review log: [day, grade 1..4, elapsed days] items
 
 // The engine's memory state, the card's "fsrs" record.
 namespace fsrs {
@@ -181,12 +202,12 @@ inline constexpr const char* EXTRA = "x";
 inline constexpr const char* CHOICES = "c";
 inline constexpr const char* DIGEST = "h";
 }  // namespace key
-extern const Field<Json> QUESTION;  // the question
-extern const Field<Json> REPONSE;   // the answer side's text
-extern const Field<Json> ANSWER;    // an occlusion card's hidden label
-extern const Field<Json> EXTRA;     // an occlusion card's additional text
-extern const Field<Json> CHOICES;   // a multiple choice's propositions, a list of texts
-extern const Field<Json> DIGEST;    // the source texts' digest
+extern const Field<Json> QUESTION;              // the question
+extern const Field<Json> REPONSE;               // the answer side's text
+extern const Field<Json> ANSWER;                // an occlusion card's hidden label
+extern const Field<Json> EXTRA;                 // an occlusion card's additional text
+extern const Field<std::vector<Json>> CHOICES;  // a multiple choice's propositions, a list of texts
+extern const Field<std::string> DIGEST;         // the source texts' digest
 }  // namespace trad
 
 // A styled text, the form a question or an answer takes once styled: its plain text and the spans
@@ -196,8 +217,8 @@ namespace key {
 inline constexpr const char* TEXT = "text";
 inline constexpr const char* STYLES = "styles";
 }  // namespace key
-extern const Field<Json> TEXT;    // the plain text
-extern const Field<Json> STYLES;  // the spans, a list of span records
+extern const Field<std::string> TEXT;  // the plain text
+extern const Field<StyleList> STYLES;  // the spans, a list of span records
 }  // namespace styled
 
 // A span of a styled text, an item of "styles": a tag from one position to another, each
@@ -210,9 +231,9 @@ inline constexpr const char* END = "end";
 }  // namespace key
 // The position just past the text's last character.
 inline constexpr const char* TEXT_END = "end";
-extern const Field<Json> TAG;    // "bold", a colour name, "color:#RRGGBB"...
-extern const Field<Json> START;  // the first position inside the span
-extern const Field<Json> END;    // the first position after it
+extern const Field<std::string> TAG;  // "bold", a colour name, "color:#RRGGBB"...
+extern const Field<Json> START;       // the first position inside the span
+extern const Field<Json> END;         // the first position after it
 }  // namespace span
 
 // A new styled text, its text then its spans.

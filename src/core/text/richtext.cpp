@@ -181,12 +181,11 @@ TaggedText char_tags(const Json& data) {
   const std::vector<size_t> table = line_starts(out.text);
   styles.each([&](const Json& entry) {
     if (!entry.is_object()) return true;
-    const Json* tag_value = card::span::TAG.find(entry);
-    if (!tag_value || !valid_tag(*tag_value)) return true;
+    const std::string tag = card::span::TAG.read(entry);
+    if (!valid_tag(std::string_view(tag))) return true;
     // A missing position reads as a null one.
     const size_t a = tk_to_offset(card::span::START.value(entry), out.text, table);
     const size_t b = tk_to_offset(card::span::END.value(entry), out.text, table);
-    const std::string& tag = tag_value->get_ref<const std::string&>();
     for (size_t i = a; i < std::min(b, out.text.size()); ++i) out.tags[i].insert(tag);
     return true;
   });

@@ -14,11 +14,7 @@ namespace korvane::search {
 namespace {
 
 QStringList tags_of(const Fiche& fiche) {
-  QStringList out;
-  const Json& tags = card::TAGS.value(fiche);
-  if (!tags.is_array()) return out;
-  for (const Json& t : tags) out << text::qstr(text::text_form(t));
-  return out;
+  return card::TAGS.read(fiche);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/ai/cards.h"
 #include "core/ai/job.h"
 #include "core/ai/pdf.h"
 #include "core/ai/settings.h"
@@ -76,17 +77,15 @@ PreviewWindow build_preview(AiHost& host, const std::vector<Json>& items, const 
   table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
   table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
   for (int r = 0; r < int(items.size()); ++r) {
-    const Json& it = items[size_t(r)];
-    const std::string type = text::string_or(it, "type");
-    auto* keep = new QTableWidgetItem(kind_label(type));
+    const ProposedCard it = ProposedCard::read(items[size_t(r)]);
+    auto* keep = new QTableWidgetItem(kind_label(it.type));
     keep->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
     keep->setCheckState(Qt::Checked);
     table->setItem(r, 0, keep);
-    table->setItem(r, 1, new QTableWidgetItem(text::qstr(text::text_of(text::member(it, "question")))));
+    table->setItem(r, 1, new QTableWidgetItem(text::qstr(it.question)));
     table->setItem(
         r, 2,
-        new QTableWidgetItem(type == "qcm" ? qcm::preview_text(it)
-                                           : text::qstr(text::text_of(text::member(it, "reponse")))));
+        new QTableWidgetItem(it.type == "qcm" ? qcm::preview_text(it.record()) : text::qstr(it.reponse)));
   }
   table->resizeRowsToContents();
   lay->addWidget(table, 1);
@@ -119,23 +118,20 @@ PreviewWindow build_preview(AiHost& host, const std::vector<Json>& items, const 
 std::vector<Json> preview_result(const PreviewWindow& w, const std::vector<Json>& items) {
   std::vector<Json> out;
   for (int r : kept_rows(w.table)) {
-    Json rec = Json::object();
-    rec["type"] = text::member(items[size_t(r)], "type");
-    rec["question"] = w.table->item(r, 1)->text().toStdString();
+    ProposedCard kept;
+    kept.type = ProposedCard::read(items[size_t(r)]).type;
+    kept.question = w.table->item(r, 1)->text().toStdString();
     const QString answer = w.table->item(r, 2)->text();
-    rec["reponse"] = answer.toStdString();
-    if (rec["type"] == "qcm") {
+    kept.reponse = answer.toStdString();
+    if (kept.type == "qcm") {
       const auto parsed = qcm::parse_preview(answer);
-      rec["reponse"] = parsed.explanation.toStdString();
-      Json texts = Json::array(), right = Json::array();
+      kept.reponse = parsed.explanation.toStdString();
       for (size_t i = 0; i < parsed.choices.size(); ++i) {
-        texts.push_back(card::choice::TEXT.value(parsed.choices[i]));
-        if (card::choice::CORRECT.read(parsed.choices[i])) right.push_back(i);
+        kept.choices.push_back(card::choice::TEXT.read(parsed.choices[i]).toStdString());
+        if (card::choice::CORRECT.read(parsed.choices[i])) kept.correct.push_back(static_cast<long long>(i));
       }
-      rec["choices"] = texts;
-      rec["correct"] = right;
     }
-    out.push_back(std::move(rec));
+    out.push_back(kept.record());
   }
   return out;
 }

@@ -120,10 +120,7 @@ bool occlusion_editor(const OcclusionApp& app, const QString& file_path, const s
                      "difficile\u00a0: pas d'indice "
                      "autour)."));
   std::string start_mode;
-  if (source_fiche) {
-    const Json m = source_fiche->value(card::OCC_MODE.key, Json());
-    if (m.is_string()) start_mode = m.get<std::string>();
-  }
+  if (source_fiche) start_mode = card::OCC_MODE.read(*source_fiche);
   if (start_mode.empty()) start_mode = settings::OCCLUSION_MODE.read(app.state->config);
   mode_box->setCurrentIndex(std::max(0, mode_box->findData(text::qstr(start_mode))));
   top->addWidget(mode_box);

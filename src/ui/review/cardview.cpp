@@ -129,6 +129,18 @@ void CardView::toggle() {
   set_face(!show_answer);
 }
 
+CardView::Shown CardView::shown() const {
+  Shown out;
+  if (_q_text && !_q_text->isHidden()) {
+    out.question = _q_text->text();
+    out.question_format = _q_text->textFormat();
+  }
+  if (_q_trad) out.question_fr = _q_trad->text();
+  if (_answer_text && !_answer_text->isHidden()) out.answer = _answer_text->text();
+  if (_trad_answer) out.answer_fr = content::plain(*_trad_answer);
+  return out;
+}
+
 void CardView::refresh() {
   render();
 }

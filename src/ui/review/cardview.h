@@ -46,6 +46,17 @@ class CardView : public QWidget {
   // On a picture card, uncovers the whole plate or puts the masks back.
   void toggle_study_all();
 
+  // What the card shows of its texts, as the student reads them; empty where the page has none
+  // (a picture card, a multiple choice's propositions).
+  struct Shown {
+    QString question;  // the question as displayed, its markup as set (a cloze's holes in it)
+    Qt::TextFormat question_format = Qt::PlainText;
+    std::optional<QString> question_fr;  // the French line under the question, when there is one
+    QString answer;                      // the answer as displayed, empty while it is hidden
+    std::optional<QString> answer_fr;    // the French answer the answer face adds, when there is one
+  };
+  Shown shown() const;
+
   CardHost& app;
   QString accent;
   FicheRef fiche;

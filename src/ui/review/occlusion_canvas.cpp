@@ -51,7 +51,7 @@ OcclusionCanvas::OcclusionCanvas(FicheRef fiche_, QScrollArea* scroll_, QWidget*
   // The plate is what the student studies: nothing that floats over the window lies on it.
   mark_work(this);
   const Fiche& f = fiche ? *fiche : Json::object();
-  const Json mode = f.is_object() ? f.value(card::OCC_MODE.key, Json()) : Json();
+  const std::string mode = card::OCC_MODE.read(f);
   hide_all = mode == "all";
   veil = mode == "voile";
   const Json raw = f.is_object() ? f.value(card::IMAGE_PATH.key, Json()) : Json();

@@ -95,7 +95,7 @@ SrsWindow::SrsWindow(ReviewHost& host, const std::string& module_name, const Fic
   const Json& c = app.theme().c();
   module = module_name;
 
-  const QString algo = QString::fromUtf8(session.settings.name());
+  const QString algo = QString::fromUtf8(session.settings().name());
   const QString answer_key = settings::SHORTCUT_NAME.read(config);
   hint->setText("⌨️ Réponse / retourner\u00a0: " + answer_key +
                 "  |  Notes\u00a0: 1, 2, 3, 4  |  Annuler\u00a0: Ctrl+Z  |  Algorithme\u00a0: " + algo);
@@ -194,8 +194,8 @@ FicheRef SrsWindow::current_fiche() const {
 }
 
 void SrsWindow::update_card() {
-  if (session.ended) return;
-  extra_btn->setVisible(!session.undo_steps.empty());
+  if (session.ended()) return;
+  extra_btn->setVisible(!session.undo_steps().empty());
   place_fs_btn();
   const FicheRef f = session.settle();
   if (!f) {
@@ -204,13 +204,15 @@ void SrsWindow::update_card() {
   }
   const int total = session.total();
   const int left = session.left();
-  counter->setText(QStringLiteral("🔥 Carte SRS ") + fr::number(session.index + 1) + QStringLiteral(" sur ") +
-                   fr::number(total) + QStringLiteral("  ·  ") + fr::count(left, u"restante"));
-  progress->setValue(int(1000.0 * session.index / total));
-  session.answered = false;
+  counter->setText(QStringLiteral("🔥 Carte SRS ") + fr::number(session.position() + 1) +
+                   QStringLiteral(" sur ") + fr::number(total) + QStringLiteral("  ·  ") +
+                   fr::count(left, u"restante"));
+  progress->setValue(int(1000.0 * session.position() / total));
+  session.show_question();
   card->set_card(f);
-  preload_later(session.index + 1 < int(session.due.size()) ? session.due[size_t(session.index + 1)]
-                                                            : nullptr);
+  const FicheList& queue = session.queue();
+  const size_t next = size_t(session.position()) + 1;
+  preload_later(next < queue.size() ? queue[next] : nullptr);
   sync_favorite();
   if (card::LEECH.read(*f)) {
     leech_banner->setText(
@@ -231,7 +233,7 @@ void SrsWindow::after_edit(const FicheRef& fiche) {
   if (alive.count(fiche.get())) {
     session.cards_changed();
     card->refresh();
-    if (session.answered) card->reveal();
+    if (session.answered()) card->reveal();
     return;
   }
   session.keep_alive(alive);
@@ -256,10 +258,7 @@ void SrsWindow::_end_session() {
   // a window left open half-way would offer grades on cards that are gone.
   std::exception_ptr failure;
   guarded(failure, [&] { state.flush_data(this); });
-  if (module != FAV_KEY)
-    guarded(failure, [&] {
-      for (auto& b : s.check_mastery(state, module, this)) session.badges.push_back(b);
-    });
+  if (module != FAV_KEY) guarded(failure, [&] { session.add_badges(s.check_mastery(state, module, this)); });
   int bonus_result = 0;
   guarded(failure, [&] { bonus_result = s.pet_daily_bonus(state, this); });
   if (bonus_result != 0) guarded(failure, [&] { s.minijeu_give_token(state, this); });
@@ -282,7 +281,7 @@ void SrsWindow::_end_session() {
 
 void SrsWindow::show_answer() {
   if (!current_fiche()) return;
-  if (session.answered) {
+  if (session.answered()) {
     card->toggle();
     return;
   }
@@ -301,7 +300,7 @@ void SrsWindow::show_answer() {
 }
 
 void SrsWindow::reveal_answer() {
-  if (!session.answered) show_answer();
+  if (!session.answered()) show_answer();
 }
 
 QString SrsWindow::_key_hint(const std::string& cfg_key) const {
@@ -321,13 +320,6 @@ FicheList SrsWindow::upcoming(int n) const {
 // ----------------------------------------------------------------------------------------------
 // Grading, timed returns, pause hint, undo
 
-void SrsWindow::rate(const std::string& grade) {
-  if (const std::optional<srs::Grade> g = srs::grade_named(grade))
-    rate(*g);
-  else
-    session.rate(grade, this);  // no grade: refused as the session refuses it
-}
-
 void SrsWindow::rate(srs::Grade g) {
   const std::optional<ReviewSession::Graded> graded = session.rate(g, this);
   if (!graded) return;
@@ -346,9 +338,7 @@ void SrsWindow::rate(srs::Grade g) {
   guarded(failure, [&] {
     if (study_cat && study_cat->widget()->isVisible()) study_cat->react(g);
   });
-  guarded(failure, [&] {
-    for (auto& b : s.badges_on_rating(state, g, this)) session.badges.push_back(b);
-  });
+  guarded(failure, [&] { session.add_badges(s.badges_on_rating(state, g, this)); });
   guarded(failure, [&] {
     if (chibi) s.chibi_on_rating(*this, g);
   });

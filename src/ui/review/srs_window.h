@@ -72,8 +72,6 @@ class SrsWindow : public ReviewWindow {
 
   // Grading, timed returns, pause hint, undo.
   void rate(srs::Grade grade);
-  // A grade named by its text, as the scheduler names it.
-  void rate(const std::string& grade);
   void undo();
 
   // The session on screen.

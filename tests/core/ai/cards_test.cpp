@@ -148,6 +148,31 @@ TEST(ReplyReading, FencedWrappedAndCutOff) {
   EXPECT_EQ(_parse_items("```JSON\n" + cards + "\n```"), plain);
 }
 
+// A proposed card's record is what a generation's plan keeps on disk: it reads back as the same
+// card, in the same bytes, its propositions' positions held even past a blank one.
+TEST(ProposedCards, TheRecordReadsBackAsTheSameCard) {
+  struct Case {
+    ProposedCard card;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {{"qr", "Q", "R", {}, {}}, R"({"type":"qr","question":"Q","reponse":"R"})"},
+      {{"trous", "Le {{cœur}}", "", {}, {}}, R"({"type":"trous","question":"Le {{cœur}}","reponse":""})"},
+      {{"qcm", "Q", "Parce que", {"A", "", "C"}, {2}},
+       R"({"type":"qcm","question":"Q","reponse":"Parce que","choices":["A","","C"],"correct":[2]})"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(dump_json(c.card.record()), c.bytes);
+    EXPECT_EQ(ProposedCard::read(parse_json(c.bytes)), c.card) << c.bytes;
+  }
+  // A record edited by hand reads leniently: texts trimmed, positions in any whole form, the rest
+  // left out.
+  const ProposedCard odd = ProposedCard::read(Json{
+      {"type", "qcm"}, {"question", " Q "}, {"choices", {" A", 7, nullptr}}, {"correct", {"1", 0.0, "x"}}});
+  EXPECT_EQ(odd, (ProposedCard{"qcm", "Q", "", {"A", "7", ""}, {1, 0}}));
+  EXPECT_EQ(ProposedCard::read(Json("texte")), ProposedCard{});
+}
+
 TEST(ReplyReading, ItemRules) {
   struct Case {
     Json element;

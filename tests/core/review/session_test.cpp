@@ -16,6 +16,15 @@
 namespace korvane::testing {
 namespace {
 
+using srs::Grade;
+
+// The session's counts, in the order of the grades.
+std::array<int, 4> counted(const ReviewSession& s) {
+  std::array<int, 4> out{};
+  for (size_t i = 0; i < srs::GRADES.size(); ++i) out[i] = s.count(srs::GRADES[i].grade);
+  return out;
+}
+
 // A card already learned, last seen on `last` with the given stability, due today (2026-01-15).
 FicheRef learned(const std::string& q, const std::string& last, double stability) {
   return card({{"question", q},
@@ -40,7 +49,7 @@ struct Session : StateTest {
     return st->data.get(name);
   }
   // What the window does for one grade: the answer, the grade, then on to the next card.
-  void grade(ReviewSession& s, const std::string& g) {
+  void grade(ReviewSession& s, Grade g) {
     s.reveal();
     ASSERT_TRUE(s.rate(g));
     s.move_on();
@@ -61,14 +70,14 @@ TEST_F(Session, OrderCountsAndATimedReturn) {
            fresh2 = card_asking("new2");
   module("Anatomie", {fresh, weak, make_fiche(Json("texte")), strong, today, fresh2});
   ReviewSession s(*st, steady, "Anatomie", *st->fiches("Anatomie"));
-  EXPECT_EQ(s.due, (FicheList{today, weak, strong, fresh, fresh2}));
-  EXPECT_EQ(s.counts, Json({{"again", 0}, {"hard", 0}, {"good", 0}, {"easy", 0}}));
+  EXPECT_EQ(s.queue(), (FicheList{today, weak, strong, fresh, fresh2}));
+  EXPECT_EQ(counted(s), (std::array<int, 4>{0, 0, 0, 0}));
   EXPECT_EQ(s.settle(), today);
   EXPECT_EQ(s.total(), 5);
   EXPECT_EQ(s.left(), 5);
 
   // A grade before the answer is ignored entirely.
-  EXPECT_FALSE(s.rate("good"));
+  EXPECT_FALSE(s.rate(Grade::good));
   EXPECT_EQ(revlog_size(*today), 1u);
   EXPECT_EQ(reviews_today(), 0);
 
@@ -76,17 +85,17 @@ TEST_F(Session, OrderCountsAndATimedReturn) {
   EXPECT_TRUE(s.reveal());
   EXPECT_FALSE(s.reveal());
   const srs::DueLoad load = srs::due_load(*st->data.get("Anatomie"), "2026-01-15");
-  EXPECT_EQ(s.preview_days("easy"), srs::preview_days(*today, "easy", st->config, "2026-01-15", &load));
+  EXPECT_EQ(s.preview_days(Grade::easy), srs::preview_days(*today, "easy", st->config, "2026-01-15", &load));
 
   // "again": the card waits its ten minutes; history at once, the cards file later.
-  const auto graded = s.rate("again");
+  const auto graded = s.rate(Grade::again);
   ASSERT_TRUE(graded);
   EXPECT_EQ(graded->card, today);
   EXPECT_EQ(graded->module, "Anatomie");
-  EXPECT_FALSE(s.answered);
-  EXPECT_FALSE(s.rate("again"));
-  ASSERT_EQ(s.pending.size(), 1u);
-  EXPECT_EQ(s.pending[0], std::make_pair(1000.0 + 600, today));
+  EXPECT_FALSE(s.answered());
+  EXPECT_FALSE(s.rate(Grade::again));
+  ASSERT_EQ(s.waiting().size(), 1u);
+  EXPECT_EQ(s.waiting()[0], std::make_pair(1000.0 + 600, today));
   EXPECT_EQ(reviews_today(), 1);
   EXPECT_TRUE(st->save_pending());
   EXPECT_FALSE(exists("modules_fiches.json"));
@@ -95,15 +104,15 @@ TEST_F(Session, OrderCountsAndATimedReturn) {
   EXPECT_EQ(s.total(), 6);
   EXPECT_EQ(s.left(), 5);
 
-  grade(s, "good");
+  grade(s, Grade::good);
   // Ten minutes on, the forgotten card's time has come: it comes right at the current position.
   steady.advance(600);
-  grade(s, "easy");
+  grade(s, Grade::easy);
   EXPECT_EQ(s.current(), today);
-  EXPECT_EQ(s.due, (FicheList{today, weak, strong, today, fresh, fresh2}));
-  EXPECT_TRUE(s.pending.empty());
+  EXPECT_EQ(s.queue(), (FicheList{today, weak, strong, today, fresh, fresh2}));
+  EXPECT_TRUE(s.waiting().empty());
   EXPECT_EQ(s.upcoming(3), (FicheList{today, fresh, fresh2}));
-  EXPECT_EQ(s.counts, Json({{"again", 1}, {"hard", 0}, {"good", 1}, {"easy", 1}}));
+  EXPECT_EQ(counted(s), (std::array<int, 4>{1, 0, 1, 1}));
   EXPECT_EQ(reviews_today(), 3);
 }
 
@@ -111,53 +120,53 @@ TEST_F(Session, ReturnsComeBackInTimeOrderAtTheCurrentPosition) {
   FicheRef a = card_asking("a"), b = card_asking("b"), x = card_asking("x"), y = card_asking("y");
   module("Anatomie", {a, b, x, y});
   ReviewSession s(*st, steady, "Anatomie", {a, b, x, y});
-  grade(s, "again");  // a back at +600
+  grade(s, Grade::again);  // a back at +600
   steady.advance(100);
-  grade(s, "again");  // b back at +700
+  grade(s, Grade::again);  // b back at +700
   EXPECT_EQ(s.current(), x);
   // Neither is due yet: x is followed by y.
   steady.advance(550);
-  grade(s, "easy");
+  grade(s, Grade::easy);
   EXPECT_EQ(s.current(), a);
-  EXPECT_EQ(s.pending.size(), 1u);
+  EXPECT_EQ(s.waiting().size(), 1u);
   steady.advance(1000);
-  grade(s, "easy");  // a leaves; b's time has come: it comes before y
+  grade(s, Grade::easy);  // a leaves; b's time has come: it comes before y
   EXPECT_EQ(s.current(), b);
-  EXPECT_EQ(s.due, (FicheList{a, b, x, a, b, y}));
+  EXPECT_EQ(s.queue(), (FicheList{a, b, x, a, b, y}));
 
   // Several returns ready at once come earliest first, whatever order they were graded in.
   FicheRef p = card_asking("p"), q = card_asking("q"), r = card_asking("r"), z = card_asking("z");
   module("Rein", {p, q, r, z});
   ReviewSession t(*st, steady, "Rein", {p, q, r, z});
-  grade(t, "hard");   // p back after 15 minutes
-  grade(t, "again");  // q back after 10 minutes, so before p
+  grade(t, Grade::hard);   // p back after 15 minutes
+  grade(t, Grade::again);  // q back after 10 minutes, so before p
   steady.advance(1000);
-  grade(t, "easy");
-  EXPECT_EQ(t.due, (FicheList{p, q, r, q, p, z}));
+  grade(t, Grade::easy);
+  EXPECT_EQ(t.queue(), (FicheList{p, q, r, q, p, z}));
 }
 
 TEST_F(Session, TheQueueNeverWaitsForATimedReturn) {
   FicheRef a = card_asking("a"), b = card_asking("b");
   module("Anatomie", {a, b});
   ReviewSession s(*st, steady, "Anatomie", {a, b});
-  grade(s, "again");
+  grade(s, Grade::again);
   steady.advance(5);
-  grade(s, "again");
+  grade(s, Grade::again);
   // Both wait; the earlier comes at once, then the other.
   EXPECT_EQ(s.current(), a);
-  EXPECT_EQ(s.pending.size(), 1u);
-  grade(s, "easy");
+  EXPECT_EQ(s.waiting().size(), 1u);
+  grade(s, Grade::easy);
   EXPECT_EQ(s.current(), b);
   // The last card graded "again" comes back at once; undo then leaves it once, on its question.
-  grade(s, "again");
+  grade(s, Grade::again);
   EXPECT_EQ(s.current(), b);
-  EXPECT_EQ(s.due.size(), 5u);
+  EXPECT_EQ(s.queue().size(), 5u);
   ASSERT_TRUE(s.undo());
-  EXPECT_EQ(s.due.size(), 4u);
+  EXPECT_EQ(s.queue().size(), 4u);
   EXPECT_EQ(s.settle(), b);
-  EXPECT_EQ(s.index, 3);
-  EXPECT_TRUE(s.pending.empty());
-  grade(s, "easy");
+  EXPECT_EQ(s.position(), 3);
+  EXPECT_TRUE(s.waiting().empty());
+  grade(s, Grade::easy);
   EXPECT_EQ(s.settle(), nullptr);
   EXPECT_TRUE(s.finish());
   EXPECT_FALSE(s.finish());
@@ -170,29 +179,29 @@ TEST_F(Session, UndoPutsTheWholeEarlierRecordBackIntoTheSameCard) {
   module("Anatomie", {a, b, c});
   ReviewSession s(*st, steady, "Anatomie", {a, b, c});
   const Fiche a_before = *a;
-  grade(s, "easy");
+  grade(s, Grade::easy);
   const Fiche b_before = *b;
-  grade(s, "hard");
-  ASSERT_EQ(s.pending.size(), 1u);
+  grade(s, Grade::hard);
+  ASSERT_EQ(s.waiting().size(), 1u);
   EXPECT_EQ(reviews_today(), 2);
   // A change made since (a star) goes too: the record is the snapshot again, in the same object.
   (*b)["favori"] = true;
   ASSERT_TRUE(s.undo());
   EXPECT_EQ(*b, b_before);
   EXPECT_EQ(st->data.get("Anatomie")->at(1), b);
-  EXPECT_TRUE(s.pending.empty());
+  EXPECT_TRUE(s.waiting().empty());
   EXPECT_EQ(s.current(), b);
-  EXPECT_FALSE(s.answered);
-  EXPECT_EQ(s.counts["hard"], 0);
+  EXPECT_FALSE(s.answered());
+  EXPECT_EQ(s.count(Grade::hard), 0);
   EXPECT_EQ(reviews_today(), 1);
   ASSERT_TRUE(s.undo());
   EXPECT_EQ(*a, a_before);
   EXPECT_EQ(s.current(), a);
-  EXPECT_EQ(s.counts, Json({{"again", 0}, {"hard", 0}, {"good", 0}, {"easy", 0}}));
+  EXPECT_EQ(counted(s), (std::array<int, 4>{0, 0, 0, 0}));
   EXPECT_EQ(reviews_today(), 0);
   // Nothing left to undo: nothing happens.
   EXPECT_FALSE(s.undo());
-  EXPECT_EQ(s.index, 0);
+  EXPECT_EQ(s.position(), 0);
 }
 
 TEST_F(Session, LeechesAreCountedAndUndone) {
@@ -203,12 +212,12 @@ TEST_F(Session, LeechesAreCountedAndUndone) {
   FicheRef b = card_asking("b");
   module("Anatomie", {a, b});
   ReviewSession s(*st, steady, "Anatomie", {a, b});
-  grade(s, "again");
+  grade(s, Grade::again);
   EXPECT_EQ((*a)["leech"], true);
-  EXPECT_EQ(s.leeches, 1);
+  EXPECT_EQ(s.leeches(), 1);
   EXPECT_EQ(s.record(std::nullopt)["leeches"], 1);
   s.undo();
-  EXPECT_EQ(s.leeches, 0);
+  EXPECT_EQ(s.leeches(), 0);
   EXPECT_FALSE(a->contains("leech"));
   EXPECT_EQ((*a)["lapses"], 7);
 }
@@ -228,7 +237,7 @@ TEST_F(Session, PauseHintOnceAtTwentyFiveMinutesWhenSwitchedOnThen) {
   ReviewSession quiet(*st, steady, "Anatomie", {a});
   steady.advance(2000);
   EXPECT_FALSE(quiet.take_pause_hint());
-  EXPECT_TRUE(quiet.pause_hinted);
+  EXPECT_TRUE(quiet.pause_hinted());
   st->config["pause_hint"] = true;
   EXPECT_FALSE(quiet.take_pause_hint());
 }
@@ -237,9 +246,9 @@ TEST_F(Session, TheRecordOfTheSession) {
   FicheRef a = card_asking("a", {{"favori", true}}), b = card_asking("b"), later = card_asking("later");
   module("Anatomie > Cœur", {a, b, later});
   ReviewSession s(*st, steady, "Anatomie > Cœur", {a, b}, QString("os"));
-  grade(s, "easy");
-  grade(s, "again");
-  s.badges = {"b1", "b2", "b1"};
+  grade(s, Grade::easy);
+  grade(s, Grade::again);
+  s.add_badges({"b1", "b2", "b1"});
   steady.advance(90.5);
   const Json record = s.record(QString("🐱  Mimi"));
   EXPECT_EQ(record, Json({{"counts", {{"again", 1}, {"hard", 0}, {"good", 0}, {"easy", 1}}},
@@ -276,7 +285,7 @@ TEST_F(Session, FavouritesAreCountedForTheirOwnModule) {
   module("Anatomie > Cœur", {a});
   ReviewSession s(*st, steady, FAV_KEY, {a});
   s.reveal();
-  const auto graded = s.rate("easy");
+  const auto graded = s.rate(Grade::easy);
   ASSERT_TRUE(graded);
   EXPECT_EQ(graded->module, "Anatomie > Cœur");
   EXPECT_EQ(st->history().last_module(), "Anatomie > Cœur");
@@ -317,17 +326,17 @@ TEST_F(Session, TheModuleOfACardFollowsItWhenItMovesOrGoes) {
       ReviewSession s(*st, steady, FAV_KEY, {x, y});
       ASSERT_EQ(s.current(), x) << what;
       s.reveal();
-      ASSERT_TRUE(s.load) << what;
+      ASSERT_TRUE(s.answer_load()) << what;
       c.act(lists, x);
       if (told) {
         s.cards_changed();
         const std::optional<srs::DueLoad> count = s.module_load(x);
         if (c.module)
-          EXPECT_EQ(s.load ? *s.load : srs::DueLoad{}, *count) << what;
+          EXPECT_EQ(s.answer_load() ? *s.answer_load() : srs::DueLoad{}, *count) << what;
         else
-          EXPECT_EQ(s.load, nullptr) << what;
+          EXPECT_EQ(s.answer_load(), nullptr) << what;
       }
-      const auto graded = s.rate("good");
+      const auto graded = s.rate(Grade::good);
       ASSERT_TRUE(graded) << what;
       EXPECT_EQ(graded->module, c.module) << what;
       EXPECT_EQ(st->module_of(x), c.module) << what;
@@ -338,27 +347,27 @@ TEST_F(Session, CardsGoneFromTheCollectionLeaveTheQueue) {
   FicheRef a = card_asking("a"), b = card_asking("b"), c = card_asking("c");
   FicheListRef list = module("Anatomie", {a, b, c});
   ReviewSession s(*st, steady, "Anatomie", {a, b, c});
-  grade(s, "again");
-  grade(s, "easy");
-  grade(s, "easy");
+  grade(s, Grade::again);
+  grade(s, Grade::easy);
+  grade(s, Grade::easy);
   // a came back and stands twice in the queue, once already presented.
   ASSERT_EQ(s.current(), a);
-  ASSERT_EQ(s.index, 3);
+  ASSERT_EQ(s.position(), 3);
   std::erase(*list, a);
   s.forget_undo(a);
   s.keep_alive({b.get(), c.get()});
-  EXPECT_EQ(s.due, (FicheList{b, c}));
-  EXPECT_EQ(s.index, 2);
-  EXPECT_EQ(s.undo_steps.size(), 2u);
+  EXPECT_EQ(s.queue(), (FicheList{b, c}));
+  EXPECT_EQ(s.position(), 2);
+  EXPECT_EQ(s.undo_steps().size(), 2u);
   EXPECT_EQ(s.settle(), nullptr);
 
   // A card waiting for its time goes too.
   ReviewSession t(*st, steady, "Anatomie", {b, c});
-  grade(t, "again");
-  ASSERT_EQ(t.pending.size(), 1u);
+  grade(t, Grade::again);
+  ASSERT_EQ(t.waiting().size(), 1u);
   t.keep_alive({c.get()});
-  EXPECT_TRUE(t.pending.empty());
-  EXPECT_EQ(t.due, FicheList{c});
+  EXPECT_TRUE(t.waiting().empty());
+  EXPECT_EQ(t.queue(), FicheList{c});
   EXPECT_EQ(t.current(), c);
 }
 
@@ -393,9 +402,9 @@ TEST_F(Session, TheKeptLoadsStayANewCountThroughGradesUndosEditsAndDeletions) {
     s.reveal();
     const std::optional<srs::DueLoad> fresh_count = s.module_load(s.current());
     ASSERT_TRUE(fresh_count) << step;
-    EXPECT_EQ(s.load ? *s.load : srs::DueLoad{}, *fresh_count) << step;
+    EXPECT_EQ(s.answer_load() ? *s.answer_load() : srs::DueLoad{}, *fresh_count) << step;
     for (const auto& g : srs::GRADES)
-      EXPECT_EQ(s.preview_days(std::string(g.name)),
+      EXPECT_EQ(s.preview_days(g.grade),
                 srs::preview_days(*s.current(), g.name, st->config, st->today(), &*fresh_count))
           << step << " " << g.name;
   };
@@ -406,13 +415,13 @@ TEST_F(Session, TheKeptLoadsStayANewCountThroughGradesUndosEditsAndDeletions) {
   // Every card of the session is graded once at least: both modules, and the card studied ahead
   // leaving its later day.
   step("start", [] {});
-  step("first grade", [&] { grade(s, "good"); });
-  step("second grade", [&] { grade(s, "easy"); });
-  step("third grade", [&] { grade(s, "hard"); });
+  step("first grade", [&] { grade(s, Grade::good); });
+  step("second grade", [&] { grade(s, Grade::easy); });
+  step("third grade", [&] { grade(s, Grade::hard); });
   step("undo", [&] { ASSERT_TRUE(s.undo()); });
   step("second undo", [&] { ASSERT_TRUE(s.undo()); });
-  step("graded again", [&] { grade(s, "good"); });
-  step("graded again, then on", [&] { grade(s, "hard"); });
+  step("graded again", [&] { grade(s, Grade::good); });
+  step("graded again, then on", [&] { grade(s, Grade::hard); });
   step("an edit moves a card the session does not hold", [&] {
     (*background)["due_date"] = "2026-01-25";
     s.cards_changed();
@@ -428,12 +437,12 @@ TEST_F(Session, TheKeptLoadsStayANewCountThroughGradesUndosEditsAndDeletions) {
       for (const auto& f : *list) alive.insert(f.get());
     s.keep_alive(alive);
   });
-  step("graded after the edits", [&] { grade(s, "easy"); });
+  step("graded after the edits", [&] { grade(s, Grade::easy); });
   step("graded across midnight", [&] {
     steady.advance(15 * 3600.0);
-    grade(s, "good");
+    grade(s, Grade::good);
   });
-  step("graded on the new day", [&] { grade(s, "again"); });
+  step("graded on the new day", [&] { grade(s, Grade::again); });
 }
 
 // Cards read from the cards file keep their review logs compact in memory. The same cards held as
@@ -486,7 +495,7 @@ TEST_F(StateTest, CompactReviewLogsGradeUndoAndSaveAsPlainLists) {
 
   for (AppState* st : {read.get(), plain.get()}) {
     ReviewSession s(*st, steady, "Anatomie", *st->fiches("Anatomie"));
-    for (const char* g : {"good", "again", "easy", "hard"}) {
+    for (const Grade g : {Grade::good, Grade::again, Grade::easy, Grade::hard}) {
       s.reveal();
       ASSERT_TRUE(s.rate(g));
       s.move_on();

@@ -243,13 +243,13 @@ TEST_F(StateTest, EverySaveWritesWhatAWholeSerialisationWrites) {
 
   ManualClock steady(QDateTime(QDate(2026, 1, 15), QTime(10, 30)), 1000.0);
   ReviewSession session(*st, steady, "Cardiologie", *st->fiches("Cardiologie"));
-  for (const char* grade : {"good", "again", "easy"}) {
+  for (const srs::Grade grade : {srs::Grade::good, srs::Grade::again, srs::Grade::easy}) {
     session.reveal();
     ASSERT_TRUE(session.rate(grade));
     session.move_on();
     session.settle();
     timer->fire();
-    expect_file_whole(grade);
+    expect_file_whole(std::string(srs::grade_name(grade)).c_str());
   }
   ASSERT_TRUE(session.undo());
   timer->fire();

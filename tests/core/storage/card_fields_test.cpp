@@ -62,7 +62,38 @@ TEST(CardFields, ReadersGiveTheLenientRulesOfTheirKind) {
     EXPECT_TRUE(e == expected || (std::isnan(e) && std::isnan(expected))) << e;
     EXPECT_EQ(dump_json(card::QUESTION.read(with(card::QUESTION.key, v))), dump_json(v));
     EXPECT_TRUE(card::QUESTION.present(with(card::QUESTION.key, v)));
+
+    // The typed fields: a text only when a text is stored, a learning step only from an integer,
+    // lists only from a list, a styled text's text in its text form.
+    const std::string stored_text = v.is_string() ? v.get<std::string>() : std::string();
+    EXPECT_EQ(card::OCC_MODE.read(with(card::OCC_MODE.key, v)), stored_text);
+    EXPECT_EQ(card::trad::DIGEST.read(with(card::trad::DIGEST.key, v)), stored_text);
+    EXPECT_EQ(card::span::TAG.read(with(card::span::TAG.key, v)), stored_text);
+    EXPECT_EQ(card::styled::TEXT.read(with(card::styled::TEXT.key, v)), text::text_form(v));
+    const std::optional<long long> step = card::LEARN.read(with(card::LEARN.key, v));
+    if (!v.is_number_integer())
+      EXPECT_EQ(step, std::nullopt);
+    else
+      EXPECT_EQ(step, v.is_number_unsigned() ? std::numeric_limits<long long>::max() : v.get<long long>());
+    const Json tags = with(card::TAGS.key, v);
+    EXPECT_EQ(card::TAGS.read(tags), v.is_array() ? QStringList{QStringLiteral("1")} : QStringList());
+    EXPECT_TRUE(card::IMAGE_PATHS.read(with(card::IMAGE_PATHS.key, v)).empty());
+    EXPECT_EQ(card::ALL_RECTS.read(with(card::ALL_RECTS.key, v)).size(), v.is_array() ? 1u : 0u);
+    EXPECT_EQ(card::REVLOG.read(with(card::REVLOG.key, v)).is_list(), v.is_array());
+    EXPECT_EQ(card::styled::STYLES.read(with(card::styled::STYLES.key, v)).is_list(), v.is_array());
   }
+  // A list's items keep their order; a list of paths keeps its texts only.
+  const Json mixed = Json::array({"a.png", 2, nullptr, "b.png"});
+  EXPECT_EQ(card::IMAGE_PATHS.read(with(card::IMAGE_PATHS.key, mixed)),
+            (std::vector<std::string>{"a.png", "b.png"}));
+  EXPECT_EQ(card::TAGS.read(with(card::TAGS.key, mixed)),
+            (QStringList{QStringLiteral("a.png"), QStringLiteral("2"), QString(), QStringLiteral("b.png")}));
+  EXPECT_EQ(card::trad::CHOICES.read(with(card::trad::CHOICES.key, mixed)),
+            (std::vector<Json>(mixed.begin(), mixed.end())));
+  EXPECT_EQ(card::LEARN.read(missing), std::nullopt);
+  EXPECT_EQ(card::OCC_MODE.read(missing), "");
+  EXPECT_EQ(card::styled::TEXT.read(missing, "vide"), "vide");
+  EXPECT_FALSE(card::REVLOG.read(missing).is_list());
   EXPECT_EQ(card::INTERVAL.read(missing), 0);
   EXPECT_EQ(card::INTERVAL.read(missing, 5), 5);
   EXPECT_FALSE(card::FAVORI.read(missing));

@@ -57,7 +57,7 @@ TEST_F(BadgesWiring, EachGradesCountsReachTheFileWhenAHookThrows) {
   SrsWindow* session = windows[0];
   session->app.services.pet_on_rating = [](AppState&, QWidget*) -> int { throw std::runtime_error("chat"); };
   session->show_answer();
-  session->rate("good");
+  session->rate(srs::Grade::good);
   const Json disk = config_on_disk(*a.state);
   EXPECT_EQ(disk["minijeu"]["count"], 1);
   EXPECT_EQ(disk["good_run"], 1);

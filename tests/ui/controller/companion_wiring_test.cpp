@@ -41,13 +41,13 @@ TEST_F(CompanionWiring, ThePagesCompanionHidesDuringAReviewAndTheReviewGetsItsOw
   EXPECT_GE(win->card->bottom_pad, 96);
 
   // Three grades of two cards: the first card fails, comes back and is graded again.
-  for (const char* grade : {"again", "good", "good"}) {
-    ASSERT_TRUE(win->session.settle()) << grade;
-    ASSERT_TRUE(win->session.reveal()) << grade;
-    ASSERT_TRUE(win->session.rate(grade)) << grade;
+  for (const srs::Grade grade : {srs::Grade::again, srs::Grade::good, srs::Grade::good}) {
+    ASSERT_TRUE(win->session.settle()) << srs::grade_name(grade);
+    ASSERT_TRUE(win->session.reveal()) << srs::grade_name(grade);
+    ASSERT_TRUE(win->session.rate(grade)) << srs::grade_name(grade);
     win->session.move_on();
   }
-  EXPECT_EQ(win->session.counts["again"].get<int>() + win->session.counts["good"].get<int>(), 3);
+  EXPECT_EQ(win->session.count(srs::Grade::again) + win->session.count(srs::Grade::good), 3);
   win->accept();
   EXPECT_FALSE(home->paused);
   EXPECT_TRUE(seam(*home)._text.contains(QStringLiteral("2 fiches"))) << seam(*home)._text.toStdString();

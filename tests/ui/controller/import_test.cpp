@@ -26,12 +26,17 @@
 namespace korvane {
 namespace {
 
+// The plain text a student reads in a displayed markup.
+QString shown_text(const QString& markup) {
+  QTextDocument doc;
+  doc.setHtml(markup);
+  return doc.toPlainText();
+}
+
 // What a label shows, its markup read as the label reads it.
 QString shown_text(const QLabel* label) {
   if (!label || label->isHidden()) return {};
-  QTextDocument doc;
-  doc.setHtml(label->text());
-  return doc.toPlainText();
+  return shown_text(label->text());
 }
 
 class ImportCommandTest : public ControllerTest {
@@ -166,8 +171,8 @@ TEST_F(ImportCommandTest, WhatTheStudentWroteSurvivesTheImport) {
     if (w->isVisible()) win = w;
   ASSERT_TRUE(win && win->card);
   win->card->set_card((*plain)[1], true);
-  EXPECT_EQ(shown_text(seam(*win->card)._q_text), QString::fromUtf8("Écrire <b> en HTML ?"));
-  EXPECT_EQ(shown_text(seam(*win->card)._answer_text), QString::fromUtf8("La balise <b> met en gras"));
+  EXPECT_EQ(shown_text(win->card->shown().question), QString::fromUtf8("Écrire <b> en HTML ?"));
+  EXPECT_EQ(shown_text(win->card->shown().answer), QString::fromUtf8("La balise <b> met en gras"));
   win->close();
   settle();
 }
@@ -447,12 +452,12 @@ TEST_F(ImportCommandTest, ExportsOfTheOtherProgramShowRightInTheReview) {
     ASSERT_TRUE(list && list->size() > e.index);
     const FicheRef f = (*list)[e.index];
     view.set_card(f, false);
-    EXPECT_EQ(shown_text(seam(view)._q_text), QString::fromUtf8(e.question));
+    EXPECT_EQ(shown_text(view.shown().question), QString::fromUtf8(e.question));
     view.set_card(f, true);
     if (*e.revealed) {
-      EXPECT_EQ(shown_text(seam(view)._q_text), QString::fromUtf8(e.revealed));
+      EXPECT_EQ(shown_text(view.shown().question), QString::fromUtf8(e.revealed));
     }
-    EXPECT_EQ(shown_text(seam(view)._answer_text), QString::fromUtf8(e.answer));
+    EXPECT_EQ(shown_text(view.shown().answer), QString::fromUtf8(e.answer));
   }
   win->close();
   settle();

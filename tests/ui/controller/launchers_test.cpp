@@ -148,7 +148,7 @@ TEST_F(Reviews, AnEntryThatIsNoCardIsPassedOverAndWrittenBackInItsPlace) {
   for (const FicheRef& graded : real) {
     ASSERT_EQ(session->current_fiche(), graded);
     session->show_answer();
-    session->rate("easy");
+    session->rate(srs::Grade::easy);
   }
   EXPECT_EQ(summaries, 1) << "the session ended after its two cards";
   for (const FicheRef& graded : real) EXPECT_TRUE(graded->contains("revlog")) << graded->dump();

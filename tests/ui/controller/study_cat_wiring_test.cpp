@@ -39,7 +39,7 @@ TEST_F(StudyCatWiring, TheSessionSeatsTheCatAndClosesWithIt) {
   EXPECT_EQ(cat->geometry().bottom(), card.bottom());
   session->show_answer();
   EXPECT_DOUBLE_EQ(cat->motion.look_up, 1.2);
-  session->rate("easy");
+  session->rate(srs::Grade::easy);
   EXPECT_DOUBLE_EQ(cat->motion.purr, 2.4);
   EXPECT_EQ(a.state->config["companion"]["mods"]["M"], 1);
   session->close();

@@ -184,7 +184,7 @@ TEST_F(Frame, DraftRevealShowsTheAnswerOnce) {
   SrsWindow win(host, "Anatomie", {a});
   win.show();
   emit win.draft->reveal_requested();
-  EXPECT_TRUE(win.session.answered);
+  EXPECT_TRUE(win.session.answered());
   EXPECT_TRUE(win.card->show_answer);
   emit win.draft->reveal_requested();
   EXPECT_TRUE(win.card->show_answer);
@@ -252,7 +252,7 @@ TEST_F(Frame, StudyCatOnlyWithAnAdoptedCat) {
   win.card->toggle();
   EXPECT_EQ(cat->motion.purr, 0.0);
   EXPECT_EQ(cat->motion.tilt, 0.0);
-  win.rate("easy");
+  win.rate(srs::Grade::easy);
   // The occlusion card hides the cat; switched off, it stays hidden from the next card on.
   EXPECT_TRUE(cat->isHidden());
   host.st->config["pet"].erase("coat");

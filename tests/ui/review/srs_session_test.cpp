@@ -44,7 +44,7 @@ TEST(SrsSession, WholeSessionWithTimedReturnUndoAndFiles) {
   SrsWindow win(host, "Anatomie", due);
   win.show();
   EXPECT_EQ(win.windowTitle(), "Répétition Espacée (SRS) — Anatomie");
-  ASSERT_EQ(win.session.due, (FicheList{b, a, c}));
+  ASSERT_EQ(win.session.queue(), (FicheList{b, a, c}));
   EXPECT_EQ(win.card->fiche, b);
   EXPECT_EQ(win.counter->text(), "🔥 Carte SRS 1 sur 3  ·  3 restantes");
   EXPECT_EQ(win.progress->value(), 0);
@@ -53,13 +53,13 @@ TEST(SrsSession, WholeSessionWithTimedReturnUndoAndFiles) {
   EXPECT_FALSE(win.rate_row->isVisible());
 
   // A grade before the answer is ignored entirely.
-  win.rate("good");
+  win.rate(srs::Grade::good);
   EXPECT_EQ(revlog_size(*b), 1u);
   EXPECT_FALSE(host.read_json("historique_revisions.json"));
 
   // The answer with the previews: each button shows what the engine would give with the module's load.
   win.show_answer();
-  EXPECT_TRUE(win.session.answered);
+  EXPECT_TRUE(win.session.answered());
   EXPECT_TRUE(win.rate_row->isVisible());
   EXPECT_FALSE(win.show_row->isVisible());
   const srs::DueLoad load = srs::due_load(*host.st->data.get("Anatomie"), host.today());
@@ -71,11 +71,11 @@ TEST(SrsSession, WholeSessionWithTimedReturnUndoAndFiles) {
   EXPECT_EQ(win.rate_btns[0].button->key->text(), "1");
 
   // "again": the card waits ten minutes; the history is written at once, the cards file later.
-  win.rate("again");
+  win.rate(srs::Grade::again);
   EXPECT_EQ(revlog_size(*b), 2u);
-  ASSERT_EQ(win.session.pending.size(), 1u);
-  EXPECT_EQ(win.session.pending[0].first, 1000.0 + 600);
-  EXPECT_EQ(win.session.pending[0].second, b);
+  ASSERT_EQ(win.session.waiting().size(), 1u);
+  EXPECT_EQ(win.session.waiting()[0].first, 1000.0 + 600);
+  EXPECT_EQ(win.session.waiting()[0].second, b);
   EXPECT_EQ(host.read_json("historique_revisions.json").value(), Json({{"2026-12-21", 1}}));
   EXPECT_TRUE(host.st->save_pending());
   EXPECT_FALSE(host.read_json("modules_fiches.json"));
@@ -87,7 +87,7 @@ TEST(SrsSession, WholeSessionWithTimedReturnUndoAndFiles) {
   // A new card graded "easy" leaves with the interval its button announced.
   win.show_answer();
   const QString announced = button_interval(win, "easy");
-  win.rate("easy");
+  win.rate(srs::Grade::easy);
   EXPECT_EQ(interval_text((*a)["interval"].get<long long>(), 0), announced);
   EXPECT_EQ(win.card->fiche, c);
 
@@ -96,33 +96,33 @@ TEST(SrsSession, WholeSessionWithTimedReturnUndoAndFiles) {
   host.hand_clock->set_monotonic(1000.0 + 660);
   win.show_answer();
   EXPECT_EQ(button_interval(win, "hard"), "15 min");
-  win.rate("hard");
+  win.rate(srs::Grade::hard);
   EXPECT_EQ(win.card->fiche, b);
-  ASSERT_EQ(win.session.pending.size(), 1u);
-  EXPECT_EQ(win.session.pending[0].second, c);
+  ASSERT_EQ(win.session.waiting().size(), 1u);
+  EXPECT_EQ(win.session.waiting()[0].second, c);
   EXPECT_EQ(win.counter->text(), "🔥 Carte SRS 4 sur 5  ·  2 restantes");
   EXPECT_EQ(host.read_json("historique_revisions.json").value(), Json({{"2026-12-21", 3}}));
 
   // Undo takes the "hard" back: the exact earlier record of the card, shown again on its question,
   // no longer waiting, and one review less for the day.
   Fiche c_before_hard = *c;
-  srs::restore(c_before_hard, win.session.undo_steps.back().snapshot);
+  srs::restore(c_before_hard, win.session.undo_steps().back().snapshot);
   win.undo();
   EXPECT_EQ(*c, c_before_hard);
   EXPECT_EQ(revlog_size(*c), 0u);
-  EXPECT_TRUE(win.session.pending.empty());
+  EXPECT_TRUE(win.session.waiting().empty());
   EXPECT_EQ(win.card->fiche, c);
-  EXPECT_FALSE(win.session.answered);
-  EXPECT_EQ(win.session.counts["hard"], 0);
+  EXPECT_FALSE(win.session.answered());
+  EXPECT_EQ(win.session.count(srs::Grade::hard), 0);
   EXPECT_EQ(host.read_json("historique_revisions.json").value(), Json({{"2026-12-21", 2}}));
   EXPECT_EQ(win.counter->text(), "🔥 Carte SRS 3 sur 4  ·  2 restantes");
 
   win.show_answer();
-  win.rate("easy");
+  win.rate(srs::Grade::easy);
   EXPECT_EQ(win.card->fiche, b);
   host.hand_clock->set_monotonic(1000.0 + 900);
   win.show_answer();
-  win.rate("easy");
+  win.rate(srs::Grade::easy);
 
   // The end: the summary gets the session's figures, the window closes, the cards are on disk.
   ASSERT_EQ(host.summaries.size(), 1u);

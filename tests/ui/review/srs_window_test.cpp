@@ -18,7 +18,7 @@ struct Srs : ::testing::Test {
   Boxes boxes;
   TestHost host;
 
-  void grade(SrsWindow& win, const std::string& g) {
+  void grade(SrsWindow& win, srs::Grade g) {
     win.show_answer();
     win.rate(g);
   }
@@ -65,7 +65,7 @@ TEST_F(Srs, AnswerKeyFlipsOnceRevealedAndKeysShowOnTheButtons) {
   EXPECT_EQ(win.face_btn->text(), "↩ Question");
   win.show_answer();
   EXPECT_FALSE(win.card->show_answer);
-  EXPECT_TRUE(win.session.answered);
+  EXPECT_TRUE(win.session.answered());
   EXPECT_EQ(win.face_btn->text(), "Réponse ↪");
   win.show_answer();
   EXPECT_TRUE(win.card->show_answer);
@@ -133,7 +133,7 @@ TEST_F(Srs, UndoPutsTheWholeEarlierRecordBack) {
   SrsWindow win(host, "Anatomie", {a, b});
   win.show();
   const Fiche before = *a;
-  grade(win, "easy");
+  grade(win, srs::Grade::easy);
   EXPECT_EQ(reviews_today(), 1);
   // A change made since (a star) goes too: the record is the snapshot again, in the same object.
   (*a)["favori"] = true;
@@ -143,11 +143,11 @@ TEST_F(Srs, UndoPutsTheWholeEarlierRecordBack) {
   EXPECT_EQ(held, a);
   EXPECT_EQ(win.card->fiche, a);
   EXPECT_EQ(reviews_today(), 0);
-  EXPECT_EQ(win.session.counts["easy"], 0);
+  EXPECT_EQ(win.session.count(srs::Grade::easy), 0);
   EXPECT_FALSE(win.extra_btn->isVisible());
   // Nothing left to undo: nothing happens.
   win.undo();
-  EXPECT_EQ(win.session.index, 0);
+  EXPECT_EQ(win.session.position(), 0);
 }
 
 TEST_F(Srs, PauseHintOnceAfterTwentyFiveMinutes) {
@@ -156,14 +156,14 @@ TEST_F(Srs, PauseHintOnceAfterTwentyFiveMinutes) {
   SrsWindow win(host, "Anatomie", {a, b, c});
   win.show();
   host.hand_clock->advance(1499);
-  grade(win, "easy");
+  grade(win, srs::Grade::easy);
   EXPECT_FALSE(current_toast(&win));
   host.hand_clock->advance(1);
-  grade(win, "easy");
+  grade(win, srs::Grade::easy);
   ASSERT_TRUE(current_toast(&win));
   EXPECT_EQ(current_toast(&win)->text(),
             "☕  25 min de révision\u00a0: une petite pause\u00a0? ☰ Menu & outils → ☕ Pause (jardin zen…)");
-  EXPECT_TRUE(win.session.pause_hinted);
+  EXPECT_TRUE(win.session.pause_hinted());
 
   // Switched off: no toast.
   FicheRef d = card("d"), e = card("e");
@@ -172,7 +172,7 @@ TEST_F(Srs, PauseHintOnceAfterTwentyFiveMinutes) {
   SrsWindow quiet(host, "Rein", {d, e});
   quiet.show();
   host.hand_clock->advance(2000);
-  grade(quiet, "easy");
+  grade(quiet, srs::Grade::easy);
   EXPECT_FALSE(current_toast(&quiet));
 }
 
@@ -185,9 +185,9 @@ TEST_F(Srs, LeechBanner) {
   EXPECT_EQ(win.leech_banner->text(),
             "🩸 Fiche « sangsue »\u00a0: oubliée 8 fois. Pensez à la reformuler ou à la "
             "découper (bouton ✏️ Modifier).");
-  grade(win, "easy");
+  grade(win, srs::Grade::easy);
   EXPECT_TRUE(win.leech_banner->text().contains("oubliée 0 fois"));
-  grade(win, "easy");
+  grade(win, srs::Grade::easy);
   EXPECT_FALSE(win.leech_banner->isVisible());
 }
 
@@ -218,12 +218,12 @@ TEST_F(Srs, AFailingReactionNeverLeavesACardToBeGradedTwice) {
     SrsWindow win(h, "Anatomie", {a, b});
     boxes.shown.clear();
     win.show_answer();
-    win.rate("good");
+    win.rate(srs::Grade::good);
     EXPECT_EQ(win.card->fiche, b) << i;
-    EXPECT_FALSE(win.session.answered) << i;
+    EXPECT_FALSE(win.session.answered()) << i;
     EXPECT_TRUE(win.show_row->isVisibleTo(&win)) << i;
     EXPECT_TRUE(boxes.any_titled("Erreur Sollvanta")) << i;
-    win.rate("good");
+    win.rate(srs::Grade::good);
     EXPECT_EQ(revlog_size(*a), 1u) << i;
     EXPECT_EQ(revlog_size(*b), 0u) << i;
   }
@@ -237,7 +237,7 @@ TEST_F(Srs, AnErrorAtTheEndStillClosesTheWindow) {
   };
   SrsWindow win(host, "Anatomie", {a});
   win.show();
-  grade(win, "easy");
+  grade(win, srs::Grade::easy);
   EXPECT_EQ(host.summaries.size(), 1u);
   EXPECT_FALSE(win.isVisible());
   EXPECT_EQ(win.result(), QDialog::Accepted);
@@ -245,7 +245,7 @@ TEST_F(Srs, AnErrorAtTheEndStillClosesTheWindow) {
   // Nothing more can happen in the closed session.
   win.undo();
   win.show_answer();
-  win.rate("again");
+  win.rate(srs::Grade::again);
   EXPECT_EQ(revlog_size(*a), 1u);
   EXPECT_EQ(host.summaries.size(), 1u);
 
@@ -256,7 +256,7 @@ TEST_F(Srs, AnErrorAtTheEndStillClosesTheWindow) {
   };
   SrsWindow broken(host, "Rein", {b});
   broken.show();
-  grade(broken, "easy");
+  grade(broken, srs::Grade::easy);
   EXPECT_FALSE(broken.isVisible());
   EXPECT_TRUE(host.st->data.get("Rein")->front()->contains("revlog"));
 }
@@ -274,13 +274,13 @@ TEST_F(Srs, EditsAndDeletionsInSessionsOverSubModulesAndFavourites) {
     win.show_answer();
     win.edit_current();
     EXPECT_TRUE(win.isVisible()) << module;
-    EXPECT_EQ(win.session.due.size(), 3u) << module;
+    EXPECT_EQ(win.session.queue().size(), 3u) << module;
     EXPECT_TRUE(win.card->show_answer) << module;
-    grade(win, "again");
+    grade(win, srs::Grade::again);
     EXPECT_EQ(win.current_fiche(), b) << module;
     win.delete_current();
     EXPECT_TRUE(win.isVisible()) << module;
-    EXPECT_EQ(win.session.due, (FicheList{a, c})) << module;
+    EXPECT_EQ(win.session.queue(), (FicheList{a, c})) << module;
     EXPECT_EQ(win.current_fiche(), c) << module;
     EXPECT_EQ(*h.st->data.get("Anatomie > Cœur"), FicheList{a}) << module;
   }
@@ -291,16 +291,16 @@ TEST_F(Srs, DeletingTheCardOnScreenDropsItsEveryPlaceAndUndo) {
   module_of_cards(host, "Anatomie", {a, b, c});
   SrsWindow win(host, "Anatomie", {a, b, c});
   win.show();
-  grade(win, "again");
-  grade(win, "easy");
-  grade(win, "easy");
+  grade(win, srs::Grade::again);
+  grade(win, srs::Grade::easy);
+  grade(win, srs::Grade::easy);
   // a came back and stands twice in the queue, once already presented.
   ASSERT_EQ(win.card->fiche, a);
-  ASSERT_EQ(win.session.index, 3);
+  ASSERT_EQ(win.session.position(), 3);
   win.delete_current();
-  EXPECT_EQ(win.session.due, (FicheList{b, c}));
-  EXPECT_EQ(win.session.index, 2);
-  EXPECT_EQ(win.session.undo_steps.size(), 2u);
+  EXPECT_EQ(win.session.queue(), (FicheList{b, c}));
+  EXPECT_EQ(win.session.position(), 2);
+  EXPECT_EQ(win.session.undo_steps().size(), 2u);
   EXPECT_EQ(host.summaries.size(), 1u);
 }
 
@@ -315,7 +315,7 @@ TEST_F(Srs, FavouritesSessionCountsEachCardForItsOwnModule) {
   std::vector<std::string> tallied;
   host.services.note_rating = [&](AppState&, const std::string& m) { tallied.push_back(m); };
   SrsWindow win(host, FAV_KEY, {a});
-  grade(win, "easy");
+  grade(win, srs::Grade::easy);
   EXPECT_EQ(host.st->history().last_module(), "Anatomie > Cœur");
   EXPECT_EQ(tallied, std::vector<std::string>{"Anatomie > Cœur"});
   EXPECT_FALSE(mastery_asked);
@@ -353,7 +353,7 @@ TEST_F(Srs, RewardsOfTheSessionReachTheSummary) {
     FicheRef a = card("a");
     module_of_cards(h, "Anatomie", {a});
     SrsWindow win(h, "Anatomie", {a});
-    grade(win, "easy");
+    grade(win, srs::Grade::easy);
     ASSERT_EQ(h.summaries.size(), 1u) << i;
     EXPECT_EQ(h.summaries[0]["pet"], c.pet) << i;
     EXPECT_EQ(tokens, c.tokens) << i;
@@ -365,9 +365,9 @@ TEST_F(Srs, EntriesThatAreNoCardsAreNeverInTheSession) {
   FicheRef a = card("a"), c = card("c");
   module_of_cards(host, "Anatomie", {a, make_fiche(Json("texte")), c});
   SrsWindow win(host, "Anatomie", *host.st->fiches("Anatomie"));
-  EXPECT_EQ(win.session.due, (FicheList{a, c}));
-  grade(win, "easy");
-  grade(win, "easy");
+  EXPECT_EQ(win.session.queue(), (FicheList{a, c}));
+  grade(win, srs::Grade::easy);
+  grade(win, srs::Grade::easy);
   ASSERT_EQ(host.summaries.size(), 1u);
   EXPECT_EQ(host.summaries[0]["remaining"], 0);
 }
@@ -403,7 +403,7 @@ TEST_F(Srs, ClosingWritesAPendingSaveAtOnce) {
   EXPECT_FALSE(host.read_json("modules_fiches.json"));
   SrsWindow again(host, "Anatomie", {a, b});
   again.show();
-  grade(again, "easy");
+  grade(again, srs::Grade::easy);
   ASSERT_TRUE(host.st->save_pending());
   again.close();
   EXPECT_FALSE(host.st->save_pending());

@@ -222,9 +222,9 @@ TEST(StandardPage, CardTextIsEscaped) {
   CardView view(host, "#0EA5E9");
   view.set_card(make_fiche(Json{{"question", "<img src='x'>a < b"}, {"reponse", "<script>x</script>"}}),
                 true);
-  EXPECT_EQ(seam(view)._q_text->textFormat(), Qt::RichText);
-  EXPECT_FALSE(seam(view)._q_text->text().contains("<img"));
-  EXPECT_TRUE(seam(view)._q_text->text().contains("&lt;img"));
+  EXPECT_EQ(view.shown().question_format, Qt::RichText);
+  EXPECT_FALSE(view.shown().question.contains("<img"));
+  EXPECT_TRUE(view.shown().question.contains("&lt;img"));
   for (const QLabel* l : seam(view)._r_card->findChildren<QLabel*>())
     EXPECT_FALSE(l->text().contains("<script>"));
 }
@@ -234,10 +234,10 @@ TEST(StandardPage, ClozeCardsShowTheirHoles) {
   CardView view(host, "#0EA5E9");
   view.set_card(make_fiche(Json{{"type", "cloze"}, {"question", "Le {{c1::cœur}} bat"}, {"reponse", ""}}));
   EXPECT_TRUE(label_with(seam(view)._page, "📌 Question"));
-  EXPECT_FALSE(seam(view)._q_text->text().contains("cœur"));
+  EXPECT_FALSE(view.shown().question.contains("cœur"));
   EXPECT_TRUE(seam(view)._r_card->isHidden());  // nothing more to show
   view.reveal();
-  EXPECT_TRUE(seam(view)._q_text->text().contains("cœur"));
+  EXPECT_TRUE(view.shown().question.contains("cœur"));
   EXPECT_TRUE(seam(view)._r_card->isHidden());
 
   view.set_card(make_fiche(Json{{"type", "cloze"}, {"question", "Le {{c1::cœur}}"}, {"reponse", "Pompe"}}));
@@ -246,10 +246,10 @@ TEST(StandardPage, ClozeCardsShowTheirHoles) {
 
   view.set_card(make_fiche(Json{{"type", "cloze"}, {"question", "[Texte à trous] ancien format"}}));
   EXPECT_TRUE(label_with(seam(view)._page, "📌 Question / Cas Clinique"));
-  EXPECT_FALSE(seam(view)._q_text->text().contains("Texte à trous"));
+  EXPECT_FALSE(view.shown().question.contains("Texte à trous"));
 
   view.set_card(make_fiche(Json{{"type", "standard"}, {"question", "Le {{c1::cœur}}"}}));
-  EXPECT_TRUE(seam(view)._q_text->text().contains("{{c1::cœur}}"));
+  EXPECT_TRUE(view.shown().question.contains("{{c1::cœur}}"));
 }
 
 TEST(StandardPage, TranslationUnderOrInsteadOfTheText) {
@@ -260,19 +260,20 @@ TEST(StandardPage, TranslationUnderOrInsteadOfTheText) {
   host.cfg = {{"traduire", true}, {"trad_mode", "both"}};
   CardView view(host, "#0EA5E9");
   view.set_card(make_fiche(Json{{"question", "Question EN"}, {"reponse", "Answer EN"}}), true);
-  ASSERT_TRUE(seam(view)._q_trad);
-  EXPECT_TRUE(seam(view)._q_trad->text().startsWith("🇫🇷 "));
-  EXPECT_TRUE(seam(view)._q_trad->text().contains("Question FR"));
-  EXPECT_TRUE(seam(view)._q_text->text().contains("Question EN"));
-  EXPECT_TRUE(seam(view)._trad_answer);
+  const std::optional<QString> question_fr = view.shown().question_fr;
+  ASSERT_TRUE(question_fr);
+  EXPECT_TRUE(question_fr->startsWith("🇫🇷 "));
+  EXPECT_TRUE(question_fr->contains("Question FR"));
+  EXPECT_TRUE(view.shown().question.contains("Question EN"));
+  EXPECT_TRUE(view.shown().answer_fr);
   host.cfg["trad_mode"] = "fr";
   view.refresh();
-  EXPECT_FALSE(seam(view)._q_trad);
-  EXPECT_TRUE(seam(view)._q_text->text().contains("Question FR"));
-  EXPECT_FALSE(seam(view)._trad_answer);
+  EXPECT_FALSE(view.shown().question_fr);
+  EXPECT_TRUE(view.shown().question.contains("Question FR"));
+  EXPECT_FALSE(view.shown().answer_fr);
   host.translations = [](const Fiche&) -> std::optional<Json> { return Json{{"r", "Réponse FR"}}; };
   view.refresh();
-  EXPECT_TRUE(seam(view)._q_text->text().contains("Question EN"));  // no French question: the card's own
+  EXPECT_TRUE(view.shown().question.contains("Question EN"));  // no French question: the card's own
 }
 
 TEST(Labels, RichAndTranslationLabels) {
