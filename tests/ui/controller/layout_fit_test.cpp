@@ -220,7 +220,7 @@ TEST_F(LayoutFit, TheReviewSettingsCheckBoxesShowTheirWholeText) {
     }
     dlg->close();
   });
-  a.open_srs_settings();
+  a.open("srs_settings");
   settle();
   EXPECT_EQ(title, QStringLiteral("Réglages de la révision"));
   EXPECT_GT(boxes_seen, 0);
