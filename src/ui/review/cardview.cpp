@@ -141,6 +141,42 @@ CardView::Shown CardView::shown() const {
   return out;
 }
 
+CardView::Parts CardView::parts() const {
+  Parts out;
+  if (!_page) return out;
+  const QWidget* page = _page;
+  // The pointers of a page replaced by the next card live on until it is deleted: only those under
+  // the page on show count.
+  const auto on_page = [page](const QWidget* w) { return w && (w == page || page->isAncestorOf(w)); };
+  const auto keep = [&](const auto& w) { return on_page(w.data()) ? w.data() : nullptr; };
+  out.page = page;
+  if (on_page(_scroll) && page == _scroll.data())
+    out.page_kind = Parts::Page::standard;
+  else if (on_page(_qcm))
+    out.page_kind = Parts::Page::choices;
+  else if (on_page(_atlas_hint))
+    out.page_kind = Parts::Page::numbered;
+  else if (on_page(_occ_q))
+    out.page_kind = Parts::Page::occlusion;
+  out.answer_panel = keep(_r_card);
+  out.masked = keep(_masked);
+  out.answer = keep(_answer_text);
+  out.legend = keep(_legend_box);
+  for (const auto& image : _images)
+    if (on_page(image.first)) out.images.push_back(image.first);
+  const bool numbered = out.page_kind == Parts::Page::numbered;
+  out.question = keep(_occ_q);
+  out.hint = numbered ? keep(_atlas_hint) : keep(_occ_hint);
+  out.answer_block = numbered ? keep(_atlas_ans) : keep(_occ_ans);
+  out.name = keep(_occ_name);
+  out.plate_title = keep(_occ_plate);
+  out.source = keep(_occ_src);
+  out.extra = keep(_occ_extra);
+  out.crop = keep(_occ_crop);
+  out.study_all = keep(_occ_all);
+  return out;
+}
+
 void CardView::refresh() {
   render();
 }

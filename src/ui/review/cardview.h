@@ -57,6 +57,33 @@ class CardView : public QWidget {
   };
   Shown shown() const;
 
+  // The parts of the page on screen, to look at them; null (or empty) where the page has none. A
+  // page replaced by the next card is no longer in them, though it waits for the event loop to go.
+  struct Parts {
+    enum class Page { none, standard, choices, occlusion, numbered };
+    Page page_kind = Page::none;
+    const QWidget* page = nullptr;
+    // Standard page: the answer panel, its masked line and its answer's text (one of them shown),
+    // the legend beside the pictures, and the pictures, the question's first.
+    const QFrame* answer_panel = nullptr;
+    const QLabel* masked = nullptr;
+    const QLabel* answer = nullptr;
+    const QFrame* legend = nullptr;
+    std::vector<const ScaledImage*> images;
+    // Plate pages: the side panel's question, reveal hint, answer block and, on an occlusion plate,
+    // the answer's lines, the label cut from the plate and the button that lifts every mask.
+    const QLabel* question = nullptr;
+    const QLabel* hint = nullptr;
+    const QWidget* answer_block = nullptr;
+    const QLabel* name = nullptr;
+    const QLabel* plate_title = nullptr;
+    const QLabel* source = nullptr;
+    const QLabel* extra = nullptr;
+    const QLabel* crop = nullptr;
+    const QPushButton* study_all = nullptr;
+  };
+  Parts parts() const;
+
   CardHost& app;
   QString accent;
   FicheRef fiche;

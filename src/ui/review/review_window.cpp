@@ -250,6 +250,16 @@ void ReviewWindow::shortcut(const Json& tk_seq, std::function<void()> fn) {
   connect(sc, &QShortcut::activated, this, std::move(fn));
 }
 
+QStringList ReviewWindow::digit_keys() const {
+  QStringList out;
+  for (const auto& entry : _digit_keys) out << entry.first;
+  return out;
+}
+
+bool ReviewWindow::translating() const {
+  return (_trad_timer && _trad_timer->isActive()) || (_trad_timer2 && _trad_timer2->isActive());
+}
+
 QPushButton* ReviewWindow::button(const QString& text, const QString& color, std::function<void()> fn,
                                   int height) {
   QPushButton* b =

@@ -14,7 +14,6 @@
 
 #include "core/review/session.h"
 #include "core/storage/fiche.h"
-#include "core/test_seam.h"
 
 class QLabel;
 class QProgressBar;
@@ -95,6 +94,13 @@ class ReviewWindow : public QDialog {
   // Hands the window the host it was built on, to keep for as long as the window lives.
   void keep_host(std::unique_ptr<ReviewHost> host);
 
+  // What the window shows of its own state: the digits the key handler answers, in the order they
+  // were first bound; whether it stands in the compact form of image plates; whether a translation
+  // it asked for is still on its way.
+  QStringList digit_keys() const;
+  bool compact() const { return _compact; }
+  bool translating() const;
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -107,7 +113,6 @@ class ReviewWindow : public QDialog {
   void place_fs_btn();
 
  private:
-  friend struct TestSeam<ReviewWindow>;
   // Frame.
   void _size_to_screen(int w = 960, int h = 860);
   // Keys and draft box.

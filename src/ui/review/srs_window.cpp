@@ -398,6 +398,12 @@ void SrsWindow::_fit_rate_row() {
   _side_row->setVisible(narrow);
 }
 
+SrsWindow::RateRowShown SrsWindow::rate_row_shown() const {
+  RateRowShown out{.narrow = _narrow.value_or(false), .side_row = _side_row, .side = {}};
+  for (const QPushButton* b : _side) out.side.push_back(b);
+  return out;
+}
+
 void SrsWindow::resizeEvent(QResizeEvent* event) {
   ReviewWindow::resizeEvent(event);
   _fit_rate_row();

@@ -9,12 +9,12 @@
 
 #include "core/review/session.h"
 #include "core/srs/srs.h"
-#include "core/test_seam.h"
 #include "ui/review/review_host.h"
 #include "ui/review/review_window.h"
 
 class QHBoxLayout;
 class QLabel;
+class QPushButton;
 
 namespace korvane {
 
@@ -74,6 +74,15 @@ class SrsWindow : public ReviewWindow {
   void rate(srs::Grade grade);
   void undo();
 
+  // How the rate row stands: in a narrow window the turn, edit and delete buttons leave the grades'
+  // line for a row of their own above it.
+  struct RateRowShown {
+    bool narrow = false;
+    const QWidget* side_row = nullptr;
+    std::vector<const QPushButton*> side;  // turn, edit, delete
+  };
+  RateRowShown rate_row_shown() const;
+
   // The session on screen.
   ReviewSession session;
 
@@ -87,7 +96,6 @@ class SrsWindow : public ReviewWindow {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  friend struct TestSeam<SrsWindow>;
   QString _key_hint(const std::string& cfg_key) const;
   std::optional<srs::DueLoad> _module_load(const FicheRef& fiche) const;
   void _release_pending();

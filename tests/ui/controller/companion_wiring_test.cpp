@@ -89,7 +89,7 @@ TEST_F(CompanionWiring, SheAndHerBubbleKeepClearOfWhatTheStudentReadsAndUses) {
   for (const QSize size : {QSize(1000, 700), QSize(900, 560), QSize(760, 520), QSize(700, 460)}) {
     win->resize(size);
     settle();
-    ASSERT_TRUE(seam(*win->card)._answer_text && seam(*win->card)._answer_text->isVisible());
+    ASSERT_TRUE(win->card->parts().answer && win->card->parts().answer->isVisible());
     beside->say(QStringLiteral("Chut, on révise."), 4.0);
     settle();
     // With no free place in a small window she waits out of sight instead.

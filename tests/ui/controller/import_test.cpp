@@ -11,7 +11,6 @@
 
 #include "../../core/packs/pack_fixture.h"
 #include "../../support/nested_json.h"
-#include "../../support/widget_seams.h"
 #include "core/packs/library.h"
 #include "core/state/picker_tree.h"
 #include "core/storage/json_format.h"
@@ -439,7 +438,7 @@ TEST_F(ImportCommandTest, ExportsOfTheOtherProgramShowRightInTheReview) {
   for (const FicheRef& f : all) {
     for (const bool reveal : {false, true}) {
       view.set_card(f, reveal);
-      for (const QLabel* label : seam(view)._page->findChildren<QLabel*>()) {
+      for (const QLabel* label : view.parts().page->findChildren<QLabel*>()) {
         const QString text = shown_text(label);
         for (const char* bad : {"{{", "}}", "anki.", "try {", "<script", "(Réponse non spécifiée)"})
           EXPECT_FALSE(text.contains(QString::fromUtf8(bad))) << text.toStdString();

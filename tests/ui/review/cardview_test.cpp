@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <functional>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "../../support/widget_seams.h"
 #include "review_fixtures.h"
+#include "ui/kit/widgets.h"
 
 namespace korvane {
 namespace {
@@ -35,15 +37,15 @@ TEST(CardView, SetCardRendersOnePageThenSignals) {
                    [&](bool a) { order << (a ? "face:true" : "face:false"); });
   view.set_card(standard());
   EXPECT_EQ(order, QStringList({"card", "face:false"}));
-  EXPECT_EQ(seam(view)._lay->count(), 1);
-  QPointer<QWidget> first = seam(view)._page;
+  EXPECT_EQ(view.layout()->count(), 1);
+  QPointer<const QWidget> first = view.parts().page;
 
   order.clear();
   view.set_card(standard(), true);
   EXPECT_EQ(order, QStringList({"card", "face:true"}));
   EXPECT_TRUE(view.show_answer);
   settle_windows();
-  EXPECT_EQ(seam(view)._lay->count(), 1);
+  EXPECT_EQ(view.layout()->count(), 1);
   EXPECT_TRUE(first.isNull());  // the old page was deleted through the event loop
 }
 
@@ -68,7 +70,7 @@ TEST(CardView, CallsQueuedByAReplacedPageDieWithTheView) {
     BasicCardHost host;
     auto view = std::make_unique<CardView>(host, "#0EA5E9");
     c.queue(*view);
-    QPointer<QWidget> replaced = seam(*view)._page;
+    QPointer<const QWidget> replaced = view->parts().page;
     view->set_card(standard());
     ASSERT_TRUE(replaced && replaced->parent() == nullptr);
     view.reset();
@@ -91,7 +93,7 @@ TEST(CardView, WhatIsReplacedInTheRoundItCameNeverShowsAsAWindow) {
   CardView view(host, "#0EA5E9");
   show_view(view);
   view.set_card(standard());
-  QPointer<QWidget> first = seam(view)._page;
+  QPointer<const QWidget> first = view.parts().page;
   view.set_card(standard({{"type", "qcm"}, {"choices", Json::array()}}));
   // The queued showing runs; the deletions wait, as they do in the program until its loop turns.
   QApplication::processEvents();
@@ -99,10 +101,10 @@ TEST(CardView, WhatIsReplacedInTheRoundItCameNeverShowsAsAWindow) {
   EXPECT_FALSE(first->isVisible());
 
   auto* lay = new QVBoxLayout;
-  seam(view)._lay->addLayout(lay);
+  qobject_cast<QVBoxLayout*>(view.layout())->addLayout(lay);
   QPointer<QLabel> label = new QLabel("a");
   lay->addWidget(label);
-  TestSeam<CardView>::_clear(lay);
+  clear_layout(lay);
   QApplication::processEvents();
   ASSERT_TRUE(label);
   EXPECT_FALSE(label->isVisible());
@@ -144,10 +146,10 @@ TEST(CardView, FaceChangeRunsInsideTheFlipAndKeepsThePage) {
   } host;
   CardView view(host, "#0EA5E9");
   view.set_card(standard());
-  QWidget* page = seam(view)._page;
+  const QWidget* page = view.parts().page;
   view.reveal();
   EXPECT_EQ(host.flips, 1);
-  EXPECT_EQ(seam(view)._page, page);
+  EXPECT_EQ(view.parts().page, page);
 }
 
 TEST(CardView, ZoomStaysWithinItsBounds) {
@@ -174,13 +176,13 @@ TEST(CardView, RenderWithoutACardKeepsThePage) {
   BasicCardHost host;
   CardView view(host, "#0EA5E9");
   view.set_card(standard());
-  QWidget* page = seam(view)._page;
+  const QWidget* page = view.parts().page;
   // An entry of a module that is no JSON object is no card either.
   for (const Json& entry : {Json::object(), Json::array({1, 2}), Json(7), Json("texte"), Json()}) {
     view.set_card(make_fiche(entry));
     view.toggle();
-    EXPECT_EQ(seam(view)._page, page) << entry.dump();
-    EXPECT_EQ(seam(view)._lay->count(), 1);
+    EXPECT_EQ(view.parts().page, page) << entry.dump();
+    EXPECT_EQ(view.layout()->count(), 1);
     EXPECT_FALSE(view.show_answer);
   }
 }
@@ -209,21 +211,24 @@ TEST(CardView, ReadsTheTranslationSettings) {
 TEST(CardView, ChoosesThePageByKind) {
   BasicCardHost host;
   CardView view(host, "#0EA5E9");
+  using Page = CardView::Parts::Page;
   view.set_card(standard({{"type", "qcm"}, {"choices", {{{"text", "A"}, {"correct", true}}}}}));
-  EXPECT_TRUE(seam(view)._qcm);
-  EXPECT_EQ(seam(view)._page,
-            seam(view)._qcm->parentWidget()->parentWidget());  // inside the page's scroll area
+  const auto* choices = view.findChild<QcmView*>();
+  ASSERT_TRUE(choices);
+  EXPECT_EQ(view.parts().page_kind, Page::choices);
+  EXPECT_EQ(view.parts().page, choices->parentWidget()->parentWidget());  // inside the page's scroll area
   view.set_card(
       standard({{"type", "image_occlusion"}, {"tags", {"Anatomie_Sollvanta"}}, {"image_path", "x.png"}}));
-  EXPECT_TRUE(seam(view)._occ);
-  EXPECT_TRUE(seam(view)._occ_all);
+  EXPECT_EQ(view.parts().page_kind, Page::occlusion);
+  EXPECT_TRUE(view.findChild<OcclusionCanvas*>());
+  EXPECT_TRUE(view.parts().study_all);
   view.set_card(
       make_fiche(Json{{"question", "n°1"}, {"image_path", "x.png"}, {"tags", {"Anatomie_Sollvanta"}}}));
-  EXPECT_TRUE(seam(view)._atlas_mode);
-  EXPECT_TRUE(seam(view)._atlas_hint);
+  EXPECT_EQ(view.parts().page_kind, Page::numbered);
+  EXPECT_TRUE(view.parts().hint);
   view.set_card(make_fiche(Json{{"question", "sans type"}}));
-  EXPECT_FALSE(seam(view)._atlas_mode);
-  EXPECT_EQ(seam(view)._page, seam(view)._scroll);
+  EXPECT_EQ(view.parts().page_kind, Page::standard);
+  EXPECT_TRUE(qobject_cast<const QScrollArea*>(view.parts().page));
 }
 
 TEST(CardView, MultipleChoicePageTakesTheBottomPadding) {
@@ -232,7 +237,9 @@ TEST(CardView, MultipleChoicePageTakesTheBottomPadding) {
     CardView view(host, "#0EA5E9");
     view.bottom_pad = pad;
     view.set_card(standard({{"type", "qcm"}, {"choices", {{{"text", "A"}, {"correct", true}}}}}));
-    QLayout* lay = seam(view)._qcm->layout();
+    const auto* choices = view.findChild<QcmView*>();
+    ASSERT_TRUE(choices);
+    QLayout* lay = choices->layout();
     QLayoutItem* last = lay->itemAt(lay->count() - 1);
     if (pad == 0) {
       EXPECT_EQ(last->spacerItem()->sizeHint().height(), 0);  // the layout's own final stretch
@@ -267,7 +274,7 @@ TEST(CardView, ClearDetachesAndDeletesLater) {
   QPointer<QLabel> a = new QLabel("a"), b = new QLabel("b");
   lay->addWidget(a);
   lay->addWidget(b);
-  TestSeam<CardView>::_clear(lay);
+  clear_layout(lay);
   EXPECT_EQ(lay->count(), 0);
   ASSERT_TRUE(a && b);
   EXPECT_EQ(a->parent(), nullptr);
@@ -277,13 +284,15 @@ TEST(CardView, ClearDetachesAndDeletesLater) {
 }
 
 TEST(CardView, ZoomButtonsStepByOneWithoutFocus) {
+  QTemporaryDir dir;
   BasicCardHost host;
   CardView view(host, "#0EA5E9");
-  QHBoxLayout row;
-  seam(view)._zoom_buttons(&row);
-  ASSERT_EQ(row.count(), 2);
-  auto* plus = qobject_cast<QPushButton*>(row.itemAt(0)->widget());
-  auto* minus = qobject_cast<QPushButton*>(row.itemAt(1)->widget());
+  view.set_card(
+      standard({{"image_paths", {testing::write_plate(dir, "q.png", {300, 200}, Qt::gray).toStdString()}}}));
+  const QList<QPushButton*> buttons = view.findChildren<QPushButton*>();
+  ASSERT_EQ(buttons.size(), 2);
+  QPushButton* plus = buttons[0];
+  QPushButton* minus = buttons[1];
   EXPECT_EQ(plus->text(), "🔍+");
   EXPECT_EQ(minus->text(), "🔍-");
   EXPECT_EQ(plus->focusPolicy(), Qt::NoFocus);
@@ -291,8 +300,6 @@ TEST(CardView, ZoomButtonsStepByOneWithoutFocus) {
   plus->click();
   minus->click();
   EXPECT_EQ(view.zoom, 1);
-  delete plus;
-  delete minus;
 }
 
 TEST(CardViewImages, FitToTheWindowAndTheViewport) {
@@ -313,19 +320,21 @@ TEST(CardViewImages, FitToTheWindowAndTheViewport) {
       window.resize(1200, c.window_h);
     }
     view->set_card(standard({{"image_paths", {tall.toStdString()}}}));
-    seam(*view)._refit();
-    ASSERT_EQ(seam(*view)._images.size(), 1u);
-    EXPECT_EQ(seam(*view)._images[0].first->height(), c.expected_h) << c.window_h;
+    process_events();  // the fitting the new page queued
+    ASSERT_EQ(view->parts().images.size(), 1u);
+    EXPECT_EQ(view->parts().images[0]->height(), c.expected_h) << c.window_h;
     if (!c.window_h) delete view;
   }
 
   CardView view(host, "#0EA5E9");
   view.set_card(standard({{"image_paths", {wide.toStdString()}}}));
   show_view(view, {1200, 800});
-  const int vp = seam(view)._scroll->viewport()->width();
-  EXPECT_EQ(seam(view)._images[0].first->width(), std::max(300, vp - 70));
+  const auto* scroll = qobject_cast<const QScrollArea*>(view.parts().page);
+  ASSERT_TRUE(scroll);
+  const int vp = scroll->viewport()->width();
+  EXPECT_EQ(view.parts().images[0]->width(), std::max(300, vp - 70));
   view.change_zoom(-1);
-  EXPECT_EQ(seam(view)._images[0].first->width(), std::max(300, vp - 70) / 2);
+  EXPECT_EQ(view.parts().images[0]->width(), std::max(300, vp - 70) / 2);
 }
 
 TEST(CardViewImages, UnreadablePictureShowsAWarning) {

@@ -2,9 +2,12 @@
 #include <QBuffer>
 #include <QDir>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
 #include <QWheelEvent>
+#include <stdexcept>
 
 #include "../../support/widget_seams.h"
 #include "core/review/images.h"
@@ -41,6 +44,24 @@ struct PlateFixture : ::testing::Test {
     return make_fiche(f);
   }
 
+  // The plate on show and its frame, found as the student sees them, to look at them and drive them.
+  static OcclusionCanvas& plate_of(CardView& view) {
+    auto* canvas = view.findChild<OcclusionCanvas*>();
+    if (!canvas) throw std::runtime_error("aucune planche à l'écran");
+    return *canvas;
+  }
+  static PlateBox* frame_of(CardView& view) {
+    auto* frame = view.findChild<PlateBox*>();
+    if (!frame) throw std::runtime_error("aucun cadre de planche à l'écran");
+    return frame;
+  }
+  // Turns the wheel over the plate at `pt`, Ctrl held, as the student zooms on a point of it.
+  static void ctrl_wheel(OcclusionCanvas& canvas, QPointF pt) {
+    QWheelEvent ev(pt, pt, QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase,
+                   false);
+    QApplication::sendEvent(&canvas, &ev);
+  }
+
   // The colour painted at the centre of mask `m` (or at a fraction of its width from the left).
   static QColor at_mask(OcclusionCanvas& canvas, const Mask& m, double fx = 0.5) {
     const QImage shot = canvas.grab().toImage();
@@ -73,7 +94,7 @@ TEST_F(PlateFixture, MasksArePaintedByFaceAndMode) {
     view.set_card(occ({{"occ_mode", c.mode}}), c.answer);
     show_view(view);
     if (c.study_all) view.toggle_study_all();
-    OcclusionCanvas& canvas = *seam(view)._occ;
+    OcclusionCanvas& canvas = plate_of(view);
     const auto near = [](QColor a, QColor b) {
       return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 &&
              std::abs(a.blue() - b.blue()) <= 3;
@@ -89,10 +110,10 @@ TEST_F(PlateFixture, MissingPictureShowsItsStoredPath) {
   CardView view(host, "#0EA5E9");
   view.set_card(occ({{"image_path", "/nowhere/plaque.png"}}));
   show_view(view);
-  OcclusionCanvas& canvas = *seam(view)._occ;
+  OcclusionCanvas& canvas = plate_of(view);
   EXPECT_TRUE(canvas.img.isNull());
   EXPECT_EQ(canvas.bg, CANVAS_BG);
-  EXPECT_TRUE(seam(view)._occ_holder->styleSheet().contains("#1E293B"));
+  EXPECT_TRUE(frame_of(view)->styleSheet().contains("#1E293B"));
   EXPECT_EQ(canvas.minimumSize(), QSize(0, 0));
   const QImage shot = canvas.grab().toImage();
   EXPECT_EQ(shot.pixelColor(shot.width() - 20, shot.height() - 20), QColor(CANVAS_BG));
@@ -107,20 +128,20 @@ TEST_F(PlateFixture, MissingPictureShowsItsStoredPath) {
 TEST_F(PlateFixture, FrameTakesThePaperColour) {
   CardView view(host, "#0EA5E9");
   view.set_card(occ());
-  EXPECT_EQ(seam(view)._occ->bg, "#808080");
-  EXPECT_TRUE(seam(view)._occ_holder->styleSheet().contains("background: #808080"));
-  EXPECT_TRUE(seam(view)._occ_holder->styleSheet().contains(host.color("border")));
-  EXPECT_TRUE(seam(view)._occ_holder->styleSheet().contains("border-radius: 15px"));
+  EXPECT_EQ(plate_of(view).bg, "#808080");
+  EXPECT_TRUE(frame_of(view)->styleSheet().contains("background: #808080"));
+  EXPECT_TRUE(frame_of(view)->styleSheet().contains(host.color("border")));
+  EXPECT_TRUE(frame_of(view)->styleSheet().contains("border-radius: 15px"));
   show_view(view);
-  QWidget* buttons = seam(view)._occ_holder->overlay;
+  QWidget* buttons = frame_of(view)->overlay;
   ASSERT_TRUE(buttons);
-  EXPECT_EQ(buttons->geometry().right() + 1, seam(view)._occ_holder->width() - 12);
+  EXPECT_EQ(buttons->geometry().right() + 1, frame_of(view)->width() - 12);
   EXPECT_EQ(buttons->y(), 10);
   auto plus = buttons->findChildren<QPushButton*>();
   ASSERT_EQ(plus.size(), 2);
   plus[0]->click();
   EXPECT_EQ(view.zoom, 0.5);
-  EXPECT_EQ(seam(view)._occ->zoom, 0.5);
+  EXPECT_EQ(plate_of(view).zoom, 0.5);
   plus[1]->click();
   plus[1]->click();
   EXPECT_EQ(view.zoom, -0.5);
@@ -131,7 +152,7 @@ TEST_F(PlateFixture, WheelWithCtrlZoomsAndNeverScrolls) {
   CardView view(host, "#0EA5E9");
   view.set_card(occ());
   show_view(view);
-  OcclusionCanvas& canvas = *seam(view)._occ;
+  OcclusionCanvas& canvas = plate_of(view);
   QSignalSpy zooms(&canvas, &OcclusionCanvas::wheel_zoom);
   const auto wheel = [&](QPoint delta, Qt::KeyboardModifiers mods) {
     QWheelEvent ev(QPointF(60, 70), QPointF(60, 70), QPoint(), delta, Qt::NoButton, mods, Qt::NoScrollPhase,
@@ -153,8 +174,8 @@ TEST_F(PlateFixture, ZoomLevelsScaleAndCentreThePlate) {
   CardView view(host, "#0EA5E9");
   view.set_card(occ());
   show_view(view);
-  OcclusionCanvas& canvas = *seam(view)._occ;
-  const QSize vp = seam(view)._occ_holder->viewport()->size();
+  OcclusionCanvas& canvas = plate_of(view);
+  const QSize vp = frame_of(view)->viewport()->size();
   double fit = std::min({(vp.width() - 8) / 400.0, (vp.height() - 8) / 300.0, 3.0});
   view.change_zoom(-1);
   view.change_zoom(-1);
@@ -167,7 +188,7 @@ TEST_F(PlateFixture, ZoomLevelsScaleAndCentreThePlate) {
   canvas.relayout();
   settle_windows();
   g = canvas.geom();
-  const QSize barred = seam(view)._occ_holder->viewport()->size();  // narrowed by the scroll bars
+  const QSize barred = frame_of(view)->viewport()->size();  // narrowed by the scroll bars
   fit = std::min({(barred.width() - 8) / 400.0, (barred.height() - 8) / 300.0, 3.0});
   EXPECT_EQ(canvas.minimumWidth(), int(400 * fit * 8));
   EXPECT_EQ(g.x, 0);
@@ -180,8 +201,8 @@ TEST_F(PlateFixture, ZoomKeepsThePointUnderTheCursor) {
   CardView view(host, "#0EA5E9");
   view.set_card(occ({{"image_path", detailed.toStdString()}, {"all_rects", Json::array()}}));
   show_view(view);
-  OcclusionCanvas& canvas = *seam(view)._occ;
-  QWidget* viewport = seam(view)._occ_holder->viewport();
+  OcclusionCanvas& canvas = plate_of(view);
+  QWidget* viewport = frame_of(view)->viewport();
   auto g = canvas.geom();
   const QPoint under = canvas.mapTo(viewport, QPointF(g.x + 446 * g.s, g.y + 336 * g.s).toPoint());
   // At every step the picture point under the cursor stays there, to the pixel the scroll bars
@@ -190,7 +211,7 @@ TEST_F(PlateFixture, ZoomKeepsThePointUnderTheCursor) {
     const QPointF pt(canvas.mapFrom(viewport, under));
     const auto g0 = canvas.geom();
     const double ix = (pt.x() - g0.x) / g0.s, iy = (pt.y() - g0.y) / g0.s;
-    seam(view)._zoom_at(0.5, pt);
+    ctrl_wheel(canvas, pt);
     settle_windows();
     const auto g1 = canvas.geom();
     const QPointF now = canvas.mapTo(viewport, QPointF(g1.x + ix * g1.s, g1.y + iy * g1.s).toPoint());
@@ -201,13 +222,14 @@ TEST_F(PlateFixture, ZoomKeepsThePointUnderTheCursor) {
   const QImage shot = viewport->grab().toImage();
   EXPECT_EQ(shot.pixelColor((QPointF(under) * shot.devicePixelRatio()).toPoint()), QColor(Qt::red));
 
-  seam(view)._zoom_at(1.0, QPointF(canvas.mapFrom(viewport, under)));  // 3.5 stops at 3
+  // A step past the top, larger than the wheel's own, through the signal the plate zooms by.
+  emit canvas.wheel_zoom(1.0, QPointF(canvas.mapFrom(viewport, under)));  // 3.5 stops at 3
   settle_windows();
   EXPECT_EQ(view.zoom, 3.0);
-  const int h = seam(view)._occ_holder->horizontalScrollBar()->value();
-  seam(view)._zoom_at(0.5, QPointF(canvas.mapFrom(viewport, under)));
+  const int h = frame_of(view)->horizontalScrollBar()->value();
+  ctrl_wheel(canvas, QPointF(canvas.mapFrom(viewport, under)));
   settle_windows();
-  EXPECT_EQ(seam(view)._occ_holder->horizontalScrollBar()->value(), h);
+  EXPECT_EQ(frame_of(view)->horizontalScrollBar()->value(), h);
   view.change_zoom(-0.5);
   EXPECT_EQ(view.zoom, 2.5);  // the buttons go on from the zoom reached
 }
@@ -216,7 +238,7 @@ TEST_F(PlateFixture, ReCentringAfterThePlateIsGoneTouchesNothing) {
   CardView view(host, "#0EA5E9");
   view.set_card(occ());
   show_view(view);
-  seam(view)._zoom_at(0.5, QPointF(50, 50));
+  ctrl_wheel(plate_of(view), QPointF(50, 50));
   view.set_card(occ());  // replaced in the same turn of the event loop
   settle_windows();
   EXPECT_EQ(view.zoom, 0);
@@ -228,17 +250,17 @@ TEST_F(PlateFixture, LargePlateAtTheHighestZoomScalesOnlyWhatIsVisible) {
   CardView view(host, "#0EA5E9");
   view.set_card(occ({{"image_path", big.toStdString()}, {"all_rects", Json::array()}}));
   show_view(view);
-  OcclusionCanvas& canvas = *seam(view)._occ;
+  OcclusionCanvas& canvas = plate_of(view);
   view.change_zoom(3);
   settle_windows();
   auto g = canvas.geom();
   const double dpr = canvas.devicePixelRatioF();
   ASSERT_GT(qint64(g.w * dpr) * qint64(g.h * dpr), PLATE_PIXMAP_BUDGET);
   // Scroll so that the red/blue boundary sits in the middle of the view.
-  QWidget* viewport = seam(view)._occ_holder->viewport();
+  QWidget* viewport = frame_of(view)->viewport();
   const int boundary = g.x + int(1500 * double(g.w) / 3000);
-  seam(view)._occ_holder->horizontalScrollBar()->setValue(boundary - viewport->width() / 2);
-  seam(view)._occ_holder->verticalScrollBar()->setValue(g.h / 2);
+  frame_of(view)->horizontalScrollBar()->setValue(boundary - viewport->width() / 2);
+  frame_of(view)->verticalScrollBar()->setValue(g.h / 2);
   settle_windows();
   const QImage shot = viewport->grab().toImage();
   const QSize cached = seam(canvas)._scaled.size();
@@ -248,8 +270,7 @@ TEST_F(PlateFixture, LargePlateAtTheHighestZoomScalesOnlyWhatIsVisible) {
   EXPECT_EQ(shot.pixelColor(int((mid - 6) * dpr), int(y * dpr)), QColor(Qt::red));
   EXPECT_EQ(shot.pixelColor(int((mid + 6) * dpr), int(y * dpr)), QColor(Qt::blue));
   // Far away, the picture is scaled again for what is visible there.
-  seam(view)._occ_holder->horizontalScrollBar()->setValue(
-      seam(view)._occ_holder->horizontalScrollBar()->maximum());
+  frame_of(view)->horizontalScrollBar()->setValue(frame_of(view)->horizontalScrollBar()->maximum());
   settle_windows();
   const QImage right = viewport->grab().toImage();
   EXPECT_EQ(right.pixelColor(right.width() / 2, right.height() / 2), QColor(Qt::blue));
@@ -261,28 +282,28 @@ TEST_F(PlateFixture, OcclusionPanelShowsTheFaceTexts) {
   host.cards["Anatomie"]->push_back(occ({{"target_rects", {{200, 40, 300, 100}}}}));
   CardView view(host, "#0EA5E9");
   view.set_card(card);
-  QWidget* page = seam(view)._page;
+  const QWidget* page = view.parts().page;
   ASSERT_TRUE(testing::label_with(page, "Repère 1 / 2 de cette planche"));
   auto* bar = page->findChild<QProgressBar*>();
   ASSERT_TRUE(bar);
   EXPECT_EQ(bar->maximum(), 2);
   EXPECT_EQ(bar->value(), 1);
-  EXPECT_EQ(seam(view)._occ_q->text(), "Quelle structure\u00A0?");
-  EXPECT_EQ(seam(view)._occ_hint->text(), "Espace pour révéler");
-  EXPECT_FALSE(seam(view)._occ_ans->isVisibleTo(page));
-  EXPECT_TRUE(seam(view)._occ_hint->isVisibleTo(page));
-  EXPECT_TRUE(seam(view)._occ_crop->isVisibleTo(seam(view)._occ_ans));
-  EXPECT_FALSE(seam(view)._occ_crop->pixmap().isNull());
+  EXPECT_EQ(view.parts().question->text(), "Quelle structure\u00A0?");
+  EXPECT_EQ(view.parts().hint->text(), "Espace pour révéler");
+  EXPECT_FALSE(view.parts().answer_block->isVisibleTo(page));
+  EXPECT_TRUE(view.parts().hint->isVisibleTo(page));
+  EXPECT_TRUE(view.parts().crop->isVisibleTo(view.parts().answer_block));
+  EXPECT_FALSE(view.parts().crop->pixmap().isNull());
   view.reveal();
-  EXPECT_TRUE(seam(view)._occ_ans->isVisibleTo(page));
-  EXPECT_FALSE(seam(view)._occ_hint->isVisibleTo(page));
-  EXPECT_TRUE(seam(view)._occ->show_answer);
-  EXPECT_EQ(seam(view)._occ_name->text(), "Nerf médian");
-  EXPECT_EQ(seam(view)._occ_plate->text(), "Membre supérieur");
-  EXPECT_EQ(seam(view)._occ_src->text(), "Netter");
-  EXPECT_EQ(seam(view)._occ_extra->text(), "Passe dans le canal carpien");
-  EXPECT_TRUE(seam(view)._occ_extra->isVisibleTo(seam(view)._occ_ans));
-  EXPECT_EQ(seam(view)._page, page);  // turning the card rebuilt nothing
+  EXPECT_TRUE(view.parts().answer_block->isVisibleTo(page));
+  EXPECT_FALSE(view.parts().hint->isVisibleTo(page));
+  EXPECT_TRUE(plate_of(view).show_answer);
+  EXPECT_EQ(view.parts().name->text(), "Nerf médian");
+  EXPECT_EQ(view.parts().plate_title->text(), "Membre supérieur");
+  EXPECT_EQ(view.parts().source->text(), "Netter");
+  EXPECT_EQ(view.parts().extra->text(), "Passe dans le canal carpien");
+  EXPECT_TRUE(view.parts().extra->isVisibleTo(view.parts().answer_block));
+  EXPECT_EQ(view.parts().page, page);  // turning the card rebuilt nothing
 }
 
 TEST_F(PlateFixture, OcclusionPanelDefaultsAndShortcuts) {
@@ -303,17 +324,17 @@ TEST_F(PlateFixture, OcclusionPanelDefaultsAndShortcuts) {
     host.cfg = c.cfg;
     CardView view(host, "#0EA5E9");
     view.set_card(occ({{"question", ""}, {"answer", ""}, {"extra", ""}}), true);
-    EXPECT_EQ(seam(view)._occ_hint->text(), QString::fromUtf8(c.hint));
+    EXPECT_EQ(view.parts().hint->text(), QString::fromUtf8(c.hint));
     bool found = false;
-    for (const QString& t : testing::label_texts(seam(view)._page))
+    for (const QString& t : testing::label_texts(view.parts().page))
       found |= t.startsWith(QString::fromUtf8(c.line_start));
     EXPECT_TRUE(found) << c.line_start;
-    EXPECT_EQ(seam(view)._occ_q->text(), "Quelle est la structure masquée\u00A0?");
-    EXPECT_TRUE(seam(view)._occ_name->text().isEmpty());
-    EXPECT_FALSE(seam(view)._occ_plate->isVisibleTo(seam(view)._occ_ans));
-    EXPECT_FALSE(seam(view)._occ_src->isVisibleTo(seam(view)._occ_ans));
-    EXPECT_FALSE(seam(view)._occ_extra->isVisibleTo(seam(view)._occ_ans));
-    EXPECT_FALSE(testing::label_with(seam(view)._page, "Repère 1 / 1 de cette planche"));
+    EXPECT_EQ(view.parts().question->text(), "Quelle est la structure masquée\u00A0?");
+    EXPECT_TRUE(view.parts().name->text().isEmpty());
+    EXPECT_FALSE(view.parts().plate_title->isVisibleTo(view.parts().answer_block));
+    EXPECT_FALSE(view.parts().source->isVisibleTo(view.parts().answer_block));
+    EXPECT_FALSE(view.parts().extra->isVisibleTo(view.parts().answer_block));
+    EXPECT_FALSE(testing::label_with(view.parts().page, "Repère 1 / 1 de cette planche"));
   }
 }
 
@@ -324,15 +345,15 @@ TEST_F(PlateFixture, OcclusionPanelShowsTranslations) {
   host.cfg = {{"traduire", true}, {"trad_mode", "both"}};
   CardView view(host, "#0EA5E9");
   view.set_card(occ(), true);
-  EXPECT_EQ(seam(view)._occ_q->text(), "Quelle structure\u00A0?  ·  🇫🇷 Which nerve\u00A0: here\u00A0?");
-  EXPECT_EQ(seam(view)._occ_name->text(), "Nerf médian");
-  EXPECT_EQ(seam(view)._occ_src->text(), "Netter");
-  EXPECT_EQ(seam(view)._occ_extra->text(), "Passe dans le canal carpien");  // an empty translation is ignored
+  EXPECT_EQ(view.parts().question->text(), "Quelle structure\u00A0?  ·  🇫🇷 Which nerve\u00A0: here\u00A0?");
+  EXPECT_EQ(view.parts().name->text(), "Nerf médian");
+  EXPECT_EQ(view.parts().source->text(), "Netter");
+  EXPECT_EQ(view.parts().extra->text(), "Passe dans le canal carpien");  // an empty translation is ignored
   host.cfg["trad_mode"] = "fr";
   view.refresh();
-  EXPECT_EQ(seam(view)._occ_q->text(), "Which nerve\u00A0: here\u00A0?");
-  EXPECT_EQ(seam(view)._occ_name->text(), "Median nerve");
-  EXPECT_EQ(seam(view)._occ_plate->text(), "Upper limb");
+  EXPECT_EQ(view.parts().question->text(), "Which nerve\u00A0: here\u00A0?");
+  EXPECT_EQ(view.parts().name->text(), "Median nerve");
+  EXPECT_EQ(view.parts().plate_title->text(), "Upper limb");
 }
 
 TEST_F(PlateFixture, PlatePictureIsFoundWhereverItWasStored) {
@@ -374,16 +395,15 @@ TEST_F(PlateFixture, PlatePictureIsFoundWhereverItWasStored) {
 TEST_F(PlateFixture, PanelTextsNeverBecomeMarkup) {
   CardView view(host, "#0EA5E9");
   view.set_card(occ({{"question", "<img src='x'><b>gras</b>"}, {"answer", "<a href='x'>lien</a>"}}), true);
-  for (const QLabel* l :
-       {seam(view)._occ_q.data(), seam(view)._occ_name.data(), seam(view)._occ_extra.data()})
+  for (const QLabel* l : {view.parts().question, view.parts().name, view.parts().extra})
     EXPECT_EQ(l->textFormat(), Qt::PlainText);
-  EXPECT_EQ(seam(view)._occ_name->text(), "<a href='x'>lien</a>");
+  EXPECT_EQ(view.parts().name->text(), "<a href='x'>lien</a>");
   Fiche atlas{{"question", "<b>n°1</b>"},
               {"reponse", "<i>x</i>"},
               {"image_path", plate.toStdString()},
               {"tags", {"Anatomie_Sollvanta"}}};
   view.set_card(make_fiche(atlas), true);
-  for (const QLabel* l : seam(view)._page->findChildren<QLabel*>()) {
+  for (const QLabel* l : view.parts().page->findChildren<QLabel*>()) {
     if (!l->text().contains('<')) continue;
     EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->text().toStdString();
   }
@@ -396,17 +416,21 @@ TEST_F(PlateFixture, StudyAllLiftsEveryMaskOnBothFaces) {
   view.set_card(occ());
   show_view(view);
   view.toggle_study_all();
-  EXPECT_TRUE(seam(view)._occ->study_all);
-  EXPECT_TRUE(seam(view)._occ_all->isChecked());
-  EXPECT_EQ(seam(view)._occ_all->text(), "🙈  Remettre les masques");
+  EXPECT_TRUE(plate_of(view).study_all);
+  EXPECT_TRUE(view.parts().study_all->isChecked());
+  EXPECT_EQ(view.parts().study_all->text(), "🙈  Remettre les masques");
   view.reveal();
-  EXPECT_TRUE(seam(view)._occ->study_all);
-  EXPECT_EQ(at_mask(*seam(view)._occ, TARGET, 0.2), PAPER);
-  seam(view)._occ_all->click();
-  EXPECT_FALSE(seam(view)._occ->study_all);
-  EXPECT_FALSE(seam(view)._occ_all->isChecked());
-  EXPECT_EQ(seam(view)._occ_all->text(), "👁  Voir la planche entière");
-  EXPECT_EQ(seam(view)._occ_all->focusPolicy(), Qt::NoFocus);
+  EXPECT_TRUE(plate_of(view).study_all);
+  EXPECT_EQ(at_mask(plate_of(view), TARGET, 0.2), PAPER);
+  QPushButton* study_all = nullptr;
+  for (QPushButton* b : view.findChildren<QPushButton*>())
+    if (b == view.parts().study_all) study_all = b;
+  ASSERT_TRUE(study_all);
+  study_all->click();
+  EXPECT_FALSE(plate_of(view).study_all);
+  EXPECT_FALSE(view.parts().study_all->isChecked());
+  EXPECT_EQ(view.parts().study_all->text(), "👁  Voir la planche entière");
+  EXPECT_EQ(view.parts().study_all->focusPolicy(), Qt::NoFocus);
 }
 
 TEST_F(PlateFixture, DoubleClickAsksForFullScreen) {
@@ -414,7 +438,7 @@ TEST_F(PlateFixture, DoubleClickAsksForFullScreen) {
   view.set_card(occ());
   show_view(view);
   QSignalSpy full(&view, &CardView::toggle_fullscreen);
-  QTest::mouseDClick(seam(view)._occ, Qt::LeftButton);
+  QTest::mouseDClick(&plate_of(view), Qt::LeftButton);
   EXPECT_EQ(full.count(), 1);
 }
 
@@ -433,8 +457,8 @@ TEST_F(PlateFixture, AtlasPanelShowsPositionQuestionAndAnswer) {
   host.cfg = {{"shortcut_name", "Barre Espace (space)"}};
   CardView view(host, "#0EA5E9");
   view.set_card(n3);
-  QWidget* page = seam(view)._page;
-  EXPECT_EQ(seam(view)._occ->fit_factor, ATLAS_FIT);
+  const QWidget* page = view.parts().page;
+  EXPECT_EQ(plate_of(view).fit_factor, ATLAS_FIT);
   EXPECT_TRUE(testing::label_with(page, "Fiche 4 / 5 de cette planche"));
   auto* bar = page->findChild<QProgressBar*>();
   ASSERT_TRUE(bar);
@@ -442,23 +466,23 @@ TEST_F(PlateFixture, AtlasPanelShowsPositionQuestionAndAnswer) {
   EXPECT_TRUE(bar->styleSheet().contains("#0EA5E9"));
   EXPECT_TRUE(testing::label_with(page, "Cœur vue antérieure"));
   EXPECT_TRUE(testing::label_with(page, "Que désigne le n° 3\u00A0?"));
-  EXPECT_EQ(seam(view)._atlas_hint->text(), "Barre Espace pour révéler");
-  EXPECT_FALSE(seam(view)._atlas_ans->isVisibleTo(page));
+  EXPECT_EQ(view.parts().hint->text(), "Barre Espace pour révéler");
+  EXPECT_FALSE(view.parts().answer_block->isVisibleTo(page));
   const QLabel* answer = testing::label_with(page, "Aorte");
   ASSERT_TRUE(answer);
   EXPECT_TRUE(answer->styleSheet().contains(host.color("success")));
   EXPECT_TRUE(testing::label_with(page, "Source : atlas"));
   view.change_zoom(1);
   view.reveal();
-  EXPECT_TRUE(seam(view)._atlas_ans->isVisibleTo(page));
-  EXPECT_FALSE(seam(view)._atlas_hint->isVisibleTo(page));
+  EXPECT_TRUE(view.parts().answer_block->isVisibleTo(page));
+  EXPECT_FALSE(view.parts().hint->isVisibleTo(page));
   view.toggle();
-  EXPECT_EQ(seam(view)._occ->zoom, 1);
-  EXPECT_EQ(seam(view)._page, page);
+  EXPECT_EQ(plate_of(view).zoom, 1);
+  EXPECT_EQ(view.parts().page, page);
 
   view.set_card(legend, true);
-  EXPECT_TRUE(testing::label_with(seam(view)._page, "Légendez la planche"));
-  auto* scroll = seam(view)._atlas_ans->findChild<QScrollArea*>();
+  EXPECT_TRUE(testing::label_with(view.parts().page, "Légendez la planche"));
+  auto* scroll = view.parts().answer_block->findChild<QScrollArea*>();
   ASSERT_TRUE(scroll);
   auto* body = qobject_cast<QLabel*>(scroll->widget());
   ASSERT_TRUE(body);
@@ -472,8 +496,8 @@ TEST_F(PlateFixture, AtlasPlateAloneHasNoPosition) {
   host.cards["Atlas"]->push_back(only);
   CardView view(host, "#0EA5E9");
   view.set_card(only);
-  EXPECT_FALSE(seam(view)._page->findChild<QProgressBar*>());
-  for (const QString& t : testing::label_texts(seam(view)._page)) EXPECT_FALSE(t.startsWith("Fiche "));
+  EXPECT_FALSE(view.parts().page->findChild<QProgressBar*>());
+  for (const QString& t : testing::label_texts(view.parts().page)) EXPECT_FALSE(t.startsWith("Fiche "));
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <QDir>
 
-#include "../../support/widget_seams.h"
 #include "review_fixtures.h"
 #include "ui/review/cardview.h"
 
@@ -61,9 +60,10 @@ TEST(RenderCards, EveryKindPaintsItsPage) {
     view.set_card(card);
     testing::show_view(view, {1000, 640});
     if (answer) view.reveal();
-    if (seam(view)._qcm && answer) {
-      seam(view)._qcm->buttons[0]->setChecked(true);
-      seam(view)._qcm->set_answer(true);
+    auto* choices = view.findChild<QcmView*>();
+    if (choices && answer) {
+      choices->buttons[0]->setChecked(true);
+      choices->set_answer(true);
     }
     testing::settle_windows();
     const QImage shot = view.grab().toImage();

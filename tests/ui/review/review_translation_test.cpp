@@ -6,7 +6,6 @@
 #include <stdexcept>
 #include <thread>
 
-#include "../../support/widget_seams.h"
 #include "core/error.h"
 #include "review_window_host.h"
 #include "ui/review/browse_window.h"
@@ -82,10 +81,7 @@ void wait_until(ReviewWindow& win, const std::function<bool()>& done) {
 // Waits until every translation the window started has been handed back to it, so that the
 // requests counted afterwards are all it made.
 void finish_jobs(ReviewWindow& win) {
-  wait_until(win, [&] {
-    return !(seam(win)._trad_timer && seam(win)._trad_timer->isActive()) &&
-           !(seam(win)._trad_timer2 && seam(win)._trad_timer2->isActive());
-  });
+  wait_until(win, [&] { return !win.translating(); });
 }
 
 TEST_F(Translation, FetchesTheShownCardWithTheNextOnesAndShowsTheModes) {

@@ -6,7 +6,6 @@
 #include <QScreen>
 #include <QShortcut>
 
-#include "../../support/widget_seams.h"
 #include "review_window_host.h"
 #include "ui/play/study_cat.h"
 #include "ui/review/browse_window.h"
@@ -66,8 +65,8 @@ TEST_F(Frame, DigitBindingsGoThroughTheKeyHandler) {
   win.shortcut("1", [&] { ran.push_back("one"); });
   win.shortcut("", [&] { ran.push_back("never"); });
   win.shortcut(Json(), [&] { ran.push_back("never"); });
-  ASSERT_EQ(seam(static_cast<ReviewWindow&>(win))._digit_keys.size(), 2u);
-  EXPECT_EQ(seam(static_cast<ReviewWindow&>(win))._digit_keys[0].first, "1");
+  ASSERT_EQ(win.digit_keys().size(), 2);
+  EXPECT_EQ(win.digit_keys()[0], "1");
   EXPECT_EQ(int(win.findChildren<QShortcut*>().size()), shortcuts_before);
   win.shortcut("<Control-k>", [] {});
   EXPECT_EQ(int(win.findChildren<QShortcut*>().size()), shortcuts_before + 1);
@@ -203,12 +202,12 @@ TEST_F(Frame, CompactFormForPlatesAndBack) {
       if (b->property("_h0").isValid()) out.push_back(b->minimumHeight());
     return out;
   };
-  EXPECT_FALSE(seam(static_cast<ReviewWindow&>(win))._compact);
+  EXPECT_FALSE(win.compact());
   EXPECT_TRUE(win.counter->toolTip().isEmpty());
   EXPECT_TRUE(heights().empty());
 
   win.next_card();
-  EXPECT_TRUE(seam(static_cast<ReviewWindow&>(win))._compact);
+  EXPECT_TRUE(win.compact());
   EXPECT_TRUE(win.hint->isHidden());
   // The top bar keeps its labels on a plate.
   EXPECT_EQ(win.counter->text(), "📊 Progression de la session\u00a0: Carte 2 / 3");
@@ -222,7 +221,7 @@ TEST_F(Frame, CompactFormForPlatesAndBack) {
   win.next_card();
   EXPECT_EQ(heights(), std::vector<int>(5, 35));
   win.next_card();
-  EXPECT_FALSE(seam(static_cast<ReviewWindow&>(win))._compact);
+  EXPECT_FALSE(win.compact());
   EXPECT_FALSE(win.hint->isHidden());
   EXPECT_EQ(win.progress->height(), 8);
   EXPECT_EQ(win.fav_btn->text(), "☆  Favori");

@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 #include "../../support/revlog_size.h"
-#include "../../support/widget_seams.h"
 #include "core/storage/constants.h"
 #include "review_window_host.h"
 #include "ui/review/cardview.h"
@@ -382,16 +381,19 @@ TEST_F(Srs, GradeRowRearrangesAtItsThreshold) {
   win.setMinimumWidth(0);
   win.resize(sum + 412, 800);
   handle_posted();
-  EXPECT_EQ(seam(win)._narrow, false);
-  EXPECT_TRUE(seam(win)._side_row->isHidden());
-  EXPECT_EQ(seam(win)._side[0]->size(), QSize(130, 60));
-  EXPECT_EQ(seam(win)._side[2]->size(), QSize(56, 60));
+  SrsWindow::RateRowShown row = win.rate_row_shown();
+  ASSERT_EQ(row.side.size(), 3u);
+  EXPECT_EQ(row.narrow, false);
+  EXPECT_TRUE(row.side_row->isHidden());
+  EXPECT_EQ(row.side[0]->size(), QSize(130, 60));
+  EXPECT_EQ(row.side[2]->size(), QSize(56, 60));
   win.resize(sum + 411, 800);
   handle_posted();
-  EXPECT_EQ(seam(win)._narrow, true);
-  EXPECT_FALSE(seam(win)._side_row->isHidden());
-  EXPECT_EQ(seam(win)._side[1]->parentWidget(), seam(win)._side_row);
-  EXPECT_EQ(seam(win)._side[1]->size(), QSize(130, 38));
+  row = win.rate_row_shown();
+  EXPECT_EQ(row.narrow, true);
+  EXPECT_FALSE(row.side_row->isHidden());
+  EXPECT_EQ(row.side[1]->parentWidget(), row.side_row);
+  EXPECT_EQ(row.side[1]->size(), QSize(130, 38));
 }
 
 TEST_F(Srs, ClosingWritesAPendingSaveAtOnce) {

@@ -1,13 +1,15 @@
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <functional>
 
-#include "../../support/widget_seams.h"
 #include "review_fixtures.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
@@ -35,10 +37,11 @@ TEST(StandardPage, QuestionFaceMasksTheAnswer) {
     host.cfg = c.cfg;
     CardView view(host, "#0EA5E9");
     view.set_card(make_fiche(Json{{"question", "Q"}, {"reponse", "R"}}));
-    EXPECT_TRUE(label_with(seam(view)._r_card, QString::fromUtf8(c.masked))) << c.masked;
-    EXPECT_FALSE(label_with(seam(view)._r_card, "R"));
-    EXPECT_TRUE(seam(view)._r_card->styleSheet().contains("border: 2px solid " + host.color("border")));
-    EXPECT_TRUE(seam(view)._r_card->styleSheet().contains("border-radius: 16px"));
+    EXPECT_TRUE(label_with(view.parts().answer_panel, QString::fromUtf8(c.masked))) << c.masked;
+    EXPECT_FALSE(label_with(view.parts().answer_panel, "R"));
+    EXPECT_TRUE(
+        view.parts().answer_panel->styleSheet().contains("border: 2px solid " + host.color("border")));
+    EXPECT_TRUE(view.parts().answer_panel->styleSheet().contains("border-radius: 16px"));
   }
 }
 
@@ -53,21 +56,21 @@ TEST(StandardPage, AnswerFaceFillsInPlace) {
                                 {"image_paths", {q.toStdString()}},
                                 {"answer_image_paths", {a.toStdString(), a.toStdString()}}}));
   show_view(view);
-  QWidget* page = seam(view)._page;
-  ASSERT_EQ(seam(view)._images.size(), 1u);
-  QPointer<ScaledImage> question_image = seam(view)._images[0].first;
+  const QWidget* page = view.parts().page;
+  ASSERT_EQ(view.parts().images.size(), 1u);
+  QPointer<const ScaledImage> question_image = view.parts().images[0];
   view.toggle();
   view.toggle();
   view.toggle();
   settle_windows();
-  EXPECT_EQ(seam(view)._page, page);
-  EXPECT_EQ(seam(view)._images[0].first, question_image);
-  ASSERT_EQ(seam(view)._images.size(), 3u);
-  EXPECT_EQ(seam(view)._r_card->findChildren<ScaledImage*>().size(), 2);
-  EXPECT_TRUE(label_with(seam(view)._r_card, "La réponse"));
-  EXPECT_TRUE(seam(view)._r_card->styleSheet().contains("border: 2px solid " + host.color("success")));
+  EXPECT_EQ(view.parts().page, page);
+  ASSERT_EQ(view.parts().images.size(), 3u);
+  EXPECT_EQ(view.parts().images[0], question_image.data());
+  EXPECT_EQ(view.parts().answer_panel->findChildren<ScaledImage*>().size(), 2);
+  EXPECT_TRUE(label_with(view.parts().answer_panel, "La réponse"));
+  EXPECT_TRUE(view.parts().answer_panel->styleSheet().contains("border: 2px solid " + host.color("success")));
   EXPECT_TRUE(label_with(page, "🖼️ Imagerie clinique"));
-  EXPECT_FALSE(seam(view)._legend_box);  // no legend in the answer: the pictures take the whole width
+  EXPECT_FALSE(view.parts().legend);  // no legend in the answer: the pictures take the whole width
 }
 
 TEST(StandardPage, TurningChangesTheSameLabelsOfTheAnswerPanel) {
@@ -75,7 +78,7 @@ TEST(StandardPage, TurningChangesTheSameLabelsOfTheAnswerPanel) {
   CardView view(host, "#0EA5E9");
   view.set_card(make_fiche(Json{{"question", "Q"}, {"reponse", "La réponse"}}));
   show_view(view);
-  const QPointer<QLabel> masked = seam(view)._masked, answer = seam(view)._answer_text;
+  const QPointer<const QLabel> masked = view.parts().masked, answer = view.parts().answer;
   const QString masked_text = "[Réponse masquée — Appuyez sur Espace]";
   struct Step {
     int toggles;  // turns in one go, before the event loop runs
@@ -85,13 +88,13 @@ TEST(StandardPage, TurningChangesTheSameLabelsOfTheAnswerPanel) {
     for (int i = 0; i < step.toggles; ++i) view.toggle();
     settle_windows();
     ASSERT_TRUE(masked && answer);
-    EXPECT_EQ(seam(view)._masked, masked);
-    EXPECT_EQ(seam(view)._answer_text, answer);
+    EXPECT_EQ(view.parts().masked, masked.data());
+    EXPECT_EQ(view.parts().answer, answer.data());
     EXPECT_EQ(answer->isVisible(), step.answer);
     EXPECT_EQ(masked->isVisible(), !step.answer);
     EXPECT_EQ(answer->text().isEmpty(), !step.answer);
     EXPECT_EQ(masked->text(), step.answer ? QString() : masked_text);
-    EXPECT_EQ(label_with(seam(view)._r_card, "La réponse") != nullptr, step.answer);
+    EXPECT_EQ(label_with(view.parts().answer_panel, "La réponse") != nullptr, step.answer);
   }
 }
 
@@ -145,7 +148,10 @@ TEST(StandardPage, TheAnswerPanelsBorderFollowsTheFace) {
   for (const bool answer : {false, true, false, true}) {
     if (answer != view.show_answer) view.toggle();
     settle_windows();
-    const QImage panel = seam(view)._r_card->grab().toImage();
+    auto* shown_panel = view.findChild<QFrame*>(QStringLiteral("Answer"));
+    ASSERT_TRUE(shown_panel);
+    ASSERT_EQ(shown_panel, view.parts().answer_panel);
+    const QImage panel = shown_panel->grab().toImage();
     EXPECT_EQ(panel.pixelColor(1, panel.height() / 2), QColor(host.color(answer ? "success" : "border")))
         << (answer ? "réponse" : "question");
   }
@@ -156,9 +162,10 @@ TEST(StandardPage, TheAnswerPanelsBorderFollowsTheFace) {
 // turn also lays the panel out for the first time, and is left out.)
 TEST(StandardPage, TurningPaintsTheAnswerOnce) {
   struct PaintCount : QObject {
+    const QObject* label = nullptr;
     int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-      if (event->type() == QEvent::Paint) ++paints;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (watched == label && event->type() == QEvent::Paint) ++paints;
       return false;
     }
   } count;
@@ -171,13 +178,17 @@ TEST(StandardPage, TurningPaintsTheAnswerOnce) {
     view.toggle();
     settle_windows();
   }
-  seam(view)._answer_text->installEventFilter(&count);
+  // Counted at the application, which sees every event before the label does.
+  count.label = view.parts().answer;
+  ASSERT_TRUE(count.label);
+  QApplication::instance()->installEventFilter(&count);
   for (int turn = 0; turn < 4; ++turn) {
     view.toggle();
     settle_windows();
     EXPECT_EQ(count.paints, turn % 2 == 0 ? 1 : 0) << "tour " << turn;
     count.paints = 0;
   }
+  QApplication::instance()->removeEventFilter(&count);
 }
 
 TEST(StandardPage, LegendSitsBesideThePictures) {
@@ -190,31 +201,33 @@ TEST(StandardPage, LegendSitsBesideThePictures) {
                                 {"image_paths", {wide.toStdString()}},
                                 {"answer_image_paths", {wide.toStdString()}}}));
   show_view(view, {1200, 800});
-  ASSERT_TRUE(seam(view)._legend_box);
-  EXPECT_TRUE(label_with(seam(view)._legend_box, "Masquée — affichez la réponse"));
-  const int base = std::max(300, seam(view)._scroll->viewport()->width() - 70);
-  EXPECT_EQ(seam(view)._images[0].first->width(), std::max(200, base - 354));
+  ASSERT_TRUE(view.parts().legend);
+  EXPECT_TRUE(label_with(view.parts().legend, "Masquée — affichez la réponse"));
+  const auto* scroll = qobject_cast<const QScrollArea*>(view.parts().page);
+  ASSERT_TRUE(scroll);
+  const int base = std::max(300, scroll->viewport()->width() - 70);
+  EXPECT_EQ(view.parts().images[0]->width(), std::max(200, base - 354));
   view.reveal();
   settle_windows();
-  EXPECT_FALSE(label_with(seam(view)._legend_box, "Masquée — affichez la réponse"));
+  EXPECT_FALSE(label_with(view.parts().legend, "Masquée — affichez la réponse"));
   bool legend_shown = false;
-  for (const QString& t : testing::label_texts(seam(view)._legend_box)) legend_shown |= t.contains("Aorte");
+  for (const QString& t : testing::label_texts(view.parts().legend)) legend_shown |= t.contains("Aorte");
   EXPECT_TRUE(legend_shown);
-  ASSERT_EQ(seam(view)._images.size(), 2u);
-  EXPECT_EQ(seam(view)._images[1].first->width(), base);           // answer pictures take the whole width
-  EXPECT_EQ(seam(view)._scroll->verticalScrollBar()->value(), 0);  // the legend is at the top: no scrolling
+  ASSERT_EQ(view.parts().images.size(), 2u);
+  EXPECT_EQ(view.parts().images[1]->width(), base);    // answer pictures take the whole width
+  EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);  // the legend is at the top: no scrolling
 }
 
 TEST(StandardPage, CardWithoutPicturesOrTexts) {
   BasicCardHost host;
   CardView view(host, "#0EA5E9");
   view.set_card(make_fiche(Json{{"type", "diagnostic"}}));
-  QWidget* page = seam(view)._page;
+  const QWidget* page = view.parts().page;
   EXPECT_FALSE(label_with(page, "🖼️ Imagerie clinique"));
   EXPECT_TRUE(page->findChildren<QPushButton*>().isEmpty());  // no zoom buttons
   EXPECT_TRUE(label_with(page, "📌 Question / Cas Clinique"));
   EXPECT_TRUE(label_with(page, "💡 Réponse / Diagnostic"));
-  EXPECT_FALSE(seam(view)._r_card->isHidden());
+  EXPECT_FALSE(view.parts().answer_panel->isHidden());
 }
 
 TEST(StandardPage, CardTextIsEscaped) {
@@ -225,7 +238,7 @@ TEST(StandardPage, CardTextIsEscaped) {
   EXPECT_EQ(view.shown().question_format, Qt::RichText);
   EXPECT_FALSE(view.shown().question.contains("<img"));
   EXPECT_TRUE(view.shown().question.contains("&lt;img"));
-  for (const QLabel* l : seam(view)._r_card->findChildren<QLabel*>())
+  for (const QLabel* l : view.parts().answer_panel->findChildren<QLabel*>())
     EXPECT_FALSE(l->text().contains("<script>"));
 }
 
@@ -233,19 +246,19 @@ TEST(StandardPage, ClozeCardsShowTheirHoles) {
   BasicCardHost host;
   CardView view(host, "#0EA5E9");
   view.set_card(make_fiche(Json{{"type", "cloze"}, {"question", "Le {{c1::cœur}} bat"}, {"reponse", ""}}));
-  EXPECT_TRUE(label_with(seam(view)._page, "📌 Question"));
+  EXPECT_TRUE(label_with(view.parts().page, "📌 Question"));
   EXPECT_FALSE(view.shown().question.contains("cœur"));
-  EXPECT_TRUE(seam(view)._r_card->isHidden());  // nothing more to show
+  EXPECT_TRUE(view.parts().answer_panel->isHidden());  // nothing more to show
   view.reveal();
   EXPECT_TRUE(view.shown().question.contains("cœur"));
-  EXPECT_TRUE(seam(view)._r_card->isHidden());
+  EXPECT_TRUE(view.parts().answer_panel->isHidden());
 
   view.set_card(make_fiche(Json{{"type", "cloze"}, {"question", "Le {{c1::cœur}}"}, {"reponse", "Pompe"}}));
-  EXPECT_TRUE(label_with(seam(view)._page, "💡 Infos en plus"));
-  EXPECT_FALSE(seam(view)._r_card->isHidden());
+  EXPECT_TRUE(label_with(view.parts().page, "💡 Infos en plus"));
+  EXPECT_FALSE(view.parts().answer_panel->isHidden());
 
   view.set_card(make_fiche(Json{{"type", "cloze"}, {"question", "[Texte à trous] ancien format"}}));
-  EXPECT_TRUE(label_with(seam(view)._page, "📌 Question / Cas Clinique"));
+  EXPECT_TRUE(label_with(view.parts().page, "📌 Question / Cas Clinique"));
   EXPECT_FALSE(view.shown().question.contains("Texte à trous"));
 
   view.set_card(make_fiche(Json{{"type", "standard"}, {"question", "Le {{c1::cœur}}"}}));
