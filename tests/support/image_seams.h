@@ -1,7 +1,7 @@
 #pragma once
 
-// What the crop tests drive inside the crop canvas, where no public way does: fitting the picture
-// to the widget's size at once, and the handle under a point. `seam(x)` (seam.h) opens it.
+// What the crop tests read inside the crop canvas, where its cursor does not tell: the handle under
+// a point (two corners share one cursor shape). `seam(x)` (seam.h) opens it.
 
 #include "core/test_seam.h"
 #include "seam.h"
@@ -14,7 +14,6 @@ template <>
 struct TestSeam<CropCanvas> {
   CropCanvas& of;
 
-  void _layout() { of._layout(); }
   QString _mode_at(double cx, double cy) const { return of._mode_at(cx, cy); }
 };
 

@@ -1,8 +1,7 @@
 #pragma once
 
-// What the player's tests drive inside it, where no public way does: one step of its poll and of
-// its fade-out timers, and a fade-out with what follows it, without waiting on the timers.
-// `seam(x)` (seam.h) opens it.
+// What the player's tests drive inside it, where no public way does: a fade-out with any follow-up
+// and length, and a step of the poll while no poll timer exists. `seam(x)` (seam.h) opens it.
 
 #include <functional>
 #include <utility>
@@ -23,7 +22,6 @@ struct TestSeam<Music> {
     of._fade_then(std::forward<A>(a)...);
   }
   void _tick() { of._tick(); }
-  void _fade_step() { of._fade_step(); }
 };
 
 }  // namespace korvane

@@ -57,6 +57,15 @@ class Backdrop : public PageBackground {
   std::unique_ptr<backdrop::NeuronNet> net;
   std::unique_ptr<backdrop::Plates> plates;
 
+  // What the animation stands at, read-only: its clock in seconds, where the network saw the
+  // pointer last frame (none: outside the page), what that frame asked Qt to repaint, the part of
+  // the page no card hides, and whether any drawn layer is kept for the next paints.
+  double clock() const { return _t; }
+  const std::optional<QPointF>& pointer_seen() const { return _mouse; }
+  const QRegion& repaint_asked() const { return _asked; }
+  QRegion free_region() const { return _free_region(); }
+  bool keeps_layers() const { return !_cache.empty(); }
+
  protected:
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "core/srs/stats_texts.h"
-#include "core/test_seam.h"
 
 namespace korvane {
 
@@ -30,14 +29,16 @@ class ForecastChart : public QWidget {
   int hover = -1;
   const QDate today;
 
+  // The value axis drawn, and the width given to one day.
+  stats_texts::Scale scale() const { return _scale(); }
+  double day_width() const { return _slot(); }
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
 
  private:
-  friend struct TestSeam<ForecastChart>;
-
   // The value axis, and the width given to one day.
   stats_texts::Scale _scale() const;
   double _slot() const;

@@ -15,7 +15,6 @@
 #include "core/clock/clock.h"
 #include "core/play/game.h"
 #include "core/play/pet.h"
-#include "core/test_seam.h"
 
 namespace korvane {
 
@@ -46,8 +45,6 @@ class GameView : public QWidget {
   void keyReleaseEvent(QKeyEvent* e) override;
 
  private:
-  friend struct TestSeam<GameView>;
-
   // One frame; the timer runs it.
   void _step();
   game::Frame _frame() const;

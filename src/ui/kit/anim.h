@@ -11,8 +11,6 @@
 #include <set>
 #include <vector>
 
-#include "core/test_seam.h"
-
 class QAbstractAnimation;
 class QPropertyAnimation;
 class QVariantAnimation;
@@ -104,8 +102,6 @@ class Confetti : public QWidget {
   void paintEvent(QPaintEvent*) override;
 
  private:
-  friend struct TestSeam<Confetti>;
-
   // One frame: the pieces move and fall, and the burst closes once its time is up.
   void _step();
 };
@@ -131,8 +127,6 @@ class PageTransition : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
 
  private:
-  friend struct TestSeam<PageTransition>;
-
   // One step of the animation, value from 0 to 1: the page switches once the circle covers it.
   void _tick(double value);
 };

@@ -9,8 +9,6 @@
 #include <QWidget>
 #include <functional>
 
-#include "core/test_seam.h"
-
 namespace korvane {
 
 class RichEdit;
@@ -24,12 +22,13 @@ class FormatBar : public QWidget {
             const QString& title = QStringLiteral("Mise en forme"), QWidget* parent = nullptr,
             bool holes = true);
 
+  // The title shown before the buttons; null for a bar without one.
+  const QLabel* title_label() const { return _title; }
+
  protected:
   void resizeEvent(QResizeEvent* e) override;
 
  private:
-  friend struct TestSeam<FormatBar>;
-
   // Shows the title only while the buttons leave it room.
   void _fit_title();
   void act(const std::function<void(RichEdit&)>& op);

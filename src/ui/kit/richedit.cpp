@@ -256,6 +256,10 @@ void RichEdit::insert_table(int rows, int cols) {
   setTextCursor(cur);
 }
 
+std::vector<QTextBlock> RichEdit::table_rows() const {
+  return _table_rows();
+}
+
 std::vector<QTextBlock> RichEdit::_table_rows() const {
   QTextBlock b = textCursor().block();
   if (!is_row(b)) return {};

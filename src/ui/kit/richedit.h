@@ -11,7 +11,6 @@
 #include <utility>
 
 #include "core/storage/fiche.h"
-#include "core/test_seam.h"
 
 class QDialog;
 class QMenu;
@@ -38,6 +37,8 @@ class RichEdit : public QTextEdit {
   void insert_table(int rows, int cols);
   bool add_table_row();
   bool add_table_column();
+  // The rows of the table around the cursor, empty outside a table.
+  std::vector<QTextBlock> table_rows() const;
 
   void make_hole();
   void apply_tag(const QString& tag);
@@ -63,8 +64,6 @@ class RichEdit : public QTextEdit {
   void keyPressEvent(QKeyEvent* e) override;
 
  private:
-  friend struct TestSeam<RichEdit>;
-
   // The blocks the selection touches (the cursor's block alone without a selection).
   std::vector<QTextBlock> _selected_blocks() const;
   // The rows of the table around the cursor, empty outside a table.

@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "core/storage/fiche.h"
-#include "core/test_seam.h"
 
 namespace korvane {
 
@@ -44,6 +43,14 @@ class SandView : public QWidget {
   std::string tool = "rateau";
   QImage buf;
 
+  // Where the sand lies in the widget (its scale and offsets), a widget point in sand units, and
+  // the widget rectangle repainted for the sand box spanned by two points grown by pad.
+  std::tuple<double, double, double> sand_frame() const { return _frame(); }
+  QPointF sand_point(QPointF widget_point) const { return _to_sand(widget_point); }
+  QRect stroke_rect(double x1, double y1, double x2, double y2, double pad) const {
+    return _dirty_rect(x1, y1, x2, y2, pad);
+  }
+
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -51,8 +58,6 @@ class SandView : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  friend struct TestSeam<SandView>;
-
   // The sand's scale and offsets in the widget.
   std::tuple<double, double, double> _frame() const;
   QPointF _to_sand(QPointF widget_point) const;

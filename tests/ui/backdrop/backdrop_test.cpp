@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMetaObject>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -31,6 +32,8 @@ struct Page {
     card = new QWidget(page.get());
     card->setGeometry(100, 50, 400, 200);
   }
+  // One frame, as the background's timer runs it.
+  void tick() { QMetaObject::invokeMethod(back->timer, "timeout"); }
   void use_covers() {
     back->covers = [this] {
       ++cover_calls;
@@ -53,9 +56,9 @@ TEST(BackdropTimer, IntervalsFollowTheKindsFrameRates) {
     p.page->show();
     EXPECT_TRUE(p.back->timer->isActive()) << kind;
     EXPECT_EQ(p.back->timer->interval(), ms) << kind;
-    const double before = seam(*p.back)._t;
-    seam(*p.back)._step();
-    EXPECT_DOUBLE_EQ(seam(*p.back)._t - before, ms / 1000.0) << kind;
+    const double before = p.back->clock();
+    p.tick();
+    EXPECT_DOUBLE_EQ(p.back->clock() - before, ms / 1000.0) << kind;
     p.page->hide();
     EXPECT_FALSE(p.back->timer->isActive()) << kind;
   }
@@ -70,10 +73,10 @@ TEST(BackdropTimer, EconomyAndAnimationsOffKeepItStill) {
   p.back->apply_eco();  // economy turned off: starts at once
   EXPECT_TRUE(p.back->timer->isActive());
   p.eco = true;  // seen by the next tick: one full repaint, then stopped at the same picture
-  const double t = seam(*p.back)._t;
-  seam(*p.back)._step();
+  const double t = p.back->clock();
+  p.tick();
   EXPECT_FALSE(p.back->timer->isActive());
-  EXPECT_EQ(seam(*p.back)._t, t);
+  EXPECT_EQ(p.back->clock(), t);
   p.page->hide();
   p.eco = false;
   p.back->apply_eco();  // hidden: stays stopped
@@ -87,19 +90,19 @@ TEST(BackdropTimer, AnInactiveWindowFreezesTimeAtTheCostOfOneCoversCheck) {
   Page p("neurones");
   p.use_covers();
   p.page->show();
-  seam(*p.back)._step();
-  const double t = seam(*p.back)._t;
+  p.tick();
+  const double t = p.back->clock();
   const auto nodes = p.back->net->nodes;
   p.paused = true;
   const int calls = p.cover_calls;
-  for (int i = 0; i < 5; ++i) seam(*p.back)._step();
-  EXPECT_EQ(seam(*p.back)._t, t);
+  for (int i = 0; i < 5; ++i) p.tick();
+  EXPECT_EQ(p.back->clock(), t);
   EXPECT_EQ(p.back->net->nodes[3].x, nodes[3].x);
   EXPECT_EQ(p.cover_calls - calls, 5);
   EXPECT_TRUE(p.back->timer->isActive());  // keeps ticking, idle
   p.paused = false;
-  seam(*p.back)._step();
-  EXPECT_DOUBLE_EQ(seam(*p.back)._t, t + 0.055);
+  p.tick();
+  EXPECT_DOUBLE_EQ(p.back->clock(), t + 0.055);
 }
 
 // The network follows the pointer where the program's windows last saw it move, without asking
@@ -107,19 +110,19 @@ TEST(BackdropTimer, AnInactiveWindowFreezesTimeAtTheCostOfOneCoversCheck) {
 TEST(BackdropPointer, TheNetworkFollowsThePointerTheWindowSaw) {
   Page p("neurones");
   p.page->show();
-  seam(*p.back)._step();
+  p.tick();
   QWindow* win = p.page->windowHandle();
   ASSERT_NE(win, nullptr);
   for (const QPoint at : {QPoint(300, 400), QPoint(650, 120)}) {
     QTest::mouseMove(win, at);
-    seam(*p.back)._step();
-    ASSERT_TRUE(seam(*p.back)._mouse.has_value());
-    EXPECT_EQ(seam(*p.back)._mouse->toPoint(), at);
+    p.tick();
+    ASSERT_TRUE(p.back->pointer_seen().has_value());
+    EXPECT_EQ(p.back->pointer_seen()->toPoint(), at);
   }
   QEvent leave(QEvent::Leave);
   QCoreApplication::sendEvent(win, &leave);
-  seam(*p.back)._step();
-  EXPECT_FALSE(seam(*p.back)._mouse.has_value());
+  p.tick();
+  EXPECT_FALSE(p.back->pointer_seen().has_value());
 }
 
 TEST(BackdropCovers, FirstCheckAfterCoversAreSetThenOnlyOnChanges) {
@@ -141,7 +144,7 @@ TEST(BackdropCovers, FirstCheckAfterCoversAreSetThenOnlyOnChanges) {
 
 TEST(BackdropCovers, FreeRegionKeepsCardCornersAndFindsNestedCards) {
   Page p("minimal");
-  EXPECT_EQ(seam(*p.back)._free_region(), QRegion(p.back->rect()));
+  EXPECT_EQ(p.back->free_region(), QRegion(p.back->rect()));
   // The card sits inside a container placed at (200, 260) on the page.
   auto* box = new QWidget(p.page.get());
   box->setGeometry(200, 260, 300, 200);
@@ -151,7 +154,7 @@ TEST(BackdropCovers, FreeRegionKeepsCardCornersAndFindsNestedCards) {
   thin->setGeometry(600, 50, 30, 200);
   p.back->covers = [&] { return std::vector<QWidget*>{p.card, nested, thin}; };
   p.page->show();
-  const QRegion r = seam(*p.back)._free_region();
+  const QRegion r = p.back->free_region();
   EXPECT_FALSE(r.contains(QPoint(300, 150)));  // the card's inside
   EXPECT_TRUE(r.contains(QPoint(105, 55)));    // its rounded corner
   EXPECT_TRUE(r.contains(QPoint(90, 150)));    // beside it
@@ -160,16 +163,16 @@ TEST(BackdropCovers, FreeRegionKeepsCardCornersAndFindsNestedCards) {
   EXPECT_FALSE(r.contains(QPoint(615, 150)));  // a thin card keeps its top-bottom strip
   EXPECT_TRUE(r.contains(QPoint(615, 55)));
   p.card->hide();  // a hidden card is not cut out
-  EXPECT_TRUE(seam(*p.back)._free_region().contains(QPoint(300, 150)));
+  EXPECT_TRUE(p.back->free_region().contains(QPoint(300, 150)));
   // The region follows the cards and the background itself wherever they move.
   p.card->show();
   box->move(400, 260);
-  EXPECT_TRUE(seam(*p.back)._free_region().contains(QPoint(260, 320)));
-  EXPECT_FALSE(seam(*p.back)._free_region().contains(QPoint(460, 320)));
-  EXPECT_FALSE(seam(*p.back)._free_region().contains(QPoint(470, 150)));
+  EXPECT_TRUE(p.back->free_region().contains(QPoint(260, 320)));
+  EXPECT_FALSE(p.back->free_region().contains(QPoint(460, 320)));
+  EXPECT_FALSE(p.back->free_region().contains(QPoint(470, 150)));
   p.back->move(50, 0);
-  EXPECT_TRUE(seam(*p.back)._free_region().contains(QPoint(470, 150)));
-  EXPECT_FALSE(seam(*p.back)._free_region().contains(QPoint(420, 150)));
+  EXPECT_TRUE(p.back->free_region().contains(QPoint(470, 150)));
+  EXPECT_FALSE(p.back->free_region().contains(QPoint(420, 150)));
 }
 
 TEST(BackdropPainting, EachKindPaintsTheWholePageAndShadesCards) {
@@ -193,17 +196,17 @@ TEST(BackdropPainting, NeuronFramesRepaintOnlyAroundTheNetworkYetShowItsWholePic
   QImage shown(p.back->size(), QImage::Format_ARGB32_Premultiplied);
   p.back->render(&shown);
   for (int i = 0; i < 60; ++i) {  // three seconds: the neurons drift, impulses run and light them
-    seam(*p.back)._step();
-    EXPECT_TRUE((seam(*p.back)._asked - seam(*p.back)._free_region()).isEmpty());
+    p.tick();
+    EXPECT_TRUE((p.back->repaint_asked() - p.back->free_region()).isEmpty());
     // A region is rendered from the corner of its bounding rectangle.
-    const QRegion& asked = seam(*p.back)._asked;
+    const QRegion& asked = p.back->repaint_asked();
     p.back->render(&shown, asked.boundingRect().topLeft(), asked, QWidget::DrawWindowBackground);
   }
-  EXPECT_FALSE(seam(*p.back)._asked.isEmpty());
-  EXPECT_FALSE((seam(*p.back)._free_region() - seam(*p.back)._asked).isEmpty());
+  EXPECT_FALSE(p.back->repaint_asked().isEmpty());
+  EXPECT_FALSE((p.back->free_region() - p.back->repaint_asked()).isEmpty());
   // The whole free region painted afresh: nothing of an earlier frame is left anywhere in it.
   p.back->apply_eco();  // what the frames changed is forgotten: the next paint draws it all
-  const QRegion free = seam(*p.back)._free_region();
+  const QRegion free = p.back->free_region();
   QImage whole(p.back->size(), QImage::Format_ARGB32_Premultiplied);
   p.back->render(&whole, QPoint(), free, QWidget::DrawWindowBackground);
   int compared = 0;
@@ -232,12 +235,12 @@ TEST(BackdropPainting, TheNetworksDriftIsLaidEveryThirdStepItsSparksAtEveryStep)
   ASSERT_NE(win, nullptr);
   QEvent leave(QEvent::Leave);
   QCoreApplication::sendEvent(win, &leave);
-  seam(*p.back)._step();
-  const long free = area(seam(*p.back)._free_region());
+  p.tick();
+  const long free = area(p.back->free_region());
   std::vector<int> large;
   for (int i = 0; i < 30; ++i) {
-    seam(*p.back)._step();
-    if (area(seam(*p.back)._asked) > free / 5) large.push_back(i);
+    p.tick();
+    if (area(p.back->repaint_asked()) > free / 5) large.push_back(i);
   }
   ASSERT_EQ(large.size(), 10u);
   for (size_t k = 1; k < large.size(); ++k) EXPECT_EQ(large[k] - large[k - 1], 3);
@@ -246,8 +249,8 @@ TEST(BackdropPainting, TheNetworksDriftIsLaidEveryThirdStepItsSparksAtEveryStep)
     QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(win->mapToGlobal(at)), Qt::NoButton,
                      Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(win, &move);
-    seam(*p.back)._step();
-    EXPECT_GT(area(seam(*p.back)._asked), free / 5) << "pointer step " << i;
+    p.tick();
+    EXPECT_GT(area(p.back->repaint_asked()), free / 5) << "pointer step " << i;
   }
 }
 
@@ -268,10 +271,10 @@ TEST(BackdropPainting, RepaintsAskedFromAboveCopyTheKeptPicture) {
   seam(*p.back)._covers_moved();
   shot(p.back, p.back->rect());
   for (int i = 0; i < 4; ++i) {
-    seam(*p.back)._step();
-    const QRegion left = seam(*p.back)._asked & QRect(0, 0, 400, 500);
+    p.tick();
+    const QRegion left = p.back->repaint_asked() & QRect(0, 0, 400, 500);
     shot(p.back, left);
-    shot(p.back, seam(*p.back)._asked - left);
+    shot(p.back, p.back->repaint_asked() - left);
   }
   const long drawn = p.back->pixels_drawn;
   for (int i = 0; i < 5; ++i) shot(p.back, above);
@@ -280,7 +283,7 @@ TEST(BackdropPainting, RepaintsAskedFromAboveCopyTheKeptPicture) {
   p.back->timer->stop();  // still: whatever is asked is drawn
   const QImage fresh = shot(p.back, p.back->rect());
   // The kept picture is the drawing it stands for, wherever the card lets it be seen.
-  const QRegion free = seam(*p.back)._free_region();
+  const QRegion free = p.back->free_region();
   int differing = 0;
   for (int y = 0; y < fresh.height(); ++y)
     for (int x = 0; x < fresh.width(); ++x)
@@ -302,8 +305,8 @@ TEST(BackdropPainting, FramesPaintedIntoTheWindowShowTheKeptPicture) {
   const QRect card(70, 30, 400, 200);  // in the background's own coordinates
   std::optional<QPoint> lit;
   for (int i = 0; i < 80 && !lit; ++i) {
-    seam(*p.back)._step();
-    p.back->repaint(seam(*p.back)._asked);
+    p.tick();
+    p.back->repaint(p.back->repaint_asked());
     for (const auto& n : p.back->net->nodes) {
       const QPoint at(int(n.x * 700), int(n.y * 440));
       if (n.glow >= 0.8 && !card.adjusted(-30, -30, 30, 30).contains(at) &&
@@ -323,7 +326,7 @@ TEST(BackdropPainting, FramesPaintedIntoTheWindowShowTheKeptPicture) {
   QImage kept(p.back->size(), QImage::Format_ARGB32);
   p.back->render(&kept, QPoint(), QRegion(p.back->rect()), QWidget::DrawWindowBackground);
   // Wherever the card lets it be seen.
-  const QRegion free = seam(*p.back)._free_region();
+  const QRegion free = p.back->free_region();
   int differing = 0;
   for (int y = 0; y < kept.height(); ++y)
     for (int x = 0; x < kept.width(); ++x)
@@ -345,8 +348,8 @@ TEST(BackdropPainting, SparksPaintedInStripsAreLaidOnce) {
   shot(p.back, shown, p.back->rect());
   int lit = 0;
   for (int i = 0; i < 24; ++i) {
-    seam(*p.back)._step();
-    const QRegion asked = seam(*p.back)._asked;
+    p.tick();
+    const QRegion asked = p.back->repaint_asked();
     for (int x = 0; x < p.back->width(); x += 6) {
       const QRegion strip = asked & QRect(x, 0, 6, p.back->height());
       if (!strip.isEmpty()) shot(p.back, shown, strip);
@@ -361,7 +364,7 @@ TEST(BackdropPainting, SparksPaintedInStripsAreLaidOnce) {
   p.back->timer->stop();  // still: whatever is asked is drawn
   QImage fresh(p.back->size(), QImage::Format_ARGB32_Premultiplied);
   shot(p.back, fresh, p.back->rect());
-  const QRegion free = seam(*p.back)._free_region();
+  const QRegion free = p.back->free_region();
   int differing_shown = 0, differing_kept = 0;
   for (int y = 0; y < fresh.height(); ++y)
     for (int x = 0; x < fresh.width(); ++x)
@@ -377,9 +380,9 @@ TEST(BackdropPainting, ResizeEmptiesTheCache) {
   Page p("minimal");
   p.page->show();
   p.back->grab();
-  EXPECT_FALSE(seam(*p.back)._cache.empty());
+  EXPECT_TRUE(p.back->keeps_layers());
   p.back->resize(640, 400);
-  EXPECT_TRUE(seam(*p.back)._cache.empty());
+  EXPECT_FALSE(p.back->keeps_layers());
 }
 
 }  // namespace

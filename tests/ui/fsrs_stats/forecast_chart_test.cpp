@@ -5,7 +5,6 @@
 #include <QMouseEvent>
 #include <QToolTip>
 
-#include "../../support/stats_seams.h"
 #include "stats_fixture.h"
 
 namespace korvane::testing {
@@ -41,8 +40,8 @@ struct Chart {
 
 TEST(ForecastChart, BarsRiseFromTheBaseLineInProportionToTheScale) {
   Chart c({150, 0, 1, 300});
-  EXPECT_EQ(seam(c.chart)._scale().top, 300);
-  EXPECT_DOUBLE_EQ(seam(c.chart)._slot(), SLOT);
+  EXPECT_EQ(c.chart.scale().top, 300);
+  EXPECT_DOUBLE_EQ(c.chart.day_width(), SLOT);
   EXPECT_EQ(c.chart.minimumHeight(), 190);
   const QImage img = c.render();
   const QColor bar = c.chart.bar;
@@ -82,8 +81,8 @@ TEST(ForecastChart, HoverDimsTheOtherBarsAndShowsTheDayTooltip) {
 
 TEST(ForecastChart, AnEmptyForecastKeepsTheSmallestScale) {
   Chart c({});
-  EXPECT_EQ(seam(c.chart)._scale().step, 1);
-  EXPECT_DOUBLE_EQ(seam(c.chart)._slot(), SLOT);
+  EXPECT_EQ(c.chart.scale().step, 1);
+  EXPECT_DOUBLE_EQ(c.chart.day_width(), SLOT);
   c.render();
   c.move(ForecastChart::LEFT + 2);
   EXPECT_EQ(c.chart.hover, -1);

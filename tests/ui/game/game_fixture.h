@@ -4,13 +4,13 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QMetaObject>
 #include <QTemporaryDir>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "../../support/event_loop.h"
-#include "../../support/game_view_seams.h"
 #include "../../support/window_host_fixture.h"
 #include "core/clock/clock.h"
 #include "core/play/minijeu.h"
@@ -23,6 +23,11 @@
 #include "ui/kit/widgets.h"
 
 namespace korvane::testing {
+
+// One frame of the game, as the view's timer runs it.
+inline void run_frame(GameView& view) {
+  QMetaObject::invokeMethod(view.timer, "timeout");
+}
 
 // The game window's host over a real state on 20 December 2026 with the cat "Minou" adopted, a
 // large screen, and every borrowing, sound, badge message and sky refresh recorded.
@@ -66,7 +71,7 @@ class GameWindowTest : public WindowHostTest {
     drop.y = 350;
     view.model.objs = {drop};
     frames->advance(0.02);
-    seam(view)._step();
+    run_frame(view);
   }
 
   std::shared_ptr<ManualClock> frames = std::make_shared<ManualClock>();

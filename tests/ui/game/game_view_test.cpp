@@ -4,11 +4,11 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMetaObject>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <memory>
 
-#include "../../support/game_view_seams.h"
 #include "core/clock/clock.h"
 
 namespace korvane {
@@ -37,6 +37,8 @@ struct ViewFixture {
     QCoreApplication::sendEvent(&view, &e);
     return e.isAccepted();
   }
+  // One frame, as the view's timer runs it.
+  void frame() { QMetaObject::invokeMethod(view.timer, "timeout"); }
   // A logical point of the area in widget pixels.
   static QPointF at(double x, double y) { return {2 * x, 2 * y}; }
 };
@@ -55,7 +57,7 @@ TEST(GameView, PlayStartsTheFramesAndTheThirdDropStopsThemWithOneEndSignal) {
   EXPECT_EQ(f.view.cursor().shape(), Qt::BlankCursor);
   EXPECT_EQ(f.changed.count(), 1);
   f.clock->advance(0.03);
-  seam(f.view)._step();
+  f.frame();
   EXPECT_EQ(f.changed.count(), 2);
 
   f.view.model.score = 14;
@@ -63,14 +65,14 @@ TEST(GameView, PlayStartsTheFramesAndTheThirdDropStopsThemWithOneEndSignal) {
   f.view.model.spawn = 10;
   f.view.model.objs = {game::FallingObject{"drop", f.view.model.cat, 340, 0, 0, 0, 0, 0}};
   f.clock->advance(0.03);
-  seam(f.view)._step();
+  f.frame();
   EXPECT_EQ(f.changed.count(), 2);
   ASSERT_EQ(f.over.count(), 1);
   EXPECT_EQ(f.over.at(0).at(0).toInt(), 14);
   EXPECT_FALSE(f.view.timer->isActive());
   EXPECT_EQ(f.view.cursor().shape(), Qt::ArrowCursor);
   EXPECT_EQ(f.view.model.message, "fin");
-  seam(f.view)._step();  // a late timeout after the end does nothing
+  f.frame();  // a late timeout after the end does nothing
   EXPECT_EQ(f.changed.count(), 2);
 }
 
@@ -146,7 +148,7 @@ TEST(GameView, MovementKeysAreHeldUntilReleasedAndForgottenAtPlay) {
   EXPECT_TRUE(f.view.model.keys.empty());
   f.key(Qt::Key_Left);
   f.clock->advance(0.02);
-  seam(f.view)._step();
+  f.frame();
   EXPECT_NEAR(f.view.model.cat, 380 - 473 * 0.02, 1e-9);
   f.key(Qt::Key_Left, QEvent::KeyRelease);
   f.key(Qt::Key_Up, QEvent::KeyRelease);

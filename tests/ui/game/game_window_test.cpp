@@ -107,11 +107,11 @@ TEST_F(GameWindowOpen, StartingSpendsAGameAndLendsTheTuneOnlyWithMusicOn) {
     w->play();  // already running: nothing more is spent
     EXPECT_EQ(minijeu::tokens(*st), 1);
     frames->advance(0.03);
-    seam(*w->view)._step();
+    run_frame(*w->view);
     EXPECT_EQ(w->clock->text(), "⏱️  60 s");  // 59.97 left, rounded up
     w->view->model.score = 2;
     frames->advance(0.03);
-    seam(*w->view)._step();
+    run_frame(*w->view);
     EXPECT_EQ(w->score->text(), "🍂  2 points");
   }
 }

@@ -29,7 +29,7 @@ TEST(CropCanvas, FitsAndCentresThePicture) {
   for (const Case& c : cases) {
     CropCanvas canvas(plain(c.image.width(), c.image.height()), "#6366F1");
     canvas.resize(c.canvas);
-    seam(canvas)._layout();
+    canvas.grab();  // painted: the picture fitted to the canvas
     EXPECT_NEAR(canvas.scale, c.scale, 1e-9) << c.canvas.width();
     EXPECT_NEAR(canvas.ox, c.ox, 1e-9);
     EXPECT_NEAR(canvas.oy, c.oy, 1e-9);
@@ -49,7 +49,7 @@ class CanvasMouse : public ::testing::Test {
   void SetUp() override {
     canvas.resize(316, 256);
     canvas.show();
-    seam(canvas)._layout();
+    canvas.grab();  // painted: the picture fitted to the canvas
   }
   QPoint at(double x, double y) const { return canvas.to_canvas(x, y).toPoint(); }
   void drag(QPointF from, QPointF to) {

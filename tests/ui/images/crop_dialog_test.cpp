@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QTest>
 
-#include "../../support/image_seams.h"
 #include "images_fixture.h"
 #include "ui/images/crop_canvas.h"
 
@@ -98,7 +97,7 @@ TEST_F(CropDialogTest, BarSizeAndSizeLine) {
       EXPECT_EQ(texts, want);
       // The size line follows a drag.
       auto* canvas = d.findChild<CropCanvas*>();
-      seam(*canvas)._layout();
+      canvas->grab();  // painted: the picture fitted to the canvas
       const QPoint a = canvas->to_canvas(10, 10).toPoint(), b = canvas->to_canvas(60, 40).toPoint();
       QTest::mousePress(canvas, Qt::LeftButton, {}, a);
       QTest::mouseMove(canvas, b);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QMetaObject>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPropertyAnimation>
@@ -12,7 +13,6 @@
 #include <QVariantAnimation>
 
 #include "../../support/event_loop.h"
-#include "../../support/kit_seams.h"
 #include "fake_app.h"
 
 namespace korvane {
@@ -222,9 +222,9 @@ TEST_F(AnimFixture, ConfettiLaunchesFromBothCornersAndRemovesItself) {
     EXPECT_LE(p.size, 11);
   }
   EXPECT_TRUE(c.testAttribute(Qt::WA_TransparentForMouseEvents));
-  while (c.elapsed < 1392) seam(c)._step();
+  while (c.elapsed < 1392) QMetaObject::invokeMethod(c.timer, "timeout");
   EXPECT_DOUBLE_EQ(c.fade(), 1.0);
-  seam(c)._step();
+  QMetaObject::invokeMethod(c.timer, "timeout");
   EXPECT_NEAR(c.fade(), 0.98, 1e-9);
 
   QWidget small;
@@ -255,10 +255,14 @@ TEST_F(AnimFixture, PageTransitionSwitchesOnceUnderFullCover) {
   EXPECT_EQ(switches, 0);
   EXPECT_DOUBLE_EQ(t->max_r, std::hypot(400, 300) + 20);
   EXPECT_EQ(t->grad_stops.size(), 3u);
-  seam(*t)._tick(0.37);
+  // The transition's animation brought to a share of its length, as its clock would.
+  auto* anim = t->findChild<QVariantAnimation*>();
+  ASSERT_TRUE(anim);
+  const auto at = [&](double share) { anim->setCurrentTime(qRound(share * anim->duration())); };
+  at(0.37);
   EXPECT_EQ(switches, 0);
-  seam(*t)._tick(0.5);
-  seam(*t)._tick(0.6);
+  at(0.5);
+  at(0.6);
   EXPECT_EQ(switches, 1);
   QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
                     Qt::NoModifier);

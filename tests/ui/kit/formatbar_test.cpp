@@ -9,7 +9,6 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "../../support/kit_seams.h"
 #include "core/state/state.h"
 #include "core/storage/json_format.h"
 #include "ui/kit/modal.h"
@@ -82,19 +81,19 @@ TEST(FormatBar, TitleIsShownWholeOrHidden) {
   FormatBar bar(theme, [] { return nullptr; });
   FormatBar untitled(
       theme, [] { return nullptr; }, QString(), nullptr, false);
-  EXPECT_FALSE(seam(untitled)._title);
+  EXPECT_FALSE(untitled.title_label());
   EXPECT_EQ(untitled.findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly).size(),
             7);  // ends with "▦"
   bar.show();
   QCoreApplication::processEvents();
-  int need = seam(bar)._title->sizeHint().width() + 6 + 3;
+  int need = bar.title_label()->sizeHint().width() + 6 + 3;
   for (auto* w : bar.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-    if (w != seam(bar)._title) need += std::max(w->width(), w->minimumWidth()) + 3;
+    if (w != bar.title_label()) need += std::max(w->width(), w->minimumWidth()) + 3;
   bar.resize(need - 1, 28);
-  QTRY_VERIFY(!seam(bar)._title->isVisibleTo(&bar));
+  QTRY_VERIFY(!bar.title_label()->isVisibleTo(&bar));
   EXPECT_EQ(button(bar, "G")->size(), QSize(29, 28));
   bar.resize(need, 28);
-  QTRY_VERIFY(seam(bar)._title->isVisibleTo(&bar));
+  QTRY_VERIFY(bar.title_label()->isVisibleTo(&bar));
 }
 
 TEST(ModulePicker, MenuEscapesAmpersandsAndAsksNewNames) {

@@ -15,7 +15,6 @@
 #include <QTextBlock>
 #include <QUrl>
 
-#include "../../support/kit_seams.h"
 #include "../../support/pictures.h"
 #include "core/storage/json_format.h"
 #include "ui/kit/modal.h"
@@ -183,7 +182,7 @@ TEST_F(RichEditTest, TablesRowsAndColumns) {
 
   edit.load("| Titre 1 | Titre 2 |\n| a | b |\nplain\n| x |");
   put_cursor(2);
-  EXPECT_EQ(seam<RichEdit>(edit)._table_rows().size(), 2u);
+  EXPECT_EQ(edit.table_rows().size(), 2u);
   EXPECT_TRUE(edit.add_table_row());
   EXPECT_TRUE(edit.add_table_column());
   EXPECT_EQ(edit.toPlainText(), "| Titre 1 | Titre 2 | Titre |\n| … | … | … |\n| a | b | … |\nplain\n| x |");
@@ -192,7 +191,7 @@ TEST_F(RichEditTest, TablesRowsAndColumns) {
   put_cursor(int(edit.toPlainText().indexOf("plain")));
   EXPECT_FALSE(edit.add_table_row());
   EXPECT_FALSE(edit.add_table_column());
-  EXPECT_TRUE(seam<RichEdit>(edit)._table_rows().empty());
+  EXPECT_TRUE(edit.table_rows().empty());
 }
 
 TEST_F(RichEditTest, TableDialogAndMenu) {

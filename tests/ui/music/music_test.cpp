@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QMetaObject>
+#include <QTimer>
 #include <cmath>
 
 #include "../../support/event_loop.h"
@@ -41,6 +43,17 @@ class MusicTest : public ::testing::Test {
   }
   bool polling() { return timer_running(200); }
   bool fading() { return timer_running(50); }
+  // Runs the player's timer of that period once, as the end of its interval would.
+  void fire(int interval) {
+    for (QTimer* t : window.findChildren<QTimer*>())
+      if (t->interval() == interval) {
+        QMetaObject::invokeMethod(t, "timeout");
+        return;
+      }
+    ADD_FAILURE() << "no timer of " << interval << " ms";
+  }
+  void tick() { fire(200); }
+  void fade_step() { fire(50); }
   bool has_fade_timer() {
     for (QTimer* t : window.findChildren<QTimer*>())
       if (t->interval() == 50) return true;
@@ -71,7 +84,7 @@ class MusicTest : public ::testing::Test {
   // Runs the fade-out under way to its end, as its timer would.
   void finish_fade() {
     now += 10.0;
-    seam(music)._fade_step();
+    fade_step();
   }
   void play(const char* key) {
     config["music"] = key;
@@ -81,13 +94,13 @@ class MusicTest : public ::testing::Test {
   // Carries a single piece past its fade-in, so that a fade-out is heard from the full level.
   void steady() {
     mci.set(A, "position", 3000);
-    seam(music)._tick();
+    tick();
     mci.take();
   }
   // The piece on the first deck has ended; returns what the tick that notices it sent.
   Keys end_piece() {
     mci.set(A, "mode", "stopped");
-    seam(music)._tick();
+    tick();
     return mci.take();
   }
 };
@@ -139,19 +152,19 @@ TEST_F(MusicTest, SinglePieceRepeatsOnTheFirstDeckAndFadesIn) {
   EXPECT_TRUE(mci.take().empty()) << "the wanted entry already plays";
 
   mci.set(A, "position", 750);
-  seam(music)._tick();
+  tick();
   EXPECT_EQ(mci.take(), (Keys{"status korvane_musique position", "setaudio korvane_musique volume to 350"}));
   EXPECT_TRUE(polling());
 
   mci.set(A, "position", 3000);
-  seam(music)._tick();
+  tick();
   EXPECT_EQ(levels(mci.take()), Keys(2, "setaudio korvane_musique volume to 700"));
   EXPECT_FALSE(polling()) << "a steady single piece needs no poll";
 
   // A position that cannot be read ends the polling and leaves the gain as it is.
   play("ruisseau");
   mci.set(A, "position", "");
-  seam(music)._tick();
+  tick();
   EXPECT_TRUE(levels(mci.take()).empty());
   EXPECT_FALSE(polling());
 }
@@ -186,13 +199,13 @@ TEST_F(MusicTest, PlaylistResumesAfterTheLastPieceStarted) {
 TEST_F(MusicTest, PlaylistCrossFadesOnTheOtherDeck) {
   play("zen");  // zen_jardin on the first deck
   deck(A, 191000, 200000);
-  seam(music)._tick();
+  tick();
   Keys log = mci.take();
   EXPECT_FALSE(has(log, open("zen_eau", B))) << "9 s before the end is too early";
   EXPECT_TRUE(has(log, "setaudio korvane_musique volume to 700")) << "its fade-in is long over";
 
   deck(A, 192000, 200000);
-  seam(music)._tick();
+  tick();
   log = mci.take();
   Keys next = start_of("zen_eau", B);
   EXPECT_TRUE(std::search(log.begin(), log.end(), next.begin(), next.end()) != log.end());
@@ -203,7 +216,7 @@ TEST_F(MusicTest, PlaylistCrossFadesOnTheOtherDeck) {
   // between playlist pieces no lag is measured (no extra position reads before the ramps).
   deck(A, 196000, 200000);
   deck(B, 4000, 200000);
-  seam(music)._tick();
+  tick();
   EXPECT_EQ(mci.take(), (Keys{"status korvane_musique mode", "status korvane_musique position",
                               "status korvane_musique length", "status korvane_musique position",
                               "status korvane_musique length", "status korvane_musique_b position",
@@ -213,14 +226,14 @@ TEST_F(MusicTest, PlaylistCrossFadesOnTheOtherDeck) {
   // A gain that moves by 0.01 or less sends nothing.
   deck(A, 196020, 200000);
   deck(B, 4020, 200000);
-  seam(music)._tick();
+  tick();
   EXPECT_TRUE(levels(mci.take()).empty());
 
   // The outgoing piece ends: the other deck carries on alone.
   mci.set(A, "mode", "stopped");
-  seam(music)._tick();
+  tick();
   EXPECT_EQ(mci.take(), (Keys{"status korvane_musique mode", "close korvane_musique"}));
-  seam(music)._tick();
+  tick();
   EXPECT_EQ(mci.take(), (Keys{"status korvane_musique_b mode", "status korvane_musique_b position",
                               "status korvane_musique_b length", "status korvane_musique_b position",
                               "status korvane_musique_b length"}))
@@ -243,14 +256,14 @@ TEST_F(MusicTest, PlaylistConversationIsExact) {
                               "setaudio korvane_musique volume to 0", "play korvane_musique"}));
 
   deck(A, 3000, 200000);
-  seam(music)._tick();
+  tick();
   EXPECT_EQ(mci.take(), (Keys{"status korvane_musique mode", "status korvane_musique position",
                               "status korvane_musique length", "status korvane_musique position",
                               "status korvane_musique length", "setaudio korvane_musique volume to 700"}));
 
   deck(A, 192000, 200000);
   deck(B, 0, 200000);
-  seam(music)._tick();
+  tick();
   EXPECT_EQ(mci.take(),
             (Keys{"status korvane_musique mode", "status korvane_musique position",
                   "status korvane_musique length", "close korvane_musique_b",
@@ -263,7 +276,7 @@ TEST_F(MusicTest, PlaylistConversationIsExact) {
   // Outgoing ramp 0.5 (gain 0.7071), incoming ramp 500/8000 (gain exactly 0.25).
   deck(A, 196000, 200000);
   deck(B, 500, 200000);
-  seam(music)._tick();
+  tick();
   EXPECT_EQ(mci.take(), (Keys{"status korvane_musique mode", "status korvane_musique position",
                               "status korvane_musique length", "status korvane_musique position",
                               "status korvane_musique length", "status korvane_musique_b position",
@@ -298,27 +311,27 @@ TEST_F(MusicTest, BorrowingConversationIsExact) {
   };
   play("zen");
   deck(A, 3000, 200000);
-  seam(music)._tick();
+  tick();
   mci.take();
 
   music.borrow("lofi_chat");
   EXPECT_TRUE(mci.take().empty()) << "the fade-out speaks only on its steps";
   now += 0.3;
-  seam(music)._fade_step();
+  fade_step();
   EXPECT_EQ(mci.take(), Keys{"setaudio korvane_musique volume to 350"});
   now += 0.35;  // past the end, whatever the rounding of the clock
-  seam(music)._fade_step();
+  fade_step();
   EXPECT_EQ(mci.take(), last_step_then("lofi_chat"));
 
   deck(A, 3000, 60000);
-  seam(music)._tick();
+  tick();
   mci.take();
   music.borrow();
   now += 0.75;
-  seam(music)._fade_step();
+  fade_step();
   EXPECT_EQ(mci.take(), Keys{"setaudio korvane_musique volume to 350"});
   now += 0.75;
-  seam(music)._fade_step();
+  fade_step();
   // Two sequence pieces were started (zen_jardin, lofi_chat): the playlist goes on at its third.
   EXPECT_EQ(mci.take(), last_step_then("zen_bambou"));
 }
@@ -329,7 +342,7 @@ TEST_F(MusicTest, LoopedTrackContinuesItselfAndCorrectsItsLag) {
   EXPECT_TRUE(has(mci.take(), "play korvane_musique")) << "looped by cross-fade, not by the device";
 
   deck(A, 54100, 60000);
-  seam(music)._tick();
+  tick();
   Keys log = mci.take();
   EXPECT_TRUE(has(log, open("lofi_chat", B)));
   EXPECT_TRUE(has(log, "play korvane_musique_b from 180"));
@@ -352,23 +365,23 @@ TEST_F(MusicTest, LoopedTrackContinuesItselfAndCorrectsItsLag) {
                           "status korvane_musique_b length"};
   deck(A, 54300, 60000);
   deck(B, 420, 60000);
-  seam(music)._tick();
+  tick();
   Keys measured = steady_ramps;
   measured.insert(measured.begin() + 3,
                   {"status korvane_musique position", "status korvane_musique_b position"});
   measured.insert(measured.end(),
                   {"setaudio korvane_musique volume to 682", "setaudio korvane_musique_b volume to 185"});
   EXPECT_EQ(mci.take(), measured);
-  seam(music)._tick();
+  tick();
   EXPECT_EQ(mci.take(), steady_ramps) << "measured once";
 
   // Next pass, back on the first deck: it starts where the second deck is past the start of its
   // cross-fade (nothing here), plus the lag.
   mci.set(A, "mode", "stopped");
-  seam(music)._tick();
+  tick();
   EXPECT_EQ(mci.take(), (Keys{"status korvane_musique mode", "close korvane_musique"}));
   deck(B, 54000, 60000);
-  seam(music)._tick();
+  tick();
   log = mci.take();
   EXPECT_EQ(log.front(), "status korvane_musique_b mode") << "the second deck carries on";
   EXPECT_TRUE(has(log, "play korvane_musique from 20"));
@@ -377,18 +390,18 @@ TEST_F(MusicTest, LoopedTrackContinuesItselfAndCorrectsItsLag) {
   // the pass after starts 100 ms in, where the first deck is past its cross-fade, nothing added.
   deck(B, 54100, 60000);
   deck(A, 900, 60000);
-  seam(music)._tick();
+  tick();
   mci.set(B, "mode", "stopped");
-  seam(music)._tick();
+  tick();
   deck(A, 54100, 60000);
-  seam(music)._tick();
+  tick();
   EXPECT_TRUE(has(mci.take(), "play korvane_musique_b from 100"));
 }
 
 TEST_F(MusicTest, EndedPieceWithoutSuccessorOpensTheNextOnTheSameDeck) {
   play("zen");
   mci.set(A, "mode", "stopped");
-  seam(music)._tick();
+  tick();
   Keys log = mci.take();
   EXPECT_EQ(log[1], "close korvane_musique");
   EXPECT_TRUE(has(log, open("zen_eau")));
@@ -397,7 +410,7 @@ TEST_F(MusicTest, EndedPieceWithoutSuccessorOpensTheNextOnTheSameDeck) {
 
   mci.refused = {"open"};
   mci.set(A, "mode", "");
-  seam(music)._tick();
+  tick();
   EXPECT_EQ(music.playing(), "");
   EXPECT_FALSE(polling());
   mci.refused.clear();
@@ -416,7 +429,7 @@ TEST_F(MusicTest, SystemSoundPlayerTakesOverWhenTheDecksRefuse) {
   seam(music)._fade_then([&] { ++faded; });
   EXPECT_EQ(faded, 1) << "nothing plays on the decks: no fade-out";
   EXPECT_FALSE(has_fade_timer());
-  seam(music)._tick();
+  seam(music)._tick();  // no poll timer was made to run it
   EXPECT_FALSE(polling());
 
   music.set_volume(20, false);
@@ -473,15 +486,15 @@ TEST_F(MusicTest, FadeOutFallsLinearlyThenRunsTheFollowUpOnce) {
 
   play("lune");
   mci.set(A, "position", 3000);
-  seam(music)._tick();
+  tick();
   mci.take();
   seam(music)._fade_then([&] { ++calls; });
   EXPECT_TRUE(fading());
   now += 0.75;
-  seam(music)._fade_step();
+  fade_step();
   EXPECT_EQ(mci.take(), Keys{"setaudio korvane_musique volume to 350"}) << "half the level half way";
   now += 0.75;
-  seam(music)._fade_step();
+  fade_step();
   EXPECT_EQ(mci.take(), (Keys{"setaudio korvane_musique volume to 0", "close korvane_musique",
                               "close korvane_musique_b"}));
   EXPECT_EQ(calls, 2);
@@ -499,16 +512,16 @@ TEST_F(MusicTest, SecondFadeOutKeepsTheLevelAndOnlyTheLastFollowUpRuns) {
   std::string ran;
   seam(music)._fade_then([&] { ran += "first"; });
   now += 0.75;
-  seam(music)._fade_step();
+  fade_step();
   EXPECT_EQ(mci.take(), half);
   seam(music)._fade_then([&] { ran += "second"; }, 600);
-  seam(music)._fade_step();
+  fade_step();
   EXPECT_EQ(mci.take(), half) << "the level reached is kept";
   now += 0.15;
-  seam(music)._fade_step();
+  fade_step();
   EXPECT_EQ(mci.take(), Keys{"setaudio korvane_musique volume to 175"}) << "a quarter of 600 ms later";
   now += 0.16;
-  seam(music)._fade_step();
+  fade_step();
   EXPECT_EQ(ran, "second");
 
   // The shortest fade-out is 50 ms.
@@ -516,7 +529,7 @@ TEST_F(MusicTest, SecondFadeOutKeepsTheLevelAndOnlyTheLastFollowUpRuns) {
   steady();
   seam(music)._fade_then(nullptr, 10);
   now += 0.025;
-  seam(music)._fade_step();
+  fade_step();
   EXPECT_EQ(mci.take(), half);
 }
 
@@ -533,7 +546,7 @@ TEST_F(MusicTest, ChoosingATrackSavesItAndStartsItAfterTheFadeOut) {
   EXPECT_TRUE(has(log, open("lune")));
   EXPECT_EQ(log.back(), "play korvane_musique repeat");
   mci.set(A, "position", 3000);
-  seam(music)._tick();
+  tick();
   EXPECT_EQ(levels(mci.take()).back(), "setaudio korvane_musique volume to 700")
       << "the fade-out factor is back to 1";
 
@@ -573,13 +586,13 @@ TEST_F(MusicTest, BorrowingPlaysAnotherEntryAndGivesTheSettingBack) {
   const Keys half{"setaudio korvane_musique volume to 350"};
   play("zen");
   deck(A, 3000, 200000);
-  seam(music)._tick();
+  tick();
   mci.take();
   const Json before = config;
   music.borrow("lofi_chat");
   EXPECT_TRUE(fading());
   now += 0.3;
-  seam(music)._fade_step();
+  fade_step();
   EXPECT_EQ(mci.take(), half) << "600 ms when a borrowed track takes over";
   finish_fade();
   EXPECT_EQ(music.playing(), "lofi_chat");
@@ -595,11 +608,11 @@ TEST_F(MusicTest, BorrowingPlaysAnotherEntryAndGivesTheSettingBack) {
   EXPECT_TRUE(has(mci.take(), open("lofi_chat")));
 
   deck(A, 3000, 60000);
-  seam(music)._tick();
+  tick();
   mci.take();
   music.borrow();
   now += 0.75;
-  seam(music)._fade_step();
+  fade_step();
   EXPECT_EQ(mci.take(), half) << "1500 ms when the setting comes back";
   finish_fade();
   EXPECT_EQ(music.playing(), "zen");

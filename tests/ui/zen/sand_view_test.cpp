@@ -6,7 +6,6 @@
 #include <functional>
 #include <memory>
 
-#include "../../support/zen_seams.h"
 #include "art/zen/items.h"
 #include "art/zen/sand.h"
 #include "core/random/mt19937.h"
@@ -25,7 +24,7 @@ struct Sand {
   }
   // Widget point of a sand point.
   QPoint at(double x, double y) const {
-    const auto [s, ox, oy] = seam(*view)._frame();
+    const auto [s, ox, oy] = view->sand_frame();
     return QPointF(ox + x * s, oy + y * s).toPoint();
   }
   void press(QPoint p, Qt::MouseButton b = Qt::LeftButton) { QTest::mousePress(view.get(), b, {}, p); }
@@ -42,15 +41,15 @@ TEST(SandView, FrameFitsTheSandAndCentresIt) {
   } cases[] = {{{800, 640}, 0.8, 0, 64}, {{1300, 640}, 1.0, 150, 0}, {{500, 320}, 0.5, 0, 0}};
   for (const Case& c : cases) {
     Sand sand(c.size);
-    const auto [s, ox, oy] = seam(*sand.view)._frame();
+    const auto [s, ox, oy] = sand.view->sand_frame();
     EXPECT_DOUBLE_EQ(s, c.s);
     EXPECT_DOUBLE_EQ(ox, c.ox);
     EXPECT_DOUBLE_EQ(oy, c.oy);
   }
   Sand sand({800, 640});
-  EXPECT_EQ(seam(*sand.view)._to_sand(QPointF(400, 320)), QPointF(500, 320));
+  EXPECT_EQ(sand.view->sand_point(QPointF(400, 320)), QPointF(500, 320));
   Sand small({500, 320});
-  EXPECT_EQ(seam(*small.view)._dirty_rect(100, 100, 110, 104, 35), QRect(30, 30, 45, 42));
+  EXPECT_EQ(small.view->stroke_rect(100, 100, 110, 104, 35), QRect(30, 30, 45, 42));
 }
 
 TEST(SandView, RakeRecordsRoundedPointsBeyondTheThreshold) {
@@ -289,7 +288,7 @@ TEST(SandView, ItemsStandWhereTheirSpritesDrawnScaledWould) {
   QImage shown(device, QImage::Format_ARGB32_Premultiplied);
   shown.fill(Qt::transparent);
   sand.view->render(&shown);
-  const auto [s, ox, oy] = seam(*sand.view)._frame();
+  const auto [s, ox, oy] = sand.view->sand_frame();
   // The mean difference of each channel over each item's box, the worst item's.
   const auto worst_item = [&](double shift) {
     QImage drawn(device, QImage::Format_ARGB32_Premultiplied);
