@@ -95,10 +95,10 @@ struct ControllerServices {
 
   // Tool windows.
   std::function<void(KorvaneApp&)> about_dialog, tour_dialog, todo_dialog, calendar_dialog, help_dialog,
-      srs_settings_dialog, stats_dialog, regularity_dialog, open_chrono, ai_assistant_dialog, import_cards,
+      srs_settings_dialog, stats_dialog, regularity_dialog, ai_assistant_dialog, import_cards,
       export_pack_dialog, pet_teaser_dialog, pet_dialog, auto_backup_dialog;
   std::function<bool(KorvaneApp&)> shortcuts_dialog;
-  std::function<void(KorvaneApp&, QWidget*parent)> jardin_dialog, game_dialog;
+  std::function<void(KorvaneApp&, QWidget* parent)> game_dialog;
   std::function<void(KorvaneApp&, std::function<void()> on_saved)> profile_dialog;
   std::function<void(KorvaneApp&, QWidget* parent, std::optional<std::string> open_id)> cours_dialog;
 
