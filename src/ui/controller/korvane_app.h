@@ -116,9 +116,6 @@ class KorvaneApp {
   // Tool windows: the one registered under `key` (services.windows), over `parent` or the main
   // window; false when none is.
   bool open(std::string_view key, QWidget* parent = nullptr);
-  // Shorthands for open("import") and open("export").
-  void import_cards();
-  void export_pack();
   void refresh_pet();
 
   // Card editing.

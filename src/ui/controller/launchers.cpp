@@ -167,13 +167,6 @@ bool KorvaneApp::open(std::string_view key, QWidget* parent) {
   return true;
 }
 
-void KorvaneApp::import_cards() {
-  open("import");
-}
-void KorvaneApp::export_pack() {
-  open("export");
-}
-
 void KorvaneApp::refresh_pet() {
   if (home && home->sky) home->sky->refresh_pet();
   if (dashboard && dashboard->sky()) dashboard->sky()->refresh_pet();

@@ -4,10 +4,11 @@
 // functions; tests replace single entries to watch what the controller asks for.
 //
 // Each feature fills its own slice: its wiring unit (x_wiring.h/.cpp beside this file) declares
-// `void wire_x(ControllerServices& s)`, which sets the slots of that feature to the real unit and
-// registers its windows under their keys (add_window), and default_services() (defaults.cpp) calls
-// it, one line per feature. The controller opens a window by its key (KorvaneApp::open) and never
-// names it; the tools popup shows the registered windows in the places its one table gives.
+// `void wire_x(ControllerServices& s)`, which registers its windows under their keys (add_window)
+// and fills the slots, if any, through which the controller starts the feature's flows, and
+// default_services() (defaults.cpp) calls it, one line per feature. A window needs no slot: the
+// controller opens it by its key (KorvaneApp::open) and never names it, and the tools popup shows
+// the registered windows in the places its one table gives.
 
 #include <QPointF>
 #include <QString>
@@ -95,10 +96,10 @@ struct ControllerServices {
 
   // Tool windows.
   std::function<void(KorvaneApp&)> about_dialog, tour_dialog, todo_dialog, calendar_dialog, help_dialog,
-      srs_settings_dialog, stats_dialog, regularity_dialog, open_chrono, ai_assistant_dialog, import_cards,
+      srs_settings_dialog, stats_dialog, regularity_dialog, ai_assistant_dialog, import_cards,
       export_pack_dialog, pet_teaser_dialog, pet_dialog, auto_backup_dialog;
   std::function<bool(KorvaneApp&)> shortcuts_dialog;
-  std::function<void(KorvaneApp&, QWidget*parent)> jardin_dialog, game_dialog;
+  std::function<void(KorvaneApp&, QWidget* parent)> game_dialog;
   std::function<void(KorvaneApp&, std::function<void()> on_saved)> profile_dialog;
   std::function<void(KorvaneApp&, QWidget* parent, std::optional<std::string> open_id)> cours_dialog;
 

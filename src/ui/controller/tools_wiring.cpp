@@ -125,9 +125,8 @@ std::shared_ptr<ToolWindowsHost> tool_windows_host(KorvaneApp& app) {
 }
 
 void wire_tools(ControllerServices& s) {
-  s.open_chrono = [](KorvaneApp& app) { korvane::open_chrono(tool_windows_host(app)); };
   add_window(
-      s, "chrono", [](KorvaneApp& app, QWidget*) { app.services.open_chrono(app); },
+      s, "chrono", [](KorvaneApp& app, QWidget*) { korvane::open_chrono(tool_windows_host(app)); },
       QStringLiteral("⏱️  Chrono · Pomodoro"));
   // A pack key changed here verifies the packs opened from now on; the packs open now are checked
   // against it before it is saved.

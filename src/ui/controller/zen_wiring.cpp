@@ -36,15 +36,13 @@ class AppZenHost : public ZenHost {
 
 }  // namespace
 
-void open_zen_garden(KorvaneApp& app, QWidget* parent) {
-  AppZenHost host(app);
-  jardin_dialog(host, parent);
-}
-
 void wire_zen(ControllerServices& s) {
-  s.jardin_dialog = [](KorvaneApp& app, QWidget* parent) { open_zen_garden(app, parent); };
   add_window(
-      s, "jardin", [](KorvaneApp& app, QWidget* parent) { app.services.jardin_dialog(app, parent); },
+      s, "jardin",
+      [](KorvaneApp& app, QWidget* parent) {
+        AppZenHost host(app);
+        jardin_dialog(host, parent);
+      },
       QStringLiteral("🪷  Jardin zen"));
 }
 

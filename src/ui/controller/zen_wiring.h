@@ -2,17 +2,11 @@
 
 // The zen garden window opened over the controller: its settings, music, theme and journal.
 
-class QWidget;
-
 namespace korvane {
 
 struct ControllerServices;
 
-class KorvaneApp;
-
-void open_zen_garden(KorvaneApp& app, QWidget* parent);
-
-// Fills the services slots of the zen garden.
+// Registers the garden's window under "jardin".
 void wire_zen(ControllerServices& s);
 
 }  // namespace korvane

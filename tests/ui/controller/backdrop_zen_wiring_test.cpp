@@ -86,7 +86,7 @@ TEST_F(BackdropWiring, TheDashboardLaysTheChosenBackgroundAndEconomyStopsIt) {
 }
 
 TEST_F(BackdropWiring, TheZenGardenOpensThroughTheControllerAndCloses) {
-  services.jardin_dialog = default_services().jardin_dialog;
+  real_window("jardin");
   KorvaneApp& a = make();
   settle();
   QString title;

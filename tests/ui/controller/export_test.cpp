@@ -90,13 +90,13 @@ TEST_F(ExportCommandTest, RefusesWhatCannotBeShared) {
   };
   for (const Case& c : cases) {
     a.state->current_module = c.module;
-    a.export_pack();
+    a.open("export");
     EXPECT_EQ(last_box_text(), c.text);
     EXPECT_FALSE(seen);
   }
   a.state->data.set(FAV_KEY, make_fiche_list());
   a.state->current_module = FAV_KEY;
-  a.export_pack();
+  a.open("export");
   EXPECT_EQ(last_box_text(), "Les favoris ne s'exportent pas\u00a0: choisissez un de vos modules.");
   a.state->pack_modules.clear();
 }
@@ -124,7 +124,7 @@ TEST_F(ExportCommandTest, WindowShowsTheModuleThenWritesAPackThatImportsBack) {
     }
     EXPECT_TRUE(w.start());
   };
-  a.export_pack();
+  a.open("export");
   ASSERT_TRUE(seen == nullptr || !seen->isVisible());
   EXPECT_EQ(proposals, QStringList{"Bras _ _nerfs__.korvane"});
   ASSERT_TRUE(fs::exists(tmp.filePath("partage.korvane").toStdString()));
@@ -138,7 +138,7 @@ TEST_F(ExportCommandTest, WindowShowsTheModuleThenWritesAPackThatImportsBack) {
   a.state->data.erase("Anatomie > Bras");
   a.state->data.erase("Anatomie");
   chosen_file = tmp.filePath("partage.korvane");
-  a.import_cards();
+  a.open("import");
   EXPECT_EQ(last_box_text(), "✅ 2 fiches ajoutées dans « Anatomie > Bras »");
   ASSERT_TRUE(a.state->data.contains("Anatomie")) << "the parent is created";
   FicheListRef bras = a.state->data.get("Anatomie > Bras");
@@ -155,7 +155,7 @@ TEST_F(ExportCommandTest, WindowShowsTheModuleThenWritesAPackThatImportsBack) {
   EXPECT_EQ(bytes, testing::tagged_png("BRAS"));
 
   // A second import finds them all.
-  a.import_cards();
+  a.open("import");
   EXPECT_EQ(last_box_text(), "✅ 0 fiche ajoutée dans « Anatomie > Bras »\n♻️ 2 doublons ignorés");
 }
 
@@ -169,14 +169,14 @@ TEST_F(ExportCommandTest, MissingPicturesAreNamedBeforeAnythingIsWritten) {
   chosen_file = tmp.filePath("p.korvane");
   script = [](ExportPackWindow& w) { w.start(); };
   answer_yes = false;
-  a.export_pack();
+  a.open("export");
   EXPECT_EQ(
       last_box_text(),
       "2 images introuvables\u00a0:\n• scanner main.png\n• hostname\n\nExporter le pack sans elles\u00a0?");
   EXPECT_TRUE(proposals.isEmpty());
   EXPECT_FALSE(fs::exists(tmp.filePath("p.korvane").toStdString()));
   answer_yes = true;
-  a.export_pack();
+  a.open("export");
   EXPECT_TRUE(fs::exists(tmp.filePath("p.korvane").toStdString()));
 }
 

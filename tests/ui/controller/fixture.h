@@ -82,11 +82,15 @@ class ControllerTest : public ::testing::Test {
     services.messages_check = record("messages");
     for (auto* slot : {&services.about_dialog, &services.tour_dialog, &services.todo_dialog,
                        &services.calendar_dialog, &services.help_dialog, &services.srs_settings_dialog,
-                       &services.stats_dialog, &services.regularity_dialog, &services.open_chrono,
-                       &services.ai_assistant_dialog, &services.import_cards, &services.export_pack_dialog,
-                       &services.pet_teaser_dialog, &services.pet_dialog, &services.auto_backup_dialog})
+                       &services.stats_dialog, &services.regularity_dialog, &services.ai_assistant_dialog,
+                       &services.import_cards, &services.export_pack_dialog, &services.pet_teaser_dialog,
+                       &services.pet_dialog, &services.auto_backup_dialog})
       *slot = [this, slot](KorvaneApp&) { calls.push_back(name_of(slot)); };
-    services.jardin_dialog = [this](KorvaneApp&, QWidget*) { calls.push_back("jardin"); };
+    // Windows with no slot of their own are watched through their registration.
+    for (const char* key : {"chrono", "jardin"})
+      services.windows[key].open = [this, name = std::string(key)](KorvaneApp&, QWidget*) {
+        calls.push_back(name);
+      };
     services.game_dialog = [this](KorvaneApp&, QWidget*) { calls.push_back("game"); };
     services.cours_dialog = [this](KorvaneApp&, QWidget*, std::optional<std::string>) {
       calls.push_back("cours");
@@ -171,6 +175,8 @@ class ControllerTest : public ::testing::Test {
   bool called(const std::string& name) const {
     return std::find(calls.begin(), calls.end(), name) != calls.end();
   }
+  // Puts back the real window registered under key, in place of the one that records the ask.
+  void real_window(const std::string& key) { services.windows[key] = default_services().windows.at(key); }
   QString last_box_text() const { return boxes.empty() ? QString() : boxes.back().text; }
   QString last_box_title() const { return boxes.empty() ? QString() : boxes.back().title; }
 
@@ -184,7 +190,6 @@ class ControllerTest : public ::testing::Test {
                                                          {&s.srs_settings_dialog, "srs_settings"},
                                                          {&s.stats_dialog, "stats"},
                                                          {&s.regularity_dialog, "regularity"},
-                                                         {&s.open_chrono, "chrono"},
                                                          {&s.ai_assistant_dialog, "ai"},
                                                          {&s.import_cards, "import"},
                                                          {&s.export_pack_dialog, "export"},

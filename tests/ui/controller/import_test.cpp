@@ -194,7 +194,7 @@ TEST_F(ImportCommandTest, TheImportCanBeCancelled) {
         }
   });
   const size_t before = boxes.size();
-  a.import_cards();
+  a.open("import");
   EXPECT_TRUE(clicked);
   EXPECT_EQ(boxes.size(), before);
   EXPECT_FALSE(a.state->data.contains("Anatomie"));
@@ -214,7 +214,7 @@ TEST_F(ImportCommandTest, FilesCardsByDeckWithoutDuplicates) {
   answer_yes = false;  // no second run for the missing picture
   KorvaneApp& a = make();
   add_module("Anatomie", {Json::parse(R"({"type":"standard","question":"Déjà là","reponse":"répondu"})")});
-  a.import_cards();
+  a.open("import");
 
   FicheListRef target = a.state->data.get("Anatomie");
   FicheListRef coude = a.state->data.get("Anatomie > Membre > Coude");
@@ -256,7 +256,7 @@ TEST_F(ImportCommandTest, MissingPicturesOfferASecondRunWithAFolder) {
   chosen_file = tmp.filePath("export/deck.txt");
   chosen_folder = tmp.filePath("photos");
   KorvaneApp& a = make();
-  a.import_cards();
+  a.open("import");
   EXPECT_TRUE(called("pick_folder"));
   FicheListRef target = a.state->data.get("Anatomie");
   ASSERT_TRUE(target);
@@ -269,23 +269,23 @@ TEST_F(ImportCommandTest, RefusalsAndPackFiles) {
   write("export/a.korvane", "x");
   KorvaneApp& a = make();
   chosen_file = tmp.filePath("export/a.korvane");
-  a.import_cards();
+  a.open("import");
   EXPECT_EQ(last_box_text(),
             QString(packs::INSTALL_REFUSED) + "\narchive illisible (ce n'est pas une archive ZIP).");
   EXPECT_FALSE(std::filesystem::exists(data_file("packs/a.korvane")));
 
   chosen_file = tmp.filePath("export/none.txt");
-  a.import_cards();
+  a.open("import");
   EXPECT_EQ(last_box_text(), "L'import a échoué\u00a0:\nLe fichier " + chosen_file + " est introuvable.");
 
   write("export/deck.txt", "q\tr\n");
   chosen_file = tmp.filePath("export/deck.txt");
   chosen_module = "A >  > B";
-  a.import_cards();
+  a.open("import");
   EXPECT_EQ(last_box_text(), "Nom invalide (le séparateur ' > ' est réservé).");
   chosen_module = std::nullopt;
   size_t before = boxes.size();
-  a.import_cards();
+  a.open("import");
   EXPECT_EQ(boxes.size(), before);
   EXPECT_FALSE(a.state->data.contains("Anatomie"));
 }
@@ -310,12 +310,12 @@ TEST_F(ImportCommandTest, DeepOpenPacksAreRefusedAndTheCardsFileStillLoads) {
            {"trop", testing::nested_lists(deepest).dump()}}) {
     SCOPED_TRACE(name);
     chosen_file = pack_of(name, field);
-    a.import_cards();
+    a.open("import");
     EXPECT_EQ(last_box_text().toStdString(), refused);
     EXPECT_FALSE(a.state->data.contains("Profond"));
   }
   chosen_file = pack_of("juste", testing::nested_lists(deepest - 1).dump());
-  a.import_cards();
+  a.open("import");
   EXPECT_EQ(last_box_text(), "✅ 1 fiche ajoutée dans « Profond »");
   a.state->flush_data();
   app.reset();
@@ -360,7 +360,7 @@ TEST_F(ImportCommandTest, ExportsOfTheOtherProgramShowRightInTheReview) {
   // Every row of the notes files names its deck: "Médecine" itself gets no card of its own.
   chosen_module = "Médecine";
   chosen_file = tmp.filePath("export/notes.txt");
-  a.import_cards();
+  a.open("import");
   EXPECT_FALSE(a.state->data.contains("Médecine"));
 
   // From now on the real picker: it lists every level, and its first entry under "Médecine" files
@@ -381,13 +381,13 @@ TEST_F(ImportCommandTest, ExportsOfTheOtherProgramShowRightInTheReview) {
     return chosen;
   });
   chosen_file = tmp.filePath("export/notes_sans_html.txt");
-  a.import_cards();
+  a.open("import");
   EXPECT_TRUE(offered.contains(QString::fromUtf8("Médecine / Anatomie / Cœur / 📥  Ranger ici  (5)")))
       << offered.join('\n').toStdString();
   EXPECT_TRUE(last_box_text().contains(QString::fromUtf8("❌ 1 ligne illisible")))
       << last_box_text().toStdString();
   chosen_file = tmp.filePath("export/cartes.txt");
-  a.import_cards();
+  a.open("import");
   set_menu_runner(std::move(previous));
   EXPECT_TRUE(last_box_text().contains(QString::fromUtf8("♻️ 1 doublon ignoré")))
       << last_box_text().toStdString();
@@ -495,7 +495,7 @@ TEST_F(PackImportTest, SignedPackIsShownThenInstalledThenUpdated) {
   // Named as a text file: the content decides.
   chosen_file = pack("cardio.txt", cardio("1.0"));
   answer_yes = true;
-  a.import_cards();
+  a.open("import");
   ASSERT_GE(boxes.size(), 2u);
   const BoxRequest& ask = boxes[boxes.size() - 2];
   EXPECT_EQ(ask.kind, BoxKind::Question);
@@ -509,13 +509,13 @@ TEST_F(PackImportTest, SignedPackIsShownThenInstalledThenUpdated) {
   testing::PackRecipe v2 = cardio("2.0");
   v2.modules["ECG"].push_back(testing::pack_card("Q4"));
   chosen_file = pack("cardio2.korvane", v2);
-  a.import_cards();
+  a.open("import");
   EXPECT_TRUE(boxes[boxes.size() - 2].text.endsWith("Mettre à jour ce pack (1.0 → 2.0)\u00a0?"));
   EXPECT_EQ(last_box_text(), "✅ Pack « Pack cardio » installé\u00a0: 2 modules, 4 fiches.");
 
   // The same version again is no update: it is offered as a reinstall.
   chosen_file = pack("cardio2bis.korvane", v2);
-  a.import_cards();
+  a.open("import");
   EXPECT_TRUE(boxes[boxes.size() - 2].text.endsWith(
       "Ce pack est déjà installé dans cette version. Le réinstaller\u00a0?"))
       << boxes[boxes.size() - 2].text.toStdString();
@@ -526,7 +526,7 @@ TEST_F(PackImportTest, SignedPackIsShownThenInstalledThenUpdated) {
   answer_yes = false;
   const size_t before = boxes.size();
   chosen_file = pack("cardio3.korvane", cardio("3.0"));
-  a.import_cards();
+  a.open("import");
   EXPECT_EQ(boxes.size(), before + 1);
   EXPECT_EQ(a.state->data.get("ECG")->size(), 3u);
 }
@@ -536,13 +536,13 @@ TEST_F(PackImportTest, ForeignSignatureIsRefusedAndAClashIsNamed) {
   testing::TestKey stranger;
   chosen_file = pack("autre.korvane", cardio("1.0"), &stranger);
   answer_yes = true;
-  a.import_cards();
+  a.open("import");
   EXPECT_EQ(last_box_text(), QString(packs::FOREIGN_SIGNATURE) + "\nsignature invalide.");
   EXPECT_FALSE(std::filesystem::exists(data_file("packs/cardio.korvane")));
 
   add_module("ECG > Rythmes", {{{"question", "à moi"}}}, false);
   chosen_file = pack("cardio.korvane", cardio("1.0"));
-  a.import_cards();
+  a.open("import");
   EXPECT_TRUE(last_box_text().contains("le module « ECG > Rythmes » existe déjà"))
       << last_box_text().toStdString();
   EXPECT_TRUE(a.state->pack_modules.empty());

@@ -327,7 +327,7 @@ TEST_F(Tools, CoursShortcutsProfileAndPlainWindows) {
   a.open("chrono");
   a.open("jardin");
   a.open("ai");
-  a.import_cards();
+  a.open("import");
   EXPECT_EQ(calls, (std::vector<std::string>{"about", "todo", "chrono", "jardin", "ai", "import"}));
 }
 

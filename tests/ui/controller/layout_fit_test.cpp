@@ -35,7 +35,7 @@ class LayoutFit : public ControllerTest {
     ControllerTest::SetUp();
     install_font_fallbacks();
     services.tour_dialog = default_services().tour_dialog;
-    services.jardin_dialog = default_services().jardin_dialog;
+    real_window("jardin");
   }
 
   // The main window at the program's default size, on the dashboard with its sidebar pinned.

@@ -153,7 +153,7 @@ TEST_F(ThemeLook, FileDialogsOfRestoreAndImportAreReadableAndFrenchInEveryTheme)
     if (std::string(c.command) == "restore")
       EXPECT_FALSE(a.restore_backup("", true));
     else
-      a.import_cards();
+      a.open("import");
     ASSERT_EQ(titles.size(), 1);
     EXPECT_EQ(titles[0],
               std::string(c.command) == "restore" ? "Restaurer une sauvegarde" : "Importer des fiches");
@@ -180,7 +180,7 @@ TEST_F(ThemeLook, ExportFieldsAreReadableInTheDarkTheme) {
     }
     EXPECT_GE(text_contrast(*w->title), READABLE);
   };
-  a.export_pack();
+  a.open("export");
   EXPECT_TRUE(seen);
 }
 
