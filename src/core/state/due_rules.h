@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "core/storage/fiche.h"
-#include "core/test_seam.h"
 
 namespace korvane {
 
@@ -88,8 +87,6 @@ class DueRules {
   int spread_per_day() const;
 
  private:
-  friend struct TestSeam<DueRules>;
-
   // The due judgement of every card of `module`'s tree, module by module, each module's daily
   // intake of new cards taken in its own order (a new card beyond it is not due), and how many of
   // each module's cards are due. None when a card of the tree is held anywhere else too: the

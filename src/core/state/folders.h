@@ -6,8 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "core/test_seam.h"
-
 namespace korvane {
 
 class AppState;
@@ -78,8 +76,6 @@ class Folders {
   void rename_in_folders(std::string_view old, std::string_view new_name, QObject* parent = nullptr);
 
  private:
-  friend struct TestSeam<Folders>;
-
   // Store the whole list as given, and save the configuration.
   void _set_folders(const std::vector<FolderRecord>& folders, QObject* parent = nullptr);
   void _set_module_folders(std::string_view module, const std::vector<ModuleFolder>& folders,

@@ -21,7 +21,6 @@
 #include "core/state/save_writer.h"
 #include "core/state/state_timer.h"
 #include "core/storage/fiche.h"
-#include "core/test_seam.h"
 
 namespace korvane {
 namespace state_internal {
@@ -182,7 +181,6 @@ class AppState : public QObject {
 
  private:
   friend class History;
-  friend struct TestSeam<AppState>;
 
   // Load-time repairs. `candidates`, when given, holds every card of `data` that the repair may
   // concern (and maybe others, even cards no longer in `data`): only those are looked at. For the

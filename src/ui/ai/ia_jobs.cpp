@@ -181,6 +181,10 @@ void AIJob::_tick() {
   if (due(_wall())) run();
 }
 
+const QTimer* AIJob::resume_clock() const {
+  return _clock.data();
+}
+
 void AIJob::make_pill() {
   std::weak_ptr<AIJob> weak = shared_from_this();
   corner = make_corner_pill(

@@ -9,7 +9,6 @@
 #include <memory>
 
 #include "core/ai/job.h"
-#include "core/test_seam.h"
 #include "ui/ai/pill.h"
 #include "ui/kit/jobs.h"
 
@@ -41,9 +40,12 @@ class AIJob : public KeyJob, public std::enable_shared_from_this<AIJob> {
   void paused(const AIPaused& pause);
   void finish();
 
- private:
-  friend struct TestSeam<AIJob>;
+  // What the job runs on, as its pill follows it: whether a worker is writing cards now, and the
+  // clock that looks every minute, from the first pause on, whether the job may go on (none before).
+  bool working() const { return !_timer.isNull(); }
+  const QTimer* resume_clock() const;
 
+ private:
   QPointer<QTimer> _timer;  // the polling timer of a live worker
   QPointer<QTimer> _clock;  // the resume clock, from the first pause on
 

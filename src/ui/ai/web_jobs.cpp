@@ -230,6 +230,11 @@ void WebJob::place() {
   place_pill(corner.pill);
 }
 
+std::optional<int> WebJob::next_part_wait() const {
+  if (!_next || !_next->isActive()) return std::nullopt;
+  return _next->interval();
+}
+
 void WebJob::_clicked() {
   auto keep = shared_from_this();
   if (state == "ready") {

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "core/ai/job.h"
-#include "core/test_seam.h"
 #include "ui/ai/pill.h"
 #include "ui/kit/modal.h"
 
@@ -62,10 +61,10 @@ class WebJob : public SlotJob, public std::enable_shared_from_this<WebJob> {
   void review();
   void finish();
   void place();
+  // The opening of the next part once an answer came in: its wait in ms while it is pending.
+  std::optional<int> next_part_wait() const;
 
  private:
-  friend struct TestSeam<WebJob>;
-
   QString _hint() const;
   void _clip();
   void _complete();

@@ -13,7 +13,6 @@
 #include "core/cards/card_form.h"
 #include "core/dashboard/browse.h"
 #include "core/storage/fiche.h"
-#include "core/test_seam.h"
 #include "ui/controller/services.h"
 
 class QApplication;
@@ -151,9 +150,17 @@ class KorvaneApp {
   // What the pages and the card windows see of the controller.
   PageHost& page_host() const { return *pages_; }
 
- private:
-  friend struct TestSeam<KorvaneApp>;
+  // The background work of the window, read-only. The polling timer of the day's automatic backup,
+  // of the update check and of the friends' synchronisation, each once started in this run (it
+  // stays, stopped, after its job has ended); the dashboard's deferred build; how many buttons
+  // show whether the window is in full screen.
+  const QTimer* auto_backup_job() const { return _backup_timer; }
+  const QTimer* update_check_job() const { return _update_timer; }
+  const QTimer* friends_sync_job() const { return _amis_timer; }
+  const QTimer* dashboard_build() const { return _dashboard_timer; }
+  size_t fullscreen_button_count() const { return _fs_buttons.size(); }
 
+ private:
   // Start-up and periodic work.
   void arm_startup_timers();
   void _after_show();

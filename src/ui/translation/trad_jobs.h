@@ -101,6 +101,8 @@ class TranslateJob {
   void finish();
   // The pill's current text (for its look and for tests).
   QString pill_text() const;
+  // Whether the end of the job has been told (its toast shown); told once only.
+  bool announced() const { return _told; }
 
  private:
   friend struct korvane::TestSeam<TranslateJob>;

@@ -47,9 +47,8 @@ TEST_F(FoldersTest, CyclesBreakAtTheirFirstFolder) {
 
 TEST_F(FoldersTest, NestingQueries) {
   auto state = make();
-  seam(state->folders())
-      ._set_folders({root("A", {}, "modules"), inside("B", "A"), inside("C", "A", {"Cardio"}),
-                     inside("D", "B"), inside("E", "C"), root("A2"), root("A2", {}, "modules")});
+  store_folders(*state, {root("A", {}, "modules"), inside("B", "A"), inside("C", "A", {"Cardio"}),
+                         inside("D", "B"), inside("E", "C"), root("A2"), root("A2", {}, "modules")});
   EXPECT_EQ(state->folders().folder_descendants("A"), (Names{"B", "C", "E", "D"}));
   EXPECT_TRUE(state->folders().folder_descendants("E").empty());
   EXPECT_EQ(state->folders().folder_section("E"), "modules");  // from its root folder
@@ -75,13 +74,13 @@ TEST_F(FoldersTest, CreatingNestingAndMoving) {
   EXPECT_TRUE(state->folders().set_folder_parent("cardio", ""));
   EXPECT_FALSE(state->folders().folder_parent("cardio"));
 
-  seam(state->folders())._set_folders({root("R1", {}, "modules"), root("R2"), root("R3", {}, "modules")});
+  store_folders(*state, {root("R1", {}, "modules"), root("R2"), root("R3", {}, "modules")});
   EXPECT_TRUE(state->folders().move_folder_step("R3", -1));
   EXPECT_EQ(names_of(state->folders().list()), (Names{"R3", "R2", "R1"}));
   EXPECT_FALSE(state->folders().move_folder_step("R1", +1));
   EXPECT_FALSE(state->folders().move_folder_step("Personne", +1));
 
-  seam(state->folders())._set_folders({root("F", {"A"}), root("G", {"X"}), inside("N", "F")});
+  store_folders(*state, {root("F", {"A"}), root("G", {"X"}), inside("N", "F")});
   state->folders().set_modules_folder({"A", "", "B"}, "G");
   EXPECT_EQ(state->folders().list()[0].modules, Names{});
   EXPECT_EQ(state->folders().list()[1].modules, (Names{"X", "A", "B"}));
@@ -96,7 +95,7 @@ TEST_F(FoldersTest, CreatingNestingAndMoving) {
 
 TEST_F(FoldersTest, RenameCarriesTheNameEverywhere) {
   auto state = make();
-  seam(state->folders())._set_folders({root("F", {"A"}), inside("S", "F"), inside("T", "S"), root("Autre")});
+  store_folders(*state, {root("F", {"A"}), inside("S", "F"), inside("T", "S"), root("Autre")});
   state->config["expanded_modules"] = {folder_key("F"), "A", folder_key("F")};
   state->config["srs_off"] = {{"folders", {"F", "F2"}}};
 
@@ -116,9 +115,8 @@ TEST_F(FoldersTest, RenameCarriesTheNameEverywhere) {
 
 TEST_F(FoldersTest, DeletingMovesContentUpOneLevel) {
   auto state = make();
-  seam(state->folders())
-      ._set_folders({root("R", {"A", "B"}, "modules"), inside("X", "R", {"C"}), root("P", {"P1"}),
-                     inside("N", "P", {"D", "E"}), inside("NN", "N")});
+  store_folders(*state, {root("R", {"A", "B"}, "modules"), inside("X", "R", {"C"}), root("P", {"P1"}),
+                         inside("N", "P", {"D", "E"}), inside("NN", "N")});
   state->config["srs_off"] = {{"folders", {"R"}}};
   state->folders().delete_folder("R");
   state->folders().delete_folder("N");
@@ -131,7 +129,7 @@ TEST_F(FoldersTest, DeletingMovesContentUpOneLevel) {
 
 TEST_F(FoldersTest, PackFoldersFollowTheStudentsOwn) {
   auto state = make();
-  seam(state->folders())._set_folders({root("Cardio", {"A"})});
+  store_folders(*state, {root("Cardio", {"A"})});
   state->pack_status = [] {
     return Json::parse(R"({
       "p0": {"etat": "conflit", "manifest": {"dossiers": [{"name": "Conflit", "modules": ["Z"]}]}},

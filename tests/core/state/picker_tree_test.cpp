@@ -63,11 +63,10 @@ TEST_F(PickerTreeTest, ListsModulesLevelByLevelWithCountsAndMarks) {
 }
 
 TEST_F(PickerTreeTest, NewNamesPacksTopEntriesAndFolders) {
-  seam(st->folders())
-      ._set_folders({{"Sciences", {"Bio & Co"}, std::nullopt, "modules"},
-                     {"Vide", {"Pack"}, std::nullopt, "modules"},
-                     {"Orphelin", {"Anatomie"}, std::string("Disparu"), "modules"}});
-  seam(st->folders())._set_module_folders("Anatomie", {{"Durs", {"Anatomie > Os"}}});
+  store_folders(*st, {{"Sciences", {"Bio & Co"}, std::nullopt, "modules"},
+                      {"Vide", {"Pack"}, std::nullopt, "modules"},
+                      {"Orphelin", {"Anatomie"}, std::string("Disparu"), "modules"}});
+  store_module_folders(*st, "Anatomie", {{"Durs", {"Anatomie > Os"}}});
   picker::Options opt;
   opt.allow_new = true;
   opt.include_packs = false;

@@ -30,10 +30,9 @@ TEST_F(QueuesTest, ModulesAndFoldersOutOfReview) {
   state->config["srs_off"] = {{"modules", {"A > B"}}};
   EXPECT_EQ(excluded(), (Names{"A > B", "A > B > C"}));
 
-  seam(state->folders())
-      ._set_folders({{"F", {"A"}, std::nullopt, std::nullopt},
-                     {"G", {"D"}, "F", std::nullopt},
-                     {"H", {"E"}, std::nullopt, std::nullopt}});
+  store_folders(*state, {{"F", {"A"}, std::nullopt, std::nullopt},
+                         {"G", {"D"}, "F", std::nullopt},
+                         {"H", {"E"}, std::nullopt, std::nullopt}});
   state->config["srs_off"] = {{"modules", {"A"}}, {"folders", {"F"}}};
   EXPECT_EQ(excluded(), (Names{"A", "A > B", "A > B > C", "D", "D > x"}));
   EXPECT_TRUE(state->due_rules().folder_srs_off("G"));
@@ -90,14 +89,15 @@ TEST_F(QueuesTest, EachModuleHasItsOwnQuota) {
   for (int i = 0; i < 3; ++i) pairs.emplace_back("A", card(IMPORTED_NEW));
   pairs.emplace_back("A", hand);
   for (int i = 0; i < 3; ++i) pairs.emplace_back("B", card(IMPORTED_NEW));
-  auto kept = seam(state->due_rules())._new_quota(pairs, "2026-01-15");
+  // Every card is due today: what is left out is left out by the intake alone.
+  const FicheList kept = state->due_rules().due_fiches(pairs, "2026-01-15");
   ASSERT_EQ(kept.size(), 5u);
-  EXPECT_EQ(kept[0], pairs[0]);
-  EXPECT_EQ(kept[1], pairs[1]);
-  EXPECT_EQ(kept[2], pairs[3]);  // the hand-written card keeps its place
-  EXPECT_EQ(kept[3], pairs[4]);
-  EXPECT_EQ(kept[4], pairs[5]);
-  EXPECT_TRUE(seam(state->due_rules())._new_quota({}, "2026-01-15").empty());
+  EXPECT_EQ(kept[0], pairs[0].second);
+  EXPECT_EQ(kept[1], pairs[1].second);
+  EXPECT_EQ(kept[2], pairs[3].second);  // the hand-written card keeps its place
+  EXPECT_EQ(kept[3], pairs[4].second);
+  EXPECT_EQ(kept[4], pairs[5].second);
+  EXPECT_TRUE(state->due_rules().due_fiches({}, "2026-01-15").empty());
   EXPECT_TRUE(state->due_rules().due_fiches({}).empty());
 }
 
@@ -382,9 +382,8 @@ TEST_F(QueuesTest, ChoicesFollowRenames) {
   state->due_rules().rename_srs_off("folders", "F", "G");
   EXPECT_EQ(state->config["srs_off"]["folders"], Json({"G", "F2"}));
 
-  seam(state->folders())
-      ._set_folders(
-          {{"F1", {"M", "N"}, std::nullopt, std::nullopt}, {"F2", {"M"}, std::nullopt, std::nullopt}});
+  store_folders(*state,
+                {{"F1", {"M", "N"}, std::nullopt, std::nullopt}, {"F2", {"M"}, std::nullopt, std::nullopt}});
   state->folders().rename_in_folders("M", "M2");
   EXPECT_EQ(state->folders().list()[0].modules, (Names{"M2", "N"}));
   EXPECT_EQ(state->folders().list()[1].modules, (Names{"M2"}));

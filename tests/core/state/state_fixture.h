@@ -8,9 +8,9 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "../../support/state_seams.h"
 #include "core/clock/clock.h"
 #include "core/state/state.h"
 #include "core/state/state_timer.h"
@@ -91,6 +91,26 @@ inline FicheListRef cards(int n, const Json& fields = Json::object()) {
   FicheList out;
   for (int i = 0; i < n; ++i) out.push_back(card(fields));
   return make_fiche_list(std::move(out));
+}
+
+// The dashboard folders as a configuration holds them, written over what it held before.
+inline void store_folders(AppState& state, const std::vector<FolderRecord>& folders) {
+  Json stored = Json::array();
+  for (const auto& f : folders)
+    stored.push_back({{"name", f.name},
+                      {"modules", f.modules},
+                      {"parent", f.parent ? Json(*f.parent) : Json()},
+                      {"section", f.section ? Json(*f.section) : Json()}});
+  state.config["folders"] = std::move(stored);
+}
+
+// The folders of `module`'s sub-modules as a configuration holds them.
+inline void store_module_folders(AppState& state, std::string_view module,
+                                 const std::vector<ModuleFolder>& folders) {
+  Json stored = Json::array();
+  for (const auto& f : folders) stored.push_back({{"name", f.name}, {"modules", f.modules}});
+  if (!state.config["module_folders"].is_object()) state.config["module_folders"] = Json::object();
+  state.config["module_folders"][std::string(module)] = std::move(stored);
 }
 
 }  // namespace korvane::testing

@@ -310,8 +310,20 @@ TEST_F(LoadTest, UidsAreGivenOnceAndNeverChanged) {
   const std::string c = (*list[2])["uid"].get<std::string>(), d = (*list[3])["uid"].get<std::string>();
   EXPECT_EQ(c.size(), 16u);
   EXPECT_NE(c, d);
-  EXPECT_EQ(seam(*state)._ensure_uids(true), 0);
   EXPECT_EQ(read_json("modules_fiches.json")["M"][3]["uid"], d);
+  ASSERT_EQ(files("modules_fiches_avant_uid_").size(), 1u);
+  // The next start finds every card with its uid: it gives none, copies nothing and keeps them all.
+  state.reset();
+  const std::string saved = read("modules_fiches.json");
+  set_day(2026, 1, 16);  // a copy made now would take another name
+  auto again = make();
+  EXPECT_EQ(files("modules_fiches_avant_uid_").size(), 1u);
+  EXPECT_EQ(read("modules_fiches.json"), saved);
+  const FicheList& reread = *again->data.get("M");
+  EXPECT_EQ((*reread[0])["uid"], "aaaaaaaaaaaaaaaa");
+  EXPECT_EQ((*reread[1])["uid"], "aaaaaaaaaaaaaaaa");
+  EXPECT_EQ((*reread[2])["uid"], c);
+  EXPECT_EQ((*reread[3])["uid"], d);
 }
 
 TEST_F(LoadTest, OldClozeCardsAndMissingUidsMakeOneCopyAndOneSave) {

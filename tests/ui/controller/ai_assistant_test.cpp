@@ -13,7 +13,6 @@
 #include <filesystem>
 
 #include "../../core/ai/ai_double.h"
-#include "../../support/job_seams.h"
 #include "core/ai/keys.h"
 #include "fixture.h"
 #include "ui/ai/assistant.h"
@@ -54,7 +53,7 @@ class AiAssistant : public ControllerTest {
   void drain_workers() {
     auto working = [this] {
       auto job = current_ai_job();
-      return reading() || (job && seam(*job)._timer);
+      return reading() || (job && job->working());
     };
     for (int turns = 0; turns < 5000 && working(); ++turns)
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

@@ -11,7 +11,6 @@
 #include <fstream>
 
 #include "../../core/ai/ai_double.h"
-#include "../../support/job_seams.h"
 #include "core/ai/keys.h"
 #include "core/storage/json_format.h"
 #include "fixture.h"
@@ -58,7 +57,7 @@ class AiJobs : public ControllerTest {
   void drain() {
     for (int turns = 0; turns < 5000; ++turns) {
       auto job = current_ai_job();
-      if (!job || !seam(*job)._timer) return;
+      if (!job || !job->working()) return;
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
   }
@@ -143,7 +142,7 @@ TEST_F(AiJobs, WithoutAnyKeyThePauseIsAuthAndNothingIsAsked) {
   auto job = current_ai_job();
   EXPECT_EQ(job->state, "paused");
   EXPECT_EQ(job->reason, "auth");
-  EXPECT_FALSE(seam(*job)._timer);
+  EXPECT_FALSE(job->working());
   EXPECT_TRUE(server.requests().empty());
   EXPECT_EQ(record()["status"], "paused");
   EXPECT_EQ(record()["reason"], "auth");
@@ -151,7 +150,8 @@ TEST_F(AiJobs, WithoutAnyKeyThePauseIsAuthAndNothingIsAsked) {
   EXPECT_EQ(current_toast(a.window.get())->text(),
             QStringLiteral("🤖 La clé d'IA est refusée (invalide, expirée ou désactivée)."));
   ai.time->advance(1e6);
-  seam(*job)._tick();  // a refused key never resumes by itself
+  // A minute on, the clock looks: a refused key never resumes by itself.
+  EXPECT_TRUE(fire_timer(*a.window, job->resume_clock()));
   EXPECT_EQ(job->state, "paused");
 
   // A key stored meanwhile, then "Réessayer maintenant" from the menu.
@@ -243,15 +243,15 @@ TEST_F(AiJobs, ABusyPauseResumesOnTheClockTickOnceDue) {
   ASSERT_TRUE(job->resume_at);
   EXPECT_EQ(record()["reason"], "busy");
   EXPECT_EQ(record()["resume_at"], *job->resume_at);
-  ASSERT_TRUE(seam(*job)._clock);
-  EXPECT_TRUE(seam(*job)._clock->isActive());
-  EXPECT_EQ(seam(*job)._clock->interval(), 60000);
+  ASSERT_TRUE(job->resume_clock());
+  EXPECT_TRUE(job->resume_clock()->isActive());
+  EXPECT_EQ(job->resume_clock()->interval(), 60000);
 
   overloaded = false;
-  seam(*job)._tick();  // not yet due
+  EXPECT_TRUE(fire_timer(*app->window, job->resume_clock()));  // not yet due
   EXPECT_EQ(job->state, "paused");
   ai.time->advance(*job->resume_at - _wall());
-  seam(*job)._tick();
+  EXPECT_TRUE(fire_timer(*app->window, job->resume_clock()));
   EXPECT_EQ(job->state, "running");
   drain();
   EXPECT_EQ(job->state, "ready");
@@ -317,7 +317,8 @@ TEST_F(AiJobs, RestoreBringsBackEveryRecordKindInAFreshController) {
       EXPECT_EQ(slurp(ai_job_file()), before);  // not rewritten
     }
     if (c.reason == "day") {
-      seam(*job)._tick();  // the first tick after the reset resumes
+      // The first look of the clock after the reset resumes.
+      EXPECT_TRUE(fire_timer(*app->window, job->resume_clock()));
       EXPECT_EQ(job->state, "running");
     }
     drain();
@@ -428,9 +429,9 @@ TEST_F(AiJobs, ARunningJobIsPausedFromItsPillAndItsWaitsEndAtOnce) {
     EXPECT_EQ(default_button.toStdString(), "Fermer") << "Enter only closes the box";
     // Far sooner than the rest or the held reply would have let the worker go.
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (seam(*job)._timer && std::chrono::steady_clock::now() < limit)
+    while (job->working() && std::chrono::steady_clock::now() < limit)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_FALSE(seam(*job)._timer) << c.what << ": the pause waited";
+    EXPECT_FALSE(job->working()) << c.what << ": the pause waited";
     drain();
     EXPECT_EQ(job->state, "paused") << c.what;
     EXPECT_EQ(job->reason, "stopped") << c.what;

@@ -14,7 +14,7 @@
 #include <filesystem>
 
 #include "../../core/ai/ai_double.h"
-#include "../../support/job_seams.h"
+#include "../../support/event_loop.h"
 #include "core/ai/keys.h"
 #include "fixture.h"
 #include "ui/ai/ia_jobs.h"
@@ -108,9 +108,9 @@ TEST_F(AiWeb, AThreePartChatGptJobAdvancesOnCopiedAnswersAndEndsInTheModule) {
   copy(answer(0, 14));                                 // the same answer again: nothing
   EXPECT_EQ(job->got.size(), 14u);
   EXPECT_EQ(job->i, 1u);
-  ASSERT_TRUE(seam(*job)._next);
-  EXPECT_EQ(seam(*job)._next->interval(), 1500);
-  fire(seam(*job)._next);
+  // The next part opens once its wait has passed.
+  EXPECT_EQ(job->next_part_wait(), 1500);
+  EXPECT_EQ(testing::fire_timers(*job->pill()), 1);
   EXPECT_EQ(catcher.urls.size(), 2u);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromStdString(job->parts[1].first));
 
@@ -119,7 +119,7 @@ TEST_F(AiWeb, AThreePartChatGptJobAdvancesOnCopiedAnswersAndEndsInTheModule) {
   EXPECT_EQ(job->got.size(), 22u);
   EXPECT_EQ(current_toast(a.window.get())->text(),
             QStringLiteral("✓ 8 fiches reçues. Partie 3/3\u00a0: elle s'ouvre…"));
-  fire(seam(*job)._next);
+  EXPECT_EQ(testing::fire_timers(*job->pill()), 1);
 
   // The menu of the last part: no skipping.
   job->pill()->click();
@@ -148,8 +148,10 @@ TEST_F(AiWeb, SkipFinishEarlyAndCancelFromTheMenu) {
   ASSERT_TRUE(web_start(ai_host(a), course, 30, "qr", "Web", "gemini"));
   auto job = current_web_job();
   EXPECT_EQ(catcher.urls, (std::vector<QString>{QStringLiteral("https://gemini.google.com/app")}));
-  EXPECT_TRUE(seam(*job)._hint().startsWith(
-      QStringLiteral("🤖 Dans Gemini, collez la demande (Ctrl+V) et envoyez (partie 1/")));
+  EXPECT_TRUE(
+      current_toast(a.window.get())
+          ->text()
+          .startsWith(QStringLiteral("🤖 Dans Gemini, collez la demande (Ctrl+V) et envoyez (partie 1/")));
 
   // No card yet: no finishing entry; cancel would end at once.
   pick = QStringLiteral("⏭  Passer cette partie");
@@ -165,7 +167,7 @@ TEST_F(AiWeb, SkipFinishEarlyAndCancelFromTheMenu) {
   EXPECT_EQ(catcher.urls.size(), 3u);
 
   copy(answer(0, 4));
-  ASSERT_TRUE(seam(*job)._next);
+  ASSERT_TRUE(job->next_part_wait());
   // Cancelled with the next part pending: asked first, then nothing more opens or is copied.
   answer_yes = false;
   pick = QStringLiteral("✕  Annuler");
@@ -176,12 +178,14 @@ TEST_F(AiWeb, SkipFinishEarlyAndCancelFromTheMenu) {
           "4 fiches reçues ne sont pas encore rangées. Annuler quand même (elles seront perdues)\u00a0?"));
   EXPECT_EQ(current_job(), job);
   answer_yes = true;
-  QPointer<QTimer> next = seam(*job)._next;
+  // The pill goes later: a timeout its pending opening had already queued would still come.
+  QPointer<QPushButton> pill = job->pill();
   job->pill()->click();
   EXPECT_FALSE(current_job());
   const size_t opened = catcher.urls.size();
   copy(QStringLiteral("autre chose"));
-  if (next) fire(next);
+  if (pill)
+    for (QTimer* next : pill->findChildren<QTimer*>()) fire(next);
   EXPECT_EQ(catcher.urls.size(), opened);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("autre chose"));
 }

@@ -20,7 +20,6 @@
 #include <thread>
 #include <vector>
 
-#include "../../support/app_seams.h"
 #include "../../support/event_loop.h"
 #include "core/review/choice.h"
 #include "core/state/state.h"
@@ -46,6 +45,16 @@ inline QAction* find_in(QMenu* menu, const QString& text) {
       if (QAction* in = find_in(a->menu(), text)) return in;
   }
   return nullptr;
+}
+
+// Fires `timer`, which a read-only view shows, as the end of its interval would: it is found among
+// the timers under `root`, as time passing finds it. Returns whether it fired (a timer that has
+// stopped, or that is not under `root`, does not).
+inline bool fire_timer(QObject& root, const QTimer* timer) {
+  if (!timer) return false;
+  for (QTimer* t : root.findChildren<QTimer*>())
+    if (t == timer) return korvane::testing::fire_timers(*t) > 0;
+  return false;
 }
 
 // A standard card whose review fell due long ago.
@@ -151,16 +160,29 @@ class ControllerTest : public ::testing::Test {
     QCoreApplication::processEvents();
   }
 
-  // Runs the event loop, stepping the automatic backup's polling timer, until done holds. The
-  // start-up's daily backup lands on a worker's schedule: a test that counts writes lets it land.
-  static bool until_backup_ends(KorvaneApp& a, const std::function<bool()>& done) {
+  // Runs the event loop, stepping the polling timer of a job of the window as `job` shows it (none
+  // before the job starts), until `done` holds; by default, until the job has started and ended.
+  static bool until_job_ends(KorvaneApp& a, const std::function<const QTimer*()>& job,
+                             std::function<bool()> done = {}) {
+    if (!done)
+      done = [&job] {
+        const QTimer* timer = job();
+        return timer && !timer->isActive();
+      };
     for (int i = 0; i < 200000; ++i) {
       if (done()) return true;
       korvane::testing::process_events(1);
-      if (QPointer<QTimer> timer = seam(a)._backup_timer) korvane::testing::fire_timers(*timer);
+      fire_timer(*a.window, job());
       std::this_thread::yield();
     }
     return done();
+  }
+
+  // Runs the event loop, stepping the automatic backup's polling timer, until done holds. The
+  // start-up's daily backup lands on a worker's schedule: a test that counts writes lets it land.
+  static bool until_backup_ends(KorvaneApp& a, const std::function<bool()>& done) {
+    return until_job_ends(
+        a, [&a] { return a.auto_backup_job(); }, done);
   }
 
   // A module of cards, made current.

@@ -1,15 +1,18 @@
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "../../support/ed25519_signer.h"
 #include "../../support/event_loop.h"
 #include "core/error.h"
+#include "core/server/server_link.h"
 #include "core/server/updater.h"
 #include "fixture.h"
 
@@ -203,91 +206,110 @@ QStringList captions(const QMessageBox& box) {
   return out;
 }
 
-using Updates = ControllerTest;
+// The update check runs once the program has started: each test starts it with the server
+// answering the check with an announcement of its own.
+class Updates : public ControllerTest {
+ protected:
+  // Starts the program with `reply` as the server's answer to its check, the boxes of the
+  // controller answered by `answer`, and returns once the answer has been handled.
+  KorvaneApp& start_with(Json reply, std::function<void(QMessageBox&)> answer) {
+    app.reset();
+    services.latest_version = [reply = std::move(reply)] { return reply; };
+    KorvaneApp& a = make();
+    a.exec_box = std::move(answer);
+    set_server_url("http://127.0.0.1:9");
+    settle();
+    set_server_url("");
+    EXPECT_TRUE(until_job_ends(a, [&a] { return a.update_check_job(); })) << "the check never ended";
+    return a;
+  }
+};
+
+// Clicks the offer's install button, the download's waiting window stepped by hand; any other
+// box (the question about the AI job) is answered "Non".
+void install_and_say_no(QMessageBox& box) {
+  for (QAbstractButton* b : box.buttons()) {
+    if (b->text() == "⬇️ Mettre à jour maintenant") {
+      step_next_busy_dialog();
+      b->click();
+      return;
+    }
+  }
+  box.button(QMessageBox::No)->click();
+}
 
 TEST_F(Updates, OnlyASignedAnnouncementOffersAnInstall) {
   Signer maker;
-  KorvaneApp& a = make();
-  settle();
   QStringList seen;
   QString clicked;
-  a.exec_box = [&](QMessageBox& box) {
+  auto answer = [&](QMessageBox& box) {
     seen = captions(box);
     for (QAbstractButton* b : box.buttons())
       if (b->text() == clicked) b->click();
   };
   Json unsigned_reply = announcement();
-  seam(a)._on_update_reply(unsigned_reply);
+  start_with(unsigned_reply, answer);
   EXPECT_EQ(seen, (QStringList{"Ignorer cette version", "Plus tard"}));
 
   Json forged = announcement();
   maker.sign(forged);
   forged["lien"] = "https://piege.example/x.exe";  // changed after signing
-  seam(a)._on_update_reply(forged);
+  start_with(forged, answer);
   EXPECT_EQ(seen, (QStringList{"Ignorer cette version", "Plus tard"}));
 
   Json good = announcement();
   maker.sign(good);
-  seam(a)._on_update_reply(good);
+  start_with(good, answer);
   EXPECT_EQ(seen, (QStringList{"Ignorer cette version", "Plus tard", "⬇️ Mettre à jour maintenant"}));
 
   clicked = "Ignorer cette version";
-  seam(a)._on_update_reply(good);
+  KorvaneApp& a = start_with(good, answer);
   EXPECT_EQ(a.state->config["update_ignored"], "1.0.28");
   seen.clear();
-  seam(a)._on_update_reply(good);
+  start_with(good, answer);
   EXPECT_TRUE(seen.isEmpty()) << "an ignored version is not offered again";
 }
 
 // Enter in the offer of an announcement that cannot be verified is "Plus tard": ignoring would
 // silence the version for good.
 TEST_F(Updates, EnterInAnUnverifiedOfferIsLater) {
-  KorvaneApp& a = make();
-  settle();
   QString entered;
-  a.exec_box = [&](QMessageBox& box) {
+  KorvaneApp& a = start_with(announcement(), [&](QMessageBox& box) {
     box.show();
     QApplication::processEvents();
     QTest::keyClick(box.focusWidget() ? box.focusWidget() : &box, Qt::Key_Return);
     entered = box.clickedButton() ? box.clickedButton()->text() : QString();
     box.hide();
-  };
-  Json reply = announcement();
-  seam(a)._on_update_reply(reply);
+  });
   EXPECT_EQ(entered.toStdString(), "Plus tard");
   EXPECT_FALSE(a.state->config.contains("update_ignored"));
 }
 
 TEST_F(Updates, ServerNotesAreShownAsPlainText) {
-  KorvaneApp& a = make();
-  settle();
   std::vector<Qt::TextFormat> formats;
   QString notes;
-  a.exec_box = [&](QMessageBox& box) {
+  Json reply = announcement();
+  reply["notes"] = "<b>Correctifs</b> <a href=\"https://piege.example\">ici</a>";
+  start_with(reply, [&](QMessageBox& box) {
     for (QLabel* l : box.findChildren<QLabel*>()) {
       if (l->text().contains("<a href")) {
         formats.push_back(l->textFormat());
         notes = l->text();
       }
     }
-  };
-  Json reply = announcement();
-  reply["notes"] = "<b>Correctifs</b> <a href=\"https://piege.example\">ici</a>";
-  seam(a)._on_update_reply(reply);
+  });
   ASSERT_EQ(formats.size(), 1u);
   EXPECT_EQ(formats[0], Qt::PlainText) << "the server's notes must not become a link";
   EXPECT_TRUE(notes.startsWith("<b>Correctifs</b>"));
 }
 
 TEST_F(Updates, ReplyCarriesThePetDate) {
-  KorvaneApp& a = make();
-  settle();
   int offers = 0;
-  a.exec_box = [&](QMessageBox&) { ++offers; };
-  seam(a)._on_update_reply({{"chat", "2027-01-10"}});
-  EXPECT_EQ(a.state->config["pet_release"], "2027-01-10");
-  seam(a)._on_update_reply({{"chat", ""}, {"version", "1.0.27"}, {"lien", "x"}});
-  EXPECT_TRUE(a.state->config["pet_release"].is_null());
+  auto count = [&](QMessageBox&) { ++offers; };
+  KorvaneApp& first = start_with({{"chat", "2027-01-10"}}, count);
+  EXPECT_EQ(first.state->config["pet_release"], "2027-01-10");
+  KorvaneApp& next = start_with({{"chat", ""}, {"version", "1.0.27"}, {"lien", "x"}}, count);
+  EXPECT_TRUE(next.state->config["pet_release"].is_null());
   EXPECT_EQ(offers, 0);
 }
 
@@ -303,17 +325,14 @@ TEST_F(Updates, InstallAsksAboutTheAiJobFirstAndKeepsTheFileHere) {
   services.ai_job = [&] {
     return web_job ? std::optional<AiJobStatus>(AiJobStatus{"running", false}) : std::nullopt;
   };
-  KorvaneApp& a = make();
-  settle();
-  a.exec_box = [](QMessageBox& box) { box.button(QMessageBox::No)->click(); };
-  step_next_busy_dialog();
-  seam(a)._install_update(maker.verified(announcement()));
-  EXPECT_TRUE(a.window->isVisible()) << "\"Non\" keeps the program running";
+  Json reply = announcement();
+  maker.sign(reply);
+  KorvaneApp& kept = start_with(reply, install_and_say_no);
+  EXPECT_TRUE(kept.window->isVisible()) << "\"Non\" keeps the program running";
   EXPECT_TRUE(boxes.empty());
 
   web_job = false;
-  step_next_busy_dialog();
-  seam(a)._install_update(maker.verified(announcement()));
+  KorvaneApp& a = start_with(reply, install_and_say_no);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].title, "Mise à jour");
   EXPECT_TRUE(boxes[0].text.endsWith(QString::fromStdString(path)));
@@ -326,10 +345,9 @@ TEST_F(Updates, FailedDownloadSaysSoAndRunsOn) {
                                 std::function<void(long long, long long)>) -> std::string {
     throw Error(DOWNLOAD_MISMATCH);
   };
-  KorvaneApp& a = make();
-  settle();
-  step_next_busy_dialog();
-  seam(a)._install_update(maker.verified(announcement()));
+  Json reply = announcement();
+  maker.sign(reply);
+  start_with(reply, install_and_say_no);
   EXPECT_EQ(last_box_text(),
             QStringLiteral("La mise à jour n'a pas pu être téléchargée\u00a0:\n") + DOWNLOAD_MISMATCH +
                 "\n\nSollvanta continue normalement ; elle sera reproposée au prochain démarrage.");

@@ -46,7 +46,7 @@ TEST_F(StartUp, TraceStepsInOrderThenTheContinuationFromTheEventLoop) {
   settle();
   EXPECT_EQ(calls, (std::vector<std::string>{"offer_cloud_restore", "tour", "chibi_tick"}));
   EXPECT_EQ(a.window->windowTitle(), "Cœur — Sollvanta — Tessaline");
-  EXPECT_TRUE(seam(a)._backup_timer);  // the daily backup started
+  EXPECT_TRUE(a.auto_backup_job());  // the daily backup started
   EXPECT_FALSE(called("ia_restore"));
   pass_time(a, 3000);
   EXPECT_TRUE(called("ia_restore"));
@@ -65,8 +65,8 @@ TEST_F(StartUp, AcceptedCloudRestoreStopsEverythingAfterIt) {
   settle();
   set_server_url("");
   EXPECT_EQ(calls, std::vector<std::string>{"offer_cloud_restore"});
-  EXPECT_FALSE(seam(a)._backup_timer);
-  EXPECT_FALSE(seam(a)._update_timer);
+  EXPECT_FALSE(a.auto_backup_job());
+  EXPECT_FALSE(a.update_check_job());
   pass_time(a, 3200);
   EXPECT_FALSE(called("ia_restore"));
 }
@@ -115,7 +115,7 @@ TEST_F(DamagedStart, TheNewestBackupWithCardsIsOfferedBesideTheSetAsideCopy) {
   EXPECT_TRUE(offer->text.contains(QStringLiteral("🗂️  3 fiches"))) << offer->text.toStdString();
   // Declined: the start-up goes on, without a daily archive of the unreadable file.
   EXPECT_TRUE(called("tour"));
-  EXPECT_FALSE(seam(a)._backup_timer);
+  EXPECT_FALSE(a.auto_backup_job());
   EXPECT_EQ(auto_list(folder).size(), 2u);
 }
 
@@ -143,8 +143,8 @@ TEST_F(StartUp, FailingCompanionDoesNotStopTheRest) {
   KorvaneApp& a = make();
   settle();
   set_server_url("");
-  EXPECT_TRUE(seam(a)._update_timer);
-  EXPECT_TRUE(seam(a)._backup_timer);
+  EXPECT_TRUE(a.update_check_job());
+  EXPECT_TRUE(a.auto_backup_job());
 }
 
 TEST_F(StartUp, PeriodicJobsArmTheirNextRunFirstAndIgnoreFailures) {
@@ -163,18 +163,20 @@ TEST_F(StartUp, PeriodicJobsArmTheirNextRunFirstAndIgnoreFailures) {
   services.amis_try_visit = [this](KorvaneApp&) { calls.push_back("visit"); };
   KorvaneApp& a = make();
   settle();
-  EXPECT_NO_THROW(seam(a)._messages_tick());
+  // The messages are first looked at 9 s after the start, the friends synchronised after 25 s and
+  // then every hour.
+  EXPECT_NO_THROW(pass_time(a, 9000));
   EXPECT_TRUE(called("messages"));
 
-  seam(a)._amis_tick();  // feature off: nothing sent, no visit
+  pass_time(a, 25000);  // feature off: nothing sent, no visit
   pass_time(a, 1200);
   EXPECT_EQ(syncs, 0);
   EXPECT_FALSE(called("visit"));
 
   friends = true;
-  seam(a)._amis_tick();
+  pass_time(a, 60 * 60000);
   EXPECT_EQ(syncs, 1);
-  EXPECT_TRUE(seam(a)._amis_timer);
+  EXPECT_TRUE(a.friends_sync_job());
   EXPECT_FALSE(called("visit"));
   pass_time(a, 1000);
   EXPECT_TRUE(called("visit")) << "a failed sync still tries a visit";
@@ -274,8 +276,8 @@ TEST_F(Pages, ThemeChangeOnHomeLeavesTheDashboardForLater) {
   KorvaneApp& a = make();
   settle();
   // Let the first build's dashboard arrive, so its pending timer cannot pass for the rebuild's.
-  ASSERT_TRUE(seam(a)._dashboard_timer);
-  fire_timers(*seam(a)._dashboard_timer);
+  ASSERT_TRUE(a.dashboard_build());
+  fire_timer(*a.window, a.dashboard_build());
   ASSERT_TRUE(a.dashboard);
   QPointer<HomePage> old_home = a.home;
   a.change_theme("gradient_ocean");
@@ -284,9 +286,9 @@ TEST_F(Pages, ThemeChangeOnHomeLeavesTheDashboardForLater) {
   EXPECT_EQ(a.window->stack->currentWidget(), a.home.data());
   // The dashboard waits 1200 ms after the rebuild.
   EXPECT_FALSE(a.dashboard);
-  ASSERT_TRUE(seam(a)._dashboard_timer->isActive());
-  EXPECT_EQ(seam(a)._dashboard_timer->interval(), 1200);
-  fire_timers(*seam(a)._dashboard_timer);
+  ASSERT_TRUE(a.dashboard_build()->isActive());
+  EXPECT_EQ(a.dashboard_build()->interval(), 1200);
+  EXPECT_TRUE(fire_timer(*a.window, a.dashboard_build()));
   EXPECT_TRUE(a.dashboard);
   EXPECT_EQ(a.window->stack->currentWidget(), a.home.data());
 }
@@ -496,7 +498,7 @@ TEST_F(Display, FullScreenButtonsFollowTheWindow) {
   KorvaneApp& a = make();
   auto* small = new QPushButton(a.window.get());
   auto* wide = new QPushButton(a.window.get());
-  const size_t pages = seam(a)._fs_buttons.size();  // the pages' own buttons
+  const size_t pages = a.fullscreen_button_count();  // the pages' own buttons
   a.register_fullscreen_button(small, true);
   a.register_fullscreen_button(wide);
   EXPECT_EQ(small->text(), "⛶");
@@ -511,7 +513,7 @@ TEST_F(Display, FullScreenButtonsFollowTheWindow) {
   EXPECT_EQ(wide->toolTip(), "Quitter le plein écran (Échap ou F11)");
   delete small;
   settle();
-  EXPECT_EQ(seam(a)._fs_buttons.size(), pages + 1);
+  EXPECT_EQ(a.fullscreen_button_count(), pages + 1);
   a.exit_fullscreen();
   EXPECT_EQ(wide->text(), "⛶  Plein écran");
 }

@@ -52,7 +52,6 @@ TEST_F(UpdateReply, DeepAnnouncementIsNeverCopied) {
     throw Error(DOWNLOAD_MISMATCH);
   };
   KorvaneApp& a = make();
-  settle();
   int offers = 0;
   a.exec_box = [&](QMessageBox& box) {
     ++offers;
@@ -60,7 +59,7 @@ TEST_F(UpdateReply, DeepAnnouncementIsNeverCopied) {
       if (b->text().startsWith(QStringLiteral("⬇️"))) b->click();
   };
   set_server_url("http://127.0.0.1:9");
-  seam(a)._check_update();
+  settle();  // the start-up's check goes out
   for (int turns = 0; turns < 1000 && offers == 0; ++turns)
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   set_server_url("");
@@ -95,7 +94,6 @@ TEST_F(UpdateReply, ASmallDownloadCountsInKo) {
     throw Error(DOWNLOAD_MISMATCH);
   };
   KorvaneApp& a = make();
-  settle();
   a.exec_box = [&](QMessageBox& box) {
     for (QAbstractButton* b : box.buttons())
       if (b->text().startsWith(QStringLiteral("⬇️"))) b->click();
@@ -111,7 +109,7 @@ TEST_F(UpdateReply, ASmallDownloadCountsInKo) {
   });
   watch.start(0);
   set_server_url("http://127.0.0.1:9");
-  seam(a)._check_update();
+  settle();  // the start-up's check goes out
   // The watch keeps the loop turning: the bound is a count of turns, generous for a thread's work.
   for (int turns = 0; turns < 5000000 && !last_box_text().contains(DOWNLOAD_MISMATCH); ++turns)
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <atomic>
 #include <mutex>
@@ -128,8 +129,11 @@ TEST_F(TranslationJob, GoesOutInBatchesWithGapsAndAnnouncesOnce) {
   EXPECT_FALSE(a.state->save_pending());  // flushed at the end
   EXPECT_EQ(current_toast(a.window.get())->text(), "✅ Anatomie\u00a0: traduction terminée");
   EXPECT_EQ(current()->pill->text(), "✅  Anatomie traduit — OK");
+  // A further look at the worker tells nothing more.
+  const QLabel* told = current_toast(a.window.get());
   seam(*current())._poll();
-  EXPECT_TRUE(seam(*current())._told);
+  EXPECT_TRUE(current()->announced());
+  EXPECT_EQ(current_toast(a.window.get()), told);
   // A second command finds nothing left.
   translate_module(a, "Anatomie");
   EXPECT_EQ(last_box_text(), "Aucune fiche en anglais à traduire dans ce module (ou déjà traduites).");
