@@ -3,8 +3,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 
-#include "../../support/page_seams.h"
 #include "fixture.h"
+#include "ui/dashboard/dashboard.h"
 #include "ui/dashboard/drawer.h"
 #include "ui/dashboard/edge_handle.h"
 #include "ui/dashboard/fiche_table.h"
@@ -38,7 +38,7 @@ TEST_F(DashboardLook, PinnedAndUnpinnedWithTheDrawerOpen) {
       settle();
       Dashboard* d = a.dashboard;
       ASSERT_TRUE(d);
-      if (seam(d->side())._pinned != pinned) d->side().pin_btn->click();
+      if (d->side().pinned() != pinned) d->side().pin_btn->click();
       d->open_form_panel();
       settle();
       const QRect page = d->rect();
