@@ -13,7 +13,6 @@
 #include <QScrollBar>
 #include <memory>
 
-#include "../tests/support/widget_seams.h"
 #include "../tests/ui/dashboard/fiche_table_fixture.h"
 #include "ui/dashboard/fiche_table.h"
 #include "ui/kit/theme.h"
@@ -22,6 +21,7 @@ namespace {
 
 using namespace korvane;
 using korvane::testing::fiche_rows;
+using korvane::testing::tick_rows;
 
 struct Table {
   Theme theme{"clair"};
@@ -51,7 +51,7 @@ void BM_RepaintVisibleRows(benchmark::State& state) {
   Table t;
   t.table.set_rows(fiche_rows(50000));
   t.table.view->verticalScrollBar()->setValue(20000 * 50);
-  seam(*t.table.view)._set_rows(20002, 20004, true);
+  tick_rows(*t.table.view, 20002, 20004);
   QApplication::processEvents();
   QWidget* viewport = t.table.view->viewport();
   QImage img(viewport->size(), QImage::Format_ARGB32_Premultiplied);

@@ -9,11 +9,11 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QTreeWidgetItemIterator>
 #include <chrono>
 #include <string>
 #include <vector>
 
-#include "../tests/support/widget_seams.h"
 #include "core/state/folder_keys.h"
 #include "ui/dashboard/module_tree.h"
 #include "ui/kit/theme.h"
@@ -93,7 +93,10 @@ void rebuild(benchmark::State& state, const QString& query) {
   state.counters["set_modules_ms"] = total / n;
   state.counters["worst_ms"] = worst;
   state.counters["layout_paint_ms"] = shown / n;
-  state.counters["rows"] = double(seam(tree)._items.size());
+  int rows = 0;  // those that stand for a module, a folder or a course folder
+  for (QTreeWidgetItemIterator it(&tree); *it; ++it)
+    rows += (*it)->data(0, korvane::ROLE_KEY).isValid() ? 1 : 0;
+  state.counters["rows"] = double(rows);
 }
 
 void BM_SetModules(benchmark::State& state) {

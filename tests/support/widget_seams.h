@@ -36,43 +36,17 @@ template <>
 struct TestSeam<ModuleTree> {
   ModuleTree& of;
 
+  // Raised while the tree rebuilds itself: what changes then is not the student's doing.
   decltype(ModuleTree::_building)& _building = of._building;
-  decltype(ModuleTree::_items)& _items = of._items;
-  decltype(ModuleTree::_selected)& _selected = of._selected;
-  template <class... A>
-  decltype(auto) _drag_record(A&&... a) {
-    return of._drag_record(std::forward<A>(a)...);
-  }
-  template <class... A>
-  decltype(auto) _on_clicked(A&&... a) {
-    return of._on_clicked(std::forward<A>(a)...);
-  }
-  template <class... A>
-  decltype(auto) _on_context(A&&... a) {
-    return of._on_context(std::forward<A>(a)...);
-  }
-};
-
-template <>
-struct TestSeam<FicheTable> {
-  FicheTable& of;
-
-  template <class... A>
-  decltype(auto) _on_head_click(A&&... a) {
-    return of._on_head_click(std::forward<A>(a)...);
-  }
 };
 
 template <>
 struct TestSeam<FicheView> {
   FicheView& of;
 
+  // The tick drag under way and the row a Shift press on a box ticks from.
   decltype(FicheView::_check_drag)& _check_drag = of._check_drag;
   decltype(FicheView::_last_check)& _last_check = of._last_check;
-  template <class... A>
-  decltype(auto) _set_rows(A&&... a) {
-    return of._set_rows(std::forward<A>(a)...);
-  }
 };
 
 }  // namespace korvane

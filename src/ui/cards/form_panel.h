@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "core/cards/card_form.h"
-#include "core/test_seam.h"
 #include "ui/kit/widgets.h"
 
 class QScrollArea;
@@ -48,6 +47,9 @@ class FormPanel : public Card {
   void remove_row(QWidget* row_w);
   void relabel();
 
+  // The text field the formatting bar acts on.
+  const RichEdit* format_target() const { return _target; }
+
   // Saving.
   void save_current();
   void save_qr();
@@ -72,8 +74,6 @@ class FormPanel : public Card {
   void saved();
 
  private:
-  friend struct TestSeam<FormPanel>;
-
   std::optional<std::pair<RichEdit*, RichEdit*>> _text_fields(const QString& tab) const;
   void _carry_text(QString old, const QString& new_tab);
   void _set_target(RichEdit* ed) { _target = ed; }

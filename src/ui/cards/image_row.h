@@ -11,8 +11,6 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "core/test_seam.h"
-
 namespace korvane {
 
 class CardFormHost;
@@ -34,8 +32,6 @@ class ImageRow : public QWidget {
   QLabel* need_hint = nullptr;  // only on a row that needs a question picture
 
  private:
-  friend struct TestSeam<ImageRow>;
-
   void _open(const QString& name, QStringList& lst);
   void _dropped(QStringList& lst, const QStringList& paths, const QString& where);
 

@@ -25,7 +25,6 @@
 #include "core/dashboard/fiche_rows.h"
 #include "core/dashboard/switcher.h"
 #include "core/state/state.h"
-#include "core/test_seam.h"
 #include "ui/dashboard/dashboard_host.h"
 #include "ui/dashboard/dashboard_page_host.h"
 #include "ui/dashboard/fiches_block.h"
@@ -172,8 +171,6 @@ class Dashboard : public QWidget, public DashboardPageHost {
   void showEvent(QShowEvent* event) override;
 
  private:
-  friend struct TestSeam<Dashboard>;
-
   QFrame* _build_main();
   ViewCards _visible_pairs() const;
   // The current module, or none after the warning `msg` (no module, the favourites, a stale name).

@@ -100,7 +100,6 @@ class FicheTable : public QFrame {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  friend struct TestSeam<FicheTable>;
   void _on_head_click(int section);
   void _update_footer();
   void _place_empty();

@@ -142,6 +142,24 @@ void FichesBlock::build_spacer(QFrame* panel, QHBoxLayout* body) {
   body->addLayout(_left, 1);
 }
 
+FichesBlock::Shown FichesBlock::shown() const {
+  return {_table_mode(), _type_filter, _drag_rows, _rows_view};
+}
+
+const QWidget& FichesBlock::card() const {
+  return *_fiches_card;
+}
+
+FichesBlock::Toolbar FichesBlock::toolbar() const {
+  const auto widgets = [](const QHBoxLayout* row) {
+    std::vector<const QWidget*> out;
+    for (int i = 0; i < row->count(); ++i)
+      if (const QWidget* w = row->itemAt(i)->widget()) out.push_back(w);
+    return out;
+  };
+  return {widgets(_toolbar_row1), widgets(_toolbar_row2), _toolbar_box->spacing()};
+}
+
 bool FichesBlock::_toolbar_crowded() const {
   const int gap = _toolbar_row1->spacing();
   int need = fiche_search->minimumWidth();

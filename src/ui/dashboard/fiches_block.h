@@ -13,7 +13,6 @@
 
 #include "core/dashboard/browse.h"
 #include "core/dashboard/fiche_rows.h"
-#include "core/test_seam.h"
 #include "core/text/haystacks.h"
 
 class QButtonGroup;
@@ -69,8 +68,27 @@ class FichesBlock {
   // The view of the last table fill: module, filter, search as typed and type filter.
   using RowsView = std::tuple<std::optional<std::string>, std::string, std::string, std::optional<QString>>;
 
+  // What the block shows: the table's mode ("rows", "full" or "hidden"), the kind of card the
+  // table keeps (none: every kind), the rows a drag of the grip under way gives, and the view the
+  // table was last filled for.
+  struct Shown {
+    std::string mode;
+    std::optional<QString> kind;
+    std::optional<int> dragged_rows;
+    std::optional<RowsView> filled_for;
+  };
+  Shown shown() const;
+  // The card holding the toolbar and the table.
+  const QWidget& card() const;
+  // The toolbar's two rows, each its widgets from the left, and the gap between them: the filters
+  // go down to the second row when the first has no room for them.
+  struct Toolbar {
+    std::vector<const QWidget*> first, second;
+    int gap = 0;
+  };
+  Toolbar toolbar() const;
+
  private:
-  friend struct TestSeam<FichesBlock>;
   friend class Dashboard;
   friend class DashboardSidebar;
   friend class DashboardHeader;

@@ -6,7 +6,6 @@
 
 #include <memory>
 
-#include "core/test_seam.h"
 #include "ui/dashboard/dashboard_host.h"
 
 class QFrame;
@@ -31,6 +30,8 @@ class FormDrawer {
   void toggle_form_panel();
   void open_form_panel();
   bool panel_synced() const;
+  // The panel open beside the table (or opening).
+  bool is_open() const { return _panel_open; }
   void toggle_panel_sync();
   void open_big_form();
 
@@ -41,7 +42,6 @@ class FormDrawer {
   Drawer* drawer = nullptr;
 
  private:
-  friend struct TestSeam<FormDrawer>;
   friend class Dashboard;
   friend class DashboardSidebar;
   friend class DashboardHeader;

@@ -5,8 +5,6 @@
 
 #include <optional>
 
-#include "core/test_seam.h"
-
 class QMenu;
 
 namespace korvane {
@@ -24,7 +22,6 @@ class ModuleSwitcher {
   bool may_reopen() const;
 
  private:
-  friend struct TestSeam<ModuleSwitcher>;
   friend class Dashboard;
   friend class DashboardSidebar;
   friend class DashboardHeader;

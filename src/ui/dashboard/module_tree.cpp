@@ -291,7 +291,7 @@ std::vector<std::string> ModuleTree::selected_modules(bool depth0) const {
   return out;
 }
 
-std::optional<DragRecord> ModuleTree::_drag_record() const {
+std::optional<DragRecord> ModuleTree::drag_record() const {
   const std::string key = key_of(currentItem());
   if (is_folder_key(key)) return FolderDrag{folder_name(key)};
   if (is_mfolder_key(key)) return std::nullopt;
@@ -309,7 +309,7 @@ std::optional<DragRecord> ModuleTree::_drag_record() const {
 }
 
 void ModuleTree::startDrag(Qt::DropActions supported) {
-  std::optional<DragRecord> record = _drag_record();
+  std::optional<DragRecord> record = drag_record();
   if (!record) return;
   current_drag = std::move(record);
   // The record goes whichever way Qt's drag ends: a drop, a cancel or an exception.

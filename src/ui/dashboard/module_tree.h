@@ -60,6 +60,10 @@ class ModuleTree : public QTreeWidget {
   void select(const std::string& name);
   std::vector<std::string> expanded() const;
   std::vector<std::string> selected_modules(bool depth0 = true) const;
+  // The module the tree holds as the chosen one, highlighted where its row is in sight.
+  const std::optional<std::string>& active() const { return _selected; }
+  // What a drag starting now would carry; none when no drag may start.
+  std::optional<DragRecord> drag_record() const;
 
   // Qt's drag and drop handlers, open so that a drop can be driven without a running drag.
   void startDrag(Qt::DropActions supported) override;
@@ -103,8 +107,6 @@ class ModuleTree : public QTreeWidget {
   void _on_double_clicked(QTreeWidgetItem* row, int column = 0);
   void _restore_selection();
   void _on_fold(QTreeWidgetItem* row, bool folded);
-  // What a drag starting now would carry; none when no drag may start.
-  std::optional<DragRecord> _drag_record() const;
   std::string _section_at(QTreeWidgetItem* row) const;
   void _on_context(const QPoint& pos);
   std::unordered_map<std::string, QTreeWidgetItem*> _items;

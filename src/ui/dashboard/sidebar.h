@@ -37,6 +37,8 @@ class DashboardSidebar {
   void reveal_sidebar();
   void hide_sidebar();
   bool pinned() const { return _pinned; }
+  // Unpinned and slid in over the page (or sliding there).
+  bool is_out() const { return _side_open; }
 
   QFrame* sidebar = nullptr;
   SideShadow* shadow = nullptr;  // the shade it casts on the page while it floats

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "core/state/state.h"
-#include "core/test_seam.h"
 #include "ui/kit/theme.h"
 #include "ui/preview/module_document.h"
 
@@ -56,8 +55,6 @@ class ModuleView : public QDialog {
   HaystackCache haystacks;
 
  private:
-  friend struct TestSeam<ModuleView>;
-
   void _toggle_images(bool on);
   std::vector<ModuleCard> _all() const;
   int _page() const;

@@ -12,13 +12,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "../../support/card_seams.h"
 #include "../controller/fixture.h"
 #include "core/storage/json_format.h"
 #include "core/storage/style_list.h"
 #include "core/text/styled_doc.h"
 #include "ui/cards/card_windows.h"
 #include "ui/cards/image_row.h"
+#include "ui/kit/drop_target.h"
 #include "ui/kit/modal.h"
 #include "ui/kit/richedit.h"
 #include "ui/kit/theme.h"
@@ -54,6 +54,21 @@ class CardForm : public ControllerTest {
     return Json::parse(ss.str());
   }
   static void type(RichEdit* e, const std::string& text) { e->load(text); }
+  // The multiple-choice tab's answer row i (the widget holding its box), and the row's ✕.
+  static QWidget* answer_row(FormPanel* p, size_t i) { return p->qcm_rows.at(i).first->parentWidget(); }
+  static QPushButton* remove_button(FormPanel* p, size_t i) {
+    return answer_row(p, i)->findChild<QPushButton*>();
+  }
+  // The tab's button that adds an answer row.
+  static QPushButton* add_button(FormPanel* p) {
+    for (QPushButton* b : p->findChildren<QPushButton*>())
+      if (b->text() == QStringLiteral("＋  Ajouter une proposition")) return b;
+    return nullptr;
+  }
+  // Pictures dropped on an image button (as the image folder has stored them).
+  static void drop_on(QPushButton* button, const QStringList& paths) {
+    button->findChild<DropTarget*>()->on_images(paths);
+  }
 };
 
 TEST_F(CardForm, TabsRowsAndCarriedText) {
@@ -62,17 +77,18 @@ TEST_F(CardForm, TabsRowsAndCarriedText) {
   EXPECT_EQ(p->current_tab(), TAB_QR);
   ASSERT_EQ(p->qcm_rows.size(), 5u);
   EXPECT_EQ(p->qcm_rows[4].first->text(), "E.");
-  p->remove_row(seam(*p)._qcm_row_widgets[1].row);
+  p->remove_row(answer_row(p, 1));
   EXPECT_EQ(p->qcm_rows.size(), 4u);
   EXPECT_EQ(p->qcm_rows[1].first->text(), "B.");
   for (int i = 0; i < 6; ++i) p->add_row();
   EXPECT_EQ(p->qcm_rows.size(), 8u);
   EXPECT_EQ(p->qcm_rows[7].first->text(), "H.");
-  EXPECT_FALSE(seam(*p)._qcm_add->isVisibleTo(p));
-  while (p->qcm_rows.size() > 2) p->remove_row(seam(*p)._qcm_row_widgets.back().row);
-  p->remove_row(seam(*p)._qcm_row_widgets.back().row);
+  ASSERT_TRUE(add_button(p));
+  EXPECT_FALSE(add_button(p)->isVisibleTo(p));
+  while (p->qcm_rows.size() > 2) p->remove_row(answer_row(p, p->qcm_rows.size() - 1));
+  p->remove_row(answer_row(p, p->qcm_rows.size() - 1));
   EXPECT_EQ(p->qcm_rows.size(), 2u);
-  EXPECT_FALSE(seam(*p)._qcm_row_widgets[0].remove->isVisibleTo(p));
+  EXPECT_FALSE(remove_button(p, 0)->isVisibleTo(p));
 
   p->q_text->load(Json{{"text", "Cœur"}, {"styles", {{{"tag", "bold"}, {"start", "1.0"}, {"end", "1.4"}}}}});
   p->r_text->load("Pompe");
@@ -85,7 +101,7 @@ TEST_F(CardForm, TabsRowsAndCarriedText) {
   p->select_tab(TAB_DX);  // the destination is not empty: nothing moves
   EXPECT_EQ(p->qcm_q->toPlainText(), "Cœur");
   EXPECT_EQ(p->dx_r->toPlainText(), "déjà");
-  EXPECT_EQ(seam(*p)._target, p->dx_q);
+  EXPECT_EQ(p->format_target(), p->dx_q);
   p->select_tab("nimporte", false);
   EXPECT_EQ(p->current_tab(), TAB_QR);
 }
@@ -234,7 +250,7 @@ TEST_F(CardForm, TheClinicalCaseMarksItsPictureAsNeeded) {
       EXPECT_FALSE(area->verticalScrollBar()->isVisible());
       EXPECT_EQ(area->widget()->height(), area->viewport()->height());
 
-      seam(*p->dx_images)._dropped(p->draft.dx_imgs, {"/img/q.png"}, QStringLiteral("la question"));
+      drop_on(p->dx_images->q_btn, {"/img/q.png"});
       EXPECT_FALSE(hint->isVisible());
       EXPECT_EQ(p->dx_images->q_btn->text(), "🖼️ Question (1)");
       app->services.image_manager = [](KorvaneApp&, const QString&, const QStringList&, QWidget*) {
@@ -272,10 +288,10 @@ TEST_F(CardForm, AFailedSaveShowsNoSuccess) {
 TEST_F(CardForm, ImageRowCountsAndToasts) {
   FormPanel* p = drawer();
   EXPECT_EQ(p->qr_images->q_btn->text(), "🖼️ Question (0)");
-  seam(*p->qr_images)._dropped(p->draft.r_imgs, {"/x.png"}, "la réponse");
+  drop_on(p->qr_images->a_btn, {"/x.png"});
   EXPECT_EQ(current_toast(p->window())->text(), "🖼️ 1 image ajoutée à la réponse (1)");
   p->draft.q_imgs << "/a.png";
-  seam(*p->qr_images)._dropped(p->draft.q_imgs, {"/b.png", "/b.png"}, "la question");
+  drop_on(p->qr_images->q_btn, {"/b.png", "/b.png"});
   EXPECT_EQ(current_toast(p->window())->text(), "🖼️ 2 images ajoutées à la question (3)");
   p->qr_images->q_btn->click();
   EXPECT_TRUE(called("images:Images de la question"));

@@ -113,7 +113,7 @@ TEST_F(HomeController, TheFirstModuleOpensAndItsCardsAreReviewed) {
   EXPECT_TRUE(d.head().title->text().startsWith("Anatomie")) << d.head().title->text().toStdString();
   ASSERT_TRUE(d.side().tree->currentItem());
   EXPECT_EQ(d.side().tree->currentItem()->data(0, ROLE_KEY).toString(), "Anatomie");
-  EXPECT_FALSE(seam(d.side())._side_open);
+  EXPECT_FALSE(d.side().is_out());
   EXPECT_NE(d.block().table->empty->text(), "Sélectionnez un module dans la barre latérale.");
 
   // Three cards saved into it are what "Réviser maintenant" reviews.

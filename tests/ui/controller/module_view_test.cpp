@@ -3,7 +3,7 @@
 #include <QScrollBar>
 #include <QUrl>
 
-#include "../../support/preview_seams.h"
+#include "../../support/event_loop.h"
 #include "fixture.h"
 #include "ui/controller/images_wiring.h"
 #include "ui/images/image_manager.h"
@@ -37,6 +37,14 @@ class ModuleViewTest : public ControllerTest {
       if (w && w->module == module) return w;
     return nullptr;
   }
+  // The window's own delay timer of the search: its child of SEARCH_DELAY_MS.
+  static QTimer* search_timer(ModuleView& w) {
+    for (QTimer* t : w.findChildren<QTimer*>(Qt::FindDirectChildrenOnly))
+      if (t->interval() == SEARCH_DELAY_MS) return t;
+    return nullptr;
+  }
+  // A click on a link of the document, as the browser reports it.
+  static void follow(ModuleView& w, const QString& link) { emit w.view->anchorClicked(QUrl(link)); }
   static std::vector<Json> numbered(int n, const std::string& word = "carte") {
     std::vector<Json> out;
     for (int i = 0; i < n; ++i) out.push_back({{"question", word + " " + std::to_string(i)}});
@@ -59,7 +67,7 @@ TEST_F(ModuleViewTest, OneWindowPerModuleDroppedOnClose) {
   EXPECT_FALSE(w->isModal());
   EXPECT_EQ(w->windowTitle(), "Aperçu — Anatomie");
   EXPECT_EQ(w->size(), QSize(900, 660));
-  EXPECT_EQ(seam(*w)._timer->parent(), w);
+  EXPECT_TRUE(search_timer(*w)) << "the search's timer goes with its window";
   open_module_view(*app, "Anatomie");
   EXPECT_EQ(_open_windows().size(), 1u);
   ModuleView* heart = open("Anatomie > Cœur");
@@ -102,9 +110,11 @@ TEST_F(ModuleViewTest, SubModulesFavouritesAndCounts) {
   const int reloads = w->reloads;
   for (const char* text : {"c", "ca", "car"}) w->search->setText(text);
   EXPECT_EQ(w->reloads, reloads);
-  EXPECT_TRUE(seam(*w)._timer->isActive());
-  EXPECT_EQ(seam(*w)._timer->interval(), 250);
-  QMetaObject::invokeMethod(seam(*w)._timer, "timeout");
+  QTimer* timer = search_timer(*w);
+  ASSERT_TRUE(timer);
+  EXPECT_TRUE(timer->isActive());
+  EXPECT_EQ(timer->interval(), 250);
+  korvane::testing::fire_timers(*timer);
   EXPECT_EQ(w->reloads, reloads + 1);
   EXPECT_EQ(w->count->text(), "2 fiches trouvées");
 }
@@ -114,7 +124,7 @@ TEST_F(ModuleViewTest, PagingAndTheImagesSetting) {
   ModuleView* w = open("Gros");
   EXPECT_EQ(w->shown, 400u);
   EXPECT_TRUE(w->view->toHtml().contains("Afficher la suite (1 fiche)"));
-  seam(*w)._on_link(QUrl("more"));
+  follow(*w, "more");
   EXPECT_EQ(w->shown, 401u);
   w->images_cb->setChecked(true);
   EXPECT_EQ(w->shown, 30u);
@@ -128,7 +138,7 @@ TEST_F(ModuleViewTest, EditLinksAndADeletedCard) {
   FicheListRef list = add_module("Anatomie", numbered(3));
   ModuleView* w = open("Anatomie");
   int refreshes = app->home ? app->home->refreshes : 0;
-  seam(*w)._on_link(QUrl("edit:1"));
+  follow(*w, "edit:1");
   ASSERT_EQ(edited.size(), 1u);
   EXPECT_EQ(edited[0], (*list)[1]);
   EXPECT_TRUE(w->view->toHtml().contains("modifiée"));
@@ -136,13 +146,13 @@ TEST_F(ModuleViewTest, EditLinksAndADeletedCard) {
   if (app->home) {
     EXPECT_GT(app->home->refreshes, refreshes);
   }
-  seam(*w)._on_link(QUrl("edit:9"));
-  seam(*w)._on_link(QUrl("https://exemple.fr"));
+  follow(*w, "edit:9");
+  follow(*w, "https://exemple.fr");
   EXPECT_EQ(edited.size(), 1u);
 
   // Deleted elsewhere since the last reload: no edit of the retained record; the list is rebuilt.
   list->erase(list->begin());
-  seam(*w)._on_link(QUrl("edit:0"));
+  follow(*w, "edit:0");
   EXPECT_EQ(edited.size(), 1u);
   EXPECT_EQ(last_box_text(), CARD_GONE);
   EXPECT_EQ(w->items.size(), 2u);

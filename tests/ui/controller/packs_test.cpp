@@ -6,9 +6,10 @@
 #include <QPainter>
 #include <QTreeWidgetItemIterator>
 #include <fstream>
+#include <optional>
 
 #include "../../core/packs/pack_fixture.h"
-#include "../../support/page_seams.h"
+#include "../dashboard/gestures.h"
 #include "core/packs/library.h"
 #include "core/review/images.h"
 #include "fixture.h"
@@ -82,7 +83,7 @@ TEST_F(PackController, InstalledPackIsStudiedFromTheStart) {
     a.show_dashboard();
     settle();
     ASSERT_TRUE(a.dashboard);
-    if (!seam(a.dashboard->side())._pinned) a.dashboard->side().pin_btn->click();
+    if (!a.dashboard->side().pinned()) a.dashboard->side().pin_btn->click();
     settle();
     QStringList rows;
     for (QTreeWidgetItemIterator it(a.dashboard->side().tree); *it; ++it) rows << (*it)->text(0);
@@ -127,6 +128,9 @@ TEST_F(PackController, PackCardMenusOfferOnlyWhatCanBeDone) {
   settle();
   ASSERT_TRUE(a.dashboard);
   Dashboard& page = *a.dashboard;
+  // The menus the page runs, read instead of shown.
+  std::optional<std::vector<QString>> ran;
+  page.exec_menu = [&ran](QMenu* menu, const QPoint&) { ran = entries(menu); };
   struct Case {
     std::string module;
     std::vector<QString> row_menu, send_menu;
@@ -147,11 +151,14 @@ TEST_F(PackController, PackCardMenusOfferOnlyWhatCanBeDone) {
     settle();
     QAbstractItemView* view = page.block().table->view;
     const QPoint row = view->visualRect(view->model()->index(0, 2)).center();
-    std::unique_ptr<QMenu> menu(seam(page)._build_fiche_menu(row));
-    ASSERT_TRUE(menu);
-    EXPECT_EQ(entries(menu.get()), c.row_menu);
-    std::unique_ptr<QMenu> send(seam(page)._build_send_menu(view));
-    EXPECT_EQ(entries(send.get()), c.send_menu);
+    ran.reset();
+    testing::context_click(view->viewport(), row);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(*ran, c.row_menu);
+    ran.reset();
+    page.send_fiches();
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(*ran, c.send_menu);
   }
 }
 

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <set>
 
-#include "../../support/page_seams.h"
 #include "core/storage/constants.h"
 #include "dashboard_fixture.h"
+#include "gestures.h"
 #include "ui/dashboard/fiche_table.h"
 #include "ui/dashboard/module_tree.h"
 #include "ui/kit/widgets.h"
@@ -64,6 +64,28 @@ class Actions : public DashboardTest {
       if (a->text().startsWith(start)) return a;
     return nullptr;
   }
+  // The button under the table whose caption starts so.
+  static QPushButton* footer(Dashboard& page, const QString& start) {
+    for (QPushButton* b : page.block().table->action_btns)
+      if (b->text().startsWith(start)) return b;
+    return nullptr;
+  }
+  // A click on the header of the table's type column.
+  static void click_type_header(Dashboard& page) {
+    click_section(*page.block().table->view->horizontalHeader(), C_KIND);
+  }
+  // The menu a right click on the table at `at` (in its viewport) opens, null when none opens.
+  QMenu* row_menu(Dashboard& page, QPoint at) {
+    shown_menu = nullptr;
+    context_click(page.block().table->view->viewport(), at);
+    return shown_menu;
+  }
+  // The menu of the "Révision" button under the table, null when none opens.
+  QMenu* review_menu(Dashboard& page) {
+    shown_menu = nullptr;
+    footer(page, QStringLiteral("⏸  Révision"))->click();
+    return shown_menu;
+  }
 };
 
 TEST_F(Actions, TypeHeaderCyclesThroughThePresentTypesThenBackWithAToast) {
@@ -73,8 +95,8 @@ TEST_F(Actions, TypeHeaderCyclesThroughThePresentTypesThenBackWithAToast) {
   auto page = page_on("M");
   std::vector<QString> seen;
   for (int i = 0; i < 4; ++i) {
-    seam(*page)._cycle_type_filter();
-    seen.push_back(seam(page->block())._type_filter.value_or(QStringLiteral("*")));
+    click_type_header(*page);
+    seen.push_back(page->block().shown().kind.value_or(QStringLiteral("*")));
     if (i < 3) {
       EXPECT_EQ(toast_text(*page), QString()) << i;
     }
@@ -86,8 +108,8 @@ TEST_F(Actions, TypeHeaderCyclesThroughThePresentTypesThenBackWithAToast) {
 TEST_F(Actions, EmptyViewKeepsEveryCardAndToasts) {
   add_module("Vide");
   auto page = page_on("Vide");
-  seam(*page)._cycle_type_filter();
-  EXPECT_FALSE(seam(page->block())._type_filter);
+  click_type_header(*page);
+  EXPECT_FALSE(page->block().shown().kind);
   EXPECT_EQ(toast_text(*page), QStringLiteral("Toutes les fiches, dans leur ordre d'origine"));
 }
 
@@ -96,14 +118,14 @@ TEST_F(Actions, StarringManyTickedCardsWritesOnceAndSaysHowMany) {
   auto page = page_on("M");
   tick(*page, {0, 1, 2, 3});
   const int before = host.cards_writes;
-  seam(*page)._fav_selected();
+  footer(*page, QStringLiteral("⭐  Favori"))->click();
   EXPECT_EQ(host.cards_writes - before, 1);
   for (const auto& f : *host.st->data.get("M")) EXPECT_EQ((*f)["favori"], true);
   for (const auto& r : page->block().table->selected_rows()) EXPECT_TRUE(r->fav);
   EXPECT_EQ(toast_text(*page), QStringLiteral("⭐  4 fiches ajoutées aux favoris"));
 
   tick(*page, {1});
-  seam(*page)._fav_selected();
+  footer(*page, QStringLiteral("⭐  Favori"))->click();
   EXPECT_FALSE((*host.st->data.get("M"))[1]->contains("favori"));
   EXPECT_EQ(toast_text(*page), QStringLiteral("⭐  1 fiche retirée des favoris"));
 }
@@ -115,12 +137,14 @@ TEST_F(Actions, ReviewMenuOffersWhatChangesAndPuttingBackSpreads) {
   add_card("M", {{"question", "out2"}, {"hors_srs", true}, {"due_date", "2024-03-02"}});
   auto page = page_on("M");
   tick(*page, {1, 2});
-  std::unique_ptr<QMenu> only_out(seam(*page)._build_srs_menu());
-  EXPECT_EQ(entries(only_out.get()), (std::vector<QString>{"▶️  Remettre 2 fiches en révision FSRS"}));
+  QMenu* only_out = review_menu(*page);
+  ASSERT_TRUE(only_out);
+  EXPECT_EQ(entries(only_out), (std::vector<QString>{"▶️  Remettre 2 fiches en révision FSRS"}));
   tick(*page, {0, 1, 2});
-  std::unique_ptr<QMenu> mixed(seam(*page)._build_srs_menu());
-  EXPECT_EQ(entries(mixed.get()), (std::vector<QString>{"⏸  Retirer 3 fiches de la révision FSRS",
-                                                        "▶️  Remettre 3 fiches en révision FSRS"}));
+  QMenu* mixed = review_menu(*page);
+  ASSERT_TRUE(mixed);
+  EXPECT_EQ(entries(mixed), (std::vector<QString>{"⏸  Retirer 3 fiches de la révision FSRS",
+                                                  "▶️  Remettre 3 fiches en révision FSRS"}));
   mixed->actions()[1]->trigger();
   for (const auto& f : *host.st->data.get("M")) EXPECT_FALSE(f->contains("hors_srs"));
   EXPECT_TRUE(
@@ -130,7 +154,10 @@ TEST_F(Actions, ReviewMenuOffersWhatChangesAndPuttingBackSpreads) {
   EXPECT_TRUE(page->block().table->selected_rows().empty()) << "the table was refilled";
 
   tick(*page, {0});
-  seam(*page)._set_fiches_srs(false);
+  QMenu* one_in = review_menu(*page);
+  ASSERT_TRUE(one_in);
+  ASSERT_TRUE(entry(one_in, QStringLiteral("⏸  Retirer")));
+  entry(one_in, QStringLiteral("⏸  Retirer"))->trigger();
   EXPECT_EQ((*(*host.st->data.get("M"))[0])["hors_srs"], true);
   EXPECT_EQ(toast_text(*page),
             QStringLiteral(
@@ -229,8 +256,10 @@ TEST_F(Actions, SendMenuNamesTheCountAndNoSelectionWarns) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, QStringLiteral("Sélectionnez au moins une fiche."));
   tick(*page, {0, 1, 2, 3, 4});
-  std::unique_ptr<QMenu> menu(seam(*page)._build_send_menu(page->block().table));
-  EXPECT_EQ(entries(menu.get()),
+  shown_menu = nullptr;
+  page->send_fiches();
+  ASSERT_TRUE(shown_menu);
+  EXPECT_EQ(entries(shown_menu),
             (std::vector<QString>{"📋  Copier 5 fiches vers…", "➡️  Déplacer 5 fiches vers…"}));
 }
 
@@ -286,24 +315,24 @@ TEST_F(Actions, RowMenuEntriesAndEnabledStates) {
     return page->block().table->view->visualRect(page->block().table->view->model()->index(row, 2)).center();
   };
   tick(*page, {0, 1, 2});
-  std::unique_ptr<QMenu> on_selected(seam(*page)._build_fiche_menu(center(1)));
+  QMenu* on_selected = row_menu(*page, center(1));
   ASSERT_TRUE(on_selected);
-  EXPECT_EQ(entries(on_selected.get()),
+  EXPECT_EQ(entries(on_selected),
             (std::vector<QString>{
                 "👁  Ouvrir", "✏  Modifier", "---", "📋  Copier 3 fiches vers…",
                 "➡️  Déplacer 3 fiches vers…", "---", "▶️  Remettre 3 fiches en révision FSRS",
                 "⏸️  Retirer 3 fiches de la révision FSRS", "---", "🗑  Supprimer 3 fiches"}));
-  EXPECT_FALSE(entry(on_selected.get(), "✏")->isEnabled());
+  EXPECT_FALSE(entry(on_selected, "✏")->isEnabled());
   EXPECT_EQ(page->block().table->selected_rows().size(), 3u);
 
-  std::unique_ptr<QMenu> on_other(seam(*page)._build_fiche_menu(center(3)));
+  QMenu* on_other = row_menu(*page, center(3));
+  ASSERT_TRUE(on_other);
   EXPECT_EQ(page->block().table->selected_rows().size(), 1u) << "an unselected row becomes the only one";
-  EXPECT_TRUE(entry(on_other.get(), "✏")->isEnabled());
-  EXPECT_FALSE(entry(on_other.get(), "▶️"));
-  EXPECT_TRUE(entry(on_other.get(), "⏸️"));
+  EXPECT_TRUE(entry(on_other, "✏")->isEnabled());
+  EXPECT_FALSE(entry(on_other, "▶️"));
+  EXPECT_TRUE(entry(on_other, "⏸️"));
 
-  EXPECT_EQ(seam(*page)._build_fiche_menu(QPoint(5, page->block().table->view->viewport()->height() - 2)),
-            nullptr);
+  EXPECT_EQ(row_menu(*page, QPoint(5, page->block().table->view->viewport()->height() - 2)), nullptr);
   EXPECT_EQ(page->block().table->selected_rows().size(), 1u);
 }
 

@@ -15,12 +15,12 @@
 
 #include "../../core/dashboard/collection_fixture.h"
 #include "../../support/event_loop.h"
-#include "../../support/page_seams.h"
-#include "../../support/widget_seams.h"
 #include "core/dashboard/choosers.h"
 #include "core/state/folder_keys.h"
 #include "core/storage/constants.h"
 #include "dashboard_fixture.h"
+#include "fiche_table_fixture.h"
+#include "gestures.h"
 #include "ui/dashboard/fiche_table.h"
 #include "ui/dashboard/module_tree.h"
 #include "ui/kit/dialogs.h"
@@ -93,6 +93,34 @@ class Browsing : public DashboardTest {
     return Json::parse(in);
   }
   int shown() { return static_cast<int>(page->block().table->model->rows().size()); }
+  QAbstractButton* filter(int i) { return page->block().filter_group->buttons().at(i); }
+  // The menus the sidebar opens: its "⋯" button for the current module, and what the tree
+  // reports of a right click on a section header, a folder or a course folder.
+  QMenu* actions_menu() {
+    shown_menu = nullptr;
+    page->side().more_btn->click();
+    return shown_menu;
+  }
+  QMenu* header_menu(const QString& section) {
+    shown_menu = nullptr;
+    emit page->side().tree->header_context_requested(section, QPoint());
+    return shown_menu;
+  }
+  QMenu* folder_menu(const QString& folder) {
+    shown_menu = nullptr;
+    emit page->side().tree->folder_context_requested(folder, QPoint());
+    return shown_menu;
+  }
+  QMenu* mfolder_menu(const QString& module, const QString& folder) {
+    shown_menu = nullptr;
+    emit page->side().tree->mfolder_context_requested(module, folder, QPoint());
+    return shown_menu;
+  }
+  QMenu* filing_menu(const std::string& sub) {
+    shown_menu = nullptr;
+    page->file_submodule(sub);
+    return shown_menu;
+  }
   std::vector<QString> row_texts() {
     std::vector<QString> out;
     for (const FicheRowRef& r : page->block().table->model->rows()) out.push_back(r->text);
@@ -103,7 +131,7 @@ class Browsing : public DashboardTest {
 TEST_F(Browsing, ChoosingAModuleResetsTheViewAndTitlesThePage) {
   page->on_module_select("Anatomie");
   page->block().fiche_search->setText(QStringLiteral("foie"));
-  seam(page->block())._filter_btns[1]->click();
+  filter(1)->click();
   EXPECT_EQ(host.shown.fiche_filter, "due");
   EXPECT_EQ(row_texts(), std::vector<QString>{"Le foie"});
   EXPECT_EQ(page->table_filter("Anatomie").label, "filtre\u00a0: à réviser, « foie »");
@@ -118,8 +146,8 @@ TEST_F(Browsing, ChoosingAModuleResetsTheViewAndTitlesThePage) {
   EXPECT_EQ(page->block().fiche_search->text(), "");
   EXPECT_EQ(host.shown.fiche_filter, "all");
   EXPECT_EQ(host.shown.fiche_query, "");
-  EXPECT_TRUE(seam(page->block())._filter_btns[0]->isChecked());
-  EXPECT_FALSE(seam(page->block())._filter_btns[1]->isChecked());
+  EXPECT_TRUE(filter(0)->isChecked());
+  EXPECT_FALSE(filter(1)->isChecked());
   EXPECT_EQ(typed.count(), 0) << "the search slot did not run";
   EXPECT_EQ(
       toast_text(),
@@ -175,7 +203,7 @@ TEST_F(Browsing, SearchOverALargeViewLandsWhenDoneAndFollowsTheLastKey) {
 
   block.fiche_search->setText(QStringLiteral("autre 3999"));
   ASSERT_TRUE(block.searching());
-  seam(block)._filter_btns[2]->click();  // "Nouvelles": every card here is new
+  filter(2)->click();  // "Nouvelles": every card here is new
   EXPECT_FALSE(block.searching());
   EXPECT_EQ(row_texts(), (std::vector<QString>{"Autre 39991", "Autre 39992", "Autre 39994", "Autre 39995",
                                                "Autre 39997", "Autre 39998"}));
@@ -212,7 +240,7 @@ TEST_F(Browsing, TheStarRedrawsOneRowAndTheFavouritesRow) {
   page->on_module_select(FAV_KEY);
   ASSERT_EQ(shown(), 3);
   const FicheRowRef row = page->block().table->model->rows()[0];
-  seam(page->block())._on_star(row);
+  press(*page->block().table->view, 0, C_STAR);
   EXPECT_FALSE(row->fav);
   EXPECT_EQ(shown(), 3) << "the unstarred card stays until the next fill";
   page->update_fiches_list();
@@ -223,12 +251,12 @@ TEST_F(Browsing, ModuleMenus) {
   const auto module_menu = [&](const std::string& module) {
     host.st->current_module = module.empty() ? std::nullopt : std::optional(module);
     std::vector<QString> out;
-    for (const Entry& e : entries(seam(*page)._module_menu())) out.push_back(e.text);
+    for (const Entry& e : entries(actions_menu())) out.push_back(e.text);
     return std::vector<QString>(out.begin() + 13, out.end());  // after the review entry's place
   };
   // Entries common to every module: 10, a separator, "Réviser en avance", then the review entry.
   host.st->current_module = "Anatomie";
-  const std::vector<Entry> full = entries(seam(*page)._module_menu());
+  const std::vector<Entry> full = entries(actions_menu());
   ASSERT_GE(full.size(), 13u);
   EXPECT_EQ(full[0].text, "📁 Créer un nouveau module");
   EXPECT_EQ(full[8].text, "🌐 Traduire en français (fiches en anglais)…");
@@ -246,17 +274,16 @@ TEST_F(Browsing, ModuleMenus) {
             (std::vector<QString>{"—", "🗂️ Ranger dans un dossier...", dossiers, modules}));
   // No module and the favourites: no review entry, so the tail starts one entry earlier.
   host.st->current_module = FAV_KEY;
-  std::vector<Entry> fav = entries(seam(*page)._module_menu());
+  std::vector<Entry> fav = entries(actions_menu());
   EXPECT_EQ(fav.size(), 16u);
   EXPECT_EQ(fav[12].text, "—");
   EXPECT_EQ(fav[13].text, "🗂️ Ranger dans un dossier...");
 
-  EXPECT_EQ(entries(seam(*page)._header_menu("MODULES")),
+  EXPECT_EQ(entries(header_menu("MODULES")),
             (std::vector<Entry>{{"🗂️ Nouveau dossier ici (parmi les modules)"},
                                 {"📁 Créer un nouveau module"}}));
-  EXPECT_EQ(entries(seam(*page)._header_menu("DOSSIERS")),
-            (std::vector<Entry>{{"🗂️ Nouveau dossier ici"}}));
-  EXPECT_EQ(entries(seam(*page)._mfolder_menu("Anatomie", "Cours 1")),
+  EXPECT_EQ(entries(header_menu("DOSSIERS")), (std::vector<Entry>{{"🗂️ Nouveau dossier ici"}}));
+  EXPECT_EQ(entries(mfolder_menu("Anatomie", "Cours 1")),
             (std::vector<Entry>{{"📁 Nouveau sous-module dans ce dossier"},
                                 {"✏️ Renommer le dossier"},
                                 {"⬆️ Monter"},
@@ -265,19 +292,19 @@ TEST_F(Browsing, ModuleMenus) {
                                 {"🗑️ Supprimer le dossier (les sous-modules restent)"},
                                 {"—"},
                                 {"🗂️ Nouveau dossier dans ce module"}}));
-  EXPECT_EQ(entries(seam(*page)._folder_menu("Os")),
+  EXPECT_EQ(entries(folder_menu("Os")),
             (std::vector<Entry>{{"📦 Dossier d'un pack (lecture seule)", false},
                                 {"—"},
                                 {"⏸️ Retirer le dossier de la révision FSRS"}}));
-  const std::vector<Entry> mine = entries(seam(*page)._folder_menu("Révisions"));
+  const std::vector<Entry> mine = entries(folder_menu("Révisions"));
   EXPECT_EQ(mine[0].text, "⏸️ Retirer le dossier de la révision FSRS");
   EXPECT_EQ(mine[7].text, "↘️ Mettre dans la partie MODULES");
-  EXPECT_EQ(entries(seam(*page)._folder_menu("Plus tard"))[7].text, "↗️ Mettre dans la partie DOSSIERS");
+  EXPECT_EQ(entries(folder_menu("Plus tard"))[7].text, "↗️ Mettre dans la partie DOSSIERS");
 }
 
 TEST_F(Browsing, ReviewOffAndBackWithTheSpreadToast) {
   host.st->current_module = "Cardio";
-  QMenu* menu = seam(*page)._module_menu();
+  QMenu* menu = actions_menu();
   action(menu, "▶️ Remettre en révision FSRS")->trigger();
   delete menu;
   EXPECT_EQ(config_on_disk()["srs_off"]["modules"], Json::array());
@@ -286,12 +313,12 @@ TEST_F(Browsing, ReviewOffAndBackWithTheSpreadToast) {
 
   // 45 due cards back while the allowance is 20 a day: spread over 3 days.
   host.st->data.set("Cardio > Valves", cards(45));
-  menu = seam(*page)._module_menu();
+  menu = actions_menu();
   action(menu, "⏸️ Retirer de la révision FSRS")->trigger();
   delete menu;
   EXPECT_EQ(toast_ms(), 3000);
-  EXPECT_EQ(seam(*page->side().tree)._items.at("Cardio > Valves")->text(0).endsWith("⏸️"), true);
-  menu = seam(*page)._module_menu();
+  EXPECT_EQ(tree_row(*page->side().tree, "Cardio > Valves")->text(0).endsWith("⏸️"), true);
+  menu = actions_menu();
   action(menu, "▶️ Remettre en révision FSRS")->trigger();
   delete menu;
   EXPECT_EQ(toast_text(),
@@ -312,10 +339,10 @@ TEST_F(Browsing, CourseFoldersWithTheirPromptsAndRefusals) {
   EXPECT_EQ(boxes.back().text, "Nom vide ou dossier déjà existant dans ce module.");
 
   // The filing menu marks the folder that holds the sub-module.
-  const std::vector<Entry> filing = entries(seam(*page)._file_submodule_menu("Anatomie > Rein"));
+  const std::vector<Entry> filing = entries(filing_menu("Anatomie > Rein"));
   EXPECT_EQ(filing, (std::vector<Entry>{
                         {"●  🗂️  Cours 1"}, {"🗂️  Cours 2"}, {"—"}, {"↩  Hors dossier"}}));
-  QMenu* menu = seam(*page)._file_submodule_menu("Anatomie > Rein");
+  QMenu* menu = filing_menu("Anatomie > Rein");
   menu->actions()[1]->trigger();
   delete menu;
   EXPECT_EQ(host.st->folders().module_folder_of("Anatomie > Rein"), "Cours 2");
@@ -326,7 +353,7 @@ TEST_F(Browsing, CourseFoldersWithTheirPromptsAndRefusals) {
   EXPECT_TRUE(boxes.back().text.startsWith("Supprimer le dossier « Cours 2 »\u00a0?\n\n"));
   EXPECT_FALSE(host.st->folders().module_folder_of("Anatomie > Rein"));
 
-  seam(*page)._on_submodules_dropped({"Atlas > X"}, "Atlas", "F");
+  emit page->side().tree->submodules_dropped({"Atlas > X"}, "Atlas", "F");
   EXPECT_EQ(host.asked.back(), "pack:Ce module");
 }
 
@@ -403,14 +430,16 @@ TEST_F(Browsing, FoldersOfModules) {
   page->rename_folder("Sous");
   EXPECT_EQ(boxes.back().text, "Nom vide ou dossier déjà existant.");
 
-  seam(*page)._on_folder_dropped("Révisions", "Sous");
+  // The drops the tree reports.
+  ModuleTree& tree = *page->side().tree;
+  emit tree.folder_dropped("Révisions", "Sous");
   EXPECT_EQ(boxes.back().title, "Dossier");
-  seam(*page)._on_modules_dropped({"Cardio"}, "Os");
+  emit tree.modules_dropped({"Cardio"}, "Os");
   EXPECT_EQ(host.asked.back(), "pack:Le dossier « Os »");
-  seam(*page)._on_folder_dropped("Boucle B", "");
+  emit tree.folder_dropped("Boucle B", "");
   EXPECT_EQ(host.asked.back(), "pack:Ce dossier de pack");
 
-  seam(*page)._on_modules_dropped({"Cardio", "Atlas"}, "Sous");
+  emit tree.modules_dropped({"Cardio", "Atlas"}, "Sous");
   EXPECT_EQ(host.st->folders().folder_of("Cardio"), "Sous");
   EXPECT_FALSE(host.st->folders().folder_of("Atlas")) << "pack modules are left out";
 

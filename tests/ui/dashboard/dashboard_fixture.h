@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <atomic>
 #include <memory>
@@ -127,6 +128,9 @@ class DashboardTest : public ::testing::Test {
   PanelDouble* panel = nullptr;  // owned by the page
   int badge_refreshes = 0;
   std::vector<std::string> menus;  // the menus the page ran, by their first entry
+  // The last menu the page ran, as it was shown: the page deletes it at its next turn of the
+  // event loop, so a test reads it (and triggers its entries) before then.
+  QPointer<QMenu> shown_menu;
 
   FicheListRef add_module(const std::string& name, int cards = 0) {
     auto list = std::make_shared<FicheList>();
@@ -158,6 +162,7 @@ class DashboardTest : public ::testing::Test {
     auto page = std::make_unique<Dashboard>(host, neighbours());
     page->exec_menu = [this](QMenu* menu, const QPoint&) {
       menus.push_back(menu->actions().isEmpty() ? std::string() : menu->actions()[0]->text().toStdString());
+      shown_menu = menu;
       emit menu->aboutToHide();
     };
     page->resize(width, height);

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "../../support/event_loop.h"
 #include "../../support/page_seams.h"
 #include "core/dashboard/constants.h"
 #include "core/storage/constants.h"
@@ -44,11 +45,14 @@ TEST_F(Page, RefreshDropsAMissingModuleAndKeepsTheFavourites) {
       << "nothing filled before refresh";
   EXPECT_EQ(page->side().tree->topLevelItemCount(), 0);
 
-  host.st->current_module = "Disparu";
-  seam(page->block())._rows_view = FichesBlock::RowsView{"Disparu", "due", "x", std::nullopt};
+  // A module shown, then gone from the data behind the page's back.
+  add_module("Disparu", 1);
+  page->on_module_select("Disparu");
+  ASSERT_EQ(page->block().shown().filled_for, (FichesBlock::RowsView{"Disparu", "all", "", std::nullopt}));
+  host.st->data.erase("Disparu");
   page->refresh();
   EXPECT_FALSE(host.st->current_module);
-  EXPECT_EQ(seam(page->block())._rows_view, (FichesBlock::RowsView{std::nullopt, "all", "", std::nullopt}))
+  EXPECT_EQ(page->block().shown().filled_for, (FichesBlock::RowsView{std::nullopt, "all", "", std::nullopt}))
       << "the view shown now";
   EXPECT_EQ(badge_refreshes, 1);
   EXPECT_GT(page->side().tree->topLevelItemCount(), 0);
@@ -121,11 +125,10 @@ TEST_F(Page, DeferredCallsDieWithThePage) {
   auto page = make();
   page->refresh();
   page->form().toggle_form_panel();
-  page->resize(1300, 700);  // sidebar, rows and header posted
-  seam(page->block())
-      ._fiches_card->resize(seam(page->block())._fiches_card->width(), 333);  // the panel's sync posted
-  page->block().apply_sky_visibility();                                       // rows and sync posted
-  page->head().set_module_title();                                            // header posted
+  page->resize(1300, 700);               // sidebar, rows and header posted
+  page->drag_table_to(0);                // the card resized: the panel's sync posted
+  page->block().apply_sky_visibility();  // rows and sync posted
+  page->head().set_module_title();       // header posted
   page.reset();
   settle();  // ASan reports any call that reaches the destroyed page
   SUCCEED();
@@ -148,7 +151,12 @@ TEST_F(Page, PressOnTitleOrCrumbOpensTheSwitcherWithinItsRules) {
          {Case{2, Qt::LeftButton, 1.0, true, true}, Case{text_w + 6, Qt::LeftButton, 1.0, true, true},
           Case{text_w + 7, Qt::LeftButton, 1.0, false, false}, Case{2, Qt::RightButton, 1.0, false, false},
           Case{2, Qt::LeftButton, 0.3, false, true}, Case{2, Qt::LeftButton, 0.36, true, true}}) {
-      seam(page->switcher())._switcher_closed = host.hand_clock->monotonic() - c.after_close;
+      // The menu opened from the title and closed, `after_close` seconds ago.
+      host.hand_clock->advance(10);
+      menus.clear();
+      press(page->head().title, {2, 3});
+      ASSERT_EQ(menus.size(), 1u);
+      host.hand_clock->advance(c.after_close);
       menus.clear();
       QMouseEvent ev(QEvent::MouseButtonPress, QPointF(c.x, 3), label->mapToGlobal(QPointF(c.x, 3)), c.button,
                      c.button, Qt::NoModifier);
@@ -159,10 +167,11 @@ TEST_F(Page, PressOnTitleOrCrumbOpensTheSwitcherWithinItsRules) {
     }
   }
   // Closing the menu notes the steady clock's time: an immediate press is the closing press.
-  seam(page->switcher())._switcher_closed.reset();
   host.hand_clock->advance(5);
+  menus.clear();
   press(page->head().title, {2, 3});
-  EXPECT_EQ(seam(page->switcher())._switcher_closed, host.hand_clock->monotonic());
+  ASSERT_EQ(menus.size(), 1u);
+  EXPECT_FALSE(page->switcher().may_reopen());
   menus.clear();
   press(page->head().title, {2, 3});
   EXPECT_TRUE(menus.empty());
@@ -179,10 +188,11 @@ TEST_F(Page, LeavingTheSidebarStartsTheHideTimerOnlyWhenUnpinned) {
   for (bool pinned : {false, true}) {
     host.st->config["sidebar_pinned"] = pinned;
     auto page = make();
-    seam(page->side())._hide_timer->stop();
+    QTimer& hide_tick = *seam(page->side())._hide_timer;
+    hide_tick.stop();
     QEvent leave(QEvent::Leave);
     page->eventFilter(page->side().sidebar, &leave);
-    EXPECT_EQ(seam(page->side())._hide_timer->isActive(), !pinned);
+    EXPECT_EQ(hide_tick.isActive(), !pinned);
   }
 }
 
@@ -208,7 +218,7 @@ TEST_F(Page, SwitcherMenuEscapesAmpersandsAndGoesToTheChoice) {
 
 TEST_F(Page, PinnedAndUnpinnedPlaces) {
   auto page = make();
-  EXPECT_FALSE(seam(page->side())._pinned);
+  EXPECT_FALSE(page->side().pinned());
   EXPECT_EQ(page->side().side_slot->width(), HANDLE_W);
   EXPECT_EQ(page->side().sidebar->x(), -SIDEBAR_W - 12);
   EXPECT_EQ(page->side().sidebar->y(), page->side().side_slot->y());
@@ -218,7 +228,7 @@ TEST_F(Page, PinnedAndUnpinnedPlaces) {
 
   page->side().pin_btn->click();
   settle();
-  EXPECT_TRUE(seam(page->side())._pinned);
+  EXPECT_TRUE(page->side().pinned());
   EXPECT_EQ(host.st->config["sidebar_pinned"], true);
   EXPECT_EQ(page->side().side_slot->width(), SIDEBAR_W);
   EXPECT_EQ(page->side().sidebar->x(), page->side().side_slot->x());
@@ -228,30 +238,31 @@ TEST_F(Page, PinnedAndUnpinnedPlaces) {
 
   // A page read from a pinned setting starts pinned.
   auto again = make();
-  EXPECT_TRUE(seam(again->side())._pinned);
+  EXPECT_TRUE(again->side().pinned());
   EXPECT_EQ(again->side().side_slot->width(), SIDEBAR_W);
 
-  // A slot not laid out yet still gives a sidebar of 1 px.
+  // A slot not laid out yet still gives a sidebar of 1 px, wherever the pin puts it.
   Dashboard bare(host, neighbours());
   bare.side().side_slot->setGeometry(0, 0, 16, 0);
-  seam(bare.side())._place_sidebar();
+  bare.side().pin_btn->click();
   EXPECT_EQ(bare.side().sidebar->height(), 1);
 }
 
 TEST_F(Page, RevealAndTheHideTick) {
   auto page = make();
+  QTimer& hide_tick = *seam(page->side())._hide_timer;
   page->side().side_slot->setGeometry(page->side().side_slot->geometry());
   page->reveal_sidebar();
-  EXPECT_TRUE(seam(page->side())._side_open);
+  EXPECT_TRUE(page->side().is_out());
   EXPECT_EQ(page->side().sidebar->x(), page->side().side_slot->x()) << "animations off: at once";
-  ASSERT_TRUE(seam(page->side())._hide_timer->isActive());
-  EXPECT_EQ(seam(page->side())._hide_timer->interval(), 450);
+  ASSERT_TRUE(hide_tick.isActive());
+  EXPECT_EQ(hide_tick.interval(), 450);
 
   const QPoint inside = page->side().sidebar->mapToGlobal(QPoint(40, 40));
   const QPoint outside = page->mapToGlobal(QPoint(page->width() - 20, page->height() / 2));
   QCursor::setPos(inside);
-  seam(page->side())._maybe_hide_sidebar();
-  EXPECT_TRUE(seam(page->side())._side_open) << "pointer over it";
+  fire_timers(hide_tick);
+  EXPECT_TRUE(page->side().is_out()) << "pointer over it";
 
   QCursor::setPos(outside);
   {  // A popup keeps it out, however far the pointer is.
@@ -259,25 +270,25 @@ TEST_F(Page, RevealAndTheHideTick) {
     popup.addAction(QStringLiteral("x"));
     popup.popup(QPoint(0, 0));
     ASSERT_TRUE(QApplication::activePopupWidget());
-    seam(page->side())._maybe_hide_sidebar();
-    EXPECT_TRUE(seam(page->side())._side_open);
+    fire_timers(hide_tick);
+    EXPECT_TRUE(page->side().is_out());
     popup.close();
   }
   page->side().tree->current_drag = FolderDrag{"F"};
-  seam(page->side())._maybe_hide_sidebar();
-  EXPECT_TRUE(seam(page->side())._side_open) << "a drag from the tree";
+  fire_timers(hide_tick);
+  EXPECT_TRUE(page->side().is_out()) << "a drag from the tree";
   page->side().tree->current_drag.reset();
 
-  seam(page->side())._maybe_hide_sidebar();
-  EXPECT_FALSE(seam(page->side())._side_open);
+  fire_timers(hide_tick);
+  EXPECT_FALSE(page->side().is_out());
   EXPECT_EQ(page->side().sidebar->x(), -SIDEBAR_W - 12);
-  EXPECT_FALSE(seam(page->side())._hide_timer->isActive());
+  EXPECT_FALSE(hide_tick.isActive());
 
   // Revealing twice does nothing more; a pinned page never reveals.
   page->reveal_sidebar();
-  seam(page->side())._hide_timer->stop();
+  hide_tick.stop();
   page->reveal_sidebar();
-  EXPECT_FALSE(seam(page->side())._hide_timer->isActive());
+  EXPECT_FALSE(hide_tick.isActive());
 }
 
 // ---------------------------------------------------------------- header and toolbar fitting
@@ -304,26 +315,38 @@ TEST_F(Page, HeaderTakesOneRowOnlyWhenWideAndTheTitleFits) {
 
 TEST_F(Page, FiltersMoveToASecondRowOnANarrowPageWithTheDrawerOpen) {
   auto page = make(1529);
-  EXPECT_FALSE(seam(page->block())._toolbar_compact);
+  const auto below = [&] { return !page->block().toolbar().second.empty(); };
+  EXPECT_FALSE(below());
   page->form().toggle_form_panel();
-  EXPECT_TRUE(seam(page->block())._toolbar_compact);
-  EXPECT_EQ(seam(page->block())._toolbar_row2->count(), 4);
-  EXPECT_EQ(seam(page->block())._toolbar_box->spacing(), 8);
+  EXPECT_TRUE(below());
+  EXPECT_EQ(page->block().toolbar().second.size(), 4u);
+  EXPECT_EQ(page->block().toolbar().gap, 8);
   page->resize(1530, 900);
   settle();
-  EXPECT_FALSE(seam(page->block())._toolbar_compact);
-  for (int i = 0; i < 4; ++i)
-    EXPECT_EQ(seam(page->block())._toolbar_row1->itemAt(i + 1)->widget(),
-              seam(page->block())._filter_btns[i]);
-  EXPECT_EQ(seam(page->block())._toolbar_box->spacing(), 0);
+  EXPECT_FALSE(below());
+  const QList<QAbstractButton*> filters = page->block().filter_group->buttons();
+  ASSERT_EQ(filters.size(), 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(page->block().toolbar().first.at(size_t(i) + 1), filters[i]);
+  EXPECT_EQ(page->block().toolbar().gap, 0);
   page->resize(1400, 900);
   settle();
-  EXPECT_TRUE(seam(page->block())._toolbar_compact);
+  EXPECT_TRUE(below());
   page->form().toggle_form_panel();  // animations off: back on one row at once
-  EXPECT_FALSE(seam(page->block())._toolbar_compact);
+  EXPECT_FALSE(below());
 }
 
 // ---------------------------------------------------------------- card table height
+
+// The card's height beyond the rows its table shows: toolbar, header, footer.
+int extra_height(const Dashboard& page) {
+  return page.block().card().height() - page.block().table->view->viewport()->height();
+}
+
+// The room from the card's top down to the page's bottom margin.
+int room_below_card_top(const Dashboard& page) {
+  return page.height() - page.layout()->contentsMargins().bottom() -
+         page.block().card().mapTo(&page, QPoint(0, 0)).y();
+}
 
 TEST_F(Page, RowsModeHeightAndTheRoomThatWins) {
   add_module("A", 30);
@@ -332,21 +355,22 @@ TEST_F(Page, RowsModeHeightAndTheRoomThatWins) {
   page->refresh();
   settle();
   const int row_h = page->row_h();
-  const int extra = seam(page->block())._table_extra();
-  EXPECT_EQ(seam(page->block())._table_mode(), "rows");
-  EXPECT_EQ(seam(page->block())._fiches_card->height(), extra + 6 * row_h + 2) << "table_rows missing: 6";
+  const int extra = extra_height(*page);
+  const QWidget& card = page->block().card();
+  EXPECT_EQ(page->block().shown().mode, "rows");
+  EXPECT_EQ(card.height(), extra + 6 * row_h + 2) << "table_rows missing: 6";
   for (auto [setting, rows] : std::vector<std::pair<Json, int>>{{2, 3}, {9, 9}, {"abc", 6}, {"7", 7}}) {
     host.st->config["table_rows"] = setting;
     page->apply_table_rows();
-    EXPECT_EQ(seam(page->block())._fiches_card->height(), extra + rows * row_h + 2) << setting.dump();
+    EXPECT_EQ(card.height(), extra + rows * row_h + 2) << setting.dump();
   }
   // More rows asked for than fit: the room wins, the setting stays.
   host.st->config["table_rows"] = 40;
   page->apply_table_rows();
   const int fit = page->max_table_rows();
   ASSERT_LT(fit, 40);
-  EXPECT_EQ(fit, (seam(page->block())._card_room() - extra) / row_h);
-  EXPECT_EQ(seam(page->block())._fiches_card->height(), extra + fit * row_h + 2);
+  EXPECT_EQ(fit, (room_below_card_top(*page) - extra) / row_h);
+  EXPECT_EQ(card.height(), extra + fit * row_h + 2);
   EXPECT_EQ(host.st->config["table_rows"], 40);
 }
 
@@ -358,25 +382,25 @@ TEST_F(Page, DragArithmetic) {
   page->refresh();
   settle();
   const int row_h = page->row_h();
-  const int extra = seam(page->block())._table_extra();
+  const int extra = extra_height(*page);
   ASSERT_GE(page->max_table_rows(), 10);
   for (auto [half_rows, rows] : std::vector<std::pair<int, int>>{{9, 4}, {11, 6}, {2, 3}, {16, 8}}) {
     page->drag_table_to(extra + 2 + half_rows * row_h / 2);
-    EXPECT_EQ(seam(page->block())._drag_rows, rows) << half_rows;
+    EXPECT_EQ(page->block().shown().dragged_rows, rows) << half_rows;
   }
   page->drag_table_to(1000000);
-  EXPECT_EQ(seam(page->block())._drag_rows, page->max_table_rows());
+  EXPECT_EQ(page->block().shown().dragged_rows, page->max_table_rows());
   page->save_table_rows();
   EXPECT_EQ(host.st->config["table_rows"], page->max_table_rows());
-  EXPECT_FALSE(seam(page->block())._drag_rows);
+  EXPECT_FALSE(page->block().shown().dragged_rows);
 
   // An expanded table goes back to rows when dragged, the sky being on.
   host.st->config["table_expanded"] = true;
   page->block().apply_sky_visibility();
-  EXPECT_EQ(seam(page->block())._table_mode(), "full");
+  EXPECT_EQ(page->block().shown().mode, "full");
   page->drag_table_to(extra + 2 + 5 * row_h);
   EXPECT_EQ(host.st->config["table_expanded"], false);
-  EXPECT_EQ(seam(page->block())._table_mode(), "rows");
+  EXPECT_EQ(page->block().shown().mode, "rows");
 }
 
 // ---------------------------------------------------------------- sky and the three modes
@@ -398,15 +422,18 @@ TEST_F(Page, ModesTextsAndVisibility) {
       {false, true, true, true, "full", "⊟", "▾", true},
   };
   auto page = make();
+  const QFrame* main_panel = page->findChild<QFrame*>(QStringLiteral("MainPanel"));
+  ASSERT_TRUE(main_panel);
+  const QWidget& card = page->block().card();
   for (const Case& c : cases) {
     host.st->config["table_hidden"] = c.hidden;
     host.st->config["table_expanded"] = c.expanded;
     host.st->config["show_sky"] = c.sky;
-    if (seam(page->form())._panel_open != c.drawer) page->form().toggle_form_panel();
+    if (page->form().is_open() != c.drawer) page->form().toggle_form_panel();
     page->block().apply_sky_visibility();
     settle();
     SCOPED_TRACE(c.mode + (c.drawer ? " drawer" : ""));
-    EXPECT_EQ(seam(page->block())._table_mode(), c.mode);
+    EXPECT_EQ(page->block().shown().mode, c.mode);
     EXPECT_EQ(page->block().hide_btn->text(), c.hide_text);
     EXPECT_EQ(page->block().expand_btn->text(), c.expand_text);
     EXPECT_EQ(page->block().expand_btn->isChecked(), c.expanded);
@@ -416,11 +443,10 @@ TEST_F(Page, ModesTextsAndVisibility) {
     EXPECT_EQ(!page->sky()->isHidden(), c.sky);
     EXPECT_EQ(!page->block().sky_spacer->isHidden(), c.mode != "full");
     EXPECT_EQ(!page->block().table_grip->isHidden(), c.mode == "rows");
-    EXPECT_EQ(seam(*page)._main_panel->styleSheet().isEmpty(), !c.sky);
-    EXPECT_EQ(seam(page->block())._fiches_card->property("sky").toBool(), c.sky);
+    EXPECT_EQ(main_panel->styleSheet().isEmpty(), !c.sky);
+    EXPECT_EQ(card.property("sky").toBool(), c.sky);
     if (c.mode == "hidden") {
-      EXPECT_EQ(seam(page->block())._fiches_card->height(),
-                seam(page->block())._fiches_card->sizeHint().height());
+      EXPECT_EQ(card.height(), card.sizeHint().height());
     }
   }
   host.st->config["table_hidden"] = false;
@@ -436,11 +462,14 @@ TEST_F(Page, TheSkyCoversThePageAndKnowsWhatLiesOverIt) {
   auto page = make();
   EXPECT_EQ(page->sky()->geometry(), page->rect());
   ASSERT_TRUE(page->sky()->covers);
-  EXPECT_EQ(page->sky()->covers(),
-            (std::vector<QWidget*>{seam(page->block())._fiches_card, page->side().sidebar}));
+  const QWidget* card = &page->block().card();
+  const auto covered = [&] {
+    const std::vector<QWidget*> over = page->sky()->covers();
+    return std::vector<const QWidget*>(over.begin(), over.end());
+  };
+  EXPECT_EQ(covered(), (std::vector<const QWidget*>{card, page->side().sidebar}));
   page->form().toggle_form_panel();
-  EXPECT_EQ(page->sky()->covers(),
-            (std::vector<QWidget*>{seam(page->block())._fiches_card, panel->widget(), page->side().sidebar}));
+  EXPECT_EQ(covered(), (std::vector<const QWidget*>{card, panel->widget(), page->side().sidebar}));
   page->toggle_sky(false);
   EXPECT_TRUE(page->sky()->isHidden());
   EXPECT_EQ(host.st->config["show_sky"], false);
@@ -453,16 +482,16 @@ TEST_F(Page, DrawerOpensAndClosesAtOnceWithoutAnimations) {
   EXPECT_TRUE(page->form().drawer->isHidden());
   page->form().side_btn->click();
   settle();
-  EXPECT_TRUE(seam(page->form())._panel_open);
+  EXPECT_TRUE(page->form().is_open());
   EXPECT_FALSE(page->form().drawer->isHidden());
   EXPECT_EQ(page->form().drawer->maximumWidth(), FORM_WIDTH);
   EXPECT_EQ(page->form().drawer->width(), FORM_WIDTH);
   EXPECT_EQ(page->form().side_btn->text(), QStringLiteral("✕"));
   EXPECT_EQ(page->form().side_btn->toolTip(), QStringLiteral("Fermer le panneau"));
   page->open_form_panel();
-  EXPECT_TRUE(seam(page->form())._panel_open) << "already open: nothing changes";
+  EXPECT_TRUE(page->form().is_open()) << "already open: nothing changes";
   page->form().side_btn->click();
-  EXPECT_FALSE(seam(page->form())._panel_open);
+  EXPECT_FALSE(page->form().is_open());
   EXPECT_TRUE(page->form().drawer->isHidden());
   EXPECT_EQ(page->form().drawer->maximumWidth(), 0);
   EXPECT_EQ(page->form().side_btn->text(), QStringLiteral("◧"));
@@ -571,9 +600,8 @@ TEST_F(Page, PanelHeightSyncInBothModes) {
   EXPECT_EQ(host.st->config["form_sync"], true);
   EXPECT_TRUE(page->form().sync_btn->isChecked());
   auto card_bottom = [&] {
-    return seam(page->block())
-        ._fiches_card->mapTo(page.get(), QPoint(0, seam(page->block())._fiches_card->height()))
-        .y();
+    const QWidget& card = page->block().card();
+    return card.mapTo(page.get(), QPoint(0, card.height())).y();
   };
   auto panel_bottom = [&] {
     return panel->widget()->mapTo(page.get(), QPoint(0, panel->widget()->height())).y();

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QApplication>
+#include <QItemSelection>
+#include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QStyleFactory>
 #include <memory>
+#include <set>
 
 #include "core/dashboard/fiche_rows.h"
 #include "ui/dashboard/fiche_table.h"
@@ -53,6 +56,13 @@ inline void release(FicheView& view, QPoint pos) {
 }
 inline void drag_to(FicheView& view, QPoint pos) {
   mouse(view, QEvent::MouseMove, pos, Qt::LeftButton);
+}
+
+// Ticks rows a to b, both included, as a selection made by any gesture would.
+inline void tick_rows(FicheView& view, int a, int b) {
+  const QItemSelection range(view.model()->index(a, 0),
+                             view.model()->index(b, view.model()->columnCount() - 1));
+  view.selectionModel()->select(range, QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 inline std::set<int> ticked(const FicheView& view) {

@@ -4,7 +4,6 @@
 #include <QImage>
 #include <QPainter>
 
-#include "../../support/widget_seams.h"
 #include "fiche_table_fixture.h"
 #include "ui/dashboard/fiche_delegate.h"
 
@@ -186,7 +185,7 @@ TEST(FichePaint, RenderedTableRowsAreFiftyPixels) {
     t.resize(900, 36 + 6 * 50 + 50);
     t.show();
     t.set_rows(fiche_rows(12));
-    seam(*t.view)._set_rows(1, 2, true);
+    tick_rows(*t.view, 1, 2);
     QApplication::processEvents();
     const QImage img = t.grab().toImage();
     const QString dir = qEnvironmentVariable("SOLLVANTA_RENDER_DIR");

@@ -14,8 +14,8 @@ using namespace korvane::testing;
 TEST(FicheView, TickDragFollowsThePointerFromTheSnapshot) {
   TableFixture f(12, 12);
   FicheView& v = *f.table->view;
-  seam(v)._set_rows(0, 0, true);
-  seam(v)._set_rows(9, 9, true);
+  tick_rows(v, 0, 0);
+  tick_rows(v, 9, 9);
   QSignalSpy changes(v.selectionModel(), &QItemSelectionModel::selectionChanged);
 
   press(v, 3, C_CHECK);

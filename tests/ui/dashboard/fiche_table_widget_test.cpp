@@ -7,9 +7,9 @@
 #include <QVariantAnimation>
 #include <set>
 
-#include "../../support/widget_seams.h"
 #include "../kit/fake_app.h"
 #include "fiche_table_fixture.h"
+#include "gestures.h"
 
 namespace korvane {
 namespace {
@@ -32,30 +32,30 @@ TEST(FicheTable, FooterButtonsAndHeaderGlyphFollowTheTicks) {
   EXPECT_FALSE(edit->isVisible() || remove->isVisible() || t.all_btn->isVisible() || t.none_btn->isVisible());
 
   QSignalSpy heads(t.model, &QAbstractItemModel::headerDataChanged);
-  seam(*t.view)._set_rows(1, 1, true);
+  tick_rows(*t.view, 1, 1);
   EXPECT_EQ(t.count_label->text(), "1 / 3 sélectionnée");
   EXPECT_TRUE(edit->isVisible() && remove->isVisible() && t.none_btn->isVisible());
   EXPECT_TRUE(t.all_btn->isVisible());
   EXPECT_EQ(t.all_btn->text(), "☑  Tout sélectionner (3)");
   EXPECT_EQ(head(), "▣");
-  seam(*t.view)._set_rows(2, 2, true);
+  tick_rows(*t.view, 2, 2);
   EXPECT_EQ(t.count_label->text(), "2 / 3 sélectionnées");
   EXPECT_FALSE(edit->isVisible());
   EXPECT_TRUE(remove->isVisible());
   EXPECT_EQ(heads.count(), 1);  // the glyph did not change
 
-  seam(t)._on_head_click(C_CHECK);  // some ticked: all
+  click_section(*t.view->horizontalHeader(), C_CHECK);  // some ticked: all
   EXPECT_EQ(ticked(*t.view).size(), 3u);
   EXPECT_EQ(head(), "☑");
   EXPECT_FALSE(t.all_btn->isVisible());
   EXPECT_TRUE(t.none_btn->isVisible());
-  seam(t)._on_head_click(C_CHECK);  // all ticked: none
+  click_section(*t.view->horizontalHeader(), C_CHECK);  // all ticked: none
   EXPECT_TRUE(ticked(*t.view).empty());
   EXPECT_EQ(head(), "☐");
 
   QSignalSpy kinds(&t, &FicheTable::kind_clicked);
   t.view->horizontalHeader()->sectionClicked(C_KIND);
-  seam(t)._on_head_click(C_NUM);
+  click_section(*t.view->horizontalHeader(), C_NUM);
   EXPECT_EQ(kinds.count(), 1);
   EXPECT_TRUE(ticked(*t.view).empty());
 }
@@ -71,7 +71,7 @@ TEST(FicheTable, EmptyListShowsItsTextAndNoButton) {
   EXPECT_EQ(t.count_label->text(), "0 fiche · glissez sur les cases ☐ pour en cocher plusieurs");
   for (QPushButton* b : {t.all_btn, t.none_btn, t.action_btns[0], t.action_btns[1]})
     EXPECT_FALSE(b->isVisible());
-  seam(t)._on_head_click(C_CHECK);
+  click_section(*t.view->horizontalHeader(), C_CHECK);
   EXPECT_EQ(t.model->headerData(C_CHECK, Qt::Horizontal).toString(), "☐");
   EXPECT_EQ(t.empty->geometry(), QRect(40, 30, std::max(100, t.view->viewport()->width() - 80), 80));
 

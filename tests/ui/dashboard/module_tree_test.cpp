@@ -19,11 +19,13 @@
 #include "core/state/folder_keys.h"
 #include "core/storage/constants.h"
 #include "core/text/french.h"
+#include "gestures.h"
 #include "ui/kit/theme.h"
 
 namespace korvane::dashboard {
 namespace {
 
+using korvane::testing::context_click;
 using korvane::testing::process_events;
 
 // ⭐ Favoris
@@ -55,7 +57,11 @@ struct Fixture {
                      1, Json::parse(R"({"Anatomie": [{"name": "Partiel", "modules": ["Anatomie > Os"]}]})"));
     process_events();
   }
-  QTreeWidgetItem* row(const std::string& key) { return seam(tree)._items.at(key); }
+  QTreeWidgetItem* row(const std::string& key) {
+    QTreeWidgetItem* found = korvane::testing::tree_row(tree, key);
+    EXPECT_TRUE(found) << key;
+    return found;
+  }
   QTreeWidgetItem* header(const char* name) {
     for (int i = 0; i < tree.topLevelItemCount(); ++i)
       if (tree.topLevelItem(i)->data(0, ROLE_HEADER).toString() == name) return tree.topLevelItem(i);
@@ -63,6 +69,8 @@ struct Fixture {
   }
   QPoint at(QTreeWidgetItem* item) { return tree.visualItemRect(item).center(); }
   QPoint below() { return {40, tree.viewport()->height() - 4}; }
+  void click(QTreeWidgetItem* item) { QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, at(item)); }
+  void right_click(QPoint where) { context_click(tree.viewport(), where); }
 
   Theme theme;
   ModuleTree tree;
@@ -132,7 +140,7 @@ TEST(ModuleTree, RowsCarryTheirKindsAndARebuildStaysQuiet) {
   EXPECT_FALSE(f.row(folder_key("F1"))->isExpanded());
   EXPECT_TRUE(f.row("Anatomie")->isExpanded());
   EXPECT_TRUE(f.tree.selectedItems().isEmpty());
-  EXPECT_EQ(seam(f.tree)._selected, std::optional<std::string>("Anatomie > Os"));
+  EXPECT_EQ(f.tree.active(), std::optional<std::string>("Anatomie > Os"));
   EXPECT_EQ(f.tree.expanded(), (std::vector<std::string>{folder_key("Sub"), "Anatomie"}));
   EXPECT_EQ(spies.total(), 0);
 
@@ -141,7 +149,9 @@ TEST(ModuleTree, RowsCarryTheirKindsAndARebuildStaysQuiet) {
   EXPECT_TRUE(f.row("Chimie")->isSelected());
   EXPECT_EQ(f.tree.currentItem(), f.row("Chimie"));
   EXPECT_EQ(spies.total(), 0);
-  EXPECT_FALSE(seam(f.tree)._building);
+  // The rebuild is over: the student's folding counts again.
+  f.row(folder_key("F1"))->setExpanded(false);
+  EXPECT_EQ(spies.fold.count(), 1);
 }
 
 TEST(ModuleTree, HeaderClicksFoldSections) {
@@ -161,7 +171,7 @@ TEST(ModuleTree, HeaderClicksFoldSections) {
   f.tree.toggle_section("DOSSIERS");
   EXPECT_TRUE(f.row(folder_key("F1"))->isHidden());
   EXPECT_FALSE(f.row(FAV_KEY)->isHidden());
-  seam(f.tree)._on_clicked(modules);
+  f.click(modules);
   EXPECT_EQ(sections.count(), 3);
   EXPECT_EQ(modules->text(0), "▾  MODULES");
   EXPECT_FALSE(f.row("Dermato")->isHidden());
@@ -178,7 +188,7 @@ TEST(ModuleTree, ClicksChooseModulesAndFoldFolders) {
   QTest::mouseClick(f.tree.viewport(), Qt::LeftButton, {}, f.at(f.row("Dermato")));
   ASSERT_EQ(selected.count(), 1);
   EXPECT_EQ(selected.at(0).at(0).toString(), "Dermato");
-  EXPECT_EQ(seam(f.tree)._selected, std::optional<std::string>("Dermato"));
+  EXPECT_EQ(f.tree.active(), std::optional<std::string>("Dermato"));
 
   QTest::mouseClick(f.tree.viewport(), Qt::LeftButton, {}, f.at(f.row(FAV_KEY)));
   QTest::mouseDClick(f.tree.viewport(), Qt::LeftButton, {}, f.at(f.row(FAV_KEY)));
@@ -205,7 +215,7 @@ TEST(ModuleTree, ClicksChooseModulesAndFoldFolders) {
 
   // With nothing active, a folder click clears the highlight and the current row.
   f.tree.select("absent");
-  seam(f.tree)._on_clicked(f.row(folder_key("F2")));
+  emit f.tree.itemClicked(f.row(folder_key("F2")), 0);  // the click as the view reports it
   EXPECT_TRUE(f.tree.selectedItems().isEmpty());
   EXPECT_EQ(f.tree.currentItem(), nullptr);
 }
@@ -267,7 +277,7 @@ TEST(ModuleTree, SelectedModulesAndWhatADragCarries) {
   };
   for (const Case& c : cases) {
     choose(c.selection, c.current);
-    const std::optional<DragRecord> got = seam(f.tree)._drag_record();
+    const std::optional<DragRecord> got = f.tree.drag_record();
     ASSERT_EQ(got.has_value(), c.drag.has_value()) << c.current;
     if (!got) continue;
     ASSERT_EQ(got->index(), c.drag->index()) << c.current;
@@ -330,7 +340,7 @@ TEST(ModuleTree, DropsMoveNoRowAndReportLater) {
       {dir_drag, f.at(f.row(folder_key("F2"))), &folder, {"Sub", "F2"}, "MODULES"},
       {dir_drag, below, &folder, {"Sub", ""}, "MODULES"},
   };
-  const int rows_before = int(seam(f.tree)._items.size());
+  const int rows_before = korvane::testing::keyed_rows(f.tree);
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
     // A drop that emits nothing leaves the section of the last drop standing.
@@ -355,7 +365,7 @@ TEST(ModuleTree, DropsMoveNoRowAndReportLater) {
     EXPECT_EQ(modules.count() + folder.count() + subs.count(), 0) << i;
   }
   // No row moved.
-  EXPECT_EQ(int(seam(f.tree)._items.size()), rows_before);
+  EXPECT_EQ(korvane::testing::keyed_rows(f.tree), rows_before);
   EXPECT_EQ(f.row("Chimie")->parent(), nullptr);
   EXPECT_EQ(f.row("Anatomie > Nerfs")->parent(), f.row("Anatomie"));
 }
@@ -397,34 +407,34 @@ TEST(ModuleTree, RightClicksReportTheRow) {
   auto global = [&](QTreeWidgetItem* r) { return f.tree.viewport()->mapToGlobal(f.at(r)); };
 
   f.tree.setCurrentItem(f.row(folder_key("F2")));
-  seam(f.tree)._on_context(f.at(f.row(folder_key("F2"))));
+  f.right_click(f.at(f.row(folder_key("F2"))));
   ASSERT_EQ(folder_menu.count(), 1);
   EXPECT_EQ(folder_menu.at(0), (QVariantList{"F2", global(f.row(folder_key("F2")))}));
   EXPECT_TRUE(f.row("Chimie")->isSelected());  // the highlight went back to the active module
   EXPECT_FALSE(f.row(folder_key("F2"))->isSelected());
 
-  seam(f.tree)._on_context(f.at(f.row(mfolder_key("Anatomie", "Partiel"))));
+  f.right_click(f.at(f.row(mfolder_key("Anatomie", "Partiel"))));
   ASSERT_EQ(mfolder_menu.count(), 1);
   EXPECT_EQ(mfolder_menu.at(0).mid(0, 2), (QVariantList{"Anatomie", "Partiel"}));
-  seam(f.tree)._on_context(f.at(f.header("MODULES")));
+  f.right_click(f.at(f.header("MODULES")));
   ASSERT_EQ(header_menu.count(), 1);
   EXPECT_EQ(header_menu.at(0).at(0).toString(), "MODULES");
 
-  seam(f.tree)._on_context(f.at(f.row(FAV_KEY)));
-  seam(f.tree)._on_context(f.below());
+  f.right_click(f.at(f.row(FAV_KEY)));
+  f.right_click(f.below());
   EXPECT_EQ(selected.count() + module_menu.count(), 0);
 
   // A module of a multi-selection keeps the selection and becomes the active one.
   f.row("Dermato")->setSelected(true);
-  seam(f.tree)._on_context(f.at(f.row("Dermato")));
+  f.right_click(f.at(f.row("Dermato")));
   EXPECT_TRUE(f.row("Chimie")->isSelected());
-  EXPECT_EQ(seam(f.tree)._selected, std::optional<std::string>("Dermato"));
+  EXPECT_EQ(f.tree.active(), std::optional<std::string>("Dermato"));
   ASSERT_EQ(selected.count(), 1);
   EXPECT_EQ(selected.at(0).at(0).toString(), "Dermato");
   ASSERT_EQ(module_menu.count(), 1);
   EXPECT_EQ(module_menu.at(0), (QVariantList{"Dermato", global(f.row("Dermato"))}));
   // One outside the selection is made current and selected first.
-  seam(f.tree)._on_context(f.at(f.row("Anatomie > Os")));
+  f.right_click(f.at(f.row("Anatomie > Os")));
   EXPECT_EQ(f.tree.currentItem(), f.row("Anatomie > Os"));
   EXPECT_EQ(f.tree.selectedItems(), QList<QTreeWidgetItem*>{f.row("Anatomie > Os")});
 }
@@ -439,7 +449,7 @@ TEST(ModuleTree, TheKeyboardChoosesAsTheMouseDoes) {
   QTest::keyClick(&f.tree, Qt::Key_Down);
   ASSERT_EQ(selected.count(), 1);
   EXPECT_EQ(selected.at(0).at(0).toString(), "Dermato");
-  EXPECT_EQ(seam(f.tree)._selected, std::optional<std::string>("Dermato"));
+  EXPECT_EQ(f.tree.active(), std::optional<std::string>("Dermato"));
   QTest::keyClick(&f.tree, Qt::Key_Return);
   ASSERT_EQ(opened.count(), 1);
   EXPECT_EQ(opened.at(0).at(0).toString(), "Dermato");
