@@ -11,7 +11,6 @@
 #include <fstream>
 
 #include "../../core/packs/pack_fixture.h"
-#include "../../support/companion_seams.h"
 #include "../../support/page_seams.h"
 #include "core/clock/clock.h"
 #include "fixture.h"
@@ -119,7 +118,7 @@ TEST_F(FirstSteps, TheCompanionWelcomesAStudentWithNoCardAndCheersOnceThereAreSo
     ASSERT_GE(queued.size(), 2u);
     queued[1]();
     settle();
-    const QString said = seam(*her)._text;
+    const QString said = her->shown().line;
     EXPECT_TRUE(said.contains(QString::fromUtf8(c.says))) << said.toStdString();
     EXPECT_FALSE(said.contains(QString::fromUtf8(c.never))) << said.toStdString();
     app.reset();
