@@ -13,9 +13,9 @@
 
 #include <QLineEdit>
 #include "../../support/clipping.h"
-#include "../../support/page_seams.h"
 #include "fixture.h"
 #include "ui/controller/badges_wiring.h"
+#include "ui/dashboard/dashboard.h"
 #include "ui/dashboard/drawer.h"
 #include "ui/dashboard/fiche_table.h"
 #include "ui/dashboard/fiches_block.h"
@@ -96,10 +96,10 @@ TEST_F(LayoutFit, HomeAndDashboardWithASelectionFitTheDefaultAndTheMinimumWindow
   settle();
   Dashboard* d = a.dashboard;
   ASSERT_TRUE(d);
-  if (!seam(d->side())._pinned) d->side().pin_btn->click();
+  if (!d->side().pinned()) d->side().pin_btn->click();
   d->block().table->select_all();
   settle();
-  ASSERT_TRUE(seam(d->side())._pinned);
+  ASSERT_TRUE(d->side().pinned());
   expect_fits(*a.window, QStringLiteral("tableau_de_bord"));
 }
 

@@ -82,7 +82,7 @@ TEST_F(PackController, InstalledPackIsStudiedFromTheStart) {
     a.show_dashboard();
     settle();
     ASSERT_TRUE(a.dashboard);
-    if (!seam(a.dashboard->side())._pinned) a.dashboard->side().pin_btn->click();
+    if (!a.dashboard->side().pinned()) a.dashboard->side().pin_btn->click();
     settle();
     QStringList rows;
     for (QTreeWidgetItemIterator it(a.dashboard->side().tree); *it; ++it) rows << (*it)->text(0);
