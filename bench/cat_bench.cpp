@@ -16,7 +16,6 @@
 #include <functional>
 #include <vector>
 
-#include "../tests/support/play_seams.h"
 #include "art/cat/cat.h"
 #include "art/cat/study_paint.h"
 #include "core/state/state.h"
@@ -128,10 +127,9 @@ void BM_StudyCatWidgetFrameAtScale2(benchmark::State& state) {
   pet::PetLook lk = lion();
   lk.mood = "content";
   lk.acc = {};
-  StudyCat cat(st, lk);
-  cat.set_scale(2.0);
   const study::Uniform rnd = [](double lo, double hi) { return (lo + hi) / 2; };
-  seam(cat)._rnd = rnd;
+  StudyCat cat(st, lk, nullptr, rnd);
+  cat.set_scale(2.0);
   cat.motion.react(srs::Grade::easy, rnd);
   cat.motion.flip = 0.3;
   QImage target(cat.size(), QImage::Format_ARGB32_Premultiplied);

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -18,11 +19,11 @@
 #include <memory>
 #include <string>
 
-#include "../tests/support/page_seams.h"
 #include "core/clock/clock.h"
 #include "core/state/state.h"
 #include "ui/home/home.h"
 #include "ui/kit/applink.h"
+#include "ui/kit/modal.h"
 #include "ui/kit/theme.h"
 
 namespace {
@@ -103,10 +104,15 @@ BENCHMARK(BM_Refresh)->Unit(benchmark::kMillisecond);
 
 void BM_ModuleMenu(benchmark::State& state) {
   HomePage page(host(), {});
+  // The menu the module button opens, made whole and closed at once.
+  const MenuRunner previous = set_menu_runner([](QMenu& menu, const QPoint&) -> QAction* {
+    benchmark::DoNotOptimize(&menu);
+    return nullptr;
+  });
   for (auto _ : state) {
-    std::unique_ptr<QMenu> menu(seam(page.resume())._module_menu());
-    benchmark::DoNotOptimize(menu.get());
+    page.resume().mod_btn->click();
   }
+  set_menu_runner(previous);
 }
 BENCHMARK(BM_ModuleMenu)->Unit(benchmark::kMillisecond);
 
@@ -130,14 +136,14 @@ void BM_FlameIdle(benchmark::State& state) {
   page.show();
   // The rows of a long list are made once the page is shown; the page is idle once they all are.
   for (int turn = 0;
-       turn < 100000 && seam(page.today())._today_rows.size() < seam(page.today())._ordered.size(); ++turn)
+       turn < 100000 && page.today().rows_made() < static_cast<size_t>(page.today().due_modules()); ++turn)
     QApplication::processEvents(QEventLoop::WaitForMoreEvents);
   QApplication::processEvents();
   const bool shown = state.range(0) == 1;
   if (!shown) page.hide();
-  seam(page.streak())._animate_flame(true);
+  page.streak().show(1, 0, QString());  // a streak that runs
   for (auto _ : state) state.counters["core_pct"] = idle_share();
-  state.counters["beating"] = seam(page.streak())._flame_anim ? 1 : 0;
+  state.counters["beating"] = page.streak().flame_beat() ? 1 : 0;
   host().st->config["animations"] = false;
 }
 BENCHMARK(BM_FlameIdle)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);

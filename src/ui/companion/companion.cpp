@@ -299,6 +299,11 @@ QRectF Companion::_bubble_rect(const QRectF& r) const {
   return {x, y, bw, bh};
 }
 
+Companion::Shown Companion::shown() const {
+  const QRectF figure = _chibi_rect();
+  return {_text, _text_until, _pose, figure, _text.isEmpty() ? QRectF() : _bubble_rect(figure)};
+}
+
 void Companion::_tick() {
   const double t = now();
   if (t >= _next_blink) {

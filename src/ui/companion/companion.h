@@ -94,6 +94,31 @@ class Companion : public QWidget {
   bool paused = false;
   bool quiet = false;
 
+  // What she shows: her line (empty while her bubble is away) and the monotonic second it goes,
+  // the pose she holds, and where her figure at rest and the bubble of her line lie in her.
+  struct Shown {
+    QString line;
+    double line_until = 0;
+    QString pose;
+    QRectF figure;
+    QRectF bubble;  // empty while she says nothing
+  };
+  Shown shown() const;
+
+  // What her figure shows at a time, to the pixel: the frame, the float and hop rounded to whole
+  // pixels and the sway to a quarter of a degree. She is repainted only when it changes.
+  struct Pose {
+    QString frame;
+    int bob = 0;   // pixels, positive downwards
+    int tilt = 0;  // quarters of a degree, positive clockwise
+    int lift = 0;  // the float alone, in pixels: the shadow follows it
+    double opacity = 1.0;
+    bool operator==(const Pose&) const = default;
+  };
+  // Her figure as it stands now, and as her last paint showed it (none before her first paint).
+  Pose pose() const { return pose_at(now()); }
+  const std::optional<Pose>& painted() const { return _painted; }
+
   // How much of her shows: 1 in full, down to FADED while the student works under her.
   double opacity() const { return _opacity; }
   static constexpr double FADED = 0.12;
@@ -131,16 +156,6 @@ class Companion : public QWidget {
   void update_mask();
   // Where her figure may be drawn, with its float, hop, sway and shadow.
   QRect figure_area() const;
-  // What her figure shows at a time, to the pixel: the frame, the float and hop rounded to whole
-  // pixels and the sway to a quarter of a degree. She is repainted only when it changes.
-  struct Pose {
-    QString frame;
-    int bob = 0;   // pixels, positive downwards
-    int tilt = 0;  // quarters of a degree, positive clockwise
-    int lift = 0;  // the float alone, in pixels: the shadow follows it
-    double opacity = 1.0;
-    bool operator==(const Pose&) const = default;
-  };
   Pose pose_at(double t_now) const;
   // A picture drawn once and laid at whole pixels, with where it holds colour: for each row of its
   // logical pixels, the span [first, second) of its coloured pixels, empty when first >= second.

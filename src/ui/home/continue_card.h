@@ -1,5 +1,4 @@
 #pragma once
-#include "core/test_seam.h"
 
 // The home page's card of the module in progress: its name, the button choosing another one, and
 // the review, the free exploration and the multiple-choice practice of that module.
@@ -27,7 +26,6 @@ class ContinueCard {
   QWidget* cont_card = nullptr;
 
  private:
-  friend struct TestSeam<ContinueCard>;
   friend class HomePage;
   friend class StreakCard;
   friend class ExamCard;

@@ -6,8 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "core/test_seam.h"
-
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -32,8 +30,10 @@ class ExamCard {
   QPushButton* exam_btn = nullptr;
   QWidget* exam_card = nullptr;
 
+  // The module its review button reviews; none while the button hides.
+  const std::optional<std::string>& module() const { return _exam_module; }
+
  private:
-  friend struct TestSeam<ExamCard>;
   friend class HomePage;
   friend class StreakCard;
   friend class TodayList;

@@ -348,6 +348,14 @@ void HomePage::refresh_when_shown() {
   stale = true;
 }
 
+HomePage::Shown HomePage::shown() const {
+  return {_compact,
+          _body->spacing(),
+          _outer->contentsMargins(),
+          {_quick_btns.begin(), _quick_btns.end()},
+          _dash_btn};
+}
+
 void HomePage::refresh() {
   ++refreshes;
   stale = false;

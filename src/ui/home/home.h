@@ -7,6 +7,7 @@
 // module. Colours are read once, when it is built: a theme change builds a new page.
 
 #include <QFrame>
+#include <QMargins>
 #include <QPointer>
 #include <memory>
 #include <optional>
@@ -57,6 +58,17 @@ class HomePage : public QFrame {
   ExamCard& exam() const { return *exam_part; }
   TodayList& today() const { return *today_part; }
   ContinueCard& resume() const { return *resume_part; }
+
+  // How the page lays itself out: compact below COMPACT_H, the gap between its cards, the margins
+  // around its column, its quick actions in their order and the button to the dashboard.
+  struct Shown {
+    bool compact = false;
+    int gap = 0;
+    QMargins margins;
+    std::vector<const QPushButton*> quick;
+    const QPushButton* dashboard = nullptr;
+  };
+  Shown shown() const;
 
   HomeHost& app;
   HomeNeighbours neighbours;

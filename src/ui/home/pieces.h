@@ -36,8 +36,6 @@ class HoverFrame : public Card {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
-  friend struct TestSeam<HoverFrame>;
-
   QString _normal, _hover;
   bool _clickable;
 };

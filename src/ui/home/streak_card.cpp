@@ -88,6 +88,14 @@ void StreakCard::build_streak(const Theme& th, QHBoxLayout* head) {
   _streak = card;
 }
 
+const QWidget* StreakCard::card() const {
+  return _streak;
+}
+
+const QVariantAnimation* StreakCard::flame_beat() const {
+  return _flame_anim.data();
+}
+
 void StreakCard::_animate_flame(bool on) {
   _stop_flame();
   flame->setFont(korvane::font(20));

@@ -6,11 +6,10 @@
 
 #include <QPointer>
 
-#include "core/test_seam.h"
-
 class QHBoxLayout;
 class QLabel;
 class QVariantAnimation;
+class QWidget;
 
 namespace korvane {
 
@@ -31,8 +30,11 @@ class StreakCard {
   QLabel* gel_text = nullptr;
   QLabel* forecast = nullptr;
 
+  // The card itself, and the flame's beat while it runs (none at rest).
+  const QWidget* card() const;
+  const QVariantAnimation* flame_beat() const;
+
  private:
-  friend struct TestSeam<StreakCard>;
   friend class HomePage;
   friend class ExamCard;
   friend class TodayList;

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "core/home/home.h"
-#include "core/test_seam.h"
 
 class QGridLayout;
 class QLabel;
@@ -53,8 +52,13 @@ class TodayList {
   static constexpr size_t FIRST_ROWS = 8;
   static constexpr size_t ROWS_PER_TURN = 8;
 
+  // How many modules the last count found due, how many rows are made so far (the list's first
+  // ones), and the measures its rows are laid out with (none before the first count).
+  int due_modules() const { return _n_due_modules; }
+  size_t rows_made() const { return _today_rows.size(); }
+  const std::optional<home::RowsMetrics>& metrics() const { return _rows_metrics; }
+
  private:
-  friend struct TestSeam<TodayList>;
   friend class HomePage;
   friend class StreakCard;
   friend class ExamCard;

@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "core/test_seam.h"
-
 namespace korvane {
 
 class AppState;
@@ -65,6 +63,8 @@ class BadgeStrip : public QWidget {
   void refresh();
   // The arc drawn on a badge still to earn, in sixteenths of a degree (0 when none is drawn).
   static int arc_span(const badges::BadgeItem& item);
+  // Where each of `items` lies in the strip, in their order.
+  std::vector<QRectF> item_rects() const { return _rects(); }
 
   // The diameter of a streak badge, every other measure following from it (not `size`, which
   // would hide QWidget::size).
@@ -82,8 +82,6 @@ class BadgeStrip : public QWidget {
   void paintEvent(QPaintEvent* e) override;
 
  private:
-  friend struct TestSeam<BadgeStrip>;
-
   // (gap, caption height).
   std::pair<int, int> _layout() const;
   std::vector<badges::BadgeItem> _compact(const std::vector<badges::BadgeItem>& items) const;

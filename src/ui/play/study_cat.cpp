@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "art/cat/study_paint.h"
 #include "core/companion/companion.h"
@@ -15,8 +16,8 @@
 
 namespace korvane {
 
-StudyCat::StudyCat(AppState& state, const pet::PetLook& lk, QWidget* parent)
-    : QWidget(parent), look(lk), state_(state) {
+StudyCat::StudyCat(AppState& state, const pet::PetLook& lk, QWidget* parent, study::Uniform rnd)
+    : QWidget(parent), look(lk), _rnd(std::move(rnd)), state_(state) {
   setFixedSize(study::W, study::H);
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_TranslucentBackground);

@@ -12,7 +12,6 @@
 
 #include "core/play/pet.h"
 #include "core/play/study_motion.h"
-#include "core/test_seam.h"
 
 class QAction;
 class QMenu;
@@ -25,7 +24,9 @@ class AppState;
 class StudyCat : public QWidget {
   Q_OBJECT
  public:
-  StudyCat(AppState& state, const pet::PetLook& look, QWidget* parent = nullptr);
+  // Every random draw of the widget comes from `rnd`.
+  StudyCat(AppState& state, const pet::PetLook& look, QWidget* parent = nullptr,
+           study::Uniform rnd = study::system_uniform());
 
   void wake();
   void react(srs::Grade grade);
@@ -51,14 +52,11 @@ class StudyCat : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  friend struct TestSeam<StudyCat>;
-
   // One animation step of FPS_MS.
   void _step();
   void _hide_me();
 
-  // Every random draw of the widget; tests put their own.
-  study::Uniform _rnd = study::system_uniform();
+  study::Uniform _rnd;
   AppState& state_;
   // Every frame is painted whole into this picture, unclipped, so that its fills go straight into
   // its pixels, then copied onto the widget. Kept to spare an allocation per frame.

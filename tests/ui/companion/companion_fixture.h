@@ -10,11 +10,18 @@
 
 #include "../../core/state/state_fixture.h"
 #include "../../support/companion_seams.h"
+#include "../../support/event_loop.h"
 #include "../../support/qstring_print.h"
 #include "core/play/chibi_talk.h"
 #include "ui/companion/companion.h"
 
 namespace korvane::testing {
+
+// One step of her animation, as the end of her timer's interval brings it; the test clock says
+// what time it is.
+inline void tick(chibi::Companion& c) {
+  fire_timers(c);
+}
 
 // A real state on a test clock and a shown host window; draws come from a queue the test fills
 // (0.5 once it is empty: no hop, no cheer, no double blink).
@@ -71,7 +78,7 @@ class CompanionTest : public StateTest {
   static void mouse(QWidget& w, QEvent::Type type, QPoint at, Qt::MouseButton button = Qt::LeftButton) {
     mouse_global(w, type, w.mapToGlobal(at), button);
   }
-  static QPoint centre(chibi::Companion& c) { return seam(c)._chibi_rect().center().toPoint(); }
+  static QPoint centre(const chibi::Companion& c) { return c.shown().figure.center().toPoint(); }
   static void click(chibi::Companion& c) {
     mouse(c, QEvent::MouseButtonPress, centre(c));
     mouse(c, QEvent::MouseButtonRelease, centre(c));

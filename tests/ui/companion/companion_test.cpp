@@ -32,9 +32,9 @@ TEST_F(CompanionTest, SizeAndDefaultPlaceOfBothKinds) {
   Companion* r = review_companion();
   EXPECT_EQ(r->size(), QSize(346, 240));
   // The figure stands 6 px from the bottom and from her outer side.
-  EXPECT_EQ(seam(*r)._chibi_rect().left(), 6);
-  EXPECT_EQ(seam(*c)._chibi_rect().right(), c->width() - 6);
-  EXPECT_EQ(seam(*c)._chibi_rect().bottom(), c->height() - 6);
+  EXPECT_EQ(r->shown().figure.left(), 6);
+  EXPECT_EQ(c->shown().figure.right(), c->width() - 6);
+  EXPECT_EQ(c->shown().figure.bottom(), c->height() - 6);
 }
 
 TEST_F(CompanionTest, SavedPlacesAreFractionsOfTheFreeTravelAndDamagedOnesAreIgnored) {
@@ -111,10 +111,10 @@ TEST_F(CompanionTest, AClickOutsideHerFigureReachesTheWidgetUnderneath) {
   // Her figure itself takes the click, and the bubble takes it while she speaks.
   EXPECT_EQ(host->childAt(c->pos() + centre(*c)), c);
   c->say(QStringLiteral("Coucou"));
-  const QRectF bubble = seam(*c)._bubble_rect(seam(*c)._chibi_rect());
+  const QRectF bubble = c->shown().bubble;
   EXPECT_EQ(host->childAt(c->pos() + bubble.center().toPoint()), c);
-  seam(*c)._text.clear();
-  seam(*c)._tick();
+  c->say(QString());
+  tick(*c);
 }
 
 TEST_F(CompanionTest, SheFollowsHerHostAndStaysHiddenWhilePaused) {
@@ -143,17 +143,17 @@ TEST_F(CompanionTest, SheFollowsHerHostAndStaysHiddenWhilePaused) {
 TEST_F(CompanionTest, SayKeepsMarksWithTheirWordsAndPosesRunToTheirEnd) {
   Companion* c = main_companion();
   c->say(QStringLiteral("Ça va ? Oui ! Note : ok… fin?"), 8.0, QStringLiteral("coeur"));
-  EXPECT_EQ(seam(*c)._text, QStringLiteral("Ça va\u00A0? Oui\u00A0! Note\u00A0: ok… fin?"));
+  EXPECT_EQ(c->shown().line, QStringLiteral("Ça va\u00A0? Oui\u00A0! Note\u00A0: ok… fin?"));
   clock->advance(3);
   c->say(QStringLiteral("Autre"), 2.0);
-  EXPECT_EQ(seam(*c)._pose, QStringLiteral("coeur"));
+  EXPECT_EQ(c->shown().pose, QStringLiteral("coeur"));
   clock->advance(2.5);
-  seam(*c)._tick();
-  EXPECT_TRUE(seam(*c)._text.isEmpty()) << "gone at the first step after its end";
-  EXPECT_EQ(seam(*c)._pose, QStringLiteral("coeur"));
+  tick(*c);
+  EXPECT_TRUE(c->shown().line.isEmpty()) << "gone at the first step after its end";
+  EXPECT_EQ(c->shown().pose, QStringLiteral("coeur"));
   clock->advance(3);
-  seam(*c)._tick();
-  EXPECT_EQ(seam(*c)._pose, QStringLiteral("salut"));
+  tick(*c);
+  EXPECT_EQ(c->shown().pose, QStringLiteral("salut"));
 }
 
 TEST_F(CompanionTest, PicksAvoidTheLastLines) {
@@ -180,22 +180,22 @@ TEST_F(CompanionTest, PicksAvoidTheLastLines) {
 TEST_F(CompanionTest, ThePagesCompanionAnswersEverySecondOrThirdClickAndTicklesOnABurst) {
   Companion* c = main_companion();
   click(*c);
-  EXPECT_TRUE(seam(*c)._text.isEmpty());
+  EXPECT_TRUE(c->shown().line.isEmpty());
   queue->assign({0.9, 0.0, 0.9, 0.0});  // no hop; next answer at 2; no cheer; first poke
   click(*c);
-  EXPECT_EQ(seam(*c)._text, QStringLiteral("Hein\u00A0? 👀"));
+  EXPECT_EQ(c->shown().line, QStringLiteral("Hein\u00A0? 👀"));
   EXPECT_EQ(c->talk_at, 2);
   // Four clicks within four seconds answered: no tickle yet; the fifth is.
   click(*c);
   queue->assign({0.9, 0.0, 0.9, 0.0});
   click(*c);
-  EXPECT_TRUE(std::find(chibi::TICKLED.begin(), chibi::TICKLED.end(), seam(*c)._text.toStdString()) ==
+  EXPECT_TRUE(std::find(chibi::TICKLED.begin(), chibi::TICKLED.end(), c->shown().line.toStdString()) ==
               chibi::TICKLED.end());
   click(*c);
   queue->assign({0.9, 0.0, 0.0});
   click(*c);
-  EXPECT_EQ(seam(*c)._text, QStringLiteral("Hé\u00A0! Arrête, ça chatouille\u00A0! 😆"));
-  EXPECT_EQ(seam(*c)._pose, QStringLiteral("coeur"));
+  EXPECT_EQ(c->shown().line, QStringLiteral("Hé\u00A0! Arrête, ça chatouille\u00A0! 😆"));
+  EXPECT_EQ(c->shown().pose, QStringLiteral("coeur"));
   // Clicks older than four seconds no longer count.
   clock->advance(4.5);
   click(*c);
@@ -205,12 +205,12 @@ TEST_F(CompanionTest, ThePagesCompanionAnswersEverySecondOrThirdClickAndTicklesO
 TEST_F(CompanionTest, TheReviewCompanionHushesOnTheFifthClick) {
   Companion* r = review_companion();
   for (int i = 0; i < 4; ++i) click(*r);
-  EXPECT_TRUE(seam(*r)._text.isEmpty());
+  EXPECT_TRUE(r->shown().line.isEmpty());
   queue->assign({0.9, 0.99, 0.0});  // no hop; next answer at 8; the first hushing line
   click(*r);
-  EXPECT_EQ(seam(*r)._text, QStringLiteral("Moins de bavardage, on révise\u00A0! 📚"));
+  EXPECT_EQ(r->shown().line, QStringLiteral("Moins de bavardage, on révise\u00A0! 📚"));
   EXPECT_EQ(r->talk_at, 8);
-  EXPECT_EQ(seam(*r)._pose, QStringLiteral("salut"));
+  EXPECT_EQ(r->shown().pose, QStringLiteral("salut"));
 }
 
 TEST_F(CompanionTest, HopsComeOnlyFromClicksAndBlinksFollowTheClock) {
@@ -223,7 +223,7 @@ TEST_F(CompanionTest, HopsComeOnlyFromClicksAndBlinksFollowTheClock) {
   EXPECT_DOUBLE_EQ(seam(*c)._next_blink, seam(*c)._t0 + 3.5);
   clock->advance(3.6);
   queue->assign({0.0, 0.1});  // 2.5 s to the next, then a double blink
-  seam(*c)._tick();
+  tick(*c);
   EXPECT_DOUBLE_EQ(seam(*c)._blink_until, clock->monotonic() + 0.14);
   EXPECT_DOUBLE_EQ(seam(*c)._next_blink, clock->monotonic() + 0.35);
 }
@@ -231,8 +231,8 @@ TEST_F(CompanionTest, HopsComeOnlyFromClicksAndBlinksFollowTheClock) {
 TEST_F(CompanionTest, TheBubbleStaysInsideHerWindowOnHerInnerSide) {
   for (Companion* c : {main_companion(), review_companion()}) {
     c->say(QStringLiteral("Une ligne assez longue pour passer à la ligne dans la bulle, et encore un peu"));
-    const QRectF r = seam(*c)._chibi_rect();
-    const QRectF b = seam(*c)._bubble_rect(r);
+    const QRectF r = c->shown().figure;
+    const QRectF b = c->shown().bubble;
     EXPECT_GE(b.left(), 4);
     EXPECT_LE(b.right(), c->width() - 4 + 0.01);
     EXPECT_GE(b.top(), 4);
@@ -270,7 +270,7 @@ TEST_F(CompanionTest, HerMaskHoldsAllSheDraws) {
 void step(Companion& c, ManualClock& clock, int n = 1) {
   for (int i = 0; i < n; ++i) {
     clock.advance(0.05);
-    seam(c)._tick();
+    tick(c);
   }
 }
 
@@ -288,14 +288,14 @@ TEST_F(CompanionTest, SheStepsAsideForTheWorkUnderHer) {
   button->show();
   auto* field = new QLineEdit(host.get());
   field->setGeometry(
-      QRect(c->pos() + seam(*c)._chibi_rect().topLeft().toPoint() + QPoint(-30, 10), QSize(80, 26)));
+      QRect(c->pos() + c->shown().figure.topLeft().toPoint() + QPoint(-30, 10), QSize(80, 26)));
   field->show();
   c->raise();
   QCursor::setPos(host->mapToGlobal(QPoint(5, 5)));
   const auto move_over = [&](QPoint at) { mouse(*c, QEvent::MouseMove, at - c->pos(), Qt::NoButton); };
 
   // Bare ground under her head: she stays.
-  move_over(c->pos() + seam(*c)._chibi_rect().topRight().toPoint() + QPoint(-4, 2));
+  move_over(c->pos() + c->shown().figure.topRight().toPoint() + QPoint(-4, 2));
   step(*c, *clock, 5);
   EXPECT_EQ(c->opacity(), 1.0);
   EXPECT_EQ(host->childAt(feet), c);
@@ -353,17 +353,17 @@ TEST_F(CompanionTest, AtRestSheRepaintsOnlyWhenHerFigureMovesAndStandsStillInThe
   QApplication::setActiveWindow(host.get());
   process_events(5);
   if (!host->isActiveWindow()) GTEST_SKIP() << "this platform makes no window active";
-  const QRect figure = seam(*c)._chibi_rect().adjusted(-10, -24, 10, 6).toAlignedRect();
+  const QRect figure = c->shown().figure.adjusted(-10, -24, 10, 6).toAlignedRect();
   // Two seconds of steps, with a blink among them: a step paints exactly when what she shows
   // changed since her last paint.
   seam(*c)._next_blink = clock->monotonic() + 1.0;
   int paints = 0, still = 0;
   for (int i = 0; i < 40; ++i) {
-    const auto shown = seam(*c)._painted;
+    const auto shown = c->painted();
     painted = QRegion();
     step(*c, *clock);
     process_events(5);
-    const bool moved = shown != seam(*c).pose_at(clock->monotonic());
+    const bool moved = shown != c->pose();
     EXPECT_EQ(!painted.isEmpty(), moved) << "step " << i;
     if (moved) {
       EXPECT_TRUE(QRegion(figure).contains(painted.boundingRect())) << "step " << i;
@@ -412,7 +412,7 @@ struct OnStripes {
   Stripes* ground;
 };
 OnStripes on_stripes(Companion* c, QWidget& host) {
-  const QRect figure = seam(*c)._chibi_rect().adjusted(-10, -24, 10, 6).toAlignedRect();
+  const QRect figure = c->shown().figure.adjusted(-10, -24, 10, 6).toAlignedRect();
   auto* ground = new Stripes(&host);
   ground->setGeometry(QRect(c->pos() + figure.topLeft() - QPoint(20, 20), figure.size() + QSize(40, 40)));
   ground->show();
@@ -443,14 +443,14 @@ TEST_F(CompanionTest, AStepRepaintsOnlyWhereSheWasAndGoesAndLeavesNoTrace) {
   seam(*c)._next_blink = clock->monotonic() + 1.0;
   long box = 0, repainted = 0;
   for (int i = 0; i < 60; ++i) {
-    const auto shown = seam(*c)._painted;
+    const auto shown = c->painted();
     recorder.painted = QRegion();
     const bool beneath = i % 3 == 1;
     if (beneath) {
       clock->advance(0.05);
       ground->update(part);
       process_events(5);
-      seam(*c)._tick();
+      tick(*c);
     } else {
       step(*c, *clock);
     }
@@ -458,7 +458,7 @@ TEST_F(CompanionTest, AStepRepaintsOnlyWhereSheWasAndGoesAndLeavesNoTrace) {
     const QRegion painted = recorder.painted;
     const QImage screen = on_screen();
     EXPECT_EQ(fresh(), screen) << "step " << i << (beneath ? ", repainted from beneath" : "");
-    if (!beneath && shown != seam(*c)._painted) {
+    if (!beneath && shown != c->painted()) {
       box += area(QRegion(figure));
       repainted += area(painted);
     }
@@ -507,13 +507,13 @@ TEST_F(CompanionTest, OverAGroundRepaintingEachFrameSheMovesInItsPasses) {
         ground->update();
       } else {
         ++next_step;
-        seam(*c)._tick();
+        tick(*c);
       }
       process_events(5);
       if (!frame && counter.passes > before) ++own_passes;
       if (!recorder.painted.isEmpty()) ++her_paints;
       if (frame) {
-        EXPECT_EQ(seam(*c)._painted, seam(*c).pose_at(clock->monotonic())) << "frame at " << t;
+        EXPECT_EQ(c->painted(), c->pose()) << "frame at " << t;
       }
     }
   };
@@ -528,7 +528,7 @@ TEST_F(CompanionTest, OverAGroundRepaintingEachFrameSheMovesInItsPasses) {
   run(6.0, false);
   EXPECT_GT(own_passes, 4);
   EXPECT_EQ(own_passes, her_paints);
-  EXPECT_EQ(seam(*c)._painted, seam(*c).pose_at(clock->monotonic()));
+  EXPECT_EQ(c->painted(), c->pose());
 }
 
 // Her figure drawn from her kept pictures looks as her frame smoothly rocked about the middle of
@@ -561,7 +561,7 @@ TEST_F(CompanionTest, HerKeptPicturesLookAsHerFrameRockedAndFloated) {
       {
         QPainter p(&want);
         p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-        const QRectF r = seam(*c)._chibi_rect();
+        const QRectF r = c->shown().figure;
         const double bob = 4.0 * std::sin(1.7 * t);
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(61, 36, 51, 34));
@@ -598,12 +598,12 @@ TEST_F(CompanionTest, HerBubbleLeavesNothingBehind) {
   Companion* c = main_companion();
   c->say(QStringLiteral("Coucou Docteur ! Tout est révisé, bravo !"), 1.0);
   process_events(5);
-  const QRect bubble = seam(*c)._bubble_rect(seam(*c)._chibi_rect()).toAlignedRect();
+  const QRect bubble = c->shown().bubble.toAlignedRect();
   PaintRecorder recorder;
   c->installEventFilter(&recorder);
-  for (int i = 0; i < 30 && !seam(*c)._text.isEmpty(); ++i) step(*c, *clock);
+  for (int i = 0; i < 30 && !c->shown().line.isEmpty(); ++i) step(*c, *clock);
   process_events(5);
-  EXPECT_TRUE(seam(*c)._text.isEmpty());
+  EXPECT_TRUE(c->shown().line.isEmpty());
   EXPECT_TRUE((QRegion(bubble) - recorder.painted).isEmpty()) << "she paints the bubble's place without it";
   step(*c, *clock);
   EXPECT_FALSE(c->mask().intersects(bubble.adjusted(0, 0, 0, -30))) << "then lets it go";

@@ -66,9 +66,9 @@ TEST_F(LifeTest, TheFirstTickGreetsAndGivesTheTipOnce) {
   EXPECT_EQ(st->config["chibi_hint_done"], true);
   EXPECT_EQ(run(1500), 1);
   // No card yet: a welcome, not a bravo.
-  EXPECT_EQ(seam(*her())._text, QStringLiteral("Bonjour Docteur\u00A0! Bienvenue 🌸"));
+  EXPECT_EQ(her()->shown().line, QStringLiteral("Bonjour Docteur\u00A0! Bienvenue 🌸"));
   EXPECT_EQ(run(13000), 1);
-  EXPECT_EQ(seam(*her())._text,
+  EXPECT_EQ(her()->shown().line,
             QStringLiteral("Astuce\u00A0: clique sur moi pour me parler, et glisse-moi où tu veux 🌸"));
 
   // Switched off and on: no greeting and no tip again.
@@ -77,7 +77,7 @@ TEST_F(LifeTest, TheFirstTickGreetsAndGivesTheTipOnce) {
   flush();
   chibi::set_enabled(home(), true);
   ASSERT_TRUE(her());
-  EXPECT_EQ(seam(*her())._text, QStringLiteral("Me revoilà\u00A0! 🌸"));
+  EXPECT_EQ(her()->shown().line, QStringLiteral("Me revoilà\u00A0! 🌸"));
   EXPECT_EQ(pending(1500) + pending(13000), 0);
 }
 
@@ -103,21 +103,21 @@ TEST_F(LifeTest, SwitchedOffThereIsNobodyButTheTickGoesOn) {
 TEST_F(LifeTest, ASpontaneousLineNeedsMoreThanTwentyFiveMinutesAndAnActiveWindow) {
   chibi::tick(home());
   Companion* c = her();
-  seam(*c)._text.clear();
+  c->say(QString());
   clock->advance(1500);
   chibi::tick(home());
-  EXPECT_TRUE(seam(*c)._text.isEmpty()) << "exactly 1500 s is not enough";
+  EXPECT_TRUE(c->shown().line.isEmpty()) << "exactly 1500 s is not enough";
   clock->advance(1);
   const double before = last;
   chibi::tick(home());
   if (!host->isActiveWindow()) {
-    EXPECT_TRUE(seam(*c)._text.isEmpty());
+    EXPECT_TRUE(c->shown().line.isEmpty());
     EXPECT_EQ(last, before) << "the line waits for the window";
     QApplication::setActiveWindow(host.get());
     chibi::tick(home());
   }
   if (host->isActiveWindow()) {
-    EXPECT_FALSE(seam(*c)._text.isEmpty());
+    EXPECT_FALSE(c->shown().line.isEmpty());
     EXPECT_EQ(last, clock->monotonic());
   }
 }
@@ -134,13 +134,13 @@ TEST_F(LifeTest, PausedWhileAReviewIsOpenThenPraised) {
   EXPECT_FALSE(c->isVisible());
   chibi::pause_main(home(), false);
   EXPECT_TRUE(c->isVisible());
-  seam(*c)._text.clear();
+  c->say(QString());
   chibi::after_review(home(), 0);
-  EXPECT_TRUE(seam(*c)._text.isEmpty()) << "no grade, no praise";
+  EXPECT_TRUE(c->shown().line.isEmpty()) << "no grade, no praise";
   queue->assign({0.0});
   chibi::after_review(home(), 1);
-  EXPECT_EQ(seam(*c)._text, QStringLiteral("Bravo\u00A0! 1 fiche 💪"));
-  EXPECT_EQ(seam(*c)._pose, QStringLiteral("coeur"));
+  EXPECT_EQ(c->shown().line, QStringLiteral("Bravo\u00A0! 1 fiche 💪"));
+  EXPECT_EQ(c->shown().pose, QStringLiteral("coeur"));
 }
 
 TEST_F(LifeTest, TheReviewCompanionSitsBesideTheCardAndSpeaksRarely) {
@@ -158,30 +158,30 @@ TEST_F(LifeTest, TheReviewCompanionSitsBesideTheCardAndSpeaksRarely) {
   EXPECT_EQ(r->pos(), QPoint(106, 549 - 240 + 10));
   EXPECT_EQ(run(900), 1);
   EXPECT_TRUE(std::find(chibi::REVIEW_HUSH.begin(), chibi::REVIEW_HUSH.end(),
-                        seam(*r)._text.replace(QChar(0x00A0), ' ').toStdString()) !=
+                        r->shown().line.replace(QChar(0x00A0), ' ').toStdString()) !=
               chibi::REVIEW_HUSH.end());
-  EXPECT_EQ(seam(*r)._text_until, clock->monotonic() + 4.5);
+  EXPECT_EQ(r->shown().line_until, clock->monotonic() + 4.5);
 
   // Cheers on every 38th grade; "again" and "easy" draw a rarer word first.
-  seam(*r)._text.clear();
+  r->say(QString());
   for (int i = 1; i < 38; ++i) chibi::on_rating(r, srs::Grade::good);
-  EXPECT_TRUE(seam(*r)._text.isEmpty());
+  EXPECT_TRUE(r->shown().line.isEmpty());
   chibi::on_rating(r, srs::Grade::hard);
-  EXPECT_FALSE(seam(*r)._text.isEmpty());
-  EXPECT_EQ(seam(*r)._pose, QStringLiteral("coeur"));
-  seam(*r)._text.clear();
+  EXPECT_FALSE(r->shown().line.isEmpty());
+  EXPECT_EQ(r->shown().pose, QStringLiteral("coeur"));
+  r->say(QString());
   queue->assign({0.09, 0.0});
   chibi::on_rating(r, srs::Grade::again);
-  EXPECT_EQ(seam(*r)._text, QStringLiteral("Pas grave, elle reviendra dans 10 min 😉"));
-  seam(*r)._text.clear();
+  EXPECT_EQ(r->shown().line, QStringLiteral("Pas grave, elle reviendra dans 10 min 😉"));
+  r->say(QString());
   queue->assign({0.061});
   chibi::on_rating(r, srs::Grade::easy);
-  EXPECT_TRUE(seam(*r)._text.isEmpty());
+  EXPECT_TRUE(r->shown().line.isEmpty());
   EXPECT_EQ(r->ratings, 40);
 
   // The card gone, she falls back to the corner.
   delete card;
-  EXPECT_EQ(seam(*r)._local_default(), QPoint(1200 - 346 - 18, 800 - 240 - 70));
+  EXPECT_EQ(r->home_place(), QPoint(1200 - 346 - 18, 800 - 240 - 70));
   // Switched off: no companion and the padding untouched.
   st->config["chibi_review"] = false;
   int pad2 = 10;

@@ -3,7 +3,6 @@
 #include <QLineEdit>
 #include <QTextEdit>
 
-#include "../../support/companion_seams.h"
 #include "../../support/widget_seams.h"
 #include "covered.h"
 #include "fixture.h"
@@ -50,8 +49,8 @@ TEST_F(CompanionWiring, ThePagesCompanionHidesDuringAReviewAndTheReviewGetsItsOw
   EXPECT_EQ(win->session.count(srs::Grade::again) + win->session.count(srs::Grade::good), 3);
   win->accept();
   EXPECT_FALSE(home->paused);
-  EXPECT_TRUE(seam(*home)._text.contains(QStringLiteral("2 fiches"))) << seam(*home)._text.toStdString();
-  EXPECT_EQ(seam(*home)._pose, QStringLiteral("coeur"));
+  EXPECT_TRUE(home->shown().line.contains(QStringLiteral("2 fiches"))) << home->shown().line.toStdString();
+  EXPECT_EQ(home->shown().pose, QStringLiteral("coeur"));
 }
 
 // The visible controls, fields and texts of her window that she or her bubble covers, by text.

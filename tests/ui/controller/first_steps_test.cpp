@@ -11,8 +11,7 @@
 #include <fstream>
 
 #include "../../core/packs/pack_fixture.h"
-#include "../../support/companion_seams.h"
-#include "../../support/page_seams.h"
+#include "../home/welcome_tile.h"
 #include "core/clock/clock.h"
 #include "fixture.h"
 #include "ui/companion/companion.h"
@@ -42,10 +41,7 @@ class FirstSteps : public ControllerTest {
 
   // The home page's welcome tile whose title reads `title`.
   static HoverFrame* tile(KorvaneApp& a, const QString& title) {
-    for (HoverFrame* t : a.home->findChildren<HoverFrame*>())
-      for (QLabel* l : t->findChildren<QLabel*>())
-        if (l->text() == title) return t;
-    return nullptr;
+    return testing::welcome_tile(*a.home, title);
   }
 
   static QString plain(QString s) { return s.simplified(); }
@@ -119,7 +115,7 @@ TEST_F(FirstSteps, TheCompanionWelcomesAStudentWithNoCardAndCheersOnceThereAreSo
     ASSERT_GE(queued.size(), 2u);
     queued[1]();
     settle();
-    const QString said = seam(*her)._text;
+    const QString said = her->shown().line;
     EXPECT_TRUE(said.contains(QString::fromUtf8(c.says))) << said.toStdString();
     EXPECT_FALSE(said.contains(QString::fromUtf8(c.never))) << said.toStdString();
     app.reset();
@@ -166,9 +162,9 @@ TEST_F(FirstSteps, WithAPackTheWelcomeTilesAndTheHeadFitTheWindow) {
             << l->text().toStdString();
       }
     }
-    auto rect_of = [home](QWidget* w) { return QRect(w->mapTo(home, QPoint()), w->size()); };
+    auto rect_of = [home](const QWidget* w) { return QRect(w->mapTo(home, QPoint()), w->size()); };
     const QRect portrait = rect_of(home->portrait);
-    EXPECT_FALSE(portrait.intersects(rect_of(seam(home->streak())._streak)));
+    EXPECT_FALSE(portrait.intersects(rect_of(home->streak().card())));
     if (home->badge_strip && home->badge_strip->isVisible())
       EXPECT_FALSE(portrait.intersects(rect_of(home->badge_strip)));
     app.reset();

@@ -3,10 +3,12 @@
 #include <QGridLayout>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTimer>
 #include <fstream>
 
 #include "../../support/page_seams.h"
+#include "../home/welcome_tile.h"
 #include "fixture.h"
 #include "ui/dashboard/dashboard.h"
 #include "ui/dashboard/fiche_table.h"
@@ -25,6 +27,18 @@ class HomeController : public ControllerTest {
   static void fire(QObject* owner, const QString& name) {
     if (auto* timer = owner->findChild<QTimer*>(name)) timer->start(0);
     for (int i = 0; i < 5; ++i) settle();
+  }
+  // The student's way to the first module: its welcome tile.
+  static void first_module(HomePage& page) {
+    HoverFrame* tile = testing::welcome_tile(page, QStringLiteral("Créer mon premier module"));
+    ASSERT_TRUE(tile);
+    QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
+  }
+  // The exam card's button editing the exams.
+  static void edit_exams(ExamCard& card) {
+    for (QPushButton* b : card.exam_card->findChildren<QPushButton*>())
+      if (b->text() == QStringLiteral("✏️")) return b->click();
+    FAIL() << "no button editing the exams";
   }
   static QPushButton* row_button(HomePage& page, int row) {
     QLayoutItem* item = page.today().rows->itemAtPosition(row, 2);
@@ -69,7 +83,7 @@ TEST_F(HomeController, ReviewButtonsWorkFromTheFirstStart) {
 TEST_F(HomeController, FirstModuleSurvivesARebuildInsideItsWait) {
   KorvaneApp& a = make();
   QPointer<HomePage> home = a.home;
-  seam(*home)._first_module();
+  first_module(*home);
   EXPECT_TRUE(a.dashboard_shown());
   // The dashboard is replaced while the page waits: the call reaches the new one.
   delete a.dashboard.data();
@@ -78,7 +92,7 @@ TEST_F(HomeController, FirstModuleSurvivesARebuildInsideItsWait) {
   EXPECT_TRUE(a.dashboard) << "looked up when the timer fired";
 
   // A whole rebuild drops the waiting call with the page.
-  seam(*a.home)._first_module();
+  first_module(*a.home);
   a.build_pages();
   settle();
   EXPECT_FALSE(home);
@@ -99,7 +113,7 @@ TEST_F(HomeController, TheFirstModuleOpensAndItsCardsAreReviewed) {
     if (r.kind == BoxKind::Text) answer.text = QStringLiteral("Anatomie");
     return answer;
   });
-  seam(*home)._first_module();
+  first_module(*home);
   fire(home, QStringLiteral("first_module"));
   set_notifier(fixture);
   ASSERT_TRUE(a.dashboard_shown());
@@ -190,7 +204,7 @@ TEST_F(HomeController, HomePageOpensAndClosesThroughTheController) {
   a.show_home();
   settle();
   EXPECT_EQ(a.window->stack->currentWidget(), a.home.data());
-  seam(*a.home)._profile();
+  QTest::mouseClick(a.home->portrait, Qt::LeftButton);
   EXPECT_TRUE(called("profile"));
   a.window->close();
   settle();
@@ -250,7 +264,7 @@ TEST_F(HomeController, TheExamCardAndItsWindowAreTheRealOnes) {
     titles.push_back(d.windowTitle());
     return int(QDialog::Rejected);
   });
-  seam(a.home->exam())._exams();
+  edit_exams(a.home->exam());
   set_modal_runner(previous);
   settle();
   EXPECT_EQ(titles, std::vector<QString>{QStringLiteral("Mes examens")});

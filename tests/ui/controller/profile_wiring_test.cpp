@@ -1,11 +1,12 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include "../../support/drawn_by_qt.h"
-#include "../../support/page_seams.h"
 #include "core/play/pet.h"
 #include "fixture.h"
+#include "ui/home/home.h"
 #include "ui/kit/dialogs.h"
 #include "ui/play/avatar_view.h"
 
@@ -50,7 +51,7 @@ TEST_F(ProfileWiring, TheLauncherAndThePortraitOpenTheRealWindow) {
 
   save = false;
   a.state->config.erase("avatar");
-  seam(*a.home)._profile();
+  QTest::mouseClick(a.home->portrait, Qt::LeftButton);
   set_modal_runner(previous);
   settle();
   EXPECT_EQ(titles, (std::vector<QString>{"Mon profil", "Mon profil"}));

@@ -18,7 +18,9 @@
 #include "home_fixture.h"
 #include "ui/home/pieces.h"
 #include "ui/kit/anim.h"
+#include "ui/kit/modal.h"
 #include "ui/kit/widgets.h"
+#include "welcome_tile.h"
 
 namespace korvane::testing {
 namespace {
@@ -87,8 +89,8 @@ TEST_F(HomeTest, EmptyCollectionShowsTheAllDoneRow) {
   EXPECT_EQ(row_text(*page, 0, 0), QStringLiteral("🎉  Tout est révisé pour aujourd'hui."));
   EXPECT_EQ(row_text(*page, 0, 2), QStringLiteral("⏩  Réviser en avance"));
   EXPECT_EQ(page->streak().forecast->text(), QStringLiteral("Demain\u00a0: 0  ·  Cette semaine\u00a0: 0"));
-  EXPECT_EQ(seam(page->today())._n_due_modules, 0);
-  EXPECT_EQ(seam(page->today())._rows_metrics->total, page->today().rows_area->maximumHeight());
+  EXPECT_EQ(page->today().due_modules(), 0);
+  EXPECT_EQ(page->today().metrics()->total, page->today().rows_area->maximumHeight());
   EXPECT_EQ(page->resume().mod_name->text(), QStringLiteral("Aucun module"));
   EXPECT_EQ(page->resume().btn_srs->text(), QStringLiteral("🧠  Réviser"));
   EXPECT_EQ(page->date_label->text(), QStringLiteral("Jeudi 15 janvier"));
@@ -126,15 +128,15 @@ TEST_F(HomeTest, ALongTodayListIsMadeAsItIsScrolled) {
   auto name = [](int i) { return QStringLiteral("Module %1").arg(i, 2, 10, QLatin1Char('0')); };
   for (int i = 0; i < n; ++i) host.add(name(i).toStdString(), n - i);
   auto page = make();
-  auto built = [&page] { return static_cast<int>(seam(page->today())._today_rows.size()); };
+  auto built = [&page] { return static_cast<int>(page->today().rows_made()); };
   EXPECT_EQ(built(), static_cast<int>(TodayList::FIRST_ROWS));
-  EXPECT_EQ(seam(page->today())._n_due_modules, n);
+  EXPECT_EQ(page->today().due_modules(), n);
 
   page->resize(1200, 900);
   page->show();
   QCoreApplication::processEvents();
   EXPECT_EQ(built(), static_cast<int>(TodayList::FIRST_ROWS)) << "rows out of view wait";
-  const home::RowsMetrics m = *seam(page->today())._rows_metrics;
+  const home::RowsMetrics m = *page->today().metrics();
   EXPECT_EQ(m.total, n * m.row_h + (n - 1) * m.sp);
   RowsArea* area = page->today().rows_area;
   EXPECT_EQ(area->maximumHeight(), home::rows_max(n, m));
@@ -167,7 +169,7 @@ TEST_F(HomeTest, ALongTodayListIsMadeAsItIsScrolled) {
   QCoreApplication::processEvents();
   EXPECT_EQ(row_text(*page, 11, 0), QStringLiteral("📚  ") + name(11));
   EXPECT_EQ(row_text(*page, 12, 0), QString());
-  EXPECT_EQ(seam(page->today())._n_due_modules, 12);
+  EXPECT_EQ(page->today().due_modules(), 12);
 }
 
 TEST_F(HomeTest, TodayListFollowsTheCollectionFromRefreshToRefresh) {
@@ -185,7 +187,7 @@ TEST_F(HomeTest, TodayListFollowsTheCollectionFromRefreshToRefresh) {
   host.st->data.erase("C");
   page->refresh();
   EXPECT_EQ(shown(), QStringLiteral("📚  A/3|/|/|/"));
-  EXPECT_EQ(seam(page->today())._n_due_modules, 1);
+  EXPECT_EQ(page->today().due_modules(), 1);
   host.st->data.erase("A");
   page->refresh();
   EXPECT_EQ(shown(), QStringLiteral("🎉  Tout est révisé pour aujourd'hui./|/|/|/"));
@@ -254,20 +256,20 @@ TEST_F(HomeTest, CompactModeFlipsAtTheThreshold) {
       {900, false, 42, 46, 16}, {779, true, 36, 40, 8}, {780, false, 42, 46, 16}, {700, true, 36, 40, 8}};
   for (const Step& s : steps) {
     page->resize(1100, s.h);
-    EXPECT_EQ(seam(*page)._compact, s.compact) << s.h;
-    EXPECT_EQ(seam(*page)._quick_btns[0]->height(), s.quick_h) << s.h;
-    EXPECT_EQ(seam(*page)._dash_btn->minimumHeight(), s.dash_min) << s.h;
-    EXPECT_EQ(seam(*page)._body->spacing(), s.spacing) << s.h;
-    const home::RowsMetrics m = *seam(page->today())._rows_metrics;
+    EXPECT_EQ(page->shown().compact, s.compact) << s.h;
+    EXPECT_EQ(page->shown().quick[0]->height(), s.quick_h) << s.h;
+    EXPECT_EQ(page->shown().dashboard->minimumHeight(), s.dash_min) << s.h;
+    EXPECT_EQ(page->shown().gap, s.spacing) << s.h;
+    const home::RowsMetrics m = *page->today().metrics();
     EXPECT_EQ(page->today().rows_area->minimumHeight(), s.compact ? m.row_h : 2 * m.row_h + m.sp) << s.h;
   }
-  EXPECT_EQ(seam(*page)._outer->contentsMargins(), QMargins(48, 12, 40, 12));
+  EXPECT_EQ(page->shown().margins, QMargins(48, 12, 40, 12));
 }
 
 TEST_F(HomeTest, MoreHintFollowsTheScrollRange) {
   for (int i = 0; i < 8; ++i) host.add("M" + std::to_string(i), 1);
   auto page = make();
-  seam(page->today())._n_due_modules = 8;
+  ASSERT_EQ(page->today().due_modules(), 8);
   page->today().rows_area->verticalScrollBar()->setRange(0, 40);
   EXPECT_FALSE(page->today().more_hint->isHidden());
   EXPECT_EQ(page->today().more_hint->text(), QStringLiteral("↓  Faites défiler pour voir les 8 modules"));
@@ -296,24 +298,24 @@ TEST_F(HomeTest, FlameBeatsOnlyWhileShown) {
   auto page = make();
   page->show();
   const size_t idle = running_count();
-  seam(page->streak())._animate_flame(true);
-  QPointer<QVariantAnimation> beat = seam(page->streak())._flame_anim.data();
+  page->streak().show(1, 0, QString());
+  QPointer<const QVariantAnimation> beat = page->streak().flame_beat();
   ASSERT_TRUE(beat);
   EXPECT_TRUE(is_running(beat));
   EXPECT_EQ(running_count(), idle + 1);
-  seam(page->streak())._animate_flame(true);  // a second refresh restarts, never stacks
+  page->streak().show(1, 0, QString());  // a second refresh restarts, never stacks
   EXPECT_EQ(running_count(), idle + 1);
   page->hide();
-  EXPECT_FALSE(seam(page->streak())._flame_anim);
+  EXPECT_FALSE(page->streak().flame_beat());
   EXPECT_EQ(running_count(), idle);
-  seam(page->streak())._animate_flame(true);  // refreshed while hidden: at rest
-  EXPECT_FALSE(seam(page->streak())._flame_anim);
+  page->streak().show(1, 0, QString());  // refreshed while hidden: at rest
+  EXPECT_FALSE(page->streak().flame_beat());
   EXPECT_EQ(page->streak().flame->font().pixelSize(), 20);
 
   host.st->config["animations"] = false;
   page->show();
-  seam(page->streak())._animate_flame(true);
-  EXPECT_FALSE(seam(page->streak())._flame_anim);
+  page->streak().show(1, 0, QString());
+  EXPECT_FALSE(page->streak().flame_beat());
   EXPECT_EQ(running_count(), idle);
 }
 
@@ -322,12 +324,12 @@ TEST_F(HomeTest, BackdropCoversTheTenPanels) {
   ASSERT_TRUE(page->sky && page->sky->covers);
   const std::vector<QWidget*> covers = page->sky->covers();
   ASSERT_EQ(covers.size(), 10u);
-  EXPECT_EQ(covers[0], seam(page->streak())._streak);
+  EXPECT_EQ(covers[0], page->streak().card());
   EXPECT_EQ(covers[1], page->welcome);
   EXPECT_EQ(covers[4], page->exam().exam_card);
-  EXPECT_EQ(covers[5], seam(*page)._quick_btns[0]);
-  EXPECT_EQ(covers[9], seam(*page)._dash_btn);
-  EXPECT_EQ(seam(*page)._quick_btns.size(), 4u);
+  EXPECT_EQ(covers[5], page->shown().quick[0]);
+  EXPECT_EQ(covers[9], page->shown().dashboard);
+  EXPECT_EQ(page->shown().quick.size(), 4u);
 }
 
 // The quick buttons lie over the backdrop, which repaints their rounded corners at each frame
@@ -338,8 +340,8 @@ TEST_F(HomeTest, QuickButtonsLayTheirKeptLookUnderTheBackdropsRepaints) {
   page->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
   ASSERT_TRUE(page->sky);
-  for (QPushButton* b : seam(*page)._quick_btns) {
-    auto* kept = qobject_cast<KeptButton*>(b);
+  for (const QPushButton* b : page->shown().quick) {
+    const auto* kept = qobject_cast<const KeptButton*>(b);
     ASSERT_TRUE(kept) << b->text().toStdString();
     const QRect corner(page->sky->mapFromGlobal(b->mapToGlobal(QPoint(0, 0))), QSize(12, 12));
     page->sky->repaint(corner);
@@ -375,7 +377,7 @@ TEST_F(HomeTest, ExamCardShowsTheNearestExamWithModules) {
   auto lost = make();
   EXPECT_FALSE(lost->exam().exam_card->isHidden());
   EXPECT_TRUE(lost->exam().exam_btn->isHidden());
-  EXPECT_EQ(seam(lost->exam())._exam_module, std::nullopt);
+  EXPECT_EQ(lost->exam().module(), std::nullopt);
 }
 
 // The greeting is fitted to the page it is shown on: a name given while the page was hidden is
@@ -455,7 +457,9 @@ TEST_F(HomeTest, FreezeToastWinsOverBadgesAndIsBoundToThePage) {
 
 TEST_F(HomeTest, FirstModuleAsksTheDashboardWhenItsTimerFires) {
   auto page = make();
-  seam(*page)._first_module();
+  HoverFrame* first = welcome_tile(*page, QStringLiteral("Créer mon premier module"));
+  ASSERT_TRUE(first);
+  QTest::mouseClick(first, Qt::LeftButton, {}, first->rect().center());
   EXPECT_EQ(host.asked, std::vector<std::string>{"dashboard"});
   run_later(page.get(), QStringLiteral("first_module"));
   EXPECT_EQ(host.asked, (std::vector<std::string>{"dashboard", "add_module"}));
@@ -466,11 +470,22 @@ TEST_F(HomeTest, ModuleMenuCarriesSuffixesAndTheFavouritesHead) {
   host.add("Pause", 2);
   host.st->config["srs_off"] = {{"modules", {"Pause"}}};
   auto page = make();
-  auto texts = [&page] {
-    std::unique_ptr<QMenu> menu(seam(page->resume())._module_menu());
+  // What the button choosing the module offers; the entry starting with `choose`, when given, is
+  // chosen.
+  auto texts = [&page](const QString& choose = {}) {
     QStringList out;
-    for (QAction* a : menu->actions())
-      if (!a->isSeparator()) out << a->text();
+    const MenuRunner previous = set_menu_runner([&](QMenu& menu, const QPoint&) -> QAction* {
+      QAction* chosen = nullptr;
+      for (QAction* a : menu.actions()) {
+        if (a->isSeparator()) continue;
+        out << a->text();
+        if (!choose.isEmpty() && !chosen && a->text().startsWith(choose)) chosen = a;
+      }
+      if (chosen) chosen->trigger();
+      return chosen;
+    });
+    page->resume().mod_btn->click();
+    set_menu_runner(previous);
     return out;
   };
   QStringList plain = texts();
@@ -482,7 +497,7 @@ TEST_F(HomeTest, ModuleMenuCarriesSuffixesAndTheFavouritesHead) {
   EXPECT_TRUE(texts().value(0).contains(QStringLiteral("⭐  Favoris")));
 
   QSignalSpy changed(page.get(), &HomePage::module_changed);
-  EXPECT_TRUE(seam(*page)._on_module(FAV_KEY));
+  texts(QStringLiteral("⭐  Favoris"));
   EXPECT_EQ(page->resume().mod_name->text(), QStringLiteral("⭐  Favoris"));
   EXPECT_FALSE(host.st->config.contains("last_module") && host.st->config["last_module"] == FAV_KEY);
   EXPECT_FALSE(seam(*page)._on_module("Nulle part"));
@@ -503,21 +518,22 @@ TEST(HoverFrameTest, LookFollowsThePointerAndLeftReleasesClick) {
       {false, Qt::LeftButton, {10, 10}, 0},
   };
   for (const Case& c : cases) {
-    HoverFrame f(QStringLiteral("QFrame#T { background: red; }"),
-                 QStringLiteral("QFrame#T { background: blue; }"), c.clickable, QStringLiteral("T"));
+    const QString normal = QStringLiteral("QFrame#T { background: red; }"),
+                  hover = QStringLiteral("QFrame#T { background: blue; }");
+    HoverFrame f(normal, hover, c.clickable, QStringLiteral("T"));
     f.resize(100, 40);
     EXPECT_EQ(f.cursor().shape(), c.clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
     QSignalSpy clicked(&f, &HoverFrame::clicked);
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QCoreApplication::sendEvent(&f, &enter);
-    EXPECT_EQ(f.styleSheet(), seam(f)._hover);
+    EXPECT_EQ(f.styleSheet(), hover);
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(c.at), QPointF(c.at), c.button, Qt::NoButton,
                         Qt::NoModifier);
     QCoreApplication::sendEvent(&f, &release);
     EXPECT_EQ(clicked.count(), c.clicks);
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(&f, &leave);
-    EXPECT_EQ(f.styleSheet(), seam(f)._normal);
+    EXPECT_EQ(f.styleSheet(), normal);
   }
   HoverFrame nameless(QStringLiteral("a"), QStringLiteral("b"));
   EXPECT_TRUE(nameless.objectName().isEmpty());

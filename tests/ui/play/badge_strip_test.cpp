@@ -1,6 +1,5 @@
 #include <QMouseEvent>
 
-#include "../../support/play_seams.h"
 #include "badges_fixture.h"
 #include "core/play/badges.h"
 
@@ -45,7 +44,7 @@ TEST_F(Strip, SizesOfEveryConfigurationInUse) {
   }
   st->config["badges"] = {{"s7", "2026-01-01"}};
   BadgeStrip home(host, 34, false, nullptr, true);
-  const auto r = seam(home)._rects();
+  const auto r = home.item_rects();
   ASSERT_EQ(r.size(), 3u);
   EXPECT_EQ(r[0], QRectF(0, 2, 34, 34));
   EXPECT_EQ(r[1], QRectF(45, 2, 34, 34));
@@ -55,7 +54,7 @@ TEST_F(Strip, SizesOfEveryConfigurationInUse) {
   EXPECT_NEAR(r[2].height(), 21.08, 1e-9);
 
   BadgeStrip full(host);
-  const auto f = seam(full)._rects();
+  const auto f = full.item_rects();
   for (int i = 0; i < 6; ++i) EXPECT_EQ(f[size_t(i)], QRectF(61 * i, 2, 46, 46));
   for (int i = 0; i < 6; ++i) EXPECT_EQ(f[size_t(6 + i)], QRectF(380 + 40 * i, 8.5, 33, 33));
 }

@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QTimer>
 
-#include "../../support/play_seams.h"
 #include "art/cat/study_paint.h"
 #include "badges_fixture.h"
 #include "core/companion/companion.h"
@@ -78,11 +77,10 @@ TEST_F(StudyCatTest, TheTimerRunsOnlyWhileShown) {
 TEST_F(StudyCatTest, ClicksStrokeOrOfferToHideAndNamesStayPlainText) {
   QWidget holder;
   holder.resize(600, 400);
-  auto* cat = new StudyCat(*st, look(), &holder);
+  auto* cat = new StudyCat(*st, look(), &holder, [](double lo, double) { return lo; });
   holder.show();
   EXPECT_TRUE(cat->toolTip().contains(
       "&lt;b&gt;Mi&amp;mi&lt;/b&gt; révise avec vous · clic\u00a0: caresser · clic droit\u00a0: options"));
-  seam(*cat)._rnd = [](double lo, double) { return lo; };
 
   cat->motion.idle = 50;
   click(*cat, Qt::LeftButton);
@@ -120,8 +118,7 @@ TEST_F(StudyCatTest, ClicksStrokeOrOfferToHideAndNamesStayPlainText) {
 }
 
 TEST_F(StudyCatTest, ReactionsAndWakeReachTheAnimation) {
-  StudyCat cat(*st, look());
-  seam(cat)._rnd = [](double lo, double hi) { return (lo + hi) / 2; };
+  StudyCat cat(*st, look(), nullptr, [](double lo, double hi) { return (lo + hi) / 2; });
   cat.react(srs::Grade::good);
   EXPECT_EQ(cat.motion.hearts.size(), 2u);
   cat.react(srs::Grade::again);
@@ -138,9 +135,8 @@ TEST_F(StudyCatTest, ReactionsAndWakeReachTheAnimation) {
 }
 
 TEST_F(StudyCatTest, EachFrameShowsTheDrawingAndNothingOfTheFrameBefore) {
-  StudyCat cat(*st, look());
+  StudyCat cat(*st, look(), nullptr, [](double lo, double hi) { return (lo + hi) / 2; });
   cat.set_scale(2.0);
-  seam(cat)._rnd = [](double lo, double hi) { return (lo + hi) / 2; };
   const auto blank = [&] {
     QImage img(cat.size(), QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
@@ -158,7 +154,8 @@ TEST_F(StudyCatTest, EachFrameShowsTheDrawingAndNothingOfTheFrameBefore) {
     return img;
   };
   cat.react(srs::Grade::good);
-  for (int i = 0; i < 5; ++i) seam(cat)._step();
+  // Five steps of its timer, as they come while it shows.
+  for (int i = 0; i < 5; ++i) QMetaObject::invokeMethod(cat.timer, "timeout");
   ASSERT_FALSE(cat.motion.hearts.empty());
   const QImage hearts = frame();
   EXPECT_EQ(hearts, drawing());
