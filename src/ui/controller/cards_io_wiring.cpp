@@ -1,6 +1,10 @@
 #include "ui/controller/cards_io_wiring.h"
 #include <QCursor>
 #include <QMenu>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <string>
 #include "ui/kit/modal.h"
 #include "ui/kit/module_picker.h"
 
@@ -8,11 +12,28 @@
 #include "core/storage/constants.h"
 #include "ui/cards_io/export_window.h"
 #include "ui/cards_io/import_flow.h"
+#include "ui/controller/controller_host.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
 #include "ui/controller/services.h"
 
 namespace korvane {
+
+namespace {
+
+// The export is modal: its host lives on the stack of the command, until the window has closed.
+class AppExportHost : public ControllerHost<cards_io::ExportHost> {
+ public:
+  using ControllerHost::ControllerHost;
+  QString images_dir() const override { return QString::fromStdString(IMAGES_DIR()); }
+  std::optional<std::string> module() const override { return app_.state->current_module; }
+  QString save_file(QWidget* parent, const QString& caption, const QString& proposed,
+                    const QString& filter) const override {
+    return app_.services.save_file_name(parent, caption, proposed, filter);
+  }
+};
+
+}  // namespace
 
 void import_cards_of(KorvaneApp& app) {
   cards_io::ImportHost host;
@@ -29,13 +50,7 @@ void import_cards_of(KorvaneApp& app) {
 }
 
 void export_pack_of(KorvaneApp& app) {
-  cards_io::ExportHost host;
-  host.window = app.window.get();
-  host.link = app.link();
-  host.state = app.state.get();
-  host.images_dir = QString::fromStdString(IMAGES_DIR());
-  host.module = app.state->current_module;
-  host.save_file = app.services.save_file_name;
+  AppExportHost host(app);
   cards_io::export_pack_dialog(host);
 }
 
