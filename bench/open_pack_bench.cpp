@@ -106,7 +106,7 @@ struct Shared {
   }
 };
 
-// The export's program: the shared state, window and link, the light theme.
+// The export's and the pack import's program: the shared state, window and link, the light theme.
 template <class Host>
 class BenchHost : public Host {
  public:
@@ -131,6 +131,16 @@ class BenchExportHost : public BenchHost<cards_io::ExportHost> {
   QString save_file(QWidget*, const QString&, const QString&, const QString&) const override {
     return QString::fromStdString(sh_.pack);
   }
+};
+
+class BenchPackImportHost : public BenchHost<cards_io::PackImportHost> {
+ public:
+  BenchPackImportHost(Shared& sh, packs::PackLibrary& library) : BenchHost(sh), library_(library) {}
+  packs::PackLibrary* library() const override { return &library_; }
+  void refresh() const override {}
+
+ private:
+  packs::PackLibrary& library_;
 };
 
 Shared& shared(int count) {
@@ -191,12 +201,7 @@ void BM_ImportBackLongestBlock(benchmark::State& s) {
   packs::PackLibraryOptions lo;
   lo.data_dir = sh.data;
   packs::PackLibrary library(std::move(lo));
-  cards_io::PackImportHost host;
-  host.window = &sh.main;
-  host.link = &sh.link;
-  host.state = sh.state.get();
-  host.library = &library;
-  host.images_dir = QString::fromStdString(sh.images);
+  const BenchPackImportHost host(sh, library);
   double longest = 0;
   for (auto _ : s) {
     s.PauseTiming();

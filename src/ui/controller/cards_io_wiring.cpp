@@ -12,6 +12,7 @@
 #include "core/storage/constants.h"
 #include "ui/cards_io/export_window.h"
 #include "ui/cards_io/import_flow.h"
+#include "ui/cards_io/pack_import.h"
 #include "ui/controller/controller_host.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
@@ -21,7 +22,26 @@ namespace korvane {
 
 namespace {
 
-// The export is modal: its host lives on the stack of the command, until the window has closed.
+// The import and export flows are modal: each host lives on the stack of the command that runs
+// them, until the flow has ended.
+class AppImportHost : public ControllerHost<cards_io::ImportHost> {
+ public:
+  using ControllerHost::ControllerHost;
+  packs::PackLibrary* library() const override { return app_.pack_library.get(); }
+  QString images_dir() const override { return QString::fromStdString(IMAGES_DIR()); }
+  void refresh() const override { app_.refresh_current(); }
+  QString open_file(QWidget* parent, const QString& caption, const QString& folder,
+                    const QString& filter) const override {
+    return app_.services.open_file_name(parent, caption, folder, filter);
+  }
+  QString pick_folder(QWidget* parent, const QString& caption, const QString& folder) const override {
+    return app_.services.pick_folder(parent, caption, folder);
+  }
+  std::optional<std::string> pick_module(QWidget* parent) const override {
+    return app_.services.pick_module(app_, parent);
+  }
+};
+
 class AppExportHost : public ControllerHost<cards_io::ExportHost> {
  public:
   using ControllerHost::ControllerHost;
@@ -36,16 +56,7 @@ class AppExportHost : public ControllerHost<cards_io::ExportHost> {
 }  // namespace
 
 void import_cards_of(KorvaneApp& app) {
-  cards_io::ImportHost host;
-  host.window = app.window.get();
-  host.link = app.link();
-  host.state = app.state.get();
-  host.images_dir = QString::fromStdString(IMAGES_DIR());
-  host.open_file = app.services.open_file_name;
-  host.pick_folder = app.services.pick_folder;
-  host.pick_module = [&app](QWidget* parent) { return app.services.pick_module(app, parent); };
-  host.refresh = [&app] { app.refresh_current(); };
-  host.packs = app.pack_library.get();
+  AppImportHost host(app);
   cards_io::import_cards(host);
 }
 
