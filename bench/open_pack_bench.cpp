@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -30,6 +31,7 @@
 #include "ui/cards_io/export_window.h"
 #include "ui/cards_io/pack_import.h"
 #include "ui/kit/applink.h"
+#include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
 
 namespace fs = std::filesystem;
@@ -104,6 +106,43 @@ struct Shared {
   }
 };
 
+// The export's and the pack import's program: the shared state, window and link, the light theme.
+template <class Host>
+class BenchHost : public Host {
+ public:
+  explicit BenchHost(Shared& sh) : sh_(sh) {}
+  AppState& state() const override { return *sh_.state; }
+  const Theme& theme() const override { return theme_; }
+  QWidget* main_window() const override { return &sh_.main; }
+  const AppLink* link() const override { return &sh_.link; }
+  QString images_dir() const override { return QString::fromStdString(sh_.images); }
+
+ protected:
+  Shared& sh_;
+
+ private:
+  Theme theme_{"clair"};
+};
+
+class BenchExportHost : public BenchHost<cards_io::ExportHost> {
+ public:
+  using BenchHost::BenchHost;
+  std::optional<std::string> module() const override { return "Grand"; }
+  QString save_file(QWidget*, const QString&, const QString&, const QString&) const override {
+    return QString::fromStdString(sh_.pack);
+  }
+};
+
+class BenchPackImportHost : public BenchHost<cards_io::PackImportHost> {
+ public:
+  BenchPackImportHost(Shared& sh, packs::PackLibrary& library) : BenchHost(sh), library_(library) {}
+  packs::PackLibrary* library() const override { return &library_; }
+  void refresh() const override {}
+
+ private:
+  packs::PackLibrary& library_;
+};
+
 Shared& shared(int count) {
   static std::unique_ptr<Shared> current;
   if (!current || current->cards != count) {
@@ -123,15 +162,7 @@ void BM_ExportThroughItsWindow(benchmark::State& s) {
   Shared& sh = shared(count);
   sh.state->data.set("Grand", make_fiche_list(module_of(count)));
   answer_boxes();
-  cards_io::ExportHost host;
-  host.window = &sh.main;
-  host.link = &sh.link;
-  host.state = sh.state.get();
-  host.images_dir = QString::fromStdString(sh.images);
-  host.module = "Grand";
-  host.save_file = [&](QWidget*, const QString&, const QString&, const QString&) {
-    return QString::fromStdString(sh.pack);
-  };
+  const BenchExportHost host(sh);
   size_t peak = 0;
   for (auto _ : s) {
     fs::remove(sh.pack);
@@ -170,12 +201,7 @@ void BM_ImportBackLongestBlock(benchmark::State& s) {
   packs::PackLibraryOptions lo;
   lo.data_dir = sh.data;
   packs::PackLibrary library(std::move(lo));
-  cards_io::PackImportHost host;
-  host.window = &sh.main;
-  host.link = &sh.link;
-  host.state = sh.state.get();
-  host.library = &library;
-  host.images_dir = QString::fromStdString(sh.images);
+  const BenchPackImportHost host(sh, library);
   double longest = 0;
   for (auto _ : s) {
     s.PauseTiming();

@@ -25,6 +25,8 @@
 #include "art/sky/colours.h"
 #include "art/sky/paint_frame.h"
 #include "art/sky/paint_hills.h"
+#include "core/error.h"
+#include "ui/kit/theme.h"
 #include "ui/sky/cloud_sky.h"
 
 namespace {
@@ -129,15 +131,28 @@ void BM_CloudSprite(benchmark::State& state) {
 }
 BENCHMARK(BM_CloudSprite)->Unit(benchmark::kMicrosecond);
 
+// The sky's program: no data, the default configuration, the window in front and the pointer
+// outside it.
+class BenchSkyHost : public SkyHost {
+ public:
+  explicit BenchSkyHost(QWidget* window) : window_(window) {}
+  AppState& state() const override { throw Error("no state"); }
+  const Theme& theme() const override { return theme_; }
+  QWidget* main_window() const override { return window_; }
+  bool window_active(const QWidget*) const override { return true; }
+  QPoint cursor_pos() const override { return QPoint(-500, -500); }
+
+ private:
+  QWidget* window_;
+  Theme theme_{"clair"};
+};
+
 // A 1920 x 1080 window whose page lies over the sky, with five cards as its covers; the window
 // counts as in front and the pointer lies outside it.
 struct ShownSky {
   ShownSky() {
     win.resize(W, H);
-    SkyHost host;
-    host.window_active = [](const QWidget*) { return true; };
-    host.cursor_pos = [] { return QPoint(-500, -500); };
-    sky = new CloudSky(host, &win);
+    sky = new CloudSky(std::make_unique<BenchSkyHost>(&win), &win);
     sky->setGeometry(0, 0, W, H);
     for (int i = 0; i < 5; ++i) {
       auto* card = new QFrame(&win);

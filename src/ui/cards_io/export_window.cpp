@@ -35,8 +35,8 @@ QString q(const std::string& s) {
 }  // namespace
 
 ExportPackWindow::ExportPackWindow(const ExportHost& host, std::string module, QWidget* parent)
-    : QDialog(parent ? parent : host.window), host_(host), module_(std::move(module)) {
-  choice_ = packs::export_choice(*host.state, module_);
+    : QDialog(parent ? parent : host.main_window()), host_(host), module_(std::move(module)) {
+  choice_ = packs::export_choice(host.state(), module_);
   setWindowTitle(QStringLiteral("🎁  Exporter des cartes"));
   setModal(true);
   resize(560, 620);
@@ -98,7 +98,7 @@ Json ExportPackWindow::meta() const {
 
 bool ExportPackWindow::start() {
   const std::vector<std::string> missing =
-      packs::missing_pictures(choice_.modules, host_.images_dir.toStdString());
+      packs::missing_pictures(choice_.modules, host_.images_dir().toStdString());
   if (!missing.empty()) {
     QStringList names;
     for (size_t i = 0; i < missing.size() && int(i) < MISSING_SHOWN; ++i)
@@ -118,13 +118,13 @@ bool ExportPackWindow::start() {
   if (path.isEmpty()) return false;
   if (!path.toLower().endsWith(q(std::string(PACK_EXT)))) path += q(std::string(PACK_EXT));
 
-  const std::string dest = path.toStdString(), images = host_.images_dir.toStdString();
+  const std::string dest = path.toStdString(), images = host_.images_dir().toStdString();
   const Json details = meta();
   // The worker reads the window's own lists: the busy window keeps this one open, and the student
   // out of every other, until the job ended.
   const packs::ModuleCards* modules = &choice_.modules;
   std::optional<packs::OpenPackWritten> result = run_busy_job(
-      *host_.link, this, EXPORT_TITLE, QStringLiteral("🎁 Export du pack"), QFileInfo(path).fileName(),
+      *host_.link(), this, EXPORT_TITLE, QStringLiteral("🎁 Export du pack"), QFileInfo(path).fileName(),
       QStringLiteral("L'export a échoué\u00a0:\n"), [dest, images, details, modules](const StepFn& step) {
         return packs::write_open_pack(dest, *modules, details, images, step);
       });
@@ -137,18 +137,19 @@ bool ExportPackWindow::start() {
     text += QStringLiteral(", ") +
             fr::count(written->pack_cards, u"fiche de pack non incluse", u"fiches de pack non incluses");
   text += QStringLiteral("\nÉcrit dans ") + QDir::toNativeSeparators(path);
-  toast(host_.window, text, 6000);
+  toast(host_.main_window(), text, 6000);
   accept();
   return true;
 }
 
 void export_pack_dialog(const ExportHost& host) {
-  const std::string refusal = packs::export_refusal(*host.state, host.module);
+  const std::optional<std::string> module = host.module();
+  const std::string refusal = packs::export_refusal(host.state(), module);
   if (!refusal.empty()) {
-    warn(host.window, EXPORT_TITLE, q(refusal));
+    warn(host.main_window(), EXPORT_TITLE, q(refusal));
     return;
   }
-  ExportPackWindow window(host, *host.module);
+  ExportPackWindow window(host, *module);
   run_modal(window);
 }
 

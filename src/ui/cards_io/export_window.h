@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/packs/open_pack.h"
+#include "ui/kit/app_host.h"
 
 class QLabel;
 class QLineEdit;
@@ -23,21 +24,22 @@ class AppState;
 
 namespace cards_io {
 
-struct ExportHost {
-  QWidget* window = nullptr;
-  const AppLink* link = nullptr;
-  AppState* state = nullptr;
-  QString images_dir;
-  std::optional<std::string> module;  // the current module
+// What the export needs of the program; the busy window reads link(), which must be set.
+class ExportHost : public AppHost {
+ public:
+  // Where the cards' pictures are stored.
+  virtual QString images_dir() const = 0;
+  // The current module, if any.
+  virtual std::optional<std::string> module() const = 0;
   // The file the student names (empty: cancelled).
-  std::function<QString(QWidget* parent, const QString& caption, const QString& proposed,
-                        const QString& filter)>
-      save_file;
+  virtual QString save_file(QWidget* parent, const QString& caption, const QString& proposed,
+                            const QString& filter) const = 0;
 };
 
 class ExportPackWindow : public QDialog {
   Q_OBJECT
  public:
+  // The window keeps a reference to host, which outlives it.
   ExportPackWindow(const ExportHost& host, std::string module, QWidget* parent = nullptr);
 
   QLabel* module_label;
@@ -52,7 +54,7 @@ class ExportPackWindow : public QDialog {
   bool start();
 
  private:
-  ExportHost host_;
+  const ExportHost& host_;
   std::string module_;
   packs::ExportChoice choice_;
 };

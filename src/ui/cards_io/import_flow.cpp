@@ -36,27 +36,27 @@ QString report_tail(const anki::ImportReport& report) {
 void file_cards(const ImportHost& host, const std::string& target, const Result& result) {
   const auto& [cards, report] = result;
   if (cards.empty()) {
-    warn(host.window, IMPORT_TITLE,
+    warn(host.main_window(), IMPORT_TITLE,
          QStringLiteral("Aucune fiche valide dans ce fichier.\n\n") + report.summary());
     return;
   }
-  anki::FilingResult filed = anki::file_imported_cards(host.state->data, target, cards);
-  host.state->save_data(host.window);
-  if (host.refresh) host.refresh();
+  anki::FilingResult filed = anki::file_imported_cards(host.state().data, target, cards);
+  host.state().save_data(host.main_window());
+  host.refresh();
   QString text = QStringLiteral("✅ ") + fr::count(filed.added_total, u"fiche ajoutée", u"fiches ajoutées") +
                  QStringLiteral(" dans « ") + QString::fromStdString(target) + QStringLiteral(" »");
   if (filed.duplicates)
     text += QStringLiteral("\n♻️ ") + fr::count(filed.duplicates, u"doublon ignoré", u"doublons ignorés");
   QString tail = report_tail(report);
   if (!tail.isEmpty()) text += "\n" + tail;
-  info(host.window, IMPORT_TITLE, text);
+  info(host.main_window(), IMPORT_TITLE, text);
 }
 
 void run_import(const ImportHost& host, const QString& path, const std::string& target,
                 const QStringList& media_dirs) {
   BusyDialog busy =
-      _busy_dialog(*host.link, QStringLiteral("📥 Import Anki"), QFileInfo(path).fileName(), true);
-  QString images_dir = host.images_dir;
+      _busy_dialog(*host.link(), QStringLiteral("📥 Import Anki"), QFileInfo(path).fileName(), true);
+  QString images_dir = host.images_dir();
   std::optional<Result> outcome;
   // Cancelling closes the window at once: its timer goes with it, so the job's end is dropped,
   // and the worker stops at its next row.
@@ -79,7 +79,8 @@ void run_import(const ImportHost& host, const QString& path, const std::string& 
         busy.dialog->busy = false;
         busy.dialog->done(0);
         if (kind != JobEnd::ok) {
-          warn(host.window, IMPORT_TITLE, QStringLiteral("L'import a échoué\u00a0:\n") + payload.message());
+          warn(host.main_window(), IMPORT_TITLE,
+               QStringLiteral("L'import a échoué\u00a0:\n") + payload.message());
           return;
         }
         outcome = payload.value;
@@ -94,14 +95,14 @@ void run_import(const ImportHost& host, const QString& path, const std::string& 
   file_cards(host, target, *outcome);
 
   const QStringList& missing = outcome->second.missing_images;
-  if (missing.isEmpty() || !host.pick_folder) return;
-  if (!choose(host.window, QStringLiteral("Images manquantes"),
+  if (missing.isEmpty()) return;
+  if (!choose(host.main_window(), QStringLiteral("Images manquantes"),
               fr::count(missing.size(), u"image introuvable", u"images introuvables") +
                   QStringLiteral(". Choisir le dossier qui les contient et relancer l'import\u00a0?"),
               QStringLiteral("Choisir le dossier"), QStringLiteral("Non merci")))
     return;
-  QString folder =
-      host.pick_folder(host.window, QStringLiteral("Dossier des images"), QFileInfo(path).absolutePath());
+  QString folder = host.pick_folder(host.main_window(), QStringLiteral("Dossier des images"),
+                                    QFileInfo(path).absolutePath());
   if (folder.isEmpty()) return;
   run_import(host, path, target, {folder});
 }
@@ -109,32 +110,32 @@ void run_import(const ImportHost& host, const QString& path, const std::string& 
 }  // namespace
 
 void import_cards(const ImportHost& host) {
-  QString path = host.open_file(host.window, IMPORT_TITLE, QString(), IMPORT_FILTER);
+  QString path = host.open_file(host.main_window(), IMPORT_TITLE, QString(), IMPORT_FILTER);
   if (path.isEmpty()) return;
   if (is_pack_file(path)) {
-    if (host.packs)
-      import_pack({host.window, host.link, host.state, host.packs, host.images_dir, host.refresh}, path);
+    if (host.library())
+      import_pack(host, path);
     else
-      info(host.window, IMPORT_TITLE,
+      info(host.main_window(), IMPORT_TITLE,
            QStringLiteral("Les packs de contenu arrivent dans une prochaine version."));
     return;
   }
-  std::optional<std::string> target = host.pick_module(host.window);
+  std::optional<std::string> target = host.pick_module(host.main_window());
   if (!target) return;
   std::string name = trimmed(*target);
   try {
     check_module_name(name);
   } catch (const Error& e) {
-    warn(host.window, IMPORT_TITLE, QString::fromStdString(e.what()));
+    warn(host.main_window(), IMPORT_TITLE, QString::fromStdString(e.what()));
     return;
   }
   if (name == FAV_KEY) {
-    warn(host.window, IMPORT_TITLE,
+    warn(host.main_window(), IMPORT_TITLE,
          QStringLiteral("Choisissez un de vos modules pour ranger les fiches importées."));
     return;
   }
-  if (host.state->is_pack_module(name)) {
-    warn(host.window, IMPORT_TITLE,
+  if (host.state().is_pack_module(name)) {
+    warn(host.main_window(), IMPORT_TITLE,
          QStringLiteral("Les modules des packs sont en lecture seule\u00a0: choisissez un de vos modules."));
     return;
   }

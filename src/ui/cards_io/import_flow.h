@@ -10,35 +10,24 @@
 #include <optional>
 #include <string>
 
+#include "ui/cards_io/pack_import.h"
+
 class QWidget;
 
 namespace korvane {
-
-class AppLink;
-class AppState;
-namespace packs {
-class PackLibrary;
-}
-
 namespace cards_io {
 
-// What the import needs of the program; the controller fills it.
-struct ImportHost {
-  QWidget* window = nullptr;
-  const AppLink* link = nullptr;
-  AppState* state = nullptr;
-  QString images_dir;
+// What the import needs of the program: a pack file given to it is imported as a pack, through
+// the calls of PackImportHost (the installed packs, the pictures' folder, the refresh).
+class ImportHost : public PackImportHost {
+ public:
   // Files and folders the student picks (empty: cancelled).
-  std::function<QString(QWidget* parent, const QString& caption, const QString& folder,
-                        const QString& filter)>
-      open_file;
-  std::function<QString(QWidget* parent, const QString& caption, const QString& folder)> pick_folder;
-  // The module picker: the module that receives the cards (a new name allowed), nothing when cancelled.
-  std::function<std::optional<std::string>(QWidget* parent)> pick_module;
-  // Pages brought up to date after cards were added.
-  std::function<void()> refresh;
-  // The installed packs, which a pack file given to the import joins.
-  packs::PackLibrary* packs = nullptr;
+  virtual QString open_file(QWidget* parent, const QString& caption, const QString& folder,
+                            const QString& filter) const = 0;
+  virtual QString pick_folder(QWidget* parent, const QString& caption, const QString& folder) const = 0;
+  // The module picker: the module that receives the cards (a new name allowed), nothing when
+  // cancelled.
+  virtual std::optional<std::string> pick_module(QWidget* parent) const = 0;
 };
 
 inline const QString IMPORT_FILTER =

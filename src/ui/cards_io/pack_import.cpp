@@ -38,22 +38,22 @@ QString title_of(const Json& manifest) {
 // After the load: the installed pack's modules, or the module that kept it from loading.
 void report(const PackImportHost& host, const Json& manifest) {
   const std::string id = manifest.value("id", "");
-  const Json status = host.library->status();
+  const Json status = host.library()->status();
   const QString title = title_of(manifest);
   if (status.contains(id) && status[id].value("etat", "") == "conflit") {
     QString clash;
     for (const Json& m : manifest.value("modules", Json::array())) {
       if (!m.is_string()) continue;
       const std::string name = m.get<std::string>();
-      auto owner = host.state->pack_modules.find(name);
-      if (host.state->data.contains(name) &&
-          (owner == host.state->pack_modules.end() || owner->second != id)) {
+      auto owner = host.state().pack_modules.find(name);
+      if (host.state().data.contains(name) &&
+          (owner == host.state().pack_modules.end() || owner->second != id)) {
         clash = QString::fromStdString(name);
         break;
       }
     }
     warn(
-        host.window, INSTALL_TITLE,
+        host.main_window(), INSTALL_TITLE,
         QStringLiteral("Le pack « ") + title +
             QStringLiteral(" » est installé, mais il n'est pas chargé\u00a0: le module « ") + clash +
             QStringLiteral(" » existe déjà.\nRenommez ou supprimez ce module, puis redémarrez Sollvanta pour "
@@ -62,12 +62,12 @@ void report(const PackImportHost& host, const Json& manifest) {
   }
   int modules = 0;
   long long cards = 0;
-  for (const auto& [name, pack] : host.state->pack_modules) {
+  for (const auto& [name, pack] : host.state().pack_modules) {
     if (pack != id) continue;
     ++modules;
-    if (FicheListRef list = host.state->data.get(name)) cards += static_cast<long long>(list->size());
+    if (FicheListRef list = host.state().data.get(name)) cards += static_cast<long long>(list->size());
   }
-  info(host.window, INSTALL_TITLE,
+  info(host.main_window(), INSTALL_TITLE,
        QStringLiteral("✅ Pack « ") + title + QStringLiteral(" » installé\u00a0: ") +
            fr::count(modules, u"module") + QStringLiteral(", ") + fr::count(cards, u"fiche") +
            QStringLiteral("."));
@@ -87,22 +87,22 @@ QString quoted_list(const std::vector<std::string>& names) {
 
 void import_open_pack(const PackImportHost& host, const QString& path) {
   const QString title = QStringLiteral("Importer des fiches");
-  const std::string file = path.toStdString(), images = host.images_dir.toStdString();
+  const std::string file = path.toStdString(), images = host.images_dir().toStdString();
   std::optional<packs::OpenPackRead> result =
-      run_busy_job(*host.link, host.window, title, QStringLiteral("📥 Import du pack"),
+      run_busy_job(*host.link(), host.main_window(), title, QStringLiteral("📥 Import du pack"),
                    QFileInfo(path).fileName(), QStringLiteral("L'import du pack a échoué\u00a0:\n"),
                    [file, images](const StepFn& step) { return packs::read_open_pack(file, images, step); });
   if (!result) return;
   packs::OpenPackRead* outcome = &*result;
   // Filed a slice at a time: a large pack never holds the interface still for long.
-  packs::OpenPackFiling filing(*host.state, *outcome);
-  run_busy_steps(*host.link, QStringLiteral("📥 Import du pack"), QFileInfo(path).fileName(),
+  packs::OpenPackFiling filing(host.state(), *outcome);
+  run_busy_steps(*host.link(), QStringLiteral("📥 Import du pack"), QFileInfo(path).fileName(),
                  [&filing] { return filing.step(FILING_SLICE); });
   const packs::OpenPackFiled& filed = filing.filed();
   // The delayed save: a wait here for the whole cards file to reach the disk would hold the
   // interface still for as long as a large collection takes to write.
-  host.state->save_data_soon();
-  if (host.refresh) host.refresh();
+  host.state().save_data_soon();
+  host.refresh();
   QString text = QStringLiteral("✅ ") + fr::count(filed.added, u"fiche ajoutée", u"fiches ajoutées") +
                  QStringLiteral(" dans ") + quoted_list(filed.modules);
   if (filed.duplicates)
@@ -110,7 +110,7 @@ void import_open_pack(const PackImportHost& host, const QString& path) {
   if (outcome->missing)
     text += QStringLiteral("\n🖼️ ") +
             fr::count(outcome->missing, u"image absente du pack", u"images absentes du pack");
-  info(host.window, title, text);
+  info(host.main_window(), title, text);
 }
 
 }  // namespace
@@ -143,9 +143,9 @@ QString install_question(const Json& manifest, const std::optional<std::string>&
 void import_pack(const PackImportHost& host, const QString& path) {
   std::optional<Json> manifest;
   try {
-    manifest = host.library->signed_manifest(path.toStdString());
+    manifest = host.library()->signed_manifest(path.toStdString());
   } catch (const std::exception& e) {
-    warn(host.window, INSTALL_TITLE, QString::fromStdString(shown_message(e)));
+    warn(host.main_window(), INSTALL_TITLE, QString::fromStdString(shown_message(e)));
     return;
   }
   if (!manifest) {
@@ -154,9 +154,9 @@ void import_pack(const PackImportHost& host, const QString& path) {
   }
   const std::string id = manifest->value("id", "");
   std::optional<std::string> installed_version;
-  const Json status = host.library->status();
+  const Json status = host.library()->status();
   if (status.contains(id)) installed_version = status[id]["manifest"].value("version", "?");
-  if (!choose(host.window, INSTALL_TITLE, install_question(*manifest, installed_version),
+  if (!choose(host.main_window(), INSTALL_TITLE, install_question(*manifest, installed_version),
               !installed_version                         ? QStringLiteral("Installer")
               : reinstall(*manifest, *installed_version) ? QStringLiteral("Réinstaller")
                                                          : QStringLiteral("Mettre à jour"),
@@ -164,20 +164,20 @@ void import_pack(const PackImportHost& host, const QString& path) {
     return;
 
   const std::string file = path.toStdString();
-  packs::PackLibrary* library = host.library;
+  packs::PackLibrary* library = host.library();
   std::optional<packs::PendingInstall> result = run_busy_job(
-      *host.link, host.window, INSTALL_TITLE, QStringLiteral("📦 Installation du pack"), title_of(*manifest),
-      {}, [library, file](const StepFn& step) { return library->install(file, step); });
+      *host.link(), host.main_window(), INSTALL_TITLE, QStringLiteral("📦 Installation du pack"),
+      title_of(*manifest), {}, [library, file](const StepFn& step) { return library->install(file, step); });
   if (!result) return;
   const packs::PendingInstall* pending = &*result;
   try {
-    host.library->finish_install(*pending);
+    host.library()->finish_install(*pending);
   } catch (const std::exception& e) {
-    warn(host.window, INSTALL_TITLE, QString::fromStdString(shown_message(e)));
+    warn(host.main_window(), INSTALL_TITLE, QString::fromStdString(shown_message(e)));
     return;
   }
-  host.library->load_into(*host.state);
-  if (host.refresh) host.refresh();
+  host.library()->load_into(host.state());
+  host.refresh();
   report(host, pending->manifest);
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/storage/fiche.h"
+#include "ui/kit/app_host.h"
 
 class QWidget;
 
@@ -23,13 +24,15 @@ class PackLibrary;
 
 namespace cards_io {
 
-struct PackImportHost {
-  QWidget* window = nullptr;
-  const AppLink* link = nullptr;
-  AppState* state = nullptr;
-  packs::PackLibrary* library = nullptr;
-  QString images_dir;  // where the pictures of an open pack are stored
-  std::function<void()> refresh;
+// What a pack's import needs of the program; the busy windows read link(), which must be set.
+class PackImportHost : public AppHost {
+ public:
+  // The installed packs, which a signed pack joins; null: none (the import then declines packs).
+  virtual packs::PackLibrary* library() const = 0;
+  // Where the pictures of an open pack are stored.
+  virtual QString images_dir() const = 0;
+  // Pages brought up to date after cards were added.
+  virtual void refresh() const = 0;
 };
 
 // A file that begins as a ZIP archive does, whatever its name, or one named as a pack.

@@ -1,6 +1,9 @@
 #include "ui/controller/backdrop_wiring.h"
 #include "ui/controller/services.h"
 
+#include <memory>
+#include <optional>
+
 #include "core/config/settings.h"
 #include "core/play/pet.h"
 #include "core/server/friends.h"
@@ -8,6 +11,7 @@
 #include "core/theme/backdrops.h"
 #include "platform/paths.h"
 #include "ui/backdrop/backdrop.h"
+#include "ui/controller/controller_host.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/kit/anim.h"
 #include "ui/kit/theme.h"
@@ -18,20 +22,20 @@ namespace korvane {
 namespace {
 
 // What the animated sky asks of the controller: the student's cat, the pet window and the offer
-// of economy mode, read through the run's state and clock.
-SkyHost sky_host(KorvaneApp& app) {
-  SkyHost host;
-  host.app = app.link();
-  host.pet_look = [&app] { return pet::look(*app.state); };
-  host.open_pet = [&app](QWidget* parent) { app.open("pet", parent); };
-  host.offer_sky_eco = [&app] { app.offer_sky_eco(); };
-  // The state outlives its pages and their skies: a reference to its clock, owning nothing.
-  host.clock = ClockRef(ClockRef(), &app.state->clock());
-  return host;
-}
+// of economy mode, read through the run's state and clock. Each sky owns its own; the controller
+// outlives every page and its sky.
+class AppSkyHost : public ControllerHost<SkyHost> {
+ public:
+  using ControllerHost::ControllerHost;
+  std::optional<pet::PetLook> pet_look() const override { return pet::look(*app_.state); }
+  void open_pet(QWidget* over) override { app_.open("pet", over); }
+  bool offers_sky_eco() const override { return true; }
+  void offer_sky_eco() override { app_.offer_sky_eco(); }
+  const Clock& clock() const override { return app_.state->clock(); }
+};
 
 PageBackground* make_sky(KorvaneApp& app, QWidget* parent) {
-  return new CloudSky(sky_host(app), parent);
+  return new CloudSky(std::make_unique<AppSkyHost>(app), parent);
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include "ui/controller/cards_io_wiring.h"
 #include <QCursor>
 #include <QMenu>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <string>
 #include "ui/kit/modal.h"
 #include "ui/kit/module_picker.h"
 
@@ -8,34 +12,56 @@
 #include "core/storage/constants.h"
 #include "ui/cards_io/export_window.h"
 #include "ui/cards_io/import_flow.h"
+#include "ui/cards_io/pack_import.h"
+#include "ui/controller/controller_host.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
 #include "ui/controller/services.h"
 
 namespace korvane {
 
+namespace {
+
+// The import and export flows are modal: each host lives on the stack of the command that runs
+// them, until the flow has ended.
+class AppImportHost : public ControllerHost<cards_io::ImportHost> {
+ public:
+  using ControllerHost::ControllerHost;
+  packs::PackLibrary* library() const override { return app_.pack_library.get(); }
+  QString images_dir() const override { return QString::fromStdString(IMAGES_DIR()); }
+  void refresh() const override { app_.refresh_current(); }
+  QString open_file(QWidget* parent, const QString& caption, const QString& folder,
+                    const QString& filter) const override {
+    return app_.services.open_file_name(parent, caption, folder, filter);
+  }
+  QString pick_folder(QWidget* parent, const QString& caption, const QString& folder) const override {
+    return app_.services.pick_folder(parent, caption, folder);
+  }
+  std::optional<std::string> pick_module(QWidget* parent) const override {
+    return app_.services.pick_module(app_, parent);
+  }
+};
+
+class AppExportHost : public ControllerHost<cards_io::ExportHost> {
+ public:
+  using ControllerHost::ControllerHost;
+  QString images_dir() const override { return QString::fromStdString(IMAGES_DIR()); }
+  std::optional<std::string> module() const override { return app_.state->current_module; }
+  QString save_file(QWidget* parent, const QString& caption, const QString& proposed,
+                    const QString& filter) const override {
+    return app_.services.save_file_name(parent, caption, proposed, filter);
+  }
+};
+
+}  // namespace
+
 void import_cards_of(KorvaneApp& app) {
-  cards_io::ImportHost host;
-  host.window = app.window.get();
-  host.link = app.link();
-  host.state = app.state.get();
-  host.images_dir = QString::fromStdString(IMAGES_DIR());
-  host.open_file = app.services.open_file_name;
-  host.pick_folder = app.services.pick_folder;
-  host.pick_module = [&app](QWidget* parent) { return app.services.pick_module(app, parent); };
-  host.refresh = [&app] { app.refresh_current(); };
-  host.packs = app.pack_library.get();
+  AppImportHost host(app);
   cards_io::import_cards(host);
 }
 
 void export_pack_of(KorvaneApp& app) {
-  cards_io::ExportHost host;
-  host.window = app.window.get();
-  host.link = app.link();
-  host.state = app.state.get();
-  host.images_dir = QString::fromStdString(IMAGES_DIR());
-  host.module = app.state->current_module;
-  host.save_file = app.services.save_file_name;
+  AppExportHost host(app);
   cards_io::export_pack_dialog(host);
 }
 

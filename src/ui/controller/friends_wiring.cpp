@@ -3,12 +3,14 @@
 #include "core/server/lan_finder.h"
 #include "ui/controller/services.h"
 
+#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <vector>
 
 #include "core/server/friends.h"
 #include "core/state/state.h"
+#include "ui/controller/controller_host.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
 #include "ui/dashboard/dashboard.h"
@@ -19,13 +21,28 @@
 
 namespace korvane {
 
-FriendsHost friends_host(KorvaneApp& app) {
-  FriendsHost host;
-  host.state = app.state.get();
-  host.theme = app.theme.get();
-  host.main_window = app.window.get();
-  host.make_finder = app.services.lan_finder;
-  return host;
+namespace {
+
+// A child of the main window, as the friends' jobs are: a completion that lands after its window
+// closed still finds the host it calls.
+class AppFriendsHost : public QObject, public ControllerHost<FriendsHost> {
+ public:
+  explicit AppFriendsHost(KorvaneApp& app) : QObject(app.window.get()), ControllerHost(app) {
+    setObjectName(QStringLiteral("friends_host"));
+  }
+  std::unique_ptr<PeerFinder> make_finder() const override {
+    if (app_.services.lan_finder) return app_.services.lan_finder();
+    return std::make_unique<LanFinder>();
+  }
+};
+
+}  // namespace
+
+FriendsHost& friends_host(KorvaneApp& app) {
+  QObject* found =
+      app.window->findChild<QObject*>(QStringLiteral("friends_host"), Qt::FindDirectChildrenOnly);
+  if (auto* host = dynamic_cast<AppFriendsHost*>(found)) return *host;
+  return *new AppFriendsHost(app);
 }
 
 bool friends_try_visit(KorvaneApp& app) {

@@ -11,7 +11,9 @@ struct ControllerServices;
 
 class KorvaneApp;
 
-FriendsHost friends_host(KorvaneApp& app);
+// The run's friends host: created on first use as a child of the main window, which owns the
+// friends' jobs too.
+FriendsHost& friends_host(KorvaneApp& app);
 
 // Offers a friend's cat to the home page's background, then the dashboard's; the one that is
 // visible and takes it has the friend recorded as seen, and the visit is announced.

@@ -1,8 +1,12 @@
 #include "ui/controller/translation_wiring.h"
 
+#include <QObject>
+#include <QString>
+
 #include "core/ai/keys.h"
 #include "core/config/settings.h"
 #include "core/state/state.h"
+#include "ui/controller/controller_host.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
 #include "ui/translation/live.h"
@@ -10,14 +14,26 @@
 
 namespace korvane {
 
-traduction::JobHost translation_job_host(KorvaneApp& app) {
-  traduction::JobHost host;
-  host.window = app.window.get();
-  host.state = app.state.get();
-  host.ai_pill_shown = [&app] { return app.services.ai_job_pill && app.services.ai_job_pill(); };
-  AppState* state = app.state.get();
-  host.allowed = [state] { return settings::TRADUIRE.read(state->config); };
-  return host;
+namespace {
+
+// A child of the main window, which owns the job's pill and timer, through which alone the job
+// calls its host.
+class AppJobHost : public QObject, public ControllerHost<traduction::JobHost> {
+ public:
+  explicit AppJobHost(KorvaneApp& app) : QObject(app.window.get()), ControllerHost(app) {
+    setObjectName(QStringLiteral("translation_job_host"));
+  }
+  bool ai_pill_shown() const override { return app_.services.ai_job_pill && app_.services.ai_job_pill(); }
+  bool allowed() const override { return settings::TRADUIRE.read(app_.state->config); }
+};
+
+}  // namespace
+
+traduction::JobHost& translation_job_host(KorvaneApp& app) {
+  QObject* found =
+      app.window->findChild<QObject*>(QStringLiteral("translation_job_host"), Qt::FindDirectChildrenOnly);
+  if (auto* host = dynamic_cast<AppJobHost*>(found)) return *host;
+  return *new AppJobHost(app);
 }
 
 void translate_module(KorvaneApp& app, const std::string& module) {

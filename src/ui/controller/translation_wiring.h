@@ -13,7 +13,8 @@ struct ControllerServices;
 
 class KorvaneApp;
 
-traduction::JobHost translation_job_host(KorvaneApp& app);
+// The run's translation host: created on first use as a child of the main window.
+traduction::JobHost& translation_job_host(KorvaneApp& app);
 // The dashboard's module menu entry.
 void translate_module(KorvaneApp& app, const std::string& module);
 

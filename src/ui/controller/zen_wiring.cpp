@@ -4,6 +4,7 @@
 #include "core/music/catalogue.h"
 #include "core/startup/journal.h"
 #include "core/state/state.h"
+#include "ui/controller/controller_host.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
 #include "ui/kit/errors.h"
@@ -14,14 +15,10 @@ namespace korvane {
 
 namespace {
 
-class AppZenHost : public ZenHost {
+// The garden is modal: its host lives on the stack of the opening, until the window has closed.
+class AppZenHost : public ControllerHost<ZenHost> {
  public:
-  explicit AppZenHost(KorvaneApp& app) : app_(app) {}
-  const Theme& theme() const override { return *app_.theme; }
-  Json& config() override { return app_.state->config; }
-  void save_config(QWidget* parent) override { app_.state->save_config(parent); }
-  QWidget* main_window() const override { return app_.window.get(); }
-  std::string data_dir() const override { return app_.state->data_dir(); }
+  using ControllerHost::ControllerHost;
   bool tune_exists() const override { return music::exists(BAMBOU); }
   void borrow(std::optional<std::string> track) override {
     if (app_.music) app_.music->borrow(track ? std::string_view(*track) : std::string_view());
@@ -29,9 +26,6 @@ class AppZenHost : public ZenHost {
   void journal(const std::string& entry) override {
     if (ErrorJournal* j = error_journal()) j->append_entry(entry + "\n");
   }
-
- private:
-  KorvaneApp& app_;
 };
 
 }  // namespace

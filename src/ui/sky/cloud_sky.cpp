@@ -30,16 +30,25 @@ std::string theme_name(const AppLink* app) {
 
 }  // namespace
 
-CloudSky::CloudSky(SkyHost host, QWidget* parent, bool framed)
-    : PageBackground(parent), scene(theme_name(host.app), framed), host_(std::move(host)), framed_(framed) {
-  if (!host_.window_active) host_.window_active = [](const QWidget* w) { return window_active(w); };
-  if (!host_.cursor_pos)
-    host_.cursor_pos = [] {
-      // Nowhere near any page while the pointer is outside the program's windows.
-      return pointer_position().value_or(QPoint(-1000000, -1000000));
-    };
-  if (!host_.clock) host_.clock = system_clock();
-  AppLink* app = host_.app;
+bool SkyHost::window_active(const QWidget* win) const {
+  return korvane::window_active(win);
+}
+
+QPoint SkyHost::cursor_pos() const {
+  // Nowhere near any page while the pointer is outside the program's windows.
+  return pointer_position().value_or(QPoint(-1000000, -1000000));
+}
+
+const Clock& SkyHost::clock() const {
+  return *system_clock();
+}
+
+CloudSky::CloudSky(std::unique_ptr<SkyHost> host, QWidget* parent, bool framed)
+    : PageBackground(parent),
+      scene(theme_name(host->link()), framed),
+      host_(std::move(host)),
+      framed_(framed) {
+  const AppLink* app = host_->link();
   scene.eco_source = [app] {
     const Json* cfg = app ? app->config() : nullptr;
     return cfg && settings::SKY_MODE.read(*cfg) == "eco";
@@ -48,10 +57,10 @@ CloudSky::CloudSky(SkyHost host, QWidget* parent, bool framed)
     const Json* cfg = app ? app->config() : nullptr;
     return cfg && settings::SKY_LAG_ASKED.read(*cfg);
   };
-  if (host_.offer_sky_eco)
+  if (host_->offers_sky_eco())
     scene.offer_eco = [this] {
       // Asked from the event loop, once this frame is over: the question is a modal box.
-      QTimer::singleShot(0, this, [this] { host_.offer_sky_eco(); });
+      QTimer::singleShot(0, this, [this] { host_->offer_sky_eco(); });
     };
   setMouseTracking(true);
   // Behind a page the sky covers all of itself; in a frame its rounded corners show the parent.
@@ -60,7 +69,7 @@ CloudSky::CloudSky(SkyHost host, QWidget* parent, bool framed)
   timer->setInterval(framed_ ? sky::FRAMED_PERIOD_MS : sky::PERIOD_MS);
   connect(timer, &QTimer::timeout, this, &CloudSky::step);
   setMinimumHeight(120);
-  sky::SkyColours colours = sky::sky_colours(theme_name(host_.app));
+  sky::SkyColours colours = sky::sky_colours(theme_name(host_->link()));
   colours.caption_font = font();
   colours.caption_font.setPixelSize(12);
   painter_ = std::make_unique<sky::SkyPainter>(std::move(colours), framed_, scene.cat_scale);
@@ -82,7 +91,7 @@ void CloudSky::repaint_all() {
 void CloudSky::refresh_pet() {
   std::optional<pet::PetLook> look;
   try {
-    if (host_.pet_look) look = host_.pet_look();
+    look = host_->pet_look();
   } catch (...) {
     look.reset();  // a cat whose look cannot be made is not drawn; the sky goes on
   }
@@ -105,14 +114,14 @@ void CloudSky::press_at(QPointF pos) {
   const bool running = timer->isActive();
   const sky::PressResult r = scene.press_at(pos, running);
   if (r.toast) toast(this, QString::fromStdString(*r.toast), VISIT_TOAST_MS);
-  if (r.open_pet && host_.open_pet) {
+  if (r.open_pet) {
     // A named child of the sky: it dies with the sky, and a test finds it and runs it at once.
     auto* later = new QTimer(this);
     later->setObjectName(QStringLiteral("open_pet"));
     later->setSingleShot(true);
     connect(later, &QTimer::timeout, this, [this, later] {
       later->deleteLater();
-      host_.open_pet(window());
+      host_->open_pet(window());
     });
     later->start(OPEN_PET_MS);
   }
@@ -127,12 +136,12 @@ void CloudSky::step() {
     repaint_all();
   }
   QWidget* win = window();
-  if (win->isMinimized() || !host_.window_active(win)) {
+  if (win->isMinimized() || !host_->window_active(win)) {
     scene.lag.last.reset();
     return;
   }
   const double dt = timer->interval() / 1000.0;
-  scene.watch_lag(host_.clock->monotonic(), dt);
+  scene.watch_lag(host_->clock().monotonic(), dt);
   scene.set_size(width(), height());
   if (!framed_) track_cursor();
   if (scene.advance(dt)) repaint_all();
@@ -247,7 +256,7 @@ QWidget* CloudSky::widget_at(QPoint g) const {
 }
 
 void CloudSky::track_cursor() {
-  const QPoint g = host_.cursor_pos();
+  const QPoint g = host_->cursor_pos();
   const QPointF pos = mapFromGlobal(QPointF(g));
   const bool over = rect().contains(pos.toPoint()) && is_backdrop(widget_at(g), g);
   scene.mouse = over ? std::optional<QPointF>(pos) : std::nullopt;
@@ -269,7 +278,7 @@ void CloudSky::set_page_cursor(bool hand) {
 void CloudSky::showEvent(QShowEvent* e) {
   PageBackground::showEvent(e);
   refresh_pet();
-  if (enabled(host_.app)) timer->start(framed_ ? sky::FRAMED_PERIOD_MS : sky::PERIOD_MS);
+  if (enabled(host_->link())) timer->start(framed_ ? sky::FRAMED_PERIOD_MS : sky::PERIOD_MS);
   if (!framed_ && !filtering_) {
     qApp->installEventFilter(this);
     filtering_ = true;

@@ -21,6 +21,7 @@
 #include "art/sky/scene.h"
 #include "core/clock/clock.h"
 #include "core/play/pet.h"
+#include "ui/kit/app_host.h"
 #include "ui/kit/layer_paint.h"
 #include "ui/kit/page_background.h"
 
@@ -28,32 +29,33 @@ class QTimer;
 
 namespace korvane {
 
-class AppLink;
-
-// What the sky needs of the program; every member may be left empty.
-struct SkyHost {
-  // The configuration and theme ("sky_mode", "sky_lag_asked", "animations"); null: defaults.
-  AppLink* app = nullptr;
-  // The look of the student's cat; may throw, which leaves the sky without it.
-  std::function<std::optional<pet::PetLook>()> pet_look;
-  // Opens the pet window over the given window.
-  std::function<void(QWidget*)> open_pet;
-  // Asks once whether to switch the sky to economy mode.
-  std::function<void()> offer_sky_eco;
-  // Whether a top-level window is in front; empty: the kit's window_active.
-  std::function<bool(const QWidget*)> window_active;
-  // The pointer's global position; empty: where the program's windows last saw it.
-  std::function<QPoint()> cursor_pos;
-  // The monotonic clock of the lag watch; empty: the program's clock.
-  ClockRef clock;
+// What the sky needs of the program. It reads the configuration and theme ("sky_mode",
+// "sky_lag_asked", "animations") through link(), whose null gives the defaults; every call of its
+// own has a default too.
+class SkyHost : public AppHost {
+ public:
+  // The look of the student's cat; may throw, which leaves the sky without it. None: no cat.
+  virtual std::optional<pet::PetLook> pet_look() const { return std::nullopt; }
+  // Opens the pet window over the given window; none by default.
+  virtual void open_pet(QWidget* /*over*/) {}
+  // Whether the sky may ask once to switch to economy mode, and the asking.
+  virtual bool offers_sky_eco() const { return false; }
+  virtual void offer_sky_eco() {}
+  // Whether a top-level window is in front; by default the kit's window_active.
+  virtual bool window_active(const QWidget* win) const;
+  // The pointer's global position; by default where the program's windows last saw it.
+  virtual QPoint cursor_pos() const;
+  // The monotonic clock of the lag watch; by default the program's clock.
+  virtual const Clock& clock() const;
 };
 
 class CloudSky : public PageBackground {
   Q_OBJECT
 
  public:
-  // framed: the sky in a frame of its own; every page lays the unframed sky.
-  CloudSky(SkyHost host, QWidget* parent, bool framed = false);
+  // framed: the sky in a frame of its own; every page lays the unframed sky. The sky keeps its
+  // host, which its queued calls reach, for as long as it lives.
+  CloudSky(std::unique_ptr<SkyHost> host, QWidget* parent, bool framed = false);
   ~CloudSky() override;
 
   void refresh_pet() override;
@@ -118,7 +120,7 @@ class CloudSky : public PageBackground {
   // Paints `region` of the kept picture anew.
   void paint_fresh(const QRegion& region);
 
-  SkyHost host_;
+  std::unique_ptr<SkyHost> host_;
   bool framed_ = false;
   std::unique_ptr<sky::SkyPainter> painter_;
   // The picture of the sky at the widget's size and ratio, kept between frames: each frame paints

@@ -68,7 +68,7 @@ struct Pending {
 QTimer* _run(const FriendsHost& host, std::function<Json()> work, OnDone<Json> done) {
   auto handle = std::make_shared<QPointer<QTimer>>();
   QTimer* timer = run_background(
-      host.main_window, [work = std::move(work)](const Progress&) { return work(); },
+      host.main_window(), [work = std::move(work)](const Progress&) { return work(); },
       [handle, done = std::move(done)](JobEnd kind, const JobPayload<Json>& payload) {
         if (done) done(kind, payload);
         if (*handle) (*handle)->deleteLater();
@@ -78,15 +78,15 @@ QTimer* _run(const FriendsHost& host, std::function<Json()> work, OnDone<Json> d
 }
 
 QTimer* sync(const FriendsHost& host, OnDone<Json> on_done) {
-  AppState& state = *host.state;
+  AppState& state = host.state();
   if (!enabled(state)) return nullptr;
   const std::string prenom = sync_first_name(state);
   if (prenom.empty()) return nullptr;
   // Read here, on the GUI thread: the worker gets plain values only.
   Json cat = my_cat(state);
   const long long fiches = state.history().reviewed_today();
-  AppState* st = host.state;
-  QWidget* window = host.main_window;
+  AppState* st = &host.state();
+  QWidget* window = host.main_window();
   return _run(
       host, [prenom, cat = std::move(cat), fiches] { return sync_work(prenom, cat, fiches); },
       [st, window, on_done](JobEnd kind, const JobPayload<Json>& payload) {
@@ -96,11 +96,11 @@ QTimer* sync(const FriendsHost& host, OnDone<Json> on_done) {
 }
 
 bool _consent(const FriendsHost& host, QWidget* parent) {
-  AppState& state = *host.state;
-  const Theme& th = *host.theme;
+  AppState& state = host.state();
+  const Theme& th = host.theme();
   const std::string cat = pet_name(state, "votre chat");
   DialogFrame frame =
-      dialog_frame(host.main_window, QStringLiteral("Les amis de Mon chat"), 560, 470, parent);
+      dialog_frame(host.main_window(), QStringLiteral("Les amis de Mon chat"), 560, 470, parent);
   std::unique_ptr<QDialog> dialog(frame.dialog);
   QVBoxLayout* lay = frame.layout;
   lay->addWidget(label(QStringLiteral("👥  Les amis de ") + q(cat),
@@ -161,8 +161,8 @@ bool _consent(const FriendsHost& host, QWidget* parent) {
 // ---------------------------------------------------------------- "Mes amis"
 
 void friends_dialog(const FriendsHost& host, QWidget* parent) {
-  AppState& state = *host.state;
-  QWidget* owner = parent ? parent : host.main_window;
+  AppState& state = host.state();
+  QWidget* owner = parent ? parent : host.main_window();
   if (!available(state)) {
     info(owner, QStringLiteral("Amis"),
          QStringLiteral("Les amis arrivent avec « Mon chat »\u00a0: adoptez-le d'abord."));
@@ -170,9 +170,9 @@ void friends_dialog(const FriendsHost& host, QWidget* parent) {
   }
   const Json& agreed = text::member(state.config, settings::FRIENDS_OK.key);
   if (!(agreed.is_boolean() && agreed.get<bool>()) && !_consent(host, parent)) return;
-  const Theme& th = *host.theme;
+  const Theme& th = host.theme();
   const std::string cat = pet_name(state, "Mon chat");
-  DialogFrame frame = dialog_frame(host.main_window, QStringLiteral("Mes amis"), 560, 560, parent);
+  DialogFrame frame = dialog_frame(host.main_window(), QStringLiteral("Mes amis"), 560, 560, parent);
   QPointer<QDialog> win = frame.dialog;
   win->setObjectName(QStringLiteral("MesAmis"));
   QVBoxLayout* lay = frame.layout;
@@ -199,7 +199,7 @@ void friends_dialog(const FriendsHost& host, QWidget* parent) {
   QString muted = th.role("fg_muted");
 
   auto remove = std::make_shared<std::function<void(const Json&)>>();
-  AppState* st = host.state;
+  AppState* st = &host.state();
   // Weakly held: a row's button must not keep the remover (and through it the window's jobs) alive.
   std::weak_ptr<std::function<void(const Json&)>> remover = remove;
   auto fill = [list, muted, st, remover] {
@@ -234,7 +234,7 @@ void friends_dialog(const FriendsHost& host, QWidget* parent) {
   // Everything a late job may call holds the window by QPointer: once it is gone, nothing of it is
   // touched, while what the job did on the server still lands in the configuration.
   auto shared_fill = std::make_shared<std::function<void()>>(fill);
-  *self = [host, win, status, pending, shared_fill, st] {
+  *self = [&host, win, status, pending, shared_fill, st] {
     if (!win) return;
     status->setText(QStringLiteral("Mise à jour…"));
     QTimer* t = sync(host, [win, status, shared_fill, st](JobEnd kind, const JobPayload<Json>&) {
@@ -254,7 +254,7 @@ void friends_dialog(const FriendsHost& host, QWidget* parent) {
     else
       status->setText(QString());
   };
-  *remove = [host, win, pending, self](const Json& entry) {
+  *remove = [&host, win, pending, self](const Json& entry) {
     if (!win) return;
     std::string who = shown_name(text::member(entry, "prenom"));
     if (who.empty()) who = "cet ami";
@@ -267,13 +267,13 @@ void friends_dialog(const FriendsHost& host, QWidget* parent) {
         [id] {
           return _call("/amis/retirer", Json{{"id", id}});
         },
-        [host, win, self](JobEnd kind, const JobPayload<Json>& payload) {
+        [&host, win, self](JobEnd kind, const JobPayload<Json>& payload) {
           if (kind != JobEnd::ok)
-            warn(win ? win.data() : host.main_window, QStringLiteral("Amis"), payload.message());
+            warn(win ? win.data() : host.main_window(), QStringLiteral("Amis"), payload.message());
           (*self)();
         }));
   };
-  auto forget = [host, win, pending, st] {
+  auto forget = [&host, win, pending, st] {
     if (!win) return;
     if (!confirm(win, QStringLiteral("Retirer mes données"),
                  QStringLiteral(
@@ -282,8 +282,8 @@ void friends_dialog(const FriendsHost& host, QWidget* parent) {
       return;
     pending->keep(_run(
         host, [] { return _call("/amis/supprimer"); },
-        [host, win, st](JobEnd kind, const JobPayload<Json>& payload) {
-          QWidget* over = win ? static_cast<QWidget*>(win.data()) : host.main_window;
+        [&host, win, st](JobEnd kind, const JobPayload<Json>& payload) {
+          QWidget* over = win ? static_cast<QWidget*>(win.data()) : host.main_window();
           if (kind != JobEnd::ok) {
             warn(over, QStringLiteral("Amis"), payload.message());
             return;
@@ -291,11 +291,11 @@ void friends_dialog(const FriendsHost& host, QWidget* parent) {
           settings::FRIENDS.erase(st->config);
           settings::FRIENDS_OK.write(st->config, false);
           st->save_config(over);
-          toast(host.main_window, QStringLiteral("Vos données d'amis ont été effacées."), 3000);
+          toast(host.main_window(), QStringLiteral("Vos données d'amis ont été effacées."), 3000);
           if (win) win->accept();
         }));
   };
-  auto add = [host, win, self] {
+  auto add = [&host, win, self] {
     if (!win) return;
     add_dialog(host, win, [self] { (*self)(); });
   };
@@ -342,9 +342,9 @@ constexpr size_t NEAR_ROWS_MAX = 8;
 }  // namespace
 
 void add_dialog(const FriendsHost& host, QWidget* parent, std::function<void()> on_added) {
-  AppState& state = *host.state;
-  const Theme& th = *host.theme;
-  DialogFrame frame = dialog_frame(host.main_window, QStringLiteral("Ajouter un ami"), 540, 600, parent);
+  AppState& state = host.state();
+  const Theme& th = host.theme();
+  DialogFrame frame = dialog_frame(host.main_window(), QStringLiteral("Ajouter un ami"), 540, 600, parent);
   QPointer<QDialog> dlg = frame.dialog;
   dlg->setObjectName(QStringLiteral("AjouterAmi"));
   QVBoxLayout* lay = frame.layout;
@@ -388,17 +388,17 @@ void add_dialog(const FriendsHost& host, QWidget* parent, std::function<void()> 
   lay->addLayout(crow);
   lay->addStretch(1);
 
-  std::shared_ptr<PeerFinder> finder(host.make_finder ? host.make_finder() : std::make_unique<LanFinder>());
+  std::shared_ptr<PeerFinder> finder(host.make_finder());
   auto st = std::make_shared<AddState>();
   for (const Json& f : friends(state)) st->known.insert(text::text_form(f["id"]));
   auto added = std::make_shared<std::function<void()>>(std::move(on_added));
-  AppState* app_state = host.state;
-  QWidget* main_window = host.main_window;
+  AppState* app_state = &host.state();
+  QWidget* main_window = host.main_window();
   auto over = [dlg, main_window]() -> QWidget* {
     return dlg ? static_cast<QWidget*>(dlg.data()) : main_window;
   };
 
-  auto link = [host, dlg, entry, st, added, over](const QString& code, const QString& who) {
+  auto link = [&host, dlg, entry, st, added, over](const QString& code, const QString& who) {
     QString digits;
     for (QChar c : code)
       if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) digits += c;
@@ -520,7 +520,7 @@ void add_dialog(const FriendsHost& host, QWidget* parent, std::function<void()> 
       near_hint->setText(QString());
   };
 
-  auto poll_list = [host, dlg, st, added, app_state] {
+  auto poll_list = [&host, dlg, st, added, app_state] {
     // One poll at a time: a slow server is not asked again before it answered.
     if (st->polling) return;
     st->polling = true;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/storage/fiche.h"
+#include "ui/kit/app_host.h"
 #include "ui/kit/jobs.h"
 
 class QTimer;
@@ -15,18 +16,15 @@ class QWidget;
 
 namespace korvane {
 
-class AppState;
 class PeerFinder;
-class Theme;
 
-// What the friends windows need of the program; the controller fills it.
-struct FriendsHost {
-  AppState* state = nullptr;
-  const Theme* theme = nullptr;
-  // The owner of the windows without a parent, of background jobs and of their toasts.
-  QWidget* main_window = nullptr;
+// What the friends windows need of the program. The main window owns the windows without a
+// parent, the background jobs and their toasts; a job's completion may call the host after the
+// window that started it has closed, so the host lives as long as the main window.
+class FriendsHost : public AppHost {
+ public:
   // A new local-network finder for one opening of the add-a-friend window.
-  std::function<std::unique_ptr<PeerFinder>()> make_finder;
+  virtual std::unique_ptr<PeerFinder> make_finder() const = 0;
 };
 
 namespace amis {

@@ -9,13 +9,11 @@
 
 namespace korvane::traduction {
 
-void translate_module_dialog(const JobHost& host, const std::function<void()>& open_ai,
-                             const std::string& module) {
+void translate_module_dialog(JobHost& host, const std::function<void()>& open_ai, const std::string& module) {
   const QString title = QStringLiteral("Traduire");
-  if (!host.state) return;
-  const ModuleCollection& data = host.state->data;
+  const ModuleCollection& data = host.state().data;
   if (module.empty() || !data.contains(module)) {
-    warn(host.window, title, QStringLiteral("Sélectionnez d'abord un module."));
+    warn(host.main_window(), title, QStringLiteral("Sélectionnez d'abord un module."));
     return;
   }
   FicheList kept;
@@ -24,24 +22,24 @@ void translate_module_dialog(const JobHost& host, const std::function<void()>& o
       for (const FicheRef& f : *list)
         if (is_card(f) && needs(f.get())) kept.push_back(f);
   if (kept.empty()) {
-    info(host.window, title,
+    info(host.main_window(), title,
          QStringLiteral("Aucune fiche en anglais à traduire dans ce module (ou déjà traduites)."));
     return;
   }
   const Json keys = api_key();
   if (keys.empty()) {
-    ask_key(host.window, true, open_ai);
+    ask_key(host.main_window(), true, open_ai);
     return;
   }
   if (running()) {
-    warn(host.window, title,
+    warn(host.main_window(), title,
          QStringLiteral("Une traduction de module est déjà en cours (pastille en bas à droite). Attendez la "
                         "fin, ou cliquez dessus pour l'arrêter."));
     return;
   }
   const QString label = QString::fromStdString(leaf_of(module));
   start(host, kept, keys, label);
-  toast(host.window,
+  toast(host.main_window(),
         "🌐 " + fr::count(static_cast<long long>(kept.size()), u"fiche") + " de « " + label +
             " » en cours de traduction\u00a0: continuez à travailler (pastille en bas à droite)",
         4500);

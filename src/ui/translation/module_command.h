@@ -12,7 +12,6 @@
 namespace korvane::traduction {
 
 // `open_ai` opens the AI assistant, offered when no key is saved.
-void translate_module_dialog(const JobHost& host, const std::function<void()>& open_ai,
-                             const std::string& module);
+void translate_module_dialog(JobHost& host, const std::function<void()>& open_ai, const std::string& module);
 
 }  // namespace korvane::traduction

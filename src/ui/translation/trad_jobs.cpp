@@ -141,8 +141,8 @@ struct TranslateJob::Shared {
   }
 };
 
-TranslateJob::TranslateJob(JobHost h, const FicheList& fiches, Json k, QString l)
-    : host(std::move(h)), key(std::move(k)), label(std::move(l)), shared_(std::make_shared<Shared>()) {
+TranslateJob::TranslateJob(JobHost& h, const FicheList& fiches, Json k, QString l)
+    : host(h), key(std::move(k)), label(std::move(l)), shared_(std::make_shared<Shared>()) {
   total = int(fiches.size());
   shared_->key = key;
   shared_->wait = waiter();
@@ -166,7 +166,7 @@ void TranslateJob::start() {
   _make_pill();
   std::shared_ptr<Shared> sh = shared_;
   background_workers().start([sh](const std::atomic<bool>& cancel) { sh->work(cancel); });
-  _timer = new QTimer(host.window);
+  _timer = new QTimer(host.main_window());
   QObject::connect(_timer, &QTimer::timeout, _timer, [this] { _poll(); });
   _timer->start(300);
 }
@@ -198,20 +198,20 @@ void TranslateJob::_poll() {
         break;
     }
   }
-  if (changed && host.state) host.state->save_data_soon();
+  if (changed) host.state().save_data_soon();
   // Once the student switches translation off, the job sends nothing more.
   if (state == "running" && allowed_at_start_ && !host.allowed()) stop();
   _show();
   if (state != "running" && !_told) {
     _told = true;
-    if (host.state) host.state->flush_data(host.window);
+    host.state().flush_data(host.main_window());
     _announce();
   }
 }
 
 void TranslateJob::_announce() {
   QWidget* over = QApplication::activeModalWidget();
-  if (!over) over = host.window;
+  if (!over) over = host.main_window();
   if (state == "done") {
     int left = 0;
     for (const auto& w : cards_)
@@ -232,14 +232,14 @@ void TranslateJob::stop() {
 }
 
 void TranslateJob::_make_pill() {
-  pill = new QPushButton(host.window);
+  pill = new QPushButton(host.main_window());
   pill->setFont(font(13, "bold"));
   pill->setCursor(Qt::PointingHandCursor);
   pill->setFocusPolicy(Qt::NoFocus);
   QObject::connect(pill, &QPushButton::clicked, pill, [this] { _clicked(); });
-  if (host.window) {
-    _follow = new Follow(this, host.window);
-    host.window->installEventFilter(_follow);
+  if (QWidget* window = host.main_window()) {
+    _follow = new Follow(this, window);
+    window->installEventFilter(_follow);
   }
   _show();
   pill->show();
@@ -282,7 +282,7 @@ void TranslateJob::place() {
   if (!pill) return;
   QWidget* win = pill->parentWidget();
   if (!win) return;
-  const int lift = host.ai_pill_shown && host.ai_pill_shown() ? 48 : 0;
+  const int lift = host.ai_pill_shown() ? 48 : 0;
   pill->adjustSize();
   pill->move(win->width() - pill->width() - 22, win->height() - pill->height() - 70 - lift);
   pill->raise();
@@ -291,20 +291,20 @@ void TranslateJob::place() {
 void TranslateJob::_clicked() {
   if (state == "running") {
     if (confirm(
-            host.window, QStringLiteral("Traduction"),
+            host.main_window(), QStringLiteral("Traduction"),
             "Arrêter la traduction de « " + label + " »\u00a0?\n\n" +
                 fr::count(done_n, u"fiche déjà traduite est gardée", u"fiches déjà traduites sont gardées") +
                 " ; relancez plus tard pour finir."))
       stop();
     return;
   }
-  if (state == "error") warn(host.window, QStringLiteral("Traduction"), error_text(error));
+  if (state == "error") warn(host.main_window(), QStringLiteral("Traduction"), error_text(error));
   finish();
 }
 
 void TranslateJob::finish() {
   if (_follow) {
-    if (host.window) host.window->removeEventFilter(_follow);
+    if (QWidget* window = host.main_window()) window->removeEventFilter(_follow);
     _follow->deleteLater();
     _follow = nullptr;
   }
@@ -325,10 +325,10 @@ bool running() {
   return slot() && slot()->state == "running";
 }
 
-bool start(JobHost host, const FicheList& fiches, const Json& key, const QString& label) {
+bool start(JobHost& host, const FicheList& fiches, const Json& key, const QString& label) {
   if (running()) return false;
   if (slot()) slot()->finish();
-  slot() = std::make_unique<TranslateJob>(std::move(host), fiches, key, label);
+  slot() = std::make_unique<TranslateJob>(host, fiches, key, label);
   slot()->start();
   return true;
 }

@@ -22,13 +22,10 @@
 
 #include "core/storage/fiche.h"
 #include "core/test_seam.h"
+#include "ui/kit/app_host.h"
 
 class QPushButton;
 class QTimer;
-
-namespace korvane {
-class AppState;
-}
 
 namespace korvane::traduction {
 
@@ -39,14 +36,15 @@ inline constexpr int PAUSES_MAX = 8;
 inline constexpr double JOB_MAX_WAIT = 45;
 inline const std::vector<double> JOB_WAITS = {5, 15};
 
-// What a job needs of the controller.
-struct JobHost {
-  QPointer<QWidget> window;  // the main window: parent of the pill, the timer and the toasts
-  AppState* state = nullptr;
+// What a job needs of the controller. The main window is the parent of the pill, the timer and
+// the toasts: the job calls its host only from them, so a host that lives as long as the main
+// window serves every call.
+class JobHost : public AppHost {
+ public:
   // Whether the generation slot holds a job showing its own pill in the same corner.
-  std::function<bool()> ai_pill_shown = [] { return false; };
+  virtual bool ai_pill_shown() const = 0;
   // The review window's translation switch.
-  std::function<bool()> allowed = [] { return true; };
+  virtual bool allowed() const = 0;
 };
 
 // The stop request, and the worker's waits that it cuts short.
@@ -80,12 +78,12 @@ struct JobMessage {
 
 class TranslateJob {
  public:
-  TranslateJob(JobHost host, const FicheList& fiches, Json key, QString label);
+  TranslateJob(JobHost& host, const FicheList& fiches, Json key, QString label);
   ~TranslateJob();
   TranslateJob(const TranslateJob&) = delete;
   TranslateJob& operator=(const TranslateJob&) = delete;
 
-  JobHost host;
+  JobHost& host;
   Json key;
   QString label;
   int total = 0;
@@ -127,7 +125,7 @@ class TranslateJob {
 TranslateJob* current();
 bool running();
 // Refuses (false) while a job runs; else finishes an ended one and starts a new job.
-bool start(JobHost host, const FicheList& fiches, const Json& key, const QString& label);
+bool start(JobHost& host, const FicheList& fiches, const Json& key, const QString& label);
 // Drops the current job (tests and quitting): asks its worker to stop, removes its pill.
 void reset_current();
 

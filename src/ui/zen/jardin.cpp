@@ -12,6 +12,7 @@
 
 #include "core/config/settings.h"
 #include "core/error.h"
+#include "core/state/state.h"
 #include "core/storage/values.h"
 #include "core/theme/palettes.h"
 #include "core/zen/garden.h"
@@ -60,6 +61,18 @@ QString tool_sheet(const Theme& theme) {
          QStringLiteral("; color: ") + theme.role("fg_text") +
          QStringLiteral("; }QPushButton:checked { border: 2px solid ") + theme.role("accent") +
          QStringLiteral("; background: ") + panel_mix + QStringLiteral("; font-weight: bold; }");
+}
+
+Json& ZenHost::config() {
+  return state().config;
+}
+
+void ZenHost::save_config(QWidget* parent) {
+  state().save_config(parent);
+}
+
+std::string ZenHost::data_dir() const {
+  return state().data_dir();
 }
 
 void jardin_dialog(ZenHost& host, QWidget* parent) {

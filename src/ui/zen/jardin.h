@@ -9,27 +9,24 @@
 #include <string>
 
 #include "core/storage/fiche.h"
+#include "ui/kit/app_host.h"
 #include "ui/zen/sand_view.h"
 
 class QWidget;
 
 namespace korvane {
 
-class Theme;
-
 inline constexpr const char* BAMBOU = "zen_bambou";
 
-// What the garden window needs of the program around it.
-class ZenHost {
+// What the garden window needs of the program around it; the main window is the parent of the
+// window when none is given.
+class ZenHost : public AppHost {
  public:
-  virtual ~ZenHost() = default;
-  virtual const Theme& theme() const = 0;
-  virtual Json& config() = 0;
-  virtual void save_config(QWidget* parent) = 0;
-  // The main window: parent of the window when none is given.
-  virtual QWidget* main_window() const = 0;
-  // The data folder the garden file lives in (empty: none).
-  virtual std::string data_dir() const = 0;
+  // The configuration that keeps the tune's choice, and its saving; by default the state's.
+  virtual Json& config();
+  virtual void save_config(QWidget* parent);
+  // The data folder the garden file lives in (empty: none); by default the state's.
+  virtual std::string data_dir() const;
   // Whether the bamboo tune is shipped.
   virtual bool tune_exists() const = 0;
   // Plays track in place of the chosen music; none gives the chosen music back.

@@ -13,9 +13,12 @@
 #include <memory>
 #include <stdexcept>
 
+#include "../../support/window_host_fixture.h"
 #include "art/sky/colours.h"
 #include "art/sky/paint_cats.h"
 #include "art/sky/paint_frame.h"
+#include "core/clock/clock.h"
+#include "core/state/state.h"
 #include "ui/kit/applink.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
@@ -53,26 +56,43 @@ pet::PetLook a_cat() {
 
 // A window holding a page of 1000 x 600 with the sky under it, a bare container over the whole
 // page, a button and a panel in that container, and two covers: a card and a hidden one.
-class SkyTest : public ::testing::Test {
+class SkyTest : public testing::WindowHostTest {
  protected:
-  void SetUp() override { build(); }
+  SkyTest() : WindowHostTest(std::make_shared<ManualClock>()) {}
+
+  // The sky's program: the fixture's link, cat, window activity and pointer, and what it asked.
+  class Host : public SkyHost {
+   public:
+    explicit Host(SkyTest& t) : t_(t) {}
+    AppState& state() const override { return *t_.st; }
+    const Theme& theme() const override { return *t_.th; }
+    QWidget* main_window() const override { return t_.main_win.get(); }
+    const AppLink* link() const override { return &t_.link; }
+    std::optional<pet::PetLook> pet_look() const override {
+      if (t_.look_fails) throw std::runtime_error("no look");
+      return a_cat();
+    }
+    void open_pet(QWidget* over) override { t_.opened.push_back(over); }
+    bool offers_sky_eco() const override { return true; }
+    void offer_sky_eco() override { ++t_.offers; }
+    bool window_active(const QWidget*) const override { return t_.active; }
+    QPoint cursor_pos() const override { return t_.cursor; }
+
+   private:
+    SkyTest& t_;
+  };
+
+  void SetUp() override {
+    WindowHostTest::SetUp();
+    build();
+  }
 
   void build(bool show = true) {
     win = std::make_unique<QWidget>();
     win->resize(1000, 600);
     page = new QWidget(win.get());
     page->setGeometry(0, 0, 1000, 600);
-    SkyHost host;
-    host.app = &link;
-    host.pet_look = [this]() -> std::optional<pet::PetLook> {
-      if (look_fails) throw std::runtime_error("no look");
-      return a_cat();
-    };
-    host.open_pet = [this](QWidget* parent) { opened.push_back(parent); };
-    host.offer_sky_eco = [this] { ++offers; };
-    host.window_active = [this](const QWidget*) { return active; };
-    host.cursor_pos = [this] { return cursor; };
-    sky = new CloudSky(host, page);
+    sky = new CloudSky(std::make_unique<Host>(*this), page);
     sky->setGeometry(page->rect());
     sky->lower();
     container = new QWidget(page);
@@ -100,6 +120,7 @@ class SkyTest : public ::testing::Test {
   void TearDown() override {
     win.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    WindowHostTest::TearDown();
   }
 
   // The sitting cat's body, in page coordinates (the sky fills the page).

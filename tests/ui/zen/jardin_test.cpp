@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/error.h"
 #include "core/storage/json_format.h"
 #include "core/zen/garden.h"
 #include "ui/kit/dialogs.h"
@@ -19,10 +20,12 @@
 namespace korvane {
 namespace {
 
-// A player that notes what it is asked to play, over a temporary data folder.
+// A player that notes what it is asked to play, over a temporary data folder and a configuration
+// of its own: the garden reads nothing else of the student's data.
 class FakeHost : public ZenHost {
  public:
   FakeHost() : theme_("clair") { window_.resize(900, 700); }
+  AppState& state() const override { throw Error("the garden reads no other data"); }
   const Theme& theme() const override { return theme_; }
   Json& config() override { return config_; }
   void save_config(QWidget*) override { saved.push_back(config_); }
