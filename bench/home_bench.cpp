@@ -21,6 +21,7 @@
 #include "../tests/support/page_seams.h"
 #include "core/clock/clock.h"
 #include "core/state/state.h"
+#include "goals.h"
 #include "ui/home/home.h"
 #include "ui/kit/applink.h"
 #include "ui/kit/theme.h"
@@ -94,19 +95,30 @@ BenchHost& host() {
 void BM_Refresh(benchmark::State& state) {
   HomePage page(host(), {});
   page.resize(1280, 900);
+  double total_ms = 0;
   for (auto _ : state) {
+    QElapsedTimer t;
+    t.start();
     page.refresh();
     QApplication::processEvents();  // the removed rows' deletion, as the event loop runs it
+    total_ms += static_cast<double>(t.nsecsElapsed()) / 1e6;
   }
+  bench::goal_at_most(state, "mean_ms", total_ms / static_cast<double>(state.iterations()), 50,
+                      "rafraîchissement");
 }
 BENCHMARK(BM_Refresh)->Unit(benchmark::kMillisecond);
 
 void BM_ModuleMenu(benchmark::State& state) {
   HomePage page(host(), {});
+  double total_ms = 0;
   for (auto _ : state) {
+    QElapsedTimer t;
+    t.start();
     std::unique_ptr<QMenu> menu(seam(page.resume())._module_menu());
     benchmark::DoNotOptimize(menu.get());
+    total_ms += static_cast<double>(t.nsecsElapsed()) / 1e6;
   }
+  bench::goal_at_most(state, "mean_ms", total_ms / static_cast<double>(state.iterations()), 100, "menu");
 }
 BENCHMARK(BM_ModuleMenu)->Unit(benchmark::kMillisecond);
 
@@ -128,16 +140,29 @@ void BM_FlameIdle(benchmark::State& state) {
   HomePage page(host(), {});
   page.resize(1280, 900);
   page.show();
-  // The rows of a long list are made once the page is shown; the page is idle once they all are.
-  for (int turn = 0;
-       turn < 100000 && seam(page.today())._today_rows.size() < seam(page.today())._ordered.size(); ++turn)
-    QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  // The page settles: what its showing posted (the greeting's fit, the rows in view), then a moment
+  // of nothing. The rows past the view are made only as the list is scrolled, so the page is idle
+  // with most of a long list unmade.
   QApplication::processEvents();
+  {
+    QEventLoop settle;
+    QTimer::singleShot(300, &settle, &QEventLoop::quit);
+    settle.exec();
+  }
   const bool shown = state.range(0) == 1;
   if (!shown) page.hide();
   seam(page.streak())._animate_flame(true);
-  for (auto _ : state) state.counters["core_pct"] = idle_share();
-  state.counters["beating"] = seam(page.streak())._flame_anim ? 1 : 0;
+  double share = 0;
+  for (auto _ : state) share = idle_share();
+  const bool beating = !seam(page.streak())._flame_anim.isNull();
+  state.counters["rows_made"] = static_cast<double>(seam(page.today())._today_rows.size());
+  if (shown) {
+    bench::goal_at_most(state, "core_pct", share, 2.0, "flamme, page affichée");
+  } else {
+    // Hidden, the flame stops: what is left is the event loop's own idling.
+    bench::goal_at_most(state, "beating", beating ? 1 : 0, 0, "flamme, page cachée");
+    state.counters["core_pct"] = share;
+  }
   host().st->config["animations"] = false;
 }
 BENCHMARK(BM_FlameIdle)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);

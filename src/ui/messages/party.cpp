@@ -130,21 +130,26 @@ void Party::paintEvent(QPaintEvent* e) {
 }
 
 void Party::paint_frame(QPainter& p, const QRegion& region) {
+  // Rectangle by rectangle, each under a clip of its own: under the region's clip of many
+  // rectangles the engine lays a picture span by span and hands the taller ones (a balloon at
+  // twice the size) to its thread pool, waiting for them, where under one rectangle it blends the
+  // rows at once. The rectangles do not overlap: no pixel is drawn twice.
+  for (const QRect& r : region) {
+    p.setClipRect(r);
+    paint_piece(p, r);
+  }
+}
+
+void Party::paint_piece(QPainter& p, const QRect& piece) {
   const CardStyle& c = card_style(style);
-  // The gradient is copied from its picture rectangle by rectangle, which a clip would turn into
-  // a fill line by line.
-  p.setClipping(false);
   const double ground_dpr = backdrop_.devicePixelRatio();
-  for (const QRect& r : region)
-    p.drawImage(QRectF(r), backdrop_,
-                QRectF(QPointF(r.topLeft()) * ground_dpr, QSizeF(r.size()) * ground_dpr));
-  p.setClipping(true);
+  p.drawImage(QRectF(piece), backdrop_,
+              QRectF(QPointF(piece.topLeft()) * ground_dpr, QSizeF(piece.size()) * ground_dpr));
   p.setRenderHint(QPainter::Antialiasing);
   const double w = width(), h = height();
-  const QRect exposed = region.boundingRect();
   for (size_t i = 0; i < balloons.size(); ++i) {
     const Balloon& b = balloons[i];
-    if (!balloon_rect(b).intersects(exposed)) continue;
+    if (!balloon_rect(b).intersects(piece)) continue;
     const double r = 17 * b.s;
     const double X = b.x * w + 6 * std::sin(1.3 * t + b.ph), Y = b.y * h;
     // Each balloon is drawn once per half-pixel place into a sprite and copied: its shape never
@@ -168,7 +173,26 @@ void Party::paint_frame(QPainter& p, const QRegion& region) {
     }
     p.drawImage(QPointF(fx - left, fy - top), it->second);
   }
-  if (style == QLatin1String("anniversaire")) cake(p, w / 2, CAKE_BASE, QColor(c.accent));
+  if (style == QLatin1String("anniversaire")) {
+    // The cake stands still but for its flames: its body is drawn once into a sprite and copied.
+    const double dpr = p.device()->devicePixelRatioF();
+    const double cx = w / 2;
+    const QRect place(int(std::floor(cx)) - 76, int(CAKE_BASE) - 92, 152, 106);
+    const auto key = std::tuple(place.left(), int(std::lround(dpr * 100)));
+    if (cake_key_ != key) {
+      cake_sprite_ = QImage((QSizeF(place.size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+      cake_sprite_.setDevicePixelRatio(dpr);
+      cake_sprite_.fill(Qt::transparent);
+      QPainter sp(&cake_sprite_);
+      sp.setRenderHint(QPainter::Antialiasing);
+      sp.translate(-QPointF(place.topLeft()));
+      cake_body(sp, cx, CAKE_BASE, QColor(c.accent));
+      sp.end();
+      cake_key_ = key;
+    }
+    if (piece.intersects(place)) p.drawImage(place.topLeft(), cake_sprite_);
+    if (piece.intersects(flames_rect())) cake_flames(p, cx, CAKE_BASE);
+  }
 }
 
 void Party::paint_balloon(QPainter& p, const Balloon& b, QPointF centre) {
@@ -190,7 +214,7 @@ void Party::paint_balloon(QPainter& p, const Balloon& b, QPointF centre) {
   p.drawEllipse(QPointF(X - 0.3 * r, Y - 0.4 * r), 0.16 * r, 0.26 * r);
 }
 
-void Party::cake(QPainter& p, double cx, double base, const QColor& accent) {
+void Party::cake_body(QPainter& p, double cx, double base, const QColor& accent) {
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(0, 0, 0, 25));
   p.drawEllipse(QPointF(cx, base + 4), 70, 8);
@@ -219,6 +243,15 @@ void Party::cake(QPainter& p, double cx, double base, const QColor& accent) {
     p.drawRoundedRect(QRectF(x - 3, base - 90, 6, 24), 2, 2);
     p.setBrush(QColor("#F472B6"));
     for (int st = 0; st < 3; ++st) p.drawRect(QRectF(x - 3, base - 86 + 7 * st, 6, 2));
+  }
+}
+
+// Each candle's glow and flame, over its own candle only: the candles stand farther apart than a
+// glow reaches.
+void Party::cake_flames(QPainter& p, double cx, double base) {
+  p.setPen(Qt::NoPen);
+  for (int k = 0; k < 3; ++k) {
+    const double x = cx - 20 + 20 * k;
     const double fl = 1 + 0.18 * std::sin(9 * t + 2 * k);
     QColor glow("#FDE68A");
     glow.setAlpha(90);

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -53,15 +54,22 @@ class Party : public QWidget {
   void hideEvent(QHideEvent*) override;
 
  private:
-  void cake(QPainter& p, double cx, double base, const QColor& accent);
+  // The cake without its flames, and the candles' glows and flames over it.
+  void cake_body(QPainter& p, double cx, double base, const QColor& accent);
+  void cake_flames(QPainter& p, double cx, double base);
   // Everything a balloon draws at the current time: body, knot, string and sway.
   QRect balloon_rect(const Balloon& b) const;
   QRect flames_rect() const;
   void paint_frame(QPainter& p, const QRegion& region);
+  // What of the frame lies in `piece`, under a clip to it.
+  void paint_piece(QPainter& p, const QRect& piece);
   void paint_balloon(QPainter& p, const Balloon& b, QPointF centre);
   std::map<std::tuple<size_t, int, int, int>, QImage> balloon_sprites_;
   // The card as last painted, kept so that a step repaints only its region, and its gradient.
   QImage frame_, backdrop_;
+  // The cake's body as drawn once, for the place (its left edge) and pixel ratio (in hundredths).
+  QImage cake_sprite_;
+  std::optional<std::tuple<int, int>> cake_key_;
 };
 
 }  // namespace korvane
