@@ -61,7 +61,9 @@ struct Page {
     }
     back->covers = [this] { return cards; };
     page.show();
-    back->timer->stop();  // the benchmark steps by itself
+    // The benchmark steps by itself and never turns the event loop, so the timer never fires; it
+    // stays running, as while the page is shown: a background whose timer stands still trusts
+    // nothing it kept and paints the whole page anew.
   }
   QWidget page;
   Backdrop* back = nullptr;
@@ -77,6 +79,8 @@ void frame(benchmark::State& state, const std::string& kind, bool engine_alone =
   Page p(kind);
   QImage target(1920, 1080, QImage::Format_ARGB32_Premultiplied);
   const auto paint = [&](const QRegion& region) {
+    // Qt paints nothing for a step that asked for nothing, where render would paint everything.
+    if (region.isEmpty()) return;
     if (!engine_alone) {
       p.back->render(&target, QPoint(), region, QWidget::DrawWindowBackground);
       return;
@@ -86,6 +90,7 @@ void frame(benchmark::State& state, const std::string& kind, bool engine_alone =
     p.back->render(&painter, QPoint(), region, QWidget::DrawWindowBackground);
   };
   for (int i = 0; i < 3; ++i) paint(QRegion(target.rect()));  // warm caches, as the first frames do
+  const long drawn0 = p.back->pixels_drawn;
   const bench::MeanTime cpu(bench::MeanTime::PROCESS_CPU);
   for (auto _ : state) {
     seam(*p.back)._step();
@@ -93,6 +98,9 @@ void frame(benchmark::State& state, const std::string& kind, bool engine_alone =
     benchmark::DoNotOptimize(target.bits());
   }
   const double frame_ms = cpu.ms(state);
+  // The pixels a frame drew anew rather than copied from its kept pictures, on average.
+  state.counters["drawn_px"] =
+      static_cast<double>(p.back->pixels_drawn - drawn0) / static_cast<double>(state.iterations());
   // The share of the page that the last frame asked to repaint.
   long long area = 0;
   for (const QRect& r : seam(*p.back)._asked) area += static_cast<long long>(r.width()) * r.height();
