@@ -6,6 +6,7 @@
 #include <QStackedWidget>
 
 #include "../../support/qstring_print.h"
+#include "core/srs/srs.h"
 #include "fixture.h"
 #include "ui/home/today_list.h"
 #include "ui/review/cardview.h"
@@ -120,7 +121,7 @@ TEST_F(ReviewWindows, HomeBehindASessionCountsWhenItShowsAgain) {
   const int before = a.home->refreshes;
   for (int i = 0; i < 2; ++i) {
     win->show_answer();
-    win->rate("easy");
+    win->rate(srs::Grade::easy);
     settle();
   }
   EXPECT_EQ(a.home->refreshes, before) << "no count for a page behind the window";
