@@ -247,23 +247,45 @@ void Party::cake_body(QPainter& p, double cx, double base, const QColor& accent)
 }
 
 // Each candle's glow and flame, over its own candle only: the candles stand farther apart than a
-// glow reaches.
+// glow reaches. A flame is drawn once per two-hundredth of its flicker and half-pixel place into a
+// sprite and copied: drawn as shapes, the glow's soft edge makes it one the engine hands to its
+// thread pool, at every frame.
 void Party::cake_flames(QPainter& p, double cx, double base) {
-  p.setPen(Qt::NoPen);
+  const double dpr = p.device()->devicePixelRatioF();
   for (int k = 0; k < 3; ++k) {
     const double x = cx - 20 + 20 * k;
-    const double fl = 1 + 0.18 * std::sin(9 * t + 2 * k);
-    QColor glow("#FDE68A");
-    glow.setAlpha(90);
-    p.setBrush(glow);
-    p.drawEllipse(QPointF(x, base - 98), 9 * fl, 11 * fl);
-    QPainterPath flame(QPointF(x, base - 108 - 4 * (fl - 1)));
-    flame.quadTo(QPointF(x + 6 * fl, base - 98), QPointF(x, base - 92));
-    flame.quadTo(QPointF(x - 6 * fl, base - 98), QPointF(x, base - 108 - 4 * (fl - 1)));
-    flame.closeSubpath();
-    p.setBrush(QColor("#F59E0B"));
-    p.drawPath(flame);
+    const int flicker = int(std::lround(0.18 * std::sin(9 * t + 2 * k) * 200));
+    const double fx = std::floor(x);
+    const int qx = int(std::lround((x - fx) * 2));
+    const auto key = std::tuple(flicker, qx, int(std::lround(dpr * 100)));
+    auto it = flame_sprites_.find(key);
+    if (it == flame_sprites_.end()) {
+      QImage sprite((QSizeF(FLAME_W, FLAME_H) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+      sprite.setDevicePixelRatio(dpr);
+      sprite.fill(Qt::transparent);
+      QPainter sp(&sprite);
+      sp.setRenderHint(QPainter::Antialiasing);
+      paint_flame(sp, QPointF(FLAME_W / 2 + qx / 2.0, FLAME_H / 2), 1 + flicker / 200.0);
+      sp.end();
+      it = flame_sprites_.emplace(key, std::move(sprite)).first;
+    }
+    p.drawImage(QPointF(fx - FLAME_W / 2, base - 98 - FLAME_H / 2), it->second);
   }
+}
+
+void Party::paint_flame(QPainter& p, QPointF centre, double fl) {
+  const double x = centre.x(), y = centre.y();
+  p.setPen(Qt::NoPen);
+  QColor glow("#FDE68A");
+  glow.setAlpha(90);
+  p.setBrush(glow);
+  p.drawEllipse(centre, 9 * fl, 11 * fl);
+  QPainterPath flame(QPointF(x, y - 10 - 4 * (fl - 1)));
+  flame.quadTo(QPointF(x + 6 * fl, y), QPointF(x, y + 6));
+  flame.quadTo(QPointF(x - 6 * fl, y), QPointF(x, y - 10 - 4 * (fl - 1)));
+  flame.closeSubpath();
+  p.setBrush(QColor("#F59E0B"));
+  p.drawPath(flame);
 }
 
 }  // namespace korvane

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPointF>
 #include <QRegion>
 #include <QString>
 #include <QWidget>
@@ -57,6 +58,8 @@ class Party : public QWidget {
   // The cake without its flames, and the candles' glows and flames over it.
   void cake_body(QPainter& p, double cx, double base, const QColor& accent);
   void cake_flames(QPainter& p, double cx, double base);
+  // One candle's glow and flame round `centre`, at the flicker `fl`.
+  void paint_flame(QPainter& p, QPointF centre, double fl);
   // Everything a balloon draws at the current time: body, knot, string and sway.
   QRect balloon_rect(const Balloon& b) const;
   QRect flames_rect() const;
@@ -70,6 +73,10 @@ class Party : public QWidget {
   // The cake's body as drawn once, for the place (its left edge) and pixel ratio (in hundredths).
   QImage cake_sprite_;
   std::optional<std::tuple<int, int>> cake_key_;
+  // The flames drawn so far, by flicker (in two-hundredths), half-pixel place and pixel ratio (in
+  // hundredths); a sprite holds the widest glow, 10.7 × 13 pixels round its centre.
+  static constexpr int FLAME_W = 24, FLAME_H = 28;
+  std::map<std::tuple<int, int, int>, QImage> flame_sprites_;
 };
 
 }  // namespace korvane
