@@ -73,7 +73,7 @@ Collection& collection(int cards) {
 void BM_DeckDueCount(benchmark::State& state) {
   const AppState& st = *collection(static_cast<int>(state.range(0))).st;
   int due = 0;
-  const bench::MeanTime timed(bench::MeanTime::THREAD_CPU);
+  const bench::MeanTime timed(bench::MeanTime::WALL);
   for (auto _ : state) benchmark::DoNotOptimize(due = home::continue_due(st, DECK));
   state.counters["due"] = due;
   if (state.range(0) == 200000)
@@ -92,7 +92,7 @@ BENCHMARK(BM_DeckDueCount)
 void BM_DeckReviewCards(benchmark::State& state) {
   const AppState& st = *collection(static_cast<int>(state.range(0))).st;
   size_t due = 0;
-  const bench::MeanTime timed(bench::MeanTime::THREAD_CPU);
+  const bench::MeanTime timed(bench::MeanTime::WALL);
   for (auto _ : state) {
     const FicheList cards = st.due_rules().review_due(DECK);
     benchmark::DoNotOptimize(due = cards.size());

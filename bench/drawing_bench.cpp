@@ -56,7 +56,7 @@ void BM_MaskCanvasPaint300(benchmark::State& state) {
   canvas->edits.selected = 5;
   QImage target(canvas->size(), QImage::Format_ARGB32_Premultiplied);
   canvas->render(&target);  // the cached picture is made once
-  const bench::MeanTime timed(bench::MeanTime::THREAD_CPU);
+  const bench::MeanTime timed(bench::MeanTime::WALL);
   for (auto _ : state) {
     canvas->render(&target);
     benchmark::DoNotOptimize(target.bits());

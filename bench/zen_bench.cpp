@@ -41,9 +41,9 @@ Json raked_garden(int points) {
 void BM_ReplayFortyThousandPoints(benchmark::State& state) {
   Json g = raked_garden(40000);
   SandView view(g);
-  const bench::MeanTime cpu(bench::MeanTime::PROCESS_CPU);
+  const bench::MeanTime timed(bench::MeanTime::WALL);
   for (auto _ : state) view.replay();
-  bench::goal_at_most(state, "mean_ms", cpu.ms(state), 500, "rejeu");
+  bench::goal_at_most(state, "mean_ms", timed.ms(state), 500, "rejeu");
 }
 BENCHMARK(BM_ReplayFortyThousandPoints)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
