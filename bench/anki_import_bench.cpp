@@ -1,10 +1,9 @@
 // The Anki text import on large inputs: converting an export of 20,000 notes (classic, cloze and
 // styled, no pictures; goal under 1.5 s), an export of 50,000 notes with reversed types and
 // raised figures (goal under 5 s), an export of 100,000 unclosed "<script" in one field (goal: a
-// few seconds), a 40 MB file of blank lines (goal: under 1 GB; peak_mb is the growth of the resident peak),
-// indexing a media tree of 100,000 files on a warm cache
-// (goal under 1.5 s) and leaving out duplicates of 20,000 new cards against a module of 50,000
-// (goal under 150 ms).
+// few seconds, under 5 s), a 40 MB file of blank lines (goal: under 1 GB; peak_mb is the growth of the
+// resident peak), indexing a media tree of 100,000 files on a warm cache (goal under 1.5 s) and leaving out
+// duplicates of 20,000 new cards against a module of 50,000 (goal under 150 ms).
 //
 //   bench_anki_import [--benchmark_...]
 #include <benchmark/benchmark.h>
@@ -17,24 +16,29 @@
 
 #include <algorithm>
 #include <fstream>
+#include <string>
 
 #include "core/anki/duplicates.h"
 #include "core/anki/images.h"
 #include "core/anki/importer.h"
 #include "core/storage/record.h"
+#include "goals.h"
 
 namespace {
 
 using namespace korvane;
 
 // Converts the export at `path` on each pass; `expected` is the number of cards it must give.
-void import_each_pass(benchmark::State& state, const QTemporaryDir& tmp, const QString& path,
-                      size_t expected) {
+// Each pass is held to `goal_ms`, named `run`.
+void import_each_pass(benchmark::State& state, const QTemporaryDir& tmp, const QString& path, size_t expected,
+                      double goal_ms, const std::string& run) {
+  const bench::MeanTime timed(bench::MeanTime::THREAD_CPU);
   for (auto _ : state) {
     auto [cards, report] = anki::import_anki_txt(path, tmp.filePath("images"));
     benchmark::DoNotOptimize(cards.data());
     if (cards.size() != expected) state.SkipWithError("wrong card count");
   }
+  bench::goal_at_most(state, "mean_ms", timed.ms(state), goal_ms, run);
 }
 
 // First, so that the growth of the resident memory's peak is this reading's own.
@@ -52,7 +56,7 @@ void BM_BlankLines(benchmark::State& state) {
     auto [cards, report] = anki::import_anki_txt(path, tmp.filePath("images"));
     if (!cards.empty()) state.SkipWithError("cards from blank lines");
   }
-  state.counters["peak_mb"] = (peak_kb() - before) / 1024;
+  bench::goal_at_most(state, "peak_mb", (peak_kb() - before) / 1024, 1024, "lignes vides");
 }
 BENCHMARK(BM_BlankLines)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -73,7 +77,7 @@ void BM_ConvertExport(benchmark::State& state) {
       out << "\tanat membre\n";
     }
   }
-  import_each_pass(state, tmp, path, 20000);
+  import_each_pass(state, tmp, path, 20000, 1500, "20000 notes");
 }
 BENCHMARK(BM_ConvertExport)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -94,7 +98,7 @@ void BM_ConvertLargeExport(benchmark::State& state) {
             << "</li></ul>\t\tanat\n";
     }
   }
-  import_each_pass(state, tmp, path, 62500);
+  import_each_pass(state, tmp, path, 62500, 5000, "50000 notes");
 }
 BENCHMARK(BM_ConvertLargeExport)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -107,7 +111,7 @@ void BM_UnclosedScripts(benchmark::State& state) {
     for (int i = 0; i < 100000; ++i) out << "<script";
     out << "\n";
   }
-  import_each_pass(state, tmp, path, 1);
+  import_each_pass(state, tmp, path, 1, 5000, "scripts non fermés");
 }
 BENCHMARK(BM_UnclosedScripts)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -121,11 +125,13 @@ void BM_IndexMediaTree(benchmark::State& state) {
       QFile(dir + QString("/Photo %1_%2.JPG").arg(d).arg(f)).open(QIODevice::WriteOnly);
   }
   anki::ImageResolver(root).find("warm-up.png");  // the tree is in the cache
+  const bench::MeanTime timed(bench::MeanTime::WALL);
   for (auto _ : state) {
     anki::ImageResolver resolver(root);
     auto found = resolver.find("photo99_999.jpg");
     if (!found) state.SkipWithError("not found");
   }
+  bench::goal_at_most(state, "mean_ms", timed.ms(state), 1500, "arborescence des médias");
 }
 BENCHMARK(BM_IndexMediaTree)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -142,11 +148,13 @@ void BM_SplitDuplicates(benchmark::State& state) {
     return out;
   };
   FicheList existing = make(0, 50000), fresh = make(40000, 20000);
+  const bench::MeanTime timed(bench::MeanTime::THREAD_CPU);
   for (auto _ : state) {
     auto [unique, dups] = anki::split_duplicates(fresh, existing);
     benchmark::DoNotOptimize(unique.data());
     if (dups != 10000) state.SkipWithError("wrong duplicate count");
   }
+  bench::goal_at_most(state, "mean_ms", timed.ms(state), 150, "doublons");
 }
 BENCHMARK(BM_SplitDuplicates)->Unit(benchmark::kMillisecond);
 

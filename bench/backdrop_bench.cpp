@@ -12,8 +12,11 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "../tests/support/backdrop_seams.h"
+#include "goals.h"
 #include "ui/backdrop/backdrop.h"
 
 namespace korvane {
@@ -58,7 +61,9 @@ struct Page {
     }
     back->covers = [this] { return cards; };
     page.show();
-    back->timer->stop();  // the benchmark steps by itself
+    // The benchmark steps by itself and never turns the event loop, so the timer never fires; it
+    // stays running, as while the page is shown: a background whose timer stands still trusts
+    // nothing it kept and paints the whole page anew.
   }
   QWidget page;
   Backdrop* back = nullptr;
@@ -67,10 +72,15 @@ struct Page {
 
 // One tick as the timer runs it, then the paint Qt would do for the region it asked for. The
 // painting runs on a pool thread: the process's CPU time is what counts.
+// The engine-alone runs are yardsticks, held to no goal.
 void frame(benchmark::State& state, const std::string& kind, bool engine_alone = false) {
+  const bool goals = !engine_alone;
+  const double frame_goal_ms = kind == "neurones" ? 1.6 : 0;
   Page p(kind);
   QImage target(1920, 1080, QImage::Format_ARGB32_Premultiplied);
   const auto paint = [&](const QRegion& region) {
+    // Qt paints nothing for a step that asked for nothing, where render would paint everything.
+    if (region.isEmpty()) return;
     if (!engine_alone) {
       p.back->render(&target, QPoint(), region, QWidget::DrawWindowBackground);
       return;
@@ -80,19 +90,30 @@ void frame(benchmark::State& state, const std::string& kind, bool engine_alone =
     p.back->render(&painter, QPoint(), region, QWidget::DrawWindowBackground);
   };
   for (int i = 0; i < 3; ++i) paint(QRegion(target.rect()));  // warm caches, as the first frames do
+  const long drawn0 = p.back->pixels_drawn;
+  const bench::MeanTime cpu(bench::MeanTime::PROCESS_CPU);
   for (auto _ : state) {
     seam(*p.back)._step();
     paint(seam(*p.back)._asked);
     benchmark::DoNotOptimize(target.bits());
   }
+  const double frame_ms = cpu.ms(state);
+  // The pixels a frame drew anew rather than copied from its kept pictures, on average.
+  state.counters["drawn_px"] =
+      static_cast<double>(p.back->pixels_drawn - drawn0) / static_cast<double>(state.iterations());
   // The share of the page that the last frame asked to repaint.
   long long area = 0;
   for (const QRect& r : seam(*p.back)._asked) area += static_cast<long long>(r.width()) * r.height();
   state.counters["repainted_%"] = 100.0 * static_cast<double>(area) / (1920.0 * 1080.0);
   // Seconds per frame × frames per second × 100: the share of one core, in per cent.
-  state.counters["core_share_%"] =
-      benchmark::Counter(1.0 / (seam(*p.back)._fps() * 100.0),
-                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  const double share = frame_ms / 1000.0 * seam(*p.back)._fps() * 100.0;
+  if (!goals) {
+    state.counters["frame_ms"] = frame_ms;
+    state.counters["core_pct"] = share;
+    return;
+  }
+  if (frame_goal_ms > 0) bench::goal_at_most(state, "frame_ms", frame_ms, frame_goal_ms, kind);
+  bench::goal_at_most(state, "core_pct", share, 3.0, kind);
 }
 
 void BM_NeuronFrame(benchmark::State& state) {

@@ -27,6 +27,7 @@
 #include "bench_cards.h"
 #include "core/backup/backup.h"
 #include "core/storage/json_format.h"
+#include "goals.h"
 #include "ui/messages/party.h"
 
 namespace fs = std::filesystem;
@@ -82,25 +83,44 @@ void BM_DailyRunWithAMirrorUpToDate(benchmark::State& state) {
   QTemporaryDir out;
   const std::string dest = out.path().toStdString();
   korvane::auto_create(dest, 3, data.folders);  // the mirror is made once, then only checked
+  double total_s = 0;
   for (auto _ : state) {
     state.PauseTiming();
     for (const auto& archive : korvane::auto_list(dest)) fs::remove(archive);  // one archive a day
     state.ResumeTiming();
+    const auto t0 = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(korvane::auto_create(dest, 3, data.folders));
+    total_s += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   }
+  bench::goal_at_most(state, "mean_ms", 1e3 * total_s / static_cast<double>(state.iterations()), 2000,
+                      "sauvegarde du jour");
+}
+
+// cp's mean time over the pictures, once its benchmark ran (it runs before the full backup's).
+double& cp_seconds() {
+  static double seconds = 0;
+  return seconds;
 }
 
 void BM_FullBackupOfThePictures(benchmark::State& state) {
   DataFolder& data = pictures_folder();
   QTemporaryDir out;
   const std::string dest = out.path().toStdString() + "/sauvegarde.zip";
+  double total_s = 0;
   for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(korvane::backup_create(dest, {}, data.folders));
+    total_s += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     state.PauseTiming();
     fs::remove(dest);
     state.ResumeTiming();
   }
   state.SetBytesProcessed(state.iterations() * data.picture_bytes);
+  // Speeds over the same bytes: cp's time over ours.
+  if (cp_seconds() > 0)
+    bench::goal_at_least(state, "cp_speed_ratio",
+                         cp_seconds() / (total_s / static_cast<double>(state.iterations())), 0.8,
+                         "sauvegarde complète");
 }
 
 // The yardstick: the same pictures copied by cp into a fresh folder.
@@ -109,13 +129,17 @@ void BM_CopyThePicturesWithCp(benchmark::State& state) {
   QTemporaryDir out;
   const std::string target = out.path().toStdString() + "/copie";
   const std::string command = "cp -r '" + data.folders.images_dir + "' '" + target + "'";
+  double total_s = 0;
   for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
     if (std::system(command.c_str()) != 0) state.SkipWithError("cp a échoué");
+    total_s += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     state.PauseTiming();
     fs::remove_all(target);
     state.ResumeTiming();
   }
   state.SetBytesProcessed(state.iterations() * data.picture_bytes);
+  cp_seconds() = total_s / static_cast<double>(state.iterations());
 }
 
 // The same archive written by libzip: each data file deflated, each picture stored, as a backup
@@ -160,21 +184,23 @@ void BM_CardBackgroundOneSecond(benchmark::State& state) {
   QImage frame(party.size() * 2, QImage::Format_ARGB32_Premultiplied);
   frame.setDevicePixelRatio(2);
   party.render(&frame);
+  const bench::MeanTime cpu(bench::MeanTime::PROCESS_CPU);
   for (auto _ : state) {
     for (int i = 0; i < 25; ++i) {
       party.step();  // what the window repaints: the step's region over the last frame
       party.render(&frame, party.last_dirty.boundingRect().topLeft(), party.last_dirty, {});
     }
   }
-  state.SetLabel("part d'un cœur = temps CPU / 1 s");
+  // The CPU time of one second of animation over that second: the share of one core.
+  bench::goal_at_most(state, "core_pct", cpu.ms(state) / 10.0, 2.0, "fond de carte");
 }
 
 }  // namespace
 
 BENCHMARK(BM_DailyRunWithAMirrorUpToDate)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CopyThePicturesWithCp)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_FullBackupOfThePictures)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_FullBackupThroughLibzip)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_CopyThePicturesWithCp)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_CardBackgroundOneSecond)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 int main(int argc, char** argv) {

@@ -19,6 +19,7 @@
 #include "art/cat/cat.h"
 #include "art/cat/study_paint.h"
 #include "core/state/state.h"
+#include "goals.h"
 #include "ui/play/study_cat.h"
 
 namespace korvane {
@@ -33,6 +34,7 @@ void BM_HeaviestCatAt260px(benchmark::State& state) {
   QImage img(260, 260, QImage::Format_ARGB32_Premultiplied);
   const pet::PetLook lk = lion();
   double t = 0;
+  const bench::MeanTime timed(bench::MeanTime::THREAD_CPU);
   for (auto _ : state) {
     img.fill(Qt::transparent);
     QPainter p(&img);
@@ -42,6 +44,7 @@ void BM_HeaviestCatAt260px(benchmark::State& state) {
     t += 0.033;
     benchmark::DoNotOptimize(img.constBits());
   }
+  bench::goal_at_most(state, "mean_ms", timed.ms(state), 0.6, "chat le plus lourd, 260 px");
 }
 BENCHMARK(BM_HeaviestCatAt260px)->Unit(benchmark::kMicrosecond);
 
@@ -87,6 +90,7 @@ void BM_StudyCatFrameAtScale2(benchmark::State& state) {
   m.react(srs::Grade::easy, rnd);
   m.flip = 0.3;
   const QFont font;
+  const bench::MeanTime timed(bench::MeanTime::THREAD_CPU);
   for (auto _ : state) {
     img.fill(Qt::transparent);
     QPainter p(&img);
@@ -96,6 +100,7 @@ void BM_StudyCatFrameAtScale2(benchmark::State& state) {
     if (m.hearts.empty()) m.react(srs::Grade::easy, rnd);
     benchmark::DoNotOptimize(img.constBits());
   }
+  bench::goal_at_most(state, "mean_ms", timed.ms(state), 0.8, "chat d'étude, image");
 }
 BENCHMARK(BM_StudyCatFrameAtScale2)->Unit(benchmark::kMicrosecond);
 
@@ -133,6 +138,7 @@ void BM_StudyCatWidgetFrameAtScale2(benchmark::State& state) {
   cat.motion.react(srs::Grade::easy, rnd);
   cat.motion.flip = 0.3;
   QImage target(cat.size(), QImage::Format_ARGB32_Premultiplied);
+  const bench::MeanTime timed(bench::MeanTime::PROCESS_CPU);
   for (auto _ : state) {
     target.fill(Qt::transparent);
     cat.render(&target);
@@ -140,6 +146,7 @@ void BM_StudyCatWidgetFrameAtScale2(benchmark::State& state) {
     if (cat.motion.hearts.empty()) cat.motion.react(srs::Grade::easy, rnd);
     benchmark::DoNotOptimize(target.constBits());
   }
+  bench::goal_at_most(state, "mean_ms", timed.ms(state), 0.8, "chat d'étude, widget");
 }
 BENCHMARK(BM_StudyCatWidgetFrameAtScale2)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 

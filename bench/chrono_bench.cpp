@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/state/state.h"
+#include "goals.h"
 #include "ui/kit/theme.h"
 #include "ui/tools/chrono_widget.h"
 #include "ui/tools/tools_host.h"
@@ -44,9 +45,10 @@ void BM_VisibleChronoTick(benchmark::State& bench) {
   chrono.sw_toggle();  // the stopwatch runs: each tick writes new digits
   QApplication::processEvents();
   const int refits = chrono.refits;
+  const bench::MeanTime timed(bench::MeanTime::WALL);
   for (auto _ : bench) chrono.tick();
   if (chrono.refits != refits) bench.SkipWithError("a tick refitted the clock");
-  bench.counters["limit_ms"] = 0.1;
+  bench::goal_at_most(bench, "mean_ms", timed.ms(bench), 0.1, "tic du chronomètre");
 }
 BENCHMARK(BM_VisibleChronoTick)->Unit(benchmark::kMicrosecond);
 

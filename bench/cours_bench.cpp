@@ -19,6 +19,7 @@
 #include "core/cours/html.h"
 #include "core/cours/listing.h"
 #include "core/cours/store.h"
+#include "goals.h"
 #include "ui/cours/cours_edit.h"
 #include "ui/cours/cours_window.h"
 
@@ -140,6 +141,7 @@ QString nested_divs(int n) {
 void BM_DeepHtml(benchmark::State& state) {
   const QString html = nested_divs(int(state.range(0)));
   CoursEdit edit;
+  const bench::MeanTime timed(bench::MeanTime::WALL);
   for (auto _ : state) {
     edit.document()->clear();
     if (state.range(1) == 0) {
@@ -151,6 +153,9 @@ void BM_DeepHtml(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(edit.document()->characterCount());
   }
+  bench::goal_at_most(
+      state, "mean_ms", timed.ms(state), 1000,
+      std::to_string(state.range(0)) + (state.range(1) == 0 ? " éléments collés" : " éléments ouverts"));
 }
 BENCHMARK(BM_DeepHtml)
     ->Args({20000, 0})

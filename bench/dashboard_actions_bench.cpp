@@ -17,6 +17,7 @@
 #include "bench_cards.h"
 #include "core/dashboard/card_actions.h"
 #include "core/state/state.h"
+#include "goals.h"
 #include "ui/dashboard/keyword_dialog.h"
 #include "ui/kit/theme.h"
 
@@ -54,44 +55,51 @@ void BM_KeywordCountEverywhere(benchmark::State& state) {
   const QString words[] = {QStringLiteral("c"), QStringLiteral("cœ"), QStringLiteral("cœur"),
                            QStringLiteral("cœur a"), QStringLiteral("cœur ar")};
   size_t i = 0;
+  const bench::MeanTime timed(bench::MeanTime::WALL);
   for (auto _ : state) {
     kd->field->setText(words[i++ % std::size(words)]);  // one keystroke: filter and count
     benchmark::DoNotOptimize(kd->selection.size());
   }
-  state.counters["limit_ms"] = 50;
+  bench::goal_at_most(state, "mean_ms", timed.ms(state), 50, "mots-clés partout");
 }
 BENCHMARK(BM_KeywordCountEverywhere)->Unit(benchmark::kMillisecond);
 
 void BM_DeleteTicked(benchmark::State& state) {
   korvane_bench::Generator gen;
   const ModuleCollection base = gen.collection(CARDS, MODULES);
+  bench::MeanTime timed(bench::MeanTime::WALL);
   for (auto _ : state) {
     state.PauseTiming();
+    timed.pause();
     ModuleCollection data;
     for (const auto& [name, list] : base) data.set(name, std::make_shared<FicheList>(*list));
     const auto rows = ticked(data);
+    timed.resume();
     state.ResumeTiming();
     card_actions::remove_cards(data, card_actions::source_modules(rows), card_actions::identities(rows));
     benchmark::DoNotOptimize(data.size());
   }
-  state.counters["limit_ms"] = 100;
+  bench::goal_at_most(state, "mean_ms", timed.ms(state), 100, "suppression de 5000 cartes");
 }
 BENCHMARK(BM_DeleteTicked)->Unit(benchmark::kMillisecond);
 
 void BM_MoveTicked(benchmark::State& state) {
   korvane_bench::Generator gen;
   const ModuleCollection base = gen.collection(CARDS, MODULES);
+  bench::MeanTime timed(bench::MeanTime::WALL);
   for (auto _ : state) {
     state.PauseTiming();
+    timed.pause();
     ModuleCollection data;
     for (const auto& [name, list] : base) data.set(name, std::make_shared<FicheList>(*list));
     data.set("Cible", std::make_shared<FicheList>());
     const auto rows = ticked(data);
+    timed.resume();
     state.ResumeTiming();
     card_actions::move_cards(data, rows, "Cible");
     benchmark::DoNotOptimize(data.size());
   }
-  state.counters["limit_ms"] = 100;
+  bench::goal_at_most(state, "mean_ms", timed.ms(state), 100, "déplacement de 5000 cartes");
 }
 BENCHMARK(BM_MoveTicked)->Unit(benchmark::kMillisecond);
 

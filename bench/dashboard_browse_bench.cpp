@@ -18,6 +18,7 @@
 #include "core/state/state.h"
 #include "core/storage/constants.h"
 #include "dashboard_host.h"
+#include "goals.h"
 #include "ui/dashboard/dashboard.h"
 #include "ui/kit/applink.h"
 #include "ui/kit/theme.h"
@@ -64,8 +65,9 @@ Page& shared() {
 
 void BM_UpdateModuleList(benchmark::State& state) {
   Page& p = shared();
+  const bench::MeanTime timed(bench::MeanTime::WALL);
   for (auto _ : state) p.page->update_module_list();
-  state.counters["limit_ms"] = 40;
+  bench::goal_at_most(state, "mean_ms", timed.ms(state), 40, "liste des modules");
 }
 BENCHMARK(BM_UpdateModuleList)->Unit(benchmark::kMillisecond);
 
@@ -80,17 +82,19 @@ void BM_TableOfALargeModuleWithSearch(benchmark::State& state) {
   Page& p = shared();
   p.host.st->current_module = "Module 0";
   p.host.view().fiche_query = "cœur";
+  const bench::MeanTime timed(bench::MeanTime::WALL);
   for (auto _ : state) p.page->update_fiches_list();
   p.host.view().fiche_query.clear();
-  state.counters["limit_ms"] = 40;
+  bench::goal_at_most(state, "mean_ms", timed.ms(state), 40, "table filtrée");
 }
 BENCHMARK(BM_TableOfALargeModuleWithSearch)->Unit(benchmark::kMillisecond);
 
 void BM_FavouritesView(benchmark::State& state) {
   Page& p = shared();
   p.host.st->current_module = FAV_KEY;
+  const bench::MeanTime timed(bench::MeanTime::WALL);
   for (auto _ : state) p.page->update_fiches_list();
-  state.counters["limit_ms"] = 60;
+  bench::goal_at_most(state, "mean_ms", timed.ms(state), 60, "favoris");
 }
 BENCHMARK(BM_FavouritesView)->Unit(benchmark::kMillisecond);
 

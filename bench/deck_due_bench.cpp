@@ -17,6 +17,7 @@
 #include "core/clock/clock.h"
 #include "core/home/home.h"
 #include "core/state/state.h"
+#include "goals.h"
 
 namespace {
 
@@ -72,8 +73,13 @@ Collection& collection(int cards) {
 void BM_DeckDueCount(benchmark::State& state) {
   const AppState& st = *collection(static_cast<int>(state.range(0))).st;
   int due = 0;
+  const bench::MeanTime timed(bench::MeanTime::WALL);
   for (auto _ : state) benchmark::DoNotOptimize(due = home::continue_due(st, DECK));
   state.counters["due"] = due;
+  if (state.range(0) == 200000)
+    bench::goal_at_most(state, "mean_ms", timed.ms(state), 10, "compte de l'échéance, 200000 cartes");
+  else
+    state.counters["mean_ms"] = timed.ms(state);
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_DeckDueCount)
@@ -86,11 +92,16 @@ BENCHMARK(BM_DeckDueCount)
 void BM_DeckReviewCards(benchmark::State& state) {
   const AppState& st = *collection(static_cast<int>(state.range(0))).st;
   size_t due = 0;
+  const bench::MeanTime timed(bench::MeanTime::WALL);
   for (auto _ : state) {
     const FicheList cards = st.due_rules().review_due(DECK);
     benchmark::DoNotOptimize(due = cards.size());
   }
   state.counters["due"] = static_cast<double>(due);
+  if (state.range(0) == 200000)
+    bench::goal_at_most(state, "mean_ms", timed.ms(state), 10, "cartes de la révision, 200000 cartes");
+  else
+    state.counters["mean_ms"] = timed.ms(state);
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_DeckReviewCards)

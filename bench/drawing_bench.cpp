@@ -15,6 +15,7 @@
 
 #include "core/annotation/files.h"
 #include "core/occlusion/detect.h"
+#include "goals.h"
 #include "ui/annotation/draw_canvas.h"
 #include "ui/occlusion/mask_canvas.h"
 
@@ -55,10 +56,12 @@ void BM_MaskCanvasPaint300(benchmark::State& state) {
   canvas->edits.selected = 5;
   QImage target(canvas->size(), QImage::Format_ARGB32_Premultiplied);
   canvas->render(&target);  // the cached picture is made once
+  const bench::MeanTime timed(bench::MeanTime::WALL);
   for (auto _ : state) {
     canvas->render(&target);
     benchmark::DoNotOptimize(target.bits());
   }
+  bench::goal_at_most(state, "mean_ms", timed.ms(state), 8, "masques");
 }
 BENCHMARK(BM_MaskCanvasPaint300)->Unit(benchmark::kMillisecond);
 
@@ -75,6 +78,7 @@ void BM_DrawCanvasFrame1000(benchmark::State& state) {
   };
   start();
   int n = 0;
+  const bench::MeanTime timed(bench::MeanTime::THREAD_CPU);
   for (auto _ : state) {
     if ((*canvas.cur)["pts"].size() == 200) start();
     (*canvas.cur)["pts"].push_back({300 + (n % 200) * 2.0, 400 + (n % 7) * 3.0, 1.0});
@@ -82,6 +86,7 @@ void BM_DrawCanvasFrame1000(benchmark::State& state) {
     canvas.render(&target);
     benchmark::DoNotOptimize(target.bits());
   }
+  bench::goal_at_most(state, "mean_ms", timed.ms(state), 16, "dessin");
 }
 BENCHMARK(BM_DrawCanvasFrame1000)->Unit(benchmark::kMillisecond);
 
@@ -89,7 +94,9 @@ void BM_Render4000x3000(benchmark::State& state) {
   QImage base(4000, 3000, QImage::Format_RGB888);
   base.fill(Qt::white);
   const Json st = strokes(1000, 4000, 3000);
+  const bench::MeanTime timed(bench::MeanTime::THREAD_CPU);
   for (auto _ : state) benchmark::DoNotOptimize(annotation::render(base, st).bits());
+  bench::goal_at_most(state, "mean_ms", timed.ms(state), 500, "rendu 4000 × 3000");
 }
 BENCHMARK(BM_Render4000x3000)->Unit(benchmark::kMillisecond);
 
@@ -105,7 +112,9 @@ void BM_Group3000Words(benchmark::State& state) {
                        {"h", 18}});
     rec["lines"].push_back({{"words", words}});
   }
+  const bench::MeanTime timed(bench::MeanTime::THREAD_CPU);
   for (auto _ : state) benchmark::DoNotOptimize(occlusion::detection_result(rec, 1.0, 1600, 2500));
+  bench::goal_at_most(state, "mean_ms", timed.ms(state), 10, "regroupement");
 }
 BENCHMARK(BM_Group3000Words)->Unit(benchmark::kMillisecond);
 

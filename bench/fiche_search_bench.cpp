@@ -24,6 +24,7 @@
 
 #include "bench_cards.h"
 #include "dashboard_host.h"
+#include "goals.h"
 #include "ui/dashboard/fiche_table.h"
 
 namespace {
@@ -96,10 +97,9 @@ void BM_TypeAWord(benchmark::State& state) {
     result_total += static_cast<double>(last_key.nsecsElapsed()) / 1e6;
     shown = static_cast<size_t>(p.page->block().table->model->rowCount());
   }
-  state.counters["key_max_ms"] = key_max;
-  state.counters["key_goal_ms"] = 50;
-  state.counters["result_ms"] = result_total / static_cast<double>(state.iterations());
-  state.counters["result_goal_ms"] = 300;
+  const std::string run = std::to_string(cards) + (folder ? " cartes, dossier" : " cartes, module");
+  bench::goal_at_most(state, "key_max_ms", key_max, 50, run);
+  bench::goal_at_most(state, "result_ms", result_total / static_cast<double>(state.iterations()), 300, run);
   state.counters["rows"] = static_cast<double>(shown);
   state.counters["view_cards"] =
       static_cast<double>(visible_pairs(*p.host.st, p.host.st->current_module).size());

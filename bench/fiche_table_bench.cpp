@@ -12,8 +12,10 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <memory>
+#include <string>
 
 #include "../tests/ui/dashboard/fiche_table_fixture.h"
+#include "goals.h"
 #include "ui/dashboard/fiche_table.h"
 #include "ui/kit/theme.h"
 
@@ -36,14 +38,18 @@ struct Table {
 void BM_SetRows50000(benchmark::State& state) {
   Table t;
   const FicheRows rows = fiche_rows(50000);
+  bench::MeanTime timed(bench::MeanTime::WALL);
   for (auto _ : state) {
     state.PauseTiming();
+    timed.pause();
     FicheRows copy = rows;  // set_rows takes the list; the records stay shared
+    timed.resume();
     state.ResumeTiming();
     t.table.set_rows(std::move(copy), {}, state.range(0) != 0);
     QApplication::processEvents();  // the layout the reset posted
   }
-  state.counters["limit_ms"] = 50;
+  bench::goal_at_most(state, "mean_ms", timed.ms(state), 50,
+                      "set_rows, keep_scroll " + std::to_string(state.range(0)));
 }
 BENCHMARK(BM_SetRows50000)->Arg(0)->Arg(1)->ArgName("keep_scroll")->Unit(benchmark::kMillisecond);
 
@@ -55,11 +61,12 @@ void BM_RepaintVisibleRows(benchmark::State& state) {
   QApplication::processEvents();
   QWidget* viewport = t.table.view->viewport();
   QImage img(viewport->size(), QImage::Format_ARGB32_Premultiplied);
+  const bench::MeanTime timed(bench::MeanTime::WALL);
   for (auto _ : state) {
     QPainter p(&img);
     viewport->render(&p);
   }
-  state.counters["limit_ms"] = 5;
+  bench::goal_at_most(state, "mean_ms", timed.ms(state), 5, "repeinte");
 }
 BENCHMARK(BM_RepaintVisibleRows)->Unit(benchmark::kMillisecond);
 

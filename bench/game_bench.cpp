@@ -14,6 +14,7 @@
 #include "art/game/play_area.h"
 #include "core/clock/clock.h"
 #include "core/play/game.h"
+#include "goals.h"
 
 namespace korvane {
 namespace {
@@ -43,6 +44,7 @@ void BM_GameFrameAt1520x840(benchmark::State& state) {
   auto clock = std::make_shared<ManualClock>();
   auto g = busy_game(clock);
   QImage img(1520, 840, QImage::Format_ARGB32_Premultiplied);
+  const bench::MeanTime timed(bench::MeanTime::PROCESS_CPU);
   for (auto _ : state) {
     QPainter p(&img);
     game::paint_play_area(p, *g, QSizeF(1520, 840));
@@ -50,6 +52,7 @@ void BM_GameFrameAt1520x840(benchmark::State& state) {
     g->t += 0.033;
     benchmark::DoNotOptimize(img.constBits());
   }
+  bench::goal_at_most(state, "mean_ms", timed.ms(state), 2, "image du jeu");
 }
 BENCHMARK(BM_GameFrameAt1520x840)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 

@@ -27,7 +27,9 @@
 
 #include "bench_cards.h"
 #include "core/review/choice.h"
+#include "core/srs/srs.h"
 #include "core/state/state.h"
+#include "goals.h"
 #include "ui/controller/defaults.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
@@ -162,10 +164,16 @@ void BM_GradeWithHomeBehind(benchmark::State& state) {
     if (steps.empty()) continue;
     state.counters["grades"] = static_cast<double>(steps.size());
     state.counters["p50_ms"] = percentile(steps, 0.50);
-    state.counters["p95_ms"] = percentile(steps, 0.95);
-    state.counters["p95_goal_ms"] = 25;
-    state.counters["worst_ms"] = *std::max_element(steps.begin(), steps.end());
-    state.counters["worst_goal_ms"] = 60;
+    const double p95 = percentile(steps, 0.95), worst = *std::max_element(steps.begin(), steps.end());
+    if (recount) {
+      // The page as it was: the figures the goals were set against, held to none.
+      state.counters["p95_ms"] = p95;
+      state.counters["worst_ms"] = worst;
+    } else {
+      const std::string run = std::to_string(cards) + " cartes";
+      bench::goal_at_most(state, "p95_ms", p95, 25, run);
+      bench::goal_at_most(state, "worst_ms", worst, 60, run);
+    }
     state.counters["saves_landed"] = saves;
     state.counters["save_block_ms"] = save_block;
   }

@@ -21,6 +21,7 @@
 
 #include "core/clock/clock.h"
 #include "core/state/state.h"
+#include "goals.h"
 #include "ui/home/home.h"
 #include "ui/kit/applink.h"
 #include "ui/kit/modal.h"
@@ -95,10 +96,16 @@ BenchHost& host() {
 void BM_Refresh(benchmark::State& state) {
   HomePage page(host(), {});
   page.resize(1280, 900);
+  double total_ms = 0;
   for (auto _ : state) {
+    QElapsedTimer t;
+    t.start();
     page.refresh();
     QApplication::processEvents();  // the removed rows' deletion, as the event loop runs it
+    total_ms += static_cast<double>(t.nsecsElapsed()) / 1e6;
   }
+  bench::goal_at_most(state, "mean_ms", total_ms / static_cast<double>(state.iterations()), 50,
+                      "rafraîchissement");
 }
 BENCHMARK(BM_Refresh)->Unit(benchmark::kMillisecond);
 
@@ -109,10 +116,15 @@ void BM_ModuleMenu(benchmark::State& state) {
     benchmark::DoNotOptimize(&menu);
     return nullptr;
   });
+  double total_ms = 0;
   for (auto _ : state) {
+    QElapsedTimer t;
+    t.start();
     page.resume().mod_btn->click();
+    total_ms += static_cast<double>(t.nsecsElapsed()) / 1e6;
   }
   set_menu_runner(previous);
+  bench::goal_at_most(state, "mean_ms", total_ms / static_cast<double>(state.iterations()), 100, "menu");
 }
 BENCHMARK(BM_ModuleMenu)->Unit(benchmark::kMillisecond);
 
@@ -134,16 +146,29 @@ void BM_FlameIdle(benchmark::State& state) {
   HomePage page(host(), {});
   page.resize(1280, 900);
   page.show();
-  // The rows of a long list are made once the page is shown; the page is idle once they all are.
-  for (int turn = 0;
-       turn < 100000 && page.today().rows_made() < static_cast<size_t>(page.today().due_modules()); ++turn)
-    QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  // The page settles: what its showing posted (the greeting's fit, the rows in view), then a moment
+  // of nothing. The rows past the view are made only as the list is scrolled, so the page is idle
+  // with most of a long list unmade.
   QApplication::processEvents();
+  {
+    QEventLoop settle;
+    QTimer::singleShot(300, &settle, &QEventLoop::quit);
+    settle.exec();
+  }
   const bool shown = state.range(0) == 1;
   if (!shown) page.hide();
   page.streak().show(1, 0, QString());  // a streak that runs
-  for (auto _ : state) state.counters["core_pct"] = idle_share();
-  state.counters["beating"] = page.streak().flame_beat() ? 1 : 0;
+  double share = 0;
+  for (auto _ : state) share = idle_share();
+  const bool beating = page.streak().flame_beat();
+  state.counters["rows_made"] = static_cast<double>(page.today().rows_made());
+  if (shown) {
+    bench::goal_at_most(state, "core_pct", share, 2.0, "flamme, page affichée");
+  } else {
+    // Hidden, the flame stops: what is left is the event loop's own idling.
+    bench::goal_at_most(state, "beating", beating ? 1 : 0, 0, "flamme, page cachée");
+    state.counters["core_pct"] = share;
+  }
   host().st->config["animations"] = false;
 }
 BENCHMARK(BM_FlameIdle)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);

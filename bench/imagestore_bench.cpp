@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/storage/imagestore.h"
+#include "goals.h"
 
 namespace fs = std::filesystem;
 using namespace korvane;
@@ -43,13 +44,16 @@ void BM_StoreSameSizePictures(benchmark::State& state) {
   const fs::path root(tmp.path().toStdString());
   const std::vector<std::string> files = sources(root / "pack");
   int round = 0;
+  bench::MeanTime timed(bench::MeanTime::WALL);
   for (auto _ : state) {
     state.PauseTiming();
+    timed.pause();
     const fs::path folder = root / ("images" + std::to_string(round++));
     if (again) {
       ImageStore first(folder.string());
       for (const std::string& f : files) first.store(f);
     }
+    timed.resume();
     state.ResumeTiming();
     ImageStore store(folder.string());
     size_t copied = 0;
@@ -58,6 +62,7 @@ void BM_StoreSameSizePictures(benchmark::State& state) {
     if (copied != (again ? 0u : size_t(PICTURES))) state.SkipWithError("wrong number of copies");
   }
   state.SetItemsProcessed(state.iterations() * PICTURES);
+  bench::goal_at_most(state, "mean_ms", timed.ms(state), 10000, again ? "déjà rangées" : "dossier vide");
 }
 BENCHMARK(BM_StoreSameSizePictures)
     ->ArgName("already_stored")

@@ -35,6 +35,7 @@
 
 #include "bench_cards.h"
 #include "core/storage/jsonio.h"
+#include "goals.h"
 #include "resident.h"
 
 namespace {
@@ -178,7 +179,11 @@ void BM_LoadedCollection(benchmark::State& state, const char* preload) {
   }
   state.counters["file_mb"] = double(f.bytes) / 1e6;
   state.counters["rss_mb"] = double(rss) / 1e6;
-  state.counters["ratio"] = double(rss) / double(f.bytes);
+  // The goal is the program's, which runs on mimalloc; the others stand beside it.
+  if (std::strstr(preload, "mimalloc"))
+    bench::goal_at_most(state, "ratio", double(rss) / double(f.bytes), 4, "mimalloc");
+  else
+    state.counters["ratio"] = double(rss) / double(f.bytes);
   state.counters["heap_mb"] = double(heap) / 1e6;
   state.counters["payload_mb"] = double(payload) / 1e6;
   state.counters["revlog_mb"] = double(revlog) / 1e6;

@@ -19,6 +19,7 @@
 #include "core/state/module_tree.h"
 #include "core/state/state.h"
 #include "core/storage/jsonio.h"
+#include "goals.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ Folder& chain_folder() {
   return f;
 }
 
-void start_up(benchmark::State& state, const Folder& folder) {
+void start_up(benchmark::State& state, const Folder& folder, const std::string& name) {
   using clock = std::chrono::steady_clock;
   auto ms = [](clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
   double load = 0, order = 0, children = 0, worst = 0;
@@ -122,14 +123,15 @@ void start_up(benchmark::State& state, const Folder& folder) {
   state.counters["state_ms"] = load / n;
   state.counters["display_order_ms"] = order / n;
   state.counters["children_map_ms"] = children / n;
-  state.counters["worst_ms"] = worst;
+  // All of it, the worst run.
+  bench::goal_at_most(state, "worst_ms", worst, 1000, name);
 }
 
 void BM_StartUpFlat(benchmark::State& state) {
-  start_up(state, flat_folder());
+  start_up(state, flat_folder(), "100000 modules de premier niveau");
 }
 void BM_StartUpDeep(benchmark::State& state) {
-  start_up(state, chain_folder());
+  start_up(state, chain_folder(), "chaîne de 10000 modules");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/state/folder_keys.h"
+#include "goals.h"
 #include "ui/dashboard/module_tree.h"
 #include "ui/kit/theme.h"
 
@@ -90,7 +91,8 @@ void rebuild(benchmark::State& state, const QString& query) {
     shown += ms(t2 - t1);
   }
   const double n = double(state.iterations());
-  state.counters["set_modules_ms"] = total / n;
+  bench::goal_at_most(state, "set_modules_ms", total / n, 30,
+                      query.isEmpty() ? "sans recherche" : "avec recherche");
   state.counters["worst_ms"] = worst;
   state.counters["layout_paint_ms"] = shown / n;
   int rows = 0;  // those that stand for a module, a folder or a course folder

@@ -9,12 +9,14 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QTextBrowser>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "goals.h"
 #include "ui/images/crop_canvas.h"
 #include "ui/kit/theme.h"
 #include "ui/preview/module_document.h"
@@ -47,9 +49,10 @@ void BM_Search(benchmark::State& state) {
   const auto& cards = module_cards();
   korvane::HaystackCache cache;
   korvane::filter_cards(cards, QStringLiteral("valve"), &cache);
+  const bench::MeanTime timed(bench::MeanTime::WALL);
   for (auto _ : state)
     benchmark::DoNotOptimize(korvane::filter_cards(cards, QStringLiteral("valve 1234"), &cache));
-  state.counters["goal_ms"] = 30;
+  bench::goal_at_most(state, "mean_ms", timed.ms(state), 30, "recherche");
 }
 
 // Reading every card's searchable text, which the window does once it stands (before the first
@@ -57,14 +60,19 @@ void BM_Search(benchmark::State& state) {
 // The cache is let go when the window closes, not when it searches: its freeing is left out.
 void BM_FirstSearch(benchmark::State& state) {
   const auto& cards = module_cards();
+  double total_ms = 0;
   for (auto _ : state) {
+    QElapsedTimer t;
+    t.start();
     auto cache = std::make_unique<korvane::HaystackCache>();
     benchmark::DoNotOptimize(korvane::filter_cards(cards, QStringLiteral("valve 1234"), cache.get()));
+    total_ms += static_cast<double>(t.nsecsElapsed()) / 1e6;
     state.PauseTiming();
     cache.reset();
     state.ResumeTiming();
   }
-  state.counters["goal_ms"] = 30;
+  bench::goal_at_most(state, "mean_ms", total_ms / static_cast<double>(state.iterations()), 30,
+                      "première recherche");
 }
 
 void BM_DocumentPage(benchmark::State& state) {
@@ -77,10 +85,12 @@ void BM_DocumentPage(benchmark::State& state) {
   const std::vector<ModuleCard> page(cards.begin(), cards.begin() + korvane::PAGE);
   korvane::PreviewBrowser view;
   view.resize(856, 700);
+  const bench::MeanTime timed(bench::MeanTime::WALL);
   for (auto _ : state) {
     view.setHtml(korvane::document_html(page, page.size(), ctx));
     benchmark::DoNotOptimize(view.document()->size());  // lays the whole document out
   }
+  bench::goal_at_most(state, "mean_ms", timed.ms(state), 250, "document");
 }
 
 void BM_CropDragRepaint(benchmark::State& state) {
@@ -91,11 +101,13 @@ void BM_CropDragRepaint(benchmark::State& state) {
   QImage target(canvas.size(), QImage::Format_ARGB32_Premultiplied);
   canvas.render(&target);  // the first paint scales the picture once
   double x = 100;
+  const bench::MeanTime timed(bench::MeanTime::WALL);
   for (auto _ : state) {
     x = x > 4000 ? 100 : x + 37;
     canvas.rect_ = {x, 500, x + 1500, 2500};
     canvas.render(&target);
   }
+  bench::goal_at_most(state, "mean_ms", timed.ms(state), 5, "recadrage");
   state.counters["pixmap_builds"] = canvas.pixmap_builds;
 }
 

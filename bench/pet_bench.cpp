@@ -8,6 +8,7 @@
 #include <QImage>
 
 #include "core/play/pet.h"
+#include "goals.h"
 #include "ui/pet/pet_view.h"
 
 namespace korvane {
@@ -19,6 +20,7 @@ void BM_PetViewFrameAt260pxWithEveryAccessory(benchmark::State& state) {
   PetView view(pet::look_of("tigre", "fauve", "ravi", acc, "Moka"), 260);
   view.timer()->stop();
   QImage img(view.size(), QImage::Format_ARGB32_Premultiplied);
+  const bench::MeanTime timed(bench::MeanTime::PROCESS_CPU);
   for (auto _ : state) {
     const pet_view::Motion& m = view.motion();
     if (m.eat <= 0) view.feed_anim();
@@ -29,6 +31,7 @@ void BM_PetViewFrameAt260pxWithEveryAccessory(benchmark::State& state) {
     view.render(&img, {}, {}, QWidget::DrawChildren);
     benchmark::DoNotOptimize(img.constBits());
   }
+  bench::goal_at_most(state, "mean_ms", timed.ms(state), 1, "chat de compagnie, 260 px");
 }
 BENCHMARK(BM_PetViewFrameAt260pxWithEveryAccessory)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 

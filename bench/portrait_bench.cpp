@@ -6,10 +6,12 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <string>
 
 #include "art/portrait/flat.h"
 #include "art/portrait/ink.h"
 #include "art/portrait/line.h"
+#include "goals.h"
 
 namespace korvane {
 namespace {
@@ -18,6 +20,7 @@ void BM_FlatPortrait160(benchmark::State& state) {
   const flat::AvatarLook lk =
       flat::look({{"sexe", "f"}, {"coupe", "boucle"}, {"lunettes", true}}, {"badge", "stetho_or", "chef"});
   QImage target(160, 160, QImage::Format_ARGB32_Premultiplied);
+  const bench::MeanTime timed(bench::MeanTime::THREAD_CPU);
   for (auto _ : state) {
     target.fill(Qt::transparent);
     QPainter p(&target);
@@ -26,6 +29,7 @@ void BM_FlatPortrait160(benchmark::State& state) {
     p.end();
     benchmark::DoNotOptimize(target.bits());
   }
+  bench::goal_at_most(state, "mean_ms", timed.ms(state), 1, "portrait plat, 160 px");
 }
 BENCHMARK(BM_FlatPortrait160)->Unit(benchmark::kMillisecond);
 
@@ -37,6 +41,7 @@ void BM_Portrait(benchmark::State& state) {
       {"badge", "stetho_or", "chef"});
   const int size = static_cast<int>(state.range(0));
   QImage target(size, size, QImage::Format_ARGB32_Premultiplied);
+  const bench::MeanTime timed(bench::MeanTime::THREAD_CPU);
   for (auto _ : state) {
     target.fill(Qt::transparent);
     QPainter p(&target);
@@ -45,6 +50,9 @@ void BM_Portrait(benchmark::State& state) {
     p.end();
     benchmark::DoNotOptimize(target.bits());
   }
+  bench::goal_at_most(
+      state, "mean_ms", timed.ms(state), size == 160 ? 4.0 : 15.0,
+      std::string(Draw == &ink::draw_avatar ? "encre, " : "trait fin, ") + std::to_string(size) + " px");
 }
 BENCHMARK(BM_Portrait<ink::draw_avatar>)
     ->Name("BM_InkPortrait")

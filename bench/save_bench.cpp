@@ -46,6 +46,7 @@
 #include "core/state/state_timer.h"
 #include "core/storage/json_format.h"
 #include "core/storage/review_log.h"
+#include "goals.h"
 #include "resident.h"
 
 namespace {
@@ -200,6 +201,7 @@ void BM_FirstSaveAfterLoad(benchmark::State& st) {
   Bench& b = bench_for(int(st.range(0)));
   const auto timer = std::make_shared<korvane::ManualOneShotTimer>();
   bool same = true;
+  double total_s = 0;
   for (auto _ : st) {
     st.PauseTiming();
     korvane::AppStateOptions o;
@@ -213,7 +215,9 @@ void BM_FirstSaveAfterLoad(benchmark::State& st) {
     st.ResumeTiming();
     const auto t0 = std::chrono::steady_clock::now();
     timer->fire();
-    st.SetIterationTime(seconds_since(t0));
+    const double took = seconds_since(t0);
+    st.SetIterationTime(took);
+    total_s += took;
     st.PauseTiming();
     loaded->finish_writes();
     if (loaded->cards_save_failure()) st.SkipWithError("the save failed");
@@ -226,7 +230,11 @@ void BM_FirstSaveAfterLoad(benchmark::State& st) {
     std::cerr << "the file after the first save differs from a whole serialisation\n";
     std::abort();
   }
-  st.counters["goal_ms"] = 20;
+  const double mean_ms = 1e3 * total_s / double(st.iterations());
+  if (st.range(0) == 200000)
+    bench::goal_at_most(st, "mean_ms", mean_ms, 20, "première sauvegarde, 200000 cartes");
+  else
+    st.counters["mean_ms"] = mean_ms;
 }
 
 // The peak of the resident memory since it was last reset, in bytes.
@@ -277,9 +285,11 @@ void BM_OneCardModulesSave(benchmark::State& st) {
   }
   if (!ok) st.SkipWithError("the save failed");
   st.counters["file_mb"] = double(file) / 1e6;
-  st.counters["peak_mb"] = double(peak) / 1e6;
   st.counters["kept_mb"] = double(kept) / 1e6;
-  st.counters["goal_peak_mb"] = 400;
+  if (st.range(0) == 10000)
+    bench::goal_at_most(st, "peak_mb", double(peak) / 1e6, 400, "10000 modules d'une carte");
+  else
+    st.counters["peak_mb"] = double(peak) / 1e6;
 }
 
 }  // namespace

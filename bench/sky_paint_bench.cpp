@@ -21,11 +21,13 @@
 #include <QWidget>
 #include <ctime>
 #include <memory>
+#include <string>
 
 #include "art/sky/colours.h"
 #include "art/sky/paint_frame.h"
 #include "art/sky/paint_hills.h"
 #include "core/error.h"
+#include "goals.h"
 #include "ui/kit/theme.h"
 #include "ui/sky/cloud_sky.h"
 
@@ -91,11 +93,13 @@ void BM_SkyLayersAfterResize(benchmark::State& state) {
   const SkyColours c = sky_colours(THEMES[state.range(0)]);
   SkyLayers layers(c, false);
   int i = 0;
+  const bench::MeanTime timed(bench::MeanTime::THREAD_CPU);
   for (auto _ : state) {
     const auto& pair = layers.layers(W - (i++ % 2), H, 1.0);
     benchmark::DoNotOptimize(pair.bg.cacheKey());
   }
   state.SetLabel(THEMES[state.range(0)]);
+  bench::goal_at_most(state, "mean_ms", timed.ms(state), 40, THEMES[state.range(0)]);
 }
 BENCHMARK(BM_SkyLayersAfterResize)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
@@ -105,6 +109,7 @@ void BM_SkyFrame(benchmark::State& state) {
   QApplication::processEvents();
   const bool region = state.range(1) != 0;
   const QRegion moving = moving_region(w.in);
+  const bench::MeanTime timed(bench::MeanTime::PROCESS_CPU);
   for (auto _ : state) {
     for (auto& c : w.in.clouds) c.x += 0.0002;
     if (region) {
@@ -114,6 +119,11 @@ void BM_SkyFrame(benchmark::State& state) {
     }
   }
   state.SetLabel(std::string(THEMES[state.range(0)]) + (region ? ", moving region" : ", whole sky"));
+  if (region)
+    bench::goal_at_most(state, "mean_ms", timed.ms(state), 1,
+                        std::string(THEMES[state.range(0)]) + ", région");
+  else
+    state.counters["mean_ms"] = timed.ms(state);
 }
 BENCHMARK(BM_SkyFrame)->ArgsProduct({{0, 3}, {0, 1}})->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
@@ -181,6 +191,7 @@ double process_cpu_seconds() {
 void BM_ShownSkyFrame(benchmark::State& state) {
   ShownSky shown;
   const int full = shown.sky->full_repaints;
+  const bench::MeanTime timed(bench::MeanTime::PROCESS_CPU);
   for (auto _ : state) {
     shown.sky->step();
     shown.sky->repaint(shown.sky->last_region);
@@ -191,6 +202,7 @@ void BM_ShownSkyFrame(benchmark::State& state) {
     for (const QRect& r : shown.sky->last_region) px += double(r.width()) * r.height();
     return px;
   }();
+  bench::goal_at_most(state, "mean_ms", timed.ms(state), 1, "ciel affiché");
 }
 BENCHMARK(BM_ShownSkyFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
@@ -202,7 +214,8 @@ void BM_ShownSkyTenSeconds(benchmark::State& state) {
     QEventLoop loop;
     QTimer::singleShot(10000, &loop, &QEventLoop::quit);
     loop.exec();
-    state.counters["cpu_pct_of_core"] = (process_cpu_seconds() - cpu) / 10.0 * 100.0;
+    bench::goal_at_most(state, "cpu_pct_of_core", (process_cpu_seconds() - cpu) / 10.0 * 100.0, 2,
+                        "ciel affiché, 10 s");
     state.counters["frames_painted"] = shown.sky->frames_painted - painted;
   }
 }

@@ -33,6 +33,7 @@
 #include "core/state/cards_file_cache.h"
 #include "core/state/state.h"
 #include "core/storage/jsonio.h"
+#include "goals.h"
 
 namespace {
 
@@ -136,9 +137,8 @@ void BM_LaunchToWindowShown(benchmark::State& state) {
     best_run = std::min(best_run, run);
     total += shown;
   }
-  state.counters["shown_ms"] = best * 1e3;
+  bench::goal_at_most(state, "shown_ms", best * 1e3, 300, "fenêtre affichée");
   state.counters["shown_mean_ms"] = total / double(state.iterations()) * 1e3;
-  state.counters["goal_ms"] = 300;
   state.counters["whole_run_ms"] = best_run * 1e3;  // launch to exit, the quit included
   static bool printed = false;
   if (!printed) {

@@ -35,6 +35,7 @@
 #include "bench_cards.h"
 #include "core/startup/journal.h"
 #include "core/storage/jsonio.h"
+#include "goals.h"
 
 namespace {
 
@@ -122,8 +123,9 @@ void BM_ResidentAfterWindowShown(benchmark::State& state) {
     state.counters["file_mb"] = file / 1048576.0;
     state.counters["shown_x"] = shown / file;
     state.counters["max_x"] = largest / file;
-    state.counters["rss_12s_x"] = at_12s / file;
-    state.counters["peak_x"] = peak / file;
+    const std::string run = std::to_string(cards) + " cartes";
+    bench::goal_at_most(state, "rss_12s_x", at_12s / file, 4, run);
+    bench::goal_at_most(state, "peak_x", peak / file, 5, run);
     state.counters["anon_12s_x"] = anon / file;
     state.counters["mapped_12s_x"] = mapped / file;
   }

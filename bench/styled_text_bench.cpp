@@ -8,6 +8,7 @@
 #include "core/storage/fiche.h"
 #include "core/text/codepoints.h"
 #include "core/text/richtext.h"
+#include "goals.h"
 #include "ui/kit/richedit.h"
 #include "ui/kit/theme.h"
 
@@ -39,14 +40,18 @@ void BM_Load(benchmark::State& state) {
   korvane::Theme theme;
   korvane::RichEdit edit(theme);
   const Json data = big_text();
+  const bench::MeanTime timed(bench::MeanTime::THREAD_CPU);
   for (auto _ : state) edit.load(data);
+  bench::goal_at_most(state, "mean_ms", timed.ms(state), 15, "chargement");
 }
 
 void BM_Extract(benchmark::State& state) {
   korvane::Theme theme;
   korvane::RichEdit edit(theme);
   edit.load(big_text());
+  const bench::MeanTime timed(bench::MeanTime::THREAD_CPU);
   for (auto _ : state) benchmark::DoNotOptimize(edit.extract());
+  bench::goal_at_most(state, "mean_ms", timed.ms(state), 15, "lecture");
 }
 
 }  // namespace

@@ -9,10 +9,12 @@
 #include <QApplication>
 #include <QImage>
 #include <functional>
+#include <string>
 
 #include "art/zen/items.h"
 #include "core/random/mt19937.h"
 #include "core/zen/garden.h"
+#include "goals.h"
 #include "ui/zen/sand_view.h"
 
 namespace korvane {
@@ -39,7 +41,9 @@ Json raked_garden(int points) {
 void BM_ReplayFortyThousandPoints(benchmark::State& state) {
   Json g = raked_garden(40000);
   SandView view(g);
+  const bench::MeanTime timed(bench::MeanTime::WALL);
   for (auto _ : state) view.replay();
+  bench::goal_at_most(state, "mean_ms", timed.ms(state), 500, "rejeu");
 }
 BENCHMARK(BM_ReplayFortyThousandPoints)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
@@ -59,23 +63,28 @@ Json garden_with_items() {
 
 // Repaints of a 1300 × 832 view of the garden with 300 items, its sprites made by a first paint;
 // `change` runs on the record before each repaint.
-void paint_after(benchmark::State& state, const std::function<void(Json& items, bool away)>& change) {
+// `goal_ms`, when given, is the goal of one repaint, named `run`.
+void paint_after(benchmark::State& state, const std::function<void(Json& items, bool away)>& change,
+                 double goal_ms = 0, const std::string& run = {}) {
   Json g = garden_with_items();
   SandView view(g);
   view.resize(1300, 832);
   QImage target(view.size(), QImage::Format_ARGB32_Premultiplied);
   view.render(&target);  // builds the sprites once
   bool away = false;
+  const bench::MeanTime cpu(bench::MeanTime::PROCESS_CPU);
   for (auto _ : state) {
     away = !away;
     change(g["items"], away);
     view.render(&target);
     benchmark::DoNotOptimize(target.bits());
   }
+  if (goal_ms > 0) bench::goal_at_most(state, "mean_ms", cpu.ms(state), goal_ms, run);
 }
 
 void BM_PaintWithThreeHundredItems(benchmark::State& state) {
-  paint_after(state, [](Json&, bool) {});
+  paint_after(
+      state, [](Json&, bool) {}, 4, "affichage");
 }
 BENCHMARK(BM_PaintWithThreeHundredItems)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
@@ -83,8 +92,9 @@ BENCHMARK(BM_PaintWithThreeHundredItems)->Unit(benchmark::kMillisecond)->Measure
 // view is composed again, from the sand and the cached sprites, where the item was and is.
 void BM_PaintAfterAChangeWithThreeHundredItems(benchmark::State& state) {
   const double x = garden_with_items()["items"][0]["x"].get<double>();
-  paint_after(state, [x](Json& items, bool away) { items[0]["x"] = away ? x + 1 : x; });
-  state.counters["goal_ms"] = 4;
+  paint_after(
+      state, [x](Json& items, bool away) { items[0]["x"] = away ? x + 1 : x; }, 4,
+      "affichage après un changement");
 }
 BENCHMARK(BM_PaintAfterAChangeWithThreeHundredItems)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 

@@ -130,21 +130,26 @@ void Party::paintEvent(QPaintEvent* e) {
 }
 
 void Party::paint_frame(QPainter& p, const QRegion& region) {
+  // Rectangle by rectangle, each under a clip of its own: under the region's clip of many
+  // rectangles the engine lays a picture span by span and hands the taller ones (a balloon at
+  // twice the size) to its thread pool, waiting for them, where under one rectangle it blends the
+  // rows at once. The rectangles do not overlap: no pixel is drawn twice.
+  for (const QRect& r : region) {
+    p.setClipRect(r);
+    paint_piece(p, r);
+  }
+}
+
+void Party::paint_piece(QPainter& p, const QRect& piece) {
   const CardStyle& c = card_style(style);
-  // The gradient is copied from its picture rectangle by rectangle, which a clip would turn into
-  // a fill line by line.
-  p.setClipping(false);
   const double ground_dpr = backdrop_.devicePixelRatio();
-  for (const QRect& r : region)
-    p.drawImage(QRectF(r), backdrop_,
-                QRectF(QPointF(r.topLeft()) * ground_dpr, QSizeF(r.size()) * ground_dpr));
-  p.setClipping(true);
+  p.drawImage(QRectF(piece), backdrop_,
+              QRectF(QPointF(piece.topLeft()) * ground_dpr, QSizeF(piece.size()) * ground_dpr));
   p.setRenderHint(QPainter::Antialiasing);
   const double w = width(), h = height();
-  const QRect exposed = region.boundingRect();
   for (size_t i = 0; i < balloons.size(); ++i) {
     const Balloon& b = balloons[i];
-    if (!balloon_rect(b).intersects(exposed)) continue;
+    if (!balloon_rect(b).intersects(piece)) continue;
     const double r = 17 * b.s;
     const double X = b.x * w + 6 * std::sin(1.3 * t + b.ph), Y = b.y * h;
     // Each balloon is drawn once per half-pixel place into a sprite and copied: its shape never
@@ -168,7 +173,26 @@ void Party::paint_frame(QPainter& p, const QRegion& region) {
     }
     p.drawImage(QPointF(fx - left, fy - top), it->second);
   }
-  if (style == QLatin1String("anniversaire")) cake(p, w / 2, CAKE_BASE, QColor(c.accent));
+  if (style == QLatin1String("anniversaire")) {
+    // The cake stands still but for its flames: its body is drawn once into a sprite and copied.
+    const double dpr = p.device()->devicePixelRatioF();
+    const double cx = w / 2;
+    const QRect place(int(std::floor(cx)) - 76, int(CAKE_BASE) - 92, 152, 106);
+    const auto key = std::tuple(place.left(), int(std::lround(dpr * 100)));
+    if (cake_key_ != key) {
+      cake_sprite_ = QImage((QSizeF(place.size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+      cake_sprite_.setDevicePixelRatio(dpr);
+      cake_sprite_.fill(Qt::transparent);
+      QPainter sp(&cake_sprite_);
+      sp.setRenderHint(QPainter::Antialiasing);
+      sp.translate(-QPointF(place.topLeft()));
+      cake_body(sp, cx, CAKE_BASE, QColor(c.accent));
+      sp.end();
+      cake_key_ = key;
+    }
+    if (piece.intersects(place)) p.drawImage(place.topLeft(), cake_sprite_);
+    if (piece.intersects(flames_rect())) cake_flames(p, cx, CAKE_BASE);
+  }
 }
 
 void Party::paint_balloon(QPainter& p, const Balloon& b, QPointF centre) {
@@ -190,7 +214,7 @@ void Party::paint_balloon(QPainter& p, const Balloon& b, QPointF centre) {
   p.drawEllipse(QPointF(X - 0.3 * r, Y - 0.4 * r), 0.16 * r, 0.26 * r);
 }
 
-void Party::cake(QPainter& p, double cx, double base, const QColor& accent) {
+void Party::cake_body(QPainter& p, double cx, double base, const QColor& accent) {
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(0, 0, 0, 25));
   p.drawEllipse(QPointF(cx, base + 4), 70, 8);
@@ -219,18 +243,49 @@ void Party::cake(QPainter& p, double cx, double base, const QColor& accent) {
     p.drawRoundedRect(QRectF(x - 3, base - 90, 6, 24), 2, 2);
     p.setBrush(QColor("#F472B6"));
     for (int st = 0; st < 3; ++st) p.drawRect(QRectF(x - 3, base - 86 + 7 * st, 6, 2));
-    const double fl = 1 + 0.18 * std::sin(9 * t + 2 * k);
-    QColor glow("#FDE68A");
-    glow.setAlpha(90);
-    p.setBrush(glow);
-    p.drawEllipse(QPointF(x, base - 98), 9 * fl, 11 * fl);
-    QPainterPath flame(QPointF(x, base - 108 - 4 * (fl - 1)));
-    flame.quadTo(QPointF(x + 6 * fl, base - 98), QPointF(x, base - 92));
-    flame.quadTo(QPointF(x - 6 * fl, base - 98), QPointF(x, base - 108 - 4 * (fl - 1)));
-    flame.closeSubpath();
-    p.setBrush(QColor("#F59E0B"));
-    p.drawPath(flame);
   }
+}
+
+// Each candle's glow and flame, over its own candle only: the candles stand farther apart than a
+// glow reaches. A flame is drawn once per two-hundredth of its flicker and half-pixel place into a
+// sprite and copied: drawn as shapes, the glow's soft edge makes it one the engine hands to its
+// thread pool, at every frame.
+void Party::cake_flames(QPainter& p, double cx, double base) {
+  const double dpr = p.device()->devicePixelRatioF();
+  for (int k = 0; k < 3; ++k) {
+    const double x = cx - 20 + 20 * k;
+    const int flicker = int(std::lround(0.18 * std::sin(9 * t + 2 * k) * 200));
+    const double fx = std::floor(x);
+    const int qx = int(std::lround((x - fx) * 2));
+    const auto key = std::tuple(flicker, qx, int(std::lround(dpr * 100)));
+    auto it = flame_sprites_.find(key);
+    if (it == flame_sprites_.end()) {
+      QImage sprite((QSizeF(FLAME_W, FLAME_H) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+      sprite.setDevicePixelRatio(dpr);
+      sprite.fill(Qt::transparent);
+      QPainter sp(&sprite);
+      sp.setRenderHint(QPainter::Antialiasing);
+      paint_flame(sp, QPointF(FLAME_W / 2 + qx / 2.0, FLAME_H / 2), 1 + flicker / 200.0);
+      sp.end();
+      it = flame_sprites_.emplace(key, std::move(sprite)).first;
+    }
+    p.drawImage(QPointF(fx - FLAME_W / 2, base - 98 - FLAME_H / 2), it->second);
+  }
+}
+
+void Party::paint_flame(QPainter& p, QPointF centre, double fl) {
+  const double x = centre.x(), y = centre.y();
+  p.setPen(Qt::NoPen);
+  QColor glow("#FDE68A");
+  glow.setAlpha(90);
+  p.setBrush(glow);
+  p.drawEllipse(centre, 9 * fl, 11 * fl);
+  QPainterPath flame(QPointF(x, y - 10 - 4 * (fl - 1)));
+  flame.quadTo(QPointF(x + 6 * fl, y), QPointF(x, y + 6));
+  flame.quadTo(QPointF(x - 6 * fl, y), QPointF(x, y - 10 - 4 * (fl - 1)));
+  flame.closeSubpath();
+  p.setBrush(QColor("#F59E0B"));
+  p.drawPath(flame);
 }
 
 }  // namespace korvane

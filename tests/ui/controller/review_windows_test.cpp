@@ -6,6 +6,7 @@
 #include <QStackedWidget>
 
 #include "../../support/qstring_print.h"
+#include "core/srs/srs.h"
 #include "fixture.h"
 #include "ui/home/today_list.h"
 #include "ui/review/cardview.h"
