@@ -258,8 +258,8 @@ struct TableSearch::Work {
     else if (!name || name->empty())
       out.empty_text = QStringLiteral("Sélectionnez un module dans la barre latérale.");
     else if (none)
-      out.empty_text = QStringLiteral(
-          "Ce module est vide. Créez une fiche avec le bouton « ＋ Nouvelle fiche ».");
+      out.empty_text =
+          QStringLiteral("Ce module est vide. Créez une fiche avec le bouton « ＋ Nouvelle fiche ».");
     else
       out.empty_text = QStringLiteral("Aucune fiche ne correspond à ce filtre.");
     return out;
