@@ -120,7 +120,7 @@ TEST_F(ReviewWindows, HomeBehindASessionCountsWhenItShowsAgain) {
   const int before = a.home->refreshes;
   for (int i = 0; i < 2; ++i) {
     win->show_answer();
-    win->rate("easy");
+    win->rate(srs::Grade::easy);
     settle();
   }
   EXPECT_EQ(a.home->refreshes, before) << "no count for a page behind the window";
