@@ -139,7 +139,7 @@ void BM_GradeWithHomeBehind(benchmark::State& state) {
       settle();
       QElapsedTimer t;
       t.start();
-      p.srs->rate("good");
+      p.srs->rate(srs::Grade::good);
       if (recount) p.app->home->refresh();
       settle();
       steps.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
