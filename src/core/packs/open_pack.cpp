@@ -647,6 +647,8 @@ void OpenPackFiling::open_module() {
     filed_.modules.push_back(name);
   seen_.clear();
   existing_ = list_->size();
+  // Room for every signature at once: growing the set rehashes all it holds, within one slice.
+  seen_.reserve(existing_ + read_.modules[module_].second.size());
   at_ = 0;
   reading_existing_ = open_ = true;
 }
@@ -676,6 +678,9 @@ bool OpenPackFiling::step(size_t budget) {
         ++filed_.duplicates;
       }
     }
+    // The signatures go a slice at a time too: a large module's take tens of milliseconds to free.
+    for (; !seen_.empty(); seen_.erase(seen_.begin()))
+      if (budget-- == 0) return false;
     open_ = false;
     list_.reset();
     ++module_;
