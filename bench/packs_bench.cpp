@@ -50,6 +50,9 @@ namespace {
 constexpr int CARDS = 20000;
 constexpr int PICTURES = 5000;
 // The open pack read back, within this many times the same pictures stored through ImageStore.
+// The reading unpacks and decodes the pictures on helper threads while it hashes and links each
+// into the store, where ImageStore hashes and copies: about 0.8 on a machine at rest, up to 1.5
+// when other work holds the processors the helpers wait for.
 constexpr double IMPORT_TIMES_IMAGESTORE = 1.5;
 
 std::string noise(size_t size, unsigned seed) {

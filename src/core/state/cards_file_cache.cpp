@@ -187,6 +187,16 @@ void CardsFileCache::run(std::vector<Task>& tasks, unsigned threads) {
   workers.wait();
 }
 
+void CardsFileCache::write(std::vector<Task>& tasks, size_t cards,
+                           const std::function<void(const FicheRef&)>& before_writing, unsigned threads) {
+  if (before_writing)
+    for (const Task& task : tasks)
+      for (size_t i = task.from; i < task.to; ++i) before_writing((*task.kept->list)[i]);
+  if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, MAX_THREADS);
+  if (cards < PARALLEL_CARDS) threads = 1;
+  if (!tasks.empty()) run(tasks, std::min<size_t>(threads, tasks.size()));
+}
+
 void CardsFileCache::keep_written(Task& task) {
   Block& block = task.kept->blocks[task.block];
   const FicheList& list = *task.kept->list;
@@ -226,12 +236,7 @@ bool CardsFileCache::write_ahead(const ModuleCollection& data, size_t budget,
       to_write += to - from;
     }
   }
-  if (before_writing)
-    for (const Task& task : tasks)
-      for (size_t i = task.from; i < task.to; ++i) before_writing((*task.kept->list)[i]);
-  if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, MAX_THREADS);
-  if (to_write < PARALLEL_CARDS) threads = 1;
-  if (!tasks.empty()) run(tasks, std::min<size_t>(threads, tasks.size()));
+  write(tasks, to_write, before_writing, threads);
   // The blocks ahead of a fault are kept; the faulty one is left to bytes(), which reports it.
   for (Task& task : tasks) {
     if (task.error) return true;
@@ -297,12 +302,7 @@ FileBytes CardsFileCache::bytes(const ModuleCollection& data,
   }
   glue += '}';
 
-  if (before_writing)
-    for (const Task& task : tasks)
-      for (size_t i = task.from; i < task.to; ++i) before_writing((*task.kept->list)[i]);
-  if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, MAX_THREADS);
-  if (to_write < PARALLEL_CARDS) threads = 1;
-  if (!tasks.empty()) run(tasks, std::min<size_t>(threads, tasks.size()));
+  write(tasks, to_write, before_writing, threads);
   for (Task& task : tasks) {
     if (task.error) std::rethrow_exception(task.error);
     keep_written(task);

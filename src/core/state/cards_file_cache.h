@@ -124,6 +124,10 @@ class CardsFileCache {
 
   bool still_stands(const Block& block, const FicheList& list, size_t from, size_t to) const;
   static void run(std::vector<Task>& tasks, unsigned threads);
+  // Hands each entry of the tasks to `before_writing`, then writes them (`cards` entries in all) on
+  // up to `threads` threads, as bytes() says.
+  static void write(std::vector<Task>& tasks, size_t cards,
+                    const std::function<void(const FicheRef&)>& before_writing, unsigned threads);
   // Keeps the bytes a task wrote as its block's.
   void keep_written(Task& task);
   void drop_all();
