@@ -7,7 +7,8 @@
 // checked (under 10 ms), then from the cache (50 µs); the full check of a 1 GiB pack set beside
 // one SHA-256 pass over the same file (within 1.3 times). An open pack of 5,000 cards and 2,000
 // pictures (300 MB) written beside copying those pictures with cp, and read back beside storing
-// them through ImageStore (within 1.5 times each). A memory bomb of 85 million empty cards refused
+// them through ImageStore (within 1.5 times each; the second, times_imagestore, measured in turn
+// with the store in one benchmark). A memory bomb of 85 million empty cards refused
 // in a process that stays under 2 GB at its peak (the figure is the counter peak_MiB). The
 // manifest of 5,000 pictures and the pack.json of 20,000 cards read by our bounded reader, each
 // beside nlohmann's own parser reading the same bytes into the same record, unbounded.
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdlib>
@@ -37,6 +39,7 @@
 #include "core/storage/json_format.h"
 #include "core/storage/jsonio.h"
 #include "core/storage/signature.h"
+#include "goals.h"
 
 namespace fs = std::filesystem;
 using namespace korvane;
@@ -46,6 +49,11 @@ namespace {
 
 constexpr int CARDS = 20000;
 constexpr int PICTURES = 5000;
+// The open pack read back, within this many times the same pictures stored through ImageStore.
+// The reading unpacks and decodes the pictures on helper threads while it hashes and links each
+// into the store, where ImageStore hashes and copies: about 0.8 on a machine at rest, up to 1.5
+// when other work holds the processors the helpers wait for.
+constexpr double IMPORT_TIMES_IMAGESTORE = 1.5;
 
 std::string noise(size_t size, unsigned seed) {
   std::mt19937_64 rng(seed);
@@ -232,15 +240,33 @@ void BM_CopyThosePicturesWithCp(benchmark::State& s) {
   }
 }
 
+void store_through_imagestore(const SharedModule& m, const std::string& dest) {
+  ImageStore store(dest);
+  for (const auto& e : fs::directory_iterator(m.images)) store.store(e.path().string());
+}
+
+// Each reading follows the same pictures stored through ImageStore (outside the timing), so that
+// both meet the same load of the machine; times_imagestore is the ratio of their sums.
 void BM_ImportOpenPack(benchmark::State& s) {
   SharedModule& m = shared();
   const std::string dest = m.root.path().toStdString() + "/importees";
+  const std::string beside = m.root.path().toStdString() + "/stockees_a_cote";
+  qint64 imported = 0, stored = 0;
+  QElapsedTimer clock;
   for (auto _ : s) {
     s.PauseTiming();
     fs::remove_all(dest);
+    fs::remove_all(beside);
+    clock.start();
+    store_through_imagestore(m, beside);
+    stored += clock.nsecsElapsed();
     s.ResumeTiming();
+    clock.start();
     benchmark::DoNotOptimize(packs::read_open_pack(m.pack, dest));
+    imported += clock.nsecsElapsed();
   }
+  s.counters["imagestore_ms"] = double(stored) / 1e6 / double(s.iterations());
+  bench::goal_at_most(s, "times_imagestore", double(imported) / double(stored), IMPORT_TIMES_IMAGESTORE);
 }
 
 void BM_StoreThosePicturesThroughImageStore(benchmark::State& s) {
@@ -250,8 +276,7 @@ void BM_StoreThosePicturesThroughImageStore(benchmark::State& s) {
     s.PauseTiming();
     fs::remove_all(dest);
     s.ResumeTiming();
-    ImageStore store(dest);
-    for (const auto& e : fs::directory_iterator(m.images)) store.store(e.path().string());
+    store_through_imagestore(m, dest);
   }
 }
 
@@ -366,7 +391,7 @@ BENCHMARK(BM_ExportOpenPack)
 BENCHMARK(BM_CopyThosePicturesWithCp)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_ImportOpenPack)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
+    ->Iterations(5)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 BENCHMARK(BM_StoreThosePicturesThroughImageStore)

@@ -389,10 +389,17 @@ OpenPackWritten write_open_pack(const std::string& dest, const ModuleCards& modu
 namespace {
 
 // Unpacks the named entries of a pack into `scratch`, each under its picture name, on a few
-// threads with a reader each, counting the bytes against the cap on all pictures. take(k) waits
-// for the k-th and hands its file over, or throws what unpacking it threw.
+// threads with a reader each, counting the bytes against the cap on all pictures, and decodes each
+// picture there once, as every picture that enters must be. take(k) waits for the k-th and hands
+// its file over with what its decoding found, or throws what unpacking it threw.
 class Unpacker {
  public:
+  struct Picture {
+    fs::path file;
+    bool unreadable = false;  // it does not decode
+    bool larger = false;      // over the pixel cap: stored scaled down
+  };
+
   Unpacker(const std::string& path, const PackReader& reader, fs::path scratch,
            std::vector<std::string> entries)
       : entries_(std::move(entries)), slots_(entries_.size()) {
@@ -419,12 +426,12 @@ class Unpacker {
   Unpacker& operator=(const Unpacker&) = delete;
   ~Unpacker() { stop(); }
 
-  fs::path take(size_t k) {
+  Picture take(size_t k) {
     Slot& slot = slots_.at(k);
     std::unique_lock lock(mutex_);
     ready_.wait(lock, [&] { return slot.done; });
     if (slot.error) std::rethrow_exception(slot.error);
-    return slot.file;
+    return {slot.file, slot.unreadable, slot.larger};
   }
 
  private:
@@ -438,6 +445,7 @@ class Unpacker {
     fs::path file;  // fixed before the threads start
     bool own_folder = false;
     std::exception_ptr error;
+    bool unreadable = false, larger = false;
   };
 
   // The caller's reader serves one thread; the others open the file again (libzip's archives are
@@ -455,6 +463,7 @@ class Unpacker {
     const PackReader* reader = shared ? shared : own.get();
     for (size_t k; !stop_ && (k = next_++) < entries_.size();) {
       std::exception_ptr error = open_error;
+      bool unreadable = false, larger = false;
       if (!error) {
         try {
           unpack(*reader, k);
@@ -462,9 +471,20 @@ class Unpacker {
           error = std::current_exception();
         }
       }
+      // Decoded on this thread: the caller, storing the pictures one after the other, only waits
+      // for the slowest of these threads instead of decoding every picture itself.
+      if (!error) {
+        try {
+          larger = !images::verify_image_file(QString::fromStdString(slots_[k].file.string())).isNull();
+        } catch (const Error&) {
+          unreadable = true;
+        }
+      }
       std::lock_guard lock(mutex_);
       slots_[k].done = true;
       slots_[k].error = error;
+      slots_[k].unreadable = unreadable;
+      slots_[k].larger = larger;
       ready_.notify_all();
     }
   }
@@ -561,20 +581,19 @@ OpenPackRead read_open_pack(const std::string& path, const std::string& images_d
       return dropped;
     }
     if (!at.empty()) return at;
-    // Entries come in the order they were wanted.
-    const fs::path file = unpacker.take(next++);
+    // Entries come in the order they were wanted. One that does not decode is dropped as a missing
+    // one, and one over the pixel cap is stored scaled down.
+    const Unpacker::Picture picture = unpacker.take(next++);
     std::error_code gone;
-    // Decoded once here, as every picture that enters: one that does not decode is dropped as a
-    // missing one, and one over the pixel cap is stored scaled down.
     try {
-      const QString picture = QString::fromStdString(file.string());
-      const QImage smaller = images::verify_image_file(picture);
-      at = smaller.isNull() ? store.adopt(file.string()).first : images::take_in(picture, store).first;
+      at = picture.unreadable ? UNREADABLE
+           : picture.larger   ? images::take_in(QString::fromStdString(picture.file.string()), store).first
+                              : store.adopt(picture.file.string()).first;
     } catch (const Error&) {
       at = UNREADABLE;
-      ++out.missing;
     }
-    fs::remove(file, gone);
+    if (at == UNREADABLE) ++out.missing;
+    fs::remove(picture.file, gone);
     return at == UNREADABLE ? dropped : Json(at);
   };
   const std::string today = today_str();
@@ -647,6 +666,8 @@ void OpenPackFiling::open_module() {
     filed_.modules.push_back(name);
   seen_.clear();
   existing_ = list_->size();
+  // Room for every signature at once: growing the set rehashes all it holds, within one slice.
+  seen_.reserve(existing_ + read_.modules[module_].second.size());
   at_ = 0;
   reading_existing_ = open_ = true;
 }
@@ -676,6 +697,9 @@ bool OpenPackFiling::step(size_t budget) {
         ++filed_.duplicates;
       }
     }
+    // The signatures go a slice at a time too: a large module's take tens of milliseconds to free.
+    for (; !seen_.empty(); seen_.erase(seen_.begin()))
+      if (budget-- == 0) return false;
     open_ = false;
     list_.reset();
     ++module_;

@@ -87,8 +87,9 @@ OpenPackFiled file_open_pack(AppState& st, OpenPackRead& read);
 
 // The same filing done a slice at a time, so that the interface thread hands back to its events
 // between slices: step(budget) goes through at most `budget` cards (those already in the module,
-// read for their signatures, count too) and is true once every card is filed. Nothing else may
-// change the state's cards between the first step and the last.
+// read for their signatures, count too, and so does each signature let go once its module is
+// filed) and is true once every card is filed. Nothing else may change the state's cards between
+// the first step and the last.
 class OpenPackFiling {
  public:
   OpenPackFiling(AppState& st, OpenPackRead& read) : st_(st), read_(read) {}

@@ -5,6 +5,7 @@
 #include <exception>
 #include <system_error>
 #include <thread>
+#include <unordered_set>
 #include <utility>
 
 #include "core/error.h"
@@ -32,7 +33,7 @@ CardsFileCache::~CardsFileCache() {
 }
 
 void CardsFileCache::changed(const FicheRef& card) {
-  if (card) changed_.insert(card.get());
+  if (card) changed_[card.get()] = ++changes_;
 }
 
 void CardsFileCache::changed_all() {
@@ -70,6 +71,7 @@ void CardsFileCache::keep_read(const ModuleCollection& data, std::shared_ptr<con
       block.entries.assign(list->begin() + std::ptrdiff_t(from), list->begin() + std::ptrdiff_t(to));
       block.owner = owner;
       block.bytes = text.substr(at[from].begin, at[to - 1].end - at[from].begin);
+      block.seen = changes_;
     }
   }
   if (text.size() >= PACK_FROM) pack_later(owner, text.data(), file);
@@ -152,8 +154,10 @@ bool CardsFileCache::still_stands(const Block& block, const FicheList& list, siz
   if (!std::equal(block.entries.begin(), block.entries.end(), list.begin() + std::ptrdiff_t(from)))
     return false;
   if (changed_.empty()) return true;
-  return std::none_of(block.entries.begin(), block.entries.end(),
-                      [&](const FicheRef& entry) { return changed_.contains(entry.get()); });
+  return std::none_of(block.entries.begin(), block.entries.end(), [&](const FicheRef& entry) {
+    const auto named = changed_.find(entry.get());
+    return named != changed_.end() && named->second > block.seen;
+  });
 }
 
 // The threads take the blocks in the file's order and stop taking new ones at a fault, so every
@@ -181,6 +185,64 @@ void CardsFileCache::run(std::vector<Task>& tasks, unsigned threads) {
   ThreadPool::Helpers workers = ThreadPool::shared().lend(threads - 1, work);
   work();
   workers.wait();
+}
+
+void CardsFileCache::write(std::vector<Task>& tasks, size_t cards,
+                           const std::function<void(const FicheRef&)>& before_writing, unsigned threads) {
+  if (before_writing)
+    for (const Task& task : tasks)
+      for (size_t i = task.from; i < task.to; ++i) before_writing((*task.kept->list)[i]);
+  if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, MAX_THREADS);
+  if (cards < PARALLEL_CARDS) threads = 1;
+  if (!tasks.empty()) run(tasks, std::min<size_t>(threads, tasks.size()));
+}
+
+void CardsFileCache::keep_written(Task& task) {
+  Block& block = task.kept->blocks[task.block];
+  const FicheList& list = *task.kept->list;
+  block = Block{};
+  block.entries.assign(list.begin() + std::ptrdiff_t(task.from), list.begin() + std::ptrdiff_t(task.to));
+  auto written = std::make_shared<const std::string>(std::move(task.text));
+  block.bytes = *written;
+  block.owner = std::move(written);
+  block.seen = changes_;
+}
+
+bool CardsFileCache::write_ahead(const ModuleCollection& data, size_t budget,
+                                 const std::function<bool(std::string_view)>& leave_out,
+                                 const std::function<void(const FicheRef&)>& before_writing,
+                                 unsigned threads) {
+  std::lock_guard lock(shared_->mutex);
+  std::vector<Task> tasks;
+  std::unordered_set<const FicheList*> looked_at;  // a list under two names is looked at once
+  size_t to_write = 0;
+  bool more = false;
+  for (const auto& [name, list] : data) {
+    if (more) break;
+    if (!list || list->empty() || (leave_out && leave_out(name)) || !looked_at.insert(list.get()).second)
+      continue;
+    Kept& kept = kept_[list.get()];
+    if (kept.list != list) kept = Kept{list, {}, 0};
+    const size_t n = list->size();
+    kept.blocks.resize((n + BLOCK - 1) / BLOCK);
+    for (size_t b = 0; b < kept.blocks.size(); ++b) {
+      const size_t from = b * BLOCK, to = std::min(n, from + BLOCK);
+      if (still_stands(kept.blocks[b], *list, from, to)) continue;
+      if (to_write >= budget) {
+        more = true;
+        break;
+      }
+      tasks.push_back({&kept, b, from, to, {}, nullptr});
+      to_write += to - from;
+    }
+  }
+  write(tasks, to_write, before_writing, threads);
+  // The blocks ahead of a fault are kept; the faulty one is left to bytes(), which reports it.
+  for (Task& task : tasks) {
+    if (task.error) return true;
+    keep_written(task);
+  }
+  return !more;
 }
 
 FileBytes CardsFileCache::bytes(const ModuleCollection& data,
@@ -240,21 +302,10 @@ FileBytes CardsFileCache::bytes(const ModuleCollection& data,
   }
   glue += '}';
 
-  if (before_writing)
-    for (const Task& task : tasks)
-      for (size_t i = task.from; i < task.to; ++i) before_writing((*task.kept->list)[i]);
-  if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, MAX_THREADS);
-  if (to_write < PARALLEL_CARDS) threads = 1;
-  run(tasks, std::min<size_t>(threads, tasks.size()));
+  write(tasks, to_write, before_writing, threads);
   for (Task& task : tasks) {
     if (task.error) std::rethrow_exception(task.error);
-    const size_t from = task.from, to = task.to;
-    Block& block = task.kept->blocks[task.block];
-    const FicheList& list = *task.kept->list;
-    block.entries.assign(list.begin() + std::ptrdiff_t(from), list.begin() + std::ptrdiff_t(to));
-    auto written = std::make_shared<const std::string>(std::move(task.text));
-    block.bytes = *written;
-    block.owner = std::move(written);
+    keep_written(task);
   }
   if (name_error) std::rethrow_exception(name_error);
 

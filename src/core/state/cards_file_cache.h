@@ -18,13 +18,13 @@
 // block of that file is written again from its cards from then on). Without the file, the blocks
 // are packed instead, and unpacked by the writer thread.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "core/state/save_writer.h"
@@ -54,6 +54,16 @@ class CardsFileCache {
   FileBytes bytes(const ModuleCollection& data, const std::function<bool(std::string_view)>& leave_out = {},
                   const std::function<void(const FicheRef&)>& before_writing = {}, unsigned threads = 0);
 
+  // Writes again, ahead of the next bytes(), the blocks that it would write again, in the file's
+  // order, until about `budget` cards are written (whole blocks), so that a save of many cards can
+  // be spread over several turns of the event loop. The blocks written here are kept as those a
+  // save writes: the next bytes() writes again only those whose cards changed since. True once no
+  // block is left to write again, or when one cannot be written (bytes() then reports the fault).
+  // `leave_out`, `before_writing` and `threads` as for bytes().
+  bool write_ahead(const ModuleCollection& data, size_t budget,
+                   const std::function<bool(std::string_view)>& leave_out = {},
+                   const std::function<void(const FicheRef&)>& before_writing = {}, unsigned threads = 0);
+
   // Keeps the bytes of the text that the cards of `data` were just read from, `places` telling
   // where each list's entries stand in it, so that the first save need not write every card again:
   // a block is kept when each of its entries stands in `text` as the writer writes it, one comma
@@ -82,6 +92,7 @@ class CardsFileCache {
     std::string_view bytes;
     std::shared_ptr<const PackedBytes> packed;  // the bytes once packed (then also the owner)
     std::shared_ptr<const FileRange> range;     // the bytes once left in the file (then the owner)
+    std::uint64_t seen = 0;                     // the changes named when the bytes were written
   };
   struct Kept {
     FicheListRef list;  // held, so that no other list takes its address while it is kept
@@ -113,13 +124,21 @@ class CardsFileCache {
 
   bool still_stands(const Block& block, const FicheList& list, size_t from, size_t to) const;
   static void run(std::vector<Task>& tasks, unsigned threads);
+  // Hands each entry of the tasks to `before_writing`, then writes them (`cards` entries in all) on
+  // up to `threads` threads, as bytes() says.
+  static void write(std::vector<Task>& tasks, size_t cards,
+                    const std::function<void(const FicheRef&)>& before_writing, unsigned threads);
+  // Keeps the bytes a task wrote as its block's.
+  void keep_written(Task& task);
   void drop_all();
   void pack_later(const std::shared_ptr<const void>& owner, const char* text,
                   const std::shared_ptr<const OpenedFile>& file);
   void take_packed(const std::vector<Packed>& packed);
 
   std::unordered_map<const FicheList*, Kept> kept_;
-  std::unordered_set<const Fiche*> changed_;
+  // The cards named as changed since the last save, each with the number of its latest naming.
+  std::unordered_map<const Fiche*, std::uint64_t> changed_;
+  std::uint64_t changes_ = 0;
   unsigned round_ = 0;
   std::shared_ptr<Shared> shared_;
 };

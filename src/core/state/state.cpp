@@ -46,7 +46,7 @@ const std::string& HISTORY_FILE() {
 AppState::AppState(AppStateOptions options) : options_(std::move(options)) {
   if (!options_.clock) options_.clock = system_clock();
   _save_timer = options_.save_timer ? options_.save_timer : make_qt_one_shot_timer();
-  _save_timer->on_timeout([this] { _save_cards(nullptr, true, false); });
+  _save_timer->on_timeout([this] { _delayed_save(); });
   writer_ = std::make_unique<SaveWriter>(options_.write_file);
   const bool own_cloze_test = !options_.count_convertible;
   if (own_cloze_test) options_.count_convertible = cloze::count_convertible;

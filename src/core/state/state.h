@@ -76,6 +76,8 @@ class AppState : public QObject {
 
  public:
   static constexpr int SAVE_DELAY_MS = 2000;
+  // The cards the delayed save writes again in one turn of the event loop, at most.
+  static constexpr size_t SAVE_SLICE = 8192;
 
   explicit AppState(AppStateOptions options = {});
   ~AppState() override;
@@ -119,7 +121,9 @@ class AppState : public QObject {
   // The cards file's bytes are kept between saves (see CardsFileCache): save_data and
   // save_data_soon() take it that anything in the cards may have changed; the second
   // save_data_soon names the one card whose fields changed in place (a grade, its undo), and only
-  // its part of the file is serialised again. Whoever changes cards calls one of them.
+  // its part of the file is serialised again. Whoever changes cards calls one of them. The delayed
+  // save of many changed cards (an import) writes them a slice at a time, a turn of the event loop
+  // apiece, and puts the file together at the last one, from the cards as they are then.
   bool save_data(QObject* parent = nullptr);
   void save_data_soon();
   void save_data_soon(const FicheRef& changed);
@@ -198,6 +202,8 @@ class AppState : public QObject {
   // Both wait for their write when `wait`, else hand it over and give true.
   bool _write_history(bool wait = false);
   bool _save_cards(QObject* parent, bool report, bool wait);
+  // The delayed save's turn: a slice of the cards written ahead, or the save once none is left.
+  void _delayed_save();
   // Handles the outcome of a cards write (null: written); gives whether it went through.
   bool _cards_written(std::exception_ptr error, QObject* parent, bool report);
   // Writes one record file unless saves are frozen; on failure shows save_failure_text(what) and

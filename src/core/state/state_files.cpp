@@ -320,6 +320,17 @@ bool AppState::_cards_written(std::exception_ptr error, QObject* parent, bool re
   return true;
 }
 
+void AppState::_delayed_save() {
+  // Between slices the timer runs again at once: the save stays pending, a quit still writes the
+  // cards whole, and a change meanwhile is named as for any save (its block is written again).
+  const auto is_pack = [this](std::string_view module) { return is_pack_module(module); };
+  if (!saves_frozen && !cards_cache_.write_ahead(data, SAVE_SLICE, is_pack, give_uid)) {
+    _save_timer->start(0);
+    return;
+  }
+  _save_cards(nullptr, true, false);
+}
+
 void AppState::save_data_soon() {
   cards_cache_.changed_all();
   if (saves_frozen) return;

@@ -380,7 +380,7 @@ TEST_F(StateTest, OpenPackModulesAreFiledUnderNamesOfTheirOwn) {
 
 // Filed a slice at a time, the pack lands exactly as filed at once, whatever the slices' size, and
 // no slice goes through more cards than its budget: the module's cards already there (for their
-// signatures) and the pack's.
+// signatures), the pack's, and the signatures let go once a module is filed.
 TEST_F(StateTest, AnOpenPackFiledInSlicesLandsAsFiledAtOnce) {
   const auto fiche = [](const std::string& q) {
     return make_fiche({{"type", "standard"}, {"question", q}, {"reponse", "r"}});
@@ -406,8 +406,8 @@ TEST_F(StateTest, AnOpenPackFiledInSlicesLandsAsFiledAtOnce) {
   EXPECT_EQ(whole.duplicates, 3);
   EXPECT_EQ(whole.modules, (std::vector<std::string>{"Pack importé", "Neuro", "Vide"}));
   // Cards gone through: the pack's 8, the 3 already in "Neuro" and the 2 "Pack importé" held
-  // when its second module came.
-  constexpr int WORK = 13;
+  // when its second module came; then the distinct signatures let go after each module (2, 3, 3).
+  constexpr int WORK = 13 + 8;
   for (size_t budget : {size_t(1), size_t(2), size_t(4), size_t(100)}) {
     SCOPED_TRACE(budget);
     int steps = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "core/packs/pack_file.h"
 #include "core/storage/json_format.h"
 #include "core/storage/jsonio.h"
+#include "core/text/imaging.h"
 #include "pack_fixture.h"
 
 namespace korvane::testing {
@@ -199,6 +201,26 @@ TEST_F(OpenPackTest, PicturesThatDoNotDecodeAreLeftOutAsMissingOnes) {
   size_t stored = 0;
   for (const auto& e : fs::directory_iterator(images())) stored += e.is_regular_file() ? 1 : 0;
   EXPECT_EQ(stored, 1u);
+}
+
+// A picture over the pixel cap comes in scaled down, beside one within it that keeps its bytes.
+TEST_F(OpenPackTest, APictureOverThePixelCapComesInScaledDown) {
+  // 20,000 × 6,000: 120 megapixels in a file of a few kilobytes.
+  const std::string big = plain_png(20000, 6000).toStdString(), small = tagged_png("petite");
+  Json pack = {{"format", "3.0"},
+               {"modules",
+                {{"M", Json::array({{{"question", "q"}, {"image_paths", {"immense.png", "petite.png"}}}})}}}};
+  write_zip((root() / "p.korvane").string(), {{"pack.json", pack.dump()},
+                                              {"images/immense.png", big, ZIP_CM_STORE},
+                                              {"images/petite.png", small, ZIP_CM_STORE}});
+  auto read = packs::read_open_pack((root() / "p.korvane").string(), images().string());
+  EXPECT_EQ(read.missing, 0);
+  const Json& paths = (*read.modules.at(0).second.at(0))["image_paths"];
+  ASSERT_EQ(paths.size(), 2u);
+  const QSize stored = QImageReader(QString::fromStdString(paths[0].get<std::string>())).size();
+  EXPECT_LE(qint64(stored.width()) * stored.height(), imaging::MAX_IMAGE_PIXELS);
+  EXPECT_GT(stored.width(), 15000);
+  EXPECT_EQ(slurp(paths[1].get<std::string>()), small);
 }
 
 // Temporary folders beside the image folder, left behind.

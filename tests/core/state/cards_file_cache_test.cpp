@@ -155,6 +155,102 @@ TEST(CardsFileCache, MatchesAWholeSerialisationAfterEveryChange) {
   }
 }
 
+// A save written ahead a slice at a time, the cards changing between slices: the file is put
+// together from the cards as they are at the end, each block written ahead that still stands is
+// not written again, and a list under two names is written once.
+TEST(CardsFileCache, WritesAheadASliceAtATimeWhateverChangesBetweenSlices) {
+  // The first slice writes "Anatomie" (3) and the first two blocks of "Cardiologie".
+  const size_t all = 3 + 5 * BLOCK + 100 + 4, first_slice = 3 + 2 * BLOCK;
+  struct Case {
+    Step step;
+    size_t ahead;  // cards written ahead in all
+  };
+  const Case cases[] = {
+      {{"nothing changed", [](ModuleCollection&, CardsFileCache&) {}}, all},
+      {{"a card of a block written ahead, named",
+        [](ModuleCollection& d, CardsFileCache& c) {
+          (*list(d, "Cardiologie")[BLOCK + 2])["interval"] = 12;
+          c.changed(list(d, "Cardiologie")[BLOCK + 2]);
+        }},
+       all + BLOCK},
+      {{"a card of a block not yet written, named",
+        [](ModuleCollection& d, CardsFileCache& c) {
+          (*list(d, "Cardiologie")[4 * BLOCK])["interval"] = 12;
+          c.changed(list(d, "Cardiologie")[4 * BLOCK]);
+        }},
+       all},
+      {{"a card put first, every block shifting",
+        [](ModuleCollection& d, CardsFileCache&) {
+          auto& l = list(d, "Cardiologie");
+          l.insert(l.begin(), numbered_card(2));
+        }},
+       all + 1 + 2 * BLOCK},
+      {{"a module deleted, another added",
+        [](ModuleCollection& d, CardsFileCache&) {
+          d.erase("Anatomie");
+          d.set("Néphrologie", numbered_list(700, 5));
+        }},
+       all + 5},
+      {{"one list under two names",
+        [](ModuleCollection& d, CardsFileCache&) { d.set("Copie", d.get("Cardiologie")); }},
+       all},
+      {{"cards changed in place, everything marked",
+        [](ModuleCollection& d, CardsFileCache& c) {
+          for (auto& f : list(d, "Cardiologie")) (*f)["vu"] = true;
+          c.changed_all();
+        }},
+       all + first_slice},
+  };
+  for (const Case& c : cases) {
+    for (unsigned threads : {1u, 4u}) {
+      const std::string name = std::string(c.step.name) + ", " + std::to_string(threads);
+      ModuleCollection data = cached_collection();
+      CardsFileCache cache;
+      size_t ahead = 0, again = 0;
+      const auto count_ahead = [&](const FicheRef&) { ++ahead; };
+      EXPECT_FALSE(cache.write_ahead(data, 2 * BLOCK, {}, count_ahead, threads)) << name;
+      EXPECT_EQ(ahead, first_slice) << name;
+      c.step.change(data, cache);
+      int slices = 1;
+      while (!cache.write_ahead(data, 2 * BLOCK, {}, count_ahead, threads) && slices < 10) ++slices;
+      EXPECT_EQ(ahead, c.ahead) << name;
+      const std::string bytes = cache
+                                    .bytes(
+                                        data, {}, [&](const FicheRef&) { ++again; }, threads)
+                                    .join();
+      EXPECT_EQ(bytes, dump_json(data, 1)) << name;
+      EXPECT_EQ(again, 0u) << name;
+      // Named after the last slice: written again by the save itself.
+      (*list(data, "Cardiologie")[BLOCK])["interval"] = 30;
+      cache.changed(list(data, "Cardiologie")[BLOCK]);
+      EXPECT_EQ(cache
+                    .bytes(
+                        data, {}, [&](const FicheRef&) { ++again; }, threads)
+                    .join(),
+                dump_json(data, 1))
+          << name;
+      EXPECT_EQ(again, BLOCK) << name;
+    }
+  }
+}
+
+// What a save leaves out is not written ahead either, and a fault is left to the save to report.
+TEST(CardsFileCache, WritesAheadNeitherWhatIsLeftOutNorAFault) {
+  ModuleCollection data = cached_collection();
+  CardsFileCache cache;
+  std::vector<const Fiche*> ahead;
+  const auto note = [&](const FicheRef& card) { ahead.push_back(card.get()); };
+  const auto not_cardiologie = [](std::string_view m) { return m == "Cardiologie"; };
+  EXPECT_TRUE(cache.write_ahead(data, 10 * BLOCK, not_cardiologie, note, 1));
+  EXPECT_EQ(ahead.size(), 3u + 4u);
+
+  (*list(data, "Cardiologie")[2 * BLOCK + 1])["q"] = "\xC3(";
+  const std::string expected = error_of([&] { dump_json(data, 1); });
+  ASSERT_NE(expected, "");
+  EXPECT_TRUE(cache.write_ahead(data, 10 * BLOCK, {}, {}, 1));
+  EXPECT_EQ(error_of([&] { joined(cache, data, 1); }), expected);
+}
+
 TEST(CardsFileCache, LeavesOutTheModulesItIsToldTo) {
   ModuleCollection data = cached_collection();
   const auto is_divers = [](std::string_view m) { return m == "Divers"; };
@@ -286,6 +382,41 @@ TEST_F(StateTest, TheFinalFlushWritesAnUnnamedChangeInPlace) {
   st->save_data_soon(graded);
   ASSERT_TRUE(st->flush_data());
   st->finish_writes();
+  EXPECT_EQ(read("modules_fiches.json"), dump_json(st->data));
+}
+
+// A delayed save of more cards than a slice goes over several turns of the event loop: it stays
+// pending and writes nothing until its last turn, which writes the cards as they are then, a
+// grade named between turns included. A quit in the middle still writes them whole.
+TEST_F(StateTest, ADelayedSaveOfManyCardsWritesASliceATurn) {
+  auto st = make();
+  st->data.set("Anatomie", cards(4));
+  st->data.set("Grand", cards(int(2 * AppState::SAVE_SLICE + 9), {{"due_date", "2026-01-12"}}));
+  st->save_data_soon();
+  ASSERT_TRUE(timer->fire());
+  EXPECT_TRUE(st->save_pending());
+  EXPECT_EQ(timer->interval(), 0);  // the next slice at the next turn
+  st->finish_writes();
+  EXPECT_FALSE(exists("modules_fiches.json"));
+
+  const FicheRef graded = st->fiches("Grand")->at(3);  // in the slice already written
+  (*graded)["due_date"] = "2026-02-01";
+  st->save_data_soon(graded);
+  int turns = 1;
+  while (timer->fire()) ++turns;
+  EXPECT_GE(turns, 3);
+  EXPECT_FALSE(st->save_pending());
+  st->finish_writes();
+  EXPECT_EQ(read("modules_fiches.json"), dump_json(st->data));
+  EXPECT_EQ(read_json("modules_fiches.json")["Grand"][3]["due_date"], "2026-02-01");
+
+  for (const FicheRef& card : *st->fiches("Grand")) (*card)["interval"] = 4;
+  st->save_data_soon();
+  ASSERT_TRUE(timer->fire());
+  ASSERT_TRUE(st->save_pending());
+  ASSERT_TRUE(st->flush_data());
+  st->finish_writes();
+  EXPECT_FALSE(st->save_pending());
   EXPECT_EQ(read("modules_fiches.json"), dump_json(st->data));
 }
 
