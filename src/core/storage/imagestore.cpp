@@ -102,38 +102,47 @@ std::string place_in_store(const std::string& src_path, const std::string& image
   }
 }
 
+std::error_code copy_errno() {
+  return {errno, std::generic_category()};
+}
+
+// Writes what is left of `in` into `out`, then gives `out` the permission bits `mode`.
+std::error_code pour_bytes(int in, int out, mode_t mode) {
+  constexpr size_t BLOCK = size_t(1) << 16;
+  const auto buffer = std::make_unique<char[]>(BLOCK);
+  std::error_code error;
+  while (!error) {
+    const ssize_t n = ::read(in, buffer.get(), BLOCK);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = copy_errno();
+    if (n <= 0) break;
+    for (ssize_t done = 0; done < n && !error;) {
+      const ssize_t w = ::write(out, buffer.get() + done, size_t(n - done));
+      if (w < 0 && errno != EINTR) error = copy_errno();
+      if (w > 0) done += w;
+    }
+  }
+  if (!error && ::fchmod(out, mode) != 0) error = copy_errno();
+  return error;
+}
+
 // Copies the bytes and the permission bits of `from` into a new file `to`, by plain reads and
 // writes so that a full disk is told as such (the library's copy reports any short write as an
 // input-output error). The error, or none; a part written may be left at `to`.
 std::error_code copy_bytes(const std::string& from, const std::string& to) {
-  const auto last_error = [] { return std::error_code(errno, std::generic_category()); };
   const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (in < 0) return last_error();
+  if (in < 0) return copy_errno();
   std::error_code error;
   struct stat st {};
-  int out = -1;
   if (::fstat(in, &st) != 0) {
-    error = last_error();
+    error = copy_errno();
   } else if (!S_ISREG(st.st_mode)) {
     error = std::make_error_code(std::errc::invalid_argument);
-  } else if ((out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)) < 0) {
-    error = last_error();
+  } else if (const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); out < 0) {
+    error = copy_errno();
   } else {
-    constexpr size_t BLOCK = size_t(1) << 16;
-    const auto buffer = std::make_unique<char[]>(BLOCK);
-    while (!error) {
-      const ssize_t n = ::read(in, buffer.get(), BLOCK);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) error = last_error();
-      if (n <= 0) break;
-      for (ssize_t done = 0; done < n && !error;) {
-        const ssize_t w = ::write(out, buffer.get() + done, size_t(n - done));
-        if (w < 0 && errno != EINTR) error = last_error();
-        if (w > 0) done += w;
-      }
-    }
-    if (!error && ::fchmod(out, st.st_mode & 07777) != 0) error = last_error();
-    if (::close(out) != 0 && !error) error = last_error();
+    error = pour_bytes(in, out, st.st_mode & 07777);
+    if (::close(out) != 0 && !error) error = copy_errno();
   }
   ::close(in);
   return error;
