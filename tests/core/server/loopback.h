@@ -11,6 +11,22 @@
 
 namespace korvane {
 
+// Under ThreadSanitizer our own code runs many times slower while Qt's network thread, built
+// without it, reads the socket at full speed: how far a loopback server got before the client cut
+// the exchange then tells nothing of the client. Those bounds hold in the plain and the
+// address-sanitized runs, which check them; the thread checker looks for races.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr bool TRANSFER_BOUNDS_HOLD = false;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+inline constexpr bool TRANSFER_BOUNDS_HOLD = false;
+#else
+inline constexpr bool TRANSFER_BOUNDS_HOLD = true;
+#endif
+#else
+inline constexpr bool TRANSFER_BOUNDS_HOLD = true;
+#endif
+
 // An HTTP double on 127.0.0.1, answering from the test thread's event loop. Every request gets
 // `head` followed by the body: `prefix`, then `fill` repeated `fill_count` times, then `suffix`.
 // The filling is handed to the socket a block at a time, only as the client reads, so that a
