@@ -7,6 +7,7 @@
 #include "core/server/server_link.h"
 #include "core/state/state.h"
 #include "ui/backup/auto_backup.h"
+#include "ui/controller/controller_host.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
 #include "ui/controller/services.h"
@@ -32,15 +33,21 @@ BackupHost backup_host(KorvaneApp& app) {
   return h;
 }
 
-MessagesHost messages_host(KorvaneApp& app) {
-  MessagesHost h;
-  h.state = app.state.get();
-  h.main_window = app.window.get();
-  h.confetti = [&app](QWidget* over) { korvane::confetti(app.link(), over); };
-  h.sfx = [&app](const QString& kind) {
-    if (app.music) app.music->sfx(kind.toStdString());
-  };
-  return h;
+namespace {
+
+class AppMessagesHost : public ControllerHost<MessagesHost> {
+ public:
+  using ControllerHost::ControllerHost;
+  void confetti(QWidget* over) override { korvane::confetti(app_.link(), over); }
+  void sfx(const QString& kind) override {
+    if (app_.music) app_.music->sfx(kind.toStdString());
+  }
+};
+
+}  // namespace
+
+MessagesHost& messages_host(KorvaneApp& app) {
+  return app.feature_host<AppMessagesHost>();
 }
 
 void messages_check(KorvaneApp& app) {
