@@ -8,9 +8,9 @@ namespace korvane {
 class KorvaneApp;
 struct ControllerServices;
 
-// The backup windows' view of the controller.
-BackupHost backup_host(KorvaneApp& app);
-// The message cards' one host, kept by the controller for the whole run.
+// The backup windows' and message cards' view of the controller, one of each kept by the
+// controller for the whole run.
+BackupHost& backup_host(KorvaneApp& app);
 MessagesHost& messages_host(KorvaneApp& app);
 // Fetches the messages in the background; the cards follow on the GUI thread.
 void messages_check(KorvaneApp& app);
