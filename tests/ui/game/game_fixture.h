@@ -66,12 +66,9 @@ class GameWindowTest : public WindowHostTest {
   }
 
   // Over the fixture's state, theme and main window; plays on the `frames` clock with seed 11.
-  class Host : public GameHost {
+  class Host : public WindowTestHost<GameHost, GameWindowTest> {
    public:
-    explicit Host(GameWindowTest& t) : t_(t) {}
-    AppState& state() const override { return *t_.st; }
-    const Theme& theme() const override { return *t_.th; }
-    QWidget* main_window() const override { return t_.main_win.get(); }
+    using WindowTestHost::WindowTestHost;
     bool music_on() const override { return t_.music_on; }
     void borrow(std::string_view track, bool restart) override {
       t_.borrowed.push_back(std::string(track) + (restart ? " (début)" : ""));
@@ -81,9 +78,6 @@ class GameWindowTest : public WindowHostTest {
     void refresh_pet() override { ++t_.refreshed; }
     ClockRef play_clock() const override { return t_.frames; }
     std::optional<uint32_t> play_seed() const override { return 11; }
-
-   private:
-    GameWindowTest& t_;
   };
 
   std::shared_ptr<ManualClock> frames = std::make_shared<ManualClock>();

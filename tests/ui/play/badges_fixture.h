@@ -38,16 +38,10 @@ class BadgesUiTest : public WindowHostTest {
   }
 
   // Over the fixture's state, theme and main window; records the sounds asked for.
-  class Host : public BadgesHost {
+  class Host : public WindowTestHost<BadgesHost, BadgesUiTest> {
    public:
-    explicit Host(BadgesUiTest& t) : t_(t) {}
-    AppState& state() const override { return *t_.st; }
-    const Theme& theme() const override { return *t_.th; }
-    QWidget* main_window() const override { return t_.main_win.get(); }
+    using WindowTestHost::WindowTestHost;
     void sfx(const QString& kind) override { t_.sounds.push_back(kind); }
-
-   private:
-    BadgesUiTest& t_;
   };
 
   std::vector<QString> sounds;

@@ -84,12 +84,9 @@ class ProfileDialogTest : public BadgesUiTest {
  protected:
   // Over the fixture's state, theme and main window and its `catalogue`; the plain preview,
   // recording what it is shown, as it would draw it, and how often it is stopped.
-  class Host : public ProfileHost {
+  class Host : public WindowTestHost<ProfileHost, ProfileDialogTest> {
    public:
-    explicit Host(ProfileDialogTest& t) : t_(t) {}
-    AppState& state() const override { return *t_.st; }
-    const Theme& theme() const override { return *t_.th; }
-    QWidget* main_window() const override { return t_.main_win.get(); }
+    using WindowTestHost::WindowTestHost;
     OptionItems styles(const std::string& sexe) const override { return t_.catalogue.styles(sexe); }
     std::set<std::string> teints_for(const std::string& sexe, const std::string& style) const override {
       return t_.catalogue.tones(sexe, style);
@@ -101,9 +98,6 @@ class ProfileDialogTest : public BadgesUiTest {
       ProfileHost::show_preview(view, av);
     }
     void stop_preview(QWidget*) override { ++t_.stops; }
-
-   private:
-    ProfileDialogTest& t_;
   };
 
   std::unique_ptr<ProfileDialog> open() {

@@ -55,12 +55,9 @@ class SrsWindowsTest : public WindowHostTest {
 
   // Over the fixture's state, theme and main window; records what the windows ask for in `calls`,
   // offers a game while `playable` and names the badges by `describe_badge` when it is set.
-  class Host : public SrsWindowsHost {
+  class Host : public WindowTestHost<SrsWindowsHost, SrsWindowsTest> {
    public:
-    explicit Host(SrsWindowsTest& t) : t_(t) {}
-    AppState& state() const override { return *t_.st; }
-    const Theme& theme() const override { return *t_.th; }
-    QWidget* main_window() const override { return t_.main_win.get(); }
+    using WindowTestHost::WindowTestHost;
     void confetti(QWidget* over) override { t_.calls.push_back(over ? "confetti" : "confetti:none"); }
     void sfx(const QString& kind) override { t_.calls.push_back("sfx:" + kind.toStdString()); }
     bool can_play() const override { return t_.playable; }
@@ -72,9 +69,6 @@ class SrsWindowsTest : public WindowHostTest {
     void start_srs_ahead(const std::string& module, int days) override {
       t_.calls.push_back("srs_ahead:" + module + ":" + std::to_string(days));
     }
-
-   private:
-    SrsWindowsTest& t_;
   };
 
   std::vector<std::string> calls;
