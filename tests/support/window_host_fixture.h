@@ -19,6 +19,9 @@
 
 namespace korvane::testing {
 
+template <class Host, class Fixture>
+class WindowTestHost;
+
 // What a window of a feature needs without the controller: a real state in a folder of its own on
 // the clock's day, the light theme, a main window, a 1920 × 1040 screen, and the boxes and notices
 // it gives recorded. A fixture fills its window's host from these.
@@ -56,8 +59,25 @@ class WindowHostTest : public ::testing::Test {
   std::vector<Notice> notices;
 
  private:
+  template <class Host, class Fixture>
+  friend class WindowTestHost;
   ScreenArea previous_area_;
   Notifier previous_notifier_;
+};
+
+// A feature's host double over a fixture made from WindowHostTest, answering the shared calls
+// with its state, theme and main window: the double writes only its feature's calls, reading and
+// recording through `t_`.
+template <class Host, class Fixture>
+class WindowTestHost : public Host {
+ public:
+  explicit WindowTestHost(Fixture& t) : t_(t) {}
+  AppState& state() const override { return *t_.st; }
+  const Theme& theme() const override { return *t_.th; }
+  QWidget* main_window() const override { return t_.main_win.get(); }
+
+ protected:
+  Fixture& t_;
 };
 
 }  // namespace korvane::testing

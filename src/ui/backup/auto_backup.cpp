@@ -28,6 +28,10 @@
 
 namespace korvane {
 
+int BackupHost::exec(QDialog* dialog) {
+  return dialog->exec();
+}
+
 namespace {
 
 const QString ONLINE_TITLE = QStringLiteral("Sauvegarder en ligne");
@@ -43,10 +47,6 @@ QString member_text(const Json& record, const char* key, const QString& absent) 
   if (it == record.end()) return absent;
   if (it->is_string()) return qs(it->get<std::string>());
   return qs(dump_json(*it));
-}
-
-int run(BackupHost& host, QDialog* dialog) {
-  return host.exec ? host.exec(dialog) : dialog->exec();
 }
 
 std::optional<cloud::Target> pick_target(BackupHost& host, QWidget* parent,
@@ -65,14 +65,14 @@ std::optional<cloud::Target> pick_target(BackupHost& host, QWidget* parent,
   box.addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole);
   box.setDefaultButton(first);
   dress_box(&box);
-  run(host, &box);
+  host.exec(&box);
   auto it = by_button.find(box.clickedButton());
   if (it == by_button.end()) return std::nullopt;
   return it->second;
 }
 
 bool no_cloud_dialog(BackupHost& host, QWidget* parent, const CloudProbe& probe) {
-  const Theme& theme = *host.theme;
+  const Theme& theme = host.theme();
   QDialog dialog(parent);
   dialog.setWindowTitle(ONLINE_TITLE);
   dialog.resize(560, 360);
@@ -101,7 +101,7 @@ bool no_cloud_dialog(BackupHost& host, QWidget* parent, const CloudProbe& probe)
   v->addStretch(1);
   auto* row = new QHBoxLayout;
   if (!cloud::google_drive_installed(probe)) {
-    const QUrl url(qs(settings::DRIVE_URL.read(host.state->config)));
+    const QUrl url(qs(settings::DRIVE_URL.read(host.state().config)));
     row->addWidget(color_button(QStringLiteral("⬇️  Télécharger Google Drive"), theme.role("accent"),
                                 {.on_click = [&host, url] { host.open_url(url); }}));
   }
@@ -110,7 +110,7 @@ bool no_cloud_dialog(BackupHost& host, QWidget* parent, const CloudProbe& probe)
   row->addWidget(color_button(QStringLiteral("🔄  Réessayer"), theme.role("success"),
                               {.on_click = [&dialog] { dialog.accept(); }}));
   v->addLayout(row);
-  return run(host, &dialog) == QDialog::Accepted;
+  return host.exec(&dialog) == QDialog::Accepted;
 }
 
 }  // namespace
@@ -122,7 +122,7 @@ QString offer_date(const QString& stored) {
 }
 
 void go_online(BackupHost& host, QWidget* parent, std::function<void()> after) {
-  AppState& state = *host.state;
+  AppState& state = host.state();
   const CloudProbe probe = host.probe();
   std::vector<cloud::Target> found = cloud::targets(probe);
   while (found.empty()) {
@@ -174,7 +174,7 @@ void go_online(BackupHost& host, QWidget* parent, std::function<void()> after) {
 }
 
 bool offer_cloud_restore(BackupHost& host) {
-  AppState& state = *host.state;
+  AppState& state = host.state();
   const Json& cfg = state.config;
   if (auto it = cfg.find(settings::CLOUD_RESTORE_DECLINED.key); it != cfg.end() && *it == true) return false;
   if (!cloud::is_empty_install(state)) return false;
@@ -194,15 +194,15 @@ bool offer_cloud_restore(BackupHost& host) {
       QStringLiteral(
           "\n\nLa restaurer sur ce PC (fiches, progression, réglages)\u00a0? Sollvanta "
           "redémarrera ensuite.");
-  if (confirm(host.main_window, QStringLiteral("Bon retour, Docteur\u00a0!"), text))
+  if (confirm(host.main_window(), QStringLiteral("Bon retour, Docteur\u00a0!"), text))
     return host.restore_backup(newest.path);
   settings::CLOUD_RESTORE_DECLINED.write(state.config, true);
-  state.save_config(host.main_window);
+  state.save_config(host.main_window());
   return false;
 }
 
 bool offer_backup_after_damage(BackupHost& host) {
-  const auto& unreadable = host.state->cards_unreadable();
+  const auto& unreadable = host.state().cards_unreadable();
   if (!unreadable) return false;
   // The newest archive that holds cards: one made from the damaged file would hold none.
   std::string path;
@@ -231,14 +231,14 @@ bool offer_backup_after_damage(BackupHost& host) {
           offer_date(member_text(manifest, "date", QStringLiteral("?"))) + QStringLiteral("\n    🗂️  ") +
           qs(archive_count(manifest, "nb_fiches", u"fiche")) +
           QStringLiteral("\n\nLa restaurer maintenant\u00a0? Sollvanta redémarrera ensuite.");
-  if (!confirm(host.main_window, QStringLiteral("Fiches illisibles"), text)) return false;
+  if (!confirm(host.main_window(), QStringLiteral("Fiches illisibles"), text)) return false;
   return host.restore_backup(path);
 }
 
 QDialog* make_auto_backup_dialog(BackupHost& host) {
-  const Theme& theme = *host.theme;
-  AppState& state = *host.state;
-  auto* dialog = new QDialog(host.main_window);
+  const Theme& theme = host.theme();
+  AppState& state = host.state();
+  auto* dialog = new QDialog(host.main_window());
   dialog->setWindowTitle(QStringLiteral("Sauvegarde automatique"));
   dialog->resize(660, 600);
   auto* v = new QVBoxLayout(dialog);
@@ -329,7 +329,7 @@ QDialog* make_auto_backup_dialog(BackupHost& host) {
   auto refresh = [&host, cloud_refresh, dir_edit, status] {
     cloud_refresh();
     const std::vector<std::string> archives = auto_list(dir_edit->text().toStdString());
-    const Json& cfg = host.state->config;
+    const Json& cfg = host.state().config;
     auto err = cfg.find(settings::AUTO_BACKUP_ERROR.key);
     if (err != cfg.end() && err->is_string() && !err->get<std::string>().empty()) {
       status->setText(QStringLiteral("⚠️ La dernière sauvegarde automatique a échoué\u00a0:\n") +
@@ -351,9 +351,9 @@ QDialog* make_auto_backup_dialog(BackupHost& host) {
                        "Restaurer une sauvegarde… et choisissez un fichier « fiches_<date>.zip »."));
   };
   auto save_settings = [&host, check, spin, dialog] {
-    settings::AUTO_BACKUP.write(host.state->config, check->isChecked());
-    settings::AUTO_BACKUP_KEEP.write(host.state->config, spin->value());
-    host.state->save_config(dialog);
+    settings::AUTO_BACKUP.write(host.state().config, check->isChecked());
+    settings::AUTO_BACKUP_KEEP.write(host.state().config, spin->value());
+    host.state().save_config(dialog);
   };
   QObject::connect(change_btn, &QPushButton::clicked, dialog, [&host, dialog, dir_edit, refresh] {
     QString chosen = host.pick_folder(dialog, QStringLiteral("Dossier des sauvegardes"), dir_edit->text());
@@ -362,8 +362,8 @@ QDialog* make_auto_backup_dialog(BackupHost& host) {
     if (QFileInfo(chosen).fileName() != QLatin1String(AUTO_FOLDER_NAME))
       chosen = QDir(chosen).filePath(QString::fromLatin1(AUTO_FOLDER_NAME));
     dir_edit->setText(chosen);
-    settings::AUTO_BACKUP_DIR.write(host.state->config, chosen.toStdString());
-    host.state->save_config(dialog);
+    settings::AUTO_BACKUP_DIR.write(host.state().config, chosen.toStdString());
+    host.state().save_config(dialog);
     refresh();
   });
   QObject::connect(online_btn, &QPushButton::clicked, dialog, [&host, dialog, dir_edit, check, refresh] {
@@ -380,7 +380,7 @@ QDialog* make_auto_backup_dialog(BackupHost& host) {
     host.open_url(QUrl::fromLocalFile(dir_edit->text()));
   });
   QObject::connect(now_btn, &QPushButton::clicked, dialog, [&host, dialog, now_btn, refresh] {
-    host.state->save_data(dialog);
+    host.state().save_data(dialog);
     now_btn->setEnabled(false);
     now_btn->setText(QStringLiteral("Sauvegarde…"));
     QPointer<QDialog> alive(dialog);
@@ -402,7 +402,7 @@ QDialog* make_auto_backup_dialog(BackupHost& host) {
 
 void auto_backup_dialog(BackupHost& host) {
   QDialog* dialog = make_auto_backup_dialog(host);
-  run(host, dialog);
+  host.exec(dialog);
   delete dialog;
 }
 

@@ -7,6 +7,7 @@
 #include "core/server/server_link.h"
 #include "core/state/state.h"
 #include "ui/backup/auto_backup.h"
+#include "ui/controller/controller_host.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
 #include "ui/controller/services.h"
@@ -17,30 +18,38 @@
 
 namespace korvane {
 
-BackupHost backup_host(KorvaneApp& app) {
-  BackupHost h;
-  h.state = app.state.get();
-  h.theme = app.theme.get();
-  h.main_window = app.window.get();
-  h.auto_backup_dir = [&app] { return app.auto_backup_dir(); };
-  h.auto_backup = [&app](bool force, OnDone<Json> on_done) { app.auto_backup(force, std::move(on_done)); };
-  h.restore_backup = [&app](const std::string& path) { return app.restore_backup(path, false); };
-  h.open_url = [](const QUrl& url) { QDesktopServices::openUrl(url); };
-  h.pick_folder = [](QWidget* parent, const QString& caption, const QString& start) {
+namespace {
+
+class AppBackupHost : public ControllerHost<BackupHost> {
+ public:
+  using ControllerHost::ControllerHost;
+  std::string auto_backup_dir() override { return app_.auto_backup_dir(); }
+  void auto_backup(bool force, OnDone<Json> on_done) override { app_.auto_backup(force, std::move(on_done)); }
+  bool restore_backup(const std::string& path) override { return app_.restore_backup(path, false); }
+  CloudProbe probe() override { return system_cloud_probe(); }
+  void open_url(const QUrl& url) override { QDesktopServices::openUrl(url); }
+  QString pick_folder(QWidget* parent, const QString& caption, const QString& start) override {
     return existing_folder(parent, caption, start);
-  };
-  return h;
+  }
+};
+
+class AppMessagesHost : public ControllerHost<MessagesHost> {
+ public:
+  using ControllerHost::ControllerHost;
+  void confetti(QWidget* over) override { korvane::confetti(app_.link(), over); }
+  void sfx(const QString& kind) override {
+    if (app_.music) app_.music->sfx(kind.toStdString());
+  }
+};
+
+}  // namespace
+
+BackupHost& backup_host(KorvaneApp& app) {
+  return app.feature_host<AppBackupHost>();
 }
 
-MessagesHost messages_host(KorvaneApp& app) {
-  MessagesHost h;
-  h.state = app.state.get();
-  h.main_window = app.window.get();
-  h.confetti = [&app](QWidget* over) { korvane::confetti(app.link(), over); };
-  h.sfx = [&app](const QString& kind) {
-    if (app.music) app.music->sfx(kind.toStdString());
-  };
-  return h;
+MessagesHost& messages_host(KorvaneApp& app) {
+  return app.feature_host<AppMessagesHost>();
 }
 
 void messages_check(KorvaneApp& app) {
@@ -66,18 +75,9 @@ void wire_backups(ControllerServices& s) {
   };
   s.backup_auto_create = [](const std::string& folder, int keep) { return auto_create(folder, keep); };
   s.default_auto_dir = [] { return default_auto_dir(); };
-  s.auto_backup_dialog = [](KorvaneApp& app) {
-    BackupHost host = backup_host(app);
-    auto_backup_dialog(host);
-  };
-  s.offer_cloud_restore = [](KorvaneApp& app) {
-    BackupHost host = backup_host(app);
-    return offer_cloud_restore(host);
-  };
-  s.offer_backup_after_damage = [](KorvaneApp& app) {
-    BackupHost host = backup_host(app);
-    return offer_backup_after_damage(host);
-  };
+  s.auto_backup_dialog = [](KorvaneApp& app) { auto_backup_dialog(backup_host(app)); };
+  s.offer_cloud_restore = [](KorvaneApp& app) { return offer_cloud_restore(backup_host(app)); };
+  s.offer_backup_after_damage = [](KorvaneApp& app) { return offer_backup_after_damage(backup_host(app)); };
   s.messages_check = [](KorvaneApp& app) { messages_check(app); };
   add_window(
       s, "backup", [](KorvaneApp& app, QWidget*) { app.backup_full(); },

@@ -9,7 +9,7 @@ namespace korvane {
 
 class KorvaneApp;
 
-// A host over the controller, which outlives every window and strip.
-BadgesHost badges_host(KorvaneApp& app);
+// The one host over the controller, kept for the whole run: it outlives every window and strip.
+BadgesHost& badges_host(KorvaneApp& app);
 
 }  // namespace korvane

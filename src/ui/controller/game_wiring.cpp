@@ -6,6 +6,7 @@
 #include "core/play/pet.h"
 #include "core/state/state.h"
 #include "ui/controller/badges_wiring.h"
+#include "ui/controller/controller_host.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
 #include "ui/kit/widgets.h"
@@ -14,28 +15,32 @@
 
 namespace korvane {
 
-GameHost game_host(KorvaneApp& app) {
-  GameHost h;
-  h.state = app.state.get();
-  h.theme = app.theme.get();
-  h.main_window = app.window.get();
-  h.music_on = [&app] { return app.music && app.music->is_on(); };
-  h.borrow = [&app](std::string_view track, bool restart) {
-    if (app.music) app.music->borrow(track, restart);
-  };
-  h.sfx = [&app](const QString& kind) {
-    if (app.music) app.music->sfx(kind.toStdString());
-  };
-  h.announce = [&app](const std::vector<std::string>& ids, QWidget* parent) {
-    badges::announce(badges_host(app), ids, parent);
-  };
-  h.refresh_pet = [&app] { app.refresh_pet(); };
-  return h;
+namespace {
+
+class AppGameHost : public ControllerHost<GameHost> {
+ public:
+  using ControllerHost::ControllerHost;
+  bool music_on() const override { return app_.music && app_.music->is_on(); }
+  void borrow(std::string_view track, bool restart) override {
+    if (app_.music) app_.music->borrow(track, restart);
+  }
+  void sfx(const QString& kind) override {
+    if (app_.music) app_.music->sfx(kind.toStdString());
+  }
+  void announce(const std::vector<std::string>& ids, QWidget* parent) override {
+    badges::announce(badges_host(app_), ids, parent);
+  }
+  void refresh_pet() override { app_.refresh_pet(); }
+};
+
+}  // namespace
+
+GameHost& game_host(KorvaneApp& app) {
+  return app.feature_host<AppGameHost>();
 }
 
 void open_game(KorvaneApp& app, QWidget* parent) {
-  GameHost host = game_host(app);
-  game_dialog(host, parent);
+  game_dialog(game_host(app), parent);
 }
 
 void wire_game(ControllerServices& s) {

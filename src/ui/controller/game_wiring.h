@@ -12,8 +12,8 @@ struct ControllerServices;
 
 class KorvaneApp;
 
-// A host over the controller, which outlives the window.
-GameHost game_host(KorvaneApp& app);
+// The one host over the controller, kept for the whole run: it outlives the window.
+GameHost& game_host(KorvaneApp& app);
 
 void open_game(KorvaneApp& app, QWidget* parent);
 

@@ -8,12 +8,16 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "core/cards/card_form.h"
 #include "core/dashboard/browse.h"
 #include "core/storage/fiche.h"
 #include "ui/controller/services.h"
+#include "ui/kit/app_host.h"
 
 class QApplication;
 class QDialog;
@@ -149,6 +153,14 @@ class KorvaneApp {
   AppLink* link() const { return link_.get(); }
   // What the pages and the card windows see of the controller.
   PageHost& page_host() const { return *pages_; }
+  // A feature's host over the controller, made by its wiring unit on first use and kept for the
+  // whole run: the windows, timers and late completions that call it go before it does.
+  template <class Adapter>
+  Adapter& feature_host() {
+    std::unique_ptr<AppHost>& slot = feature_hosts_[std::type_index(typeid(Adapter))];
+    if (!slot) slot = std::make_unique<Adapter>(*this);
+    return static_cast<Adapter&>(*slot);
+  }
 
   // The background work of the window, read-only. The polling timer of the day's automatic backup,
   // of the update check and of the friends' synchronisation, each once started in this run (it
@@ -193,6 +205,7 @@ class KorvaneApp {
   std::unique_ptr<DashboardHost> dashboard_host_;
   std::unique_ptr<HomeHost> home_host_;
   std::unique_ptr<ToolsHost> tools_;
+  std::unordered_map<std::type_index, std::unique_ptr<AppHost>> feature_hosts_;
   // Set once a restore has replaced the data files: nothing in memory may be written any more.
   bool restored_ = false;
   // The program is leaving on purpose (installer started, relaunch): the close asks nothing more.

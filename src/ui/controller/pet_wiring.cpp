@@ -5,6 +5,7 @@
 #include "core/play/pet.h"
 #include "core/server/friends.h"
 #include "core/state/state.h"
+#include "ui/controller/controller_host.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
 #include "ui/pet/adoption.h"
@@ -15,13 +16,16 @@ namespace korvane {
 
 namespace {
 
-PetHost pet_host(KorvaneApp& app) {
-  return {*app.state,
-          *app.theme,
-          app.window.get(),
-          [&app] { app.refresh_pet(); },
-          [&app] { return amis::available(*app.state); },
-          [&app](QWidget* parent) { app.services.friends_dialog(app, parent); }};
+class AppPetHost : public ControllerHost<PetHost> {
+ public:
+  using ControllerHost::ControllerHost;
+  void refresh_pet() override { app_.refresh_pet(); }
+  bool friends_available() override { return amis::available(*app_.state); }
+  void friends_dialog(QWidget* parent) override { app_.services.friends_dialog(app_, parent); }
+};
+
+PetHost& pet_host(KorvaneApp& app) {
+  return app.feature_host<AppPetHost>();
 }
 
 }  // namespace
@@ -31,8 +35,8 @@ void open_pet_teaser(KorvaneApp& app) {
 }
 
 bool ensure_adopted(KorvaneApp& app) {
-  const PetHost host = pet_host(app);
-  return pet::adopted(host.state) || adoption_dialog(host);
+  PetHost& host = pet_host(app);
+  return pet::adopted(host.state()) || adoption_dialog(host);
 }
 
 void open_pet_window(KorvaneApp& app) {

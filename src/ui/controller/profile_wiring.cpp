@@ -2,6 +2,7 @@
 #include "ui/controller/services.h"
 
 #include "core/play/avatar_looks.h"
+#include "ui/controller/controller_host.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
 #include "ui/home/home.h"
@@ -10,36 +11,43 @@
 
 namespace korvane {
 
-ProfileHost profile_host(KorvaneApp& app) {
-  ProfileHost h;
-  h.state = app.state.get();
-  h.theme = app.theme.get();
-  h.main_window = app.window.get();
-  h.catalogue.styles = [](const std::string& sexe) {
+namespace {
+
+// The character pictures shipped with the program, and their animated preview.
+class AppProfileHost : public ControllerHost<ProfileHost> {
+ public:
+  using ControllerHost::ControllerHost;
+  OptionItems styles(const std::string& sexe) const override {
     OptionItems out;
     const auto all = avatar::styles();
     if (auto it = all.find(sexe == "h" ? "h" : "f"); it != all.end())
       for (const auto& [value, caption] : it->second)
         out.emplace_back(value, QString::fromStdString(caption));
     return out;
-  };
-  h.catalogue.teints_for = [](const std::string& sexe, const std::string& style) {
+  }
+  std::set<std::string> teints_for(const std::string& sexe, const std::string& style) const override {
     return avatar::teints_for(sexe, style);
-  };
-  h.catalogue.all_teints = [] { return avatar::all_teints(); };
-  h.catalogue.choose = [](const Json& av) {
+  }
+  std::set<std::string> all_teints() const override { return avatar::all_teints(); }
+  AvatarChoice choose(const Json& av) const override {
     const avatar::Look look = avatar::choose(av);
     return AvatarChoice{look.sexe, look.style, look.teint, look.bloc};
-  };
-  h.preview.make = [](QWidget* parent, const QString& bg,
-                      const std::optional<pet::PetLook>& cat) -> QWidget* {
+  }
+  QWidget* make_preview(QWidget* parent, const QString& bg, const std::optional<pet::PetLook>& cat) override {
     return new AvatarView(Json::object(), cat, 250, 300, bg, parent);
-  };
-  h.preview.show = [](QWidget* view, const Json& av) { static_cast<AvatarView*>(view)->set_record(av); };
-  h.preview.stop = [](QWidget* view) {
+  }
+  void show_preview(QWidget* view, const Json& av) override {
+    static_cast<AvatarView*>(view)->set_record(av);
+  }
+  void stop_preview(QWidget* view) override {
     if (auto* v = qobject_cast<AvatarView*>(view)) v->timer->stop();
-  };
-  return h;
+  }
+};
+
+}  // namespace
+
+ProfileHost& profile_host(KorvaneApp& app) {
+  return app.feature_host<AppProfileHost>();
 }
 
 void open_profile_dialog(KorvaneApp& app, std::function<void()> on_saved) {

@@ -10,9 +10,10 @@ namespace korvane {
 struct ControllerServices;
 
 class KorvaneApp;
-struct ProfileHost;
+class ProfileHost;
 
-ProfileHost profile_host(KorvaneApp& app);
+// The one host over the controller, kept for the whole run.
+ProfileHost& profile_host(KorvaneApp& app);
 void open_profile_dialog(KorvaneApp& app, std::function<void()> on_saved);
 
 // Fills the services slots of the profile window.

@@ -7,6 +7,7 @@
 
 #include "core/play/badges.h"
 #include "core/play/minijeu.h"
+#include "ui/controller/controller_host.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
 #include "ui/kit/anim.h"
@@ -14,25 +15,30 @@
 
 namespace korvane {
 
-SrsWindowsHost srs_windows_host(KorvaneApp& app) {
-  SrsWindowsHost h;
-  h.state = app.state.get();
-  h.theme = app.theme.get();
-  h.main_window = app.window.get();
-  h.confetti = [&app](QWidget* over) { korvane::confetti(app.link(), over); };
-  h.sfx = [&app](const QString& kind) {
-    if (app.music) app.music->sfx(kind.toStdString());
-  };
-  h.can_play = [&app] { return minijeu::can_play(*app.state); };
-  h.describe = [](const std::string& id) {
+namespace {
+
+class AppSrsWindowsHost : public ControllerHost<SrsWindowsHost> {
+ public:
+  using ControllerHost::ControllerHost;
+  void confetti(QWidget* over) override { korvane::confetti(app_.link(), over); }
+  void sfx(const QString& kind) override {
+    if (app_.music) app_.music->sfx(kind.toStdString());
+  }
+  bool can_play() const override { return minijeu::can_play(*app_.state); }
+  BadgeText describe(const std::string& id) const override {
     const badges::Description d = badges::describe(id);
     return BadgeText{QString::fromStdString(d.icon), QString::fromStdString(d.name),
                      QString::fromStdString(d.text)};
-  };
-  h.open_minijeu = [&app] { app.open("minijeu"); };
-  h.open_ahead = [&app](const std::string& module) { app.services.ahead_dialog(app, module, false); };
-  h.start_srs_ahead = [&app](const std::string& module, int days) { app.start_srs_ahead(module, days); };
-  return h;
+  }
+  void open_minijeu() override { app_.open("minijeu"); }
+  void open_ahead(const std::string& module) override { app_.services.ahead_dialog(app_, module, false); }
+  void start_srs_ahead(const std::string& module, int days) override { app_.start_srs_ahead(module, days); }
+};
+
+}  // namespace
+
+SrsWindowsHost& srs_windows_host(KorvaneApp& app) {
+  return app.feature_host<AppSrsWindowsHost>();
 }
 
 void wire_srs_windows(ControllerServices& s) {

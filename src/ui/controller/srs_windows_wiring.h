@@ -11,8 +11,9 @@ struct ControllerServices;
 
 class KorvaneApp;
 
-// A host over the controller; its entries hold the controller itself, which outlives every window.
-SrsWindowsHost srs_windows_host(KorvaneApp& app);
+// The one host over the controller, kept for the whole run: it outlives every window and the
+// offers they leave behind.
+SrsWindowsHost& srs_windows_host(KorvaneApp& app);
 
 // Fills the services slots of the windows around the sessions: ahead, settings, regularity and statistics.
 void wire_srs_windows(ControllerServices& s);

@@ -41,12 +41,12 @@ GameWindow::~GameWindow() = default;
 
 std::unique_ptr<GameWindow> GameWindow::build(GameHost& host, QWidget* parent) {
   // A hidden cat still plays: its look is asked as if it were shown, and the record stays as it is.
-  const std::optional<pet::PetLook> look = pet::look(*host.state, /*ignore_hidden=*/true);
+  const std::optional<pet::PetLook> look = pet::look(host.state(), /*ignore_hidden=*/true);
   if (!look) return nullptr;
-  const Theme& theme = *host.theme;
+  const Theme& theme = host.theme();
 
   std::unique_ptr<GameWindow> w(new GameWindow(host));
-  BigDialog big = big_dialog(host.main_window, QStringLiteral("Jeu du chat"), parent);
+  BigDialog big = big_dialog(host.main_window(), QStringLiteral("Jeu du chat"), parent);
   w->dlg.reset(big.dialog);
   QVBoxLayout* lay = big.layout;
 
@@ -76,7 +76,7 @@ std::unique_ptr<GameWindow> GameWindow::build(GameHost& host, QWidget* parent) {
   head->addWidget(full);
   lay->addLayout(head);
 
-  w->view = new GameView(*look, nullptr, host.clock, host.seed);
+  w->view = new GameView(*look, nullptr, host.play_clock(), host.play_seed());
   lay->addWidget(w->view, 1);
 
   auto* foot = new QHBoxLayout;
@@ -102,12 +102,12 @@ void GameWindow::bar() {
   score->setText(points_text(g.score));
   clock->setText(seconds_text(g.left));
   rain->setText(drops_text(g.rain));
-  rec->setText(QStringLiteral("🏆  Record\u00a0: ") + fr::number(minijeu::best(*host_.state)));
+  rec->setText(QStringLiteral("🏆  Record\u00a0: ") + fr::number(minijeu::best(host_.state())));
 }
 
 void GameWindow::buttons() {
   game::Game& g = view->model;
-  const int n = minijeu::tokens(*host_.state);
+  const int n = minijeu::tokens(host_.state());
   if (n >= 1) {
     g.button = g.message == "fin" ? "▶  Rejouer" : "▶  Jouer";
     g.lock_text.clear();
@@ -117,7 +117,7 @@ void GameWindow::buttons() {
     g.button.clear();
     g.lock_text =
         QString(QStringLiteral("🔒  Prochaine partie dans ") +
-                fr::count(minijeu::fiches_to_next(*host_.state), u"fiche révisée", u"fiches révisées"))
+                fr::count(minijeu::fiches_to_next(host_.state()), u"fiche révisée", u"fiches révisées"))
             .toStdString();
     left->setText(QStringLiteral("Retour aux fiches, Docteur\u00a0!"));
   }
@@ -127,7 +127,7 @@ void GameWindow::buttons() {
 
 void GameWindow::play() {
   if (view->model.running) return;
-  if (!minijeu::start(*host_.state, dlg.get())) return;
+  if (!minijeu::start(host_.state(), dlg.get())) return;
   back->setVisible(false);
   left->setText(QStringLiteral("Souris ou ←/→ pour déplacer le chat"));
   if (host_.music_on()) host_.borrow(minijeu::MUSIC, true);
@@ -136,11 +136,11 @@ void GameWindow::play() {
 
 void GameWindow::ended(int points) {
   host_.borrow({}, false);
-  const minijeu::GameOutcome res = minijeu::finish(*host_.state, points, dlg.get());
+  const minijeu::GameOutcome res = minijeu::finish(host_.state(), points, dlg.get());
   QStringList parts;
   if (res.record) parts << QStringLiteral("🏆 nouveau record\u00a0!");
   if (res.croq) {
-    const std::string name = text::string_or(pet::data(*host_.state), "name");
+    const std::string name = text::string_or(pet::data(host_.state()), "name");
     parts << QStringLiteral("🍪 +1 croquette pour ") +
                  (name.empty() ? QStringLiteral("votre chat") : QString::fromStdString(name));
   } else if (res.full) {

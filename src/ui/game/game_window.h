@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/clock/clock.h"
+#include "ui/kit/app_host.h"
 
 class QDialog;
 class QLabel;
@@ -24,31 +25,26 @@ class QWidget;
 
 namespace korvane {
 
-class AppState;
 class GameView;
-class Theme;
 
 // What the game window needs of the program; the controller fills it.
-struct GameHost {
-  AppState* state = nullptr;
-  const Theme* theme = nullptr;
-  // The parent of the window when none is given.
-  QWidget* main_window = nullptr;
+// The main window is the parent of the window when none is given.
+class GameHost : public AppHost {
+ public:
   // Whether the student's music is on.
-  std::function<bool()> music_on = [] { return false; };
+  virtual bool music_on() const = 0;
   // Plays a track in place of the chosen music (from its start when asked); an empty track gives
   // the chosen music, or silence, back.
-  std::function<void(std::string_view track, bool restart)> borrow = [](std::string_view, bool) {};
+  virtual void borrow(std::string_view track, bool restart) = 0;
   // A short sound ("succes").
-  std::function<void(const QString& kind)> sfx = [](const QString&) {};
+  virtual void sfx(const QString& kind) = 0;
   // The new-badge message with its sound.
-  std::function<void(const std::vector<std::string>& ids, QWidget* parent)> announce =
-      [](const std::vector<std::string>&, QWidget*) {};
+  virtual void announce(const std::vector<std::string>& ids, QWidget* parent) = 0;
   // The cat changed: the skies redraw it.
-  std::function<void()> refresh_pet = [] {};
-  // The play area's clock and seed; the program's clock and an unpredictable seed when unset.
-  ClockRef clock;
-  std::optional<uint32_t> seed;
+  virtual void refresh_pet() = 0;
+  // The play area's clock and seed; none: the program's clock and an unpredictable seed.
+  virtual ClockRef play_clock() const { return {}; }
+  virtual std::optional<uint32_t> play_seed() const { return std::nullopt; }
 };
 
 // The window and its parts, built and connected but not shown.

@@ -41,15 +41,19 @@ QLabel* plain(const QString& text, int points, bool bold, const QString& sheet) 
 
 }  // namespace
 
-QDialog* make_card_dialog(const MessagesHost& host, const Json& m) {
-  const AppState& state = *host.state;
+int MessagesHost::exec(QDialog* dialog) {
+  return dialog->exec();
+}
+
+QDialog* make_card_dialog(MessagesHost& host, const Json& m) {
+  const AppState& state = host.state();
   QString style = text_of(m, "style");
   if (!known_style(style)) style = QStringLiteral("simple");
   const bool birthday = style == QLatin1String("anniversaire");
   const CardStyle& colors = card_style(style);
   const QString accent = QString::fromLatin1(colors.accent), ink = QString::fromLatin1(colors.ink);
 
-  auto* dialog = new QDialog(host.main_window);
+  auto* dialog = new QDialog(host.main_window());
   dialog->setWindowTitle(QStringLiteral("💌 Un message pour vous"));
   dialog->setFixedWidth(620);
   auto* party = new Party(style, dialog);
@@ -99,8 +103,7 @@ QDialog* make_card_dialog(const MessagesHost& host, const Json& m) {
   party->setGeometry(0, 0, 620, h);
   party->lower();
   // A card closed within the delay takes its confetti with it: the timer belongs to the card.
-  auto confetti = host.confetti;
-  QTimer::singleShot(CONFETTI_MS, dialog, [confetti, dialog] { confetti(dialog); });
+  QTimer::singleShot(CONFETTI_MS, dialog, [&host, dialog] { host.confetti(dialog); });
   try {
     host.sfx(QStringLiteral("badge"));
   } catch (...) {
@@ -109,17 +112,14 @@ QDialog* make_card_dialog(const MessagesHost& host, const Json& m) {
   return dialog;
 }
 
-void card_dialog(const MessagesHost& host, const Json& m) {
+void card_dialog(MessagesHost& host, const Json& m) {
   QDialog* dialog = make_card_dialog(host, m);
-  if (host.exec)
-    host.exec(dialog);
-  else
-    dialog->exec();
+  host.exec(dialog);
   delete dialog;
 }
 
-void show_next(const MessagesHost& host) {
-  const std::set<std::string> seen = messages::seen(host.state->config);
+void show_next(MessagesHost& host) {
+  const std::set<std::string> seen = messages::seen(host.state().config);
   const Json* next = nullptr;
   for (const auto& m : messages::active()) {
     const Json id = m.is_object() && m.contains("id") ? m["id"] : Json();
@@ -130,14 +130,14 @@ void show_next(const MessagesHost& host) {
   }
   if (!next) return;
   if (QApplication::activeModalWidget()) {
-    QTimer::singleShot(RETRY_MS, host.main_window, [host] { show_next(host); });
+    QTimer::singleShot(RETRY_MS, host.main_window(), [&host] { show_next(host); });
     return;
   }
   // The list may be replaced by a fetch while the card is open: work on a copy.
   const Json m = *next;
   card_dialog(host, m);
-  messages::mark_seen(*host.state, m.contains("id") ? m["id"] : Json(), host.main_window);
-  QTimer::singleShot(NEXT_MS, host.main_window, [host] { show_next(host); });
+  messages::mark_seen(host.state(), m.contains("id") ? m["id"] : Json(), host.main_window());
+  QTimer::singleShot(NEXT_MS, host.main_window(), [&host] { show_next(host); });
 }
 
 }  // namespace korvane

@@ -17,11 +17,11 @@ QString coat_button_css(const pet::Coat& coat, const QString& border, const QStr
          accent + "; }";
 }
 
-AdoptionForm::AdoptionForm(const PetHost& host) : host_(host) {
-  DialogFrame f = dialog_frame(host.main_window, QStringLiteral("Mon chat"), 560, 560);
+AdoptionForm::AdoptionForm(PetHost& host) : host_(host) {
+  DialogFrame f = dialog_frame(host.main_window(), QStringLiteral("Mon chat"), 560, 560);
   dialog_.reset(f.dialog);
   QVBoxLayout* lay = f.layout;
-  const Theme& th = host.theme;
+  const Theme& th = host.theme();
   lay->addWidget(centered(label(QStringLiteral("🐱  Un chaton vous attend"),
                                 {.size = 20, .weight = "bold", .color = th.role("accent")})));
   lay->addWidget(centered(
@@ -76,15 +76,15 @@ void AdoptionForm::adopt() {
     return;
   }
   // A record refused by the pet unit leaves the form open rather than pretending a cat came home.
-  if (!pet::adopt(host_.state, n.toStdString(), coat_, dialog_.get())) return;
+  if (!pet::adopt(host_.state(), n.toStdString(), coat_, dialog_.get())) return;
   ok_ = true;
   dialog_->accept();
 }
 
-bool adoption_dialog(const PetHost& host) {
+bool adoption_dialog(PetHost& host) {
   AdoptionForm form(host);
   run_modal(*form.dialog());
-  if (form.adopted() && host.refresh_pet) host.refresh_pet();
+  if (form.adopted()) host.refresh_pet();
   return form.adopted();
 }
 

@@ -18,7 +18,7 @@ namespace korvane {
 class AdoptionForm {
  public:
   // Built unshown; closing the dialog stops the kitten.
-  explicit AdoptionForm(const PetHost& host);
+  explicit AdoptionForm(PetHost& host);
 
   QDialog* dialog() const { return dialog_.get(); }
   // Presses that coat's button alone and dresses the kitten in it.
@@ -33,7 +33,7 @@ class AdoptionForm {
   std::map<std::string, QPushButton*> buttons;
 
  private:
-  PetHost host_;
+  PetHost& host_;
   std::unique_ptr<QDialog> dialog_;
   std::string coat_ = "roux";
   bool ok_ = false;
@@ -43,6 +43,6 @@ class AdoptionForm {
 QString coat_button_css(const pet::Coat& coat, const QString& border, const QString& accent);
 
 // Runs the form; true when a cat was adopted, after the skies were told.
-bool adoption_dialog(const PetHost& host);
+bool adoption_dialog(PetHost& host);
 
 }  // namespace korvane

@@ -40,12 +40,12 @@ QString cat_name(const AppState& st) {
 }  // namespace
 
 void CareView::refresh() {
-  AppState& st = host.state;
+  AppState& st = host.state();
   std::optional<pet::PetLook> lk = pet::look(st);
   view->set_look(lk ? std::move(lk) : forced_look(st));
   title->setText(cat_name(st));
   const std::string mood = pet::mood(st);
-  mood_lbl->setText(pet::mood_line(mood_of(mood), mood_colour(host.theme, mood)));
+  mood_lbl->setText(pet::mood_line(mood_of(mood), mood_colour(host.theme(), mood)));
   stage_lbl->setText(pet::growth_line(pet::stage_label(st), pet::fed_days(st), pet::next_stage(st)));
   bar->setValue(pet::belly(st));
   croq_lbl->setText(pet::croq_line(pet::croquettes(st), pet::full(st)));
@@ -54,7 +54,7 @@ void CareView::refresh() {
 }
 
 void CareView::feed() {
-  AppState& st = host.state;
+  AppState& st = host.state();
   QDialog* dlg = dialog.get();
   const std::string r = pet::feed(st, dlg);
   if (r == "deja") {
@@ -74,32 +74,32 @@ void CareView::feed() {
     toast(dlg, QStringLiteral("Miam\u00a0! Encore un repas aujourd'hui pour qu'il grandisse."),
           MIAM_TOAST_MS);
   refresh();
-  if (host.refresh_pet) host.refresh_pet();
+  host.refresh_pet();
   check_transform(st, dlg, *view);
 }
 
 void CareView::on_show(bool on) {
-  pet::set_hidden(host.state, !on, dialog.get());
-  if (host.refresh_pet) host.refresh_pet();
+  pet::set_hidden(host.state(), !on, dialog.get());
+  host.refresh_pet();
 }
 
 void CareView::open_friends() {
-  if (host.friends_dialog) host.friends_dialog(dialog.get());
+  host.friends_dialog(dialog.get());
 }
 
 void CareView::check_on_opening() {
-  check_transform(host.state, dialog.get(), *view);
+  check_transform(host.state(), dialog.get(), *view);
 }
 
-std::unique_ptr<CareView> build_care(const PetHost& host) {
+std::unique_ptr<CareView> build_care(PetHost& host) {
   auto cv = std::make_unique<CareView>(host);
   CareView* raw = cv.get();
-  AppState& st = cv->host.state;
-  const Theme& th = cv->host.theme;
+  AppState& st = cv->host.state();
+  const Theme& th = cv->host.theme();
   const Json p = pet::data(st);
   const QString name = text::text_or(p, "name");
 
-  DialogFrame f = dialog_frame(host.main_window, QStringLiteral("Mon chat"), 660, 700);
+  DialogFrame f = dialog_frame(host.main_window(), QStringLiteral("Mon chat"), 660, 700);
   cv->dialog.reset(f.dialog);
   QDialog* dlg = f.dialog;
   QVBoxLayout* lay = f.layout;
@@ -167,7 +167,7 @@ std::unique_ptr<CareView> build_care(const PetHost& host) {
   cv->study = new QCheckBox(pet::study_switch_text(name));
   cv->study->setChecked(settings::STUDY_CAT.read(st.config));
   QObject::connect(cv->study, &QCheckBox::toggled, dlg,
-                   [raw](bool on) { companion::set_study(raw->host.state, on, raw->dialog.get()); });
+                   [raw](bool on) { companion::set_study(raw->host.state(), on, raw->dialog.get()); });
   lay->addWidget(cv->study);
 
   auto* size_row = new QHBoxLayout;
@@ -180,7 +180,7 @@ std::unique_ptr<CareView> build_care(const PetHost& host) {
       std::max(0, cv->size_box->findData(QString::fromStdString(companion::study_size(st)))));
   // Connected once the stored size is shown, so that opening the window stores nothing.
   QObject::connect(cv->size_box, &QComboBox::currentIndexChanged, dlg, [raw](int) {
-    companion::set_study_size(raw->host.state, raw->size_box->currentData().toString().toStdString(),
+    companion::set_study_size(raw->host.state(), raw->size_box->currentData().toString().toStdString(),
                               raw->dialog.get());
   });
   size_row->addWidget(cv->size_box);
@@ -189,7 +189,7 @@ std::unique_ptr<CareView> build_care(const PetHost& host) {
   cv->size_box->setEnabled(cv->study->isChecked());
   QObject::connect(cv->study, &QCheckBox::toggled, cv->size_box, &QWidget::setEnabled);
 
-  if (host.friends_available && host.friends_dialog && host.friends_available()) {
+  if (host.friends_available()) {
     const int n = amis::agreed(st) ? static_cast<int>(amis::friends(st).size()) : 0;
     cv->friends_btn = color_button(pet::friends_button_text(n), QStringLiteral("#7C3AED"),
                                    {.on_click = [raw] { raw->open_friends(); }, .height = 38, .radius = 12});
@@ -213,7 +213,7 @@ std::unique_ptr<CareView> build_care(const PetHost& host) {
   return cv;
 }
 
-void care_dialog(const PetHost& host) {
+void care_dialog(PetHost& host) {
   std::unique_ptr<CareView> cv = build_care(host);
   run_modal(*cv->dialog);
 }

@@ -27,9 +27,9 @@ inline constexpr int MISSING_TOAST_MS = 3500;
 inline constexpr int MIAM_TOAST_MS = 2500;
 
 struct CareView {
-  explicit CareView(const PetHost& h) : host(h) {}
+  explicit CareView(PetHost& h) : host(h) {}
 
-  PetHost host;
+  PetHost& host;
   std::unique_ptr<QDialog> dialog;
   PetView* view = nullptr;
   QLabel* title = nullptr;
@@ -58,7 +58,7 @@ struct CareView {
 };
 
 // Built unshown, refreshed, its surprise timer started; closing the dialog stops the cat.
-std::unique_ptr<CareView> build_care(const PetHost& host);
-void care_dialog(const PetHost& host);
+std::unique_ptr<CareView> build_care(PetHost& host);
+void care_dialog(PetHost& host);
 
 }  // namespace korvane

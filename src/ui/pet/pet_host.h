@@ -1,26 +1,21 @@
 #pragma once
 
-// What the pet windows need of the rest of the program, filled by the controller.
+// What the pet windows need of the rest of the program; the controller implements it.
 
-#include <functional>
+#include "ui/kit/app_host.h"
 
 class QWidget;
 
 namespace korvane {
 
-class AppState;
-class Theme;
-
-struct PetHost {
-  AppState& state;
-  const Theme& theme;
-  QWidget* main_window = nullptr;
+class PetHost : public AppHost {
+ public:
   // Makes the skies re-read the cat's look after a change that shows in them.
-  std::function<void()> refresh_pet;
-  // Whether the friends feature can be offered, and its window over a parent; the care view shows
-  // no friends button while either is missing.
-  std::function<bool()> friends_available = {};
-  std::function<void(QWidget* parent)> friends_dialog = {};
+  virtual void refresh_pet() = 0;
+  // Whether the friends feature can be offered; the care view shows no friends button otherwise.
+  virtual bool friends_available() = 0;
+  // The friends window over a parent.
+  virtual void friends_dialog(QWidget* parent) = 0;
 };
 
 }  // namespace korvane

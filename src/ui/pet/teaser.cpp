@@ -15,20 +15,20 @@ void Teaser::next_coat() {
   view->set_look(pet::preview_look(pet::COATS[turn].key));
 }
 
-std::unique_ptr<Teaser> build_teaser(const PetHost& host) {
+std::unique_ptr<Teaser> build_teaser(PetHost& host) {
   auto t = std::make_unique<Teaser>();
-  DialogFrame f = dialog_frame(host.main_window, QStringLiteral("Mon chat"), 520, 500);
+  DialogFrame f = dialog_frame(host.main_window(), QStringLiteral("Mon chat"), 520, 500);
   t->dialog.reset(f.dialog);
   QVBoxLayout* lay = f.layout;
-  t->title = centered(
-      label(QStringLiteral("🐱  Mon chat arrive le ") + QString::fromStdString(pet::release_label(host.state)),
-            {.size = 20, .weight = "bold", .color = host.theme.role("accent")}));
+  t->title = centered(label(
+      QStringLiteral("🐱  Mon chat arrive le ") + QString::fromStdString(pet::release_label(host.state())),
+      {.size = 20, .weight = "bold", .color = host.theme().role("accent")}));
   lay->addWidget(t->title);
   lay->addWidget(
       centered(label(QStringLiteral("Bientôt, un chaton viendra vivre dans votre ciel. Vous choisirez son "
                                     "prénom et sa robe, il se nourrira de vos révisions et grandira "
                                     "avec vous… et il cache une surprise."),
-                     {.size = 12, .color = host.theme.role("fg_muted"), .wrap = true})));
+                     {.size = 12, .color = host.theme().role("fg_muted"), .wrap = true})));
   t->view = new PetView(pet::preview_look(pet::COATS[0].key), 220, nullptr, 1.45);
   auto* row = new QHBoxLayout;
   row->addStretch(1);
@@ -39,7 +39,7 @@ std::unique_ptr<Teaser> build_teaser(const PetHost& host) {
   Teaser* raw = t.get();
   QObject::connect(t->timer, &QTimer::timeout, t->dialog.get(), [raw] { raw->next_coat(); });
   t->timer->start(COAT_TURN_MS);
-  const std::string line = pet::teaser_croq_line(pet::croquettes(host.state), pet::full(host.state));
+  const std::string line = pet::teaser_croq_line(pet::croquettes(host.state()), pet::full(host.state()));
   t->croq = centered(
       label(QString::fromStdString(line), {.size = 13, .weight = "bold", .color = "#B45309", .wrap = true}));
   lay->addWidget(t->croq);
@@ -52,7 +52,7 @@ std::unique_ptr<Teaser> build_teaser(const PetHost& host) {
   return t;
 }
 
-void teaser_dialog(const PetHost& host) {
+void teaser_dialog(PetHost& host) {
   std::unique_ptr<Teaser> t = build_teaser(host);
   run_modal(*t->dialog);
 }

@@ -27,7 +27,7 @@ struct Teaser {
 };
 
 // Built unshown; the teaser owns the dialog, whose closing stops the kitten.
-std::unique_ptr<Teaser> build_teaser(const PetHost& host);
-void teaser_dialog(const PetHost& host);
+std::unique_ptr<Teaser> build_teaser(PetHost& host);
+void teaser_dialog(PetHost& host);
 
 }  // namespace korvane

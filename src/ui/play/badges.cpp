@@ -32,7 +32,7 @@ QDate day_of(const std::string& iso) {
 
 }  // namespace
 
-void announce(const BadgesHost& host, const std::vector<std::string>& ids, QWidget* parent) {
+void announce(BadgesHost& host, const std::vector<std::string>& ids, QWidget* parent) {
   if (ids.empty()) return;
   const Description d = describe(ids.back());
   QString more;
@@ -41,7 +41,7 @@ void announce(const BadgesHost& host, const std::vector<std::string>& ids, QWidg
     more = QStringLiteral("  (+") + fr::count(static_cast<long long>(n), u"autre") + QStringLiteral(")");
   }
   toast(
-      parent ? parent : host.main_window,
+      parent ? parent : host.main_window(),
       QStringLiteral("🏅  Nouveau badge\u00a0: ") + qs(d.name) + QStringLiteral(" — ") + qs(d.text) + more,
       4500);
   host.sfx(QStringLiteral("badge"));
@@ -74,7 +74,7 @@ BadgeItem secret_placeholder() {
 
 using badges::BadgeItem;
 
-BadgeStrip::BadgeStrip(const BadgesHost& host, int size, bool captions_, QWidget* parent, bool compact_)
+BadgeStrip::BadgeStrip(BadgesHost& host, int size, bool captions_, QWidget* parent, bool compact_)
     : QWidget(parent), badge_size(size), captions(captions_), compact(compact_), host_(host) {
   setCursor(Qt::PointingHandCursor);
   setMouseTracking(true);
@@ -82,7 +82,7 @@ BadgeStrip::BadgeStrip(const BadgesHost& host, int size, bool captions_, QWidget
 }
 
 void BadgeStrip::refresh() {
-  const AppState& st = *host_.state;
+  const AppState& st = host_.state();
   const Json& got = badges::earned(st);
   const int best = badges::best_streak(st);
   const int cur = st.history().streak();
@@ -239,7 +239,7 @@ void BadgeStrip::paintEvent(QPaintEvent*) {
 
 void BadgeStrip::paint_strip(QPainter& p) const {
   p.setRenderHint(QPainter::Antialiasing);
-  const Theme& theme = *host_.theme;
+  const Theme& theme = host_.theme();
   const QColor muted(theme.role("fg_muted")), border(theme.role("border")), text(theme.role("fg_text")),
       panel(theme.role("bg_panel"));
   const std::vector<QRectF> rects = _rects();

@@ -12,26 +12,24 @@
 #include <string>
 #include <vector>
 
+#include "ui/kit/app_host.h"
+
 namespace korvane {
 
-class AppState;
-class Theme;
-
-// What the badge widgets and windows need of the program; the controller fills it.
-struct BadgesHost {
-  AppState* state = nullptr;
-  const Theme* theme = nullptr;
-  // The default parent of the windows and of a new-badge message shown without one.
-  QWidget* main_window = nullptr;
+// What the badge widgets and windows need of the program; the controller implements it and keeps
+// it for the whole run, as the strips in the pages hold it. The main window is the default parent
+// of the windows and of a new-badge message shown without one.
+class BadgesHost : public AppHost {
+ public:
   // A short sound ("badge"); silent when the student turned sounds off.
-  std::function<void(const QString& kind)> sfx = [](const QString&) {};
+  virtual void sfx(const QString& kind) = 0;
 };
 
 namespace badges {
 
 // One message for a batch of new badges (the last one named, the others counted) and the badge
 // sound; nothing for an empty batch.
-void announce(const BadgesHost& host, const std::vector<std::string>& ids, QWidget* parent = nullptr);
+void announce(BadgesHost& host, const std::vector<std::string>& ids, QWidget* parent = nullptr);
 
 // "7 mars 2026" and "7 mars" of a stored day; "?" and "gagné" when it names no day.
 QString _fr(const std::string& iso);
@@ -57,7 +55,7 @@ BadgeItem secret_placeholder();
 class BadgeStrip : public QWidget {
   Q_OBJECT
  public:
-  BadgeStrip(const BadgesHost& host, int size = 46, bool captions = true, QWidget* parent = nullptr,
+  BadgeStrip(BadgesHost& host, int size = 46, bool captions = true, QWidget* parent = nullptr,
              bool compact = false);
 
   void refresh();
@@ -88,7 +86,7 @@ class BadgeStrip : public QWidget {
   std::vector<QRectF> _rects() const;
   void paint_strip(QPainter& p) const;
 
-  BadgesHost host_;
+  BadgesHost& host_;
   QPixmap picture_;  // the strip as last drawn; none until painted, dropped by refresh()
 };
 

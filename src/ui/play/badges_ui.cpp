@@ -32,10 +32,10 @@ QString green() {
 
 // ---------------------------------------------------------------- badges window
 
-std::unique_ptr<QDialog> build_badges_dialog(const BadgesHost& host) {
-  const AppState& st = *host.state;
-  const Theme& theme = *host.theme;
-  DialogFrame f = dialog_frame(host.main_window, QStringLiteral("Mes badges"), 760, 560);
+std::unique_ptr<QDialog> build_badges_dialog(BadgesHost& host) {
+  const AppState& st = host.state();
+  const Theme& theme = host.theme();
+  DialogFrame f = dialog_frame(host.main_window(), QStringLiteral("Mes badges"), 760, 560);
   std::unique_ptr<QDialog> dlg(f.dialog);
   QVBoxLayout* lay = f.layout;
   lay->addWidget(label(QStringLiteral("🏅  Mes badges de régularité"),
@@ -87,7 +87,7 @@ std::unique_ptr<QDialog> build_badges_dialog(const BadgesHost& host) {
   return dlg;
 }
 
-void badges_dialog(const BadgesHost& host) {
+void badges_dialog(BadgesHost& host) {
   std::unique_ptr<QDialog> dlg = build_badges_dialog(host);
   run_modal(*dlg);
 }
@@ -101,11 +101,11 @@ QString _fr(const std::string& iso) {
 }
 }  // namespace badges_ui
 
-ExamsWindow::ExamsWindow(const BadgesHost& host, std::function<void()> on_change)
+ExamsWindow::ExamsWindow(BadgesHost& host, std::function<void()> on_change)
     : host_(host), on_change_(std::move(on_change)) {
-  const AppState& st = *host.state;
-  const Theme& theme = *host.theme;
-  DialogFrame f = dialog_frame(host.main_window, QStringLiteral("Mes examens"), 640, 640);
+  const AppState& st = host.state();
+  const Theme& theme = host.theme();
+  DialogFrame f = dialog_frame(host.main_window(), QStringLiteral("Mes examens"), 640, 640);
   dialog_.reset(f.dialog);
   QVBoxLayout* lay = f.layout;
   lay->addWidget(
@@ -193,14 +193,14 @@ void ExamsWindow::show_list() {
     }
     delete item;
   }
-  const Theme& theme = *host_.theme;
+  const Theme& theme = host_.theme();
   if (list_.empty()) {
     rows->addWidget(label(QStringLiteral("Aucun examen prévu pour l'instant."),
                           {.size = 13, .color = theme.role("fg_muted")}));
     return;
   }
   for (const Json& exam : list_) {
-    const badges::Readiness r = badges::readiness(*host_.state, exam);
+    const badges::Readiness r = badges::readiness(host_.state(), exam);
     QStringList mods;
     const Json& ms = text::member(exam, "modules");
     if (ms.is_array())
@@ -223,7 +223,7 @@ void ExamsWindow::show_list() {
 }
 
 void ExamsWindow::save() {
-  badges::set_exams(*host_.state, list_, dialog_.get());
+  badges::set_exams(host_.state(), list_, dialog_.get());
   show_list();
   if (on_change_) on_change_();
 }
@@ -264,7 +264,7 @@ void ExamsWindow::add() {
   save();
 }
 
-void exams_dialog(const BadgesHost& host, std::function<void()> on_change) {
+void exams_dialog(BadgesHost& host, std::function<void()> on_change) {
   ExamsWindow w(host, std::move(on_change));
   run_modal(*w.dialog());
 }

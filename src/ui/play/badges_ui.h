@@ -20,8 +20,8 @@ class QVBoxLayout;
 namespace korvane {
 
 // The read-only summary of the student's regularity, over the main window.
-std::unique_ptr<QDialog> build_badges_dialog(const BadgesHost& host);
-void badges_dialog(const BadgesHost& host);
+std::unique_ptr<QDialog> build_badges_dialog(BadgesHost& host);
+void badges_dialog(BadgesHost& host);
 
 namespace badges_ui {
 // "12/06/2025" of a stored exam day; the text itself when it names no day.
@@ -31,7 +31,7 @@ QString _fr(const std::string& iso);
 // The exams window: the planned exams with their countdown and readiness, and the form that adds one.
 class ExamsWindow {
  public:
-  ExamsWindow(const BadgesHost& host, std::function<void()> on_change);
+  ExamsWindow(BadgesHost& host, std::function<void()> on_change);
   ~ExamsWindow();
   ExamsWindow(const ExamsWindow&) = delete;
   ExamsWindow& operator=(const ExamsWindow&) = delete;
@@ -52,12 +52,12 @@ class ExamsWindow {
   void show_list();
   void save();
 
-  BadgesHost host_;
+  BadgesHost& host_;
   std::function<void()> on_change_;
   std::unique_ptr<QDialog> dialog_;
   Json list_;
 };
 
-void exams_dialog(const BadgesHost& host, std::function<void()> on_change = {});
+void exams_dialog(BadgesHost& host, std::function<void()> on_change = {});
 
 }  // namespace korvane

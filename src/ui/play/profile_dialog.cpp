@@ -48,8 +48,8 @@ QString shown_name(const QString& typed) {
 }
 
 // Whether the record's tone has pictures for its sex and style.
-bool tone_exists(const ProfileCatalogue& cat, const Json& av) {
-  return cat.teints_for(text::string_or(av, "sexe"), text::string_or(av, "style"))
+bool tone_exists(const ProfileHost& host, const Json& av) {
+  return host.teints_for(text::string_or(av, "sexe"), text::string_or(av, "style"))
              .count(text::string_or(av, "teint")) > 0;
 }
 
@@ -61,21 +61,19 @@ OptionItems items_of(const auto& table) {
 
 }  // namespace
 
-ProfilePreview plain_preview() {
-  ProfilePreview p;
-  p.make = [](QWidget* parent, const QString& bg, const std::optional<pet::PetLook>&) -> QWidget* {
-    QLabel* l = label(QString(), {.size = 18, .weight = "bold", .parent = parent});
-    l->setFixedSize(250, 300);
-    l->setAlignment(Qt::AlignCenter);
-    l->setStyleSheet(QStringLiteral("background: ") + bg + QStringLiteral("; border-radius: 12px;"));
-    return l;
-  };
-  p.show = [](QWidget* view, const Json& av) {
-    if (auto* l = dynamic_cast<QLabel*>(view)) l->setText(shown_name(text::text_or(av, "nom")));
-  };
-  p.stop = [](QWidget*) {};
-  return p;
+QWidget* ProfileHost::make_preview(QWidget* parent, const QString& bg, const std::optional<pet::PetLook>&) {
+  QLabel* l = label(QString(), {.size = 18, .weight = "bold", .parent = parent});
+  l->setFixedSize(250, 300);
+  l->setAlignment(Qt::AlignCenter);
+  l->setStyleSheet(QStringLiteral("background: ") + bg + QStringLiteral("; border-radius: 12px;"));
+  return l;
 }
+
+void ProfileHost::show_preview(QWidget* view, const Json& av) {
+  if (auto* l = dynamic_cast<QLabel*>(view)) l->setText(shown_name(text::text_or(av, "nom")));
+}
+
+void ProfileHost::stop_preview(QWidget*) {}
 
 // ---------------------------------------------------------------- option rows
 
@@ -155,23 +153,23 @@ OptionRow* colors(const OptionRowContext& ctx, const std::string& key, const Opt
 
 // ---------------------------------------------------------------- the window
 
-ProfileDialog::ProfileDialog(const ProfileHost& host, std::function<void()> on_saved)
+ProfileDialog::ProfileDialog(ProfileHost& host, std::function<void()> on_saved)
     : host_(host), on_saved_(std::move(on_saved)) {
-  AppState& st = *host_.state;
-  const Theme& th = *host_.theme;
+  AppState& st = host_.state();
+  const Theme& th = host_.theme();
   const QString accent = th.role("accent");
 
   av_ = avatar::data(st.config);
   if (!avatar::is_set(st.config)) av_["nom"] = "";
 
-  DialogFrame frame = dialog_frame(host_.main_window, QStringLiteral("Mon profil"), 820, 640);
+  DialogFrame frame = dialog_frame(host_.main_window(), QStringLiteral("Mon profil"), 820, 640);
   dialog_.reset(frame.dialog);
   QVBoxLayout* lay = frame.layout;
   lay->addWidget(label(QStringLiteral("🩺  Mon profil"), {.size = 20, .weight = "bold", .color = accent}));
 
   apply_choice();
 
-  view = host_.preview.make(dialog_.get(), th.tint(accent, 0.14), pet::look(st));
+  view = host_.make_preview(dialog_.get(), th.tint(accent, 0.14), pet::look(st));
 
   auto* body = new QHBoxLayout;
   auto* left = new QVBoxLayout;
@@ -200,14 +198,13 @@ ProfileDialog::ProfileDialog(const ProfileHost& host, std::function<void()> on_s
                   [this](const std::string&) { on_sex(); }));
 
   for (const char* sexe : {"f", "h"})
-    style_boxes[sexe] =
-        choices(ctx, "style", host_.catalogue.styles(sexe), [this](const std::string&) { on_style(); });
+    style_boxes[sexe] = choices(ctx, "style", host_.styles(sexe), [this](const std::string&) { on_style(); });
   add_row("style_f", QStringLiteral("Style"), style_boxes["f"]);
   add_row("style_h", QStringLiteral("Style"), style_boxes["h"]);
 
   teint = choices(ctx, "teint", items_of(avatar::TEINTS));
   add_row("teint", QStringLiteral("Peau"), teint);
-  if (host_.catalogue.all_teints().size() < 2) {
+  if (host_.all_teints().size() < 2) {
     row("teint").first->hide();
     teint->hide();
   }
@@ -238,9 +235,7 @@ ProfileDialog::ProfileDialog(const ProfileHost& host, std::function<void()> on_s
   lay->addLayout(buttons);
 
   // However the window ends, the preview stops animating.
-  QObject::connect(dlg, &QDialog::finished, dlg, [this] {
-    if (host_.preview.stop) host_.preview.stop(view);
-  });
+  QObject::connect(dlg, &QDialog::finished, dlg, [this] { host_.stop_preview(view); });
 }
 
 ProfileDialog::~ProfileDialog() = default;
@@ -260,7 +255,7 @@ void ProfileDialog::add_row(const std::string& key, const QString& text, QWidget
 }
 
 void ProfileDialog::apply_choice() {
-  const AvatarChoice c = host_.catalogue.choose(av_);
+  const AvatarChoice c = host_.choose(av_);
   av_["sexe"] = c.sexe;
   av_["style"] = c.style;
   av_["teint"] = c.teint;
@@ -288,9 +283,9 @@ void ProfileDialog::show_rows() {
     caption->setVisible(on);
     widget->setVisible(on);
   }
-  if (host_.catalogue.all_teints().size() < 2) return;
+  if (host_.all_teints().size() < 2) return;
   const std::set<std::string> ok =
-      host_.catalogue.teints_for(text::string_or(av_, "sexe"), text::string_or(av_, "style"));
+      host_.teints_for(text::string_or(av_, "sexe"), text::string_or(av_, "style"));
   for (auto& [value, b] : teint->btns) {
     const bool has = ok.count(value) > 0;
     b->setEnabled(has);
@@ -299,32 +294,32 @@ void ProfileDialog::show_rows() {
 }
 
 void ProfileDialog::redraw() {
-  if (!tone_exists(host_.catalogue, av_)) {
+  if (!tone_exists(host_, av_)) {
     apply_choice();
     // The pick redraws with a tone that exists; a catalogue whose choice has no picture either
     // falls through, rather than picking forever.
-    if (tone_exists(host_.catalogue, av_)) {
+    if (tone_exists(host_, av_)) {
       teint->pick(text::string_or(av_, "teint"));
       return;
     }
   }
   show_rows();
-  host_.preview.show(view, av_);
+  host_.show_preview(view, av_);
   name_lbl->setText(shown_name(name->text()));
 }
 
 void ProfileDialog::save() {
   av_["nom"] = name->text().trimmed().toStdString();
-  avatar::save(*host_.state, av_, dialog_.get());
+  avatar::save(host_.state(), av_, dialog_.get());
   dialog_->accept();
   if (on_saved_) on_saved_();
 }
 
-std::unique_ptr<ProfileDialog> build_profile_dialog(const ProfileHost& host, std::function<void()> on_saved) {
+std::unique_ptr<ProfileDialog> build_profile_dialog(ProfileHost& host, std::function<void()> on_saved) {
   return std::make_unique<ProfileDialog>(host, std::move(on_saved));
 }
 
-void profile_dialog(const ProfileHost& host, std::function<void()> on_saved) {
+void profile_dialog(ProfileHost& host, std::function<void()> on_saved) {
   std::unique_ptr<ProfileDialog> d = build_profile_dialog(host, std::move(on_saved));
   run_modal(*d->dialog());
 }

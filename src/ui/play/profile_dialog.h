@@ -17,6 +17,7 @@
 
 #include "core/play/pet.h"
 #include "core/storage/fiche.h"
+#include "ui/kit/app_host.h"
 
 class QDialog;
 class QGridLayout;
@@ -26,7 +27,6 @@ class QPushButton;
 
 namespace korvane {
 
-class AppState;
 class Theme;
 
 // (value, caption) pairs of a row of buttons, or (value, colour) pairs of a row of colours.
@@ -37,37 +37,28 @@ struct AvatarChoice {
   std::string sexe, style, teint, bloc;
 };
 
-// What exists among the character pictures, and how a record is brought to a picture that
-// exists. The dialog builds its rows from it and never decides this itself.
-struct ProfileCatalogue {
+// What the window needs of the program (the main window is the dialog's parent); the controller
+// implements it.
+class ProfileHost : public AppHost {
+ public:
+  // What exists among the character pictures, and how a record is brought to a picture that
+  // exists. The dialog builds its rows from it and never decides this itself.
   // The styles with pictures for a sex code, in the order offered.
-  std::function<OptionItems(const std::string& sexe)> styles;
+  virtual OptionItems styles(const std::string& sexe) const = 0;
   // The skin tones with pictures for a sex code and style; empty for a style without pictures.
-  std::function<std::set<std::string>(const std::string& sexe, const std::string& style)> teints_for;
+  virtual std::set<std::string> teints_for(const std::string& sexe, const std::string& style) const = 0;
   // Every skin tone present in the pictures.
-  std::function<std::set<std::string>()> all_teints;
+  virtual std::set<std::string> all_teints() const = 0;
   // Four valid choices for any record, falling back on what exists.
-  std::function<AvatarChoice(const Json& av)> choose;
-};
+  virtual AvatarChoice choose(const Json& av) const = 0;
 
-// The live preview: `make` builds it (on `bg`, with the cat beside the character when there is
-// one), `show` draws a record in it, `stop` ends its animation once the window has closed.
-struct ProfilePreview {
-  std::function<QWidget*(QWidget* parent, const QString& bg, const std::optional<pet::PetLook>& cat)> make;
-  std::function<void(QWidget* view, const Json& av)> show;
-  std::function<void(QWidget* view)> stop;
-};
-// A 250 × 300 panel on the background colour showing the record's display name.
-ProfilePreview plain_preview();
-
-// What the window needs of the program; the controller fills it.
-struct ProfileHost {
-  AppState* state = nullptr;
-  const Theme* theme = nullptr;
-  // The dialog's parent.
-  QWidget* main_window = nullptr;
-  ProfileCatalogue catalogue;
-  ProfilePreview preview = plain_preview();
+  // The live preview, built on `bg` with the cat beside the character when there is one; by
+  // default a 250 × 300 panel on the background colour showing the record's display name.
+  virtual QWidget* make_preview(QWidget* parent, const QString& bg, const std::optional<pet::PetLook>& cat);
+  // Draws a record in it.
+  virtual void show_preview(QWidget* view, const Json& av);
+  // Ends its animation once the window has closed.
+  virtual void stop_preview(QWidget* view);
 };
 
 // What the option rows share with their window: the working copy they edit, the theme they are
@@ -111,7 +102,7 @@ OptionRow* colors(const OptionRowContext& ctx, const std::string& key, const Opt
 // The window with its working copy. Built unshown, so that tests drive it; profile_dialog runs it.
 class ProfileDialog {
  public:
-  ProfileDialog(const ProfileHost& host, std::function<void()> on_saved);
+  ProfileDialog(ProfileHost& host, std::function<void()> on_saved);
   ~ProfileDialog();
   ProfileDialog(const ProfileDialog&) = delete;
   ProfileDialog& operator=(const ProfileDialog&) = delete;
@@ -143,15 +134,14 @@ class ProfileDialog {
   void show_rows();
   void redraw();
 
-  ProfileHost host_;
+  ProfileHost& host_;
   std::function<void()> on_saved_;
   Json av_;
   std::unique_ptr<QDialog> dialog_;
 };
 
-std::unique_ptr<ProfileDialog> build_profile_dialog(const ProfileHost& host,
-                                                    std::function<void()> on_saved = {});
+std::unique_ptr<ProfileDialog> build_profile_dialog(ProfileHost& host, std::function<void()> on_saved = {});
 // Runs the window modally; returns once it is closed.
-void profile_dialog(const ProfileHost& host, std::function<void()> on_saved = {});
+void profile_dialog(ProfileHost& host, std::function<void()> on_saved = {});
 
 }  // namespace korvane

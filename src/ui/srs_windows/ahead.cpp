@@ -22,13 +22,13 @@ QString ahead_module_name(const std::string& module) {
   return QString::fromStdString(module == FAV_KEY ? std::string(FAV_KEY) : leaf_of(module));
 }
 
-AheadDialog::AheadDialog(const SrsWindowsHost& host, const std::string& module, bool bravo, QWidget* parent)
-    : QDialog(parent ? parent : host.main_window), host_(host), module_(module) {
-  const Theme& th = *host_.theme;
-  AppState& st = *host_.state;
+AheadDialog::AheadDialog(SrsWindowsHost& host, const std::string& module, bool bravo, QWidget* parent)
+    : QDialog(parent ? parent : host.main_window()), host_(host), module_(module) {
+  const Theme& th = host_.theme();
+  AppState& st = host_.state();
   today_ = st.clock().today();
   const QString name = ahead_module_name(module);
-  QVBoxLayout* lay = frame_dialog(this, host_.main_window, QStringLiteral("Réviser en avance"), 520, 330);
+  QVBoxLayout* lay = frame_dialog(this, host_.main_window(), QStringLiteral("Réviser en avance"), 520, 330);
   if (bravo) {
     lay->addWidget(centered(label(QStringLiteral("🎉  Bravo Docteur\u00a0!"),
                                   {.size = 22, .weight = "bold", .color = th.role("accent")})));
@@ -81,7 +81,8 @@ AheadDialog::AheadDialog(const SrsWindowsHost& host, const std::string& module, 
 void AheadDialog::refresh() {
   const int span = days->value();
   const auto n =
-      static_cast<long long>(host_.state->due_rules()
+      static_cast<long long>(host_.state()
+                                 .due_rules()
                                  .ahead_fiches(module_, span, today_.toString(Qt::ISODate).toStdString())
                                  .size());
   count->setText(srs_windows::ahead_count_text(n, today_.addDays(span), ahead_module_name(module_)));
@@ -91,14 +92,14 @@ void AheadDialog::refresh() {
 void AheadDialog::start() {
   if (!go->isEnabled()) return;
   const int span = days->value();
-  AppState& st = *host_.state;
+  AppState& st = host_.state();
   settings::AHEAD_DAYS.write(st.config, span);
   st.save_config(this);
   accept();
   host_.start_srs_ahead(module_, span);
 }
 
-void ahead_dialog(const SrsWindowsHost& host, const std::string& module, bool bravo) {
+void ahead_dialog(SrsWindowsHost& host, const std::string& module, bool bravo) {
   AheadDialog dlg(host, module, bravo);
   dlg.exec();
 }

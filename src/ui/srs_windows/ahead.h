@@ -19,8 +19,7 @@ namespace korvane {
 class AheadDialog : public QDialog {
   Q_OBJECT
  public:
-  AheadDialog(const SrsWindowsHost& host, const std::string& module, bool bravo = false,
-              QWidget* parent = nullptr);
+  AheadDialog(SrsWindowsHost& host, const std::string& module, bool bravo = false, QWidget* parent = nullptr);
 
   void refresh();
   void start();
@@ -34,7 +33,7 @@ class AheadDialog : public QDialog {
   QLabel* bravo_text = nullptr;
 
  private:
-  SrsWindowsHost host_;
+  SrsWindowsHost& host_;
   std::string module_;
   QDate today_;
 };
@@ -42,6 +41,6 @@ class AheadDialog : public QDialog {
 // The module's short name as the window shows it: "⭐ Favoris" for the favourites.
 QString ahead_module_name(const std::string& module);
 
-void ahead_dialog(const SrsWindowsHost& host, const std::string& module, bool bravo = false);
+void ahead_dialog(SrsWindowsHost& host, const std::string& module, bool bravo = false);
 
 }  // namespace korvane

@@ -102,12 +102,12 @@ void Heatmap::mouseMoveEvent(QMouseEvent* event) {
   QToolTip::showText(event->globalPosition().toPoint(), tip, this);
 }
 
-RegularityDialog::RegularityDialog(const SrsWindowsHost& host, QWidget* parent)
-    : QDialog(parent ? parent : host.main_window) {
-  AppState& st = *host.state;
-  const Theme& th = *host.theme;
+RegularityDialog::RegularityDialog(SrsWindowsHost& host, QWidget* parent)
+    : QDialog(parent ? parent : host.main_window()) {
+  AppState& st = host.state();
+  const Theme& th = host.theme();
   const Json& hist = st.history().days();
-  QVBoxLayout* lay = frame_dialog(this, host.main_window, QStringLiteral("Régularité"), 1000, 430);
+  QVBoxLayout* lay = frame_dialog(this, host.main_window(), QStringLiteral("Régularité"), 1000, 430);
   lay->addWidget(
       label(QStringLiteral("📅  Régularité"), {.size = 20, .weight = "bold", .color = th.role("accent")}));
   const srs_windows::HistoryTotals totals = srs_windows::history_totals(hist);
@@ -172,7 +172,7 @@ RegularityDialog::RegularityDialog(const SrsWindowsHost& host, QWidget* parent)
   lay->addWidget(close);
 }
 
-void regularity_dialog(const SrsWindowsHost& host) {
+void regularity_dialog(SrsWindowsHost& host) {
   RegularityDialog dlg(host);
   dlg.exec();
 }

@@ -57,7 +57,7 @@ class Heatmap : public QWidget {
 class RegularityDialog : public QDialog {
   Q_OBJECT
  public:
-  RegularityDialog(const SrsWindowsHost& host, QWidget* parent = nullptr);
+  RegularityDialog(SrsWindowsHost& host, QWidget* parent = nullptr);
 
   // The four tile values: current streak, best streak, review days, cards reviewed.
   std::vector<QLabel*> values;
@@ -69,6 +69,6 @@ class RegularityDialog : public QDialog {
   QLabel* note = nullptr;
 };
 
-void regularity_dialog(const SrsWindowsHost& host);
+void regularity_dialog(SrsWindowsHost& host);
 
 }  // namespace korvane

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "core/error.h"
 #include "core/srs/srs.h"
@@ -78,13 +79,13 @@ void GradeBar::paintEvent(QPaintEvent*) {
   }
 }
 
-SessionSummary::SessionSummary(const SrsWindowsHost& host, QWidget* parent, const Json& stats)
-    : QDialog(parent ? parent : host.main_window), host_(host), stats_(stats) {
+SessionSummary::SessionSummary(SrsWindowsHost& host, QWidget* parent, const Json& stats)
+    : QDialog(parent ? parent : host.main_window()), host_(host), stats_(stats) {
   const Json* counts = text::find_member(stats, "counts");
   if (!counts || !(counts->is_object() || counts->is_null()))
     throw Error("Le bilan de la séance n'a pas de notes.");
   counts_ = counts->is_object() ? *counts : Json::object();
-  const Theme& th = *host_.theme;
+  const Theme& th = host_.theme();
   const long long total = sum_of(counts_);
   const long long ok = total - count_in(counts_, "again");
   const double seconds = text::real_or_none(text::member(stats, "seconds")).value_or(0.0);
@@ -94,7 +95,7 @@ SessionSummary::SessionSummary(const SrsWindowsHost& host, QWidget* parent, cons
     for (const Json& b : badges) won.push_back(text::text_form(b));
   badges_ = !won.empty();
 
-  QVBoxLayout* lay = frame_dialog(this, host_.main_window, QStringLiteral("Session terminée"), 560, 520);
+  QVBoxLayout* lay = frame_dialog(this, host_.main_window(), QStringLiteral("Session terminée"), 560, 520);
   auto put = [&](QLabel* l) { lay->addWidget(add_line(l)); };
   put(centered(label(QStringLiteral("🎉  Session terminée\u00a0!"),
                      {.size = 24, .weight = "bold", .color = th.role("accent")})));
@@ -223,16 +224,16 @@ void SessionSummary::ahead() {
   accept();
   // The window opens once the summary and the review window have closed: the timer belongs to the
   // main window, and keeps its own copy of what it opens.
-  later(host_.main_window, 0,
-        [open = host_.open_ahead, stats = stats_] { open(text::string_or(stats, "module")); });
+  later(host_.main_window(), 0,
+        [&host = host_, stats = stats_] { host.open_ahead(text::string_or(stats, "module")); });
 }
 
 void SessionSummary::pause() {
   accept();
-  later(host_.main_window, 300, [open = host_.open_minijeu] { open(); });
+  later(host_.main_window(), 300, [&host = host_] { host.open_minijeu(); });
 }
 
-void session_summary(const SrsWindowsHost& host, QWidget* parent, const Json& stats) {
+void session_summary(SrsWindowsHost& host, QWidget* parent, const Json& stats) {
   SessionSummary dlg(host, parent, stats);
   dlg.play_effects();
   dlg.exec();

@@ -35,7 +35,7 @@ class SessionSummary : public QDialog {
   Q_OBJECT
  public:
   // Throws Error when `stats` has no "counts".
-  SessionSummary(const SrsWindowsHost& host, QWidget* parent, const Json& stats);
+  SessionSummary(SrsWindowsHost& host, QWidget* parent, const Json& stats);
 
   // Confetti over the window, then the sound of a new badge or of a finished series.
   void play_effects();
@@ -55,12 +55,12 @@ class SessionSummary : public QDialog {
  private:
   QLabel* add_line(QLabel* label);
 
-  SrsWindowsHost host_;
+  SrsWindowsHost& host_;
   Json stats_;
   Json counts_;
   bool badges_ = false;
 };
 
-void session_summary(const SrsWindowsHost& host, QWidget* parent, const Json& stats);
+void session_summary(SrsWindowsHost& host, QWidget* parent, const Json& stats);
 
 }  // namespace korvane

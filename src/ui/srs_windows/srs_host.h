@@ -1,20 +1,18 @@
 #pragma once
 
 // What the windows around a review session need of the program: the state, the theme, the main
-// window, the effects and the neighbouring windows they hand over to. The controller fills it
-// (ui/controller/srs_windows_wiring.h); tests fill it with doubles. Every entry is a value, so a
-// deferred offer keeps what it calls after the window that made it is gone.
+// window, the effects and the neighbouring windows they hand over to. The controller implements
+// it (ui/controller/srs_windows_wiring.h) and keeps it for the whole run, so that a deferred offer
+// still finds what it calls after the window that made it is gone; tests give doubles.
 
 #include <QString>
-#include <functional>
 #include <string>
+
+#include "ui/kit/app_host.h"
 
 class QWidget;
 
 namespace korvane {
-
-class AppState;
-class Theme;
 
 struct BadgeText {
   QString icon;
@@ -22,25 +20,24 @@ struct BadgeText {
   QString how;
 };
 
-struct SrsWindowsHost {
-  AppState* state = nullptr;
-  const Theme* theme = nullptr;
-  QWidget* main_window = nullptr;
+class SrsWindowsHost : public AppHost {
+ public:
   // Confetti over a window (nothing when animations are off).
-  std::function<void(QWidget* over)> confetti = [](QWidget*) {};
+  virtual void confetti(QWidget* over) = 0;
   // A short sound: "succes" or "badge".
-  std::function<void(const QString& kind)> sfx = [](const QString&) {};
+  virtual void sfx(const QString& kind) = 0;
   // Whether a game of the mini-game is open to the student now.
-  std::function<bool()> can_play = [] { return false; };
-  std::function<BadgeText(const std::string& id)> describe = [](const std::string& id) {
+  virtual bool can_play() const = 0;
+  // A badge's icon, name and how it is won; by default a medal and the badge's id.
+  virtual BadgeText describe(const std::string& id) const {
     return BadgeText{QStringLiteral("🏅"), QString::fromStdString(id), QString()};
-  };
+  }
   // The mini-game over the main window.
-  std::function<void()> open_minijeu = [] {};
+  virtual void open_minijeu() = 0;
   // The study-ahead window for a module, as the summary offers it (no congratulation).
-  std::function<void(const std::string& module)> open_ahead = [](const std::string&) {};
+  virtual void open_ahead(const std::string& module) = 0;
   // A review session over the cards of the module due within `days` days.
-  std::function<void(const std::string& module, int days)> start_srs_ahead = [](const std::string&, int) {};
+  virtual void start_srs_ahead(const std::string& module, int days) = 0;
 };
 
 }  // namespace korvane

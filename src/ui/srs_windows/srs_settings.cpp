@@ -43,16 +43,16 @@ QString valid_colour(const QString& col) {
 
 }  // namespace
 
-SrsSettingsDialog::SrsSettingsDialog(const SrsWindowsHost& host, QWidget* parent)
-    : QDialog(parent ? parent : host.main_window), host_(host) {
-  AppState& st = *host_.state;
-  const Theme& th = *host_.theme;
+SrsSettingsDialog::SrsSettingsDialog(SrsWindowsHost& host, QWidget* parent)
+    : QDialog(parent ? parent : host.main_window()), host_(host) {
+  AppState& st = host_.state();
+  const Theme& th = host_.theme();
   const srs::SchedulerSettings cur = srs::settings(st.config);
   today_ = st.clock().today();
   cloze_col = valid_colour(QString::fromStdString(richtext::cloze_fg()));
 
   QVBoxLayout* outer =
-      frame_dialog(this, host_.main_window, QStringLiteral("Réglages de la révision"), 720, 760);
+      frame_dialog(this, host_.main_window(), QStringLiteral("Réglages de la révision"), 720, 760);
   scroll = new QScrollArea(this);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
@@ -329,7 +329,7 @@ void SrsSettingsDialog::do_save() {
     warn(this, QStringLiteral("Paramètres FSRS"), QString::fromUtf8(e.what()));
     return;
   }
-  AppState& st = *host_.state;
+  AppState& st = host_.state();
   Json& cfg = st.config;
   write_current(cfg);
   settings::FSRS_WEIGHTS.write(cfg, srs_windows::stored_weights(parsed));
@@ -341,7 +341,7 @@ void SrsSettingsDialog::do_save() {
   accept();
 }
 
-bool srs_settings_dialog(const SrsWindowsHost& host) {
+bool srs_settings_dialog(SrsWindowsHost& host) {
   SrsSettingsDialog dlg(host);
   return dlg.exec() == QDialog::Accepted;
 }

@@ -31,7 +31,7 @@ class Card;
 class SrsSettingsDialog : public QDialog {
   Q_OBJECT
  public:
-  SrsSettingsDialog(const SrsWindowsHost& host, QWidget* parent = nullptr);
+  SrsSettingsDialog(SrsWindowsHost& host, QWidget* parent = nullptr);
 
   // The algorithm, retention, maximum interval, variation and the five learning settings, as
   // configuration keys.
@@ -71,12 +71,12 @@ class SrsSettingsDialog : public QDialog {
  private:
   QSpinBox* spin_row(const QString& text, int lo, int hi, int value, const QString& suffix, int width = 150);
 
-  SrsWindowsHost host_;
+  SrsWindowsHost& host_;
   QVBoxLayout* nl_ = nullptr;
   QDate today_;
 };
 
 // Builds and runs the window; true when it was closed by a successful save.
-bool srs_settings_dialog(const SrsWindowsHost& host);
+bool srs_settings_dialog(SrsWindowsHost& host);
 
 }  // namespace korvane

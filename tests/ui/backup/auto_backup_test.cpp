@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "core/backup/backup.h"
 #include "core/state/state.h"
@@ -28,19 +31,48 @@ QPushButton* button(QWidget* w, const QString& text) {
   return nullptr;
 }
 
+struct BackupWindowTest;
+
+// The windows' host over the fixture: its state and theme, backups and restores recorded, its
+// folder choice and probe, dialogs answered by its `answer`.
+class FixtureBackupHost : public BackupHost {
+ public:
+  explicit FixtureBackupHost(BackupWindowTest& t) : t_(t) {}
+  AppState& state() const override;
+  const Theme& theme() const override;
+  QWidget* main_window() const override { return nullptr; }
+  std::string auto_backup_dir() override;
+  void auto_backup(bool force, OnDone<Json> on_done) override;
+  bool restore_backup(const std::string& path) override;
+  CloudProbe probe() override;
+  void open_url(const QUrl&) override {}
+  QString pick_folder(QWidget*, const QString&, const QString&) override;
+  int exec(QDialog* dialog) override;
+
+ private:
+  BackupWindowTest& t_;
+};
+
 // A real state in a temporary data folder, a home with its synchronised folders, recorded boxes.
 struct BackupWindowTest : ::testing::Test {
   QTemporaryDir dir;
   fs::path root{dir.path().toStdString()};
   Theme theme;
   std::unique_ptr<AppState> state;
-  BackupHost host;
+  FixtureBackupHost host{*this};
   std::vector<BoxRequest> boxes;
   bool answer_yes = false;
   Notifier previous;
   std::vector<std::pair<bool, OnDone<Json>>> runs;
   std::vector<std::string> restored;
   std::function<int(QDialog*)> answer = [](QDialog*) { return 0; };
+  QString chosen_folder;
+  std::function<CloudProbe()> probe = [this] {
+    CloudProbe p = system_cloud_probe();
+    p.home = (root / "home").string();
+    p.env = [](const char*) { return std::string(); };
+    return p;
+  };
 
   void SetUp() override {
     fs::create_directories(root / "data");
@@ -53,26 +85,6 @@ struct BackupWindowTest : ::testing::Test {
       boxes.push_back(r);
       return BoxAnswer{answer_yes, {}};
     });
-    host.state = state.get();
-    host.theme = &theme;
-    host.auto_backup_dir = [this] {
-      auto it = state->config.find("auto_backup_dir");
-      return it != state->config.end() ? it->get<std::string>()
-                                       : (root / "home" / "Sollvanta_sauvegardes").string();
-    };
-    host.auto_backup = [this](bool force, OnDone<Json> done) { runs.emplace_back(force, std::move(done)); };
-    host.restore_backup = [this](const std::string& p) {
-      restored.push_back(p);
-      return true;
-    };
-    host.probe = [this] {
-      CloudProbe p = system_cloud_probe();
-      p.home = (root / "home").string();
-      p.env = [](const char*) { return std::string(); };
-      return p;
-    };
-    host.open_url = [](const QUrl&) {};
-    host.exec = [this](QDialog* d) { return answer(d); };
   }
   void TearDown() override { set_notifier(previous); }
   std::string config_bytes() {
@@ -80,6 +92,34 @@ struct BackupWindowTest : ::testing::Test {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
 };
+
+AppState& FixtureBackupHost::state() const {
+  return *t_.state;
+}
+const Theme& FixtureBackupHost::theme() const {
+  return t_.theme;
+}
+std::string FixtureBackupHost::auto_backup_dir() {
+  auto it = t_.state->config.find("auto_backup_dir");
+  return it != t_.state->config.end() ? it->get<std::string>()
+                                      : (t_.root / "home" / "Sollvanta_sauvegardes").string();
+}
+void FixtureBackupHost::auto_backup(bool force, OnDone<Json> on_done) {
+  t_.runs.emplace_back(force, std::move(on_done));
+}
+bool FixtureBackupHost::restore_backup(const std::string& path) {
+  t_.restored.push_back(path);
+  return true;
+}
+CloudProbe FixtureBackupHost::probe() {
+  return t_.probe();
+}
+QString FixtureBackupHost::pick_folder(QWidget*, const QString&, const QString&) {
+  return t_.chosen_folder;
+}
+int FixtureBackupHost::exec(QDialog* dialog) {
+  return t_.answer(dialog);
+}
 
 TEST_F(BackupWindowTest, StatusLineFollowsTheArchivesAndTheLastError) {
   const std::string before = config_bytes();
@@ -147,7 +187,7 @@ TEST_F(BackupWindowTest, ChangingTheFolderAppendsTheBackupFolderName) {
       {"/media/cle/Sollvanta_sauvegardes/", "/media/cle/Sollvanta_sauvegardes"},
       {"/media/cle/sollvanta_sauvegardes", "/media/cle/sollvanta_sauvegardes/Sollvanta_sauvegardes"}};
   for (const auto& c : cases) {
-    host.pick_folder = [&c](QWidget*, const QString&, const QString&) { return c.chosen; };
+    chosen_folder = c.chosen;
     button(d.get(), "Changer…")->click();
     EXPECT_EQ(QString::fromStdString(state->config["auto_backup_dir"].get<std::string>()), c.stored);
   }
@@ -190,7 +230,7 @@ TEST_F(BackupWindowTest, NoServiceExplainsAndOffersTheDownloadUntilCancelled) {
 TEST_F(BackupWindowTest, TwoServicesAreChosenInABoxGoogleDriveFirst) {
   fs::create_directories(root / "home" / "My Drive");
   fs::create_directories(root / "home" / "OneDrive");
-  host.probe = [this] {
+  probe = [this] {
     CloudProbe p = system_cloud_probe();
     p.home = (root / "home").string();
     p.env = [this](const char* n) {

@@ -109,7 +109,7 @@ TEST_F(SrsWindowsOpen, SettingsGroupLargeNumbersAndWriteDecimalsWithAComma) {
 TEST_F(SrsWindowsOpen, PauseIsOfferedOnlyWithAnAdoptedCatAndAGameInReserve) {
   KorvaneApp& a = make();
   settle();
-  const SrsWindowsHost host = srs_windows_host(a);
+  const SrsWindowsHost& host = srs_windows_host(a);
   const Json adopted = {{"name", "Mochi"}, {"coat", "tigre"}};
   struct Case {
     const char* name;

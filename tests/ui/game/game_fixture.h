@@ -6,8 +6,11 @@
 #include <QDialog>
 #include <QMetaObject>
 #include <QTemporaryDir>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "../../support/event_loop.h"
@@ -40,18 +43,6 @@ class GameWindowTest : public WindowHostTest {
     WindowHostTest::SetUp();
     main_win->resize(900, 700);
     ASSERT_TRUE(pet::adopt(*st, "Minou", "roux"));
-    host.state = st.get();
-    host.theme = th.get();
-    host.main_window = main_win.get();
-    host.music_on = [this] { return music_on; };
-    host.borrow = [this](std::string_view track, bool restart) {
-      borrowed.push_back(std::string(track) + (restart ? " (début)" : ""));
-    };
-    host.sfx = [this](const QString& kind) { sounds.push_back(kind); };
-    host.announce = [this](const std::vector<std::string>& ids, QWidget*) { announced.push_back(ids); };
-    host.refresh_pet = [this] { ++refreshed; };
-    host.clock = frames;
-    host.seed = 11;
   }
 
   void set_tokens(int n) {
@@ -74,13 +65,28 @@ class GameWindowTest : public WindowHostTest {
     run_frame(view);
   }
 
+  // Over the fixture's state, theme and main window; plays on the `frames` clock with seed 11.
+  class Host : public WindowTestHost<GameHost, GameWindowTest> {
+   public:
+    using WindowTestHost::WindowTestHost;
+    bool music_on() const override { return t_.music_on; }
+    void borrow(std::string_view track, bool restart) override {
+      t_.borrowed.push_back(std::string(track) + (restart ? " (début)" : ""));
+    }
+    void sfx(const QString& kind) override { t_.sounds.push_back(kind); }
+    void announce(const std::vector<std::string>& ids, QWidget*) override { t_.announced.push_back(ids); }
+    void refresh_pet() override { ++t_.refreshed; }
+    ClockRef play_clock() const override { return t_.frames; }
+    std::optional<uint32_t> play_seed() const override { return 11; }
+  };
+
   std::shared_ptr<ManualClock> frames = std::make_shared<ManualClock>();
-  GameHost host;
   bool music_on = true;
   std::vector<std::string> borrowed;
   std::vector<QString> sounds;
   std::vector<std::vector<std::string>> announced;
   int refreshed = 0;
+  Host host{*this};
 };
 
 }  // namespace korvane::testing

@@ -9,20 +9,41 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "core/server/messages.h"
 #include "core/state/state.h"
 #include "core/storage/json_format.h"
+#include "ui/kit/theme.h"
 #include "ui/messages/party.h"
 
 namespace korvane {
 namespace {
 
+// The cards over a real state and a bare main window, each card answered by the test as it runs.
+class MessagesTestHost : public MessagesHost {
+ public:
+  AppState* st = nullptr;
+  QWidget* window = nullptr;
+  Theme light{"clair"};
+  std::function<int(QDialog*)> answer;
+
+  AppState& state() const override { return *st; }
+  const Theme& theme() const override { return light; }
+  QWidget* main_window() const override { return window; }
+  void confetti(QWidget*) override {}
+  void sfx(const QString&) override {}
+  int exec(QDialog* dialog) override { return answer(dialog); }
+};
+
 struct CardTest : ::testing::Test {
   QTemporaryDir dir;
   std::unique_ptr<AppState> state;
   QWidget main;
-  MessagesHost host;
+  MessagesTestHost host;
   std::vector<std::string> shown;
 
   void SetUp() override {
@@ -30,9 +51,9 @@ struct CardTest : ::testing::Test {
     o.data_dir = dir.path().toStdString();
     o.notifier = [](const Notice&) {};
     state = std::make_unique<AppState>(o);
-    host.state = state.get();
-    host.main_window = &main;
-    host.exec = [this](QDialog* d) {
+    host.st = state.get();
+    host.window = &main;
+    host.answer = [this](QDialog* d) {
       shown.push_back(d->findChild<QLabel*>("title")->text().toStdString());
       return 0;
     };

@@ -23,11 +23,9 @@ class CareTest : public PetWindowsTest {
     for (const auto& [k, v] : fields.items()) p[k] = v;
     st->config["pet"] = p;
   }
-  PetHost friends_host(bool available) {
-    PetHost h = host();
-    h.friends_available = [available] { return available; };
-    h.friends_dialog = [this](QWidget* parent) { friends_parents.push_back(parent); };
-    return h;
+  PetHost& friends_host(bool available) {
+    friends_offered = available;
+    return host();
   }
   Json on_disk() const { return load_json(st->config_file(), Json()).first; }
   static QString toast_of(QDialog& d) {
@@ -41,7 +39,6 @@ class CareTest : public PetWindowsTest {
     auto* timer = t->findChild<QTimer*>();
     return timer ? timer->interval() : -1;
   }
-  std::vector<QWidget*> friends_parents;
 };
 
 TEST_F(CareTest, LayoutAndFirstTexts) {

@@ -22,6 +22,22 @@ namespace korvane::testing {
 // screen, boxes recorded and modal runs answered by `runner`.
 class PetWindowsTest : public ::testing::Test {
  protected:
+  // Over the fixture's state, theme and main window: counts the skies' refreshes, offers the
+  // friends window only while `friends_offered`, and records the parents it is opened over.
+  class Host : public PetHost {
+   public:
+    explicit Host(PetWindowsTest& t) : t_(t) {}
+    AppState& state() const override { return *t_.st; }
+    const Theme& theme() const override { return *t_.th; }
+    QWidget* main_window() const override { return t_.main_win.get(); }
+    void refresh_pet() override { ++t_.refreshed; }
+    bool friends_available() override { return t_.friends_offered; }
+    void friends_dialog(QWidget* parent) override { t_.friends_parents.push_back(parent); }
+
+   private:
+    PetWindowsTest& t_;
+  };
+
   void SetUp() override {
     previous_area_ = set_screen_area([](const QWidget*) { return QRect(0, 0, 1920, 1040); });
     previous_notifier_ = set_notifier([this](const BoxRequest& r) {
@@ -48,9 +64,7 @@ class PetWindowsTest : public ::testing::Test {
     set_screen_area(previous_area_);
   }
 
-  PetHost host() {
-    return {*st, *th, main_win.get(), [this] { ++refreshed; }};
-  }
+  PetHost& host() { return host_; }
 
   QTemporaryDir dir;
   std::shared_ptr<ManualClock> clock =
@@ -61,11 +75,14 @@ class PetWindowsTest : public ::testing::Test {
   std::vector<BoxRequest> boxes;
   std::function<void(QDialog&)> runner;
   int refreshed = 0;
+  bool friends_offered = false;
+  std::vector<QWidget*> friends_parents;
 
  private:
   ScreenArea previous_area_;
   Notifier previous_notifier_;
   ModalRunner previous_runner_;
+  Host host_{*this};
 };
 
 }  // namespace korvane::testing

@@ -30,10 +30,6 @@ class BadgesUiTest : public WindowHostTest {
   void SetUp() override {
     WindowHostTest::SetUp();
     main_win->resize(900, 700);
-    host.state = st.get();
-    host.theme = th.get();
-    host.main_window = main_win.get();
-    host.sfx = [this](const QString& kind) { sounds.push_back(kind); };
   }
 
   std::string day(int offset) const { return days::iso(clock->today().addDays(offset)); }
@@ -41,8 +37,15 @@ class BadgesUiTest : public WindowHostTest {
     for (int d = from; d <= to; ++d) st->history().days()[day(d)] = 2;
   }
 
-  BadgesHost host;
+  // Over the fixture's state, theme and main window; records the sounds asked for.
+  class Host : public WindowTestHost<BadgesHost, BadgesUiTest> {
+   public:
+    using WindowTestHost::WindowTestHost;
+    void sfx(const QString& kind) override { t_.sounds.push_back(kind); }
+  };
+
   std::vector<QString> sounds;
+  Host host{*this};
 };
 
 }  // namespace korvane::testing

@@ -13,7 +13,12 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <map>
 #include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "../../support/event_loop.h"
 #include "badges_fixture.h"
@@ -28,64 +33,72 @@ namespace {
 
 // A small catalogue: women in "long" (light and dark) and "chignon" (light), men in "court"
 // (light and dark) and "barbe" (light). With one_tone, every style has the light tone only.
-ProfileCatalogue small_catalogue(bool one_tone = false) {
+class SmallCatalogue {
+ public:
   using Index = std::map<std::string, std::vector<std::pair<std::string, std::set<std::string>>>>;
-  auto index = std::make_shared<Index>(Index{
-      {"f", {{"long", {"clair", "brun"}}, {"chignon", {"clair"}}}},
-      {"h", {{"court", {"clair", "brun"}}, {"barbe", {"clair"}}}},
-  });
-  if (one_tone)
-    for (auto& [sexe, styles] : *index)
-      for (auto& [style, tones] : styles) tones = {"clair"};
-  auto tones = [index](const std::string& sexe, const std::string& style) {
-    for (const auto& [s, t] : index->at(sexe == "h" ? "h" : "f"))
+
+  explicit SmallCatalogue(bool one_tone = false)
+      : one_tone_(one_tone),
+        index_{
+            {"f", {{"long", {"clair", "brun"}}, {"chignon", {"clair"}}}},
+            {"h", {{"court", {"clair", "brun"}}, {"barbe", {"clair"}}}},
+        } {
+    if (one_tone)
+      for (auto& [sexe, styles] : index_)
+        for (auto& [style, tones] : styles) tones = {"clair"};
+  }
+  std::set<std::string> tones(const std::string& sexe, const std::string& style) const {
+    for (const auto& [s, t] : index_.at(sexe == "h" ? "h" : "f"))
       if (s == style) return t;
     return std::set<std::string>{};
-  };
-  ProfileCatalogue c;
-  c.styles = [index](const std::string& sexe) {
+  }
+  OptionItems styles(const std::string& sexe) const {
     OptionItems out;
-    for (const auto& [s, t] : index->at(sexe)) out.emplace_back(s, QString::fromStdString(s).toUpper());
+    for (const auto& [s, t] : index_.at(sexe)) out.emplace_back(s, QString::fromStdString(s).toUpper());
     return out;
-  };
-  c.teints_for = tones;
-  c.all_teints = [one_tone] {
-    return one_tone ? std::set<std::string>{"clair"} : std::set<std::string>{"clair", "brun"};
-  };
-  c.choose = [index, tones](const Json& av) {
+  }
+  std::set<std::string> all_tones() const {
+    return one_tone_ ? std::set<std::string>{"clair"} : std::set<std::string>{"clair", "brun"};
+  }
+  AvatarChoice choose(const Json& av) const {
     AvatarChoice out;
     out.sexe = text::member(av, "sexe") == "h" ? "h" : "f";
-    out.style = index->at(out.sexe).front().first;
-    for (const auto& [s, t] : index->at(out.sexe))
+    out.style = index_.at(out.sexe).front().first;
+    for (const auto& [s, t] : index_.at(out.sexe))
       if (text::member(av, "style") == s) out.style = s;
     const auto ok = tones(out.sexe, out.style);
     const std::string t = text::string_or(av, "teint");
     out.teint = ok.count(t) ? t : ok.count("clair") ? "clair" : *ok.begin();
     out.bloc = text::string_or(av, "bloc").empty() ? "bleu" : text::string_or(av, "bloc");
     return out;
-  };
-  return c;
-}
+  }
+
+ private:
+  bool one_tone_;
+  Index index_;
+};
 
 // The badge windows' fixture (a real state, a large screen, boxes and notices recorded) with the
 // profile window's host over it.
 class ProfileDialogTest : public BadgesUiTest {
  protected:
-  void SetUp() override {
-    BadgesUiTest::SetUp();
-    profile.state = st.get();
-    profile.theme = th.get();
-    profile.main_window = main_win.get();
-    profile.catalogue = small_catalogue();
-    // The preview records what it is shown, as it would draw it.
-    ProfilePreview plain = plain_preview();
-    profile.preview.make = plain.make;
-    profile.preview.show = [this, show = plain.show](QWidget* v, const Json& av) {
-      shown.push_back(av);
-      show(v, av);
-    };
-    profile.preview.stop = [this](QWidget*) { ++stops; };
-  }
+  // Over the fixture's state, theme and main window and its `catalogue`; the plain preview,
+  // recording what it is shown, as it would draw it, and how often it is stopped.
+  class Host : public WindowTestHost<ProfileHost, ProfileDialogTest> {
+   public:
+    using WindowTestHost::WindowTestHost;
+    OptionItems styles(const std::string& sexe) const override { return t_.catalogue.styles(sexe); }
+    std::set<std::string> teints_for(const std::string& sexe, const std::string& style) const override {
+      return t_.catalogue.tones(sexe, style);
+    }
+    std::set<std::string> all_teints() const override { return t_.catalogue.all_tones(); }
+    AvatarChoice choose(const Json& av) const override { return t_.catalogue.choose(av); }
+    void show_preview(QWidget* view, const Json& av) override {
+      t_.shown.push_back(av);
+      ProfileHost::show_preview(view, av);
+    }
+    void stop_preview(QWidget*) override { ++t_.stops; }
+  };
 
   std::unique_ptr<ProfileDialog> open() {
     return build_profile_dialog(profile, [this] { ++saved; });
@@ -120,16 +133,17 @@ class ProfileDialogTest : public BadgesUiTest {
     return Json::parse(f.readAll().toStdString());
   }
 
-  ProfileHost profile;
+  SmallCatalogue catalogue;
   std::vector<Json> shown;
   int stops = 0;
   int saved = 0;
+  Host profile{*this};
 };
 
 TEST_F(ProfileDialogTest, FirstOpeningShowsTheNormalisedDefaults) {
   for (bool one_tone : {true, false}) {
     SCOPED_TRACE(one_tone ? "one tone" : "two tones");
-    profile.catalogue = small_catalogue(one_tone);
+    catalogue = SmallCatalogue(one_tone);
     shown.clear();
     auto d = open();
     EXPECT_EQ(d->dialog()->windowTitle(), "Mon profil");
@@ -208,7 +222,7 @@ TEST_F(ProfileDialogTest, TonesFollowTheStyle) {
   EXPECT_TRUE(brun->toolTip().isEmpty());
 
   // With pictures in one tone only, no tone button is ever touched.
-  profile.catalogue = small_catalogue(true);
+  catalogue = SmallCatalogue(true);
   auto one = open();
   button(one->style_boxes.at("f"), "chignon")->click();
   for (const auto& [v, b] : one->teint->btns) {

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,20 +33,7 @@ class SrsWindowsTest : public WindowHostTest {
   SrsWindowsTest()
       : WindowHostTest(std::make_shared<ManualClock>(QDateTime(QDate(2025, 3, 4), QTime(10, 0)), 1000.0)) {}
 
-  void SetUp() override {
-    WindowHostTest::SetUp();
-    host.state = st.get();
-    host.theme = th.get();
-    host.main_window = main_win.get();
-    host.confetti = [this](QWidget* over) { calls.push_back(over ? "confetti" : "confetti:none"); };
-    host.sfx = [this](const QString& kind) { calls.push_back("sfx:" + kind.toStdString()); };
-    host.can_play = [this] { return playable; };
-    host.open_minijeu = [this] { calls.push_back("minijeu"); };
-    host.open_ahead = [this](const std::string& module) { calls.push_back("ahead:" + module); };
-    host.start_srs_ahead = [this](const std::string& module, int days) {
-      calls.push_back("srs_ahead:" + module + ":" + std::to_string(days));
-    };
-  }
+  void SetUp() override { WindowHostTest::SetUp(); }
 
   void TearDown() override {
     WindowHostTest::TearDown();
@@ -65,9 +53,28 @@ class SrsWindowsTest : public WindowHostTest {
     return out;
   }
 
-  SrsWindowsHost host;
+  // Over the fixture's state, theme and main window; records what the windows ask for in `calls`,
+  // offers a game while `playable` and names the badges by `describe_badge` when it is set.
+  class Host : public WindowTestHost<SrsWindowsHost, SrsWindowsTest> {
+   public:
+    using WindowTestHost::WindowTestHost;
+    void confetti(QWidget* over) override { t_.calls.push_back(over ? "confetti" : "confetti:none"); }
+    void sfx(const QString& kind) override { t_.calls.push_back("sfx:" + kind.toStdString()); }
+    bool can_play() const override { return t_.playable; }
+    BadgeText describe(const std::string& id) const override {
+      return t_.describe_badge ? t_.describe_badge(id) : SrsWindowsHost::describe(id);
+    }
+    void open_minijeu() override { t_.calls.push_back("minijeu"); }
+    void open_ahead(const std::string& module) override { t_.calls.push_back("ahead:" + module); }
+    void start_srs_ahead(const std::string& module, int days) override {
+      t_.calls.push_back("srs_ahead:" + module + ":" + std::to_string(days));
+    }
+  };
+
   std::vector<std::string> calls;
   bool playable = false;
+  std::function<BadgeText(const std::string& id)> describe_badge;
+  Host host{*this};
 };
 
 }  // namespace korvane::testing

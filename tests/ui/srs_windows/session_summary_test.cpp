@@ -161,7 +161,7 @@ TEST_F(Summary, LinesShownWhenTheirConditionHolds) {
        {{"badges", nullptr}, {"streak", 0}, {"leeches", 0}},
        {"Toutes les fiches dues de cette session ont été validées."}},
   };
-  host.describe = [](const std::string& id) {
+  describe_badge = [](const std::string& id) {
     if (id == "serie_7") return BadgeText{"🔥", "Série de 7", "7 jours"};
     return BadgeText{"🏅", QString::fromStdString(id), ""};
   };
