@@ -10,6 +10,7 @@
 
 #include "core/ai/job.h"
 #include "core/state/state.h"
+#include "qt_main.h"
 #include "ui/ai/ai_host.h"
 #include "ui/ai/preview.h"
 #include "ui/kit/theme.h"
@@ -84,10 +85,5 @@ BENCHMARK(BM_PreviewHundredCards)->Unit(benchmark::kMillisecond);
 }  // namespace korvane
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::run_offscreen(argc, argv);
 }

@@ -8,6 +8,7 @@
 #include <QImage>
 
 #include "core/play/pet.h"
+#include "qt_main.h"
 #include "ui/play/avatar_view.h"
 
 namespace {
@@ -37,10 +38,5 @@ BENCHMARK(BM_AvatarViewFrame)
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::run_offscreen(argc, argv);
 }

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "core/state/state.h"
+#include "qt_main.h"
 #include "ui/companion/companion.h"
 
 namespace {
@@ -36,10 +37,5 @@ BENCHMARK(BM_CompanionPaintWithBubble)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::run_offscreen(argc, argv);
 }

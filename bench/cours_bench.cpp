@@ -20,6 +20,7 @@
 #include "core/cours/listing.h"
 #include "core/cours/store.h"
 #include "goals.h"
+#include "qt_main.h"
 #include "ui/cours/cours_edit.h"
 #include "ui/cours/cours_window.h"
 
@@ -168,10 +169,5 @@ BENCHMARK(BM_DeepHtml)
 }  // namespace korvane::cours
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::run_offscreen(argc, argv);
 }

@@ -22,6 +22,7 @@
 #include "core/clock/clock.h"
 #include "core/state/state.h"
 #include "goals.h"
+#include "qt_main.h"
 #include "ui/home/home.h"
 #include "ui/kit/applink.h"
 #include "ui/kit/modal.h"
@@ -176,10 +177,5 @@ BENCHMARK(BM_FlameIdle)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillise
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::run_offscreen(argc, argv);
 }

@@ -27,6 +27,7 @@
 #include "core/packs/open_pack.h"
 #include "core/state/state.h"
 #include "goals.h"
+#include "qt_main.h"
 #include "resident.h"
 #include "ui/cards_io/export_window.h"
 #include "ui/cards_io/pack_import.h"
@@ -247,10 +248,5 @@ BENCHMARK(BM_ImportBackLongestBlock)
     ->UseRealTime();
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::run_offscreen(argc, argv);
 }

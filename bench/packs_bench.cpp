@@ -40,6 +40,7 @@
 #include "core/storage/jsonio.h"
 #include "core/storage/signature.h"
 #include "goals.h"
+#include "qt_main.h"
 
 namespace fs = std::filesystem;
 using namespace korvane;
@@ -406,10 +407,5 @@ BENCHMARK(BM_InstallCheckOf1GiB)->Unit(benchmark::kMillisecond)->Iterations(3)->
 BENCHMARK(BM_OneSha256PassOverThatFile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::run_offscreen(argc, argv);
 }

@@ -9,6 +9,7 @@
 
 #include "core/play/pet.h"
 #include "goals.h"
+#include "qt_main.h"
 #include "ui/pet/pet_view.h"
 
 namespace korvane {
@@ -39,10 +40,5 @@ BENCHMARK(BM_PetViewFrameAt260pxWithEveryAccessory)->Unit(benchmark::kMicrosecon
 }  // namespace korvane
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::run_offscreen(argc, argv);
 }

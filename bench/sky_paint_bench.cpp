@@ -28,6 +28,7 @@
 #include "art/sky/paint_hills.h"
 #include "core/error.h"
 #include "goals.h"
+#include "qt_main.h"
 #include "ui/kit/theme.h"
 #include "ui/sky/cloud_sky.h"
 
@@ -224,10 +225,5 @@ BENCHMARK(BM_ShownSkyTenSeconds)->Iterations(1)->Unit(benchmark::kSecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::run_offscreen(argc, argv);
 }

@@ -9,6 +9,7 @@
 #include "core/text/codepoints.h"
 #include "core/text/richtext.h"
 #include "goals.h"
+#include "qt_main.h"
 #include "ui/kit/richedit.h"
 #include "ui/kit/theme.h"
 
@@ -60,10 +61,5 @@ BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Extract)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::run_offscreen(argc, argv);
 }
