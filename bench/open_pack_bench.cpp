@@ -144,8 +144,11 @@ class BenchPackImportHost : public BenchHost<cards_io::PackImportHost> {
   packs::PackLibrary& library_;
 };
 
+// Kept from one benchmark to the next, and let go before the application ends: its window and
+// state cannot outlive it.
+std::unique_ptr<Shared> current;
+
 Shared& shared(int count) {
-  static std::unique_ptr<Shared> current;
   if (!current || current->cards != count) {
     current.reset();
     current = std::make_unique<Shared>(count);
@@ -248,5 +251,5 @@ BENCHMARK(BM_ImportBackLongestBlock)
     ->UseRealTime();
 
 int main(int argc, char** argv) {
-  return bench::run_offscreen(argc, argv);
+  return bench::run_offscreen(argc, argv, [] { current.reset(); });
 }
