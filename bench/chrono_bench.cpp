@@ -9,6 +9,7 @@
 
 #include "core/state/state.h"
 #include "goals.h"
+#include "qt_main.h"
 #include "ui/kit/theme.h"
 #include "ui/tools/chrono_widget.h"
 #include "ui/tools/tools_host.h"
@@ -56,11 +57,5 @@ BENCHMARK(BM_VisibleChronoTick)->Unit(benchmark::kMicrosecond);
 }  // namespace korvane
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::run_offscreen(argc, argv);
 }

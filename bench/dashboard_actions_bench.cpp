@@ -18,6 +18,7 @@
 #include "core/dashboard/card_actions.h"
 #include "core/state/state.h"
 #include "goals.h"
+#include "qt_main.h"
 #include "ui/dashboard/keyword_dialog.h"
 #include "ui/kit/theme.h"
 
@@ -119,11 +120,5 @@ BENCHMARK(BM_StarTicked)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::run_offscreen(argc, argv);
 }

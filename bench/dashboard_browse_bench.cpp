@@ -19,6 +19,7 @@
 #include "core/storage/constants.h"
 #include "dashboard_host.h"
 #include "goals.h"
+#include "qt_main.h"
 #include "ui/dashboard/dashboard.h"
 #include "ui/kit/applink.h"
 #include "ui/kit/theme.h"
@@ -101,11 +102,5 @@ BENCHMARK(BM_FavouritesView)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::run_offscreen(argc, argv);
 }

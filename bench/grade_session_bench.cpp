@@ -30,6 +30,7 @@
 #include "core/srs/srs.h"
 #include "core/state/state.h"
 #include "goals.h"
+#include "qt_main.h"
 #include "ui/controller/defaults.h"
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
@@ -187,13 +188,7 @@ BENCHMARK(BM_GradeWithHomeBehind)
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   // The program's data folder is read once, at its first use: a folder of the run's own.
   qputenv("SOLLVANTA_DATA", data_dir().path().toUtf8());
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::run_offscreen(argc, argv);
 }
