@@ -37,9 +37,7 @@ class AppAiHost : public QObject, public ControllerHost<AiHost> {
 
   void pack_readonly(QWidget* parent, const QString& what) override { app_.pack_readonly(parent, what); }
   void refresh_current() override { app_.refresh_current(); }
-  void sfx(const QString& kind) override {
-    if (app_.music) app_.music->sfx(kind.toStdString());
-  }
+  void sfx(const QString& kind) override { play_sfx(kind); }
   QString open_file(QWidget* parent, const QString& caption, const QString& filter) override {
     return app_.services.open_file_name(parent, caption, QString(), filter);
   }

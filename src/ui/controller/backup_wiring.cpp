@@ -36,10 +36,8 @@ class AppBackupHost : public ControllerHost<BackupHost> {
 class AppMessagesHost : public ControllerHost<MessagesHost> {
  public:
   using ControllerHost::ControllerHost;
-  void confetti(QWidget* over) override { korvane::confetti(app_.link(), over); }
-  void sfx(const QString& kind) override {
-    if (app_.music) app_.music->sfx(kind.toStdString());
-  }
+  void confetti(QWidget* over) override { throw_confetti(over); }
+  void sfx(const QString& kind) override { play_sfx(kind); }
 };
 
 }  // namespace

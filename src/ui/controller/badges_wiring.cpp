@@ -12,9 +12,7 @@ namespace {
 class AppBadgesHost : public ControllerHost<BadgesHost> {
  public:
   using ControllerHost::ControllerHost;
-  void sfx(const QString& kind) override {
-    if (app_.music) app_.music->sfx(kind.toStdString());
-  }
+  void sfx(const QString& kind) override { play_sfx(kind); }
 };
 
 }  // namespace

@@ -3,8 +3,12 @@
 // The calls every feature's host shares, answered once over the controller: a feature's adapter
 // derives from ControllerHost<ItsHost> and writes only the calls of its own feature.
 
+#include <QString>
+
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
+#include "ui/kit/anim.h"
+#include "ui/music/music.h"
 
 namespace korvane {
 
@@ -18,6 +22,12 @@ class ControllerHost : public Host {
   const AppLink* link() const override { return app_.link(); }
 
  protected:
+  // What the hosts that celebrate answer alike: a short sound, silent without music, and confetti.
+  void play_sfx(const QString& kind) const {
+    if (app_.music) app_.music->sfx(kind.toStdString());
+  }
+  void throw_confetti(QWidget* over) const { korvane::confetti(app_.link(), over); }
+
   KorvaneApp& app_;
 };
 

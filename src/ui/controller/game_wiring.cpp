@@ -24,9 +24,7 @@ class AppGameHost : public ControllerHost<GameHost> {
   void borrow(std::string_view track, bool restart) override {
     if (app_.music) app_.music->borrow(track, restart);
   }
-  void sfx(const QString& kind) override {
-    if (app_.music) app_.music->sfx(kind.toStdString());
-  }
+  void sfx(const QString& kind) override { play_sfx(kind); }
   void announce(const std::vector<std::string>& ids, QWidget* parent) override {
     badges::announce(badges_host(app_), ids, parent);
   }

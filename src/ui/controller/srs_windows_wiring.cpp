@@ -20,10 +20,8 @@ namespace {
 class AppSrsWindowsHost : public ControllerHost<SrsWindowsHost> {
  public:
   using ControllerHost::ControllerHost;
-  void confetti(QWidget* over) override { korvane::confetti(app_.link(), over); }
-  void sfx(const QString& kind) override {
-    if (app_.music) app_.music->sfx(kind.toStdString());
-  }
+  void confetti(QWidget* over) override { throw_confetti(over); }
+  void sfx(const QString& kind) override { play_sfx(kind); }
   bool can_play() const override { return minijeu::can_play(*app_.state); }
   BadgeText describe(const std::string& id) const override {
     const badges::Description d = badges::describe(id);
