@@ -30,4 +30,21 @@ Signature fiche_signature(const Fiche& fiche);
 std::pair<FicheList, long long> split_duplicates(const FicheList& new_fiches,
                                                  const FicheList& existing_fiches);
 
+// What the importer writes on a side that has no text of its own.
+inline constexpr const char* NO_ANSWER_TEXT = "(Réponse non spécifiée)";
+inline constexpr const char* SEE_PICTURE_TEXT = "(Voir l'image)";
+
+struct Completion {
+  FicheList rest;  // the new cards no card of the module stands for, in order
+  long long completed = 0;
+  long long duplicates = 0;
+};
+
+// The same export imported again once its missing pictures were found: a new card whose texts
+// are those of a card of the module that lacks some of its pictures hands them over, each on its
+// side, and is not added (the module's card keeps its progress); one that brings no picture the
+// module's card lacks is a duplicate. A card of the module whose pictures differ is another note:
+// the new card goes on to `rest`, for split_duplicates. Occlusion cards all go to `rest`.
+Completion complete_pictures(const FicheList& new_fiches, const FicheList& existing_fiches);
+
 }  // namespace korvane::anki

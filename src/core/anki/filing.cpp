@@ -1,5 +1,6 @@
 #include "core/anki/filing.h"
 
+#include <algorithm>
 #include <map>
 
 #include "core/anki/duplicates.h"
@@ -29,7 +30,12 @@ std::string deck_module(const std::string& target, const std::string& deck) {
   return name;
 }
 
-FilingResult file_imported_cards(ModuleCollection& data, const std::string& target, const FicheList& cards) {
+bool FilingResult::below_target(const std::string& target) const {
+  return std::any_of(added.begin(), added.end(), [&](const auto& a) { return a.first != target; });
+}
+
+FilingResult file_imported_cards(ModuleCollection& data, const std::string& target, const FicheList& cards,
+                                 Filing mode) {
   std::vector<std::string> order;
   std::map<std::string, FicheList> by_module;
   for (const FicheRef& card : cards) {
@@ -45,13 +51,23 @@ FilingResult file_imported_cards(ModuleCollection& data, const std::string& targ
   FilingResult result;
   for (const std::string& module : order) {
     FicheListRef list = data.get(module);
-    auto [unique, duplicates] = split_duplicates(by_module[module], list ? cards_of(*list) : FicheList{});
+    const FicheList existing = list ? cards_of(*list) : FicheList{};
+    const FicheList* incoming = &by_module[module];
+    Completion completion;
+    if (mode == Filing::complete_pictures) {
+      completion = complete_pictures(*incoming, existing);
+      result.completed += completion.completed;
+      result.duplicates += completion.duplicates;
+      incoming = &completion.rest;
+    }
+    auto [unique, duplicates] = split_duplicates(*incoming, existing);
     result.duplicates += duplicates;
     if (unique.empty()) continue;
     if (!list) list = data[module] = make_fiche_list();
     for (const FicheRef& card : unique) {
       card::IMPORTEE.write(*card, true);
       list->push_back(card);
+      ++result.added_by_type[card::TYPE.read(*card).toStdString()];
     }
     result.added.emplace_back(module, static_cast<long long>(unique.size()));
     result.added_total += static_cast<long long>(unique.size());

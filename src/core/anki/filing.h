@@ -4,6 +4,7 @@
 // the student chose ("::" read as the tree's separator), cards already there are left out, the rest
 // are marked as imported and appended.
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,11 +19,20 @@ std::string deck_module(const std::string& target, const std::string& deck);
 
 struct FilingResult {
   std::vector<std::pair<std::string, long long>> added;  // module -> cards added, in order of first use
+  std::map<std::string, long long> added_by_type;        // "standard", "cloze", "image_occlusion"
   long long added_total = 0;
   long long duplicates = 0;
+  long long completed = 0;  // cards of the modules that got the pictures they lacked
+  // Whether some cards went to a module below the target.
+  bool below_target(const std::string& target) const;
 };
 
+// An import as a first run files new cards; the run again with the folder of the missing pictures
+// first lets each card complete the card of the module it stands for (complete_pictures).
+enum class Filing { add, complete_pictures };
+
 // Removes "_deck" from every card, files them, sets "importee" on the cards kept and appends them.
-FilingResult file_imported_cards(ModuleCollection& data, const std::string& target, const FicheList& cards);
+FilingResult file_imported_cards(ModuleCollection& data, const std::string& target, const FicheList& cards,
+                                 Filing mode = Filing::add);
 
 }  // namespace korvane::anki

@@ -89,19 +89,27 @@ FicheList convert_row(const QStringList& fields, ImportContext& ctx, bool html) 
   std::vector<std::unique_ptr<Entry>> owned;
   std::vector<const Entry*> entries;
   bool first_field_kept = false;
+  bool question_was_sound = false;  // sounds are not imported: a front made of one asks nothing
   for (qsizetype i = 0; i < fields.size(); ++i) {
     if (fields[i].trimmed().isEmpty()) continue;
+    const long long sounds_before = report.sounds_ignored;
     auto e = std::make_unique<Entry>(fields[i], report, html);
-    if (!e->has_text && e->images.isEmpty()) continue;
+    if (!e->has_text && e->images.isEmpty()) {
+      if (i == 0) question_was_sound = report.sounds_ignored > sounds_before;
+      continue;
+    }
     if (i == 0) first_field_kept = true;
     entries.push_back(e.get());
     owned.push_back(std::move(e));
   }
+  const char* const no_question =
+      question_was_sound ? "question faite d'un son seul, qui n'est pas importé" : "question vide";
   if (entries.empty()) {
     // A rendered card whose template code was all it held: the row says why it gave nothing.
     for (const QString& f : fields)
-      if (html && has_code(f)) throw Error("ni texte ni image en dehors des scripts et des styles du modèle");
-    return {};
+      if (html && has_code(f))
+        throw NoteRefused("ni texte ni image en dehors des scripts et des styles du modèle");
+    throw NoteRefused(no_question);
   }
 
   for (const Entry* e : entries)
@@ -134,7 +142,7 @@ FicheList convert_row(const QStringList& fields, ImportContext& ctx, bool html) 
   } else {
     // The question is the first field's, where it stands: a later field moved up in its place
     // would ask the answer.
-    if (!first_field_kept) throw Error("question vide");
+    if (!first_field_kept) throw NoteRefused(no_question);
     if (entries.front()->has_text) q_entry = entries.front();
     if (q_entry) {
       question =
@@ -247,6 +255,8 @@ std::pair<FicheList, ImportReport> import_anki_txt(const QString& txt_path, cons
           for (const FicheRef& c : cards) card::DECK.write(*c, row[*deck_col].trimmed().toStdString());
         if (cards.empty()) ++report.rows_skipped;
         result.insert(result.end(), cards.begin(), cards.end());
+      } catch (const NoteRefused& e) {
+        report.rows_refused.emplace_back(n, QString::fromStdString(e.what()));
       } catch (const std::exception& e) {
         report.rows_failed.emplace_back(n, QString::fromStdString(shown_message(e)));
       }

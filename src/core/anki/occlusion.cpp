@@ -164,7 +164,7 @@ FicheList convert_io_row(const std::vector<const Entry*>& entries, ImportContext
     for (const QString& name : names)
       if (auto why = ctx.unreadable.find(name); why != ctx.unreadable.end())
         throw Error("Image illisible\u00a0: " + name.toStdString() + " (" + why->second + ")");
-    throw Error("image de l'occlusion introuvable");
+    throw NoteRefused("image de l'occlusion introuvable");
   }
   const QString picture = stored.front();
   // Masks are fractions of the picture as the student sees it: upright, its EXIF turn applied.
@@ -180,7 +180,7 @@ FicheList convert_io_row(const std::vector<const Entry*>& entries, ImportContext
     groups[s.number].push_back(*rect);
     if (std::find(all_rects.begin(), all_rects.end(), *rect) == all_rects.end()) all_rects.push_back(*rect);
   }
-  if (groups.empty()) throw Error("aucun masque exploitable");
+  if (groups.empty()) throw NoteRefused("aucun masque exploitable");
 
   std::vector<const Entry*> texts;
   for (size_t i = 0; i < entries.size(); ++i)

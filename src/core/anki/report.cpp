@@ -1,5 +1,7 @@
 #include "core/anki/report.h"
 
+#include <algorithm>
+
 #include "core/text/french.h"
 
 namespace korvane::anki {
@@ -18,19 +20,67 @@ void ImportReport::add_unsupported(const QString& name) {
   if (!unsupported_images.contains(name)) unsupported_images.push_back(name);
 }
 
-QString ImportReport::summary() const {
-  auto num = [](long long v) { return fr::number(v); };
+QString type_breakdown(const std::map<std::string, long long>& counts) {
   auto count = [&](const char* type) {
     auto it = counts.find(type);
     return it == counts.end() ? 0LL : it->second;
   };
-  QStringList lines;
-  lines << QStringLiteral("🎉 ") + fr::count(imported(), u"fiche lue", u"fiches lues");
   QStringList parts;
   if (count("standard")) parts << fr::count(count("standard"), u"classique");
   if (count("cloze")) parts << fr::count(count("cloze"), u"texte à trous", u"textes à trous");
-  if (count("image_occlusion")) parts << num(count("image_occlusion")) + QStringLiteral(" image occlusion");
-  if (!parts.isEmpty()) lines << QStringLiteral("    (") + parts.join(QStringLiteral(", ")) + ")";
+  if (count("image_occlusion"))
+    parts << fr::count(count("image_occlusion"), u"occlusion d'image", u"occlusions d'image");
+  return parts.isEmpty() ? QString() : "(" + parts.join(QStringLiteral(", ")) + ")";
+}
+
+namespace {
+
+constexpr int ROWS_NAMED = 5;
+constexpr int REASONS_NAMED = 4;
+
+// "❌ 3 lignes refusées" then one line per reason with its rows: "    question vide : lignes 2, 5".
+void add_rows(QStringList& lines, const std::vector<std::pair<long long, QString>>& rows, const char16_t* one,
+              const char16_t* many) {
+  if (rows.empty()) return;
+  std::vector<std::pair<QString, std::vector<long long>>> by_reason;
+  for (const auto& [row, reason] : rows) {
+    auto it =
+        std::find_if(by_reason.begin(), by_reason.end(), [&](const auto& r) { return r.first == reason; });
+    if (it == by_reason.end()) it = by_reason.insert(by_reason.end(), {reason, {}});
+    it->second.push_back(row);
+  }
+  lines << QStringLiteral("❌ ") + fr::count(static_cast<long long>(rows.size()), one, many);
+  for (size_t i = 0; i < by_reason.size() && i < REASONS_NAMED; ++i) {
+    const auto& [reason, numbers] = by_reason[i];
+    QStringList shown;
+    for (size_t j = 0; j < numbers.size() && j < ROWS_NAMED; ++j) shown << fr::number(numbers[j]);
+    if (numbers.size() > ROWS_NAMED) shown << QStringLiteral("…");
+    lines << QStringLiteral("    ") + reason + QStringLiteral("\u00a0: ") +
+                 fr::agree(static_cast<long long>(numbers.size()), u"ligne", u"lignes") + " " +
+                 shown.join(QStringLiteral(", "));
+  }
+  if (by_reason.size() > REASONS_NAMED)
+    lines << QStringLiteral("    … (+") +
+                 fr::count(static_cast<long long>(by_reason.size() - REASONS_NAMED), u"autre motif",
+                           u"autres motifs") +
+                 ")";
+}
+
+}  // namespace
+
+QString ImportReport::summary() const {
+  QStringList lines;
+  lines << QStringLiteral("🎉 ") + fr::count(imported(), u"fiche lue", u"fiches lues");
+  const QString kinds = type_breakdown(counts);
+  if (!kinds.isEmpty()) lines << QStringLiteral("    ") + kinds;
+  const QString rest = details();
+  if (!rest.isEmpty()) lines << rest;
+  return lines.join('\n');
+}
+
+QString ImportReport::details() const {
+  auto num = [](long long v) { return fr::number(v); };
+  QStringList lines;
   if (images_copied || images_reused)
     lines << QStringLiteral("🖼️ Images\u00a0: ") + fr::count(images_copied, u"copiée") +
                  QStringLiteral(", ") + fr::count(images_reused, u"déjà présente", u"déjà présentes");
@@ -55,9 +105,8 @@ QString ImportReport::summary() const {
   }
   if (sounds_ignored)
     lines << QStringLiteral("🔇 ") + fr::count(sounds_ignored, u"son ignoré", u"sons ignorés");
-  if (!rows_failed.empty())
-    lines << QStringLiteral("❌ ") + fr::count(static_cast<long long>(rows_failed.size()), u"ligne illisible",
-                                              u"lignes illisibles");
+  add_rows(lines, rows_refused, u"ligne refusée", u"lignes refusées");
+  add_rows(lines, rows_failed, u"ligne illisible", u"lignes illisibles");
   return lines.join('\n');
 }
 

@@ -14,7 +14,10 @@ namespace korvane::anki {
 struct ImportReport {
   long long rows_total = 0;
   long long rows_skipped = 0;
-  std::vector<std::pair<long long, QString>> rows_failed;  // row number from 1, message
+  // Rows that could not be read (row number from 1, message), and rows read but refused for the
+  // reason given (nothing to ask, an occlusion without its picture or masks).
+  std::vector<std::pair<long long, QString>> rows_failed;
+  std::vector<std::pair<long long, QString>> rows_refused;
   std::map<std::string, long long> counts{{"standard", 0}, {"cloze", 0}, {"image_occlusion", 0}};
   long long images_copied = 0;
   long long images_reused = 0;
@@ -26,8 +29,13 @@ struct ImportReport {
   long long imported() const;
   void add_missing(const QString& name);
   void add_unsupported(const QString& name);
-  // Line 1 always holds the overall figure alone; the other lines only when they have something.
+  // Line 1 always holds the overall figure alone; line 2 the figures by kind, then the other lines
+  // (details()), each only when it has something.
   QString summary() const;
+  QString details() const;
 };
+
+// "(3 classiques, 2 occlusions d'image)" for cards counted by type, empty when none counts.
+QString type_breakdown(const std::map<std::string, long long>& counts);
 
 }  // namespace korvane::anki

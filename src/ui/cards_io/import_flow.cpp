@@ -27,31 +27,34 @@ const QString IMPORT_TITLE = QStringLiteral("Importer des fiches");
 
 using Result = std::pair<FicheList, anki::ImportReport>;
 
-QString report_tail(const anki::ImportReport& report) {
-  QStringList lines = report.summary().split('\n');
-  lines.removeFirst();
-  return lines.join('\n');
-}
-
-void file_cards(const ImportHost& host, const std::string& target, const Result& result) {
+void file_cards(const ImportHost& host, const std::string& target, const Result& result, anki::Filing mode) {
   const auto& [cards, report] = result;
   if (cards.empty()) {
     warn(host.main_window(), IMPORT_TITLE,
          QStringLiteral("Aucune fiche valide dans ce fichier.\n\n") + report.summary());
     return;
   }
-  anki::FilingResult filed = anki::file_imported_cards(host.state().data, target, cards);
+  anki::FilingResult filed = anki::file_imported_cards(host.state().data, target, cards, mode);
   host.state().save_data(host.main_window());
   host.refresh();
   QString text = QStringLiteral("✅ ") + fr::count(filed.added_total, u"fiche ajoutée", u"fiches ajoutées") +
                  QStringLiteral(" dans « ") + QString::fromStdString(target) + QStringLiteral(" »");
+  if (filed.below_target(target)) text += QStringLiteral(" et ses sous-modules");
+  // The kinds of the cards added, not of those read: the duplicates left out are not among them.
+  const QString kinds = anki::type_breakdown(filed.added_by_type);
+  if (!kinds.isEmpty()) text += QStringLiteral("\n    ") + kinds;
+  if (filed.completed)
+    text += QStringLiteral("\n🖼️ ") +
+            fr::count(filed.completed, u"fiche a reçu ses images", u"fiches ont reçu leurs images");
   if (filed.duplicates)
     text += QStringLiteral("\n♻️ ") + fr::count(filed.duplicates, u"doublon ignoré", u"doublons ignorés");
-  QString tail = report_tail(report);
-  if (!tail.isEmpty()) text += "\n" + tail;
+  const QString details = report.details();
+  if (!details.isEmpty()) text += "\n" + details;
   info(host.main_window(), IMPORT_TITLE, text);
 }
 
+// `media_dirs` empty: a first run; else the run again with the folder of the missing pictures,
+// which completes the cards the first run made without them.
 void run_import(const ImportHost& host, const QString& path, const std::string& target,
                 const QStringList& media_dirs) {
   BusyDialog busy =
@@ -92,13 +95,16 @@ void run_import(const ImportHost& host, const QString& path, const std::string& 
   busy.dialog->exec();
   busy.dialog->deleteLater();
   if (!outcome) return;
-  file_cards(host, target, *outcome);
+  file_cards(host, target, *outcome,
+             media_dirs.isEmpty() ? anki::Filing::add : anki::Filing::complete_pictures);
 
   const QStringList& missing = outcome->second.missing_images;
   if (missing.isEmpty()) return;
   if (!choose(host.main_window(), QStringLiteral("Images manquantes"),
               fr::count(missing.size(), u"image introuvable", u"images introuvables") +
-                  QStringLiteral(". Choisir le dossier qui les contient et relancer l'import\u00a0?"),
+                  fr::agree(missing.size(), u". Choisir le dossier qui la contient",
+                            u". Choisir le dossier qui les contient") +
+                  QStringLiteral(" et relancer l'import\u00a0?"),
               QStringLiteral("Choisir le dossier"), QStringLiteral("Non merci")))
     return;
   QString folder = host.pick_folder(host.main_window(), QStringLiteral("Dossier des images"),

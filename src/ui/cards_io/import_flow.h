@@ -30,8 +30,10 @@ class ImportHost : public PackImportHost {
   virtual std::optional<std::string> pick_module(QWidget* parent) const = 0;
 };
 
-inline const QString IMPORT_FILTER =
-    QStringLiteral("Export Anki (*.txt);;Pack Sollvanta (*.korvane);;Tous les fichiers (*.*)");
+// The first filter, the one the window opens on, shows every file the command takes.
+inline const QString IMPORT_FILTER = QStringLiteral(
+    "Exports Anki et packs Sollvanta (*.txt *.korvane);;Export Anki (*.txt);;Pack Sollvanta (*.korvane);;"
+    "Tous les fichiers (*.*)");
 
 void import_cards(const ImportHost& host);
 

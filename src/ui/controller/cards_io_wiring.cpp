@@ -1,4 +1,5 @@
 #include "ui/controller/cards_io_wiring.h"
+#include <QAction>
 #include <QCursor>
 #include <QMenu>
 #include <QString>
@@ -83,6 +84,15 @@ void wire_cards_io(ControllerServices& s) {
     opt.current = current && *current != FAV_KEY ? *current : std::string();
     std::unique_ptr<QMenu> menu(build_module_menu(
         *app.state, parent, [&chosen](const std::string& m) { chosen = m; }, opt));
+    // A menu that opens under the cursor says what it asks: its title heads it, greyed as the
+    // theme writes a menu's headings.
+    const QString title = QStringLiteral("📥  Où ranger les fiches importées\u00a0?");
+    menu->setTitle(title);
+    auto* heading = new QAction(title, menu.get());
+    heading->setEnabled(false);
+    QAction* first = menu->actions().value(0);
+    menu->insertAction(first, heading);
+    if (first) menu->insertSeparator(first);
     run_menu(*menu, QCursor::pos());
     return chosen;
   };

@@ -51,5 +51,72 @@ TEST(AnkiDuplicates, KeepsTheFirstOfRepeatsInOrder) {
   EXPECT_EQ(dups, 2);
 }
 
+// The run again with the folder of the missing pictures: each new card either completes the card
+// of the module it stands for, is a duplicate of it, or is another note.
+TEST(AnkiDuplicates, ASecondRunCompletesTheCardsThatLackedTheirPictures) {
+  struct Case {
+    const char* note;
+    const char* existing;
+    const char* incoming;
+    const char* after;  // the module's card once done; null: left unchanged
+    long long completed, duplicates;
+    bool rest;
+  };
+  const Case cases[] = {
+      {"a question picture found: the card gets it, its progress kept",
+       R"j({"type":"standard","question":"Diagnostic ?","reponse":"OACR","interval":12,"due":"2026-12-30"})j",
+       R"j({"type":"standard","question":"Diagnostic ?","reponse":"OACR","image_path":"/i/fo.png"})j",
+       R"j({"type":"standard","question":"Diagnostic ?","reponse":"OACR","interval":12,"due":"2026-12-30",
+           "image_path":"/i/fo.png"})j",
+       1, 0, false},
+      {"an answer made of its picture alone: the filled-in answer gives way",
+       R"j({"type":"standard","question":"Image","reponse":"(Réponse non spécifiée)"})j",
+       R"j({"type":"standard","question":"Image","reponse":"(Voir l'image)","answer_image_paths":["/i/a.png"]})j",
+       R"j({"type":"standard","question":"Image","reponse":"(Voir l'image)","answer_image_paths":["/i/a.png"]
+})j",
+       1, 0, false},
+      {"the answer's text stays when only a picture was missing beside it",
+       R"j({"type":"cloze","question":"{{x}}","reponse":"Texte","answer_image_paths":["/i/a.png"]})j",
+       R"j({"type":"cloze","question":"{{x}}","reponse":"Texte","answer_image_paths":["/i/a.png","/i/b.png"]})j",
+       R"j({"type":"cloze","question":"{{x}}","reponse":"Texte","answer_image_paths":["/i/a.png","/i/b.png"]})j",
+       1, 0, false},
+      {"the second of two question pictures", R"j({"question":"q","reponse":"r","image_path":"/i/a.png"})j",
+       R"j({"question":"q","reponse":"r","image_path":"/i/a.png","image_paths":["/i/a.png","/i/b.png"]})j",
+       R"j({"question":"q","reponse":"r","image_path":"/i/a.png","image_paths":["/i/a.png","/i/b.png"]})j", 1,
+       0, false},
+      {"nothing the card lacks: a duplicate", R"j({"question":"q","reponse":"r","image_path":"/i/a.png"})j",
+       R"j({"question":"q","reponse":"r"})j", nullptr, 0, 1, false},
+      {"another picture: another note", R"j({"question":"q","reponse":"r","image_path":"/i/a.png"})j",
+       R"j({"question":"q","reponse":"r","image_path":"/i/b.png"})j", nullptr, 0, 0, true},
+      {"other texts", R"j({"question":"q","reponse":"r"})j",
+       R"j({"question":"q","reponse":"autre","image_path":"/i/a.png"})j", nullptr, 0, 0, true},
+      {"occlusion cards are left to the duplicate test",
+       R"j({"type":"image_occlusion","target_rect":[1,2,3,4]})j",
+       R"j({"type":"image_occlusion","image_path":"/i/a.png","target_rect":[1,2,3,4]})j", nullptr, 0, 0,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    FicheRef old = card(c.existing);
+    const Json before = *old;
+    FicheRef incoming = card(c.incoming);
+    Completion done = complete_pictures({incoming}, {old});
+    EXPECT_EQ(*old, c.after ? Json::parse(c.after) : before);
+    EXPECT_EQ(done.completed, c.completed);
+    EXPECT_EQ(done.duplicates, c.duplicates);
+    EXPECT_EQ(done.rest, c.rest ? FicheList{incoming} : FicheList{});
+  }
+
+  // Two notes the first run took for one, each picture lost: the first completes the card, the
+  // second is another note again.
+  FicheRef lost = card(R"j({"question":"Identifiez","reponse":"r"})j");
+  FicheRef first = card(R"j({"question":"Identifiez","reponse":"r","image_path":"/i/a.png"})j");
+  FicheRef second = card(R"j({"question":"Identifiez","reponse":"r","image_path":"/i/b.png"})j");
+  Completion done = complete_pictures({first, second}, {lost});
+  EXPECT_EQ((*lost)["image_path"], "/i/a.png");
+  EXPECT_EQ(done.completed, 1);
+  EXPECT_EQ(done.rest, FicheList{second});
+}
+
 }  // namespace
 }  // namespace korvane::anki

@@ -96,7 +96,11 @@ TEST_F(AnkiImport, ClassicClozeTagsDeckAndSkippedRows) {
   EXPECT_EQ((*cards[4])["image_path"], (*cards[4])["image_paths"][0]);
 
   EXPECT_EQ(report.rows_total, 8);
-  EXPECT_EQ(report.rows_skipped, 3);  // blank fields, a sound and an empty block, a lone deck cell
+  EXPECT_EQ(report.rows_skipped, 2);  // blank fields, a lone deck cell
+  // A note that asked only a sound is refused, and said so: sounds are not imported.
+  EXPECT_EQ(report.rows_refused,
+            (std::vector<std::pair<long long, QString>>{
+                {6, QString::fromUtf8("question faite d'un son seul, qui n'est pas importé")}}));
   EXPECT_EQ(report.counts["standard"], 4);
   EXPECT_EQ(report.counts["cloze"], 1);
   EXPECT_EQ(report.sounds_ignored, 1);
@@ -115,8 +119,9 @@ TEST_F(AnkiImport, AnswerPicturesAndFailingRows) {
   EXPECT_EQ((*cards[0])["answer_image_paths"].size(), 1u);
   EXPECT_FALSE(cards[0]->contains("image_path"));
   EXPECT_EQ(text(cards[1], "question"), "after");
-  ASSERT_EQ(report.rows_failed.size(), 1u);
-  EXPECT_EQ(report.rows_failed[0], std::make_pair(2LL, QString("image de l'occlusion introuvable")));
+  EXPECT_TRUE(report.rows_failed.empty());
+  ASSERT_EQ(report.rows_refused.size(), 1u);
+  EXPECT_EQ(report.rows_refused[0], std::make_pair(2LL, QString("image de l'occlusion introuvable")));
   EXPECT_EQ(report.io_skipped, QStringList{"fichier .svg absent du dossier\u00a0: m-ao-1-Q.svg"});
   EXPECT_EQ(report.rows_skipped, 1);
   EXPECT_EQ(report.missing_images, QStringList({"gone.png", "m-ao-1-Q.svg"}));
@@ -164,7 +169,7 @@ TEST_F(AnkiImport, RowsThatGiveNoQuestionFailWithTheirReason) {
                             "Basic\tAnatomie\tVentricule\tgauche\n"));
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_EQ(text(notes[0], "question"), "Ventricule");
-  EXPECT_EQ(notes_report.rows_failed, (std::vector<std::pair<long long, QString>>{{1, "question vide"}}));
+  EXPECT_EQ(notes_report.rows_refused, (std::vector<std::pair<long long, QString>>{{1, "question vide"}}));
   EXPECT_EQ(notes_report.rows_skipped, 0);
 
   // Cards rendered with their template: the code is no text, and a card made of it alone fails.
@@ -182,10 +187,40 @@ TEST_F(AnkiImport, RowsThatGiveNoQuestionFailWithTheirReason) {
   EXPECT_EQ(text(cards[0], "question"), "(Voir l'image)");
   EXPECT_EQ(text(cards[0], "reponse"), "Oreillette");
   EXPECT_TRUE(cards[0]->contains("image_path"));
-  ASSERT_EQ(report.rows_failed.size(), 1u);
-  EXPECT_EQ(report.rows_failed[0].first, 2);
-  EXPECT_EQ(report.rows_failed[0].second,
+  ASSERT_EQ(report.rows_refused.size(), 1u);
+  EXPECT_EQ(report.rows_refused[0].first, 2);
+  EXPECT_EQ(report.rows_refused[0].second,
             QString::fromUtf8("ni texte ni image en dehors des scripts et des styles du modèle"));
+}
+
+// Rows read whole but with nothing to ask are refused with their reason; a row whose picture the
+// codec cannot open could not be read.
+TEST_F(AnkiImport, RefusedRowsAreToldApartFromUnreadableOnes) {
+  const QByteArray whole = korvane::testing::detailed("jpeg");
+  write_bytes(file("e/coupee.jpg"), whole.left(whole.size() / 2));
+  write_bytes(file("e/p.png"), png_bytes(10, 10));
+  auto [cards, report] = run(QString::fromUtf8(
+      "#separator:tab\n#html:true\n"
+      "&nbsp;\tRéponse\n"
+      "<div>&nbsp;</div>\tRéponse\n"
+      "[sound:souffle.mp3]\tInsuffisance mitrale\n"
+      "Bonne\tligne\n"
+      "{{c1::image-occlusion:rect:left=0:top=0:width=0:height=0}}<img src=\"p.png\">\t\n"
+      "{{c1::image-occlusion:rect:left=0:top=0:width=.5:height=.5}}<img src=\"coupee.jpg\">\t\n"
+      "&nbsp;\t&nbsp;\n"));
+  ASSERT_EQ(cards.size(), 1u);
+  using Rows = std::vector<std::pair<long long, QString>>;
+  EXPECT_EQ(report.rows_refused,
+            (Rows{{1, "question vide"},
+                  {2, "question vide"},
+                  {3, QString::fromUtf8("question faite d'un son seul, qui n'est pas importé")},
+                  {5, "aucun masque exploitable"},
+                  {7, "question vide"}}));
+  ASSERT_EQ(report.rows_failed.size(), 1u);
+  EXPECT_EQ(report.rows_failed[0].first, 6);
+  EXPECT_TRUE(report.rows_failed[0].second.startsWith(QString::fromUtf8("Image illisible\u00a0: coupee.jpg")))
+      << report.rows_failed[0].second.toStdString();
+  EXPECT_EQ(report.rows_skipped, 0);
 }
 
 // An export written without HTML holds plain text: what lies between "<" and ">" and the

@@ -19,16 +19,37 @@ TEST(AnkiReport, SummaryLines) {
   r.io_skipped = {"x", "y", "x", "z", "w"};
   r.sounds_ignored = 2;
   r.rows_failed = {{3, "boom"}};
+  r.rows_refused = {{1, "question vide"}, {2, "aucun masque exploitable"},
+                    {4, "question vide"}, {5, "question vide"},
+                    {6, "question vide"}, {7, "question vide"},
+                    {9, "question vide"}};
   EXPECT_EQ(r.summary(),
             QString::fromUtf8("🎉 5 fiches lues\n"
-                              "    (3 classiques, 2 image occlusion)\n"
+                              "    (3 classiques, 2 occlusions d'image)\n"
                               "🖼️ Images\u00a0: 0 copiée, 4 déjà présentes\n"
                               "⚠️ 8 images introuvables\u00a0: m1.png, m2.png, m3.png, m4.png, m5.png, "
                               "m6.png … (+2 autres)\n"
                               "⚠️ 1 image SVG non supportée\n"
                               "⚠️ 5 cartes d'occlusion ignorées\u00a0: x / y / z\n"
                               "🔇 2 sons ignorés\n"
-                              "❌ 1 ligne illisible"));
+                              "❌ 7 lignes refusées\n"
+                              "    question vide\u00a0: lignes 1, 4, 5, 6, 7, …\n"
+                              "    aucun masque exploitable\u00a0: ligne 2\n"
+                              "❌ 1 ligne illisible\n"
+                              "    boom\u00a0: ligne 3"));
+  // What follows the figures by kind, as the import's closing message shows it after its own.
+  EXPECT_EQ(r.details(), r.summary().section('\n', 2));
+
+  // Past four reasons, the others are counted.
+  ImportReport many;
+  for (int i = 1; i <= 6; ++i) many.rows_refused.emplace_back(i, QString("motif %1").arg(i));
+  EXPECT_TRUE(
+      many.summary().endsWith(QString::fromUtf8("    motif 4\u00a0: ligne 4\n    … (+2 autres motifs)")))
+      << many.summary().toStdString();
+
+  ImportReport one_io;
+  one_io.counts["image_occlusion"] = 1;
+  EXPECT_EQ(one_io.summary().split('\n')[1], QString::fromUtf8("    (1 occlusion d'image)"));
 
   ImportReport six;
   for (int i = 1; i <= 6; ++i) six.add_missing(QString("m%1").arg(i));
