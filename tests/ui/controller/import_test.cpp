@@ -231,7 +231,8 @@ TEST_F(ImportCommandTest, FilesCardsByDeckWithoutDuplicates) {
   ASSERT_GE(boxes.size(), 2u);
   const QString report = boxes[boxes.size() - 2].text;
   EXPECT_TRUE(report.startsWith(
-      QString::fromUtf8("✅ 3 fiches ajoutées dans « Anatomie »\n♻️ 2 doublons ignorés")))
+      QString::fromUtf8("✅ 3 fiches ajoutées dans « Anatomie » et ses sous-modules\n    (3 classiques)\n"
+                        "♻️ 2 doublons ignorés")))
       << report.toStdString();
   EXPECT_TRUE(report.contains(QString::fromUtf8("⚠️ 1 image introuvable\u00a0: absente.png")))
       << report.toStdString();
@@ -247,6 +248,71 @@ TEST_F(ImportCommandTest, FilesCardsByDeckWithoutDuplicates) {
   EXPECT_NE(bytes.str().find("\"importee\":true"), std::string::npos);
 }
 
+// The pictures lie in another folder, chosen at the offer: each note is in the module once, with
+// its pictures on their side, the cards of the first run completed with their progress kept.
+TEST_F(ImportCommandTest, TheRunAgainWithThePicturesFolderCompletesTheCards) {
+  write("export/deck.txt",
+        QString::fromUtf8("#separator:tab\n#html:true\n#tags column:3\n"
+                          "\"<img src=\"\"fond d'oeil OACR.png\"\">Diagnostic&nbsp;?\"\tOcclusion de "
+                          "l'artère centrale de la rétine\tophtalmo\n"
+                          "Image absente&nbsp;?\t\"<img src=\"\"absent du dossier.png\"\">Texte de la "
+                          "réponse\"\timagerie\n"
+                          "Sans image\tRéponse\tdivers\n")
+            .toUtf8());
+  QDir().mkpath(tmp.filePath("photos"));
+  QImage im(4, 4, QImage::Format_RGB32);
+  im.fill(Qt::red);
+  ASSERT_TRUE(im.save(tmp.filePath("photos/fond d'oeil OACR.png")));
+  im.fill(Qt::blue);
+  ASSERT_TRUE(im.save(tmp.filePath("photos/absent du dossier.png")));
+  chosen_file = tmp.filePath("export/deck.txt");
+  chosen_folder = tmp.filePath("photos");
+  KorvaneApp& a = make();
+  // Between the two runs, the student's progress on a card of the first.
+  std::vector<FicheRef> first_run;
+  services.pick_folder = [&](QWidget*, const QString&, const QString&) {
+    calls.push_back("pick_folder");
+    if (FicheListRef list = a.state->data.get("Anatomie")) first_run.assign(list->begin(), list->end());
+    if (!first_run.empty()) {
+      (*first_run[0])["interval"] = 9;
+      (*first_run[0])["due_date"] = "2027-01-06";
+    }
+    return chosen_folder;
+  };
+  a.services.pick_folder = services.pick_folder;
+  import_from_menu(a);
+
+  ASSERT_TRUE(called("pick_folder"));
+  const auto offer = std::find_if(boxes.begin(), boxes.end(),
+                                  [](const BoxRequest& b) { return b.title == "Images manquantes"; });
+  ASSERT_NE(offer, boxes.end());
+  EXPECT_EQ(offer->text, QString::fromUtf8("2 images introuvables. Choisir le dossier qui les contient et "
+                                           "relancer l'import\u00a0?"));
+  FicheListRef target = a.state->data.get("Anatomie");
+  ASSERT_TRUE(target);
+  ASSERT_EQ(target->size(), 3u);
+  ASSERT_EQ(first_run.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ((*target)[i], first_run[i]);  // the same cards, completed
+  const Json& diagnostic = *(*target)[0];
+  EXPECT_EQ(diagnostic["question"]["text"], "Diagnostic ?");
+  EXPECT_TRUE(QString::fromStdString(diagnostic["image_path"]).endsWith("fond d'oeil OACR.png"));
+  EXPECT_FALSE(diagnostic.contains("answer_image_paths"));
+  EXPECT_EQ(diagnostic["interval"], 9);
+  EXPECT_EQ(diagnostic["due_date"], "2027-01-06");
+  const Json& absente = *(*target)[1];
+  EXPECT_FALSE(absente.contains("image_path"));
+  ASSERT_EQ(absente["answer_image_paths"].size(), 1u);
+  EXPECT_TRUE(QString::fromStdString(absente["answer_image_paths"][0]).endsWith("absent du dossier.png"));
+  EXPECT_EQ(absente["reponse"]["text"], "Texte de la réponse");
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(absente["answer_image_paths"][0])));
+  EXPECT_EQ(last_box_text(), QString::fromUtf8("✅ 0 fiche ajoutée dans « Anatomie »\n"
+                                               "🖼️ 2 fiches ont reçu leurs images\n"
+                                               "♻️ 1 doublon ignoré\n"
+                                               "🖼️ Images\u00a0: 2 copiées, 0 déjà présente"));
+}
+
+// A card whose answer was its picture alone: the filled-in answer gives way to the picture; the
+// offer speaks of one picture.
 TEST_F(ImportCommandTest, MissingPicturesOfferASecondRunWithAFolder) {
   write("export/deck.txt", "Image\t<img src=\"photo.png\">\n");
   QDir().mkpath(tmp.filePath("photos"));
@@ -258,11 +324,87 @@ TEST_F(ImportCommandTest, MissingPicturesOfferASecondRunWithAFolder) {
   KorvaneApp& a = make();
   a.open("import");
   EXPECT_TRUE(called("pick_folder"));
+  EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [](const BoxRequest& b) {
+    return b.text == QString::fromUtf8(
+                         "1 image introuvable. Choisir le dossier qui la contient et relancer "
+                         "l'import\u00a0?");
+  }));
   FicheListRef target = a.state->data.get("Anatomie");
   ASSERT_TRUE(target);
-  ASSERT_EQ(target->size(), 2u);  // without, then with its picture
-  EXPECT_FALSE((*target)[0]->contains("answer_image_paths"));
-  EXPECT_TRUE((*target)[1]->contains("answer_image_paths"));
+  ASSERT_EQ(target->size(), 1u);
+  EXPECT_EQ((*target)[0]->at("reponse")["text"], "(Voir l'image)");
+  EXPECT_EQ((*target)[0]->at("answer_image_paths").size(), 1u);
+}
+
+// The closing message counts the cards added by kind, says where they went, and names each
+// refused row with its reason.
+TEST_F(ImportCommandTest, TheReportTellsWhatWasAddedAndWhatWasRefused) {
+  QImage im(100, 100, QImage::Format_RGB32);
+  im.fill(Qt::white);
+  QDir().mkpath(tmp.filePath("export"));
+  ASSERT_TRUE(im.save(tmp.filePath("export/coeur.png")));
+  write("export/io.txt",
+        QString::fromUtf8("#separator:tab\n#html:true\n#deck column:1\n"
+                          "Cardio\tQuestion A\tRéponse A\n"
+                          "Cardio\tQuestion A\tRéponse A\n"
+                          "Cardio\t&nbsp;\tRéponse\n"
+                          "Cardio\t[sound:souffle.mp3]\tInsuffisance mitrale\n"
+                          "Cardio\t{{c1::image-occlusion:rect:left=.1:top=.1:width=.2:height=.2}}"
+                          "{{c2::image-occlusion:rect:left=.5:top=.5:width=.2:height=.2}}"
+                          "<img src=\"coeur.png\">\t\n"
+                          "Cardio\tQuestion B\tRéponse B\n"
+                          "Cardio\t<div>&nbsp;</div>\tRéponse\n")
+            .toUtf8());
+  chosen_file = tmp.filePath("export/io.txt");
+  chosen_module = "IO13";
+  KorvaneApp& a = make();
+  add_module("IO13 > Cardio",
+             {Json::parse(R"({"type":"standard","question":"Question B","reponse":"Réponse B"})")});
+  import_from_menu(a);
+  EXPECT_EQ(last_box_text(),
+            QString::fromUtf8("✅ 3 fiches ajoutées dans « IO13 » et ses sous-modules\n"
+                              "    (1 classique, 2 occlusions d'image)\n"
+                              "♻️ 2 doublons ignorés\n"
+                              "🖼️ Images\u00a0: 1 copiée, 0 déjà présente\n"
+                              "🔇 1 son ignoré\n"
+                              "❌ 3 lignes refusées\n"
+                              "    question vide\u00a0: lignes 3, 7\n"
+                              "    question faite d'un son seul, qui n'est pas importé\u00a0: ligne 4"));
+  FicheListRef cardio = a.state->data.get("IO13 > Cardio");
+  ASSERT_TRUE(cardio);
+  EXPECT_EQ(cardio->size(), 4u);
+}
+
+// The file window opens on a filter that shows exports and packs alike; the module menu says what
+// it asks.
+TEST_F(ImportCommandTest, TheFileWindowShowsPacksAndTheModuleMenuHasATitle) {
+  QString filter;
+  services.open_file_name = [&](QWidget*, const QString&, const QString&, const QString& f) {
+    filter = f;
+    return chosen_file;
+  };
+  services.pick_module = default_services().pick_module;
+  write("export/deck.txt", "q\tr\n");
+  chosen_file = tmp.filePath("export/deck.txt");
+  KorvaneApp& a = make();
+  QString heading;
+  bool heading_enabled = true;
+  MenuRunner previous = set_menu_runner([&](QMenu& menu, const QPoint&) -> QAction* {
+    QAction* first = menu.actions().value(0);
+    if (first) {
+      heading = first->text();
+      heading_enabled = first->isEnabled();
+    }
+    return nullptr;  // dismissed
+  });
+  import_from_menu(a);
+  set_menu_runner(std::move(previous));
+  const QStringList filters = filter.split(";;");
+  ASSERT_FALSE(filters.isEmpty());
+  EXPECT_TRUE(filters[0].contains("*.txt") && filters[0].contains("*.korvane")) << filter.toStdString();
+  EXPECT_EQ(heading, QString::fromUtf8("📥  Où ranger les fiches importées\u00a0?"));
+  EXPECT_FALSE(heading_enabled);
+  EXPECT_FALSE(a.state->data.contains("Anatomie"));
 }
 
 TEST_F(ImportCommandTest, RefusalsAndPackFiles) {
@@ -384,7 +526,8 @@ TEST_F(ImportCommandTest, ExportsOfTheOtherProgramShowRightInTheReview) {
   a.open("import");
   EXPECT_TRUE(offered.contains(QString::fromUtf8("Médecine / Anatomie / Cœur / 📥  Ranger ici  (5)")))
       << offered.join('\n').toStdString();
-  EXPECT_TRUE(last_box_text().contains(QString::fromUtf8("❌ 1 ligne illisible")))
+  EXPECT_TRUE(
+      last_box_text().contains(QString::fromUtf8("❌ 1 ligne refusée\n    question vide\u00a0: ligne 1")))
       << last_box_text().toStdString();
   chosen_file = tmp.filePath("export/cartes.txt");
   a.open("import");
