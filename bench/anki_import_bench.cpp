@@ -3,7 +3,8 @@
 // raised figures (goal under 5 s), an export of 100,000 unclosed "<script" in one field (goal: a
 // few seconds, under 5 s), a 40 MB file of blank lines (goal: under 1 GB; peak_mb is the growth of the
 // resident peak), indexing a media tree of 100,000 files on a warm cache (goal under 1.5 s) and leaving out
-// duplicates of 20,000 new cards against a module of 50,000 (goal under 150 ms).
+// duplicates of 20,000 new cards against a module of 50,000 (goal under 150 ms), and completing a
+// module of 50,000 cards with the pictures a second run found (goal under 300 ms).
 //
 //   bench_anki_import [--benchmark_...]
 #include <benchmark/benchmark.h>
@@ -135,18 +136,21 @@ void BM_IndexMediaTree(benchmark::State& state) {
 }
 BENCHMARK(BM_IndexMediaTree)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Cards numbered from `from`, every tenth with its question picture when `pictures`.
+FicheList numbered_cards(int from, int n, bool pictures = true) {
+  FicheList out;
+  for (int i = from; i < from + n; ++i) {
+    Json f = Json::object();
+    f["question"] = {{"text", "Question numéro " + std::to_string(i)}, {"styles", Json::array()}};
+    f["reponse"] = "Réponse " + std::to_string(i);
+    if (pictures && i % 10 == 0) f["image_path"] = "/data/images_stockees/p" + std::to_string(i) + ".png";
+    out.push_back(new_fiche(i % 7 == 0 ? "cloze" : "standard", f));
+  }
+  return out;
+}
+
 void BM_SplitDuplicates(benchmark::State& state) {
-  auto make = [](int from, int n) {
-    FicheList out;
-    for (int i = from; i < from + n; ++i) {
-      Json f = Json::object();
-      f["question"] = {{"text", "Question numéro " + std::to_string(i)}, {"styles", Json::array()}};
-      f["reponse"] = "Réponse " + std::to_string(i);
-      if (i % 10 == 0) f["image_path"] = "/data/images_stockees/p" + std::to_string(i) + ".png";
-      out.push_back(new_fiche(i % 7 == 0 ? "cloze" : "standard", f));
-    }
-    return out;
-  };
+  auto make = [](int from, int n) { return numbered_cards(from, n); };
   FicheList existing = make(0, 50000), fresh = make(40000, 20000);
   const bench::MeanTime timed(bench::MeanTime::THREAD_CPU);
   for (auto _ : state) {
@@ -157,6 +161,25 @@ void BM_SplitDuplicates(benchmark::State& state) {
   bench::goal_at_most(state, "mean_ms", timed.ms(state), 150, "doublons");
 }
 BENCHMARK(BM_SplitDuplicates)->Unit(benchmark::kMillisecond);
+
+// The run again of a 50,000-note export once its pictures were found: every card of the module
+// stands for one new card, a tenth of which bring the picture the first run lacked.
+void BM_CompletePictures(benchmark::State& state) {
+  const FicheList fresh = numbered_cards(0, 50000);
+  bench::MeanTime timed(bench::MeanTime::THREAD_CPU);
+  for (auto _ : state) {
+    timed.pause();
+    const FicheList existing = numbered_cards(0, 50000, false);
+    timed.resume();
+    anki::Completion done = anki::complete_pictures(fresh, existing);
+    auto [unique, dups] = anki::split_duplicates(done.rest, existing);
+    benchmark::DoNotOptimize(unique.data());
+    if (done.completed != 5000 || done.duplicates != 45000 || !unique.empty())
+      state.SkipWithError("wrong completion");
+  }
+  bench::goal_at_most(state, "mean_ms", timed.ms(state), 300, "complétion des images");
+}
+BENCHMARK(BM_CompletePictures)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -126,6 +126,7 @@ Signature fiche_signature(const Fiche& fiche) {
 
 std::pair<FicheList, long long> split_duplicates(const FicheList& new_fiches,
                                                  const FicheList& existing_fiches) {
+  if (new_fiches.empty()) return {{}, 0};
   std::unordered_set<Signature, SignatureHash> seen;
   seen.reserve(existing_fiches.size() + new_fiches.size());
   for (const FicheRef& f : existing_fiches)
