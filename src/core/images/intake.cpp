@@ -101,7 +101,7 @@ QImage verify_image_file(const QString& path) {
   if (ec) throw Error(ec.message());
   if (size > std::uintmax_t(MAX_IMAGE_BYTES)) throw Error("Fichier trop volumineux (plus de 100 Mo).");
   QImageReader reader(path);
-  if (!reader.canRead()) throw Error(text::to_utf8(reader.errorString()));
+  if (!reader.canRead()) throw Error("Image illisible\u00a0: " + imaging::reader_error_text(reader) + ".");
   const std::string format = reader.format().toStdString();
   if (std::find(std::begin(IMAGE_FORMATS), std::end(IMAGE_FORMATS), format) == std::end(IMAGE_FORMATS))
     throw Error("Format d'image non accepté (" + format +
@@ -121,7 +121,7 @@ QImage verify_image_file(const QString& path) {
   try {
     image = imaging::read_capped(reader, QFileInfo(path).fileName());
   } catch (const Error&) {
-    throw Error("Image illisible ou incomplète\u00a0: " + text::to_utf8(reader.errorString()) + ".");
+    throw Error("Image illisible ou incomplète\u00a0: " + imaging::reader_error_text(reader) + ".");
   }
   return larger ? image : QImage();
 }
