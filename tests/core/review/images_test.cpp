@@ -19,6 +19,21 @@ QString write_png(const QTemporaryDir& dir, const QString& name, QImage img) {
   return path;
 }
 
+QImage plain(int w, int h, const QColor& colour) {
+  QImage img(w, h, QImage::Format_RGB32);
+  img.fill(colour);
+  return img;
+}
+
+// A JPEG of `img` stored on its side, with the EXIF orientation "rotate 90°".
+QString write_turned_jpeg(const QTemporaryDir& dir, const QString& name, const QImage& img) {
+  const QString path = dir.filePath(name);
+  QImageWriter writer(path, "jpeg");
+  writer.setTransformation(QImageIOHandler::TransformationRotate90);
+  EXPECT_TRUE(writer.write(img)) << writer.errorString().toStdString();
+  return path;
+}
+
 TEST(FitScale, FitsShrinksAndBounds) {
   EXPECT_DOUBLE_EQ(fit_scale(0, 100, 50, 50), 1.0);
   EXPECT_DOUBLE_EQ(fit_scale(100, 0, 50, 50), 1.0);
@@ -50,20 +65,13 @@ TEST(LoadImage, PutsTransparentPicturesOnWhite) {
 TEST(LoadImage, FollowsTheExifOrientation) {
   // A picture 40 wide and 20 high stored with "rotate 90°" shows 20 wide and 40 high.
   QTemporaryDir dir;
-  QImage img(40, 20, QImage::Format_RGB32);
-  img.fill(Qt::red);
-  const QString path = dir.filePath("turned.jpg");
-  QImageWriter writer(path, "jpeg");
-  writer.setTransformation(QImageIOHandler::TransformationRotate90);
-  ASSERT_TRUE(writer.write(img)) << writer.errorString().toStdString();
-  EXPECT_EQ(load_image(path).size(), QSize(20, 40));
+  EXPECT_EQ(load_image(write_turned_jpeg(dir, "turned.jpg", plain(40, 20, Qt::red))).size(), QSize(20, 40));
 }
 
 TEST(LoadImage, KeepsTheLastPicturesInItsCache) {
   clear_image_cache();
   QTemporaryDir dir;
-  QImage img(8, 8, QImage::Format_RGB32);
-  img.fill(Qt::blue);
+  const QImage img = plain(8, 8, Qt::blue);
   const QString first = write_png(dir, "first.png", img);
   const QImage a = load_image(first);
   ASSERT_FALSE(a.isNull());
@@ -85,16 +93,15 @@ TEST(LoadImage, KeepsTheLastPicturesInItsCache) {
 TEST(LoadImage, TheCacheHoldsNoMoreBytesThanItsBudget) {
   clear_image_cache();
   QTemporaryDir dir;
-  QImage plain(2048, 2048, QImage::Format_RGB32);
-  plain.fill(Qt::darkCyan);
-  const qint64 each = plain.sizeInBytes();
+  const QImage picture = plain(2048, 2048, Qt::darkCyan);
+  const qint64 each = picture.sizeInBytes();
   const int count = int(IMAGE_CACHE_BYTES / each) + 1;
   ASSERT_LT(count, 48);  // fewer than a bound by count would have kept
-  const QString first = write_png(dir, "p0.png", plain);
+  const QString first = write_png(dir, "p0.png", picture);
   for (int i = 1; i < count; ++i) ASSERT_TRUE(QFile::copy(first, dir.filePath(QString("p%1.png").arg(i))));
   const qint64 first_key = load_image(first).cacheKey();
   for (int i = 1; i < count; ++i) {
-    ASSERT_EQ(load_image(dir.filePath(QString("p%1.png").arg(i))).size(), plain.size());
+    ASSERT_EQ(load_image(dir.filePath(QString("p%1.png").arg(i))).size(), picture.size());
     EXPECT_LE(image_cache_bytes(), IMAGE_CACHE_BYTES);
   }
   EXPECT_EQ(image_cache_bytes(), (count - 1) * each);
@@ -109,13 +116,9 @@ TEST(LoadImage, TheCacheHoldsNoMoreBytesThanItsBudget) {
 TEST(LoadImage, DecodesAtTheSizeAsked) {
   clear_image_cache();
   QTemporaryDir dir;
-  QImage wide(2000, 1000, QImage::Format_RGB32);
-  wide.fill(Qt::red);
+  const QImage wide = plain(2000, 1000, Qt::red);
   const QString png = write_png(dir, "wide.png", wide);
-  const QString jpg = dir.filePath("turned.jpg");
-  QImageWriter writer(jpg, "jpeg");
-  writer.setTransformation(QImageIOHandler::TransformationRotate90);
-  ASSERT_TRUE(writer.write(wide)) << writer.errorString().toStdString();
+  const QString jpg = write_turned_jpeg(dir, "turned.jpg", wide);
   EXPECT_EQ(image_size(png), QSize(2000, 1000));
   EXPECT_EQ(image_size(jpg), QSize(1000, 2000));
 
