@@ -124,7 +124,8 @@ void BM_SixLargePicturesOneAfterTheOther(benchmark::State& state) {
       // The card page replaces the card's picture; the review window reads the next one ahead.
       shown = std::make_unique<ScaledImage>(paths[size_t(i)]);
       shown->fit(1100, 700);
-      if (i + 1 < PICTURES) preload_later(make_fiche(Json{{"image_path", paths[size_t(i) + 1].toStdString()}}), 0);
+      if (i + 1 < PICTURES)
+        preload_later(make_fiche(Json{{"image_path", paths[size_t(i) + 1].toStdString()}}), 0);
       QCoreApplication::processEvents();
       QCoreApplication::processEvents();
     }
