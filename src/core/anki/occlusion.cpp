@@ -41,13 +41,13 @@ PictureInfo read_picture_info(const QString& path) {
   imaging::allow_large_images();
   QImageReader reader(path);
   if (!reader.canRead())
-    throw Error("Image illisible\u00a0: " + path.toStdString() + " (" + reader.errorString().toStdString() +
+    throw Error("Image illisible\u00a0: " + path.toStdString() + " (" + imaging::reader_error_text(reader) +
                 ")");
   QSize size = reader.size();
   if (!size.isValid()) {
     QImage image;
     if (!reader.read(&image))
-      throw Error("Image illisible\u00a0: " + path.toStdString() + " (" + reader.errorString().toStdString() +
+      throw Error("Image illisible\u00a0: " + path.toStdString() + " (" + imaging::reader_error_text(reader) +
                   ")");
     size = image.size();
   }

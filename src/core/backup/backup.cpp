@@ -530,6 +530,11 @@ std::string too_big_text(const std::string& name, std::uint64_t max) {
          " ».";
 }
 
+std::string too_many_text(std::uint64_t max) {
+  return "La sauvegarde contient plus de " + std::to_string(max) +
+         " éléments, bien plus qu'une vraie sauvegarde de fiches et de leurs images.";
+}
+
 std::string too_much_text(std::uint64_t max) {
   return "Une fois décompressée, la sauvegarde dépasserait " + size_text(max) + ".";
 }
@@ -675,6 +680,7 @@ std::string restore_into(zip_t* z, const std::string& path, const BackupProgress
   const fs::path images_dir(folders.images_dir);
   const std::string prefix = IMAGES_PREFIX;
   const zip_int64_t total = zip_get_num_entries(z, 0);
+  if (total < 0 || std::uint64_t(total) > limits.entries_max) throw Error(too_many_text(limits.entries_max));
 
   // What would be written, from what the archive says of its sizes: nothing is written yet.
   std::vector<RestoreItem> items(size_t(std::max<zip_int64_t>(total, 0)));
@@ -737,6 +743,8 @@ std::string restore_into(zip_t* z, const std::string& path, const BackupProgress
     mirrored.push_back({RestoreItem::image, file.string(), std::move(*parts), {}});
     written += size_of(file);
   }
+  if (std::uint64_t(total) + mirrored.size() > limits.entries_max)
+    throw Error(too_many_text(limits.entries_max));
 
   std::vector<const char*> present;  // the data files there now, copied aside first
   for (const char* name : BACKUP_FILES)

@@ -28,6 +28,11 @@ inline constexpr const char* AUTO_FOLDER_NAME = "Sollvanta_sauvegardes";
 // No entry of an archive is restored beyond this size, and no archive beyond this total.
 inline constexpr std::uint64_t RESTORE_ENTRY_MAX = std::uint64_t(1) << 30;
 inline constexpr std::uint64_t RESTORE_TOTAL_MAX = std::uint64_t(4) << 30;
+// A student's backup holds the data files and their pictures: a few thousand, tens of thousands for
+// the largest collections. An archive (with the image mirror beside it) of more entries is no
+// backup of ours, and restoring it would leave its files in the image folder for good: it is
+// refused before anything is written. Ten times the largest real collection, as for packs.
+inline constexpr std::uint64_t RESTORE_ENTRIES_MAX = 100000;
 
 // The refusal of a file that is not a backup: callers show its message as it is.
 class NotABackup : public Error {
@@ -45,11 +50,12 @@ struct BackupFolders {
 using BackupProgress = std::function<void(long long done, long long total)>;
 
 // What a restore may write: per entry and in all (both also held while the bytes stream out, against
-// an archive that lies about its sizes), and the room left on the data folder's disk (nothing when
-// it cannot be told; by default the file system is asked).
+// an archive that lies about its sizes), how many entries it may hold, and the room left on the data folder's
+// disk (nothing when it cannot be told; by default the file system is asked).
 struct RestoreLimits {
   std::uint64_t entry_max = RESTORE_ENTRY_MAX;
   std::uint64_t total_max = RESTORE_TOTAL_MAX;
+  std::uint64_t entries_max = RESTORE_ENTRIES_MAX;
   std::function<std::optional<std::uint64_t>(const std::string& folder)> free_space;
 };
 

@@ -9,7 +9,6 @@
 #include <QUrl>
 #include <algorithm>
 #include <filesystem>
-#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -40,29 +39,22 @@ QString paste_extension(const QString& mime) {
   return {};
 }
 
-// The picture of the first picture-file type the data carries, verified and decoded as a file
-// would be: a null image when none reads, no value when the data carries no such type.
-std::optional<QImage> pasted_file_image(const QMimeData& md) {
-  std::optional<QImage> out;
-  for (const QString& type : md.formats()) {
-    const QString ext = paste_extension(type);
-    if (ext.isEmpty()) continue;
-    out = QImage();
-    const QByteArray bytes = md.data(type);
-    if (bytes.isEmpty() || bytes.size() > MAX_IMAGE_BYTES) continue;
-    QTemporaryDir tmp(QDir(QDir::tempPath()).filePath(QStringLiteral("korvane_paste_XXXXXX")));
-    if (!tmp.isValid()) return out;
-    QFile file(tmp.filePath(QStringLiteral("collee") + ext));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return out;
-    file.close();
-    try {
-      QImage smaller = verify_image_file(file.fileName());
-      return smaller.isNull() ? imaging::open_oriented(file.fileName()) : smaller;
-    } catch (const Error&) {
-      continue;  // another type of the same data may read
-    }
+// The picture of pasted bytes of a picture file, verified and decoded as a file would be: a null
+// image when they do not read.
+QImage pasted_file_image(const QString& type, const QByteArray& bytes) {
+  const QString ext = paste_extension(type);
+  if (ext.isEmpty() || bytes.isEmpty() || bytes.size() > MAX_IMAGE_BYTES) return {};
+  QTemporaryDir tmp(QDir(QDir::tempPath()).filePath(QStringLiteral("korvane_paste_XXXXXX")));
+  if (!tmp.isValid()) return {};
+  QFile file(tmp.filePath(QStringLiteral("collee") + ext));
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return {};
+  file.close();
+  try {
+    QImage smaller = verify_image_file(file.fileName());
+    return smaller.isNull() ? imaging::open_oriented(file.fileName()) : smaller;
+  } catch (const Error&) {
+    return {};
   }
-  return out;
 }
 
 QString folder_or_default(const QString& images_dir) {
@@ -101,7 +93,7 @@ QImage verify_image_file(const QString& path) {
   if (ec) throw Error(ec.message());
   if (size > std::uintmax_t(MAX_IMAGE_BYTES)) throw Error("Fichier trop volumineux (plus de 100 Mo).");
   QImageReader reader(path);
-  if (!reader.canRead()) throw Error(text::to_utf8(reader.errorString()));
+  if (!reader.canRead()) throw Error("Image illisible\u00a0: " + imaging::reader_error_text(reader) + ".");
   const std::string format = reader.format().toStdString();
   if (std::find(std::begin(IMAGE_FORMATS), std::end(IMAGE_FORMATS), format) == std::end(IMAGE_FORMATS))
     throw Error("Format d'image non accepté (" + format +
@@ -121,7 +113,7 @@ QImage verify_image_file(const QString& path) {
   try {
     image = imaging::read_capped(reader, QFileInfo(path).fileName());
   } catch (const Error&) {
-    throw Error("Image illisible ou incomplète\u00a0: " + text::to_utf8(reader.errorString()) + ".");
+    throw Error("Image illisible ou incomplète\u00a0: " + imaging::reader_error_text(reader) + ".");
   }
   return larger ? image : QImage();
 }
@@ -188,28 +180,48 @@ QString store_pasted(const QImage& image, const QString& images_dir, const QStri
   return _store(file, images_dir);
 }
 
-QStringList images_from_mime(const QMimeData* md, const QString& images_dir) {
-  QStringList out;
+MimePictures mime_pictures(const QMimeData* md) {
+  MimePictures out;
   if (!md) return out;
-  if (md->hasUrls()) {
-    for (const QString& file : local_files(*md)) {
-      if (file.isEmpty() || !has_image_ext(file)) continue;
-      try {
-        out << take_in(file, images_dir);
-      } catch (const std::exception&) {
-        // A drop skips what it cannot use; the other files still count.
-      }
+  if (md->hasUrls())
+    for (const QString& file : local_files(*md))
+      if (!file.isEmpty() && has_image_ext(file)) out.files << file;
+  if (!md->hasImage()) return out;
+  // The bytes of a picture file when the data have them: decoded later, their size bounded and a
+  // cut file refused, which Qt's own conversion of those same bytes would not do.
+  bool typed = false;
+  for (const QString& type : md->formats()) {
+    if (paste_extension(type).isEmpty()) continue;
+    typed = true;
+    QByteArray bytes = md->data(type);
+    if (bytes.isEmpty() || bytes.size() > MAX_IMAGE_BYTES) continue;
+    out.type = type;
+    out.bytes = std::move(bytes);
+    return out;
+  }
+  if (!typed) out.image = qvariant_cast<QImage>(md->imageData());
+  return out;
+}
+
+QStringList images_from_mime(const MimePictures& pictures, const QString& images_dir) {
+  QStringList out;
+  for (const QString& file : pictures.files) {
+    try {
+      out << take_in(file, images_dir);
+    } catch (const std::exception&) {
+      // A drop skips what it cannot use; the other files still count.
     }
   }
-  if (out.isEmpty() && md->hasImage()) {
-    // The bytes of a picture file when the data has them: decoded here, their size is bounded and
-    // a cut file refused, which Qt's own conversion of those same bytes would not do.
-    const std::optional<QImage> from_file = pasted_file_image(*md);
-    const QImage image = from_file ? *from_file : qvariant_cast<QImage>(md->imageData());
-    const QString stored = store_pasted(image, images_dir);
-    if (!stored.isEmpty()) out << stored;
-  }
+  if (!out.isEmpty()) return out;
+  const QImage image =
+      pictures.type.isEmpty() ? pictures.image : pasted_file_image(pictures.type, pictures.bytes);
+  const QString stored = store_pasted(image, images_dir);
+  if (!stored.isEmpty()) out << stored;
   return out;
+}
+
+QStringList images_from_mime(const QMimeData* md, const QString& images_dir) {
+  return images_from_mime(mime_pictures(md), images_dir);
 }
 
 QImage _load_white(const QString& path) {

@@ -60,10 +60,26 @@ bool mime_has_images(const QMimeData* md);
 // sent the address instead of the picture.
 bool web_image_link(const QMimeData* md);
 
-// The stored paths of the pictures the data carries: the local picture files in their order (files
-// that fail verification or storing are skipped silently), else the pasted image data written as a
-// PNG. Pasted data that comes as the bytes of a picture file is verified like a file before it is
-// decoded. Empty when nothing was usable, also when the pasted picture could not be written.
+// What a paste or a drop carries of pictures, copied out of the data: the data belong to the
+// clipboard or the drag, which only the interface thread may read, while taking the pictures in (a
+// decode of a large picture takes seconds) is work for another thread.
+struct MimePictures {
+  QStringList files;  // the local files with a picture's name, in their order
+  QString type;       // the first picture-file type of the data with usable bytes, or empty
+  QByteArray bytes;   // those bytes
+  QImage image;       // the data's own image, taken only when it has no picture-file type
+};
+
+// The pictures of the data, read on the interface thread: file names and bytes, nothing decoded
+// unless the data hold only an image already made (a copy inside the program).
+MimePictures mime_pictures(const QMimeData* md);
+
+// The stored paths of the pictures: the local picture files in their order (files that fail
+// verification or storing are skipped silently), else the pasted bytes of a picture file, verified
+// like a file before they are decoded, else the pasted image, each written as a PNG. Empty when
+// nothing was usable, also when the pasted picture could not be written. Runs on any thread.
+QStringList images_from_mime(const MimePictures& pictures, const QString& images_dir = {});
+// The same over the data themselves, on the interface thread.
 QStringList images_from_mime(const QMimeData* md, const QString& images_dir = {});
 
 // Writes `image` (scaled down to MAX_IMAGE_PIXELS when larger) as PASTE_NAME inside a fresh

@@ -151,6 +151,24 @@ void allow_large_images() {
   std::call_once(limit_set, [] { QImageReader::setAllocationLimit(IMAGE_ALLOCATION_LIMIT_MB); });
 }
 
+std::string reader_error_text(const QImageReader& reader) {
+  switch (reader.error()) {
+    case QImageReader::FileNotFoundError:
+      return "fichier introuvable";
+    case QImageReader::DeviceError:
+      return "le fichier ne peut pas être lu";
+    case QImageReader::UnsupportedFormatError:
+      return "format d'image non reconnu";
+    case QImageReader::InvalidDataError:
+      return "données d'image invalides ou incomplètes";
+    case QImageReader::UnknownError:
+      break;
+  }
+  // Also a picture refused before it is decoded, its pixels taking more memory than any card
+  // picture may.
+  return "le décodeur n'a pas pu lire l'image";
+}
+
 QSize capped_size(const QSize& size) {
   const qint64 pixels = qint64(size.width()) * size.height();
   if (!size.isValid() || pixels <= MAX_IMAGE_PIXELS) return size;
@@ -166,8 +184,7 @@ QImage read_capped(QImageReader& reader, const QString& shown) {
     reader.setScaledSize(capped_size(announced));
   QImage image;
   if (!reader.read(&image))
-    throw Error("Image illisible\u00a0: " + text::to_utf8(shown) + " (" +
-                text::to_utf8(reader.errorString()) + ")");
+    throw Error("Image illisible\u00a0: " + text::to_utf8(shown) + " (" + reader_error_text(reader) + ")");
   return image;
 }
 
@@ -181,19 +198,19 @@ namespace {
 struct JpegCheck {
   jpeg_error_mgr mgr;
   std::jmp_buf jump;
-  char message[JMSG_LENGTH_MAX];
   bool cut = false;
 };
 
 [[noreturn]] void jpeg_check_fail(j_common_ptr info) {
-  auto* check = reinterpret_cast<JpegCheck*>(info->err);
-  (*info->err->format_message)(info, check->message);
-  std::longjmp(check->jump, 1);
+  std::longjmp(reinterpret_cast<JpegCheck*>(info->err)->jump, 1);
 }
 
 void jpeg_check_note(j_common_ptr info, int level) {
-  // Level -1 is a warning; the only one that matters here is the data ending early.
-  if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) reinterpret_cast<JpegCheck*>(info->err)->cut = true;
+  // Level -1 is a warning; the only ones that matter here say the data end early: at the end of
+  // the file, or at a marker (the end of the picture) that comes before the last pixel's data.
+  const int code = info->err->msg_code;
+  if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER))
+    reinterpret_cast<JpegCheck*>(info->err)->cut = true;
 }
 
 }  // namespace
@@ -211,7 +228,8 @@ bool jpeg_complete(const QString& path) {
   check.mgr.emit_message = jpeg_check_note;
   if (setjmp(check.jump)) {
     jpeg_destroy_decompress(&info);
-    throw Error("Image illisible\u00a0: " + text::to_utf8(path) + " (" + check.message + ")");
+    // The decoder's own message is English: what it means for the student is said instead.
+    throw Error("Image illisible\u00a0: " + text::to_utf8(path) + " (données JPEG invalides ou incomplètes)");
   }
   jpeg_create_decompress(&info);
   // A progressive picture keeps its coefficients in memory while it is decoded: bounded as Qt's
@@ -238,7 +256,7 @@ bool gif_complete(const QString& path) {
   int error = 0;
   GifFileType* opened = DGifOpenFileName(QFile::encodeName(path).constData(), &error);
   if (!opened)
-    throw Error("Image illisible\u00a0: " + text::to_utf8(path) + " (" + GifErrorString(error) + ")");
+    throw Error("Image illisible\u00a0: " + text::to_utf8(path) + " (données GIF invalides ou incomplètes)");
   const auto close = [](GifFileType* gif) {
     int ignored = 0;
     DGifCloseFile(gif, &ignored);

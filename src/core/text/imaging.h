@@ -9,6 +9,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <array>
+#include <string>
 
 class QImageReader;
 
@@ -45,6 +46,10 @@ Box crop_box(const Frame& rect, int w, int h);
 // card pictures calls it before decoding.
 void allow_large_images();
 
+// Why the reader could not read its picture, in French, from the kind of error it reports (its own
+// text is English): "fichier introuvable", "format d'image non reconnu", and so on.
+std::string reader_error_text(const QImageReader& reader);
+
 // `size` scaled down, its proportions kept, to at most MAX_IMAGE_PIXELS; `size` itself when it fits
 // or is not valid.
 QSize capped_size(const QSize& size);
@@ -55,8 +60,8 @@ QSize capped_size(const QSize& size);
 QImage read_capped(QImageReader& reader, const QString& shown);
 
 // False when the JPEG file's compressed data end before the picture does (a cut download or
-// copy): the decoder would fill the rest with grey. Decodes every scan, at an eighth of the size.
-// Throws Error when the file is no JPEG it can read at all.
+// copy, or an end marker right after the header): the decoder would fill the rest with grey. Decodes every
+// scan, at an eighth of the size. Throws Error when the file is no JPEG it can read at all.
 bool jpeg_complete(const QString& path);
 // False when the GIF file's first picture, the one shown, is not whole: its compressed data end
 // before its last pixel (a cut file) or it has none at all (a header announcing a vast picture

@@ -22,6 +22,7 @@
 #include "core/cours/store.h"
 #include "core/images/intake.h"
 #include "core/threads/thread_pool.h"
+#include "ui/kit/picture_intake.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
 
@@ -195,16 +196,21 @@ void CoursEdit::insertFromMimeData(const QMimeData* source) {
     ensureCursorVisible();
     return;
   }
-  const QStringList paths =
-      images::mime_has_images(source) ? images::images_from_mime(source, images_dir) : QStringList{};
-  if (paths.isEmpty()) {
+  if (!images::mime_has_images(source)) {
     QTextEdit::insertFromMimeData(source);
     return;
   }
-  for (qsizetype i = 0; i < paths.size(); ++i) {
-    if (i > 0) textCursor().insertText(QStringLiteral("\n"));
-    insert_image(paths[i]);
-  }
+  // Taken in on a worker: the paste returns at once, and the pictures go in at the cursor then.
+  take_in_pictures(this, source, images_dir, [this](const QStringList& paths) {
+    if (paths.isEmpty()) {
+      toast(this, NO_PICTURE_TAKEN, 3500);
+      return;
+    }
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+      if (i > 0) textCursor().insertText(QStringLiteral("\n"));
+      insert_image(paths[i]);
+    }
+  });
 }
 
 // ---------------------------------------------------------------- formatting

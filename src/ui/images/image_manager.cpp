@@ -19,6 +19,7 @@
 #include "ui/images/crop_dialog.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/drop_target.h"
+#include "ui/kit/picture_intake.h"
 #include "ui/kit/widgets.h"
 
 namespace korvane {
@@ -146,16 +147,19 @@ void ImageManager::add_files() {
 }
 
 void ImageManager::paste() {
-  const QStringList stored = images::images_from_mime(QGuiApplication::clipboard()->mimeData(), images_dir());
-  if (stored.isEmpty()) {
-    info(this, QStringLiteral("Presse-papiers"),
-         QStringLiteral(
-             "Aucune image dans le presse-papiers.\nCopiez une image (capture d'écran, navigateur...) "
-             "puis réessayez."));
-    return;
-  }
-  paths << stored;
-  render();
+  // Taken in on a worker: the window stays alive while a large picture is read.
+  take_in_pictures(
+      this, QGuiApplication::clipboard()->mimeData(), images_dir(), [this](const QStringList& stored) {
+        if (stored.isEmpty()) {
+          info(this, QStringLiteral("Presse-papiers"),
+               QStringLiteral(
+                   "Aucune image dans le presse-papiers.\nCopiez une image (capture d'écran, navigateur...) "
+                   "puis réessayez."));
+          return;
+        }
+        paths << stored;
+        render();
+      });
 }
 
 void ImageManager::dropped(const QStringList& stored) {

@@ -7,11 +7,12 @@
 #include <utility>
 
 #include "core/images/intake.h"
+#include "ui/kit/picture_intake.h"
 
 namespace korvane {
 
 DropTarget::DropTarget(QWidget* widget, OnImages on_images_, QString images_dir)
-    : QObject(widget), on_images(std::move(on_images_)), images_dir_(std::move(images_dir)) {
+    : QObject(widget), on_images(std::move(on_images_)), images_dir_(std::move(images_dir)), widget_(widget) {
   widget->setAcceptDrops(true);
   widget->installEventFilter(this);
 }
@@ -29,8 +30,10 @@ bool DropTarget::eventFilter(QObject* obj, QEvent* e) {
     case QEvent::Drop: {
       auto* drop = static_cast<QDropEvent*>(e);
       if (!images::mime_has_images(drop->mimeData())) return false;
-      const QStringList paths = images::images_from_mime(drop->mimeData(), images_dir_);
-      if (!paths.isEmpty() && on_images) on_images(paths);
+      // Taken in on a worker: the drop ends at once, and on_images hears of the pictures later.
+      take_in_pictures(widget_, drop->mimeData(), images_dir_, [this](const QStringList& paths) {
+        if (!paths.isEmpty() && on_images) on_images(paths);
+      });
       drop->acceptProposedAction();
       return true;
     }

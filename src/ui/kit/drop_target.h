@@ -9,7 +9,8 @@ class QWidget;
 namespace korvane {
 
 // Makes any widget accept dropped pictures: a drop whose data holds pictures is stored into the
-// image folder and the stored paths are handed to `on_images` (never with an empty list). Other
+// image folder on a worker (take_in_pictures) and the stored paths are handed to `on_images` once
+// stored (never with an empty list). Other
 // drags are left to the widget. Owned by the widget; callers keep no reference.
 class DropTarget : public QObject {
   Q_OBJECT
@@ -24,6 +25,7 @@ class DropTarget : public QObject {
 
  private:
   QString images_dir_;
+  QWidget* widget_;
 };
 
 }  // namespace korvane

@@ -18,6 +18,7 @@
 #include "core/text/styled_doc.h"
 #include "ui/kit/modal.h"
 #include "ui/kit/palette.h"
+#include "ui/kit/picture_intake.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
 
@@ -70,11 +71,14 @@ bool RichEdit::canInsertFromMimeData(const QMimeData* source) const {
 void RichEdit::insertFromMimeData(const QMimeData* source) {
   if (!source) return;
   if (image_sink && images::mime_has_images(source)) {
-    const QStringList paths = images::images_from_mime(source);
-    if (!paths.isEmpty()) {
-      image_sink(paths);
-      return;
-    }
+    // Taken in on a worker: the paste returns at once, and the sink hears of the pictures later.
+    take_in_pictures(this, source, {}, [this](const QStringList& paths) {
+      if (!paths.isEmpty() && image_sink)
+        image_sink(paths);
+      else
+        toast(this, NO_PICTURE_TAKEN, 3500);
+    });
+    return;
   }
   if (image_sink && images::web_image_link(source)) {
     toast(this,

@@ -432,6 +432,43 @@ TEST_F(BackupTest, RestoreProgressAndTheMirrorBesideADailyArchive) {
   EXPECT_FALSE(fs::exists(fs::symlink_status(fs::path(folders.images_dir) / "linked.png")));
 }
 
+// A real backup holds thousands of pictures: an archive of more entries than any holds is refused
+// before anything is written, and the image mirror beside a daily archive counts with it; one of
+// exactly as many restores.
+TEST_F(BackupTest, RestoreRefusesMoreEntriesThanABackupHolds) {
+  all_data_files();
+  write(root / "out" / "images_stockees" / "mirror.png", "m");
+  const auto archive_of = [&](const std::string& name, size_t pictures) {
+    std::vector<std::pair<std::string, std::string>> entries{{"korvane_sauvegarde.json", MANIFEST},
+                                                             {"modules_fiches.json", "{}"}};
+    // Empty pictures: cheap to make, and each would be a file of the image folder for good.
+    for (size_t i = 0; i < pictures; ++i) entries.emplace_back("images_stockees/" + std::to_string(i), "");
+    const fs::path archive = root / "out" / name;
+    make_zip(archive, entries);
+    return archive.string();
+  };
+  const auto before = snapshot(folders.data_dir);
+  const auto refused = [&](const std::string& archive, const RestoreLimits& limits,
+                           const std::string& count) {
+    try {
+      backup_restore(archive, {}, folders, limits);
+      ADD_FAILURE() << "restored " << archive;
+    } catch (const Error& e) {
+      EXPECT_NE(std::string(e.what()).find("plus de " + count + " éléments"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("vos fichiers n'ont pas été modifiés"), std::string::npos);
+    }
+    EXPECT_EQ(snapshot(folders.data_dir), before);
+  };
+  refused(archive_of("many.zip", RESTORE_ENTRIES_MAX - 1), {}, "100000");
+
+  RestoreLimits small;
+  small.entries_max = 40;
+  refused(archive_of("over.zip", 38), small, "40");  // 40 entries and the mirror's picture
+  backup_restore(archive_of("at.zip", 37), {}, folders, small);
+  EXPECT_TRUE(fs::is_regular_file(fs::path(folders.images_dir) / "36"));
+  EXPECT_EQ(read(fs::path(folders.images_dir) / "mirror.png"), "m");
+}
+
 TEST_F(BackupTest, DailyArchiveRefusalsLayoutAndRotation) {
   all_data_files();
   write(fs::path(folders.images_dir) / "a.png", "aaa");

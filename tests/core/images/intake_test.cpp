@@ -208,6 +208,8 @@ TEST_F(Intake, CutPicturesAreRefusedOnEveryPath) {
   } cases[] = {
       {"cut.jpg", jpeg.left(jpeg.size() / 2)},
       {"header.jpg", jpeg.left(20)},
+      // The end-of-picture marker right after part of the data: libjpeg decodes the rest as grey.
+      {"segment.jpg", jpeg.left(jpeg.size() / 2) + QByteArray("\xFF\xD9", 2)},
       {"cut.png", png.left(png.size() / 2)},
       {"header.png", png.left(40)},
       // Qt paints what a cut GIF lacks transparent, and takes it whole.
@@ -224,6 +226,38 @@ TEST_F(Intake, CutPicturesAreRefusedOnEveryPath) {
   EXPECT_NO_THROW(take_in(write_bytes(src("whole.png"), png), images()));
   EXPECT_NO_THROW(take_in(write_bytes(src("whole.gif"), gif), images()));
   EXPECT_TRUE(leftovers().isEmpty());
+}
+
+// Qt's reader explains itself in English ("Unable to read image data."): the student reads why in
+// French, whatever the reader's reason.
+TEST_F(Intake, RefusalsSayWhyInFrench) {
+  const QByteArray png = korvane::testing::detailed("png");
+  struct Case {
+    const char* name;
+    QByteArray bytes;  // none: the file is not there
+    const char* message;
+  } cases[] = {
+      {"texte.png", "not a picture at all", "Image illisible\u00a0: format d'image non reconnu."},
+      {"coupee.png", png.left(png.size() / 2),
+       "Image illisible ou incomplète\u00a0: données d'image invalides ou incomplètes."},
+      {"absente.png", {}, "fichier introuvable"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString file = c.bytes.isNull() ? src(c.name) : write_bytes(src(c.name), c.bytes);
+    std::string said;
+    try {
+      if (c.bytes.isNull())
+        imaging::open_oriented(file);  // a stored picture gone from the image folder
+      else
+        verify_image_file(file);
+    } catch (const Error& e) {
+      said = e.what();
+    }
+    EXPECT_NE(said.find(c.message), std::string::npos) << said;
+    for (const char* english : {"Unable", "image data", "Unsupported", "not found"})
+      EXPECT_EQ(said.find(english), std::string::npos) << said;
+  }
 }
 
 // What the reader finds in the bytes decides, not the name: a drawing that would show other files

@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
+#include <QImageIOHandler>
 #include <QImageWriter>
 #include <QTemporaryDir>
 
@@ -15,6 +16,21 @@ namespace {
 QString write_png(const QTemporaryDir& dir, const QString& name, QImage img) {
   const QString path = dir.filePath(name);
   EXPECT_TRUE(img.save(path, "PNG"));
+  return path;
+}
+
+QImage plain(int w, int h, const QColor& colour) {
+  QImage img(w, h, QImage::Format_RGB32);
+  img.fill(colour);
+  return img;
+}
+
+// A JPEG of `img` stored on its side, with the EXIF orientation "rotate 90°".
+QString write_turned_jpeg(const QTemporaryDir& dir, const QString& name, const QImage& img) {
+  const QString path = dir.filePath(name);
+  QImageWriter writer(path, "jpeg");
+  writer.setTransformation(QImageIOHandler::TransformationRotate90);
+  EXPECT_TRUE(writer.write(img)) << writer.errorString().toStdString();
   return path;
 }
 
@@ -49,33 +65,71 @@ TEST(LoadImage, PutsTransparentPicturesOnWhite) {
 TEST(LoadImage, FollowsTheExifOrientation) {
   // A picture 40 wide and 20 high stored with "rotate 90°" shows 20 wide and 40 high.
   QTemporaryDir dir;
-  QImage img(40, 20, QImage::Format_RGB32);
-  img.fill(Qt::red);
-  const QString path = dir.filePath("turned.jpg");
-  QImageWriter writer(path, "jpeg");
-  writer.setTransformation(QImageIOHandler::TransformationRotate90);
-  ASSERT_TRUE(writer.write(img)) << writer.errorString().toStdString();
-  EXPECT_EQ(load_image(path).size(), QSize(20, 40));
+  EXPECT_EQ(load_image(write_turned_jpeg(dir, "turned.jpg", plain(40, 20, Qt::red))).size(), QSize(20, 40));
 }
 
 TEST(LoadImage, KeepsTheLastPicturesInItsCache) {
+  clear_image_cache();
   QTemporaryDir dir;
-  QImage img(8, 8, QImage::Format_RGB32);
-  img.fill(Qt::blue);
+  const QImage img = plain(8, 8, Qt::blue);
   const QString first = write_png(dir, "first.png", img);
   const QImage a = load_image(first);
   ASSERT_FALSE(a.isNull());
   ASSERT_TRUE(QFile::remove(first));
   EXPECT_EQ(load_image(first).cacheKey(), a.cacheKey());  // not read again
+  EXPECT_EQ(load_image(first, {4, 4}).cacheKey(), a.cacheKey());
 
   const QString missing = dir.filePath("missing.png");
   EXPECT_TRUE(load_image(missing).isNull());
   write_png(dir, "missing.png", img);
   EXPECT_TRUE(load_image(missing).isNull());  // a null result is kept too
-
-  for (int i = 0; i < IMAGE_CACHE_SIZE; ++i) load_image(write_png(dir, QString("other%1.png").arg(i), img));
-  EXPECT_TRUE(load_image(first).isNull());  // dropped, so read again: the file is gone
+  clear_image_cache();
+  EXPECT_TRUE(load_image(first).isNull());
   EXPECT_FALSE(load_image(missing).isNull());
+}
+
+// The cache is bounded by the bytes of its pictures, however few they are: seventeen pictures of
+// 2,048 × 2,048 (16 MB each) overflow it, and the oldest goes.
+TEST(LoadImage, TheCacheHoldsNoMoreBytesThanItsBudget) {
+  clear_image_cache();
+  QTemporaryDir dir;
+  const QImage picture = plain(2048, 2048, Qt::darkCyan);
+  const qint64 each = picture.sizeInBytes();
+  const int count = int(IMAGE_CACHE_BYTES / each) + 1;
+  ASSERT_LT(count, 48);  // fewer than a bound by count would have kept
+  const QString first = write_png(dir, "p0.png", picture);
+  for (int i = 1; i < count; ++i) ASSERT_TRUE(QFile::copy(first, dir.filePath(QString("p%1.png").arg(i))));
+  const qint64 first_key = load_image(first).cacheKey();
+  for (int i = 1; i < count; ++i) {
+    ASSERT_EQ(load_image(dir.filePath(QString("p%1.png").arg(i))).size(), picture.size());
+    EXPECT_LE(image_cache_bytes(), IMAGE_CACHE_BYTES);
+  }
+  EXPECT_EQ(image_cache_bytes(), (count - 1) * each);
+  EXPECT_NE(load_image(first).cacheKey(), first_key);  // dropped, so decoded again
+  clear_image_cache();
+  EXPECT_EQ(image_cache_bytes(), 0);
+}
+
+// A picture is decoded at the size it is shown, its proportions kept (and turned upright first);
+// a smaller size is served from the larger picture kept, a larger one decodes it again, never above
+// the picture's own size.
+TEST(LoadImage, DecodesAtTheSizeAsked) {
+  clear_image_cache();
+  QTemporaryDir dir;
+  const QImage wide = plain(2000, 1000, Qt::red);
+  const QString png = write_png(dir, "wide.png", wide);
+  const QString jpg = write_turned_jpeg(dir, "turned.jpg", wide);
+  EXPECT_EQ(image_size(png), QSize(2000, 1000));
+  EXPECT_EQ(image_size(jpg), QSize(1000, 2000));
+
+  const QImage small = load_image(png, {400, 400});
+  EXPECT_EQ(small.size(), QSize(400, 200));
+  EXPECT_EQ(load_image(png, {300, 150}).cacheKey(), small.cacheKey());
+  EXPECT_EQ(load_image(png, {800, 800}).size(), QSize(800, 400));  // a zoom decodes again
+  EXPECT_EQ(load_image(png, {4000, 4000}).size(), QSize(2000, 1000));
+  EXPECT_EQ(load_image(png).size(), QSize(2000, 1000));
+  EXPECT_EQ(load_image(jpg, {300, 300}).size(), QSize(150, 300));
+  EXPECT_EQ(load_image(jpg).size(), QSize(1000, 2000));
 }
 
 TEST(LoadImage, DecodesPackPicturesFromTheirBytes) {

@@ -17,6 +17,7 @@
 #include <QTextTable>
 #include <QUrl>
 
+#include "../../support/event_loop.h"
 #include "core/cours/html.h"
 #include "core/cours/store.h"
 
@@ -207,7 +208,8 @@ TEST_F(EditTest, PastedFilesBecomePicturesAndHtmlWinsOverAnImage) {
                  QUrl::fromLocalFile(picture("3.png", 32, 20, dir))});
   EXPECT_TRUE(edit.canInsertFromMimeData(&files));
   edit.insertFromMimeData(&files);
-  EXPECT_EQ(pictures().size(), 3u);
+  EXPECT_TRUE(pictures().empty());  // taken in on a worker: the paste returned first
+  ASSERT_TRUE(testing::run_until(edit, [&] { return pictures().size() == 3u; }));
   EXPECT_EQ(edit.document()->blockCount(), 3);  // no break before the first
   EXPECT_EQ(QDir(images).entryList(QDir::Files).size(), 3);
 

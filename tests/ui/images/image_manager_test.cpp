@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "../../support/event_loop.h"
 #include "images_fixture.h"
 #include "ui/images/annotation.h"
 #include "ui/images/crop_canvas.h"
@@ -126,12 +127,14 @@ TEST_F(ManagerTest, PasteDropCropAndAnnotate) {
     auto& m = static_cast<ImageManager&>(d);
     QApplication::clipboard()->setText("rien qu'un texte");
     m.paste();
+    ASSERT_TRUE(testing::run_until(m, [&] { return !boxes.empty(); }));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "Presse-papiers");
     EXPECT_EQ(m.paths, QStringList({a}));
     QApplication::clipboard()->setImage(testing::two_colours(8, 8));
     m.paste();
-    ASSERT_EQ(m.paths.size(), 2);
+    EXPECT_EQ(m.paths.size(), 1);  // taken in on a worker: the paste returned first
+    ASSERT_TRUE(testing::run_until(m, [&] { return m.paths.size() == 2; }));
     EXPECT_EQ(QFileInfo(m.paths[1]).fileName(), "image_collee.png");
 
     // A drop anywhere in the window, here on the header label, reaches the dialog.
@@ -142,7 +145,7 @@ TEST_F(ManagerTest, PasteDropCropAndAnnotate) {
     QDropEvent drop(QPointF(3, 3), Qt::CopyAction, md, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&m, &drop);
     delete md;
-    ASSERT_EQ(m.paths.size(), 3);
+    ASSERT_TRUE(testing::run_until(m, [&] { return m.paths.size() == 3; }));
     EXPECT_EQ(QFileInfo(m.paths[2]).fileName(), "b.png");
 
     // A crop that cuts nothing gives the same path back, redrawn.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -13,6 +14,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "../../support/event_loop.h"
 #include "../../support/pictures.h"
 
 namespace korvane {
@@ -95,6 +97,8 @@ TEST_F(DropTargetTest, TakesPicturesAndLeavesOtherDragsToTheWidget) {
 
   EXPECT_TRUE(drop(files({photo})));
   EXPECT_EQ(widget.own_drops, 0);
+  EXPECT_TRUE(calls.isEmpty());  // taken in on a worker: the drop returned first
+  ASSERT_TRUE(testing::run_until(widget, [&] { return !calls.isEmpty(); }));
   ASSERT_EQ(calls.size(), 1);
   ASSERT_EQ(calls[0].size(), 1);
   EXPECT_EQ(QFileInfo(calls[0][0]).fileName(), "PHOTO.JPG");
@@ -108,6 +112,8 @@ TEST_F(DropTargetTest, TakesPicturesAndLeavesOtherDragsToTheWidget) {
 TEST_F(DropTargetTest, ADropOfCorruptPicturesIsAcceptedWithoutCallback) {
   const QString bad = write_bytes(file("casse.png"), "pas une image");
   EXPECT_TRUE(drop(files({bad, file("absente.png")})));
+  // The intake ends, its busy window with it, and nothing is handed over.
+  ASSERT_TRUE(testing::run_until(widget, [&] { return widget.findChildren<QDialog*>().isEmpty(); }));
   EXPECT_TRUE(calls.isEmpty());
   EXPECT_EQ(widget.own_drops, 0);
 }

@@ -11,14 +11,17 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QUrl>
 
+#include "../../support/event_loop.h"
 #include "../../support/pictures.h"
 #include "core/storage/json_format.h"
 #include "ui/kit/modal.h"
 #include "ui/kit/palette.h"
+#include "ui/kit/picture_intake.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
 
@@ -277,6 +280,8 @@ TEST_F(RichEditTest, PastesAndDrops) {
   picture->setText("légende");
   EXPECT_TRUE(edit.canInsertFromMimeData(picture));
   paste(picture);
+  EXPECT_EQ(sinks, 0);  // taken in on a worker: the paste returned first
+  ASSERT_TRUE(testing::run_until(edit, [&] { return sinks > 0; }));
   EXPECT_EQ(edit.toPlainText(), "avant");
   ASSERT_EQ(sinks, 1);
   ASSERT_EQ(got.size(), 1);
@@ -290,6 +295,22 @@ TEST_F(RichEditTest, PastesAndDrops) {
   EXPECT_EQ(edit.toPlainText(), "avant");
   ASSERT_TRUE(current_toast(&window));
   EXPECT_TRUE(current_toast(&window)->text().startsWith("🌐 Image d'un site"));
+
+  // A JPEG whose data end at an early end marker is refused: nothing reaches the sink, and the
+  // window says so once the worker is done.
+  QTemporaryDir dir;
+  const QByteArray jpeg = testing::detailed("jpeg");
+  const QString cut =
+      testing::write_bytes(dir.filePath("coupee.jpg"), jpeg.left(jpeg.size() / 2) + "\xFF\xD9");
+  auto* refused = new QMimeData;
+  refused->setUrls({QUrl::fromLocalFile(cut)});
+  paste(refused);
+  ASSERT_TRUE(testing::run_until(window, [&] {
+    const QLabel* shown = current_toast(&window);
+    return shown && shown->text() == NO_PICTURE_TAKEN;
+  }));
+  EXPECT_EQ(sinks, 1);
+  EXPECT_EQ(edit.toPlainText(), "avant");
   edit.setParent(nullptr);
 }
 

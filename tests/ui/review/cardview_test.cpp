@@ -361,6 +361,10 @@ TEST(CardViewImages, FitsSharplyAtTheScreenRatio) {
   const qreal dpr = thin.devicePixelRatioF();
   EXPECT_EQ(wide.pixmap().devicePixelRatio(), dpr);
   EXPECT_EQ(wide.pixmap().width(), int(1200 * dpr));
+  // Decoded at the size shown, not whole; a zoom decodes it again, up to its own size.
+  EXPECT_EQ(big.img.size(), QSize(int(666 * dpr), int(500 * dpr)));
+  big.fit(800, 500, 1);
+  EXPECT_EQ(big.img.size(), QSize(std::min(1600, int(1333 * dpr)), std::min(1200, int(1000 * dpr))));
 }
 
 }  // namespace
