@@ -62,36 +62,26 @@ std::optional<QString> mostly_utf8(const QByteArray& bytes, long long& odd) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
   const qsizetype n = bytes.size();
   qsizetype i = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-  const qsizetype start = i;
+  QString out;
+  out.reserve(n - i);
   long long sequences = 0;
   odd = 0;
-  for (qsizetype j = i; j < n;) {
-    if (p[j] < 0x80) {
-      ++j;
-    } else if (const int len = utf8_sequence(p + j, n - j)) {
-      ++sequences;
-      j += len;
-    } else {
-      ++odd;
-      ++j;
-    }
-  }
-  if (sequences == 0) return std::nullopt;
-  QString out;
-  out.reserve(n - start);
-  qsizetype run = start;
+  qsizetype run = i;
   while (i < n) {
     if (p[i] < 0x80) {
       ++i;
     } else if (const int len = utf8_sequence(p + i, n - i)) {
+      ++sequences;
       i += len;
     } else {
       out += QString::fromUtf8(bytes.constData() + run, i - run);
       const char16_t u = CP1252_HIGH[p[i] - 0x80];
       out += QChar(u ? u : char16_t(0xFFFD));
+      ++odd;
       run = ++i;
     }
   }
+  if (sequences == 0) return std::nullopt;
   out += QString::fromUtf8(bytes.constData() + run, n - run);
   return out;
 }
