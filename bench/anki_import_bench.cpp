@@ -1,10 +1,11 @@
 // The Anki text import on large inputs: converting an export of 20,000 notes (classic, cloze and
-// styled, no pictures; goal under 1.5 s), an export of 50,000 notes with reversed types and
-// raised figures (goal under 5 s), an export of 100,000 unclosed "<script" in one field (goal: a
-// few seconds, under 5 s), a 40 MB file of blank lines (goal: under 1 GB; peak_mb is the growth of the
-// resident peak), indexing a media tree of 100,000 files on a warm cache (goal under 1.5 s) and leaving out
-// duplicates of 20,000 new cards against a module of 50,000 (goal under 150 ms), and completing a
-// module of 50,000 cards with the pictures a second run found (goal under 300 ms).
+// styled, no pictures; goal under 1.5 s), an export of 50,000 notes with reversed types, raised
+// figures, rules, ordinals and one stray Latin-1 byte in its UTF-8 (goal under 5 s), an export of
+// 100,000 unclosed "<script" in one field (goal: a few seconds, under 5 s), a 40 MB file of blank
+// lines (goal: under 1 GB; peak_mb is the growth of the resident peak), indexing a media tree of
+// 100,000 files on a warm cache (goal under 1.5 s), leaving out duplicates of 20,000 new cards
+// against a module of 50,000 (goal under 150 ms), and completing a module of 50,000 cards with the
+// pictures a second run found (goal under 300 ms).
 //
 //   bench_anki_import [--benchmark_...]
 #include <benchmark/benchmark.h>
@@ -95,11 +96,15 @@ void BM_ConvertLargeExport(benchmark::State& state) {
       else if (i % 4 == 1)
         out << "Cloze\tPharmaco\tLe {{c1::H<sub>2</sub>O}} n°" << i << "\t<b>eau</b>\t\tpharmaco\n";
       else
-        out << "Basic\tAnat\t<div>Question <b>n°" << i << "</b></div>\t<ul><li>a</li><li>b " << i
-            << "</li></ul>\t\tanat\n";
+        out << "Basic\tAnat\t<div>Question <b>n°" << i
+            << "</b></div><hr>1<sup>re</sup> cause\t<ul><li>a</li><li>b " << i << "</li></ul>\t\tanat\n";
+      // One "°" typed in Latin-1 in the middle: the whole file is read as UTF-8 with its odd byte.
+      if (i == 25000)
+        out << "Basic\tAnat\tFièvre ?\t38 \xB0"
+               "C\t\tanat\n";
     }
   }
-  import_each_pass(state, tmp, path, 62500, 5000, "50000 notes");
+  import_each_pass(state, tmp, path, 62501, 5000, "50000 notes");
 }
 BENCHMARK(BM_ConvertLargeExport)->Unit(benchmark::kMillisecond)->Iterations(3);
 

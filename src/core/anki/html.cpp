@@ -1,9 +1,11 @@
 #include "core/anki/html.h"
 
 #include <QByteArray>
+#include <QStringList>
 #include <QUrl>
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "core/anki/entities.h"
 #include "core/anki/patterns.h"
@@ -204,9 +206,16 @@ bool has_code(const QString& raw) {
 
 namespace {
 
-// The raised or lowered form of a digit or sign, or 0 when Unicode has none.
+// The raised small letters, a to z: every one but q has its own.
+constexpr char16_t RAISED_LETTERS[] = u"ᵃᵇᶜᵈᵉᶠᵍʰⁱʲᵏˡᵐⁿᵒᵖ\0ʳˢᵗᵘᵛʷˣʸᶻ";
+// The lowered small letters, a to z: seventeen exist.
+constexpr char16_t LOWERED_LETTERS[] = u"ₐ\0\0\0ₑ\0\0ₕᵢⱼₖₗₘₙₒₚ\0ᵣₛₜᵤᵥ\0ₓ\0\0";
+static_assert(std::size(RAISED_LETTERS) == 27 && std::size(LOWERED_LETTERS) == 27);
+
+// The raised or lowered form of a digit, a small letter or a sign, or 0 when Unicode has none.
 char16_t shifted_char(QChar c, bool up) {
   const char16_t u = c.unicode();
+  if (u >= 'a' && u <= 'z') return (up ? RAISED_LETTERS : LOWERED_LETTERS)[u - 'a'];
   if (u >= '0' && u <= '9') {
     if (!up) return char16_t(0x2080 + (u - '0'));
     if (u == '1') return 0x00B9;
@@ -229,6 +238,15 @@ char16_t shifted_char(QChar c, bool up) {
     default:
       return 0;
   }
+}
+
+// The blocks that stand on lines of their own, before and after: both their tags end a line.
+bool ends_line(const QString& name) {
+  static const QStringList names = {
+      QStringLiteral("hr"),  QStringLiteral("h1"), QStringLiteral("h2"), QStringLiteral("h3"),
+      QStringLiteral("h4"),  QStringLiteral("h5"), QStringLiteral("h6"), QStringLiteral("blockquote"),
+      QStringLiteral("pre"), QStringLiteral("dt"), QStringLiteral("dd"), QStringLiteral("section")};
+  return names.contains(name);
 }
 
 }  // namespace
@@ -255,8 +273,10 @@ PlainText html_to_text(const QString& html) {
     len += cp_len(s);
     last = s.back();
   };
-  // A superscript or subscript made of digits and signs is written with their raised or lowered
-  // characters (10⁻³, H₂O); any other is marked, so that 10^(n+1) never reads as 10n+1.
+  // A superscript or subscript made of digits, small letters and signs is written with their
+  // raised or lowered characters (10⁻³, H₂O, 1ʳᵉ, Vₘₐₓ). A run that holds any character Unicode
+  // cannot raise or lower is marked whole, in its own characters, so that x^(qn) never reads as
+  // xqn nor half raised.
   auto end_shift = [&](const Shift& sh) {
     if (sh.at >= out.size()) return;
     QString piece = out.mid(sh.at);
@@ -294,6 +314,9 @@ PlainText html_to_text(const QString& html) {
     bool closing = tok.startsWith(QLatin1String("</"));
     if (name == QLatin1String("br")) {
       put(QStringLiteral("\n"));
+    } else if (ends_line(name)) {
+      // A heading, a rule, a quotation, a definition: what follows it starts a line of its own too.
+      if (last != '\n') put(QStringLiteral("\n"));
     } else if (!closing && (name == QLatin1String("div") || name == QLatin1String("p") ||
                             name == QLatin1String("tr") || name == QLatin1String("ul") ||
                             name == QLatin1String("ol") || name == QLatin1String("table"))) {

@@ -193,6 +193,7 @@ std::pair<FicheList, ImportReport> import_anki_txt(const QString& txt_path, cons
   ParsedExport parsed = parse_export(path, options.field_limit);
   ImportContext ctx(txt_path, QDir(images_dir).absolutePath(), media_dirs, options.max_index_files);
   ImportReport& report = ctx.report;
+  report.odd_bytes = parsed.odd_bytes;
 
   std::set<int> technical;
   for (const auto& [role, index] : parsed.meta.columns) technical.insert(index);

@@ -31,6 +31,61 @@ std::optional<QString> strict_cp1252(const QByteArray& bytes) {
   return out;
 }
 
+// The length of the well-formed UTF-8 sequence that starts at p[0], a byte from 0x80 up, with
+// `left` bytes from p on: 2 to 4, or 0 for a byte no such sequence starts (a lone continuation,
+// an overlong form, a surrogate, a code beyond U+10FFFF, a sequence cut short).
+int utf8_sequence(const unsigned char* p, qsizetype left) {
+  const unsigned char b = p[0];
+  int n = 0;
+  unsigned char lo = 0x80, hi = 0xBF;
+  if (b >= 0xC2 && b <= 0xDF) {
+    n = 2;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    n = 3;
+    if (b == 0xE0) lo = 0xA0;
+    if (b == 0xED) hi = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    n = 4;
+    if (b == 0xF0) lo = 0x90;
+    if (b == 0xF4) hi = 0x8F;
+  }
+  if (n == 0 || left < n || p[1] < lo || p[1] > hi) return 0;
+  for (int k = 2; k < n; ++k)
+    if (p[k] < 0x80 || p[k] > 0xBF) return 0;
+  return n;
+}
+
+// UTF-8 with a few bytes that are not: a row typed in another encoding, a character pasted from an
+// old file. The rest stays UTF-8; each odd byte reads as in Windows-1252 (U+FFFD for the five that
+// code page leaves out). Nothing when the bytes hold no UTF-8 sequence at all.
+std::optional<QString> mostly_utf8(const QByteArray& bytes, long long& odd) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+  const qsizetype n = bytes.size();
+  qsizetype i = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+  QString out;
+  out.reserve(n - i);
+  long long sequences = 0;
+  odd = 0;
+  qsizetype run = i;
+  while (i < n) {
+    if (p[i] < 0x80) {
+      ++i;
+    } else if (const int len = utf8_sequence(p + i, n - i)) {
+      ++sequences;
+      i += len;
+    } else {
+      out += QString::fromUtf8(bytes.constData() + run, i - run);
+      const char16_t u = CP1252_HIGH[p[i] - 0x80];
+      out += QChar(u ? u : char16_t(0xFFFD));
+      ++odd;
+      run = ++i;
+    }
+  }
+  if (sequences == 0) return std::nullopt;
+  out += QString::fromUtf8(bytes.constData() + run, n - run);
+  return out;
+}
+
 const std::map<QString, QChar>& separators() {
   static const std::map<QString, QChar> table = {{"tab", '\t'},  {"comma", ','}, {"semicolon", ';'},
                                                  {"space", ' '}, {"pipe", '|'},  {"colon", ':'}};
@@ -39,16 +94,22 @@ const std::map<QString, QChar>& separators() {
 
 }  // namespace
 
-QString decode_export(const QByteArray& bytes) {
+QString decode_export(const QByteArray& bytes, long long* odd_bytes) {
+  if (odd_bytes) *odd_bytes = 0;
   QStringDecoder utf8(QStringDecoder::Utf8);
   QString text = utf8(bytes);
   if (!utf8.hasError()) return text;
   text = QString();
+  long long odd = 0;
+  if (auto mixed = mostly_utf8(bytes, odd)) {
+    if (odd_bytes) *odd_bytes = odd;
+    return *mixed;
+  }
   if (auto cp = strict_cp1252(bytes)) return *cp;
   return QString::fromLatin1(bytes);
 }
 
-QString read_text(const std::string& path) {
+QString read_text(const std::string& path, long long* odd_bytes) {
   std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) throw_errno("Lecture impossible", path);
   const std::streamoff size = in.tellg();
@@ -59,7 +120,7 @@ QString read_text(const std::string& path) {
   QByteArray data(static_cast<qsizetype>(size), Qt::Uninitialized);
   in.seekg(0);
   if (!in.read(data.data(), size)) throw_errno("Lecture impossible", path);
-  return decode_export(data);
+  return decode_export(data, odd_bytes);
 }
 
 std::vector<Row> split_records(QStringView body, QChar sep, long long field_limit, long long row_limit) {
@@ -223,7 +284,11 @@ ParsedExport parse_export_text(const QString& decoded, long long field_limit) {
 }
 
 ParsedExport parse_export(const std::string& path, long long field_limit) {
-  return parse_export_text(read_text(path), field_limit);
+  long long odd_bytes = 0;
+  const QString text = read_text(path, &odd_bytes);
+  ParsedExport out = parse_export_text(text, field_limit);
+  out.odd_bytes = odd_bytes;
+  return out;
 }
 
 }  // namespace korvane::anki

@@ -22,12 +22,13 @@ struct ExportMeta {
 
 using Row = QStringList;
 
-// The bytes as text: strict UTF-8 (one leading byte-order mark dropped), else strict
-// Windows-1252, else ISO-8859-1.
-QString decode_export(const QByteArray& bytes);
+// The bytes as text, one leading byte-order mark dropped: UTF-8 when they hold any UTF-8
+// sequence of several bytes, the few bytes that are not UTF-8 read as in Windows-1252 and counted
+// in `odd_bytes`; else strict Windows-1252, else ISO-8859-1.
+QString decode_export(const QByteArray& bytes, long long* odd_bytes = nullptr);
 // The whole file, decoded. Throws FileError when it cannot be read, and Error on a file larger
 // than MAX_EXPORT_BYTES.
-QString read_text(const std::string& path);
+QString read_text(const std::string& path, long long* odd_bytes = nullptr);
 
 // Cuts the body into records, leaving out those whose fields are all blank; throws Error on a
 // field longer than `field_limit` characters, on more than `row_limit` records or on a double quote
@@ -38,6 +39,7 @@ std::vector<Row> split_records(QStringView body, QChar sep, long long field_limi
 struct ParsedExport {
   std::vector<Row> rows;
   ExportMeta meta;
+  long long odd_bytes = 0;  // of a UTF-8 file, the bytes that were not UTF-8
 };
 ParsedExport parse_export_text(const QString& text, long long field_limit = FIELD_SIZE_LIMIT);
 ParsedExport parse_export(const std::string& path, long long field_limit = FIELD_SIZE_LIMIT);

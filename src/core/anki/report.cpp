@@ -103,6 +103,10 @@ QString ImportReport::details() const {
                  fr::count(io_skipped.size(), u"carte d'occlusion ignorée", u"cartes d'occlusion ignorées") +
                  QStringLiteral("\u00a0: ") + reasons.join(QStringLiteral(" / "));
   }
+  if (odd_bytes)
+    lines << QStringLiteral("⚠️ ") +
+                 fr::count(odd_bytes, u"caractère hors UTF-8", u"caractères hors UTF-8") +
+                 fr::agree(odd_bytes, u", lu en Windows-1252", u", lus en Windows-1252");
   if (sounds_ignored)
     lines << QStringLiteral("🔇 ") + fr::count(sounds_ignored, u"son ignoré", u"sons ignorés");
   add_rows(lines, rows_refused, u"ligne refusée", u"lignes refusées");

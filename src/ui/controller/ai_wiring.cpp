@@ -7,10 +7,8 @@
 #include <QAction>
 #include <QMenu>
 #include <QObject>
-#include <mutex>
 
 #include "core/ai/job.h"
-#include "core/ai/keys.h"
 #include "core/state/state.h"
 #include "ui/ai/web_jobs.h"
 #include "ui/controller/controller_host.h"
@@ -28,9 +26,6 @@ class AppAiHost : public QObject, public ControllerHost<AiHost> {
  public:
   explicit AppAiHost(KorvaneApp& app) : QObject(app.window.get()), ControllerHost(app) {
     setObjectName(QStringLiteral("ai_host"));
-    set_ai_data_dir(app.state->data_dir());
-    static std::once_flag journal;
-    std::call_once(journal, install_ai_journal);
   }
   // The window goes: the job in the slot leaves it, its record stays for the next start.
   ~AppAiHost() override { current_job().reset(); }

@@ -14,8 +14,10 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTimer>
+#include <mutex>
 
 #include "art/backdrop/plates.h"
+#include "core/ai/keys.h"
 #include "core/config/settings.h"
 #include "core/music/catalogue.h"
 #include "core/packs/library.h"
@@ -196,6 +198,10 @@ KorvaneApp::KorvaneApp(QApplication& qapp_ref, Mark mark, std::optional<Controll
       dashboard_host_(new ControllerDashboard(*this)),
       home_host_(new ControllerHome(*this)),
       tools_(make_tools_host(*this)) {
+  // The AI journal's writer is in place before any worker runs: the translation and the AI jobs
+  // read it from their threads, and it is never written again.
+  static std::once_flag journal;
+  std::call_once(journal, install_ai_journal);
   if (!mark) mark = [](std::string_view) {};
   exec_box = [](QMessageBox& box) { box.exec(); };
 
@@ -210,6 +216,8 @@ KorvaneApp::KorvaneApp(QApplication& qapp_ref, Mark mark, std::optional<Controll
       warn(parent, title, text);
   };
   state = std::make_unique<AppState>(std::move(options));
+  // The journal and the AI's records go into this data folder from the first job on.
+  set_ai_data_dir(state->data_dir());
   // The configured server address is in force before any request can be made.
   load(state->config);
   // A delayed save still pending at quit is written; connected before any quit handler of the

@@ -8,8 +8,6 @@
 #include <QWidget>
 #include <optional>
 
-#include "core/test_seam.h"
-
 namespace korvane {
 
 class DashboardPageHost;
@@ -41,7 +39,6 @@ class GripBar : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  friend struct TestSeam<GripBar>;
   bool _hover = false;
 };
 
@@ -58,7 +55,6 @@ class TableGrip : public GripBar {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
-  friend struct TestSeam<TableGrip>;
   // The rows last applied during this drag; none before its first movement.
   std::optional<int> _shown;
 };

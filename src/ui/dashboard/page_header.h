@@ -8,7 +8,6 @@
 #include <string>
 
 #include "core/dashboard/browse.h"
-#include "core/test_seam.h"
 
 class QBoxLayout;
 class QFrame;
@@ -46,7 +45,6 @@ class DashboardHeader {
   QPushButton* btn_srs = nullptr;
 
  private:
-  friend struct TestSeam<DashboardHeader>;
   friend class Dashboard;
   friend class DashboardSidebar;
   friend class FichesBlock;

@@ -8,9 +8,11 @@
 #include <QImage>
 #include <QLabel>
 #include <QPaintEngine>
+#include <QRunnable>
 #include <QSemaphore>
 #include <QThreadPool>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -27,19 +29,36 @@ constexpr int BLIT_ROWS_AREA = 16384;
 // the hand-off to a pool thread would cost more than the whole frame.
 constexpr long INLINE_AREA = 65536;
 
-// Runs `draw` on an idle thread of the global pool and waits for it; here when none is idle.
-void on_pool_thread(const std::function<void()>& draw) {
-  QSemaphore done;
-  if (QThreadPool::globalInstance()->tryStart([&] {
-        draw();
-        done.release();
-      }))
-    done.acquire();
-  else
-    draw();
-}
+// Qt's pool and semaphore are built without the thread checker, which cannot see their hand-offs.
+// Each hand-off also goes through this atomic of ours, at an address the task reaches without
+// reading its own captures: the checker then sees each work start after what the calling thread
+// wrote (its task included) and end before what that thread does next, as it truly does.
+std::atomic<unsigned long> pool_handoffs{0};
 
 }  // namespace
+
+void on_pool_threads(size_t count, const std::function<void(size_t)>& work) {
+  QSemaphore done;
+  int started = 0;
+  QThreadPool* pool = QThreadPool::globalInstance();
+  for (size_t i = 0; i < count; ++i) {
+    QRunnable* task = QRunnable::create([&, i] {
+      (void)pool_handoffs.load(std::memory_order_acquire);
+      work(i);
+      pool_handoffs.fetch_add(1, std::memory_order_release);
+      done.release();
+    });
+    pool_handoffs.fetch_add(1, std::memory_order_release);
+    if (pool->tryStart(task)) {
+      ++started;
+    } else {
+      delete task;
+      work(i);
+    }
+  }
+  done.acquire(started);
+  (void)pool_handoffs.load(std::memory_order_acquire);
+}
 
 bool changes_look(QEvent::Type type) {
   switch (type) {
@@ -73,7 +92,7 @@ QImage paint_layer(const QRect& area, double dpr, const std::function<void(QPain
                QImage::Format_ARGB32_Premultiplied);
   layer.setDevicePixelRatio(dpr);
   layer.fill(Qt::transparent);
-  on_pool_thread([&] {
+  on_pool_threads(1, [&](size_t) {
     QPainter p(&layer);
     p.translate(-area.topLeft());
     paint(p, area);
@@ -93,7 +112,7 @@ void paint_into(QImage& target, const QRegion& region, const std::function<void(
   if (area <= INLINE_AREA)
     draw();
   else
-    on_pool_thread(draw);
+    on_pool_threads(1, [&](size_t) { draw(); });
 }
 
 bool copy_rows(QPainter& p, const QImage& picture, const QRegion& region) {

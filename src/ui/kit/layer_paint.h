@@ -23,6 +23,10 @@ namespace korvane {
 // painter in those coordinates and must not touch any widget.
 QImage paint_layer(const QRect& area, double dpr, const std::function<void(QPainter&, const QRect&)>& paint);
 
+// Runs work(0) … work(count - 1), each on an idle thread of Qt's global pool (on the calling
+// thread when none is idle), and returns once they have all ended.
+void on_pool_threads(size_t count, const std::function<void(size_t)>& work);
+
 // Paints `region` (logical coordinates) of `target`, clipped to it, the same way: a picture kept
 // between frames where each frame redraws only what moved. A small region is painted on the
 // calling thread, where its few small fills cost less than the hand-off.

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "core/storage/fiche.h"
-#include "core/test_seam.h"
 #include "ui/review/card_host.h"
 
 namespace korvane {
@@ -38,7 +37,6 @@ class QcmView : public QWidget {
   bool revealed = false;
 
  private:
-  friend struct TestSeam<QcmView>;
   void _style(QPushButton* b);
 
   static bool is_right(const QPushButton* b);

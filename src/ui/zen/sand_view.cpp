@@ -3,8 +3,6 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QSemaphore>
-#include <QThreadPool>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -66,8 +64,8 @@ void rake_in_tiles(QImage& sand, const std::vector<QLineF>& steps) {
   const QImage fresh = sand;
   uchar* out = sand.bits();
   const qsizetype line = sand.bytesPerLine();
-  QSemaphore done;
-  auto paint_tile = [&](const Tile& t) {
+  on_pool_threads(tiles.size(), [&](size_t i) {
+    const Tile& t = tiles[i];
     QImage own = fresh;
     {
       QPainter p(&own);
@@ -79,12 +77,7 @@ void rake_in_tiles(QImage& sand, const std::vector<QLineF>& steps) {
     for (int y = t.rect.top(); y <= t.rect.bottom(); ++y)
       std::memcpy(out + y * line + t.rect.left() * 4, own.constScanLine(y) + t.rect.left() * 4,
                   static_cast<size_t>(t.rect.width()) * 4);
-    done.release();
-  };
-  QThreadPool* pool = QThreadPool::globalInstance();
-  for (const Tile& t : tiles)
-    if (!pool->tryStart([&paint_tile, &t] { paint_tile(t); })) paint_tile(t);
-  done.acquire(static_cast<int>(tiles.size()));
+  });
 }
 
 SizeRange item_sizes(const std::string& tool) {

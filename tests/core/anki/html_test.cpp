@@ -32,7 +32,24 @@ TEST(AnkiHtml, TextAndBoldSpans) {
       {"&lt;b&gt;x", "<b>x", {}},
       {"a&nbsp;b\u00A0c", "a b c", {}},
       {"a < b", "a < b", {}},
-      {"<!-- c -->x<font color=red>y</font><h1>z</h1>", "xyz", {}},
+      {"<!-- c -->x<font color=red>y</font><span>z</span>", "xyz", {}},
+      // Headings, rules, quotations, preformatted text, definitions and sections stand on lines
+      // of their own, however the student wrote around them.
+      {QString::fromUtf8("PaO₂/FiO₂ ≤ 300 mmHg<hr>Délai &lt; 1 semaine<HR/>Opacités bilatérales"),
+       QString::fromUtf8("PaO₂/FiO₂ ≤ 300 mmHg\nDélai < 1 semaine\nOpacités bilatérales"),
+       {}},
+      {QString::fromUtf8("<h3>Méningite</h3>Germe : <b>méningocoque</b>"),
+       QString::fromUtf8("Méningite\nGerme : méningocoque"),
+       {{18, 30, "bold"}}},
+      {"a<h1>b</h1><h6>c</h6>d", "a\nb\nc\nd", {}},
+      {"Signe<blockquote>cit\u00e9</blockquote>fin", QString::fromUtf8("Signe\ncité\nfin"), {}},
+      {"<pre>x = 1\ny = 2</pre>suite", "x = 1\ny = 2\nsuite", {}},
+      {"<dl><dt>PAS</dt><dd>pression</dd><dt>FC</dt><dd>fr\u00e9quence</dd></dl>",
+       QString::fromUtf8("PAS\npression\nFC\nfréquence"),
+       {}},
+      {"<section>un</section><section>deux</section>trois", "un\ndeux\ntrois", {}},
+      {"<div>a</div><hr><div>b</div>", "a\nb", {}},
+      {"<hreflang>a</hreflang>b<pres>c", "abc", {}},
       // Cells of a row are a space apart, each row on its own line.
       {"<table><tr><td>a</td><td>b</td></tr><tr><td>c</td></tr></table>", "a b\nc", {}},
       {QString::fromUtf8("<table><tbody><tr><th>Sexe</th><th>Eau totale</th></tr><tr><td>Homme</td>"
@@ -71,9 +88,20 @@ TEST(AnkiHtml, SuperscriptsAndSubscripts) {
       {"<sup>0123456789+-=()</sup>", QString::fromUtf8("⁰¹²³⁴⁵⁶⁷⁸⁹⁺⁻⁼⁽⁾"), {}},
       {"<SUB>0123456789+-=()</SUB>", QString::fromUtf8("₀₁₂₃₄₅₆₇₈₉₊₋₌₍₎"), {}},
       {"10<sup>&minus;6</sup>", QString::fromUtf8("10⁻⁶"), {}},
-      {"x<sup>n+1</sup>, e<sup>x</sup>, V<sub>max</sub>", "x^(n+1), e^x, V_(max)", {}},
+      // Small letters too: every one raised but q, seventeen lowered; French ordinals read as written.
+      {"x<sup>n+1</sup>, e<sup>x</sup>, V<sub>max</sub>", QString::fromUtf8("xⁿ⁺¹, eˣ, Vₘₐₓ"), {}},
+      {"1<sup>re</sup>, 5<sup>e</sup>, XIX<sup>e</sup>, M<sup>me</sup>, 2<sup>nd</sup>",
+       QString::fromUtf8("1ʳᵉ, 5ᵉ, XIXᵉ, Mᵐᵉ, 2ⁿᵈ"),
+       {}},
+      {"<sup>abcdefghijklmnoprstuvwxyz</sup>", QString::fromUtf8("ᵃᵇᶜᵈᵉᶠᵍʰⁱʲᵏˡᵐⁿᵒᵖʳˢᵗᵘᵛʷˣʸᶻ"), {}},
+      {"<sub>aehijklmnoprstuvx</sub>", QString::fromUtf8("ₐₑₕᵢⱼₖₗₘₙₒₚᵣₛₜᵤᵥₓ"), {}},
+      // What has no raised or lowered form keeps the mark, over its whole run: never half raised.
+      {"x<sup>q</sup>, x<sup>2q</sup>, C<sub>b</sub>, k<sub>cat</sub>, 2<sup>\u00e8me</sup>, V<sup>A</sup>",
+       QString::fromUtf8("x^q, x^(2q), C_b, k_(cat), 2^(ème), V^A"),
+       {}},
       // Spans after or around a marked exponent move with the text; within a raised one they stay.
-      {"<b>x<sup>n</sup></b> <b>y</b>", "x^n y", {{0, 3, "bold"}, {4, 5, "bold"}}},
+      {"<b>x<sup>q</sup></b> <b>y</b>", "x^q y", {{0, 3, "bold"}, {4, 5, "bold"}}},
+      {"<b>x<sup>n</sup></b> <b>y</b>", QString::fromUtf8("xⁿ y"), {{0, 2, "bold"}, {3, 4, "bold"}}},
       {"<b>10<sup>12</sup></b>", QString::fromUtf8("10¹²"), {{0, 4, "bold"}}},
       {"a<sup></sup>b<sup>2", "ab2", {}},
       {"a</sup>2<sub>3</sup>", "a23", {}},

@@ -107,6 +107,47 @@ TEST_F(AnkiImport, ClassicClozeTagsDeckAndSkippedRows) {
   EXPECT_EQ(report.images_copied, 2);
 }
 
+// Small exports as the other program writes them: blocks that stand on their own lines, French
+// ordinals raised, and a UTF-8 file with one byte typed in Latin-1 that keeps every other accent.
+TEST_F(AnkiImport, ExportsKeepTheirLinesOrdinalsAndAccents) {
+  struct Case {
+    QByteArray bytes;
+    QString question, answer;
+    long long odd = 0;
+  };
+  const Case cases[] = {
+      {QByteArray("#separator:tab\n#html:true\n"
+                  "Crit\xC3\xA8res de Berlin\tPaO\xE2\x82\x82/FiO\xE2\x82\x82 \xE2\x89\xA4 300 mmHg<hr>"
+                  "D\xC3\xA9lai &lt; 1 semaine<hr>Opacit\xC3\xA9s bilat\xC3\xA9rales\n"),
+       QString::fromUtf8("Critères de Berlin"),
+       QString::fromUtf8("PaO₂/FiO₂ ≤ 300 mmHg\nDélai < 1 semaine\nOpacités bilatérales")},
+      {QByteArray(
+           "#separator:tab\n<h3>M\xC3\xA9ningite</h3>Germe ?\t<blockquote>M\xC3\xA9ningocoque</blockquote>"
+           "<dl><dt>Gram</dt><dd>n\xC3\xA9gatif</dd></dl>\n"),
+       QString::fromUtf8("Méningite\nGerme ?"), QString::fromUtf8("Méningocoque\nGram\nnégatif")},
+      {QByteArray("#separator:tab\nLa 1<sup>re</sup> cause au XIX<sup>e</sup> ?\t"
+                  "M<sup>me</sup> B, 2<sup>nd</sup> cas, 5<sup>e</sup> jour, x<sup>q</sup>\n"),
+       QString::fromUtf8("La 1ʳᵉ cause au XIXᵉ ?"), QString::fromUtf8("Mᵐᵉ B, 2ⁿᵈ cas, 5ᵉ jour, x^q")},
+      {QByteArray("#separator:tab\nFi\xC3\xA8vre \xC3\xA0 partir de ?\t38 \xB0"
+                  "C\n"
+                  "Fr\xC3\xA9quence \xE2\x89\xA5 ?\t120/min\n"),
+       QString::fromUtf8("Fièvre à partir de ?"), QString::fromUtf8("38 °C"), 1},
+  };
+  for (const Case& c : cases) {
+    write_bytes(file("e/deck.txt"), c.bytes);
+    auto [cards, report] = import_anki_txt(file("e/deck.txt"), file("images"));
+    ASSERT_FALSE(cards.empty()) << c.bytes.toStdString();
+    EXPECT_EQ(text(cards[0], "question"), c.question);
+    EXPECT_EQ(text(cards[0], "reponse"), c.answer);
+    EXPECT_EQ(report.odd_bytes, c.odd);
+    EXPECT_EQ(report.summary().contains(QStringLiteral("hors UTF-8")), c.odd > 0);
+  }
+  // The second row of the export with a stray byte keeps its accents too.
+  auto [cards, report] = import_anki_txt(file("e/deck.txt"), file("images"));
+  ASSERT_EQ(cards.size(), 2u);
+  EXPECT_EQ(text(cards[1], "question"), QString::fromUtf8("Fréquence ≥ ?"));
+}
+
 TEST_F(AnkiImport, AnswerPicturesAndFailingRows) {
   write_bytes(file("e/p.png"), png_bytes(3, 3));
   auto [cards, report] =

@@ -164,11 +164,20 @@ TEST(AnkiReader, EncodingsAndByteOrderMark) {
   struct Case {
     QByteArray bytes;
     QString first;
+    long long odd = 0;
   };
   const Case cases[] = {
       {QByteArray("\xEF\xBB\xBF#separator:pipe\nn\xC3\xA9|b\n"), QString::fromUtf8("né")},
       {QByteArray("caf\xE9;\x80\n"), QString::fromUtf8("café")},  // Windows-1252: 0x80 is the euro
       {QByteArray("caf\xE9\x81;x\n"), QString::fromUtf8("café") + QChar(0x81)},  // 0x81: Latin-1 throughout
+      // UTF-8 but for a few bytes: it stays UTF-8, the odd bytes read as in Windows-1252 and counted.
+      {QByteArray("Fi\xC3\xA8vre \xE0 39\xB0"
+                  "C \xE2\x89\xA5 38;r\xC3\xA9ponse\n"),
+       QString::fromUtf8("Fièvre à 39°C ≥ 38"), 2},
+      {QByteArray("\xEF\xBB\xBFn\xC3\xA9 \x81\x80;x\n"), QString::fromUtf8("né \uFFFD€"), 2},
+      // Overlong forms, surrogates, codes beyond U+10FFFF and a sequence cut short are odd bytes.
+      {QByteArray("\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80\xC3\xA9;\xE2\x89"),
+       QString::fromUtf8("À¯í\u00A0€ô\uFFFD€€é"), 11},
   };
   int i = 0;
   for (const Case& c : cases) {
@@ -176,7 +185,8 @@ TEST(AnkiReader, EncodingsAndByteOrderMark) {
     write_bytes(path, c.bytes);
     auto p = parse_export(path.toStdString());
     ASSERT_EQ(p.rows.size(), 1u);
-    EXPECT_EQ(p.rows[0][0], c.first);
+    EXPECT_EQ(p.rows[0][0], c.first) << c.bytes.toHex().toStdString();
+    EXPECT_EQ(p.odd_bytes, c.odd) << c.bytes.toHex().toStdString();
   }
   EXPECT_EQ(decode_export(QByteArray("\x80")), QString(QChar(0x20AC)));
   for (char b : {'\x81', '\x8D', '\x8F', '\x90', '\x9D'})

@@ -65,5 +65,16 @@ TEST(AnkiReport, SummaryLines) {
   EXPECT_EQ(sounds.summary(), QString::fromUtf8("🎉 0 fiche lue\n🔇 1 son ignoré"));
 }
 
+// The bytes of a UTF-8 export that were not UTF-8 are told, so that the student checks their accents.
+TEST(AnkiReport, OddBytesOfAUtf8Export) {
+  ImportReport r;
+  r.odd_bytes = 1;
+  EXPECT_EQ(r.summary(),
+            QString::fromUtf8("🎉 0 fiche lue\n⚠️ 1 caractère hors UTF-8, lu en Windows-1252"));
+  r.odd_bytes = 3;
+  EXPECT_EQ(r.summary(),
+            QString::fromUtf8("🎉 0 fiche lue\n⚠️ 3 caractères hors UTF-8, lus en Windows-1252"));
+}
+
 }  // namespace
 }  // namespace korvane::anki

@@ -11,7 +11,9 @@
 #include <fstream>
 
 #include "../../core/ai/ai_double.h"
+#include "core/ai/errors.h"
 #include "core/ai/keys.h"
+#include "core/ai/settings.h"
 #include "core/storage/json_format.h"
 #include "fixture.h"
 #include "ui/ai/ia_jobs.h"
@@ -446,6 +448,20 @@ TEST_F(AiJobs, ARunningJobIsPausedFromItsPillAndItsWaitsEndAtOnce) {
     EXPECT_FALSE(current_job()) << c.what;
     EXPECT_EQ(background_workers().running(), 0u) << c.what;
   }
+}
+
+// The AI journal's writer stands from the program's start, pointed at its data folder, before
+// any AI window is made: the translation's workers write to it from their threads as soon as the
+// window shows, and it is never set again while they run.
+using AiJournal = ControllerTest;
+TEST_F(AiJournal, TheWriterIsInPlaceFromTheStartBeforeAnyAiWindow) {
+  KorvaneApp& a = make();
+  EXPECT_FALSE(a.window->findChild<QObject*>(QStringLiteral("ai_host")));
+  ASSERT_TRUE(AI_LOG);
+  _ai_log("Traduction : essai du journal");
+  EXPECT_NE(
+      slurp((fs::path(a.state->data_dir()) / JOURNAL_FILE).string()).find("Traduction : essai du journal"),
+      std::string::npos);
 }
 
 }  // namespace

@@ -96,6 +96,7 @@ TEST_F(ImportCommandTest, WhatTheStudentWroteSurvivesTheImport) {
     const char* module;
     const char* body;
     Faces faces;
+    const char* told = nullptr;  // a line the closing box holds
   };
   const Case cases[] = {
       {"Sans HTML",
@@ -108,7 +109,7 @@ TEST_F(ImportCommandTest, WhatTheStudentWroteSurvivesTheImport) {
        "#separator:tab\n#html:true\n"
        "Dose toxique\t10<sup>-3</sup> mol/L\n"
        "<div>H<sub>2</sub>O et Ca<sup>2+</sup></div>\tSuite x<sup>n+1</sup>\n",
-       {{"Dose toxique", "10⁻³ mol/L"}, {"H₂O et Ca²⁺", "Suite x^(n+1)"}}},
+       {{"Dose toxique", "10⁻³ mol/L"}, {"H₂O et Ca²⁺", "Suite xⁿ⁺¹"}}},
       {"Inverses",
        "#separator:tab\n#notetype column:1\n#tags column:5\n"
        "Basic (and reversed card)\tParacétamol\tN-acétylcystéine\t\tx\n"
@@ -129,6 +130,17 @@ TEST_F(ImportCommandTest, WhatTheStudentWroteSurvivesTheImport) {
         {"Na+ > 145", "Hypernatrémie"},
         {"Hypernatrémie", "Na+ > 145"},
         {"Ca<sup>2+</sup>", "calcium"}}},
+      // Blocks on lines of their own, raised ordinals, and one "°" typed in Latin-1 in a UTF-8 file.
+      {"Lignes et accents",
+       "#separator:tab\n#html:true\n"
+       "<h3>SDRA</h3>Critères ?\tPaO₂/FiO₂ ≤ 300 mmHg<hr>Délai &lt; 1 semaine<hr>Opacités bilatérales\n"
+       "La 1<sup>re</sup> cause au XIX<sup>e</sup> ?\tM<sup>me</sup> B., 2<sup>nd</sup> cas\n"
+       "Fièvre à partir de ?\t38 \xB0"
+       "C\n",
+       {{"SDRA\nCritères ?", "PaO₂/FiO₂ ≤ 300 mmHg\nDélai < 1 semaine\nOpacités bilatérales"},
+        {"La 1ʳᵉ cause au XIXᵉ ?", "Mᵐᵉ B., 2ⁿᵈ cas"},
+        {"Fièvre à partir de ?", "38 °C"}},
+       "⚠️ 1 caractère hors UTF-8, lu en Windows-1252"},
       {"Mélange HTML",
        "#separator:tab\n#html:true\n#notetype column:1\n#deck column:2\n#tags column:6\n"
        "Basic (and reversed card)\tPharmaco\tH<sub>2</sub>O<sub>2</sub>\tperoxyde &lt;b&gt;\t\tx\n"
@@ -154,6 +166,8 @@ TEST_F(ImportCommandTest, WhatTheStudentWroteSurvivesTheImport) {
     EXPECT_EQ(faces(module), c.faces);
     EXPECT_TRUE(last_box_text().startsWith(QString::fromUtf8("✅ ") + QString::number(c.faces.size())))
         << last_box_text().toStdString();
+    if (c.told)
+      EXPECT_TRUE(last_box_text().contains(QString::fromUtf8(c.told))) << last_box_text().toStdString();
   }
   // The same mixed export again adds nothing.
   import_from_menu(a);

@@ -277,8 +277,12 @@ TEST_F(ToolsPopup, ConnexionSettingsReachEveryFeatureThatNeedsThem) {
 
   // The personal messages now ask the server with that key.
   messages_check(*app);
-  for (int turns = 0; turns < 2000 && !server.request().contains("\r\n\r\n{"); ++turns)
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+  const QPointer<QTimer> job = app->msg_timer;
+  ASSERT_TRUE(job);
+  // Woken by each event (the server's reads, the job's polls), however slowly the machine goes,
+  // until the job has ended and the server holds the whole request.
+  while ((job && job->isActive()) || !server.request().contains("\r\n\r\n{"))
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   EXPECT_TRUE(server.request().startsWith("POST /messages")) << server.request().left(80).toStdString();
   EXPECT_TRUE(server.request().contains(R"("cle": "cl\u00e9-secr\u00e8te")"))
       << server.request().toStdString();
