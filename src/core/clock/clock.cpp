@@ -1,6 +1,7 @@
 #include "core/clock/clock.h"
 
 #include <QMutex>
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -30,6 +31,14 @@ Installed& installed() {
 
 std::string Clock::today_str() const {
   return today().toString(Qt::ISODate).toStdString();
+}
+
+qint64 Clock::msecs_to_next_day() const {
+  const QDateTime at = now();
+  // A day whose midnight a change of hour skips starts at the first hour that exists: Qt moves the
+  // missing moment forward, and the wait ends there.
+  const QDateTime next = QDateTime(at.date().addDays(1), QTime(0, 0), at.timeSpec());
+  return std::max<qint64>(1, at.msecsTo(next));
 }
 
 std::filesystem::file_time_type file_time(const QDateTime& when) {
