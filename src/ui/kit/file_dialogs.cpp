@@ -90,8 +90,8 @@ std::optional<QSize> remembered_size(const AppLink* link) {
 }
 
 // Qt sizes the list's columns for English texts ("128.88 GB", "10/29/81 02:02PM"); the French
-// ones are longer. Each column is widened to its longest kind of text and to its heading, never
-// narrowed below what the student made it.
+// ones are longer. Each of those columns is widened to its longest kind of text and to its heading,
+// never narrowed below what the student made it.
 void widen_columns(QFileDialog& dialog) {
   auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
   if (!list) return;
@@ -112,6 +112,8 @@ void widen_columns(QFileDialog& dialog) {
         std::max(text.horizontalAdvance(longest[column - 1]), heading.horizontalAdvance(title)) + PADDING;
     if (header->sectionSize(column) < needed) header->resizeSection(column, needed);
   }
+  // The name takes what the other columns leave, so that a long file name shows whole too.
+  header->setSectionResizeMode(0, QHeaderView::Stretch);
 }
 
 QStringList run(QFileDialog& dialog) {
