@@ -35,9 +35,9 @@ std::string Clock::today_str() const {
 
 qint64 Clock::msecs_to_next_day() const {
   const QDateTime at = now();
-  // A day whose midnight a change of hour skips starts at the first hour that exists: Qt moves the
-  // missing moment forward, and the wait ends there.
-  const QDateTime next = QDateTime(at.date().addDays(1), QTime(0, 0), at.timeSpec());
+  QDateTime next(at.date().addDays(1), QTime(0, 0), at.timeSpec());
+  // Where a change of hour skips midnight, the day starts with the first hour that exists.
+  if (!next.isValid()) next = QDateTime(at.date().addDays(1), QTime(1, 0), at.timeSpec());
   return std::max<qint64>(1, at.msecsTo(next));
 }
 
