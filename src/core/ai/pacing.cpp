@@ -13,6 +13,7 @@
 
 #include "core/ai/settings.h"
 #include "core/clock/clock.h"
+#include "core/text/french.h"
 #include "core/threads/stop.h"
 
 namespace korvane {
@@ -139,8 +140,7 @@ double _pacific_reset(std::optional<double> now) {
 std::string when_text(double epoch) {
   const QDateTime dt = QDateTime::fromSecsSinceEpoch(qint64(std::floor(epoch)));
   const QDate today = default_clock().today();
-  const QString hm =
-      QString::number(dt.time().hour()) + " h " + QString::asprintf("%02d", dt.time().minute());
+  const QString hm = fr::hour(dt.time());
   if (dt.date() == today) return QString("vers " + hm).toStdString();
   if (dt.date() == today.addDays(1)) return QString("demain vers " + hm).toStdString();
   return QString("le " + dt.toString("dd/MM") + " vers " + hm).toStdString();

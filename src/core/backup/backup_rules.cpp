@@ -1,5 +1,6 @@
 #include "core/backup/backup_rules.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 #include <QString>
 #include <algorithm>
@@ -19,6 +20,14 @@ std::string text_or_unknown(const Json& record, const char* key) {
   if (v.is_null()) return "?";
   if (v.is_string()) return v.get<std::string>();
   return v.dump();
+}
+
+// A manifest's "YYYY-MM-DD HH:MM" as a sentence writes it ("lundi 28 décembre 2026 à 23 h 50");
+// a text of another form is shown as it stands.
+std::string spoken_date(const std::string& stored) {
+  const QDateTime when =
+      QDateTime::fromString(QString::fromStdString(stored), QStringLiteral("yyyy-MM-dd HH:mm"));
+  return when.isValid() ? fr::date_time(when).toStdString() : stored;
 }
 
 }  // namespace
@@ -89,7 +98,7 @@ std::string full_backup_done_text(const Json& result, const std::string& path) {
 }
 
 std::string restore_confirm_text(const Json& manifest) {
-  return "Sauvegarde du " + text_or_unknown(manifest, "date") +
+  return "Sauvegarde du " + spoken_date(text_or_unknown(manifest, "date")) +
          "\u00a0: " + archive_count(manifest, "nb_fiches", u"fiche") + ", " +
          archive_count(manifest, "nb_images", u"image") +
          ".\n\nVos fiches, votre progression et vos réglages actuels seront REMPLACÉS par ceux de la "

@@ -1,6 +1,7 @@
 #include "core/clock/clock.h"
 
 #include <QMutex>
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -30,6 +31,14 @@ Installed& installed() {
 
 std::string Clock::today_str() const {
   return today().toString(Qt::ISODate).toStdString();
+}
+
+qint64 Clock::msecs_to_next_day() const {
+  const QDateTime at = now();
+  QDateTime next(at.date().addDays(1), QTime(0, 0), at.timeSpec());
+  // Where a change of hour skips midnight, the day starts with the first hour that exists.
+  if (!next.isValid()) next = QDateTime(at.date().addDays(1), QTime(1, 0), at.timeSpec());
+  return std::max<qint64>(1, at.msecsTo(next));
 }
 
 std::filesystem::file_time_type file_time(const QDateTime& when) {

@@ -24,6 +24,9 @@ class Clock {
   QDate today() const { return now().date(); }
   // Today as "YYYY-MM-DD".
   std::string today_str() const;
+  // Milliseconds from now to the next local midnight, when today's day gives way to the next one
+  // (at least 1: at midnight itself, the wait is for the following one).
+  qint64 msecs_to_next_day() const;
 };
 
 using ClockRef = std::shared_ptr<const Clock>;

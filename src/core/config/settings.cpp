@@ -61,6 +61,7 @@ const Setting<bool> CHIBI_HINT_DONE{"chibi_hint_done", false, rules::only_true};
 const Setting<Json> CHIBI_POS{"chibi_pos", Json(), rules::value};
 const Setting<Json> CHIBI_POS_REVIEW{"chibi_pos_rev", Json(), rules::value};
 
+const Setting<Json> FILE_DIALOG_SIZE{"file_dialog_size", Json(), rules::value};
 const Setting<std::string> THEME{"theme", DEFAULT_THEME, rules::string};
 const Setting<bool> ANIMATIONS{"animations", true, rules::truth};
 const Setting<std::string> BACKDROP{"backdrop", "ciel", rules::string};

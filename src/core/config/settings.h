@@ -55,6 +55,7 @@ extern const Setting<std::string> BACKDROP;
 extern const Setting<bool> SHOW_SKY;
 extern const Setting<std::string> SKY_MODE;  // "anime" or "eco"
 extern const Setting<bool> SKY_LAG_ASKED;
+extern const Setting<Json> FILE_DIALOG_SIZE;  // the size the student gave the file windows, [w, h]
 
 // ---- module preview
 extern const Setting<bool> MODULE_VIEW_IMAGES;     // card images shown in the preview

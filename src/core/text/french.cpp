@@ -83,4 +83,15 @@ QString date(const QDate& d) {
          QString::fromUtf16(MONTHS[d.month() - 1]) + u' ' + QString::number(d.year());
 }
 
+QString hour(const QTime& t) {
+  if (!t.isValid()) return {};
+  return QString::number(t.hour()) + QStringLiteral(" h ") +
+         QString::number(t.minute()).rightJustified(2, u'0');
+}
+
+QString date_time(const QDateTime& when) {
+  if (!when.isValid()) return {};
+  return date(when.date()) + QStringLiteral(" à ") + hour(when.time());
+}
+
 }  // namespace korvane::fr

@@ -7,8 +7,10 @@
 // no text says "1 fiches", "2 jour" or "1.2 mois". None of it reads the locale.
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringView>
+#include <QTime>
 
 namespace korvane::fr {
 
@@ -43,5 +45,9 @@ QString out_of(long long part, long long whole);
 
 // A day as a sentence writes it: "mardi 4 mars 2025".
 QString date(const QDate& d);
+// An hour of the day, its minutes on two digits: "9 h 05", "23 h 50".
+QString hour(const QTime& t);
+// A moment as a sentence writes it: "lundi 28 décembre 2026 à 23 h 50".
+QString date_time(const QDateTime& when);
 
 }  // namespace korvane::fr

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/desktop.h"
+
 namespace korvane {
 
 std::vector<TourPage> tour_pages(const std::string& pet_release) {
@@ -85,20 +87,22 @@ std::vector<TourPage> tour_pages(const std::string& pet_release) {
        "<p><b>Ctrl + B</b> met en gras, le bouton <b>A ▾</b> surligne en couleur, <b>Ctrl + Entrée</b> "
        "enregistre la fiche, <b>Ctrl + Z / Ctrl + Y</b> annulent et rétablissent.</p>"},
       {"🖼️", "Images et dessin", "Ajouter des images et dessiner dessus", "annoter",
-       "<ul><li><b>Le plus rapide</b>\u00a0: une capture d'écran (<b>Windows + Maj + S</b>), un clic dans la "
-       "question ou la réponse, puis <b>Ctrl + V</b>\u00a0: l'image rejoint ce côté de la fiche.</li>"
-       "<li>Ou glissez un fichier image sur la fiche, ou utilisez les boutons <b>🖼️ Question</b> / "
-       "<b>🖼️ "
-       "Réponse</b>.</li>"
-       "<li><b>✏️ Annoter</b> dans la fenêtre des images ouvre le dessin\u00a0: stylo, surligneur, "
-       "flèche, "
-       "cadre, "
-       "cercle, texte et gomme, en 7 couleurs et 3 épaisseurs, avec la pression d'un stylet.</li>"
-       "<li><b>L'image d'origine n'est jamais abîmée</b>\u00a0: rouvrez ✏️ Annoter pour changer ou "
-       "effacer "
-       "le "
-       "dessin ; <b>Ctrl + Z</b> annule le dernier trait.</li>"
-       "<li><b>Astuce</b>\u00a0: l'image nue dans la question, l'image annotée dans la réponse.</li></ul>"},
+       "<ul><li><b>Le plus rapide</b>\u00a0: une capture d'écran (<b>" + std::string(screenshot_keys()) +
+           "</b>), un clic dans la "
+           "question ou la réponse, puis <b>Ctrl + V</b>\u00a0: l'image rejoint ce côté de la fiche.</li>"
+           "<li>Ou glissez un fichier image sur la fiche, ou utilisez les boutons <b>🖼️ Question</b> / "
+           "<b>🖼️ "
+           "Réponse</b>.</li>"
+           "<li><b>✏️ Annoter</b> dans la fenêtre des images ouvre le dessin\u00a0: stylo, surligneur, "
+           "flèche, "
+           "cadre, "
+           "cercle, texte et gomme, en 7 couleurs et 3 épaisseurs, avec la pression d'un stylet.</li>"
+           "<li><b>L'image d'origine n'est jamais abîmée</b>\u00a0: rouvrez ✏️ Annoter pour changer ou "
+           "effacer "
+           "le "
+           "dessin ; <b>Ctrl + Z</b> annule le dernier trait.</li>"
+           "<li><b>Astuce</b>\u00a0: l'image nue dans la question, l'image annotée dans la "
+           "réponse.</li></ul>"},
       {"🦴", "Images annotées", "Images annotées\u00a0: l'anatomie sans effort", "anatomie",
        "<ul><li>Ouvrez l'onglet <b>Occlusion</b> et choisissez une image (planche d'anatomie, schéma, "
        "radio…).</li>"

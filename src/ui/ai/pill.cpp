@@ -9,6 +9,12 @@ namespace korvane {
 
 namespace {
 
+// From the window's right and bottom edges: level with the pages' bottom row, in the empty right
+// end that balances its "Menu & outils" button, where it covers neither the card table's buttons
+// nor anything else the student uses.
+constexpr int RIGHT_GAP = 22;
+constexpr int BOTTOM_GAP = 20;
+
 class Follow : public QObject {
  public:
   Follow(QObject* parent, std::function<void()> place) : QObject(parent), place_(std::move(place)) {}
@@ -53,7 +59,7 @@ void place_pill(QPushButton* pill) {
   if (!pill || !pill->parentWidget()) return;
   QWidget* main = pill->parentWidget();
   pill->adjustSize();
-  pill->move(main->width() - pill->width() - 22, main->height() - pill->height() - 70);
+  pill->move(main->width() - pill->width() - RIGHT_GAP, main->height() - pill->height() - BOTTOM_GAP);
   pill->raise();
 }
 

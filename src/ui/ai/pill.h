@@ -1,7 +1,7 @@
 #pragma once
 
 // The corner pill of a background AI job: a rounded button over the main window, 22 px from its
-// right edge and 70 px from its bottom edge, kept there on every resize.
+// right edge and 20 px from its bottom edge (in the pages' bottom row), kept there on every resize.
 
 #include <QPointer>
 #include <QString>

@@ -82,8 +82,20 @@ bool no_cloud_dialog(BackupHost& host, QWidget* parent, const CloudProbe& probe)
   v->addWidget(label(QStringLiteral("☁️  Sauvegarder en ligne"),
                      {.size = 19, .weight = "bold", .color = theme.role("accent")}));
   const bool installed = cloud::google_drive_installed(probe);
+  // Google's and Microsoft's sync applications run on Windows alone: elsewhere the student's own
+  // sync client keeps a folder online, and the backups are pointed at it.
   const QString text =
-      installed
+      !probe.windows
+          ? QStringLiteral(
+                "Pour mettre vos fiches à l'abri sur Internet, Sollvanta écrit sa sauvegarde de chaque "
+                "jour dans un dossier qu'un service de synchronisation garde en ligne (Nextcloud, "
+                "Dropbox…)\u00a0:\n\n1.  Installez le client de synchronisation de votre service et "
+                "connectez-vous.\n2.  Dans « Sauvegarde automatique », choisissez avec « Changer… » un "
+                "dossier que ce client synchronise (par exemple ~/Nextcloud ou ~/Dropbox).\n\nUn dossier "
+                "Google Drive ou OneDrive dans votre dossier personnel\u00a0? Cliquez sur « Réessayer "
+                "»\u00a0: "
+                "Sollvanta le trouvera.")
+      : installed
           ? QStringLiteral(
                 "Google Drive est installé sur ce PC, mais pas encore connecté.\n\nOuvrez Google Drive "
                 "(icône près de l'horloge, en bas à droite), connectez-vous avec votre compte Google, "
@@ -100,7 +112,7 @@ bool no_cloud_dialog(BackupHost& host, QWidget* parent, const CloudProbe& probe)
   v->addWidget(explanation);
   v->addStretch(1);
   auto* row = new QHBoxLayout;
-  if (!cloud::google_drive_installed(probe)) {
+  if (probe.windows && !installed) {
     const QUrl url(qs(settings::DRIVE_URL.read(host.state().config)));
     row->addWidget(color_button(QStringLiteral("⬇️  Télécharger Google Drive"), theme.role("accent"),
                                 {.on_click = [&host, url] { host.open_url(url); }}));

@@ -14,6 +14,7 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTimer>
+#include <algorithm>
 #include <mutex>
 
 #include "art/backdrop/plates.h"
@@ -75,6 +76,11 @@ class ControllerLink : public AppLink {
   const Json* config() const override { return app_.state ? &app_.state->config : nullptr; }
   const Theme* theme() const override { return app_.theme.get(); }
   QWidget* window() const override { return app_.window.get(); }
+  void change_config(const std::function<void(Json&)>& change) const override {
+    if (!app_.state) return;
+    change(app_.state->config);
+    app_.state->save_config(app_.window.get());
+  }
 
  private:
   KorvaneApp& app_;
@@ -291,6 +297,28 @@ void KorvaneApp::arm_startup_timers() {
   QTimer::singleShot(0, window.get(), [this] { _after_show(); });
   after(window.get(), 25000, [this] { _amis_tick(); });
   after(window.get(), 9000, [this] { _messages_tick(); });
+  _day = state->clock().today_str();
+  _arm_day_change();
+}
+
+void KorvaneApp::_arm_day_change() {
+  if (!_day_timer) {
+    _day_timer = new QTimer(window.get());
+    _day_timer->setSingleShot(true);
+    QObject::connect(_day_timer, &QTimer::timeout, window.get(), [this] {
+      const std::string today = state->clock().today_str();
+      if (today != _day) {
+        _day = today;
+        refresh_current();
+      }
+      _arm_day_change();
+    });
+  }
+  // A timer counts on the steady clock: after a sleep of the computer or a change of its hour it
+  // ends late or early, so the wait is cut to an hour at most and the day is read again at its end.
+  constexpr qint64 LONGEST_WAIT_MS = 3600000;
+  constexpr qint64 PAST_MIDNIGHT_MS = 1000;
+  _day_timer->start(int(std::min(state->clock().msecs_to_next_day() + PAST_MIDNIGHT_MS, LONGEST_WAIT_MS)));
 }
 
 void KorvaneApp::_after_show() {

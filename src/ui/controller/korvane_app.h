@@ -170,6 +170,8 @@ class KorvaneApp {
   const QTimer* update_check_job() const { return _update_timer; }
   const QTimer* friends_sync_job() const { return _amis_timer; }
   const QTimer* dashboard_build() const { return _dashboard_timer; }
+  // The wait for the next local midnight, after which the page shown counts for the new day.
+  const QTimer* day_change() const { return _day_timer; }
   size_t fullscreen_button_count() const { return _fs_buttons.size(); }
 
  private:
@@ -178,7 +180,10 @@ class KorvaneApp {
   void _after_show();
   void _messages_tick();
   void _amis_tick();
-  QPointer<QTimer> _amis_timer, _backup_timer, _update_timer;
+  // Arms the wait for the next midnight; when it ends on a new day, the page shown is refreshed.
+  void _arm_day_change();
+  QPointer<QTimer> _amis_timer, _backup_timer, _update_timer, _day_timer;
+  std::string _day;
   // The one deferred dashboard build: a rebuild restarts it, so an older build's wait never fires.
   QPointer<QTimer> _dashboard_timer;
 

@@ -47,7 +47,12 @@
 
 namespace korvane {
 
-namespace {}  // namespace
+namespace {
+
+// Between the card block and the row of the "Menu & outils" button.
+constexpr int BOTTOM_GAP = 8;
+
+}  // namespace
 
 QString menu_text(const QString& text) {
   QString out = text;
@@ -144,8 +149,9 @@ QFrame* Dashboard::_build_main() {
   auto [row, menu_btn] = bottom_bar(
       th, [this] { show_tools_menu(); }, neighbours.legal);
   tools_btn = menu_btn;
-  lay->addSpacing(8);
+  lay->addSpacing(BOTTOM_GAP);
   lay->addLayout(row);
+  _bottom_row = row;
 
   block_part->apply_sky_visibility();
   _body_host = panel;
@@ -339,8 +345,17 @@ void Dashboard::open_form_panel() {
 
 // ---------------------------------------------------------------- browsing: the sidebar list
 
+int Dashboard::_below_body() const {
+  if (!_main_panel || !_bottom_row) return 0;
+  return BOTTOM_GAP + _bottom_row->sizeHint().height() + _main_panel->layout()->contentsMargins().bottom();
+}
+
 void Dashboard::update_module_list() {
   side_part->_rebuild_tree();
+  // A folder deleted, moved or given new modules can take the shown cards into review or out of
+  // it: the table's marks and the header's figures are then read again.
+  const std::optional<NameSet>& shown = block_part->_excluded;
+  if (shown && *shown != app.state().due_rules().srs_excluded_modules()) update_fiches_list();
 }
 
 void Dashboard::reset_folds() {

@@ -210,6 +210,10 @@ class Dashboard : public QWidget, public DashboardPageHost {
   void _fiche_menu(const QPoint& pos);
   std::optional<bool> _narrow;
   QFrame* _main_panel = nullptr;
+  // The row of the "Menu & outils" button that ends the main panel, under the card block.
+  QHBoxLayout* _bottom_row = nullptr;
+  // The height the main panel keeps under its body: the gap, that row and the panel's margin.
+  int _below_body() const;
   QFrame* _body_host = nullptr;
   // The rows of a copy or a move while its target is applied (those of the picker's opening).
   std::optional<FicheRows> _send_rows;

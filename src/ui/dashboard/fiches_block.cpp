@@ -204,7 +204,8 @@ int FichesBlock::_table_extra() const {
 }
 
 int FichesBlock::_card_room() const {
-  return page.height() - page.layout()->contentsMargins().bottom() -
+  // The card ends above the menu's row: the rows asked for never push it under that row.
+  return page.height() - page.layout()->contentsMargins().bottom() - page._below_body() -
          _fiches_card->mapTo(&page, QPoint(0, 0)).y();
 }
 
@@ -336,8 +337,8 @@ void FichesBlock::_fill_table() {
   const std::string today = st.clock().today_str();
   page.head()._update_stats(pairs, today);
   const TableQuery q{page.app.view().fiche_filter, page.app.view().fiche_query, _type_filter};
-  _show_fill(fill_table(st.current_module, std::move(pairs), q, today, st.due_rules().srs_excluded_modules(),
-                        &_haystacks));
+  _excluded = st.due_rules().srs_excluded_modules();
+  _show_fill(fill_table(st.current_module, std::move(pairs), q, today, *_excluded, &_haystacks));
 }
 
 void FichesBlock::_show_fill(TableFill fill) {

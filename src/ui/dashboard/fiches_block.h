@@ -13,6 +13,7 @@
 
 #include "core/dashboard/browse.h"
 #include "core/dashboard/fiche_rows.h"
+#include "core/state/due_rules.h"
 #include "core/text/haystacks.h"
 
 class QButtonGroup;
@@ -123,6 +124,9 @@ class FichesBlock {
   QVBoxLayout* _left = nullptr;
   std::optional<int> _drag_rows;
   std::optional<RowsView> _rows_view;
+  // The modules out of review when the table was last filled: its marks and the header's count of
+  // due cards were read against them (none before the first fill).
+  std::optional<NameSet> _excluded;
   // The searchable texts of the cards the table searched, kept from one key to the next.
   HaystackCache _haystacks{HaystackCache::Checks::UNTIL_CHANGED};
   std::unique_ptr<TableSearch> _search;

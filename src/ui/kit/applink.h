@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "core/storage/fiche.h"
 
 class QWidget;
@@ -20,6 +22,9 @@ class AppLink {
   virtual const Theme* theme() const = 0;
   // The main window, or null.
   virtual QWidget* window() const = 0;
+  // Changes the configuration and saves it (what the kit remembers of the student's choices, such
+  // as the size given to a window); nothing while the state is not built.
+  virtual void change_config(const std::function<void(Json&)>& change) const { (void)change; }
 };
 
 // Windows built by the controller carry it, so that dialogs opened on them find it.

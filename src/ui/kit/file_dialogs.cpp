@@ -1,12 +1,22 @@
 #include "ui/kit/file_dialogs.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
+#include <QTreeView>
+#include <algorithm>
+#include <optional>
 
+#include "core/config/settings.h"
+#include "core/storage/values.h"
+#include "ui/kit/applink.h"
+#include "ui/kit/dialog_frame.h"
 #include "ui/kit/dialogs.h"
 
 namespace korvane {
@@ -48,9 +58,80 @@ class FrenchFileColumns : public QIdentityProxyModel {
   }
 };
 
+// Wide enough for the places on the left, a long name and the three columns of the French list
+// whole; the student's own size, once given, wins.
+constexpr int OPEN_W = 960;
+constexpr int OPEN_H = 600;
+// Below this a remembered size is not taken: a window shrunk by mistake opens readable again.
+constexpr int SMALLEST_W = 560;
+constexpr int SMALLEST_H = 380;
+
+// The controller's link: the parent's window carries it, or else the main window does.
+const AppLink* link_near(const QWidget* parent) {
+  for (const QWidget* w = parent; w; w = w->parentWidget())
+    if (const AppLink* link = app_of(w)) return link;
+  for (const QWidget* w : QApplication::topLevelWidgets())
+    if (const AppLink* link = app_of(w)) return link;
+  return nullptr;
+}
+
+// The size the student last gave a file window, each side within reason; none when the setting
+// holds no such pair.
+std::optional<QSize> remembered_size(const AppLink* link) {
+  const Json* config = link ? link->config() : nullptr;
+  if (!config) return std::nullopt;
+  const Json v = settings::FILE_DIALOG_SIZE.read(*config);
+  if (!v.is_array() || v.size() != 2) return std::nullopt;
+  const std::optional<long long> w = text::whole_or_none(v[0]), h = text::whole_or_none(v[1]);
+  if (!w || !h) return std::nullopt;
+  constexpr long long LARGEST = 100000;
+  return QSize(int(std::clamp<long long>(*w, SMALLEST_W, LARGEST)),
+               int(std::clamp<long long>(*h, SMALLEST_H, LARGEST)));
+}
+
+// Qt sizes the list's columns for English texts ("128.88 GB", "10/29/81 02:02PM"); the French
+// ones are longer. Each of those columns is widened to its longest kind of text and to its heading,
+// never narrowed below what the student made it.
+void widen_columns(QFileDialog& dialog) {
+  auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+  if (!list) return;
+  QHeaderView* header = list->header();
+  const QFontMetrics text(list->font());
+  const QFontMetrics heading(header->font());
+  const QLocale fr(QLocale::French, QLocale::France);
+  const QString longest[] = {
+      fr.formattedDataSize(1023LL * 1023, 1, QLocale::DataSizeTraditionalFormat),
+      QStringLiteral("Fichier JPEG"),
+      fr.toString(QDateTime(QDate(2026, 12, 28), QTime(23, 58)), QLocale::ShortFormat),
+  };
+  constexpr int PADDING = 28;  // the cell's margins and the heading's sort arrow
+  for (int column = 1; column <= 3 && column < header->count(); ++column) {
+    const QString title =
+        list->model() ? list->model()->headerData(column, Qt::Horizontal).toString() : QString();
+    const int needed =
+        std::max(text.horizontalAdvance(longest[column - 1]), heading.horizontalAdvance(title)) + PADDING;
+    if (header->sectionSize(column) < needed) header->resizeSection(column, needed);
+  }
+  // The name takes what the other columns leave, so that a long file name shows whole too.
+  header->setSectionResizeMode(0, QHeaderView::Stretch);
+}
+
 QStringList run(QFileDialog& dialog) {
   dialog.setProxyModel(new FrenchFileColumns(&dialog));
-  if (run_modal(dialog) != QDialog::Accepted) return {};
+  const AppLink* link = link_near(dialog.parentWidget());
+  const QSize wanted = remembered_size(link).value_or(QSize(OPEN_W, OPEN_H));
+  const QSize opened = fit_dialog_size(wanted.width(), wanted.height(),
+                                       available_area(link ? link->window() : dialog.parentWidget()));
+  dialog.resize(opened);
+  widen_columns(dialog);
+  const bool accepted = run_modal(dialog) == QDialog::Accepted;
+  if (link && dialog.size() != opened) {
+    const QSize given = dialog.size();
+    link->change_config([given](Json& config) {
+      settings::FILE_DIALOG_SIZE.write(config, Json::array({given.width(), given.height()}));
+    });
+  }
+  if (!accepted) return {};
   return dialog.selectedFiles();
 }
 

@@ -282,9 +282,12 @@ void TranslateJob::place() {
   if (!pill) return;
   QWidget* win = pill->parentWidget();
   if (!win) return;
+  // In the pages' bottom row, where the generation pill also sits: above it while it shows.
+  constexpr int RIGHT_GAP = 22;
+  constexpr int BOTTOM_GAP = 20;
   const int lift = host.ai_pill_shown() ? 48 : 0;
   pill->adjustSize();
-  pill->move(win->width() - pill->width() - 22, win->height() - pill->height() - 70 - lift);
+  pill->move(win->width() - pill->width() - RIGHT_GAP, win->height() - pill->height() - BOTTOM_GAP - lift);
   pill->raise();
 }
 

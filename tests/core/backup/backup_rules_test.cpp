@@ -68,9 +68,10 @@ TEST(BackupTexts, ProgressAndReports) {
       "✅ Sauvegarde terminée\u00a0: 12 fiches, 3 images (2 Mo).\n\n/x/s.zip\n\nGardez ce fichier en lieu sûr "
       "(clé USB, Drive). Les packs achetés n'y sont pas\u00a0: seule votre progression est gardée ; sur un "
       "nouvel ordinateur, réimportez-les.");
-  EXPECT_EQ(restore_confirm_text({{"date", "2025-03-04 10:20"}, {"nb_fiches", 12}})
-                .rfind("Sauvegarde du 2025-03-04 10:20\u00a0: 12 fiches, ? images.\n\nVos fiches", 0),
-            0u);
+  EXPECT_EQ(
+      restore_confirm_text({{"date", "2025-03-04 10:20"}, {"nb_fiches", 12}})
+          .rfind("Sauvegarde du mardi 4 mars 2025 à 10 h 20\u00a0: 12 fiches, ? images.\n\nVos fiches", 0),
+      0u);
   EXPECT_EQ(restore_confirm_text(Json::object()).rfind("Sauvegarde du ?\u00a0: ? fiches, ? images.", 0), 0u);
   EXPECT_EQ(full_backup_done_text({{"fiches", 1}, {"images", 1}, {"taille", 38 * 1024}}, "/x/s.zip")
                 .rfind("✅ Sauvegarde terminée\u00a0: 1 fiche, 1 image (38 Ko).\n\n", 0),

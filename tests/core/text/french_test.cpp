@@ -101,5 +101,12 @@ TEST(French, SizesInKoBelowAMegabyteThenMoAndGo) {
   for (const auto& c : cases) EXPECT_EQ(size(c.bytes), c.text) << c.bytes;
 }
 
+TEST(French, MomentsReadAsASentence) {
+  EXPECT_EQ(date_time(QDateTime(QDate(2026, 12, 28), QTime(23, 50))), "lundi 28 décembre 2026 à 23 h 50");
+  EXPECT_EQ(date_time(QDateTime(QDate(2025, 3, 5), QTime(9, 5))), "mercredi 5 mars 2025 à 9 h 05");
+  EXPECT_EQ(hour(QTime(0, 0)), "0 h 00");
+  EXPECT_EQ(date_time(QDateTime()), "");
+}
+
 }  // namespace
 }  // namespace korvane::fr

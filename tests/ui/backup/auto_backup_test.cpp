@@ -212,19 +212,35 @@ TEST_F(BackupWindowTest, GoingOnlineWithOneServiceBacksUpThereAtOnce) {
   EXPECT_TRUE(boxes[0].text.endsWith(QString::fromStdString("Dossier\u00a0: " + folder)));
 }
 
-TEST_F(BackupWindowTest, NoServiceExplainsAndOffersTheDownloadUntilCancelled) {
-  std::vector<QStringList> shown;
-  answer = [&](QDialog* d) {
-    QStringList texts;
-    for (auto* b : d->findChildren<QPushButton*>()) texts << b->text();
-    shown.push_back(texts);
-    return shown.size() < 2 ? int(QDialog::Accepted) : int(QDialog::Rejected);  // "Réessayer", then "Annuler"
-  };
-  go_online(host, nullptr);
-  ASSERT_EQ(shown.size(), 2u);
-  EXPECT_TRUE(shown[0].contains("⬇️  Télécharger Google Drive"));
-  EXPECT_TRUE(runs.empty());
-  EXPECT_FALSE(state->config.contains("auto_backup_dir"));
+TEST_F(BackupWindowTest, NoServiceExplainsTheSystemsOwnWayUntilCancelled) {
+  // Google's download where its application runs; elsewhere a folder of the student's own sync client.
+  for (const bool windows : {true, false}) {
+    SCOPED_TRACE(windows ? "Windows" : "this system");
+    probe = [this, windows] {
+      CloudProbe p = system_cloud_probe();
+      p.windows = windows;
+      p.home = (root / "home").string();
+      p.env = [](const char*) { return std::string(); };
+      return p;
+    };
+    std::vector<QStringList> shown;
+    QString explained;
+    answer = [&](QDialog* d) {
+      QStringList texts;
+      for (auto* b : d->findChildren<QPushButton*>()) texts << b->text();
+      shown.push_back(texts);
+      if (auto* l = d->findChild<QLabel*>("explanation")) explained = l->text();
+      return shown.size() < 2 ? int(QDialog::Accepted)
+                              : int(QDialog::Rejected);  // "Réessayer", then "Annuler"
+    };
+    go_online(host, nullptr);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].contains("⬇️  Télécharger Google Drive"), windows);
+    EXPECT_EQ(explained.contains("Google Drive pour ordinateur"), windows) << explained.toStdString();
+    EXPECT_EQ(explained.contains("Nextcloud"), !windows) << explained.toStdString();
+    EXPECT_TRUE(runs.empty());
+    EXPECT_FALSE(state->config.contains("auto_backup_dir"));
+  }
 }
 
 TEST_F(BackupWindowTest, TwoServicesAreChosenInABoxGoogleDriveFirst) {

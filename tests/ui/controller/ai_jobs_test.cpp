@@ -15,11 +15,17 @@
 #include "core/ai/keys.h"
 #include "core/ai/settings.h"
 #include "core/storage/json_format.h"
+#include "covered.h"
 #include "fixture.h"
 #include "ui/ai/ia_jobs.h"
 #include "ui/controller/ai_wiring.h"
+#include "ui/dashboard/dashboard.h"
+#include "ui/dashboard/fiche_table.h"
+#include "ui/dashboard/fiches_block.h"
+#include "ui/dashboard/sidebar.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/jobs.h"
+#include "ui/kit/theme.h"
 
 namespace korvane {
 namespace {
@@ -81,6 +87,45 @@ class AiJobs : public ControllerTest {
   ModalRunner previous_runner_;
 };
 
+// At 1200 × 800, on the dashboard pinned with its 8 rows ticked and on the home page, in the light
+// and the dark theme: the pill covers none of the window's buttons, fields or lists.
+TEST_F(AiJobs, ThePillCoversNoControlOfEitherPage) {
+  install_font_fallbacks();
+  AIDouble server([](const Seen&, int) -> Scripted { return {200, cards_reply(0)}; });
+  server.route_all();
+  KorvaneApp& a = make();
+  a.window->resize(1200, 800);
+  a.window->show();
+  settle();
+  std::vector<Json> cards;
+  for (int i = 0; i < 14; ++i) cards.push_back(due_card(("Question " + std::to_string(i)).c_str()));
+  add_module("Anatomie", cards);
+  a.state->config["table_rows"] = 8;
+  ASSERT_TRUE(start(host(), course, {{"gemini", "AIza-typed-secret"}}, 40, "qr", "Anatomie", "cours.pdf"));
+  for (const char* theme : {"sombre", "clair"}) {
+    a.change_theme(theme);
+    for (int i = 0; i < 5; ++i) settle();
+    for (const bool on_dashboard : {true, false}) {
+      SCOPED_TRACE(std::string(theme) + (on_dashboard ? " / tableau de bord" : " / accueil"));
+      if (on_dashboard) {
+        a.show_dashboard();
+        settle();
+        if (!a.dashboard->side().pinned()) a.dashboard->side().pin_btn->click();
+        a.dashboard->block().table->select_all();
+      } else {
+        a.show_home();
+      }
+      settle();
+      auto job = current_ai_job();
+      ASSERT_TRUE(job && job->pill() && job->pill()->isVisible());
+      const std::vector<std::string> under =
+          testing::covered(*a.window, testing::shown_region(*job->pill()), {job->pill()});
+      EXPECT_TRUE(under.empty()) << ::testing::PrintToString(under);
+    }
+  }
+  drain();
+}
+
 TEST_F(AiJobs, StartRunsToReadyThenThePillFilesIntoANewSubModule) {
   int calls = 0;
   AIDouble server([&](const Seen&, int) -> Scripted { return {200, cards_reply(calls++)}; });
@@ -100,7 +145,7 @@ TEST_F(AiJobs, StartRunsToReadyThenThePillFilesIntoANewSubModule) {
   ASSERT_EQ(job->state, "ready");
   EXPECT_EQ(pill_text(), QStringLiteral("✅  40 fiches prêtes — Voir"));
   EXPECT_EQ(job->pill()->x(), a.window->width() - job->pill()->width() - 22);
-  EXPECT_EQ(job->pill()->y(), a.window->height() - job->pill()->height() - 70);
+  EXPECT_EQ(job->pill()->y(), a.window->height() - job->pill()->height() - 20);
   a.window->resize(a.window->width() + 120, a.window->height() + 40);
   EXPECT_EQ(job->pill()->x(), a.window->width() - job->pill()->width() - 22);
   const std::string saved = slurp(ai_job_file());

@@ -113,7 +113,9 @@ TEST_F(Backups, RestoreRefusesForeignFilesAndNeverSavesOverTheRestoredOnes) {
   boxes.clear();
   step_next_busy_dialog();
   EXPECT_FALSE(a.restore_backup("/tmp/x.zip"));
-  EXPECT_TRUE(boxes[0].text.startsWith("Sauvegarde du 2025-03-04 10:20\u00a0: 5 fiches, ? images."));
+  EXPECT_TRUE(
+      boxes[0].text.startsWith("Sauvegarde du mardi 4 mars 2025 à 10 h 20\u00a0: 5 fiches, ? images."))
+      << boxes[0].text.toStdString();
 
   answer_yes = true;
   add_module("En mémoire", {});

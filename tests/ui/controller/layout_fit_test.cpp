@@ -103,6 +103,44 @@ TEST_F(LayoutFit, HomeAndDashboardWithASelectionFitTheDefaultAndTheMinimumWindow
   expect_fits(*a.window, QStringLiteral("tableau_de_bord"));
 }
 
+// A theme change builds the dashboard again: at 1200 × 800, pinned, with 8 rows asked for, the
+// card table and its footer stay above the "Menu & outils" row, and every button of the window
+// can be seen whole.
+TEST_F(LayoutFit, AfterAThemeChangeTheTableOfEightRowsStaysAboveTheMenuRow) {
+  for (const char* theme : {"sombre", "clair"}) {
+    SCOPED_TRACE(theme);
+    KorvaneApp& a = open_main();
+    add_module("Anatomie", cards(14));
+    a.state->config["table_rows"] = 8;
+    a.show_dashboard();
+    settle();
+    if (!a.dashboard->side().pinned()) a.dashboard->side().pin_btn->click();
+    settle();
+    a.change_theme(theme == std::string("clair") ? "sombre" : "clair");
+    for (int i = 0; i < 5; ++i) settle();
+    a.change_theme(theme);
+    for (int i = 0; i < 5; ++i) settle();
+    Dashboard* d = a.dashboard;
+    ASSERT_TRUE(d && d->isVisible());
+    ASSERT_TRUE(d->side().pinned());
+    FicheTable* table = d->block().table;
+    table->select_all();  // the footer's buttons show
+    settle();
+    const QRect card(table->mapTo(a.window.get(), QPoint()), table->size());
+    const QRect menu(d->tools_btn->mapTo(a.window.get(), QPoint()), d->tools_btn->size());
+    EXPECT_LE(card.bottom(), menu.top())
+        << "the table ends at " << card.bottom() << ", the menu starts at " << menu.top();
+    for (QPushButton* b : table->action_btns) {
+      if (!b->isVisible()) continue;
+      const QRect r(b->mapTo(a.window.get(), QPoint()), b->size());
+      EXPECT_TRUE(a.window->rect().contains(r)) << b->text().toStdString();
+    }
+    expect_fits(*a.window, QStringLiteral("tableau_8_rangees_") + theme, false);
+    app.reset();
+    settle();
+  }
+}
+
 // At the smallest window, pinned or not, with the card panel open or not: the filter box shows its
 // whole placeholder, and "+ Nouvelle fiche" keeps its padding on both sides of its text.
 TEST_F(LayoutFit, TheCardToolbarKeepsItsTextsAtTheMinimumWindow) {

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -10,11 +12,13 @@
 #include <QRadioButton>
 #include <QStyleOptionButton>
 #include <QTimer>
+#include <QTreeView>
 #include <functional>
 
 #include "../../support/contrast.h"
 #include "../../support/event_loop.h"
 #include "../../support/qstring_print.h"
+#include "core/config/settings.h"
 #include "fixture.h"
 #include "ui/cards_io/export_window.h"
 #include "ui/images/image_manager.h"
@@ -161,6 +165,43 @@ TEST_F(ThemeLook, FileDialogsOfRestoreAndImportAreReadableAndFrenchInEveryTheme)
     app.reset();
     settle();
   }
+}
+
+// At 1200×800, a file window opens wide enough to show each column's French text whole, and the
+// size the student gives one is the size the next one, of another command, opens at.
+TEST_F(ThemeLook, FileWindowsShowTheirColumnsWholeAndKeepTheSizeGiven) {
+  const ScreenArea previous_area = set_screen_area([](const QWidget*) { return QRect(0, 0, 1200, 800); });
+  QTemporaryDir tmp;
+  const QString folder = folder_with_content(tmp.path());
+  KorvaneApp& a = make_in("clair");
+  std::vector<QSize> opened;
+  look = [&](QDialog& d) {
+    auto* dialog = qobject_cast<QFileDialog*>(&d);
+    ASSERT_TRUE(dialog);
+    opened.push_back(dialog->size());
+    dialog->setDirectory(folder);
+    auto* list = dialog->findChild<QTreeView*>("treeView");
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(testing::run_until(*dialog, [&] { return !row_text(*list, "cours", 2).isEmpty(); }));
+    QHeaderView* header = list->header();
+    const QFontMetrics fm(list->font());
+    for (const char* file : {"copie.zip", "export.txt", "cours"})
+      for (int column = 1; column <= 3; ++column) {
+        const QString text = row_text(*list, file, column);
+        EXPECT_GT(header->sectionSize(column), fm.horizontalAdvance(text) + 8)
+            << file << " " << text.toStdString();
+      }
+    EXPECT_LE(header->length(), list->viewport()->width()) << "no column goes past the list's edge";
+    if (opened.size() == 1) dialog->resize(1010, 640);  // the student's own size
+  };
+  EXPECT_FALSE(a.restore_backup("", true));
+  EXPECT_EQ(settings::FILE_DIALOG_SIZE.read(a.state->config), Json::array({1010, 640}));
+  a.backup_full();
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened[0], QSize(960, 600));
+  EXPECT_EQ(opened[1], QSize(1010, 640));
+  look = {};
+  set_screen_area(previous_area);
 }
 
 TEST_F(ThemeLook, ExportFieldsAreReadableInTheDarkTheme) {

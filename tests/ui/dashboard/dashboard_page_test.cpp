@@ -342,9 +342,10 @@ int extra_height(const Dashboard& page) {
   return page.block().card().height() - page.block().table->view->viewport()->height();
 }
 
-// The room from the card's top down to the page's bottom margin.
+// The room from the card's top down to the row that ends the page.
 int room_below_card_top(const Dashboard& page) {
-  return page.height() - page.layout()->contentsMargins().bottom() -
+  // Down to the row of the "Menu & outils" button, less the gap above that row.
+  return page.tools_btn->mapTo(&page, QPoint(0, 0)).y() - 8 -
          page.block().card().mapTo(&page, QPoint(0, 0)).y();
 }
 

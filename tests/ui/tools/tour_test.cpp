@@ -59,6 +59,17 @@ TEST_F(Tour, StepsAreBuiltWhenShownAndControlsFollow) {
   EXPECT_EQ(w.dialog()->result(), QDialog::Accepted);
 }
 
+TEST_F(Tour, ThePictureStepGivesThisSystemsScreenshotKey) {
+  TourWindow w(*host, pages(), pictures());
+  std::unique_ptr<QDialog> owned(w.dialog());
+  w.show(4);
+  ASSERT_EQ(w.step_label->text(), "Étape 5 / 20");
+  QString shown;
+  for (QLabel* l : w.stack->currentWidget()->findChildren<QLabel*>()) shown += l->text();
+  EXPECT_TRUE(shown.contains("une capture d'écran (<b>Impr. écran</b>)")) << shown.toStdString();
+  EXPECT_FALSE(shown.contains("Windows"));
+}
+
 TEST_F(Tour, DoneIsSavedAndTheStartShowsItOnce) {
   int opened = 0;
   ModalRunner previous = set_modal_runner([&](QDialog& d) {

@@ -210,11 +210,11 @@ TEST_F(TranslationJob, ThePillKeepsItsCornerAboveTheGenerationPill) {
   win->resize(1000, 700);
   QPushButton* pill = current()->pill;
   EXPECT_EQ(pill->geometry().right() + 1, win->width() - 22);
-  EXPECT_EQ(pill->geometry().bottom() + 1, win->height() - 70);
+  EXPECT_EQ(pill->geometry().bottom() + 1, win->height() - 20);
   ai_pill = true;
   win->resize(win->width() - 100, win->height() + 40);
   EXPECT_EQ(pill->geometry().right() + 1, win->width() - 22);
-  EXPECT_EQ(pill->geometry().bottom() + 1, win->height() - 118);
+  EXPECT_EQ(pill->geometry().bottom() + 1, win->height() - 68);
   current()->stop();
   ASSERT_TRUE(until([] { return current()->state != "running"; }));
 }

@@ -1,0 +1,17 @@
+#include "platform/desktop.h"
+
+#include <QtGlobal>
+
+namespace korvane {
+
+const char* screenshot_keys() {
+#ifdef Q_OS_WIN
+  return "Windows + Maj + S";
+#else
+  // GNOME, KDE and Xfce all open their screenshot tool on this key; the picture taken there is
+  // put in the clipboard.
+  return "Impr. écran";
+#endif
+}
+
+}  // namespace korvane

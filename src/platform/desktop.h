@@ -1,0 +1,12 @@
+#pragma once
+
+// What the help texts name of the desktop the program runs on, in its own words: each system
+// answers here, so that no text sends a student to a key or a program that their system lacks.
+
+namespace korvane {
+
+// The keys that take a picture of part of the screen, which the student then pastes into a card:
+// Windows' snipping chord there, the desktop's screenshot key elsewhere.
+const char* screenshot_keys();
+
+}  // namespace korvane
