@@ -1,5 +1,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -8,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStyleOptionButton>
 #include <QTimer>
 #include <functional>
@@ -15,6 +17,7 @@
 #include "../../support/contrast.h"
 #include "../../support/event_loop.h"
 #include "../../support/qstring_print.h"
+#include "core/theme/palettes.h"
 #include "fixture.h"
 #include "ui/cards_io/export_window.h"
 #include "ui/images/image_manager.h"
@@ -206,6 +209,52 @@ TEST_F(ThemeLook, ChosenRadioButtonStandsApartFromAnEmptyOne) {
       QRadioButton* empty = chosen == dlg->r_fsrs ? dlg->r_sm2 : dlg->r_fsrs;
       EXPECT_GE(contrast(mark_centre(*chosen), mark_centre(*empty)), READABLE);
       EXPECT_GE(text_contrast(*chosen, QPalette::WindowText, QPalette::Window), READABLE);
+      dlg->close();
+    });
+    a.open("srs_settings");
+    EXPECT_TRUE(seen);
+    app.reset();
+    settle();
+  }
+}
+
+// The edge of a check box's or radio button's mark against the surface just beside it, as the
+// window paints them: the middle of the mark's left edge, and two pixels to its left.
+double mark_edge_contrast(QAbstractButton& b, QStyle::SubElement indicator) {
+  QWidget* top = b.window();
+  for (QWidget* w = b.parentWidget(); w; w = w->parentWidget())
+    if (auto* area = qobject_cast<QScrollArea*>(w)) area->ensureWidgetVisible(&b);
+  testing::process_events();
+  QStyleOptionButton opt;
+  opt.initFrom(&b);
+  const QRect mark = b.style()->subElementRect(indicator, &opt, &b);
+  const QPoint at = b.mapTo(top, QPoint(mark.left(), mark.center().y()));
+  const QImage shot = top->grab().toImage();
+  const QColor edge = shot.pixelColor(at + QPoint(1, 0)), beside = shot.pixelColor(at - QPoint(2, 0));
+  return contrast(edge, beside);
+}
+
+TEST_F(ThemeLook, CheckBoxesAndRadioButtonsStandOutInEveryTheme) {
+  for (const auto& item : PALETTES().items()) {
+    const std::string theme = item.key();
+    SCOPED_TRACE(theme);
+    KorvaneApp& a = make_in(theme);
+    bool seen = false;
+    QTimer::singleShot(0, qApp, [&] {
+      auto* dlg = qobject_cast<SrsSettingsDialog*>(QApplication::activeModalWidget());
+      if (!dlg) return;
+      seen = true;
+      testing::process_events();
+      for (bool on : {true, false}) {
+        SCOPED_TRACE(on ? "cochée" : "vide");
+        dlg->fuzz->setChecked(on);
+        testing::process_events();
+        EXPECT_GE(mark_edge_contrast(*dlg->fuzz, QStyle::SE_CheckBoxIndicator), 3.0);
+      }
+      for (QRadioButton* r : {dlg->r_fsrs, dlg->r_sm2}) {
+        SCOPED_TRACE(r->isChecked() ? "choisi" : "libre");
+        EXPECT_GE(mark_edge_contrast(*r, QStyle::SE_RadioButtonIndicator), 3.0);
+      }
       dlg->close();
     });
     a.open("srs_settings");
