@@ -345,6 +345,8 @@ QWidget* CardView::_build_standard() {
     _pictures->setFrameShape(QFrame::NoFrame);
     _pictures->setWidgetResizable(true);
     _pictures->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    _pictures->setStyleSheet(
+        QStringLiteral("QAbstractScrollArea::corner { background: transparent; border: none; }"));
     _pictures->setWidget(pictures);
     row->addWidget(_pictures, 1);
     if (has_text(_legend)) {

@@ -255,6 +255,8 @@ TEST_F(ThemeLook, CheckBoxesAndRadioButtonsStandOutInEveryTheme) {
         SCOPED_TRACE(r->isChecked() ? "choisi" : "libre");
         EXPECT_GE(mark_edge_contrast(*r, QStyle::SE_RadioButtonIndicator), 3.0);
       }
+      const QString dir = qEnvironmentVariable("SOLLVANTA_RENDER_DIR");
+      if (!dir.isEmpty()) dlg->grab().save(dir + "/marques_" + theme.c_str() + ".png");
       dlg->close();
     });
     a.open("srs_settings");
