@@ -71,6 +71,24 @@ class ThemeLook : public ControllerTest {
     return a;
   }
 
+  // Opens the review settings as the tools do, hands the window shown to `look_at`, then closes
+  // it and the program.
+  void in_srs_settings(KorvaneApp& a, const std::function<void(SrsSettingsDialog&)>& look_at) {
+    bool seen = false;
+    QTimer::singleShot(0, qApp, [&] {
+      auto* dlg = qobject_cast<SrsSettingsDialog*>(QApplication::activeModalWidget());
+      if (!dlg) return;
+      seen = true;
+      testing::process_events();
+      look_at(*dlg);
+      dlg->close();
+    });
+    a.open("srs_settings");
+    EXPECT_TRUE(seen);
+    app.reset();
+    settle();
+  }
+
   std::function<void(QDialog&)> look;
   int looked = 0;
 
@@ -198,23 +216,12 @@ QColor mark_centre(QRadioButton& r) {
 TEST_F(ThemeLook, ChosenRadioButtonStandsApartFromAnEmptyOne) {
   for (const char* theme : {"sombre", "clair", "medina_nuit"}) {
     SCOPED_TRACE(theme);
-    KorvaneApp& a = make_in(theme);
-    bool seen = false;
-    QTimer::singleShot(0, qApp, [&] {
-      auto* dlg = qobject_cast<SrsSettingsDialog*>(QApplication::activeModalWidget());
-      if (!dlg) return;
-      seen = true;
-      testing::process_events();
-      QRadioButton* chosen = dlg->r_fsrs->isChecked() ? dlg->r_fsrs : dlg->r_sm2;
-      QRadioButton* empty = chosen == dlg->r_fsrs ? dlg->r_sm2 : dlg->r_fsrs;
+    in_srs_settings(make_in(theme), [](SrsSettingsDialog& dlg) {
+      QRadioButton* chosen = dlg.r_fsrs->isChecked() ? dlg.r_fsrs : dlg.r_sm2;
+      QRadioButton* empty = chosen == dlg.r_fsrs ? dlg.r_sm2 : dlg.r_fsrs;
       EXPECT_GE(contrast(mark_centre(*chosen), mark_centre(*empty)), READABLE);
       EXPECT_GE(text_contrast(*chosen, QPalette::WindowText, QPalette::Window), READABLE);
-      dlg->close();
     });
-    a.open("srs_settings");
-    EXPECT_TRUE(seen);
-    app.reset();
-    settle();
   }
 }
 
@@ -238,31 +245,20 @@ TEST_F(ThemeLook, CheckBoxesAndRadioButtonsStandOutInEveryTheme) {
   for (const auto& item : PALETTES().items()) {
     const std::string theme = item.key();
     SCOPED_TRACE(theme);
-    KorvaneApp& a = make_in(theme);
-    bool seen = false;
-    QTimer::singleShot(0, qApp, [&] {
-      auto* dlg = qobject_cast<SrsSettingsDialog*>(QApplication::activeModalWidget());
-      if (!dlg) return;
-      seen = true;
-      testing::process_events();
+    in_srs_settings(make_in(theme), [&theme](SrsSettingsDialog& dlg) {
       for (bool on : {true, false}) {
         SCOPED_TRACE(on ? "cochée" : "vide");
-        dlg->fuzz->setChecked(on);
+        dlg.fuzz->setChecked(on);
         testing::process_events();
-        EXPECT_GE(mark_edge_contrast(*dlg->fuzz, QStyle::SE_CheckBoxIndicator), 3.0);
+        EXPECT_GE(mark_edge_contrast(*dlg.fuzz, QStyle::SE_CheckBoxIndicator), 3.0);
       }
-      for (QRadioButton* r : {dlg->r_fsrs, dlg->r_sm2}) {
+      for (QRadioButton* r : {dlg.r_fsrs, dlg.r_sm2}) {
         SCOPED_TRACE(r->isChecked() ? "choisi" : "libre");
         EXPECT_GE(mark_edge_contrast(*r, QStyle::SE_RadioButtonIndicator), 3.0);
       }
       const QString dir = qEnvironmentVariable("SOLLVANTA_RENDER_DIR");
-      if (!dir.isEmpty()) dlg->grab().save(dir + "/marques_" + theme.c_str() + ".png");
-      dlg->close();
+      if (!dir.isEmpty()) dlg.grab().save(dir + "/marques_" + theme.c_str() + ".png");
     });
-    a.open("srs_settings");
-    EXPECT_TRUE(seen);
-    app.reset();
-    settle();
   }
 }
 
