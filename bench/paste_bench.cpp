@@ -1,6 +1,6 @@
 // One unbroken line of text pasted into a card's text field, shown on screen: the paste and the
-// layout of every line it breaks into, for lines of 100 KB, 300 KB and 960 KB (a card holds a million characters). The time must grow as
-// the length does; 300 KB pastes within 2 s.
+// layout of every line it breaks into, for lines of 100 KB, 300 KB and 960 KB (a card holds a million
+// characters). The time must grow as the length does; 300 KB pastes within 2 s.
 
 #include <benchmark/benchmark.h>
 
