@@ -32,12 +32,6 @@ int ahead_span(const Json& config, std::string_view key, const int& fallback) {
 
 const Setting<QString> SHORTCUT_NAME{"shortcut_name", QStringLiteral("Espace"), rules::text};
 const Setting<QString> NEXT_SHORTCUT_NAME{"next_shortcut_name", QStringLiteral("Ctrl+N"), rules::text};
-QString reveal_key_label(const Json& config) {
-  const QString name = SHORTCUT_NAME.read(config);
-  const qsizetype cut = name.indexOf(QStringLiteral(" ("));
-  return cut < 0 ? name : name.left(cut);
-}
-
 const Setting<Json> SHORTCUT{"shortcut", "<space>", rules::value};
 const Setting<Json> NEXT_SHORTCUT{"next_shortcut", "<Control-n>", rules::value};
 const Setting<QString> TRAD_MODE{"trad_mode", QStringLiteral("fr"), rules::text};
@@ -45,6 +39,12 @@ const Setting<bool> TRADUIRE{"traduire", false, rules::truth};
 const Setting<bool> REVIEW_DRAFT{"review_draft", true, rules::truth};
 const Setting<bool> PAUSE_HINT{"pause_hint", true, rules::on_unless_false};
 const Setting<int> AHEAD_DAYS{"ahead_days", 3, ahead_span};
+
+QString reveal_key_label(const Json& config) {
+  const QString name = SHORTCUT_NAME.read(config);
+  const qsizetype cut = name.indexOf(QStringLiteral(" ("));
+  return cut < 0 ? name : name.left(cut);
+}
 
 const Setting<Json> FRIENDS{"amis", Json(), rules::value};
 const Setting<Json> COMPANION{"companion", Json(), rules::value};

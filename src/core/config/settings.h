@@ -17,16 +17,17 @@ namespace korvane::settings {
 // ---- review
 extern const Setting<QString> SHORTCUT_NAME;       // label of the key that turns the card
 extern const Setting<QString> NEXT_SHORTCUT_NAME;  // label of the key that shows the next card
+extern const Setting<Json> SHORTCUT;               // key sequence that turns the card
+extern const Setting<Json> NEXT_SHORTCUT;          // key sequence that shows the next card
+extern const Setting<QString> TRAD_MODE;           // "fr", or "both" languages shown
+extern const Setting<bool> TRADUIRE;               // translation shown
+extern const Setting<bool> REVIEW_DRAFT;           // draft field shown (on until switched off)
+extern const Setting<bool> PAUSE_HINT;             // hint about pausing (off only when false)
+extern const Setting<int> AHEAD_DAYS;              // days of a session ahead, 1..60 (3 when unreadable)
+
 // The reveal key as the review shows it: its label cut before its first " (" ("Barre Espace (space)"
 // reads "Barre Espace"), the key's own name in brackets being for the settings' list only.
 QString reveal_key_label(const Json& config);
-extern const Setting<Json> SHORTCUT;       // key sequence that turns the card
-extern const Setting<Json> NEXT_SHORTCUT;  // key sequence that shows the next card
-extern const Setting<QString> TRAD_MODE;   // "fr", or "both" languages shown
-extern const Setting<bool> TRADUIRE;       // translation shown
-extern const Setting<bool> REVIEW_DRAFT;   // draft field shown (on until switched off)
-extern const Setting<bool> PAUSE_HINT;     // hint about pausing (off only when false)
-extern const Setting<int> AHEAD_DAYS;      // days of a session ahead, 1..60 (3 when unreadable)
 
 // ---- records kept in the configuration, each read by its own unit's lenient rules
 extern const Setting<Json> FRIENDS;        // the friends list and its identity ("amis")
