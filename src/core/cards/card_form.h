@@ -30,6 +30,14 @@ inline const std::array<QString, 4> TABS = {TAB_QR, TAB_IO, TAB_DX, TAB_QCM};
 inline constexpr int QCM_START = 5;
 inline constexpr int QCM_MAX = 8;
 inline constexpr int QCM_MIN = 2;
+// The most characters one text of a card holds (its question, its answer): a book's worth, far
+// beyond any card, and still laid out and saved without the student waiting.
+inline constexpr qsizetype MAX_TEXT_CHARS = 1'000'000;
+// What the card form says when a paste or a drop would take a text past it.
+inline const QString TEXT_TOO_LONG_TITLE = QStringLiteral("Texte trop long");
+inline const QString TEXT_TOO_LONG = QStringLiteral(
+    "Ce texte est trop long pour une fiche (un million de caractères au plus)\u00a0: rien n'a été "
+    "collé.");
 
 // One answer row of the multiple-choice tab.
 struct QcmRow {

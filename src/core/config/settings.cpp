@@ -40,6 +40,12 @@ const Setting<bool> REVIEW_DRAFT{"review_draft", true, rules::truth};
 const Setting<bool> PAUSE_HINT{"pause_hint", true, rules::on_unless_false};
 const Setting<int> AHEAD_DAYS{"ahead_days", 3, ahead_span};
 
+QString reveal_key_label(const Json& config) {
+  const QString name = SHORTCUT_NAME.read(config);
+  const qsizetype cut = name.indexOf(QStringLiteral(" ("));
+  return cut < 0 ? name : name.left(cut);
+}
+
 const Setting<Json> FRIENDS{"amis", Json(), rules::value};
 const Setting<Json> COMPANION{"companion", Json(), rules::value};
 const Setting<Json> MINIJEU{"minijeu", Json(), rules::value};

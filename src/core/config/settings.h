@@ -25,6 +25,10 @@ extern const Setting<bool> REVIEW_DRAFT;           // draft field shown (on unti
 extern const Setting<bool> PAUSE_HINT;             // hint about pausing (off only when false)
 extern const Setting<int> AHEAD_DAYS;              // days of a session ahead, 1..60 (3 when unreadable)
 
+// The reveal key as the review shows it: its label cut before its first " (" ("Barre Espace (space)"
+// reads "Barre Espace"), the key's own name in brackets being for the settings' list only.
+QString reveal_key_label(const Json& config);
+
 // ---- records kept in the configuration, each read by its own unit's lenient rules
 extern const Setting<Json> FRIENDS;        // the friends list and its identity ("amis")
 extern const Setting<Json> COMPANION;      // the study companion's week record

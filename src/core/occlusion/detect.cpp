@@ -123,7 +123,63 @@ bool only_filler(const std::string& text) {
   return text.find_first_not_of(filler) == std::string::npos;
 }
 
+// Darker than this on a grey scale of 0 to 255: ink of a letter or of the drawing.
+constexpr int INK_LEVEL = 128;
+
+// The last column, walking from `edge` by `step` over at most `reach` columns, of the ink that
+// carries on from the box's edge, gaps of at most `gap` blank columns included; `edge` (the box's
+// own last column) when none does.
+int ink_reach(const QImage& grey, int top, int bottom, int edge, int step, int reach, int gap) {
+  const auto inked = [&](int x) {
+    for (int y = top; y < bottom; ++y)
+      if (grey.constScanLine(y)[x] < INK_LEVEL) return true;
+    return false;
+  };
+  int last = edge, blank = 0;
+  for (int x = edge + step, n = 0; n < reach && x >= 0 && x < grey.width(); x += step, ++n) {
+    if (inked(x)) {
+      last = x;
+      blank = 0;
+    } else if (++blank > gap) {
+      break;
+    }
+  }
+  return last;
+}
+
 }  // namespace
+
+Json words_over_ink(const Json& record, const QImage& picture) {
+  Json out = record;
+  const auto lines = out.find("lines");
+  if (lines == out.end() || !lines->is_array() || picture.isNull()) return out;
+  const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
+  for (auto& line : *lines) {
+    if (!line.is_object()) continue;
+    const auto words = line.find("words");
+    if (words == line.end()) continue;
+    auto widen = [&](Json& w) {
+      if (!w.is_object()) return;
+      const int x = int(std::floor(num(w, "x"))), y = int(std::floor(num(w, "y")));
+      const int right = int(std::ceil(num(w, "x") + num(w, "w"))) - 1;
+      const int top = std::clamp(y, 0, grey.height()),
+                bottom = std::clamp(int(std::ceil(num(w, "y") + num(w, "h"))), 0, grey.height());
+      if (bottom <= top || x < 0 || right >= grey.width() || right < x) return;
+      const double h = bottom - top;
+      const int reach = int(std::lround(h)), gap = std::max(1, int(std::lround(0.15 * h)));
+      const int left = ink_reach(grey, top, bottom, x, -1, reach, gap);
+      const int far = ink_reach(grey, top, bottom, right, 1, reach, gap);
+      if (left == x && far == right) return;
+      w["x"] = double(left);
+      w["w"] = double(far + 1 - left);
+    };
+    if (words->is_array())
+      for (auto& w : *words) widen(w);
+    else
+      widen(*words);
+  }
+  return out;
+}
 
 Masks line_groups(const Json& record, double k) {
   Masks out;
@@ -229,7 +285,7 @@ Json detect_rects(const QString& path) {
   if (!tmp.open()) throw Error("Fichier temporaire impossible\u00a0: " + tmp.errorString().toStdString());
   tmp.close();
   if (!prepared.save(tmp.fileName(), "PNG")) throw Error("Écriture de l'image temporaire impossible.");
-  const Json record = ocr_read(tmp.fileName());
+  const Json record = words_over_ink(ocr_read(tmp.fileName()), prepared);
   return detection_result(record, k, upright.width(), upright.height());
 }
 

@@ -24,6 +24,12 @@ QImage lanczos3(const QImage& src, int w, int h);
 // The upright picture as opaque RGB, doubled when small; the factor applied (2.0 or 1.0).
 std::pair<QImage, double> prepare_for_ocr(const QImage& upright);
 
+// The record with each word's box widened over the ink that carries on from it, on `picture` (the
+// one recognition read, in its pixels). Where a letter touches a line of the drawing, recognition
+// leaves the letter out of the word and of its box: its ink follows the word's with no more than a
+// letter's spacing, and the box takes it in, a letter's width (the box's height) at most each side.
+Json words_over_ink(const Json& record, const QImage& picture);
+
 // Captions of a recognition record, without margins, in pixels of the source (boxes divided by k).
 Masks line_groups(const Json& record, double k);
 // Paragraphs made of captions, without margins.

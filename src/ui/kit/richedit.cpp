@@ -13,6 +13,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "core/cards/card_form.h"
 #include "core/images/intake.h"
 #include "core/text/richtext.h"
 #include "core/text/styled_doc.h"
@@ -41,6 +42,27 @@ bool is_row(const QTextBlock& b) {
   return b.isValid() && richtext::is_table_row(b.text());
 }
 
+// Far wider than any field: a run this long without a space cannot end on a word's boundary.
+constexpr qsizetype UNBROKEN_RUN = 1000;
+
+bool has_unbroken_run(QStringView text) {
+  qsizetype run = 0;
+  for (const QChar c : text) {
+    if (c.isSpace())
+      run = 0;
+    else if (++run >= UNBROKEN_RUN)
+      return true;
+  }
+  return false;
+}
+
+// The code points of `text` (an emoji counts once).
+qsizetype code_points(QStringView text) {
+  qsizetype n = 0;
+  for (const QChar c : text) n += c.isLowSurrogate() ? 0 : 1;
+  return n;
+}
+
 }  // namespace
 
 RichEdit::RichEdit(const Theme& theme, int min_height, int size, QWidget* parent) : QTextEdit(parent) {
@@ -56,6 +78,16 @@ RichEdit::RichEdit(const Theme& theme, int min_height, int size, QWidget* parent
                 c("accent") +
                 QStringLiteral("; selection-color: white; }QTextEdit:focus { border: 1px solid ") +
                 c("accent") + QStringLiteral("; }"));
+  // Back to breaking between words once the long run is gone.
+  connect(document(), &QTextDocument::contentsChanged, this, [this] {
+    if (!_loading && wordWrapMode() == QTextOption::WrapAnywhere) _fit_wrap();
+  });
+}
+
+void RichEdit::_fit_wrap(QStringView incoming) {
+  const bool anywhere = has_unbroken_run(incoming) || has_unbroken_run(toPlainText());
+  const auto mode = anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+  if (wordWrapMode() != mode) setWordWrapMode(mode);
 }
 
 void RichEdit::focusInEvent(QFocusEvent* e) {
@@ -87,13 +119,29 @@ void RichEdit::insertFromMimeData(const QMimeData* source) {
           4500);
     return;
   }
-  if (source->hasText()) insertPlainText(source->text());
+  if (!source->hasText()) return;
+  const QString text = source->text();
+  const QTextCursor cur = textCursor();
+  const QString kept = toPlainText();
+  const qsizetype replaced =
+      code_points(QStringView(kept).mid(cur.selectionStart(), cur.selectionEnd() - cur.selectionStart()));
+  if (code_points(kept) - replaced + code_points(text) > cards::MAX_TEXT_CHARS) {
+    warn(window(), cards::TEXT_TOO_LONG_TITLE, cards::TEXT_TOO_LONG);
+    return;
+  }
+  _fit_wrap(text);
+  insertPlainText(text);
 }
 
 // ---------------------------------------------------------------- loading and extraction
 
 void RichEdit::load(const Json& styled) {
+  // Laid out breaking anywhere, then as the text asks: a long run never meets the slow layout.
+  setWordWrapMode(QTextOption::WrapAnywhere);
+  _loading = true;
   richtext::load_styled(*document(), styled);
+  _loading = false;
+  _fit_wrap();
   QTextCursor cur = textCursor();
   cur.movePosition(QTextCursor::End);
   setTextCursor(cur);

@@ -2,7 +2,8 @@
 
 // The text field of every card text: bold, colours, highlight, cloze holes, bullet lists and bar
 // tables, all as character formats or plain text of its document. Pastes and drops never bring
-// rich text: plain text is inserted and pictures go to the field's image sink.
+// rich text: plain text is inserted and pictures go to the field's image sink. A text that would
+// take the field past what a card holds is refused whole.
 
 #include <QStringList>
 #include <QTextEdit>
@@ -64,6 +65,10 @@ class RichEdit : public QTextEdit {
   void keyPressEvent(QKeyEvent* e) override;
 
  private:
+  // Lines break between words, or anywhere while the field holds (or is about to take) a run of
+  // characters too long for any line, whose word-by-word layout would grow with its square.
+  void _fit_wrap(QStringView incoming = {});
+  bool _loading = false;  // a card's text is being put in: its wrapping is chosen once it is in
   // The blocks the selection touches (the cursor's block alone without a selection).
   std::vector<QTextBlock> _selected_blocks() const;
   // The rows of the table around the cursor, empty outside a table.

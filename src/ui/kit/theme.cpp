@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QStyle>
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "core/storage/constants.h"
@@ -53,6 +55,29 @@ class CompactWatcher : public QObject {
 QPointer<CompactWatcher>& watcher() {
   static QPointer<CompactWatcher> w;
   return w;
+}
+
+// The contrast of two colours as readability guidelines measure it, from 1 (the same) to 21.
+double contrast(const QColor& a, const QColor& b) {
+  auto luminance = [](const QColor& c) {
+    auto channel = [](double s) { return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// `colour`, moved toward `toward` a tenth at a time until it stands at `ratio` at least against
+// each of `surfaces` (`toward` itself when no step reaches it).
+QString standing_out(const QString& colour, const QString& toward, const QStringList& surfaces,
+                     double ratio) {
+  for (int step = 0; step < 10; ++step) {
+    const QString c = step == 0 ? colour : blend(colour, toward, step / 10.0);
+    if (std::all_of(surfaces.begin(), surfaces.end(),
+                    [&](const QString& s) { return contrast(QColor(c), QColor(s)) >= ratio; }))
+      return c;
+  }
+  return toward;
 }
 
 }  // namespace
@@ -258,6 +283,28 @@ QString _base_sheet(const Theme& th) {
   rule("QMenu::separator", "height: 1px; background: " + border + "; margin: 5px 8px;");
   rule("QMessageBox QLabel", "color: " + fg_text + ";");
   rule("QCheckBox", "color: " + fg_text + ";");
+  section("cases \u00E0 cocher et boutons radio");
+  // The style's own marks are edged a shade darker than the window, which vanishes on a dark
+  // surface: the sheet draws them, edged and filled to stand out on every surface of the theme.
+  const QStringList surfaces = {bg_main, bg_panel, bg_sidebar};
+  const QString edge = standing_out(fg_muted, fg_text, surfaces, 3.0);
+  const QString mark = standing_out(accent, fg_text, surfaces, 4.5);
+  const QString tick = contrast(QColor(mark), QColor(WHITE)) >= contrast(QColor(mark), QColor("#0F172A"))
+                           ? QStringLiteral("claire")
+                           : QStringLiteral("foncee");
+  rule("QCheckBox::indicator, QRadioButton::indicator",
+       "width: 14px; height: 14px; border: 2px solid " + edge + "; background: " + bg_panel + ";");
+  rule("QCheckBox::indicator", "border-radius: 4px;");
+  rule("QRadioButton::indicator", "border-radius: 9px;");
+  rule("QCheckBox::indicator:hover, QRadioButton::indicator:hover", "border-color: " + mark + ";");
+  rule("QCheckBox::indicator:checked", "background: " + mark + "; border-color: " + mark +
+                                           "; image: url(:/kit/images/coche_" + tick + ".svg);");
+  rule("QRadioButton::indicator:checked",
+       "border-color: " + mark +
+           "; background: qradialgradient(cx: 0.5, cy: 0.5, radius: 0.5, fx: 0.5, fy: 0.5, stop: 0 " + mark +
+           ", stop: 0.55 " + mark + ", stop: 0.65 " + bg_panel + ", stop: 1 " + bg_panel + ");");
+  rule("QCheckBox::indicator:disabled, QRadioButton::indicator:disabled", "border-color: " + border + ";");
+  rule("QCheckBox::indicator:checked:disabled", "background: " + border + ";");
   return s;
 }
 

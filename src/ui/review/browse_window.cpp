@@ -27,7 +27,7 @@ BrowseWindow::BrowseWindow(ReviewHost& host, const std::string& module_name, Fic
   const Json& config = app.state().config;
   module = module_name;
 
-  hint->setText("⌨️ Retourner la carte\u00a0: " + settings::SHORTCUT_NAME.read(config) +
+  hint->setText("⌨️ Retourner la carte\u00a0: " + settings::reveal_key_label(config) +
                 "  |  Suivant\u00a0: " + settings::NEXT_SHORTCUT_NAME.read(config));
   extra_btn->setText(QStringLiteral("✕ Retirer le mot-clé"));
   connect(extra_btn, &QPushButton::clicked, this, [this] { clear_keyword(); });

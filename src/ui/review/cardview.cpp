@@ -79,9 +79,7 @@ bool CardView::is_plate() const {
 }
 
 QString CardView::reveal_key() const {
-  const QString name = settings::SHORTCUT_NAME.read(app.config());
-  const qsizetype cut = name.indexOf(QStringLiteral(" ("));
-  return cut < 0 ? name : name.left(cut);
+  return settings::reveal_key_label(app.config());
 }
 
 QString CardView::next_key() const {
@@ -162,6 +160,7 @@ CardView::Parts CardView::parts() const {
   out.masked = keep(_masked);
   out.answer = keep(_answer_text);
   out.legend = keep(_legend_box);
+  out.pictures = keep(_pictures);
   for (const auto& image : _images)
     if (on_page(image.first)) out.images.push_back(image.first);
   const bool numbered = out.page_kind == Parts::Page::numbered;
@@ -263,10 +262,17 @@ void CardView::_refit() {
   const int max_h = std::max(320, int(0.65 * window_h));
   const int vp_w = _page && _scroll && _page == _scroll ? _scroll->viewport()->width() : width();
   const int base_w = std::max(300, vp_w - 70);
+  const int question_w = std::max(200, _legend_box ? base_w - (LEGEND_W + 14) : base_w);
   for (const auto& [image, side] : _images) {
     if (!image) continue;
-    const int w = side == 'q' && _legend_box ? base_w - (LEGEND_W + 14) : base_w;
-    image->fit(std::max(200, w), max_h, zoom);
+    image->fit(side == 'q' ? question_w : std::max(200, base_w), max_h, zoom);
+  }
+  if (_pictures && _pictures->widget()) {
+    // Unzoomed, the frame shows every picture whole; zoomed, it keeps the height a picture fits
+    // in and scrolls, with room for its bar when the pictures pass its width.
+    const QSize content = _pictures->widget()->sizeHint();
+    const int bar = content.width() > question_w ? _pictures->horizontalScrollBar()->sizeHint().height() : 0;
+    _pictures->setFixedHeight((zoom > 0 ? std::min(content.height(), max_h) : content.height()) + bar);
   }
 }
 
@@ -302,6 +308,7 @@ QWidget* CardView::_build_standard() {
   _is_cloze = content::is_cloze(f);
   _legend_box = nullptr;
   _legend_slot = nullptr;
+  _pictures = nullptr;
   _q_trad = nullptr;
 
   _scroll = new QScrollArea();
@@ -323,14 +330,25 @@ QWidget* CardView::_build_standard() {
     ql->addLayout(head);
     auto* row = new QHBoxLayout();
     row->setSpacing(14);
-    auto* column = new QVBoxLayout();
+    // A zoomed picture scrolls inside a frame of its own: the page keeps the window's width, and
+    // the zoom buttons and the texts stay in view.
+    auto* pictures = new QWidget();
+    auto* column = new QVBoxLayout(pictures);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     for (const QString& path : qimgs) {
       auto* image = new ScaledImage(path);
       column->addWidget(image, 0, Qt::AlignHCenter);
       _images.emplace_back(image, 'q');
     }
-    row->addLayout(column, 1);
+    _pictures = new QScrollArea();
+    _pictures->setFrameShape(QFrame::NoFrame);
+    _pictures->setWidgetResizable(true);
+    _pictures->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    _pictures->setStyleSheet(
+        QStringLiteral("QAbstractScrollArea::corner { background: transparent; border: none; }"));
+    _pictures->setWidget(pictures);
+    row->addWidget(_pictures, 1);
     if (has_text(_legend)) {
       auto* box = new QFrame();
       box->setFixedWidth(LEGEND_W);

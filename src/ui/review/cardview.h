@@ -70,6 +70,8 @@ class CardView : public QWidget {
     const QLabel* answer = nullptr;
     const QFrame* legend = nullptr;
     std::vector<const ScaledImage*> images;
+    // The frame the question's pictures scroll in once zoomed past the page's width or height.
+    const QScrollArea* pictures = nullptr;
     // Plate pages: the side panel's question, reveal hint, answer block and, on an occlusion plate,
     // the answer's lines, the label cut from the plate and the button that lifts every mask.
     const QLabel* question = nullptr;
@@ -126,6 +128,7 @@ class CardView : public QWidget {
   int _refits = 0;  // how many times the page was fitted; lets tests see the resize debounce
   // Standard page.
   QPointer<QScrollArea> _scroll;
+  QPointer<QScrollArea> _pictures;  // the question's pictures, in a frame of their own
   Json _q_src;
   Json _answer_data;
   std::optional<Json> _legend;

@@ -96,7 +96,7 @@ SrsWindow::SrsWindow(ReviewHost& host, const std::string& module_name, const Fic
   module = module_name;
 
   const QString algo = QString::fromUtf8(session.settings().name());
-  const QString answer_key = settings::SHORTCUT_NAME.read(config);
+  const QString answer_key = settings::reveal_key_label(config);
   hint->setText("⌨️ Réponse / retourner\u00a0: " + answer_key +
                 "  |  Notes\u00a0: 1, 2, 3, 4  |  Annuler\u00a0: Ctrl+Z  |  Algorithme\u00a0: " + algo);
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QPainter>
+#include <functional>
 
 namespace korvane::occlusion {
 namespace {
@@ -79,6 +81,55 @@ TEST(TextBoxes, PaddingFollowsTheLineHeightAndStaysInThePicture) {
   EXPECT_EQ(out["lang"], "fra+eng");
   EXPECT_EQ(out["lines"].size(), 1u);
   EXPECT_EQ(detection_result(Json{{"lines", Json::array()}}, 1, 9, 9)["lang"], "");
+}
+
+// A label drawn as blocks of ink on white, 20 pixels high from y = 50: the word "droit" as five
+// letters from x = 40 to 99, its last letter "e" two pixels further, from 102 to 111, touched by a
+// line of the drawing.
+QImage label_on_a_drawing(const std::function<void(QPainter&)>& line) {
+  QImage im(400, 200, QImage::Format_RGB32);
+  im.fill(Qt::white);
+  QPainter p(&im);
+  for (int x = 40; x < 100; x += 12) p.fillRect(x, 50, 10, 20, Qt::black);
+  p.fillRect(102, 56, 10, 14, Qt::black);
+  line(p);
+  return im;
+}
+
+TEST(TextBoxes, AWordBoxTakesInTheLetterATouchingLineHidFromRecognition) {
+  const Json read = record({{word("Oreillette", 0, 50, 30, 20), word("droit", 40, 50, 60, 20)}});
+  struct Case {
+    const char* what;
+    std::function<void(QPainter&)> line;
+    double right;  // where the word's box ends once widened
+  };
+  const Case cases[] = {
+      {"a line down from the last letter", [](QPainter& p) { p.fillRect(106, 60, 2, 140, Qt::black); }, 112},
+      {"a line along the label, from its last letter",
+       [](QPainter& p) { p.fillRect(110, 62, 290, 2, Qt::black); },
+       100 + 20},  // a letter's width (the box's height) at most
+      {"a word further on, beyond a space", [](QPainter& p) { p.fillRect(120, 50, 30, 20, Qt::black); }, 112},
+      {"nothing on the drawing near it", [](QPainter&) {}, 112},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Json out = words_over_ink(read, label_on_a_drawing(c.line));
+    const Json& w = out["lines"][0]["words"][1];
+    EXPECT_EQ(w["x"], 40.0);
+    EXPECT_DOUBLE_EQ(w["x"].get<double>() + w["w"].get<double>(), c.right);
+    EXPECT_EQ(w["t"], "droit");
+    EXPECT_EQ(out["lines"][0]["words"][0], read["lines"][0]["words"][0]) << "nothing inked beside it";
+    // The caption's mask covers the last letter with its margin.
+    const Json masks = detection_result(out, 1, 400, 200);
+    ASSERT_EQ(masks["lines"].size(), 1u);
+    EXPECT_GE(masks["lines"][0][2].get<double>(), 112 + 3);
+  }
+  // A picture of no ink leaves every box as read; so does a box outside the picture.
+  QImage blank(400, 200, QImage::Format_RGB32);
+  blank.fill(Qt::white);
+  EXPECT_EQ(words_over_ink(read, blank), read);
+  const Json outside = record({{word("x", 390, 190, 30, 20)}});
+  EXPECT_EQ(words_over_ink(outside, label_on_a_drawing([](QPainter&) {})), outside);
 }
 
 // Lanczos rings at a step, where bilinear scaling never leaves the range of its two sides.

@@ -1,6 +1,8 @@
 #include "ui/cards/form_panel.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -283,6 +285,41 @@ TEST_F(CardForm, AFailedSaveShowsNoSuccess) {
   EXPECT_TRUE(!t || !t->text().startsWith("✅"));
   EXPECT_TRUE(app->state->save_pending());
   fs::remove_all(app->state->data_file());
+}
+
+// One unbroken line pasted into a card's text goes in whole, breaking across the field's lines
+// (it cannot break between words); a paste past what a card holds leaves the text as it was.
+TEST_F(CardForm, APastedUnbrokenLineGoesInWholeAndATooLongOneIsRefused) {
+  FormPanel* p = drawer();
+  p->window()->show();
+  RichEdit* field = p->q_text;
+  field->load("Début ");
+  QTextCursor end = field->textCursor();
+  end.movePosition(QTextCursor::End);
+  field->setTextCursor(end);
+  const QString line(300 * 1024, QChar(u'x'));
+  QApplication::clipboard()->setText(line);
+  field->paste();
+  EXPECT_EQ(field->toPlainText(), "Début " + line);
+  EXPECT_EQ(field->wordWrapMode(), QTextOption::WrapAnywhere);
+  EXPECT_LE(field->document()->size().width(), field->viewport()->width() + 1) << "the line breaks";
+  EXPECT_TRUE(boxes.empty());
+
+  // Past a card's bound, by one character, selection taken into account: refused whole.
+  field->selectAll();
+  QApplication::clipboard()->setText(QString(int(MAX_TEXT_CHARS) + 1, QChar(u'y')));
+  field->paste();
+  EXPECT_EQ(field->toPlainText(), "Début " + line);
+  EXPECT_EQ(last_box_title(), TEXT_TOO_LONG_TITLE);
+  EXPECT_EQ(last_box_text(), TEXT_TOO_LONG);
+  QApplication::clipboard()->setText(QString(int(MAX_TEXT_CHARS), QChar(u'y')));
+  field->paste();
+  EXPECT_EQ(field->toPlainText().size(), MAX_TEXT_CHARS) << "exactly the bound replaces the selection";
+  EXPECT_EQ(boxes.size(), 1u);
+
+  // Once the long run is gone, lines break between words again.
+  field->load("Un texte court");
+  EXPECT_EQ(field->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
 }
 
 TEST_F(CardForm, ImageRowCountsAndToasts) {

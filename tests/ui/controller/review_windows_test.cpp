@@ -3,8 +3,12 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 
+#include "../../support/event_loop.h"
+#include "../../support/pictures.h"
 #include "../../support/qstring_print.h"
 #include "core/srs/srs.h"
 #include "fixture.h"
@@ -101,6 +105,92 @@ TEST_F(ReviewWindows, EachWindowOpensAndClosesBackToThePageItCameFrom) {
     }
   }
   EXPECT_TRUE(a.window->findChildren<ReviewWindow*>().isEmpty());
+}
+
+// The reveal key's label is the default configuration's "Barre Espace (space)": every review window
+// names the key as the card does, without the key's own name in brackets.
+TEST_F(ReviewWindows, HintsNameTheRevealKeyWithoutItsBracketedName) {
+  KorvaneApp& a = make();
+  settle();
+  add_cards();
+  ASSERT_EQ(a.state->config.value("shortcut_name", Json("")), Json("Barre Espace (space)"));
+  const std::pair<const char*, QString> hints[] = {
+      {"exploration libre", "⌨️ Retourner la carte\u00a0: Barre Espace  |  Suivant\u00a0: Ctrl + N"},
+      {"révision", "⌨️ Réponse / retourner\u00a0: Barre Espace  |"},
+      {"révision en avance", "⌨️ Réponse / retourner\u00a0: Barre Espace  |"},
+  };
+  for (size_t i = 0; i < std::size(LAUNCHERS); ++i) {
+    SCOPED_TRACE(LAUNCHERS[i].name);
+    ASSERT_STREQ(LAUNCHERS[i].name, hints[i].first);
+    LAUNCHERS[i].open(a);
+    QPointer<ReviewWindow> win = open_review(a);
+    ASSERT_TRUE(win);
+    EXPECT_TRUE(win->hint->text().startsWith(hints[i].second)) << win->hint->text().toStdString();
+    EXPECT_FALSE(win->hint->text().contains("(space)")) << win->hint->text().toStdString();
+    for (QPushButton* b : win->findChildren<QPushButton*>())
+      EXPECT_FALSE(b->toolTip().contains("(space)")) << b->toolTip().toStdString();
+    for (QLabel* l : win->findChildren<QLabel*>())
+      if (l->isVisible()) EXPECT_FALSE(l->text().contains("(space)")) << l->text().toStdString();
+    win->close();
+    settle();
+  }
+}
+
+// Full screen or not, a clinical case zoomed in three times keeps its zoom buttons and its question
+// inside the window: the picture scrolls in its own frame.
+TEST_F(ReviewWindows, AZoomedClinicalPictureScrollsInItsFrameAndKeepsTheButtonsInView) {
+  KorvaneApp& a = make();
+  settle();
+  testing::write_picture(QString::fromStdString(IMAGES_DIR() + "/scanner.png"),
+                         testing::two_colours(1600, 900));
+  add_module("M", {{{"type", "diagnostic"},
+                    {"question", "Douleur thoracique brutale chez un fumeur : que montre le scanner ?"},
+                    {"reponse", "Dissection aortique"},
+                    {"image_paths", Json::array({"scanner.png"})},
+                    {"due_date", "2000-01-01"}}});
+  for (const QSize size : {QSize(1200, 800), QSize(1920, 1080)}) {
+    SCOPED_TRACE(size.width());
+    a.start_browse();
+    QPointer<ReviewWindow> win = open_review(a);
+    ASSERT_TRUE(win);
+    win->resize(size);
+    testing::let_timers_run(*win);
+    const QRect inside = win->rect();
+    auto in_view = [&](const QWidget* w) {
+      return inside.contains(QRect(w->mapTo(win.data(), QPoint(0, 0)), w->size()));
+    };
+    std::vector<QPushButton*> zoom;
+    for (QPushButton* b : win->findChildren<QPushButton*>())
+      if (b->text().startsWith("🔍") && b->isVisible()) zoom.push_back(b);
+    ASSERT_EQ(zoom.size(), 2u);
+    QLabel* question = nullptr;
+    for (QLabel* l : win->card->findChildren<QLabel*>())
+      if (l->isVisible() && l->text().contains("Douleur thoracique")) question = l;
+    ASSERT_TRUE(question);
+    const int unzoomed = win->card->parts().pictures->height();
+
+    QPushButton* zoom_in = zoom[0]->text() == "🔍+" ? zoom[0] : zoom[1];
+    for (int i = 0; i < 3; ++i) QTest::mouseClick(zoom_in, Qt::LeftButton);
+    testing::let_timers_run(*win);
+
+    const CardView::Parts parts = win->card->parts();
+    ASSERT_TRUE(parts.pictures && parts.images.size() == 1);
+    EXPECT_GT(parts.images[0]->width(), parts.pictures->viewport()->width()) << "the picture was zoomed";
+    EXPECT_GT(parts.pictures->horizontalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(parts.pictures->horizontalScrollBar()->isVisible());
+    EXPECT_LE(parts.pictures->height(), std::max(unzoomed, int(0.65 * size.height())) + 30);
+    for (const QWidget* w :
+         {static_cast<const QWidget*>(zoom[0]), static_cast<const QWidget*>(zoom[1]),
+          static_cast<const QWidget*>(question), static_cast<const QWidget*>(parts.pictures)})
+      EXPECT_TRUE(in_view(w)) << w->metaObject()->className() << " at "
+                              << w->mapTo(win.data(), QPoint(0, 0)).x() << " + " << w->width();
+    // The page itself is no wider than the window shows.
+    const auto* page = qobject_cast<const QScrollArea*>(parts.page);
+    ASSERT_TRUE(page);
+    EXPECT_LE(page->widget()->width(), page->viewport()->width());
+    win->close();
+    settle();
+  }
 }
 
 // Grades leave the home page behind the window as it was: it counts once the window has closed,

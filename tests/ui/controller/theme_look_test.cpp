@@ -1,5 +1,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -10,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStyleOptionButton>
 #include <QTimer>
 #include <QTreeView>
@@ -19,6 +21,7 @@
 #include "../../support/event_loop.h"
 #include "../../support/qstring_print.h"
 #include "core/config/settings.h"
+#include "core/theme/palettes.h"
 #include "fixture.h"
 #include "ui/cards_io/export_window.h"
 #include "ui/images/image_manager.h"
@@ -70,6 +73,24 @@ class ThemeLook : public ControllerTest {
     for (int i = 0; i < 5; ++i) settle();
     EXPECT_EQ(a.theme->name(), theme);
     return a;
+  }
+
+  // Opens the review settings as the tools do, hands the window shown to `look_at`, then closes
+  // it and the program.
+  void in_srs_settings(KorvaneApp& a, const std::function<void(SrsSettingsDialog&)>& look_at) {
+    bool seen = false;
+    QTimer::singleShot(0, qApp, [&] {
+      auto* dlg = qobject_cast<SrsSettingsDialog*>(QApplication::activeModalWidget());
+      if (!dlg) return;
+      seen = true;
+      testing::process_events();
+      look_at(*dlg);
+      dlg->close();
+    });
+    a.open("srs_settings");
+    EXPECT_TRUE(seen);
+    app.reset();
+    settle();
   }
 
   std::function<void(QDialog&)> look;
@@ -236,23 +257,49 @@ QColor mark_centre(QRadioButton& r) {
 TEST_F(ThemeLook, ChosenRadioButtonStandsApartFromAnEmptyOne) {
   for (const char* theme : {"sombre", "clair", "medina_nuit"}) {
     SCOPED_TRACE(theme);
-    KorvaneApp& a = make_in(theme);
-    bool seen = false;
-    QTimer::singleShot(0, qApp, [&] {
-      auto* dlg = qobject_cast<SrsSettingsDialog*>(QApplication::activeModalWidget());
-      if (!dlg) return;
-      seen = true;
-      testing::process_events();
-      QRadioButton* chosen = dlg->r_fsrs->isChecked() ? dlg->r_fsrs : dlg->r_sm2;
-      QRadioButton* empty = chosen == dlg->r_fsrs ? dlg->r_sm2 : dlg->r_fsrs;
+    in_srs_settings(make_in(theme), [](SrsSettingsDialog& dlg) {
+      QRadioButton* chosen = dlg.r_fsrs->isChecked() ? dlg.r_fsrs : dlg.r_sm2;
+      QRadioButton* empty = chosen == dlg.r_fsrs ? dlg.r_sm2 : dlg.r_fsrs;
       EXPECT_GE(contrast(mark_centre(*chosen), mark_centre(*empty)), READABLE);
       EXPECT_GE(text_contrast(*chosen, QPalette::WindowText, QPalette::Window), READABLE);
-      dlg->close();
     });
-    a.open("srs_settings");
-    EXPECT_TRUE(seen);
-    app.reset();
-    settle();
+  }
+}
+
+// The edge of a check box's or radio button's mark against the surface just beside it, as the
+// window paints them: the middle of the mark's left edge, and two pixels to its left.
+double mark_edge_contrast(QAbstractButton& b, QStyle::SubElement indicator) {
+  QWidget* top = b.window();
+  for (QWidget* w = b.parentWidget(); w; w = w->parentWidget())
+    if (auto* area = qobject_cast<QScrollArea*>(w)) area->ensureWidgetVisible(&b);
+  testing::process_events();
+  QStyleOptionButton opt;
+  opt.initFrom(&b);
+  const QRect mark = b.style()->subElementRect(indicator, &opt, &b);
+  const QPoint at = b.mapTo(top, QPoint(mark.left(), mark.center().y()));
+  const QImage shot = top->grab().toImage();
+  const QColor edge = shot.pixelColor(at + QPoint(1, 0)), beside = shot.pixelColor(at - QPoint(2, 0));
+  return contrast(edge, beside);
+}
+
+TEST_F(ThemeLook, CheckBoxesAndRadioButtonsStandOutInEveryTheme) {
+  for (const auto& item : PALETTES().items()) {
+    const std::string theme = item.key();
+    SCOPED_TRACE(theme);
+    in_srs_settings(make_in(theme), [&theme](SrsSettingsDialog& dlg) {
+      for (bool on : {true, false}) {
+        SCOPED_TRACE(on ? "cochée" : "vide");
+        dlg.fuzz->setChecked(on);
+        testing::process_events();
+        EXPECT_GE(mark_edge_contrast(*dlg.fuzz, QStyle::SE_CheckBoxIndicator), 3.0);
+      }
+      for (QRadioButton* r : {dlg.r_fsrs, dlg.r_sm2}) {
+        SCOPED_TRACE(r->isChecked() ? "choisi" : "libre");
+        EXPECT_GE(mark_edge_contrast(*r, QStyle::SE_RadioButtonIndicator), 3.0);
+      }
+      const QString dir = qEnvironmentVariable("SOLLVANTA_RENDER_DIR");
+      if (!dir.isEmpty()) dlg.grab().save(dir + "/marques_" + theme.c_str() + ".png");
+    });
   }
 }
 

@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -16,6 +17,7 @@
 #include "../../support/modal_seams.h"
 #include "../../support/pictures.h"
 #include "core/error.h"
+#include "core/occlusion/detect.h"
 #include "core/state/state.h"
 #include "core/storage/constants.h"
 #include "core/storage/record.h"
@@ -159,6 +161,35 @@ TEST_F(EditorTest, DetectionProposalsAndTheNoTextTimer) {
   };
   EXPECT_FALSE(open());
   EXPECT_EQ(detections, 3);
+}
+
+// A label of a drawing, "Oreillette droite", whose last letter a line of the drawing runs through:
+// recognition reads "droit" and boxes it short of the "e". The proposed mask, by the real detection,
+// covers the label to the last column of its ink.
+TEST_F(EditorTest, TheProposedMaskCoversALetterThatTouchesALine) {
+  if (QStandardPaths::findExecutable(QStringLiteral("tesseract")).isEmpty())
+    GTEST_SKIP() << "tesseract absent";
+  const QString label = QDir(root.path()).filePath("legende.png");
+  ASSERT_TRUE(
+      QFile::copy(QStringLiteral(SOLLVANTA_FIXTURES "/occlusion/legende_touchant_un_trait.png"), label));
+  const QImage drawing(label);
+  app.detect = [](const QString& path) { return occlusion::detect_rects(path); };
+  occlusion::Masks proposed;
+  drive = [&](QDialog& d) {
+    auto* canvas = child<MaskCanvas>(d, "canvas");
+    settle([&] { return banner(d).contains("zone"); });
+    proposed = canvas->edits.suggestions;
+  };
+  occlusion_editor(app, label, "legende.png", "Anatomie", Json(), nullptr);
+  ASSERT_EQ(proposed.size(), 1u);
+  const occlusion::Mask& m = proposed[0];
+  // The label's ink in the mask's rows, left of the line's far end: where the "e" ends.
+  int last_ink = 0;
+  for (int y = int(m[1]); y < int(m[3]) && y < drawing.height(); ++y)
+    for (int x = 0; x < 280; ++x)
+      if (qGray(drawing.pixel(x, y)) < 128) last_ink = std::max(last_ink, x);
+  EXPECT_GT(last_ink, 255) << "the picture's last letter";
+  EXPECT_GE(m[2], last_ink + 2.0) << "the mask ends at " << m[2];
 }
 
 TEST_F(EditorTest, ADetectionStillRunningWhenTheEditorClosesNeverReachesIt) {

@@ -21,8 +21,7 @@ TEST_F(Browse, WalksForwardAndBackWithWrapAround) {
   FicheListRef list = module_of_cards(host, "Anatomie", {a, b, c});
   BrowseWindow win(host, "Anatomie", list);
   EXPECT_EQ(win.windowTitle(), "Mode Libre — Anatomie");
-  EXPECT_EQ(win.hint->text(),
-            "⌨️ Retourner la carte\u00a0: Barre Espace (space)  |  Suivant\u00a0: Ctrl + N");
+  EXPECT_EQ(win.hint->text(), "⌨️ Retourner la carte\u00a0: Barre Espace  |  Suivant\u00a0: Ctrl + N");
 
   struct Step {
     std::function<void()> move;
