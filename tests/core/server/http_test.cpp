@@ -135,6 +135,7 @@ TEST(HttpRequest, EveryClientEndsAtItsDeadlineHoweverSlowlyTheBytesCome) {
   const QByteArray prefix = R"({"ok": true, "version": "1.0.28", "notes": ")";
   LoopbackServer::Body body{prefix, ' ', 60, "\"}"};
   body.trickle_ms = 100;  // six seconds for the whole reply; every client below has one
+  std::string download_told;
   struct Case {
     const char* client;
     std::function<bool()> call;  // whether the client ended without the whole reply
@@ -142,11 +143,12 @@ TEST(HttpRequest, EveryClientEndsAtItsDeadlineHoweverSlowlyTheBytesCome) {
       {"_post", [] { return _post("/amis", Json::object(), 1).first == 0; }},
       {"latest_version", [] { return latest_version(1).empty(); }},
       {"http_get_stream_ms",
-       [] {
+       [&download_told] {
          std::string got;
          try {
            http_get_stream_ms(server_url() + "/x", 1000, [&](const char* d, size_t n) { got.append(d, n); });
-         } catch (const Error&) {
+         } catch (const Error& e) {
+           download_told = e.what();
            return true;
          }
          return false;
@@ -159,6 +161,36 @@ TEST(HttpRequest, EveryClientEndsAtItsDeadlineHoweverSlowlyTheBytesCome) {
     EXPECT_LT(server.body_sent(), body.fill_count) << c.client << " waited for the whole reply";
   }
   set_server_url("");
+  EXPECT_EQ(
+      download_told,
+      "Le serveur Sollvanta n'a pas répondu à temps (plus de 1\u00a0s)\u00a0: l'échange est abandonné.");
+}
+
+// A download's link is followed where it points, however far, as long as it stays on the web and
+// no less safe; a pointer to a file of this computer ends the exchange with its own status.
+TEST(HttpRequest, ADownloadFollowsItsLinkOnlyToTheWeb) {
+  LoopbackServer target(LoopbackServer::http("200 OK", "installateur"));
+  struct Case {
+    std::string location;
+    HttpOutcome outcome;
+    int status;
+  } cases[] = {
+      {target.url() + "setup.exe", HttpOutcome::ok, 200},
+      {"file:///etc/hostname", HttpOutcome::status, 302},
+  };
+  for (const auto& c : cases) {
+    LoopbackServer link("HTTP/1.1 302 Found\r\nLocation: " + QByteArray::fromStdString(c.location) +
+                        "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    HttpRequest request;
+    request.url = link.url();
+    request.redirects = HttpRedirects::no_less_safe;
+    std::string got;
+    request.sink = [&](const char* d, size_t n) { got.append(d, n); };
+    const HttpResult r = run_client([&] { return http_request(request); });
+    EXPECT_EQ(r.outcome, c.outcome) << c.location;
+    EXPECT_EQ(r.status, c.status) << c.location;
+    EXPECT_EQ(got, c.outcome == HttpOutcome::ok ? "installateur" : "") << c.location;
+  }
 }
 
 // Runs the request on a worker answering `stop`, raises it once the server holds the request, and
