@@ -63,8 +63,26 @@ std::string cut_points(const std::string& text, int max) {
   return QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), max).toStdString();
 }
 
+std::string outside_name(const std::string& text, int max) {
+  QList<uint> points = QString::fromStdString(text).toUcs4();
+  points.removeIf([](uint c) {
+    switch (QChar::category(char32_t(c))) {
+      case QChar::Other_Format:
+      case QChar::Other_Control:
+      case QChar::Separator_Line:
+      case QChar::Separator_Paragraph:
+        return true;
+      default:
+        return false;
+    }
+  });
+  return QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()),
+                           std::min<qsizetype>(points.size(), max))
+      .toStdString();
+}
+
 std::string shown_name(const Json& value) {
-  return cut_points(text::is_falsy(value) ? std::string() : text::text_form(value), SHOWN_NAME_MAX);
+  return outside_name(text::is_falsy(value) ? std::string() : text::text_form(value), SHOWN_NAME_MAX);
 }
 
 bool companion_active(const AppState& state) {
@@ -183,7 +201,7 @@ pet::PetLook visitor_look(const Json& cat) {
       if (a.is_string())
         for (const pet::Accessory& known : pet::ACCESSORIES)
           if (a.get_ref<const std::string&>() == known.key) look.acc.insert(known.key);
-  look.name = cut_points(text_or_empty(cat, "nom"), 20);
+  look.name = outside_name(text_or_empty(cat, "nom"), 20);
   return look;
 }
 

@@ -27,7 +27,13 @@ inline constexpr int SHOWN_NAME_MAX = 24;
 
 // The first `max` code points of a text (never a broken character).
 std::string cut_points(const std::string& text, int max);
-// A first name or cat name from outside as it is shown: its text form, cut to SHOWN_NAME_MAX.
+// A name read off the network (a neighbour's announcement, the server's list) as it is kept and
+// shown: without the characters that act unseen, the bidirectional controls that would turn what
+// follows them around, the zero-width and other format characters, control characters and line
+// separators; then cut to `max` code points.
+std::string outside_name(const std::string& text, int max);
+// A first name or cat name from outside as it is shown: its text form as outside_name keeps it,
+// cut to SHOWN_NAME_MAX.
 std::string shown_name(const Json& value);
 
 // ---- settings and gate

@@ -41,7 +41,8 @@ struct HttpRequest {
 
 // How an exchange ended. A host-name lookup failure and an unreachable network mean the computer
 // is offline; a refused or reset connection does not. too_large: the body passed max_bytes and the
-// transfer was cut there; cancelled: a stop of the thread was requested.
+// transfer was cut there, or a compressed body would have inflated past what Qt allows; cancelled:
+// a stop of the thread was requested.
 enum class HttpOutcome {
   ok,
   status,
@@ -56,9 +57,11 @@ enum class HttpOutcome {
 
 struct HttpResult {
   HttpOutcome outcome = HttpOutcome::other;
-  int status = 0;     // the HTTP status, when the server answered
-  std::string body;   // the body, also for an error status
-  std::string error;  // the transport's own text for a failure; French for too_large and cancelled
+  int status = 0;    // the HTTP status, when the server answered
+  std::string body;  // the body, also for an error status
+  // French for too_large, timeout and cancelled, naming the service; otherwise the transport's own
+  // text of the failure.
+  std::string error;
 };
 
 // A redirect is followed only as `redirects` allows; a redirect it does not follow is the result,

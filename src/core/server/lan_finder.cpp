@@ -188,9 +188,9 @@ std::optional<std::pair<std::string, LanPeer>> read_announcement(const QByteArra
   if (nonce.get_ref<const std::string&>() == own_nonce) return std::nullopt;
   std::string code = member_text(value, "code");
   if (!six_digits(code)) return std::nullopt;
-  LanPeer peer{amis::cut_points(member_text(value, "prenom"), 24),
-               amis::cut_points(member_text(value, "chat"), 20),
-               amis::cut_points(member_text(value, "robe"), 10), code, now};
+  LanPeer peer{amis::outside_name(member_text(value, "prenom"), 24),
+               amis::outside_name(member_text(value, "chat"), 20),
+               amis::outside_name(member_text(value, "robe"), 10), code, now};
   return std::make_pair(nonce.get<std::string>(), std::move(peer));
 }
 

@@ -299,15 +299,19 @@ UpdateOfferTexts update_offer_texts(const Json& reply, const std::string& versio
   t.title = "Nouvelle version";
   t.text = "🆕 Sollvanta " + version + " est disponible (vous avez la " + running_version + ").";
   QString notes = QString::fromStdString(json_text(reply, "notes")).trimmed();
-  if (!notes.isEmpty()) t.informative = notes.toStdString() + "\n\n";
+  if (notes.size() > UPDATE_NOTES_MAX) {
+    qsizetype end = UPDATE_NOTES_MAX;
+    if (notes.at(end - 1).isHighSurrogate()) --end;  // never half a character
+    notes = notes.left(end) + QStringLiteral("…");
+  }
+  t.notes = notes.toStdString();
   if (is_verified) {
-    t.informative +=
-        "La mise à jour se télécharge et s'installe toute seule (vérifiée, signée par l'auteur).";
+    t.informative = "La mise à jour se télécharge et s'installe toute seule (vérifiée, signée par l'auteur).";
     t.install_label = "⬇️ Mettre à jour maintenant";
   } else {
     // An announcement we cannot verify offers nothing to download or open: its link could lead
     // anywhere.
-    t.informative +=
+    t.informative =
         "Cette annonce n'a pas pu être vérifiée\u00a0: rien n'est téléchargé. Installez la nouvelle version "
         "depuis le site officiel de Sollvanta, par-dessus la version actuelle\u00a0: vos fiches et votre "
         "progression sont conservées.";

@@ -103,9 +103,14 @@ struct UpdateDecision {
 };
 UpdateDecision decide_update(const Json& reply, const Json& config, const std::string& running_version);
 
-// The texts of the offer box.
+// The most of an announcement's notes the offer shows: what a box's scrolled text reads at a
+// glance. Longer notes are cut there and end with "…".
+inline constexpr int UPDATE_NOTES_MAX = 3000;
+
+// The texts of the offer box: `notes` are the announcement's own (trimmed, cut to
+// UPDATE_NOTES_MAX, empty when it has none), shown above `informative`, the install sentence.
 struct UpdateOfferTexts {
-  std::string title, text, informative, install_label;
+  std::string title, text, notes, informative, install_label;
 };
 UpdateOfferTexts update_offer_texts(const Json& reply, const std::string& version,
                                     const std::string& running_version, bool is_verified);

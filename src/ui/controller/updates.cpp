@@ -1,10 +1,14 @@
 // The controller's update check, installation and restart.
 
 #include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextDocument>
 #include <algorithm>
 #include <memory>
 
@@ -22,7 +26,42 @@
 #include "ui/kit/widgets.h"
 
 namespace korvane {
-namespace {}  // namespace
+namespace {
+
+// How many lines of the notes the offer shows before they scroll.
+constexpr int NOTES_LINES = 9;
+
+// The announcement's notes go into a scrolled, read-only text of their own between the box's text
+// and its install sentence: in a label they would stretch the box past the screen, and a label
+// lays out a long line anew at every resize. Plain text: the server's notes are never markup. Called
+// once the box has its texts and buttons, since setting those lays the box out afresh.
+void show_notes(QMessageBox& box, const QString& notes) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  auto* sentence = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+  auto* buttons = box.findChild<QDialogButtonBox*>(QStringLiteral("qt_msgbox_buttonbox"));
+  if (!grid || !sentence || !buttons || grid->indexOf(sentence) < 0 || grid->indexOf(buttons) < 0) {
+    // Another layout than the one known: the notes, already cut short, go before the sentence.
+    box.setInformativeText(notes + QStringLiteral("\n\n") + box.informativeText());
+    return;
+  }
+  int row = 0, column = 0, rows = 0, columns = 0;
+  grid->getItemPosition(grid->indexOf(sentence), &row, &column, &rows, &columns);
+  int buttons_row = 0, buttons_column = 0, buttons_rows = 0, buttons_columns = 0;
+  grid->getItemPosition(grid->indexOf(buttons), &buttons_row, &buttons_column, &buttons_rows,
+                        &buttons_columns);
+  grid->removeWidget(sentence);
+  grid->removeWidget(buttons);
+  auto* view = new QPlainTextEdit(notes, &box);
+  view->setObjectName(QStringLiteral("update_notes"));
+  view->setReadOnly(true);
+  view->setFixedHeight(view->fontMetrics().lineSpacing() * NOTES_LINES + 2 * view->frameWidth() +
+                       int(2 * view->document()->documentMargin()));
+  grid->addWidget(view, row, column, 1, columns);
+  grid->addWidget(sentence, row + 1, column, rows, columns);
+  grid->addWidget(buttons, buttons_row + 1, buttons_column, buttons_rows, buttons_columns);
+}
+
+}  // namespace
 
 std::optional<QString> ai_job_close_question(const std::optional<AiJobStatus>& job) {
   if (!job) return std::nullopt;
@@ -81,7 +120,7 @@ void KorvaneApp::_on_update_reply(const Json& reply) {
   box.setWindowTitle(QString::fromStdString(texts.title));
   box.setText(QString::fromStdString(texts.text));
   box.setInformativeText(QString::fromStdString(texts.informative));
-  // The notes come from the server: shown as written, never as markup or links. The box's own
+  // The texts name what the server sent: shown as written, never as markup or links. The box's own
   // text format leaves the informative label alone, so every label is set after it exists.
   box.setTextFormat(Qt::PlainText);
   for (QLabel* l : box.findChildren<QLabel*>()) l->setTextFormat(Qt::PlainText);
@@ -96,6 +135,7 @@ void KorvaneApp::_on_update_reply(const Json& reply) {
   box.setDefaultButton(install ? install : later);
   box.setEscapeButton(later);
   dress_box(&box);
+  if (!texts.notes.empty()) show_notes(box, QString::fromStdString(texts.notes));
   exec_box(box);
   QAbstractButton* clicked = box.clickedButton();
   if (install && clicked == install) {

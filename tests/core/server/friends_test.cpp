@@ -302,6 +302,27 @@ TEST(VisitorLook, EveryMemberKeptToAKnownValue) {
   EXPECT_EQ(amis::visitor_look({{"nom", false}}).name, "");
 }
 
+// What acts unseen in a name from outside is dropped before the cut, so that it takes no room
+// either; what shows (accents, emoji and their variation selectors, spaces) stays.
+TEST(OutsideName, DropsWhatActsUnseenThenCuts) {
+  struct Case {
+    std::string in;
+    int max;
+    std::string out;
+  } cases[] = {
+      {"\u202eLéa", 24, "Léa"},  // right-to-left override
+      {"Jean\u202a\u202b\u202c\u202d\u2066\u2067\u2068\u2069\u200e\u200f\u061c", 24, "Jean"},  // bidi
+      {"\u200bA\u200c\u200d\u2060b\ufeff\u00ad", 24, "Ab"},  // zero width, soft hyphen
+      {"a\tb\nc\x7f"
+       "d\u0085\u2028\u2029e",
+       24, "abcde"},                                // controls, separators
+      {std::string(30, '\x01') + "Zoé", 3, "Zoé"},  // dropped, then cut
+      {"Marie-Ève 🐱\ufe0f", 24, "Marie-Ève 🐱\ufe0f"},
+      {"Anne" + std::string(30, 'e'), 6, "Anneee"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(amis::outside_name(c.in, c.max), c.out) << c.in;
+}
+
 TEST(VisitText, NamesTheCatItsOwnerAndTheDaysCards) {
   const std::string anon = "👋 Son chat, le chat de un ami";
   struct Case {
@@ -321,6 +342,8 @@ TEST(VisitText, NamesTheCatItsOwnerAndTheDaysCards) {
       {Json::object(), anon + ", passe vous dire bonjour"},
       {{{"prenom", "Léa"}, {"chat", {{"nom", "Minou"}}}, {"fiches", 3}},
        "👋 Minou, le chat de Léa, est passé vous voir\u00a0: Léa a révisé 3 fiches aujourd'hui"},
+      {{{"prenom", "\u202eLéa"}, {"chat", {{"nom", "Mi\u200bnou\u202e"}}}},
+       "👋 Minou, le chat de Léa, passe vous dire bonjour"},
       {{{"prenom", std::string(30, 'x')}, {"chat", {{"nom", "🐱" + std::string(30, 'm')}}}},
        "👋 🐱" + std::string(23, 'm') + ", le chat de " + std::string(24, 'x') + ", passe vous dire bonjour"},
   };

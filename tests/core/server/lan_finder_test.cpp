@@ -140,6 +140,14 @@ TEST(LanDatagram, ReceiverKeepsOnlyAnotherCopysWellFormedAnnouncement) {
   EXPECT_EQ(heard->second.robe, std::string(10, 'r'));
   odd["prenom"] = nullptr;
   EXPECT_EQ(read_announcement(announcement_bytes(odd), "moi", 0)->second.prenom, "");
+
+  // A right-to-left override would turn around all that follows the name in the list.
+  odd["prenom"] = "\u202eLéa\u200b\u2066";
+  odd["chat"] = "Mi\u2028nou\u0007";
+  heard = read_announcement(announcement_bytes(odd), "moi", 0);
+  ASSERT_TRUE(heard);
+  EXPECT_EQ(heard->second.prenom, "Léa");
+  EXPECT_EQ(heard->second.chat, "Minou");
 }
 
 // Neighbours heard through the socket: sorted by lower-case first name by code point, never the

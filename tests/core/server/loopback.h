@@ -40,6 +40,9 @@ struct LoopbackBody {
   bool stall = false;
   // When set, the filling goes one byte at a time, one every trickle_ms (a link that crawls).
   int trickle_ms = 0;
+  // When set, the filling goes in chunks of this many bytes, then the last chunk, for a `head`
+  // that announces "Transfer-Encoding: chunked" (LoopbackServer::chunked_head).
+  int chunk = 0;
   qint64 size() const { return prefix.size() + fill_count + suffix.size(); }
 };
 
@@ -78,6 +81,11 @@ class LoopbackServer {
            "\r\nConnection: close\r\n\r\n";
   }
 
+  static QByteArray chunked_head(const char* status) {
+    return QByteArray("HTTP/1.1 ") + status +
+           "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+  }
+
   std::string url() const { return "http://127.0.0.1:" + std::to_string(server_.serverPort()) + "/"; }
   const QByteArray& request() const { return request_; }
   // Bytes of the filling handed to the socket so far.
@@ -89,6 +97,10 @@ class LoopbackServer {
   void feed(QTcpSocket* socket) {
     if (!answering_ || done_ || socket->bytesToWrite() > BLOCK) return;
     if (filled_ < body_.fill_count) {
+      if (body_.chunk > 0) {
+        feed_chunks(socket);
+        return;
+      }
       qint64 n = std::min(BLOCK, body_.fill_count - filled_);
       socket->write(QByteArray(n, body_.fill));
       filled_ += n;
@@ -96,8 +108,25 @@ class LoopbackServer {
     }
     done_ = true;
     if (body_.stall) return;
+    if (body_.chunk > 0) socket->write("0\r\n\r\n");
     socket->write(body_.suffix);
     socket->disconnectFromHost();
+  }
+
+  // About a block of the wire, in whole chunks.
+  void feed_chunks(QTcpSocket* socket) {
+    const qint64 chunks =
+        std::min((body_.fill_count - filled_) / body_.chunk, std::max<qint64>(1, BLOCK / body_.chunk));
+    if (chunks == 0) {  // the last bytes, shorter than a chunk
+      const qint64 n = body_.fill_count - filled_;
+      socket->write(QByteArray::number(n, 16) + "\r\n" + QByteArray(n, body_.fill) + "\r\n");
+      filled_ += n;
+      return;
+    }
+    const QByteArray one =
+        QByteArray::number(body_.chunk, 16) + "\r\n" + QByteArray(body_.chunk, body_.fill) + "\r\n";
+    socket->write(one.repeated(chunks));
+    filled_ += chunks * body_.chunk;
   }
 
   void trickle(QTcpSocket* socket) {

@@ -301,9 +301,9 @@ TEST(UpdateOffer, UnverifiedAnnouncementOffersNothingToRunOrOpen) {
       {"version", "1.0.28"}, {"lien", "https://ailleurs.example/x.exe"}, {"notes", "  Nouveautés  "}};
   auto signed_texts = update_offer_texts(reply, "1.0.28", "1.0.27", true);
   EXPECT_EQ(signed_texts.text, "🆕 Sollvanta 1.0.28 est disponible (vous avez la 1.0.27).");
+  EXPECT_EQ(signed_texts.notes, "Nouveautés");
   EXPECT_EQ(signed_texts.informative,
-            "Nouveautés\n\nLa mise à jour se télécharge et s'installe toute seule (vérifiée, signée par "
-            "l'auteur).");
+            "La mise à jour se télécharge et s'installe toute seule (vérifiée, signée par l'auteur).");
   EXPECT_EQ(signed_texts.install_label, "⬇️ Mettre à jour maintenant");
 
   auto unsigned_texts = update_offer_texts(reply, "1.0.28", "1.0.27", false);
@@ -311,7 +311,23 @@ TEST(UpdateOffer, UnverifiedAnnouncementOffersNothingToRunOrOpen) {
   EXPECT_EQ(unsigned_texts.informative.find("ailleurs.example"), std::string::npos);
 
   reply["notes"] = " \n ";
-  EXPECT_EQ(update_offer_texts(reply, "1.0.28", "1.0.27", true).informative.rfind("La mise à jour", 0), 0u);
+  EXPECT_EQ(update_offer_texts(reply, "1.0.28", "1.0.27", true).notes, "");
+}
+
+// Notes of any length are cut to what the offer shows, never in the middle of a character.
+TEST(UpdateOffer, NotesAreCutToWhatTheBoxShows) {
+  auto notes_of = [](const std::string& notes) {
+    return update_offer_texts({{"notes", notes}}, "1.0.28", "1.0.27", true).notes;
+  };
+  const std::string whole(UPDATE_NOTES_MAX, 'n');
+  EXPECT_EQ(notes_of(whole), whole);
+  EXPECT_EQ(notes_of(std::string(1048576, 'n')), whole + "…");
+  std::string lines;
+  for (int i = 0; i < 120000; ++i) lines += "- correctif\n";
+  EXPECT_EQ(QString::fromStdString(notes_of(lines)).size(), UPDATE_NOTES_MAX + 1);
+  // A character outside the basic plane straddling the cut is left out whole.
+  EXPECT_EQ(notes_of(std::string(UPDATE_NOTES_MAX - 1, 'n') + "🐱🐱"),
+            std::string(UPDATE_NOTES_MAX - 1, 'n') + "…");
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <fstream>
@@ -287,22 +289,48 @@ TEST_F(Updates, EnterInAnUnverifiedOfferIsLater) {
   EXPECT_FALSE(a.state->config.contains("update_ignored"));
 }
 
+// The server's notes are shown as plain text in a scrolled view of their own, above the install
+// sentence: markup stays as written and never becomes a link.
 TEST_F(Updates, ServerNotesAreShownAsPlainText) {
-  std::vector<Qt::TextFormat> formats;
-  QString notes;
+  QString notes, sentence;
+  bool linked = false;
   Json reply = announcement();
   reply["notes"] = "<b>Correctifs</b> <a href=\"https://piege.example\">ici</a>";
   start_with(reply, [&](QMessageBox& box) {
-    for (QLabel* l : box.findChildren<QLabel*>()) {
-      if (l->text().contains("<a href")) {
-        formats.push_back(l->textFormat());
-        notes = l->text();
-      }
-    }
+    if (auto* view = box.findChild<QPlainTextEdit*>("update_notes")) notes = view->toPlainText();
+    sentence = box.informativeText();
+    for (QLabel* l : box.findChildren<QLabel*>())
+      linked = linked || (l->text().contains("<a href") && l->textFormat() != Qt::PlainText);
   });
-  ASSERT_EQ(formats.size(), 1u);
-  EXPECT_EQ(formats[0], Qt::PlainText) << "the server's notes must not become a link";
-  EXPECT_TRUE(notes.startsWith("<b>Correctifs</b>"));
+  EXPECT_EQ(notes.toStdString(), reply["notes"].get<std::string>());
+  EXPECT_TRUE(sentence.startsWith("Cette annonce n'a pas pu être vérifiée")) << sentence.toStdString();
+  EXPECT_FALSE(linked) << "the server's notes must not become a link";
+}
+
+// Notes of a hundred thousand lines or one line of a megabyte make a box that fits the screen,
+// its buttons within reach, its notes cut to what it shows.
+TEST_F(Updates, EndlessNotesKeepTheOfferOnTheScreen) {
+  std::string lines;
+  for (int i = 0; i < 120000; ++i) lines += "- correctif n° " + std::to_string(i) + "\n";
+  for (const std::string& notes : {lines, std::string(1048576, 'x')}) {
+    Json reply = announcement();
+    reply["notes"] = notes;
+    qsizetype shown = -1;
+    bool fits = false, reachable = true;
+    start_with(reply, [&](QMessageBox& box) {
+      box.show();
+      QApplication::processEvents();
+      if (auto* view = box.findChild<QPlainTextEdit*>("update_notes")) shown = view->toPlainText().size();
+      const QRect screen = box.screen()->availableGeometry();
+      fits = box.frameGeometry().height() <= screen.height() && box.frameGeometry().width() <= screen.width();
+      for (QAbstractButton* b : box.buttons())
+        reachable = reachable && box.rect().contains(QRect(b->mapTo(&box, QPoint(0, 0)), b->size()));
+      box.hide();
+    });
+    EXPECT_EQ(shown, UPDATE_NOTES_MAX + 1) << notes.size();
+    EXPECT_TRUE(fits) << notes.size();
+    EXPECT_TRUE(reachable) << notes.size();
+  }
 }
 
 TEST_F(Updates, ReplyCarriesThePetDate) {
