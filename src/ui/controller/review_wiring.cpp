@@ -115,6 +115,10 @@ bool AppReviewHost::edit_fiche(const FicheRef& fiche, QWidget* parent,
 void AppReviewHost::pack_readonly(QWidget* parent, const QString& what) {
   app_.pack_readonly(parent, what);
 }
+PlateIndex& AppReviewHost::plate_index() const {
+  return app_.plates;
+}
+
 void AppReviewHost::refresh_counts_live() {
   app_.refresh_counts_live();
 }
