@@ -10,6 +10,7 @@
 #include "core/play/minijeu.h"
 #include "core/play/pet.h"
 #include "core/review/choice.h"
+#include "core/review/plates.h"
 #include "core/state/state.h"
 #include "core/storage/values.h"
 #include "ui/companion/companion.h"
@@ -97,6 +98,9 @@ ReviewServices default_review_services() {
 }
 
 AppReviewHost::AppReviewHost(KorvaneApp& app) : ControllerHost(app) {
+  // The plates are gathered, when the cards changed since, as the window opens rather than at the
+  // first occlusion card a grade brings.
+  app.plates.position(app.state->data, app.state->card_changes(), nullptr);
   services = default_review_services();
   services.session_summary = [&app](ReviewHost&, QWidget* parent, const SessionStats& stats) {
     session_summary(srs_windows_host(app), parent, stats);
