@@ -7,6 +7,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "core/storage/fiche.h"
 
@@ -174,6 +175,58 @@ inline korvane::FicheRef learned_card(int i, const QDate& today) {
        {"due_date", day(due)},
        {"fsrs", {{"s", 11.4 + i % 9}, {"d", 5.8}, {"last", day(-12 - i % 5)}, {"reps", 9}}},
        {"revlog", log}});
+}
+
+// The kinds of a realistic collection, in fiftieths: 5 image occlusion (10 %), 10 cloze (20 %),
+// 4 multiple choice (8 %), 1 clinical case (2 %), the rest standard.
+inline const char* mixed_type(int i) {
+  const int k = i % 50;
+  if (k < 5) return "image_occlusion";
+  if (k < 15) return "cloze";
+  if (k < 19) return "qcm";
+  if (k < 20) return "diagnostic";
+  return "standard";
+}
+
+// learned_card made into the card of kind mixed_type(i), one text in eight holding an emoji and one
+// card in ten starred. Each fifty cards share a plate of `plates` (paths of real files, at least one
+// per fifty cards to have plates of five masked cards): the five occlusion cards and the clinical case.
+inline korvane::FicheRef mixed_card(int i, const QDate& today, const std::vector<std::string>& plates) {
+  korvane::FicheRef f = learned_card(i, today);
+  Json& c = *f;
+  const std::string type = mixed_type(i);
+  const std::string& plate = plates[size_t(i / 50) % plates.size()];
+  const std::string n = std::to_string(i);
+  const bool emoji = i % 8 == 3;
+  c["type"] = type;
+  if (emoji) c["question"] = "🫀 Quel nerf innerve le muscle deltoïde ? ⭐ (carte " + n + ")";
+  if (i % 8 == 5)
+    c["reponse"] = "Le nerf axillaire 🧠 (C5-C6), branche terminale du faisceau postérieur 💊.";
+  if (type == "image_occlusion") {
+    c.erase("reponse");
+    Json all = Json::array();
+    for (int k = 0; k < 6; ++k)
+      all.push_back(Json::array({40 + 120 * k, 60 + 70 * k, 140 + 120 * k, 100 + 70 * k}));
+    c["image_path"] = plate;
+    c["target_rect"] = all[size_t(i % 6)];
+    c["all_rects"] = std::move(all);
+    c["question"] = "Quelle structure est masquée ?";
+    c["answer"] = "Masque n°" + std::to_string(i % 6 + 1);
+  } else if (type == "cloze") {
+    c["question"] = std::string(emoji ? "🫀 " : "") +
+                    "Le nerf {{axillaire}} innerve le muscle {{deltoïde}} (carte " + n + ").";
+  } else if (type == "qcm") {
+    Json choices = Json::array();
+    for (int k = 0; k < 4; ++k)
+      choices.push_back({{"text", "Proposition " + std::to_string(k + 1) + (k == 2 && emoji ? " 💊" : "")},
+                         {"correct", (i + k) % 3 == 0}});
+    c["choices"] = std::move(choices);
+  } else if (type == "diagnostic") {
+    c["question"] = "Homme de 54 ans, douleur thoracique depuis 2 h : quel diagnostic ? (cas " + n + ")";
+    c["image_paths"] = Json::array({plate});
+  }
+  if (i % 10 == 7) c["favori"] = true;
+  return f;
 }
 
 }  // namespace korvane_bench

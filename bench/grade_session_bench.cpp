@@ -1,25 +1,41 @@
-// A review session over 50,000 and 200,000 cards, through the real program: the controller, its
-// home page behind the review window, the window's own reactions (pet, mini-game, badges,
-// companion) and the delayed saves of the cards file.
+// Review sessions over 50,000 and 200,000 cards, through the real program: the controller, the page
+// behind the review window, the window's own reactions (pet, mini-game, badges, companion) and the
+// delayed saves of the cards file.
 //
 //   bench_grade_session [--benchmark_...]
 //
-// The learned cards of bench_review (bench_cards.h), one in twelve due today, sit in 40 modules
-// under "Anatomie"; the session runs on the due cards of the first one. Each step reveals the answer (not
-// timed), then grades it and lets the event loop run what the grade posted, the page behind the window
-// included (timed). Every 100 grades the student stops for longer than the delay of the saves, so that the
-// delayed save lands during the session. Figures, for the interface thread per grade: p50_ms, p95_ms (goal 25
-// ms) and worst_ms (goal 60 ms); saves_landed counts the writes of the cards file seen during the session,
-// and save_block_ms is the longest the event loop was held during those stops. /recount:1 counts the home
-// page again after every grade, as the page behind the window did before.
+// The collection is a realistic one (bench_cards.h's mixed_card): 10 % image occlusion on real
+// plates (five cards to a plate), 20 % cloze, 8 % multiple choice, 2 % clinical cases, one text in eight with
+// an emoji, one card in ten starred; one in twelve is due today, the others over the next year. It holds a
+// module of 2,000 cards, "Anatomie > Chapitre 0", one of 81,000 (at 200,000 cards; in proportion
+// below), "Anatomie > Révisions", and 38 more sharing the rest.
+//
+// BM_GradeBehind runs today's session of the 2,000 cards, the home page or the dashboard on the
+// module behind the window: 150 grades, short of the summary that ends the session's 167 cards.
+// Each step reveals the answer (not timed), then grades it and lets the
+// event loop run what the grade posted, the page behind the window included (timed). Every 100
+// grades the student stops for longer than the delay of the saves, so that the delayed save lands
+// during the session. Figures, for the interface thread per grade: p50_ms, p95_ms (goal 25 ms)
+// and worst_ms (goal 60 ms), on the wall clock; cpu_p95_ms is the p95 of the thread's own time, to
+// read the figures on a loaded machine; saves_landed counts the writes of the cards file seen during the
+// session, and save_block_ms is the longest the event loop was held during those stops.
+//
+// BM_ReviewAhead studies the large module ahead from its dashboard page: start_ms is the time from
+// the ask until the window shows its first card (goal 200 ms), close_ms that from the window's
+// closing after 20 grades until the page behind has shown what they changed (goal 100 ms), on the
+// wall clock; start_cpu_ms and close_cpu_ms are the interface thread's own time for each.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QPen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -35,6 +51,7 @@
 #include "ui/controller/korvane_app.h"
 #include "ui/controller/mainwindow.h"
 #include "ui/controller/review_wiring.h"
+#include "ui/dashboard/dashboard.h"
 #include "ui/home/home.h"
 #include "ui/review/srs_window.h"
 
@@ -44,8 +61,13 @@ using namespace korvane;
 namespace fs = std::filesystem;
 
 constexpr int MODULES = 40;
-constexpr int GRADES = 300;
+constexpr int SMALL = 2000;
+constexpr int GRADES = 150;
 constexpr int PAUSE_EVERY = 100;
+constexpr int AHEAD_DAYS = 3;
+constexpr int AHEAD_GRADES = 20;
+const std::string SMALL_MODULE = "Anatomie > Chapitre 0";
+const std::string LARGE_MODULE = "Anatomie > Révisions";
 
 QTemporaryDir& data_dir() {
   static QTemporaryDir dir;
@@ -61,12 +83,52 @@ fs::file_time_type cards_written() {
   return fs::last_write_time(cards_file(), ec);
 }
 
+// The plates on disk, one per fifty cards, as the occlusion and clinical cards point at pictures of
+// the image store: four drawings, each under many names.
+std::vector<std::string> plates(int cards) {
+  static std::vector<std::string> made = [] {
+    std::vector<std::string> out;
+    for (int k = 0; k < 4; ++k) {
+      QImage img(1000, 700, QImage::Format_RGB32);
+      img.fill(QColor::fromHsv(40 * k, 60, 230));
+      QPainter p(&img);
+      p.setPen(QPen(Qt::darkRed, 6));
+      for (int l = 0; l < 12; ++l) p.drawLine(40 * l, 0, 1000 - 30 * l, 700);
+      p.end();
+      const std::string path = data_dir().path().toStdString() + "/planche_" + std::to_string(k) + ".png";
+      img.save(QString::fromStdString(path));
+      out.push_back(path);
+    }
+    return out;
+  }();
+  std::error_code ec;
+  for (size_t k = made.size(); k < size_t(cards / 50); ++k) {
+    const std::string path = data_dir().path().toStdString() + "/planche_" + std::to_string(k) + ".png";
+    fs::create_hard_link(made[k % 4], path, ec);
+    made.push_back(path);
+  }
+  return made;
+}
+
 void settle() {
   for (int round = 0; round < 2; ++round) {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
   }
 }
+
+// The interface thread's own time, which the other programs of a loaded machine do not stretch.
+double thread_cpu_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+double since_ms(const QElapsedTimer& t) {
+  return static_cast<double>(t.nsecsElapsed()) / 1e6;
+}
+
+enum class Behind { HOME, DASHBOARD };
 
 // The real controller, its neighbours those of the program, less what would reach the network
 // or open a window of its own at start.
@@ -95,17 +157,30 @@ struct Program {
                                        KorvaneApp::Mark{}, services);
     app->state->config["animations"] = false;
     const QDate today = QDate::fromString(QString::fromStdString(app->state->today()), Qt::ISODate);
+    const int large = static_cast<int>(static_cast<long long>(cards) * 81 / 200);
     std::vector<FicheList> lists(MODULES);
-    for (int i = 0; i < cards; ++i)
-      lists[size_t(i % MODULES)].push_back(korvane_bench::learned_card(i, today));
-    for (int m = 0; m < MODULES; ++m)
-      app->state->data.set("Anatomie > Chapitre " + std::to_string(m),
-                           make_fiche_list(std::move(lists[size_t(m)])));
-    app->state->current_module = "Anatomie > Chapitre 0";
+    const std::vector<std::string> pictures = plates(cards);
+    for (int i = 0; i < cards; ++i) {
+      const size_t m = i < SMALL ? 0 : i < SMALL + large ? 1 : 2 + size_t(i % (MODULES - 2));
+      lists[m].push_back(korvane_bench::mixed_card(i, today, pictures));
+    }
+    for (int m = 0; m < MODULES; ++m) {
+      const std::string name = m == 0   ? SMALL_MODULE
+                               : m == 1 ? LARGE_MODULE
+                                        : "Anatomie > Chapitre " + std::to_string(m - 1);
+      app->state->data.set(name, make_fiche_list(std::move(lists[size_t(m)])));
+    }
+    app->state->current_module = SMALL_MODULE;
     app->state->save_data(app->window.get());
     app->state->finish_writes();
+    app->window->resize(1366, 768);
     app->show_home();
     app->home->refresh();
+    settle();
+  }
+  void show_dashboard_on(const std::string& module) {
+    app->show_dashboard();
+    app->dashboard->on_module_select(module);
     settle();
   }
   ~Program() {
@@ -121,19 +196,24 @@ double percentile(std::vector<double> v, double p) {
   return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
 }
 
-void BM_GradeWithHomeBehind(benchmark::State& state) {
+std::string run_name(int cards, const char* what) {
+  return std::to_string(cards) + " cartes, " + what;
+}
+
+void BM_GradeBehind(benchmark::State& state) {
   const int cards = static_cast<int>(state.range(0));
-  const bool recount = state.range(1) == 1;
+  const Behind behind = state.range(1) == 1 ? Behind::DASHBOARD : Behind::HOME;
   for (auto _ : state) {
     state.PauseTiming();
     Program p(cards);
+    if (behind == Behind::DASHBOARD) p.show_dashboard_on(SMALL_MODULE);
     p.app->start_srs();
     settle();
     if (!p.srs) {
       state.SkipWithError("pas de séance ouverte");
       break;
     }
-    std::vector<double> steps;
+    std::vector<double> steps, cpu_steps;
     int saves = 0;
     double save_block = 0;
     fs::file_time_type last_write = cards_written();
@@ -142,10 +222,11 @@ void BM_GradeWithHomeBehind(benchmark::State& state) {
       settle();
       QElapsedTimer t;
       t.start();
+      const double cpu_start = thread_cpu_ms();
       p.srs->rate(srs::Grade::good);
-      if (recount) p.app->home->refresh();
       settle();
-      steps.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+      steps.push_back(since_ms(t));
+      cpu_steps.push_back(thread_cpu_ms() - cpu_start);
       if ((i + 1) % PAUSE_EVERY == 0) {
         QElapsedTimer pause;
         pause.start();
@@ -153,7 +234,7 @@ void BM_GradeWithHomeBehind(benchmark::State& state) {
           QElapsedTimer block;
           block.start();
           QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-          save_block = std::max(save_block, static_cast<double>(block.nsecsElapsed()) / 1e6);
+          save_block = std::max(save_block, since_ms(block));
         }
         p.app->state->finish_writes();
         const fs::file_time_type now = cards_written();
@@ -166,22 +247,61 @@ void BM_GradeWithHomeBehind(benchmark::State& state) {
     state.counters["grades"] = static_cast<double>(steps.size());
     state.counters["p50_ms"] = percentile(steps, 0.50);
     const double p95 = percentile(steps, 0.95), worst = *std::max_element(steps.begin(), steps.end());
-    if (recount) {
-      // The page as it was: the figures the goals were set against, held to none.
-      state.counters["p95_ms"] = p95;
-      state.counters["worst_ms"] = worst;
-    } else {
-      const std::string run = std::to_string(cards) + " cartes";
-      bench::goal_at_most(state, "p95_ms", p95, 25, run);
-      bench::goal_at_most(state, "worst_ms", worst, 60, run);
-    }
+    const std::string run = run_name(cards, behind == Behind::DASHBOARD ? "tableau de bord" : "accueil");
+    bench::goal_at_most(state, "p95_ms", p95, 25, run);
+    bench::goal_at_most(state, "worst_ms", worst, 60, run);
+    state.counters["cpu_p95_ms"] = percentile(cpu_steps, 0.95);
     state.counters["saves_landed"] = saves;
     state.counters["save_block_ms"] = save_block;
   }
 }
-BENCHMARK(BM_GradeWithHomeBehind)
+BENCHMARK(BM_GradeBehind)
     ->ArgsProduct({{50000, 200000}, {0, 1}})
-    ->ArgNames({"cards", "recount"})
+    ->ArgNames({"cards", "dashboard"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+void BM_ReviewAhead(benchmark::State& state) {
+  const int cards = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    Program p(cards);
+    p.show_dashboard_on(LARGE_MODULE);
+    QElapsedTimer t;
+    t.start();
+    double cpu = thread_cpu_ms();
+    p.app->start_srs_ahead(LARGE_MODULE, AHEAD_DAYS);
+    settle();
+    const double start = since_ms(t), start_cpu = thread_cpu_ms() - cpu;
+    if (!p.srs || !p.srs->current_fiche()) {
+      state.SkipWithError("pas de séance d'avance ouverte");
+      break;
+    }
+    const double session = static_cast<double>(p.srs->upcoming(1 << 20).size());
+    for (int i = 0; i < AHEAD_GRADES && p.srs && p.srs->current_fiche(); ++i) {
+      p.srs->show_answer();
+      settle();
+      p.srs->rate(srs::Grade::good);
+      settle();
+    }
+    t.restart();
+    cpu = thread_cpu_ms();
+    p.srs->close();
+    settle();
+    const double close = since_ms(t), close_cpu = thread_cpu_ms() - cpu;
+    state.ResumeTiming();
+    const std::string run = std::to_string(cards) + " cartes";
+    state.counters["session_cards"] = session;
+    state.counters["start_cpu_ms"] = start_cpu;
+    state.counters["close_cpu_ms"] = close_cpu;
+    bench::goal_at_most(state, "start_ms", start, 200, run);
+    bench::goal_at_most(state, "close_ms", close, 100, run);
+  }
+}
+BENCHMARK(BM_ReviewAhead)
+    ->Arg(50000)
+    ->Arg(200000)
+    ->ArgName("cards")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

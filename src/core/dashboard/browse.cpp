@@ -1,7 +1,10 @@
 #include "core/dashboard/browse.h"
 
+#include <algorithm>
 #include <limits>
+#include <span>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/state/folder_keys.h"
 #include "core/state/module_tree.h"
@@ -45,12 +48,76 @@ std::string due_of(const Fiche& card) {
 
 // ---------------------------------------------------------------- the sidebar tree
 
-TreeArguments tree_arguments(const AppState& st, const std::string& today) {
+namespace {
+
+bool starred(const Fiche& card) {
+  return !text::is_falsy(card::FAVORI.value(card));
+}
+
+// The due counts of the modules and of the starred cards, those of `kept` reused where nothing
+// they were made from changed.
+void count_due(const AppState& st, const std::string& today, const NameSet& excluded, TreeArguments& a,
+               KeptCounts& kept) {
+  const DueRules& rules = st.due_rules();
+  const int per_day = rules.new_per_day();
+  std::optional<std::span<const FicheRef>> changes;
+  if (kept.today == today && kept.new_per_day == per_day && kept.excluded == excluded)
+    changes = st.card_changes().since(kept.seen);
+  if (!changes) kept.modules.clear();
+  std::unordered_set<const Fiche*> changed;
+  if (changes)
+    for (const FicheRef& c : *changes) changed.insert(c.get());
+  for (const std::string& n : a.names) {
+    if (excluded.contains(n)) {
+      a.due[n] = 0;
+      continue;
+    }
+    const FicheListRef list = st.data.get(n);
+    if (!list) {
+      a.due[n] = 0;
+      continue;
+    }
+    auto it = kept.modules.find(n);
+    bool fresh = it != kept.modules.end() && it->second.list == list.get() && it->second.size == list->size();
+    if (fresh && !changed.empty())
+      fresh = std::none_of(list->begin(), list->end(),
+                           [&](const FicheRef& f) { return changed.contains(f.get()); });
+    if (fresh) {
+      a.due[n] = it->second.due;
+      continue;
+    }
+    const int due = rules.due_count(n, today, &excluded);
+    kept.modules[n] = {list.get(), list->size(), due};
+    a.due[n] = due;
+  }
+
+  // Any change may move a starred card's date or its module's intake of new cards.
+  bool gather = !changes;
+  const bool recount = !changes || !changed.empty();
+  for (const Fiche* c : changed)
+    if (kept.starred.contains(c) != starred(*c)) gather = true;
+  if (gather) {
+    kept.favorites = st.favorites();
+    kept.starred.clear();
+    for (const ModuleCard& m : kept.favorites) kept.starred.insert(m.second.get());
+  }
+  if (gather || recount)
+    kept.favorites_due = static_cast<long long>(rules.due_fiches(kept.favorites, today).size());
+  a.favorites = kept.favorites_due;
+  kept.seen = st.card_changes().now();
+  kept.today = today;
+  kept.new_per_day = per_day;
+  kept.excluded = excluded;
+}
+
+}  // namespace
+
+TreeArguments tree_arguments(const AppState& st, const std::string& today, KeptCounts* kept) {
   TreeArguments a;
   a.names = st.module_names();
   const NameSet excluded = st.due_rules().srs_excluded_modules();
-  for (const std::string& n : a.names) a.due[n] = st.due_rules().due_count(n, today, &excluded);
-  a.favorites = static_cast<long long>(st.due_rules().due_fiches(st.favorites(), today).size());
+  KeptCounts none;
+  count_due(st, today, excluded, a, kept ? *kept : none);
   for (const auto& [module, pack] : st.pack_modules) a.icons[module] = "📦";
   a.paused.insert(excluded.begin(), excluded.end());
 

@@ -8,10 +8,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/dashboard/fiche_rows.h"
 #include "core/dashboard/tree_plan.h"
+#include "core/state/card_changes.h"
 #include "core/state/state.h"
 #include "core/text/haystacks.h"
 
@@ -30,8 +33,29 @@ struct TreeArguments {
   std::set<std::string, std::less<>> paused;
   NameSet pack_folders;  // the folders that installed packs declare
 };
-// `today` is read once by the caller and handed to every count.
-TreeArguments tree_arguments(const AppState& st, const std::string& today);
+// What the sidebar counted, kept from one rebuild to the next: a module's due count is made again
+// only when its list, the day, the daily intake of new cards, the modules out of review or one of its
+// cards changed since (AppState::card_changes); the starred cards are gathered again only when a
+// changed card was starred or unstarred, and counted again after any change. A rebuild after a
+// review session thus costs the modules the session changed and the starred cards.
+struct KeptCounts {
+  CardChanges::Mark seen = 0;
+  std::string today;
+  int new_per_day = -1;
+  NameSet excluded;
+  struct Module {
+    const FicheList* list = nullptr;
+    size_t size = 0;
+    int due = 0;
+  };
+  std::unordered_map<std::string, Module> modules;
+  std::vector<ModuleCard> favorites;
+  std::unordered_set<const Fiche*> starred;
+  long long favorites_due = 0;
+};
+// `today` is read once by the caller and handed to every count. With `kept`, the counts kept there
+// stand for what did not change, and it is brought up to date.
+TreeArguments tree_arguments(const AppState& st, const std::string& today, KeptCounts* kept = nullptr);
 
 // ---- the cards of the current view
 

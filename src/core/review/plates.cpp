@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "core/review/content.h"
 #include "core/storage/card_fields.h"
@@ -200,20 +201,22 @@ AtlasParts split_atlas(const Fiche& fiche) {
   return out;
 }
 
-std::optional<std::pair<int, int>> plate_position(const ModuleCollection& data, const Fiche* fiche) {
-  if (!fiche || !fiche->is_object()) return std::nullopt;
-  const QString path = str_of(*fiche, card::IMAGE_PATH.key);
-  const Json masks = mask_list(*fiche);
-  if (path.isEmpty() || masks.empty()) return std::nullopt;
-  const Json& path_value = field(*fiche, card::IMAGE_PATH.key);
+namespace {
+
+// The picture an occlusion card is placed on, or none for any other entry.
+const std::string* occlusion_picture(const Fiche& card) {
+  if (!card.is_object() || field(card, card::TYPE.key) != "image_occlusion") return nullptr;
+  const Json& path = field(card, card::IMAGE_PATH.key);
+  return path.is_string() ? &path.get_ref<const std::string&>() : nullptr;
+}
+
+// The place of `fiche` among `cards` (the occlusion cards of its picture, in the collection's
+// order), those of its masks only.
+std::optional<std::pair<int, int>> place_among(const std::vector<const Fiche*>& on_picture,
+                                               const Fiche* fiche, const Json& masks) {
   std::vector<const Fiche*> cards;
-  for (const auto& [name, list] : data) {
-    if (!list) continue;
-    for (const FicheRef& card : *list)
-      if (is_card(card) && field(*card, card::TYPE.key) == "image_occlusion" &&
-          field(*card, card::IMAGE_PATH.key) == path_value && mask_list(*card) == masks)
-        cards.push_back(card.get());
-  }
+  for (const Fiche* card : on_picture)
+    if (mask_list(*card) == masks) cards.push_back(card);
   if (cards.size() < 2) return std::nullopt;
   const auto reading_key = [&masks](const Fiche* card) {
     size_t key = 1000000;
@@ -230,6 +233,68 @@ std::optional<std::pair<int, int>> plate_position(const ModuleCollection& data, 
   for (size_t i = 0; i < keyed.size(); ++i)
     if (keyed[i].second == fiche) return std::pair{int(i) + 1, int(keyed.size())};
   return std::nullopt;
+}
+
+// The picture and masks plate_position places `fiche` by, or none when it has no place.
+std::optional<std::pair<QString, Json>> placed_by(const Fiche* fiche) {
+  if (!fiche || !fiche->is_object()) return std::nullopt;
+  QString path = str_of(*fiche, card::IMAGE_PATH.key);
+  Json masks = mask_list(*fiche);
+  if (path.isEmpty() || masks.empty()) return std::nullopt;
+  return std::pair{std::move(path), std::move(masks)};
+}
+
+}  // namespace
+
+std::optional<std::pair<int, int>> plate_position(const ModuleCollection& data, const Fiche* fiche) {
+  const auto by = placed_by(fiche);
+  if (!by) return std::nullopt;
+  const Json& path_value = field(*fiche, card::IMAGE_PATH.key);
+  std::vector<const Fiche*> cards;
+  for (const auto& [name, list] : data) {
+    if (!list) continue;
+    for (const FicheRef& card : *list)
+      if (is_card(card) && field(*card, card::TYPE.key) == "image_occlusion" &&
+          field(*card, card::IMAGE_PATH.key) == path_value)
+        cards.push_back(card.get());
+  }
+  return place_among(cards, fiche, by->second);
+}
+
+void PlateIndex::gather(const ModuleCollection& data) {
+  cards_.clear();
+  picture_.clear();
+  for (const auto& [name, list] : data) {
+    if (!list) continue;
+    for (const FicheRef& card : *list)
+      if (const std::string* picture = is_card(card) ? occlusion_picture(*card) : nullptr) {
+        cards_[*picture].push_back(card);
+        picture_.emplace(card.get(), *picture);
+      }
+  }
+}
+
+std::optional<std::pair<int, int>> PlateIndex::position(const ModuleCollection& data,
+                                                        const CardChanges& changes, const Fiche* fiche) {
+  const std::optional<std::span<const FicheRef>> since = changes.since(seen_);
+  bool moved = !since;
+  if (since)
+    for (const FicheRef& card : *since) {
+      const std::string* now = is_card(card) ? occlusion_picture(*card) : nullptr;
+      auto was = picture_.find(card.get());
+      if ((was == picture_.end()) != (now == nullptr) || (now && was->second != *now)) moved = true;
+    }
+  if (moved) gather(data);
+  seen_ = changes.now();
+  const auto by = placed_by(fiche);
+  if (!by) return std::nullopt;
+  const Json& path = field(*fiche, card::IMAGE_PATH.key);
+  auto it = path.is_string() ? cards_.find(path.get_ref<const std::string&>()) : cards_.end();
+  if (it == cards_.end()) return std::nullopt;
+  std::vector<const Fiche*> on_picture;
+  on_picture.reserve(it->second.size());
+  for (const FicheRef& card : it->second) on_picture.push_back(card.get());
+  return place_among(on_picture, fiche, by->second);
 }
 
 }  // namespace korvane

@@ -8,9 +8,12 @@
 #include <QString>
 #include <array>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "core/state/card_changes.h"
 #include "core/storage/fiche.h"
 
 namespace korvane {
@@ -64,5 +67,21 @@ AtlasParts split_atlas(const Fiche& fiche);
 
 // The place (k, n) of an occlusion card among the cards of its plate, in the plate's reading order.
 std::optional<std::pair<int, int>> plate_position(const ModuleCollection& data, const Fiche* fiche);
+
+// plate_position without a walk of the collection at every card: the occlusion cards of each
+// picture are gathered in one walk, then kept up to date from the cards named as changed since
+// (a grade leaves a card on its plate), and gathered again after any other change of the cards.
+class PlateIndex {
+ public:
+  std::optional<std::pair<int, int>> position(const ModuleCollection& data, const CardChanges& changes,
+                                              const Fiche* fiche);
+
+ private:
+  void gather(const ModuleCollection& data);
+  CardChanges::Mark seen_ = 0;
+  // The occlusion cards of each picture, in the collection's order, and the picture of each.
+  std::unordered_map<std::string, std::vector<FicheRef>> cards_;
+  std::unordered_map<const Fiche*, std::string> picture_;
+};
 
 }  // namespace korvane

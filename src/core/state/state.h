@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/clock/clock.h"
+#include "core/state/card_changes.h"
 #include "core/state/cards_file_cache.h"
 #include "core/state/due_rules.h"
 #include "core/state/folders.h"
@@ -131,6 +132,10 @@ class AppState : public QObject {
   // or the cards a failed save left unwritten, and a review history that could not be written
   // before; `report` false leaves a failure to the caller, that of a write ending meanwhile too.
   bool flush_data(QObject* parent = nullptr, bool report = true);
+  // Hands the pending delayed save to the writer now, as its timer would: from the bytes kept for
+  // the cards not named as changed, without waiting for the disk. A review window ends with it, so
+  // that its closing does not write the whole collection again; the quit's flush_data still does.
+  void write_pending();
   // Waits until every write handed to the background writer is over and handles its outcome.
   void finish_writes();
   // Why the last save of the cards that ended failed; none once a save went through. The cards
@@ -138,6 +143,9 @@ class AppState : public QObject {
   const std::optional<std::string>& cards_save_failure() const { return cards_failure_; }
   // The cards file's bytes kept for the next save (for tests and measurements).
   const CardsFileCache& cards_file_cache() const { return cards_cache_; }
+  // The cards changed since a mark, as the save calls named them: what the pages that keep counts
+  // look at again.
+  const CardChanges& card_changes() const { return changes_; }
   // The cards file could not be read at start (the collection then began empty): where the
   // damaged file was copied aside, when it could be.
   struct UnreadableCards {
@@ -218,6 +226,7 @@ class AppState : public QObject {
   std::shared_ptr<OneShotTimer> _save_timer;
   std::unique_ptr<SaveWriter> writer_;
   CardsFileCache cards_cache_;
+  CardChanges changes_;
   // Set while flush_data(report = false) waits: a failure ending then is left to its caller.
   bool quiet_ = false;
   // The unreadable cards file is still on disk without a copy beside it: it must not be replaced.

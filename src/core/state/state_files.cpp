@@ -128,7 +128,10 @@ ModuleCollection AppState::_load_data(state_internal::LoadFindings& findings) {
              const ListBytes& places, const std::shared_ptr<const OpenedFile>& file) {
         cards_cache_.keep_read(read, owner, text, places, file);
       });
-  for (const FicheRef& card : findings.completed) cards_cache_.changed(card);
+  for (const FicheRef& card : findings.completed) {
+    cards_cache_.changed(card);
+    changes_.changed(card);
+  }
   if (!problem && cards.empty()) {
     // The collection reader takes JSON that is not an object for an empty collection; such a file
     // is no collection of ours and must not be overwritten unseen.
@@ -212,6 +215,7 @@ int AppState::_ensure_uids(bool backup, const FicheList* candidates) {
   if (backup && fs::exists(data_file(), ec) && !_safety_copy("modules_fiches_avant_uid_")) return 0;
   for (Fiche* card : missing) card::UID.write(*card, new_uid());
   cards_cache_.changed_all();
+  changes_.changed_all();
   return static_cast<int>(missing.size());
 }
 
@@ -261,6 +265,7 @@ std::string save_failure_text(std::string_view what, const std::exception& error
 
 bool AppState::save_data(QObject* parent) {
   cards_cache_.changed_all();
+  changes_.changed_all();
   return _save_cards(parent, true, true);
 }
 
@@ -333,14 +338,22 @@ void AppState::_delayed_save() {
 
 void AppState::save_data_soon() {
   cards_cache_.changed_all();
+  changes_.changed_all();
   if (saves_frozen) return;
   _save_timer->start(SAVE_DELAY_MS);
 }
 
 void AppState::save_data_soon(const FicheRef& changed) {
   cards_cache_.changed(changed);
+  changes_.changed(changed);
   if (saves_frozen) return;
   _save_timer->start(SAVE_DELAY_MS);
+}
+
+void AppState::write_pending() {
+  if (saves_frozen || !(_save_timer->active() || cards_failure_)) return;
+  _save_timer->stop();
+  _delayed_save();
 }
 
 void AppState::finish_writes() {
@@ -356,6 +369,7 @@ bool AppState::flush_data(QObject* parent, bool report) {
     // The last write of a run is made from the cards themselves, not from bytes kept for them: a
     // change in place that no save call named still reaches the disk before the program goes.
     cards_cache_.changed_all();
+    changes_.changed_all();
     return _save_cards(parent, report, true);
   }
   if (history_unwritten_) return _write_history(true);
@@ -369,6 +383,7 @@ void AppState::leave_data_to_exit() {
   kept->push_back(std::move(data));
   data = ModuleCollection();
   cards_cache_.changed_all();
+  changes_.changed_all();
 }
 
 void AppState::drop_pending_save() {

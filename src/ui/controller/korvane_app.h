@@ -15,6 +15,7 @@
 
 #include "core/cards/card_form.h"
 #include "core/dashboard/browse.h"
+#include "core/review/plates.h"
 #include "core/storage/fiche.h"
 #include "ui/controller/services.h"
 #include "ui/kit/app_host.h"
@@ -74,6 +75,8 @@ class KorvaneApp {
   std::unique_ptr<MainWindow> window;
   QPointer<HomePage> home;
   QPointer<Dashboard> dashboard;
+  // The occlusion cards of each plate, for the review windows' "Repère k / n", kept across windows.
+  PlateIndex plates;
   // The check of the server's messages running now, if any.
   QPointer<QTimer> msg_timer;
   // Attached by the floating companion, and the time of its last step.

@@ -124,12 +124,11 @@ void KorvaneApp::_review_opened(QDialog* win) {
 void KorvaneApp::refresh_current(std::optional<std::string> select) {
   if (select && !select->empty()) state->current_module = *select;
   if (dashboard_shown()) {
-    dashboard->update_module_list();
     if (select && !select->empty()) {
+      dashboard->update_module_list();
       dashboard->on_module_select(*select, true);
     } else {
-      dashboard->update_fiches_list();
-      dashboard->update_keyword_button();
+      dashboard->refresh_cards();
     }
   } else if (home) {
     home->refresh();
@@ -137,10 +136,11 @@ void KorvaneApp::refresh_current(std::optional<std::string> select) {
 }
 
 void KorvaneApp::refresh_counts_live() {
-  // The home page's counts walk the whole collection: behind the review window they would cost
-  // every grade that much for figures no one reads. It counts once the window has closed.
+  // Either page's counts walk the whole collection: behind the review window they would cost
+  // every grade that much for figures no one reads. The page counts once the window has closed,
+  // or when it shows again.
   if (dashboard_shown())
-    dashboard->refresh_counts();
+    dashboard->refresh_counts_when_shown();
   else if (home)
     home->refresh_when_shown();
 }

@@ -10,6 +10,7 @@
 #include "core/play/minijeu.h"
 #include "core/play/pet.h"
 #include "core/review/choice.h"
+#include "core/review/plates.h"
 #include "core/state/state.h"
 #include "core/storage/values.h"
 #include "ui/companion/companion.h"
@@ -97,6 +98,9 @@ ReviewServices default_review_services() {
 }
 
 AppReviewHost::AppReviewHost(KorvaneApp& app) : ControllerHost(app) {
+  // The plates are gathered, when the cards changed since, as the window opens rather than at the
+  // first occlusion card a grade brings.
+  app.plates.position(app.state->data, app.state->card_changes(), nullptr);
   services = default_review_services();
   services.session_summary = [&app](ReviewHost&, QWidget* parent, const SessionStats& stats) {
     session_summary(srs_windows_host(app), parent, stats);
@@ -115,6 +119,10 @@ bool AppReviewHost::edit_fiche(const FicheRef& fiche, QWidget* parent,
 void AppReviewHost::pack_readonly(QWidget* parent, const QString& what) {
   app_.pack_readonly(parent, what);
 }
+PlateIndex& AppReviewHost::plate_index() const {
+  return app_.plates;
+}
+
 void AppReviewHost::refresh_counts_live() {
   app_.refresh_counts_live();
 }

@@ -29,6 +29,7 @@ class AppReviewHost : public ControllerHost<ReviewHost> {
   bool edit_fiche(const FicheRef& fiche, QWidget* parent, const std::optional<std::string>& module) override;
   void pack_readonly(QWidget* parent, const QString& what) override;
   void refresh_counts_live() override;
+  PlateIndex& plate_index() const override;
   void show_home() override;
   void refresh_pet() override;
   void confetti(QWidget* over) override;

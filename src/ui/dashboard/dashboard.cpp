@@ -195,6 +195,7 @@ PageBackground* Dashboard::sky() const {
 void Dashboard::showEvent(QShowEvent* event) {
   ensure_built();
   QWidget::showEvent(event);
+  if (_counts_owed) refresh_counts();
 }
 
 void Dashboard::defer(std::function<void()> fn) {
@@ -217,6 +218,7 @@ void Dashboard::refresh() {
     st.current_module.reset();
   block_part->_rows_view.reset();
   if (head_part->_refresh_badges) head_part->_refresh_badges();
+  _counts_owed = false;
   update_module_list();
   on_module_select(st.current_module.value_or(std::string()), true);
 }
@@ -416,9 +418,21 @@ Dashboard::TableFilter Dashboard::table_filter(const std::string& module) const 
 // ---------------------------------------------------------------- the header's figures
 
 void Dashboard::refresh_counts() {
+  _counts_owed = false;
   side_part->_rebuild_tree();
   AppState& st = app.state();
   if (st.current_module) head_part->_update_stats(_visible_pairs(), st.clock().today_str());
+}
+
+void Dashboard::refresh_cards() {
+  _counts_owed = false;
+  update_module_list();
+  update_fiches_list();
+  update_keyword_button();
+}
+
+void Dashboard::refresh_counts_when_shown() {
+  _counts_owed = true;
 }
 
 void Dashboard::update_keyword_button() {

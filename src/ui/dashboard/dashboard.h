@@ -95,7 +95,15 @@ class Dashboard : public QWidget, public DashboardPageHost {
   void on_module_select(const std::string& name, bool force = false);
   void update_fiches_list();
   void update_keyword_button();
+  // The due counts of the sidebar and the header's figures, made again at once.
   void refresh_counts();
+  // The same, owed until the page next shows or is refreshed: behind a window over the page (a
+  // review), the counts walk the collection for figures nobody sees.
+  void refresh_counts_when_shown();
+  bool counts_owed() const { return _counts_owed; }
+  // The sidebar, the table and the header once cards changed behind the page (a window over it
+  // closed), the current module kept.
+  void refresh_cards();
   // The cards the table shows (identities) and its filter label, when the table narrows the module.
   struct TableFilter {
     std::optional<std::vector<const Fiche*>> ids;
@@ -209,6 +217,7 @@ class Dashboard : public QWidget, public DashboardPageHost {
   QMenu* _build_fiche_menu(const QPoint& pos);
   void _fiche_menu(const QPoint& pos);
   std::optional<bool> _narrow;
+  bool _counts_owed = false;
   QFrame* _main_panel = nullptr;
   // The row of the "Menu & outils" button that ends the main panel, under the card block.
   QHBoxLayout* _bottom_row = nullptr;

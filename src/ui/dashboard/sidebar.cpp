@@ -245,7 +245,7 @@ void DashboardSidebar::_maybe_hide_sidebar() {
 
 void DashboardSidebar::_rebuild_tree() {
   AppState& st = page.app.state();
-  TreeArguments a = tree_arguments(st, st.clock().today_str());
+  TreeArguments a = tree_arguments(st, st.clock().today_str(), &_kept_counts);
   tree->icons = std::move(a.icons);
   tree->paused = std::move(a.paused);
   _virtual_folders = std::move(a.pack_folders);

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/dashboard/browse.h"
 #include "core/state/state.h"
 #include "core/test_seam.h"
 
@@ -72,6 +73,8 @@ class DashboardSidebar {
   QTimer* _hide_timer = nullptr;
   std::vector<FolderRecord> _all_folders;
   NameSet _virtual_folders;  // the pack folders shown: read-only
+  // The due counts of the last rebuild, for the next to count again only what changed.
+  KeptCounts _kept_counts;
 
   QFrame* _build_sidebar();
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
 
 #include "core/storage/fiche.h"
 
@@ -38,6 +39,8 @@ class CardHost {
     (void)fiche;
     return std::nullopt;
   }
+  // The place (k, n) of an occlusion card among the cards of its plate (plate_position over data()).
+  virtual std::optional<std::pair<int, int>> plate_position(const Fiche* fiche) const;
   virtual void confetti(QWidget* over) { (void)over; }
   virtual void sfx(const QString& kind) { (void)kind; }
 

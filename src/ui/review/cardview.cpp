@@ -52,6 +52,10 @@ QString hint_style(const CardHost& app, const QString& accent) {
 
 }  // namespace
 
+std::optional<std::pair<int, int>> CardHost::plate_position(const Fiche* fiche) const {
+  return korvane::plate_position(data(), fiche);
+}
+
 CardView::CardView(CardHost& app_, const QString& accent_, QWidget* parent)
     : QWidget(parent), app(app_), accent(accent_) {
   _lay = new QVBoxLayout(this);
@@ -626,7 +630,7 @@ void CardView::_zoom_at(double step, QPointF pt) {
 QWidget* CardView::_build_occlusion() {
   const FicheRef f = fiche;
   auto [page, canvas, side, sl] = plate_page(f);
-  add_position(sl, plate_position(app.data(), f.get()), QStringLiteral("Repère "));
+  add_position(sl, app.plate_position(f.get()), QStringLiteral("Repère "));
 
   _occ_q = label(QString(), {.size = 17, .weight = "bold", .wrap = true});
   sl->addWidget(_occ_q);

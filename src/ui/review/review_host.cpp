@@ -1,6 +1,7 @@
 #include "ui/review/review_host.h"
 
 #include "core/clock/clock.h"
+#include "core/review/plates.h"
 #include "core/state/state.h"
 #include "ui/kit/anim.h"
 #include "ui/kit/theme.h"
@@ -12,6 +13,15 @@ const Json& ReviewHost::config() const {
 }
 const ModuleCollection& ReviewHost::data() const {
   return state().data;
+}
+
+std::optional<std::pair<int, int>> ReviewHost::plate_position(const Fiche* fiche) const {
+  return plate_index().position(state().data, state().card_changes(), fiche);
+}
+
+PlateIndex& ReviewHost::plate_index() const {
+  if (!plates_) plates_ = std::make_shared<PlateIndex>();
+  return *plates_;
 }
 
 const Palette& ReviewHost::palette() const {

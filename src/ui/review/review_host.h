@@ -7,8 +7,10 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "core/clock/clock.h"
 #include "core/storage/fiche.h"
@@ -21,6 +23,7 @@ class QWidget;
 namespace korvane {
 
 class AppLink;
+class PlateIndex;
 class AppState;
 class Theme;
 
@@ -49,10 +52,14 @@ class ReviewHost : public CardHost, public AppHost {
   void flip(QWidget* target, const std::function<void()>& change,
             const QList<QPointer<QWidget>>& keep_still) override;
   std::optional<Json> cached_translation(const Fiche& fiche) const override;
+  // From plate_index(): the host's own, unless the program keeps one from a window to the next.
+  std::optional<std::pair<int, int>> plate_position(const Fiche* fiche) const override;
+  virtual PlateIndex& plate_index() const;
 
  private:
   mutable Palette palette_;
   mutable Json palette_source_;
+  mutable std::shared_ptr<PlateIndex> plates_;
 };
 
 }  // namespace korvane

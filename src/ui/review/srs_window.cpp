@@ -175,7 +175,7 @@ SrsWindow::SrsWindow(ReviewHost& host, const std::string& module_name, const Fic
   bottom->addWidget(rate_row);
 
   shortcut(settings::SHORTCUT.read(config), [this] { show_answer(); });
-  connect(this, &QDialog::finished, this, [this](int) { app.state().flush_data(this); });
+  connect(this, &QDialog::finished, this, [this](int) { app.state().write_pending(); });
 
   update_card();
 
@@ -257,7 +257,7 @@ void SrsWindow::_end_session() {
   // Whatever a neighbour raises here, the session still closes: the grades are already saved and
   // a window left open half-way would offer grades on cards that are gone.
   std::exception_ptr failure;
-  guarded(failure, [&] { state.flush_data(this); });
+  guarded(failure, [&] { state.write_pending(); });
   if (module != FAV_KEY) guarded(failure, [&] { session.add_badges(s.check_mastery(state, module, this)); });
   int bonus_result = 0;
   guarded(failure, [&] { bonus_result = s.pet_daily_bonus(state, this); });

@@ -1,5 +1,7 @@
 #include "core/dashboard/browse.h"
 
+#include <functional>
+
 #include "../../support/qstring_print.h"
 #include "collection_fixture.h"
 #include "core/state/folder_keys.h"
@@ -82,6 +84,61 @@ TEST_F(Browse, TreeArgumentsCountUntangleAndMarkPacks) {
   EXPECT_TRUE(off.paused.contains("Anatomie > Cœur")) << "a sub-module of a module in a folder out of review";
   EXPECT_EQ(off.due.at("Anatomie"), 0);
   EXPECT_EQ(off.favorites, 0);
+}
+
+// The counts kept between two rebuilds of the tree: what changed is counted again, the rest is
+// reused, and the figures are those of a count from nothing after every kind of change.
+TEST_F(Browse, KeptCountsCountAgainWhatChanged) {
+  KeptCounts kept;
+  auto same_as_fresh = [&](const std::string& what, const std::string& day = TODAY_ISO) {
+    const TreeArguments k = tree_arguments(*st, day, &kept), fresh = tree_arguments(*st, day);
+    EXPECT_EQ(k.due, fresh.due) << what;
+    EXPECT_EQ(k.favorites, fresh.favorites) << what;
+  };
+  same_as_fresh("first count");
+  FicheListRef anat = st->data.get("Anatomie");
+  const FicheRef tomorrow = (*anat)[1];
+  // Changed in place and named by no save call, a card is not looked at again: the count stands.
+  (*tomorrow)["due_date"] = "2026-01-01";
+  EXPECT_EQ(tree_arguments(*st, TODAY_ISO, &kept).due.at("Anatomie"), 2) << "the count kept";
+  EXPECT_EQ(tree_arguments(*st, TODAY_ISO).due.at("Anatomie"), 3);
+
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+  };
+  const FicheRef nephron = (*st->data.get("Anatomie > Rein"))[0];
+  const FicheRef ventricle = (*st->data.get("Anatomie > Cœur"))[0];
+  for (
+      const Change& c : std::vector<Change>{
+          {"a card graded", [&] { st->save_data_soon(tomorrow); }},
+          {"a card starred",
+           [&] {
+             (*nephron)["favori"] = true;
+             st->save_data_soon(nephron);
+           }},
+          {"a starred card graded",
+           [&] {
+             (*ventricle)["due_date"] = "2026-02-01";
+             st->save_data_soon(ventricle);
+           }},
+          {"a card added",
+           [&] {
+             st->data.get("Cardio > Valves")->push_back(card({{"question", "Tricuspide"}, {"favori", true}}));
+             st->save_data_soon();
+           }},
+          {"a module's list replaced",
+           [&] {
+             st->data.set("Atlas", make_fiche_list({card({{"question", "Tibia"}}), card()}));
+           }},
+          {"a module out of review", [&] { st->config["srs_off"]["modules"] = {"Anatomie > Rein"}; }},
+          {"the daily intake of new cards", [&] { st->config["new_import_per_day"] = 0; }},
+      }) {
+    c.make();
+    same_as_fresh(c.what);
+  }
+  (*(*anat)[0])["due_date"] = "2026-01-16";
+  same_as_fresh("the next day", "2026-01-16");
 }
 
 TEST_F(Browse, VisiblePairsKeepIdentityAndPlace) {

@@ -209,6 +209,41 @@ TEST(PlatePosition, OrdersThePlateCardsByTheirMasks) {
   EXPECT_FALSE(plate_position(data, &copy));
 }
 
+// The index answers as the walk does, follows the cards named as changed, and gathers the plates
+// again after any other change of the cards; a change nobody named is not seen.
+TEST(PlateIndex, FollowsTheChangesItIsTold) {
+  ModuleCollection data;
+  CardChanges changes;
+  PlateIndex index;
+  auto a = make_fiche(occ_card(Json::array({{10, 10, 20, 20}})));
+  auto b = make_fiche(occ_card(Json::array({{30, 30, 40, 40}})));
+  data["A"]->assign({a, b});
+  data["B"]->push_back(make_fiche(Json{{"question", "q"}}));
+  EXPECT_EQ(index.position(data, changes, a.get()), std::pair(1, 2));
+  EXPECT_EQ(index.position(data, changes, b.get()), std::pair(2, 2));
+
+  auto c = make_fiche(occ_card(Json::array({{50, 50, 60, 60}})));
+  data["B"]->push_back(c);
+  EXPECT_FALSE(index.position(data, changes, c.get())) << "not told: the plates as gathered";
+  changes.changed_all();
+  EXPECT_EQ(index.position(data, changes, c.get()), std::pair(3, 3));
+
+  // A grade leaves every card on its plate: nothing is gathered again, the unnamed card stays unseen.
+  auto d = make_fiche(occ_card(Json::array({{10, 10, 20, 20}})));
+  data["B"]->push_back(d);
+  (*b)["interval"] = 4;
+  changes.changed(b);
+  EXPECT_EQ(index.position(data, changes, a.get()), std::pair(1, 3));
+  // A card moved to another picture, or made another kind, is.
+  (*b)["image_path"] = "x.png";
+  changes.changed(b);
+  EXPECT_EQ(index.position(data, changes, a.get()), std::pair(1, 3)) << "a, d and c";
+  EXPECT_FALSE(index.position(data, changes, b.get()));
+  (*d)["type"] = "standard";
+  changes.changed(d);
+  EXPECT_EQ(index.position(data, changes, c.get()), std::pair(2, 2));
+}
+
 TEST(PlatePosition, NeedsAPictureAndMasks) {
   ModuleCollection data;
   auto a = make_fiche(occ_card(Json::array({{10, 10, 20, 20}})));

@@ -243,10 +243,15 @@ TEST_F(Reviews, RefreshGoesToThePageShown) {
   EXPECT_TRUE(in_tree("N")) << "the tree is rebuilt";
   EXPECT_EQ(page.head().btn_keyword->text(), QStringLiteral("🔎  Mot-clé\u00a0: foie"));
 
-  // The live counts rebuild the tree and the figures, and leave the table as it stands.
+  // The live counts, asked from a window over the page, are owed until the page shows again, and
+  // leave the table as it stands.
   a.state->data.get("M")->push_back(make_fiche(card("c")));
   add_module("O", {}, false);
   a.refresh_counts_live();
+  EXPECT_FALSE(in_tree("O"));
+  EXPECT_TRUE(page.counts_owed());
+  page.hide();
+  page.show();
   EXPECT_TRUE(in_tree("O"));
   EXPECT_EQ(table_rows(), 2u);
 }

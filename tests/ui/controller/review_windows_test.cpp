@@ -6,12 +6,18 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTreeWidgetItemIterator>
 
 #include "../../support/event_loop.h"
 #include "../../support/pictures.h"
 #include "../../support/qstring_print.h"
+#include "core/dashboard/browse.h"
 #include "core/srs/srs.h"
+#include "core/storage/jsonio.h"
 #include "fixture.h"
+#include "ui/dashboard/dashboard.h"
+#include "ui/dashboard/fiche_table.h"
+#include "ui/dashboard/module_tree.h"
 #include "ui/home/today_list.h"
 #include "ui/review/cardview.h"
 #include "ui/review/review_window.h"
@@ -219,6 +225,74 @@ TEST_F(ReviewWindows, HomeBehindASessionCountsWhenItShowsAgain) {
   settle();
   EXPECT_EQ(title->text(), "Aujourd'hui  ·  2 fiches à réviser");
   EXPECT_FALSE(a.home->stale);
+}
+
+// The due count the sidebar shows beside a row of the tree (0 for none).
+long long tree_badge(Dashboard& page, const std::string& key) {
+  for (QTreeWidgetItemIterator it(page.side().tree); *it; ++it)
+    if ((*it)->data(0, ROLE_KEY).toString().toStdString() == key)
+      return (*it)->data(0, ROLE_BADGE).toLongLong();
+  ADD_FAILURE() << "no row " << key;
+  return -1;
+}
+
+// Grades leave the dashboard behind the window as it was; the window's closing counts again what
+// the grades changed, and the page shows the counts of a count from nothing: the tree, the
+// starred cards, the header and the table. The grades are saved, without a wait for the disk.
+TEST_F(ReviewWindows, DashboardBehindASessionCountsWhenTheWindowCloses) {
+  KorvaneApp& a = make();
+  settle();
+  Json starred = due_card("b");
+  starred["favori"] = true;
+  add_module("N", {due_card("d"), due_card("e")}, false);
+  add_module("M", {due_card("a"), starred, due_card("c")});
+  a.show_dashboard();
+  settle();
+  Dashboard& page = *a.dashboard;
+  ASSERT_EQ(tree_badge(page, "M"), 3);
+  ASSERT_EQ(tree_badge(page, FAV_KEY), 1);
+  const QString line = page.head().stats_line->text();
+  ASSERT_TRUE(line.contains("3 à réviser")) << line.toStdString();
+
+  a.start_srs();
+  auto* win = qobject_cast<SrsWindow*>(open_review(a).data());
+  ASSERT_TRUE(win);
+  for (int i = 0; i < 2; ++i) {
+    win->show_answer();
+    win->rate(srs::Grade::easy);
+    settle();
+  }
+  EXPECT_TRUE(page.counts_owed());
+  EXPECT_EQ(tree_badge(page, "M"), 3) << "no count for a page behind the window";
+  EXPECT_EQ(page.head().stats_line->text(), line);
+
+  win->close();
+  settle();
+  EXPECT_FALSE(page.counts_owed());
+  EXPECT_FALSE(a.state->save_pending()) << "the grades handed to the writer";
+  const std::string today = a.state->today();
+  const TreeArguments fresh = tree_arguments(*a.state, today);
+  EXPECT_EQ(tree_badge(page, "M"), 1);
+  EXPECT_EQ(tree_badge(page, "N"), 2);
+  EXPECT_EQ(tree_badge(page, FAV_KEY), fresh.favorites);
+  EXPECT_TRUE(page.head().stats_line->text().contains("1 à réviser"))
+      << page.head().stats_line->text().toStdString();
+  int late = 0;
+  for (const FicheRowRef& row : page.block().table->model->rows()) late += row->due_state == "late";
+  EXPECT_EQ(late, 1);
+  a.state->finish_writes();
+  const auto [file, error] = load_collection(a.state->data_file());
+  ASSERT_FALSE(error);
+  int graded = 0;
+  for (const FicheRef& card : *file.get("M")) graded += (*card)["due_date"] != "2000-01-01";
+  EXPECT_EQ(graded, 2);
+
+  // Owed counts are made when the page shows again.
+  a.refresh_counts_live();
+  ASSERT_TRUE(page.counts_owed());
+  page.hide();
+  page.show();
+  EXPECT_FALSE(page.counts_owed());
 }
 
 }  // namespace
