@@ -285,18 +285,21 @@ size_t MemberKeys::place_of(const JsonKey& name) const {
 void MemberKeys::find(const Json& record, std::span<const Json*> found) const {
   std::fill(found.begin(), found.end(), nullptr);
   if (!record.is_object()) return;
-  size_t left = keys_.size();
+  // Keys past the end of `found` are not looked for: nothing is written beyond it.
+  const size_t wanted = std::min(keys_.size(), found.size());
+  size_t left = wanted;
+  if (left == 0) return;
   for (const auto& [name, value] : record.get_ref<const Json::object_t&>()) {
     if (multiplier_ != 0) {
       const std::uint8_t at = places_[place_of(name)];
       if (at == 0) continue;
       const size_t k = at - 1u;
-      if (found[k] || !name.same_copy(keys_[k]->key)) continue;
+      if (k >= wanted || found[k] || !name.same_copy(keys_[k]->key)) continue;
       found[k] = &value;
       if (--left == 0) return;
       continue;
     }
-    for (size_t k = 0; k < keys_.size(); ++k)
+    for (size_t k = 0; k < wanted; ++k)
       if (!found[k] && same_key(name, keys_[k]->key)) {
         found[k] = &value;
         if (--left == 0) return;

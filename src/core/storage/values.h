@@ -89,8 +89,8 @@ class MemberKeys {
  public:
   explicit MemberKeys(std::initializer_list<const MemberKey*> keys);
   size_t size() const { return keys_.size(); }
-  // `found[i]` (of size() entries) is the member of the i-th key, nullptr when the key is missing or
-  // the record is no map; the first member of a key, as for a single lookup.
+  // `found[i]` (of size() entries; keys past its end are not looked for) is the i-th key's member,
+  // nullptr when missing or when the record is no map; the first one, as for a single lookup.
   void find(const Json& record, std::span<const Json*> found) const;
 
  private:

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -316,6 +317,12 @@ TEST(MemberKey, FindsTheMemberWhateverItsPlaceAndWhateverChangedSince) {
       EXPECT_EQ(found[1], searched) << record.dump();
       EXPECT_EQ(found[2], find_member(record, std::string_view("type"))) << record.dump();
       EXPECT_EQ(found[3], find_member(record, std::string_view("b"))) << record.dump();
+      // Fewer places than keys: the first keys only, nothing written beyond.
+      const Json* first_two[3] = {nullptr, nullptr, &record};
+      together.find(record, std::span<const Json*>(first_two, 2));
+      EXPECT_EQ(first_two[0], found[0]);
+      EXPECT_EQ(first_two[1], found[1]);
+      EXPECT_EQ(first_two[2], &record);
     };
     const Json records[] = {
         {{k, 1}, {"a", 0}, {"b", 0}},
