@@ -284,6 +284,7 @@ TEST_F(QueuesTest, StudyingAheadOrdersByDueDayKeepingTiesInTheirOrder) {
       {"empty", ""},
       {"out", "2026-01-01"},
       {"prefix", "2026-01-1"},
+      {"high byte", "2026-01-0\u00e9"},  // after "2026-01-02": bytes compare unsigned
   };
   FicheList list;
   std::map<const Fiche*, std::string> names;
@@ -307,13 +308,13 @@ TEST_F(QueuesTest, StudyingAheadOrdersByDueDayKeepingTiesInTheirOrder) {
   };
   // Days of 16 bytes or more ("with hour", "long") are in the first span, none in the second: the
   // two ways the days are compared give the order of texts.
-  EXPECT_EQ(
-      named(state->due_rules().ahead_fiches("A", 7)),
-      (std::vector<std::string>{"empty", "late a", "late b", "prefix", "missing", "number", "today", "null",
-                                "record", "with hour", "in3 a", "in3 b", "in3 c", "long", "accent", "in7"}));
+  EXPECT_EQ(named(state->due_rules().ahead_fiches("A", 7)),
+            (std::vector<std::string>{"empty", "late a", "late b", "high byte", "prefix", "missing", "number",
+                                      "today", "null", "record", "with hour", "in3 a", "in3 b", "in3 c",
+                                      "long", "accent", "in7"}));
   EXPECT_EQ(named(state->due_rules().ahead_fiches("A", 0)),
-            (std::vector<std::string>{"empty", "late a", "late b", "prefix", "missing", "number", "today",
-                                      "null", "record"}));
+            (std::vector<std::string>{"empty", "late a", "late b", "high byte", "prefix", "missing", "number",
+                                      "today", "null", "record"}));
 }
 
 TEST_F(QueuesTest, StudyingAheadDrawsFromTheReviewsPool) {
