@@ -18,6 +18,7 @@
 #include "core/home/home.h"
 #include "core/state/state.h"
 #include "goals.h"
+#include "read_back_state.h"
 
 namespace {
 
@@ -25,42 +26,33 @@ using namespace korvane;
 
 constexpr const char* DECK = "Médecine > Cardiologie";
 
-struct Collection {
-  QTemporaryDir dir;
-  std::unique_ptr<AppState> st;
-
-  explicit Collection(int cards) {
-    AppStateOptions o;
-    o.data_dir = dir.path().toStdString();
-    o.notifier = [](const Notice&) {};
-    o.clock = std::make_shared<ManualClock>(QDateTime(QDate(2026, 1, 15), QTime(10, 0)));
-    st = std::make_unique<AppState>(o);
-    const char* days[] = {"2026-01-10", "2026-01-15", "2026-01-16", "2026-01-19", "2026-02-20"};
-    // 40 chapters of the deck take 40 % of the cards; 160 other modules share the rest.
-    std::map<std::string, FicheListRef> lists;
-    for (int i = 0; i < cards; ++i) {
-      const bool in_deck = i % 5 < 2;
-      const std::string name = in_deck ? std::string(DECK) + " > Chapitre " + std::to_string(i % 40)
-                                       : "Module " + std::to_string(i % 160) + " > Partie";
-      FicheListRef& list = lists[name];
-      if (!list) list = make_fiche_list();
-      Json card = {
-          {"type", "standard"}, {"question", "Question " + std::to_string(i)}, {"reponse", "Réponse"}};
-      if (i % 7 == 0) {
-        card["importee"] = true;  // a new imported card, under the daily quota
-      } else {
-        card["due_date"] = days[i % 5];
-        card["fsrs"] = {{"s", 3.5}, {"d", 5.0}, {"last", "2026-01-01"}, {"reps", 3}};
-      }
-      list->push_back(make_fiche(std::move(card)));
+// 40 chapters of the deck take 40 % of the cards; 160 other modules share the rest.
+std::map<std::string, FicheListRef> deck_lists(int cards) {
+  const char* days[] = {"2026-01-10", "2026-01-15", "2026-01-16", "2026-01-19", "2026-02-20"};
+  std::map<std::string, FicheListRef> lists;
+  for (int i = 0; i < cards; ++i) {
+    const bool in_deck = i % 5 < 2;
+    const std::string name = in_deck ? std::string(DECK) + " > Chapitre " + std::to_string(i % 40)
+                                     : "Module " + std::to_string(i % 160) + " > Partie";
+    FicheListRef& list = lists[name];
+    if (!list) list = make_fiche_list();
+    Json card = {{"type", "standard"}, {"question", "Question " + std::to_string(i)}, {"reponse", "Réponse"}};
+    if (i % 7 == 0) {
+      card["importee"] = true;  // a new imported card, under the daily quota
+    } else {
+      card["due_date"] = days[i % 5];
+      card["fsrs"] = {{"s", 3.5}, {"d", 5.0}, {"last", "2026-01-01"}, {"reps", 3}};
     }
-    for (auto& [name, list] : lists) st->data.set(name, list);
-    // Then saved and read back, as the program holds them after a start: each module's cards lie
-    // together in memory, and the bytes kept of the file hold a reference to every card.
-    lists.clear();
-    if (!st->save_data()) std::abort();
-    st = std::make_unique<AppState>(o);
+    list->push_back(make_fiche(std::move(card)));
   }
+  return lists;
+}
+
+struct Collection {
+  korvane_bench::ReadBackState held;
+  const std::unique_ptr<AppState>& st = held.st;
+
+  explicit Collection(int cards) : held(QDateTime(QDate(2026, 1, 15), QTime(10, 0)), deck_lists(cards)) {}
 };
 
 Collection& collection(int cards) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cstdint>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -32,6 +33,39 @@ namespace {
 std::string due_of(const Fiche& f, std::string_view today) {
   const Json& due = card::DUE_DATE.value(f);
   return due.is_string() ? due.get<std::string>() : std::string(today);
+}
+
+// What a due walk reads of a card, found in one pass over its members: whether it is out of review,
+// the day it is due (the day given when it has none in text form), and whether it may be a limited
+// new card. Most cards lack the marks and the origin fields altogether, and a lookup of a missing
+// key goes over every member: read one by one, they would cost a pass each.
+struct DueFields {
+  bool out_of_review = false;
+  std::string_view due;
+  bool maybe_limited = false;
+};
+
+DueFields due_fields(const Fiche& card, std::string_view today) {
+  // The out-of-review mark and the due day, then every field `DueRules::is_limited_new` reads before
+  // it asks whether the card is new: an import's mark and a pack card's origin (its pack, or a pack
+  // image among its pictures). A card with none of them is no limited new card.
+  static const text::MemberKeys KEYS{&card::HORS_SRS.member_key,          &card::DUE_DATE.member_key,
+                                     &card::IMPORTEE.member_key,          &card::PACK.member_key,
+                                     &card::IMAGE_PATH.member_key,        &card::IMAGE_PATHS.member_key,
+                                     &card::ANSWER_IMAGE_PATHS.member_key};
+  constexpr size_t FIELDS = 7;
+  const Json* found[FIELDS];
+  KEYS.find(card, found);
+  DueFields f;
+  f.out_of_review = found[0] && !text::is_falsy(*found[0]);
+  f.due =
+      found[1] && found[1]->is_string() ? std::string_view(found[1]->get_ref<const std::string&>()) : today;
+  f.maybe_limited = std::any_of(found + 2, std::end(found), [](const Json* v) { return v != nullptr; });
+  return f;
+}
+
+bool limited_new(const Fiche& card, const DueFields& f) {
+  return f.maybe_limited && DueRules::is_limited_new(card);
 }
 
 std::string add_days(std::string_view day, long long days) {
@@ -63,10 +97,59 @@ bool chosen_folder_above(std::string_view name, const FolderParents& up, const N
   return false;
 }
 
+// A card with the day it is due, read once: the sort compares the days themselves, where reading
+// them from the cards would look each one up again at every comparison.
+struct DueCard {
+  std::string due;
+  FicheRef card;
+};
+
+// The cards by the day they are due, those of the same day in the order they came.
+FicheList by_due(std::vector<DueCard> cards) {
+  FicheList out;
+  out.reserve(cards.size());
+  // A day of up to 15 bytes (every date is) is held as two numbers that compare as its text does
+  // (its bytes from the first, zeros after them, its length last), its place in the list a third:
+  // the sort then moves small plain records, and the places keep the ties in their order.
+  struct Packed {
+    std::uint64_t high = 0, low = 0;
+    size_t at = 0;
+    bool operator<(const Packed& o) const {
+      return high != o.high ? high < o.high : low != o.low ? low < o.low : at < o.at;
+    }
+  };
+  constexpr size_t PACKED_BYTES = 15;
+  if (std::all_of(cards.begin(), cards.end(),
+                  [](const DueCard& c) { return c.due.size() <= PACKED_BYTES; })) {
+    std::vector<Packed> keys(cards.size());
+    for (size_t i = 0; i < cards.size(); ++i) {
+      unsigned char bytes[PACKED_BYTES + 1] = {};
+      std::copy(cards[i].due.begin(), cards[i].due.end(), bytes);
+      bytes[PACKED_BYTES] = static_cast<unsigned char>(cards[i].due.size());
+      for (size_t b = 0; b < 8; ++b) {
+        keys[i].high = keys[i].high << 8 | bytes[b];
+        keys[i].low = keys[i].low << 8 | bytes[8 + b];
+      }
+      keys[i].at = i;
+    }
+    std::sort(keys.begin(), keys.end());
+    for (const Packed& k : keys) out.push_back(std::move(cards[k.at].card));
+    return out;
+  }
+  std::stable_sort(cards.begin(), cards.end(),
+                   [](const DueCard& a, const DueCard& b) { return a.due < b.due; });
+  for (DueCard& c : cards) out.push_back(std::move(c.card));
+  return out;
+}
+
 void sort_by_due(FicheList& cards, std::string_view today) {
-  std::stable_sort(cards.begin(), cards.end(), [&](const FicheRef& a, const FicheRef& b) {
-    return due_of(*a, today) < due_of(*b, today);
-  });
+  std::vector<DueCard> keyed;
+  keyed.reserve(cards.size());
+  for (FicheRef& card : cards) {
+    std::string due = due_of(*card, today);
+    keyed.push_back({std::move(due), std::move(card)});
+  }
+  cards = by_due(std::move(keyed));
 }
 
 }  // namespace
@@ -139,6 +222,8 @@ int count_introduced(const FicheList& list, size_t from, size_t to, std::string_
   int count = 0;
   for (size_t i = from; i < to; ++i) {
     const Fiche& card = *list[i];
+    // Most cards are neither imported nor from a pack: that is asked first, in one pass.
+    if (!due_fields(card, today).maybe_limited) continue;
     const ReviewLog log = card::REVLOG.read(card);
     if (!log.is_list() || log.empty()) continue;
     if (text::is_falsy(card::IMPORTEE.value(card)) && !AppState::is_pack_fiche(card)) continue;
@@ -222,13 +307,12 @@ int DueRules::due_count_of(const FicheList& list, std::string_view module, std::
   // limited new one, and as many limited new ones as the module may still take in today.
   int due = 0, limited = 0;
   for (const auto& card : list) {
-    if (!is_card(card) || !text::is_falsy(card::HORS_SRS.value(*card))) continue;
-    const Json& date = card::DUE_DATE.value(*card);
-    const std::string_view when =
-        date.is_string() ? std::string_view(date.get_ref<const std::string&>()) : today;
-    if (when > today) {
-      if (later) later(when);
-    } else if (is_limited_new(*card)) {
+    if (!is_card(card)) continue;
+    const DueFields f = due_fields(*card, today);
+    if (f.out_of_review) continue;
+    if (f.due > today) {
+      if (later) later(f.due);
+    } else if (limited_new(*card, f)) {
       ++limited;
     } else {
       ++due;
@@ -254,10 +338,10 @@ namespace {
 // Whether a card is due on `day` as a card of a module that is in review: not due, due, or due as
 // a new card under the daily intake.
 DueRules::DueMark due_mark(const Fiche& card, std::string_view day) {
-  if (!card.is_object() || !text::is_falsy(card::HORS_SRS.value(card))) return DueRules::DueMark::NotDue;
-  const Json& due = card::DUE_DATE.value(card);
-  if (due.is_string() && due.get_ref<const std::string&>() > day) return DueRules::DueMark::NotDue;
-  return DueRules::is_limited_new(card) ? DueRules::DueMark::DueNew : DueRules::DueMark::Due;
+  if (!card.is_object()) return DueRules::DueMark::NotDue;
+  const DueFields f = due_fields(card, day);
+  if (f.out_of_review || f.due > day) return DueRules::DueMark::NotDue;
+  return limited_new(card, f) ? DueRules::DueMark::DueNew : DueRules::DueMark::Due;
 }
 
 }  // namespace
@@ -547,20 +631,45 @@ FicheList DueRules::ahead_fiches(std::string_view module, int days, std::string_
   const std::string day = today.empty() ? state_.today() : std::string(today);
   const std::string limit = add_days(day, days);
   const NameSet excluded = srs_excluded_modules();
-  std::vector<ModuleCard> pairs;
+  // The pool and, for each card, the module it is judged with (as judged_with pairs them, without
+  // copying a name for each card: a module of a large collection holds tens of thousands).
+  FicheList pool;
+  std::vector<const std::string*> homes;
+  std::vector<ModuleCard> favorites;
+  const std::string fallback(module);
   if (module == FAV_KEY) {
-    pairs = state_.favorites();
+    favorites = state_.favorites();
+    pool.reserve(favorites.size());
+    homes.reserve(favorites.size());
+    for (const auto& [home, card] : favorites) {
+      pool.push_back(card);
+      homes.push_back(&home);
+    }
   } else if (state_.data.contains(module)) {
-    pairs = judged_with(review_pool(module), module);
+    pool = review_pool(module);
+    homes = homes_of(pool, fallback);
   }
-  std::vector<ModuleCard> kept;
-  for (const auto& pair : pairs)
-    if (in_srs(*pair.second, pair.first, excluded) && due_of(*pair.second, day) <= limit)
-      kept.push_back(pair);
-  FicheList out;
-  for (auto& [m, card] : _new_quota(kept, day)) out.push_back(std::move(card));
-  sort_by_due(out, day);
-  return out;
+  // The cards in review due by the limit, the daily quota of new cards taken in card order; then
+  // sorted by the day each is due.
+  NewCardQuota quota(*this, day);
+  std::vector<DueCard> kept;
+  const std::string* judged = nullptr;
+  bool left_out = false;
+  for_each_ahead(
+      pool, 0, pool.size(),
+      [&](size_t i) {
+        if (homes[i] != judged) {
+          judged = homes[i];
+          left_out = excluded.contains(*judged);
+        }
+        const Fiche& card = *pool[i];
+        if (left_out || !card.is_object()) return;
+        const DueFields f = due_fields(card, day);
+        if (f.out_of_review || f.due > limit || (limited_new(card, f) && !quota.take(*judged))) return;
+        kept.push_back({std::string(f.due), pool[i]});
+      },
+      &card::DUE_DATE.member_key);
+  return by_due(std::move(kept));
 }
 
 int DueRules::spread_due(const FicheList& fiches, std::optional<QObject*> parent) {

@@ -59,6 +59,10 @@ class JsonKey {
 
   // Whether the text is the table's shared copy (for tests and measurements).
   bool interned() const noexcept { return !owned(); }
+  // Whether both keys hold the same copy of a text. For a key of the table's this is equality
+  // itself (a text is shared by all its keys or by none), in one comparison of pointers: the
+  // lookups of a declared field compare it with every member they pass.
+  bool same_copy(const JsonKey& other) const noexcept { return bits_ == other.bits_; }
 
   // Two shared texts are equal exactly when they are the same copy; a key with a text of its own is
   // compared by its bytes.

@@ -239,11 +239,72 @@ const Json* find_member(const Json& record, std::string_view key) {
   return nullptr;
 }
 
+namespace {
+
+// Whether a member's key is the wanted one. A key of the table's shared texts is equal to another
+// exactly when both hold the same copy (a text is shared by all its keys or by none), so the
+// comparison with each member passed is one of pointers.
+bool same_key(const JsonKey& name, const JsonKey& wanted) {
+  return wanted.interned() ? name.same_copy(wanted) : name == wanted;
+}
+
+}  // namespace
+
 const Json* find_member(const Json& record, const MemberKey& key) {
   if (!record.is_object()) return nullptr;
   for (const auto& [name, value] : record.get_ref<const Json::object_t&>())
-    if (name == key.key) return &value;
+    if (same_key(name, key.key)) return &value;
   return nullptr;
+}
+
+MemberKeys::MemberKeys(std::initializer_list<const MemberKey*> keys) : keys_(keys) {
+  if (keys_.empty() || keys_.size() >= PLACES ||
+      !std::all_of(keys_.begin(), keys_.end(), [](const MemberKey* k) { return k->key.interned(); }))
+    return;
+  // A multiplier that gives each wanted key a place of its own; there are few keys and many places,
+  // so one of the first tried does.
+  for (std::uint64_t m = 0x9E3779B97F4A7C15ULL, tries = 0; tries < 64; ++tries, m += 0x632BE59BD9B4E01AULL) {
+    multiplier_ = m | 1;
+    places_.fill(0);
+    bool apart = true;
+    for (size_t k = 0; k < keys_.size() && apart; ++k) {
+      std::uint8_t& at = places_[place_of(keys_[k]->key)];
+      apart = at == 0;
+      at = static_cast<std::uint8_t>(k + 1);
+    }
+    if (apart) return;
+  }
+  multiplier_ = 0;
+}
+
+size_t MemberKeys::place_of(const JsonKey& name) const {
+  // A shared text's address is the same for all its keys.
+  return static_cast<size_t>((reinterpret_cast<std::uintptr_t>(name.data()) * multiplier_) >> 56);
+}
+
+void MemberKeys::find(const Json& record, std::span<const Json*> found) const {
+  std::fill(found.begin(), found.end(), nullptr);
+  if (!record.is_object()) return;
+  // Keys past the end of `found` are not looked for: nothing is written beyond it.
+  const size_t wanted = std::min(keys_.size(), found.size());
+  size_t left = wanted;
+  if (left == 0) return;
+  for (const auto& [name, value] : record.get_ref<const Json::object_t&>()) {
+    if (multiplier_ != 0) {
+      const std::uint8_t at = places_[place_of(name)];
+      if (at == 0) continue;
+      const size_t k = at - 1u;
+      if (k >= wanted || found[k] || !name.same_copy(keys_[k]->key)) continue;
+      found[k] = &value;
+      if (--left == 0) return;
+      continue;
+    }
+    for (size_t k = 0; k < wanted; ++k)
+      if (!found[k] && same_key(name, keys_[k]->key)) {
+        found[k] = &value;
+        if (--left == 0) return;
+      }
+  }
 }
 
 const Json& member(const Json& record, const MemberKey& key) {

@@ -4,10 +4,15 @@
 // missing, null or of another kind than expected, and every reader treats that the same way.
 
 #include <QString>
+#include <array>
+#include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/storage/fiche.h"
 
@@ -75,6 +80,30 @@ struct MemberKey {
 };
 const Json* find_member(const Json& record, const MemberKey& key);
 const Json& member(const Json& record, const MemberKey& key);
+
+// Several members' keys made once, for a walk that reads several fields of every card, most of
+// them missing from most cards (marks, a pack's origin): `find` goes over a card's members once,
+// each member's key looked up among the wanted ones in one step, where one lookup for each field
+// would go over the members again for each (and over all of them for each missing one).
+class MemberKeys {
+ public:
+  explicit MemberKeys(std::initializer_list<const MemberKey*> keys);
+  size_t size() const { return keys_.size(); }
+  // `found[i]` (of size() entries; keys past its end are not looked for) is the i-th key's member,
+  // nullptr when missing or when the record is no map; the first one, as for a single lookup.
+  void find(const Json& record, std::span<const Json*> found) const;
+
+ private:
+  size_t place_of(const JsonKey& name) const;
+
+  std::vector<const MemberKey*> keys_;
+  // For each place a member's key is hashed to, 1 + the index of the wanted key hashed there (0 for
+  // none). Only when every wanted key is a shared text and no two share a place; otherwise each
+  // member is compared with every wanted key.
+  static constexpr size_t PLACES = 256;
+  std::array<std::uint8_t, PLACES> places_{};
+  std::uint64_t multiplier_ = 0;
+};
 
 // ---- switches and texts under a key (settings, and the card fields read the same way)
 

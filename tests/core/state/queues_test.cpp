@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include "core/storage/constants.h"
 #include "state_fixture.h"
 
@@ -250,6 +254,67 @@ TEST_F(QueuesTest, StudyingAhead) {
   (*state->data.get("A > Sous"))[0]->operator[]("favori") = true;
   state->config["srs_off"] = {{"modules", {"A > Sous"}}};
   EXPECT_EQ(state->due_rules().ahead_fiches(FAV_KEY, 30), (FicheList{in7}));
+}
+
+// Cards reviewed ahead come by the day they are due, compared as stored texts; cards of the same
+// day keep their order, and a date that is missing or no text counts as today.
+TEST_F(QueuesTest, StudyingAheadOrdersByDueDayKeepingTiesInTheirOrder) {
+  const Json MISSING = Json::object();  // the card has no due date at all
+  struct Row {
+    const char* name;
+    Json due;
+  };
+  const Row rows[] = {
+      {"accent", "2026-01-18\u00e9"},
+      {"in3 a", "2026-01-18"},
+      {"late a", "2026-01-02"},
+      {"missing", MISSING},
+      {"in3 b", "2026-01-18"},
+      {"number", 20260101},
+      {"in7", "2026-01-22"},  // the last day of the span
+      {"today", "2026-01-15"},
+      {"in8", "2026-01-23"},  // past it
+      {"null", nullptr},
+      {"with hour", "2026-01-15T08:00"},
+      {"long", "2026-01-18 et plus"},
+      {"in3 c", "2026-01-18"},
+      {"odd", "2026-1-9"},  // after "2026-01-22" as a text
+      {"record", {{"day", "2026-01-01"}}},
+      {"late b", "2026-01-02"},
+      {"empty", ""},
+      {"out", "2026-01-01"},
+      {"prefix", "2026-01-1"},
+      {"high byte", "2026-01-0\u00e9"},  // after "2026-01-02": bytes compare unsigned
+  };
+  FicheList list;
+  std::map<const Fiche*, std::string> names;
+  for (const Row& row : rows) {
+    FicheRef c = card();
+    if (row.due == MISSING)
+      c->erase("due_date");
+    else
+      (*c)["due_date"] = row.due;
+    if (std::string(row.name) == "out") (*c)["hors_srs"] = true;
+    if (std::string(row.name) == "in3 b")
+      *c = {{"due_date", "2026-01-18"}, {"type", "qcm"}};  // another order
+    names[c.get()] = row.name;
+    list.push_back(c);
+  }
+  state->data.set("A", make_fiche_list(list));
+  const auto named = [&](const FicheList& cards) {
+    std::vector<std::string> out;
+    for (const auto& c : cards) out.push_back(names[c.get()]);
+    return out;
+  };
+  // Days of 16 bytes or more ("with hour", "long") are in the first span, none in the second: the
+  // two ways the days are compared give the order of texts.
+  EXPECT_EQ(named(state->due_rules().ahead_fiches("A", 7)),
+            (std::vector<std::string>{"empty", "late a", "late b", "high byte", "prefix", "missing", "number",
+                                      "today", "null", "record", "with hour", "in3 a", "in3 b", "in3 c",
+                                      "long", "accent", "in7"}));
+  EXPECT_EQ(named(state->due_rules().ahead_fiches("A", 0)),
+            (std::vector<std::string>{"empty", "late a", "late b", "high byte", "prefix", "missing", "number",
+                                      "today", "null", "record"}));
 }
 
 TEST_F(QueuesTest, StudyingAheadDrawsFromTheReviewsPool) {

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "core/storage/json_format.h"
 
@@ -293,6 +296,75 @@ TEST(WholeFromAny, NumbersCutTruthValuesAndWholeTexts) {
                         {Json(), std::nullopt},
                         {Json::array({1}), std::nullopt}};
   for (const Case& c : cases) EXPECT_EQ(whole_from_any(c.value), c.expected) << c.value.dump();
+}
+
+// A declared field's lookup, alone or with others in one pass: in whatever order a record holds its
+// members, and whatever changed in it since the last read, each key gives its member, or none,
+// exactly as a search of the members by their text does.
+TEST(MemberKey, FindsTheMemberWhateverItsPlaceAndWhateverChangedSince) {
+  const std::string LONG(80, 'k');  // a key that owns its text
+  for (const std::string& k : {std::string("due_date"), LONG}) {
+    SCOPED_TRACE(k.substr(0, 12));
+    const MemberKey key(k), a("a"), b("b"), type("type");
+    const MemberKeys together{&a, &key, &type, &b};
+    const auto expect_same = [&](const Json& record) {
+      const Json* searched = find_member(record, std::string_view(k));
+      EXPECT_EQ(find_member(record, key), searched) << record.dump();
+      EXPECT_EQ(&member(record, key), searched ? searched : &member(Json(), key)) << record.dump();
+      const Json* found[4];
+      together.find(record, found);
+      EXPECT_EQ(found[0], find_member(record, std::string_view("a"))) << record.dump();
+      EXPECT_EQ(found[1], searched) << record.dump();
+      EXPECT_EQ(found[2], find_member(record, std::string_view("type"))) << record.dump();
+      EXPECT_EQ(found[3], find_member(record, std::string_view("b"))) << record.dump();
+      // Fewer places than keys: the first keys only, nothing written beyond.
+      const Json* first_two[3] = {nullptr, nullptr, &record};
+      together.find(record, std::span<const Json*>(first_two, 2));
+      EXPECT_EQ(first_two[0], found[0]);
+      EXPECT_EQ(first_two[1], found[1]);
+      EXPECT_EQ(first_two[2], &record);
+    };
+    const Json records[] = {
+        {{k, 1}, {"a", 0}, {"b", 0}},
+        {{"a", 0}, {"b", 0}, {k, 2}},
+        {{"a", 0}, {k, 3}, {"b", 0}},
+        {{"a", 0}, {"b", 0}, {"c", 0}},
+        {{k, 5}},
+        Json::object(),
+        Json::array({1, 2, 3}),
+        Json(k),
+        {{"x", 0}, {"y", 0}, {"z", 0}, {"w", 0}, {k, 9}, {"v", 0}, {LONG + "x", 1}, {"type", "qcm"}},
+    };
+    for (const Json& record : records) expect_same(record);
+
+    // One record changed after each read: a member before it removed, one after it added, the
+    // member itself removed and another put in its place, then added back, then moved first.
+    Json card = {{"type", "standard"}, {"a", "q"}, {k, "2026-01-15"}, {"fsrs", 1}, {"b", 2}};
+    const std::vector<void (*)(Json&, const std::string&)> changes = {
+        [](Json& c, const std::string&) { c.erase("a"); },
+        [](Json& c, const std::string&) { c["favori"] = true; },
+        [](Json& c, const std::string&) { c.erase("type"); },
+        [](Json& c, const std::string& k) {
+          c.erase(k);
+          c["hors_srs"] = true;
+        },
+        [](Json& c, const std::string&) { c.erase("fsrs"); },
+        [](Json& c, const std::string& k) { c[k] = "2026-02-01"; },
+        [](Json& c, const std::string&) { c.erase("b"); },
+        [](Json& c, const std::string& k) {
+          Json moved = Json::object();
+          moved[k] = "2026-03-01";
+          for (auto& [name, value] : c.items())
+            if (name != k) moved[name] = value;
+          c = std::move(moved);
+        },
+    };
+    expect_same(card);
+    for (const auto& change : changes) {
+      change(card, k);
+      expect_same(card);
+    }
+  }
 }
 
 }  // namespace
