@@ -91,8 +91,10 @@ TEST(HttpRequest, AChunkedReplyWithoutEndHoldsTheHeapBounded) {
     request.url = server.url();
     request.timeout_ms = 3000;
     request.service = "Mistral";
-    // A reader busy with each block a while, as a loaded computer is.
-    request.sink = [](const char*, size_t) { std::this_thread::sleep_for(std::chrono::milliseconds(2)); };
+    // Only what the reader is handed counts: before the mend the network thread gathered the
+    // chunks without ever handing them on, whatever the reader did with them.
+    size_t handed = 0;
+    request.sink = [&handed](const char*, size_t n) { handed += n; };
     const size_t before = testing::live_heap_bytes();
     size_t most = before;
     QTimer sample;
@@ -101,6 +103,7 @@ TEST(HttpRequest, AChunkedReplyWithoutEndHoldsTheHeapBounded) {
     const HttpResult r = run_client([&] { return http_request(request); });
     const std::string which = std::string(c.method) + " in chunks of " + std::to_string(c.chunk);
     EXPECT_LT(most - before, HELD_WITHIN) << which;
+    EXPECT_GT(handed, 0u) << which;
     EXPECT_EQ(r.outcome, HttpOutcome::timeout) << which;
     EXPECT_EQ(r.error, "Mistral n'a pas répondu à temps (plus de 3\u00a0s)\u00a0: l'échange est abandonné.")
         << which;
