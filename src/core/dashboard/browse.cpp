@@ -102,7 +102,12 @@ void count_due(const AppState& st, const std::string& today, const NameSet& excl
     for (const ModuleCard& m : kept.favorites) kept.starred.insert(m.second.get());
   }
   if (gather || recount)
-    kept.favorites_due = static_cast<long long>(rules.due_fiches(kept.favorites, today).size());
+    kept.favorites_due = static_cast<long long>(rules.due_count_among(
+        kept.favorites.size(),
+        [&f = kept.favorites](size_t i) {
+          return std::pair{&f[i].first, f[i].second.get()};
+        },
+        today));
   a.favorites = kept.favorites_due;
   kept.seen = st.card_changes().now();
   kept.today = today;
@@ -182,6 +187,7 @@ ViewCards visible_pairs(const AppState& st, const std::optional<std::string>& na
   }
   const FicheListRef& own = st.data.get(*name);
   if (own && !own->empty()) {
+    out.reserve(own->size());
     long long i = 0;
     for (const FicheRef& f : *own) out.push_back({*name, i++, f});
     return out;
@@ -234,9 +240,9 @@ struct TableSearch::Work {
   size_t looked = 0;  // pairs looked at so far
   std::vector<char> kept;
 
-  void add(const std::string& module, long long index, const FicheRef& fiche) {
+  void add(const std::string& module, long long index, FicheRef fiche) {
     if (modules.empty() || modules.back() != module) modules.push_back(module);
-    pairs.push_back({modules.size() - 1, index, fiche});
+    pairs.push_back({modules.size() - 1, index, std::move(fiche)});
   }
 
   enum : char { HIDDEN, SHOWN };
@@ -434,14 +440,22 @@ HeaderFigures header_figures(const AppState& st, const std::optional<std::string
                              const ViewCards& pairs, const std::string& today, const QString& danger) {
   const QString button = QStringLiteral("🧠  Réviser maintenant");
   if (!name || name->empty()) return {QString(), button};
-  std::vector<ModuleCard> cards;
-  cards.reserve(pairs.size());
+  // Whether a card is new reads its scheduling record: the parts are read over threads.
+  std::vector<long long> fresh_in((pairs.size() + TABLE_PART - 1) / TABLE_PART, 0);
+  in_parts(pairs.size(), TABLE_PART, [&](size_t part, size_t from, size_t to) {
+    long long n = 0;
+    for (size_t i = from; i < to; ++i)
+      if (is_new(*pairs[i].fiche)) ++n;
+    fresh_in[part] = n;
+  });
   long long fresh = 0;
-  for (const ViewCard& p : pairs) {
-    cards.emplace_back(p.module, p.fiche);
-    if (is_new(*p.fiche)) ++fresh;
-  }
-  const long long due = static_cast<long long>(st.due_rules().due_fiches(cards, today).size());
+  for (long long n : fresh_in) fresh += n;
+  const long long due = static_cast<long long>(st.due_rules().due_count_among(
+      pairs.size(),
+      [&pairs](size_t i) {
+        return std::pair{&pairs[i].module, pairs[i].fiche.get()};
+      },
+      today));
   const QString due_piece = due >= 1 ? QStringLiteral("<span style='color:") + danger +
                                            QStringLiteral("; font-weight:600'>") + fr::number(due) +
                                            QStringLiteral(" à réviser</span>")

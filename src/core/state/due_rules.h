@@ -56,6 +56,11 @@ class DueRules {
   // How many of the pairs at `picked` due_fiches would give, from their marks.
   size_t count_due(const std::vector<ModuleCard>& pairs, const std::vector<DueMark>& marks,
                    const std::vector<size_t>& picked, std::string_view today = {}) const;
+  // How many cards due_fiches would give of the `n` pairs `at(i)` names (the module a card is
+  // judged with, the card), without copying them: a page's header counts a module of tens of
+  // thousands of cards after each session.
+  using PairAt = std::function<std::pair<const std::string*, const Fiche*>(size_t)>;
+  size_t due_count_among(size_t n, const PairAt& at, std::string_view today = {}) const;
   // The cards a review of `module` draws from: its own, or its sub-modules' when it holds none.
   // Every way into a session (today's review, studying ahead) takes this one pool.
   FicheList review_pool(std::string_view module) const;

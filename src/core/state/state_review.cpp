@@ -305,17 +305,41 @@ int DueRules::due_count_of(const FicheList& list, std::string_view module, std::
                            const std::function<void(std::string_view)>& later) const {
   // The daily quota taken over one module's due cards in their order: every due card that is not a
   // limited new one, and as many limited new ones as the module may still take in today.
+  struct Counts {
+    int due = 0, limited = 0;
+  };
+  auto count = [&](size_t from, size_t to, const std::function<void(std::string_view)>* each_later) {
+    Counts c;
+    for (size_t i = from; i < to; ++i) {
+      const FicheRef& card = list[i];
+      if (!is_card(card)) continue;
+      const DueFields f = due_fields(*card, today);
+      if (f.out_of_review) continue;
+      if (f.due > today) {
+        if (each_later) (*each_later)(f.due);
+      } else if (limited_new(*card, f)) {
+        ++c.limited;
+      } else {
+        ++c.due;
+      }
+    }
+    return c;
+  };
   int due = 0, limited = 0;
-  for (const auto& card : list) {
-    if (!is_card(card)) continue;
-    const DueFields f = due_fields(*card, today);
-    if (f.out_of_review) continue;
-    if (f.due > today) {
-      if (later) later(f.due);
-    } else if (limited_new(*card, f)) {
-      ++limited;
-    } else {
-      ++due;
+  if (later) {
+    // The later days are handed on in the list's order, from this thread.
+    const Counts c = count(0, list.size(), &later);
+    due = c.due;
+    limited = c.limited;
+  } else {
+    // Without them the parts are counted apart: a module of tens of thousands of cards is counted
+    // again after each session that changed one of them.
+    std::vector<Counts> parts((list.size() + PART - 1) / PART);
+    in_parts(list.size(), PART,
+             [&](size_t part, size_t from, size_t to) { parts[part] = count(from, to, nullptr); });
+    for (const Counts& c : parts) {
+      due += c.due;
+      limited += c.limited;
     }
   }
   if (limited > 0) due += std::min(limited, std::max(0, new_per_day() - introduced_today(module, today)));
@@ -355,6 +379,30 @@ std::vector<DueRules::DueMark> DueRules::due_marks(const std::vector<ModuleCard>
   for (const auto& [module, card] : pairs)
     marks.push_back(excluded.contains(module) ? DueMark::NotDue : due_mark(*card, day));
   return marks;
+}
+
+size_t DueRules::due_count_among(size_t n, const PairAt& at, std::string_view today) const {
+  const std::string day = today.empty() ? state_.today() : std::string(today);
+  const NameSet excluded = srs_excluded_modules();
+  std::vector<DueMark> marks(n, DueMark::NotDue);
+  in_parts(n, PART, [&](size_t, size_t from, size_t to) {
+    // Neighbours share their module: whether it is out of review is asked again only when it changes.
+    const std::string* judged = nullptr;
+    bool left_out = false;
+    for (size_t i = from; i < to; ++i) {
+      const auto [module, card] = at(i);
+      if (!judged || (module != judged && *module != *judged)) {
+        judged = module;
+        left_out = excluded.contains(*module);
+      }
+      if (!left_out) marks[i] = due_mark(*card, day);
+    }
+  });
+  NewCardQuota quota(*this, day);
+  size_t due = 0;
+  for (size_t i = 0; i < n; ++i)
+    if (marks[i] == DueMark::Due || (marks[i] == DueMark::DueNew && quota.take(*at(i).first))) ++due;
+  return due;
 }
 
 size_t DueRules::count_due(const std::vector<ModuleCard>& pairs, const std::vector<DueMark>& marks,

@@ -128,10 +128,30 @@ TEST_F(QueuesTest, CountingFromMarksAgreesWithTheDueCards) {
   for (const auto& picked : subsets) {
     std::vector<ModuleCard> chosen;
     for (size_t i : picked) chosen.push_back(pairs[i]);
-    EXPECT_EQ(state->due_rules().count_due(pairs, marks, picked, "2026-01-15"),
-              state->due_rules().due_fiches(chosen, "2026-01-15").size())
+    const size_t expected = state->due_rules().due_fiches(chosen, "2026-01-15").size();
+    EXPECT_EQ(state->due_rules().count_due(pairs, marks, picked, "2026-01-15"), expected)
+        << picked.size() << " cards";
+    EXPECT_EQ(state->due_rules().due_count_among(
+                  chosen.size(),
+                  [&](size_t i) {
+                    return std::pair{&chosen[i].first, chosen[i].second.get()};
+                  },
+                  "2026-01-15"),
+              expected)
         << picked.size() << " cards";
   }
+  // Counted in parts over threads, in runs of one module and another: the intake is still taken in
+  // the cards' order, across the parts.
+  std::vector<ModuleCard> many;
+  for (int run = 0; run < 30; ++run)
+    for (int i = 0; i < 300; ++i) many.push_back(pairs[size_t(run % 3 == 2 ? 10 : (run * 7 + i) % 10)]);
+  EXPECT_EQ(state->due_rules().due_count_among(
+                many.size(),
+                [&](size_t i) {
+                  return std::pair{&many[i].first, many[i].second.get()};
+                },
+                "2026-01-15"),
+            state->due_rules().due_fiches(many, "2026-01-15").size());
   // All eleven: A keeps one new card of its intake, B two; the learnt card and the hand-written
   // one come in, tomorrow's and the module out of review do not.
   EXPECT_EQ(state->due_rules().count_due(pairs, marks, subsets[1], "2026-01-15"), 1u + 1 + 1 + 2);
