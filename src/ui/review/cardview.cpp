@@ -213,11 +213,11 @@ void CardView::render() {
   } else if (_atlas_mode) {
     page = _build_atlas();
   } else if (type == "qcm") {
-    auto* area = new QScrollArea();
+    auto* area = new QScrollArea(this);
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _qcm = new QcmView(app, fiche, accent, nullptr, trad, fr_only);
+    _qcm = new QcmView(app, fiche, accent, area->viewport(), trad, fr_only);
     _qcm->set_answer(show_answer);
     if (bottom_pad != 0)
       if (auto* box = qobject_cast<QVBoxLayout*>(_qcm->layout())) box->addSpacing(bottom_pad);
@@ -228,7 +228,17 @@ void CardView::render() {
   }
   _lay->addWidget(page);
   _page = page;
-  if (old) discard_widget(old);
+  if (old) {
+    // Taken out of the page and deleted once the event that asked for the new card is over (a
+    // button of the old page may be what asked), but left where it is meanwhile: moving a shown
+    // tree of widgets out of the window polishes every widget of it again under the style sheet,
+    // which would be most of a grade's time. Put last among the children, so that a search of
+    // the view's widgets meets the new page's first.
+    old->hide();
+    _lay->removeWidget(old);
+    old->raise();
+    old->deleteLater();
+  }
   QTimer::singleShot(0, this, &CardView::_refit);
 }
 
@@ -315,11 +325,13 @@ QWidget* CardView::_build_standard() {
   _pictures = nullptr;
   _q_trad = nullptr;
 
-  _scroll = new QScrollArea();
+  // Each page is made inside the view from its root down: a tree of widgets made apart and then
+  // put in the view would be polished again, widget by widget, as it moves in.
+  _scroll = new QScrollArea(this);
   _scroll->setWidgetResizable(true);
   _scroll->setFrameShape(QFrame::NoFrame);
   _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* content_widget = new QWidget();
+  auto* content_widget = new QWidget(_scroll->viewport());
   auto* lay = new QVBoxLayout(content_widget);
   lay->setContentsMargins(2, 4, 8, 4);
   lay->setSpacing(12);
@@ -543,7 +555,7 @@ void CardView::add_position(QVBoxLayout* sl, std::optional<std::pair<int, int>> 
 }
 
 CardView::PlatePage CardView::plate_page(const FicheRef& f) {
-  auto* page = new QWidget();
+  auto* page = new QWidget(this);
   auto* row = new QHBoxLayout(page);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(10);

@@ -72,7 +72,7 @@ TEST(CardView, CallsQueuedByAReplacedPageDieWithTheView) {
     c.queue(*view);
     QPointer<const QWidget> replaced = view->parts().page;
     view->set_card(standard());
-    ASSERT_TRUE(replaced && replaced->parent() == nullptr);
+    ASSERT_TRUE(replaced && replaced->isHidden() && replaced != view->parts().page);
     view.reset();
     // Under the address sanitizer a call left on the old page's labels reads the freed view here.
     process_events();
