@@ -1,6 +1,6 @@
 #include "core/anki/report.h"
 
-#include <algorithm>
+#include <unordered_map>
 
 #include "core/text/french.h"
 
@@ -42,12 +42,14 @@ constexpr int REASONS_NAMED = 4;
 void add_rows(QStringList& lines, const std::vector<std::pair<long long, QString>>& rows, const char16_t* one,
               const char16_t* many) {
   if (rows.empty()) return;
+  // The reasons in the order they first came; a row's reason found in one step, since the rows of
+  // a large export may each fail for a reason of their own.
   std::vector<std::pair<QString, std::vector<long long>>> by_reason;
+  std::unordered_map<QString, size_t> place;
   for (const auto& [row, reason] : rows) {
-    auto it =
-        std::find_if(by_reason.begin(), by_reason.end(), [&](const auto& r) { return r.first == reason; });
-    if (it == by_reason.end()) it = by_reason.insert(by_reason.end(), {reason, {}});
-    it->second.push_back(row);
+    const auto [at, added] = place.try_emplace(reason, by_reason.size());
+    if (added) by_reason.push_back({reason, {}});
+    by_reason[at->second].second.push_back(row);
   }
   lines << QStringLiteral("❌ ") + fr::count(static_cast<long long>(rows.size()), one, many);
   for (size_t i = 0; i < by_reason.size() && i < REASONS_NAMED; ++i) {

@@ -531,7 +531,7 @@ std::string too_big_text(const std::string& name, std::uint64_t max) {
 }
 
 std::string too_many_text(std::uint64_t max) {
-  return "La sauvegarde contient plus de " + std::to_string(max) +
+  return "La sauvegarde contient plus de " + fr::number(static_cast<long long>(max)).toStdString() +
          " éléments, bien plus qu'une vraie sauvegarde de fiches et de leurs images.";
 }
 

@@ -212,6 +212,10 @@ class AppState : public QObject {
   bool _save_cards(QObject* parent, bool report, bool wait);
   // The delayed save's turn: a slice of the cards written ahead, or the save once none is left.
   void _delayed_save();
+  // Names a change of one card in place, or of every card, to both that keep track of them: the
+  // bytes kept for the next save and the readers of card_changes().
+  void _card_changed(const FicheRef& card);
+  void _all_cards_changed();
   // Handles the outcome of a cards write (null: written); gives whether it went through.
   bool _cards_written(std::exception_ptr error, QObject* parent, bool report);
   // Writes one record file unless saves are frozen; on failure shows save_failure_text(what) and

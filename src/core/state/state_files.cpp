@@ -128,10 +128,7 @@ ModuleCollection AppState::_load_data(state_internal::LoadFindings& findings) {
              const ListBytes& places, const std::shared_ptr<const OpenedFile>& file) {
         cards_cache_.keep_read(read, owner, text, places, file);
       });
-  for (const FicheRef& card : findings.completed) {
-    cards_cache_.changed(card);
-    changes_.changed(card);
-  }
+  for (const FicheRef& card : findings.completed) _card_changed(card);
   if (!problem && cards.empty()) {
     // The collection reader takes JSON that is not an object for an empty collection; such a file
     // is no collection of ours and must not be overwritten unseen.
@@ -214,8 +211,7 @@ int AppState::_ensure_uids(bool backup, const FicheList* candidates) {
   std::error_code ec;
   if (backup && fs::exists(data_file(), ec) && !_safety_copy("modules_fiches_avant_uid_")) return 0;
   for (Fiche* card : missing) card::UID.write(*card, new_uid());
-  cards_cache_.changed_all();
-  changes_.changed_all();
+  _all_cards_changed();
   return static_cast<int>(missing.size());
 }
 
@@ -264,8 +260,7 @@ std::string save_failure_text(std::string_view what, const std::exception& error
 }
 
 bool AppState::save_data(QObject* parent) {
-  cards_cache_.changed_all();
-  changes_.changed_all();
+  _all_cards_changed();
   return _save_cards(parent, true, true);
 }
 
@@ -337,17 +332,25 @@ void AppState::_delayed_save() {
 }
 
 void AppState::save_data_soon() {
-  cards_cache_.changed_all();
-  changes_.changed_all();
+  _all_cards_changed();
   if (saves_frozen) return;
   _save_timer->start(SAVE_DELAY_MS);
 }
 
 void AppState::save_data_soon(const FicheRef& changed) {
-  cards_cache_.changed(changed);
-  changes_.changed(changed);
+  _card_changed(changed);
   if (saves_frozen) return;
   _save_timer->start(SAVE_DELAY_MS);
+}
+
+void AppState::_card_changed(const FicheRef& card) {
+  cards_cache_.changed(card);
+  changes_.changed(card);
+}
+
+void AppState::_all_cards_changed() {
+  cards_cache_.changed_all();
+  changes_.changed_all();
 }
 
 void AppState::write_pending() {
@@ -368,8 +371,7 @@ bool AppState::flush_data(QObject* parent, bool report) {
   if (cards_failure_ || _save_timer->active()) {
     // The last write of a run is made from the cards themselves, not from bytes kept for them: a
     // change in place that no save call named still reaches the disk before the program goes.
-    cards_cache_.changed_all();
-    changes_.changed_all();
+    _all_cards_changed();
     return _save_cards(parent, report, true);
   }
   if (history_unwritten_) return _write_history(true);
@@ -382,8 +384,7 @@ void AppState::leave_data_to_exit() {
   static auto* const kept = new std::vector<ModuleCollection>;
   kept->push_back(std::move(data));
   data = ModuleCollection();
-  cards_cache_.changed_all();
-  changes_.changed_all();
+  _all_cards_changed();
 }
 
 void AppState::drop_pending_save() {

@@ -3,6 +3,7 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QPointer>
 #include <QWidget>
 #include <utility>
 
@@ -30,10 +31,12 @@ bool DropTarget::eventFilter(QObject* obj, QEvent* e) {
     case QEvent::Drop: {
       auto* drop = static_cast<QDropEvent*>(e);
       if (!images::mime_has_images(drop->mimeData())) return false;
-      // Taken in on a worker: the drop ends at once, and on_images hears of the pictures later.
-      take_in_pictures(widget_, drop->mimeData(), images_dir_, [this](const QStringList& paths) {
-        if (!paths.isEmpty() && on_images) on_images(paths);
-      });
+      // Taken in on a worker: the drop ends at once, and on_images hears of the pictures later,
+      // unless this target went meanwhile (the intake only follows the widget).
+      take_in_pictures(widget_, drop->mimeData(), images_dir_,
+                       [self = QPointer<DropTarget>(this)](const QStringList& paths) {
+                         if (self && !paths.isEmpty() && self->on_images) self->on_images(paths);
+                       });
       drop->acceptProposedAction();
       return true;
     }

@@ -38,7 +38,15 @@ void take_in_pictures(QWidget* over, const QMimeData* md, const QString& images_
                                        QStringLiteral("Lecture de l'image…"));
   QPointer<GuardedDialog> waiting = busy.dialog;
   waiting->setWindowModality(Qt::WindowModal);
-  QTimer::singleShot(PICTURE_BUSY_DELAY_MS, waiting, [waiting] { waiting->show(); });
+  // A timer of the busy window's own, and only while the work runs: its wait may run out after the
+  // end, before the window is gone (a message box that `done` opens holds off the deletion), and
+  // the window must not come up over that answer then.
+  auto* show_later = new QTimer(waiting);
+  show_later->setSingleShot(true);
+  QObject::connect(show_later, &QTimer::timeout, waiting, [waiting] {
+    if (waiting->busy) waiting->show();
+  });
+  show_later->start(PICTURE_BUSY_DELAY_MS);
   QPointer<QWidget> target = over;
   // The busy window is the job's parent: the job ends with it, and it goes with the window it covers.
   run_background(

@@ -459,7 +459,7 @@ TEST_F(BackupTest, RestoreRefusesMoreEntriesThanABackupHolds) {
     }
     EXPECT_EQ(snapshot(folders.data_dir), before);
   };
-  refused(archive_of("many.zip", RESTORE_ENTRIES_MAX - 1), {}, "100000");
+  refused(archive_of("many.zip", RESTORE_ENTRIES_MAX - 1), {}, "100\u202f000");
 
   RestoreLimits small;
   small.entries_max = 40;

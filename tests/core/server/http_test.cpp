@@ -98,7 +98,8 @@ TEST(HttpRequest, AChunkedReplyWithoutEndHoldsTheHeapBounded) {
     const size_t before = testing::live_heap_bytes();
     size_t most = before;
     QTimer sample;
-    QObject::connect(&sample, &QTimer::timeout, [&] { most = std::max(most, testing::live_heap_bytes()); });
+    QObject::connect(&sample, &QTimer::timeout, &sample,
+                     [&] { most = std::max(most, testing::live_heap_bytes()); });
     sample.start(20);
     const HttpResult r = run_client([&] { return http_request(request); });
     const std::string which = std::string(c.method) + " in chunks of " + std::to_string(c.chunk);

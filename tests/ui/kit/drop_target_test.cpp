@@ -118,6 +118,16 @@ TEST_F(DropTargetTest, ADropOfCorruptPicturesIsAcceptedWithoutCallback) {
   EXPECT_EQ(widget.own_drops, 0);
 }
 
+// A target taken off its widget while a drop's pictures are read: the widget keeps its life, the
+// pictures' end reaches no target.
+TEST_F(DropTargetTest, ATargetGoneBeforeThePicturesAreInHearsNothing) {
+  const QString photo = write_picture(file("photo.png"), two_colours(10, 10), "png");
+  EXPECT_TRUE(drop(files({photo})));
+  delete target.data();
+  ASSERT_TRUE(testing::run_until(widget, [&] { return widget.findChildren<QDialog*>().isEmpty(); }));
+  EXPECT_TRUE(calls.isEmpty());
+}
+
 TEST_F(DropTargetTest, DiesWithItsWidget) {
   {
     QWidget other;
