@@ -14,4 +14,8 @@ const char* screenshot_keys() {
 #endif
 }
 
+const char* online_services(bool windows) {
+  return windows ? "Google Drive ou OneDrive" : "Nextcloud, Dropbox ou un autre service de synchronisation";
+}
+
 }  // namespace korvane

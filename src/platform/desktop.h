@@ -9,4 +9,9 @@ namespace korvane {
 // Windows' snipping chord there, the desktop's screenshot key elsewhere.
 const char* screenshot_keys();
 
+// The services whose folder on this computer is kept online, as the backup texts name them:
+// Google's and Microsoft's applications run on Windows alone (`windows`, as the cloud probe
+// says); elsewhere the student's own sync client keeps such a folder.
+const char* online_services(bool windows);
+
 }  // namespace korvane

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/cloud.h"
 #include "platform/desktop.h"
 
 namespace korvane {
@@ -350,7 +351,8 @@ std::vector<TourPage> tour_pages(const std::string& pet_release) {
       {"💾", "Sauvegarder", "Ne perdez jamais vos fiches", "",
        "<ul><li><b>🕒 Sauvegarde automatique</b>\u00a0: une copie chaque jour (fiches, images et cours de 📒 "
        "Mes "
-       "cours), envoyée sur Google Drive (ou OneDrive) par <b>☁️ Sauvegarder en ligne</b>\u00a0: rien "
+       "cours), envoyée sur " + std::string(online_services(system_cloud_probe().windows)) +
+           " par <b>☁️ Sauvegarder en ligne</b>\u00a0: rien "
        "n'est "
        "perdu "
        "si le PC tombe en panne, et Sollvanta propose de tout récupérer sur un nouveau PC.</li>"

@@ -23,6 +23,7 @@
 #include "core/state/state.h"
 #include "core/storage/json_format.h"
 #include "core/text/french.h"
+#include "platform/desktop.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
 
@@ -285,8 +286,9 @@ QDialog* make_auto_backup_dialog(BackupHost& host) {
   check->setChecked(settings::AUTO_BACKUP.read(state.config));
   sv->addWidget(check);
   sv->addWidget(label(
-      QStringLiteral("Dossier des sauvegardes (idéal\u00a0: un dossier Google Drive / OneDrive, ou une clé "
-                     "USB toujours branchée)"),
+      QStringLiteral("Dossier des sauvegardes (idéal\u00a0: un dossier ") +
+          QString::fromUtf8(online_services(host.probe().windows)) +
+          QStringLiteral(", ou une clé USB toujours branchée)"),
       {.size = 12, .color = theme.role("fg_muted"), .wrap = true}));
   auto* dir_row = new QHBoxLayout;
   auto* dir_edit = new QLineEdit(qs(host.auto_backup_dir()));
@@ -333,8 +335,11 @@ QDialog* make_auto_backup_dialog(BackupHost& host) {
     } else {
       online_text->setText(
           QStringLiteral("⚠️  <b>Vos sauvegardes restent sur ce PC.</b> S'il tombe en panne ou est "
-                         "volé, elles sont perdues avec lui. Mettez-les sur Google Drive ou OneDrive "
-                         "en un clic."));
+                         "volé, elles sont perdues avec lui. ") +
+          (host.probe().windows
+               ? QStringLiteral("Mettez-les sur Google Drive ou OneDrive en un clic.")
+               : QStringLiteral("Mettez-les dans un dossier que ") +
+                     QString::fromUtf8(online_services(false)) + QStringLiteral(" garde en ligne.")));
       online_btn->setText(QStringLiteral("☁️  Sauvegarder en ligne"));
     }
   };

@@ -67,8 +67,10 @@ struct BackupWindowTest : ::testing::Test {
   std::vector<std::string> restored;
   std::function<int(QDialog*)> answer = [](QDialog*) { return 0; };
   QString chosen_folder;
+  bool windows = false;
   std::function<CloudProbe()> probe = [this] {
     CloudProbe p = system_cloud_probe();
+    p.windows = windows;
     p.home = (root / "home").string();
     p.env = [](const char*) { return std::string(); };
     return p;
@@ -145,6 +147,25 @@ TEST_F(BackupWindowTest, StatusLineFollowsTheArchivesAndTheLastError) {
             "⚠️ La dernière sauvegarde automatique a échoué\u00a0:\ndisque plein");
 }
 
+TEST_F(BackupWindowTest, TheWindowsAdviceNamesTheSyncServicesOfTheSystem) {
+  // Google's and Microsoft's applications run on Windows alone: elsewhere the folder hint and the
+  // warning name the sync clients the student can have.
+  for (const bool on_windows : {true, false}) {
+    SCOPED_TRACE(on_windows ? "Windows" : "this system");
+    windows = on_windows;
+    std::unique_ptr<QDialog> d(make_auto_backup_dialog(host));
+    QString shown;
+    for (QLabel* l : d->findChildren<QLabel*>()) shown += l->text() + "\n";
+    EXPECT_EQ(shown.contains("Google Drive"), on_windows) << shown.toStdString();
+    EXPECT_EQ(shown.contains("OneDrive"), on_windows);
+    EXPECT_EQ(shown.contains("un dossier Nextcloud, Dropbox ou un autre service de synchronisation, ou une clé USB"),
+              !on_windows);
+    EXPECT_EQ(shown.contains("Mettez-les dans un dossier que Nextcloud, Dropbox ou un autre service de "
+                             "synchronisation garde en ligne."),
+              !on_windows);
+  }
+}
+
 TEST_F(BackupWindowTest, OnlinePanelNamesTheServiceHoldingTheFolder) {
   fs::create_directories(root / "home" / "Mon Drive");
   state->config["auto_backup_dir"] = (root / "home" / "Mon Drive" / "Sollvanta_sauvegardes").string();
@@ -214,15 +235,9 @@ TEST_F(BackupWindowTest, GoingOnlineWithOneServiceBacksUpThereAtOnce) {
 
 TEST_F(BackupWindowTest, NoServiceExplainsTheSystemsOwnWayUntilCancelled) {
   // Google's download where its application runs; elsewhere a folder of the student's own sync client.
-  for (const bool windows : {true, false}) {
-    SCOPED_TRACE(windows ? "Windows" : "this system");
-    probe = [this, windows] {
-      CloudProbe p = system_cloud_probe();
-      p.windows = windows;
-      p.home = (root / "home").string();
-      p.env = [](const char*) { return std::string(); };
-      return p;
-    };
+  for (const bool on_windows : {true, false}) {
+    SCOPED_TRACE(on_windows ? "Windows" : "this system");
+    windows = on_windows;
     std::vector<QStringList> shown;
     QString explained;
     answer = [&](QDialog* d) {
@@ -235,9 +250,9 @@ TEST_F(BackupWindowTest, NoServiceExplainsTheSystemsOwnWayUntilCancelled) {
     };
     go_online(host, nullptr);
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0].contains("⬇️  Télécharger Google Drive"), windows);
-    EXPECT_EQ(explained.contains("Google Drive pour ordinateur"), windows) << explained.toStdString();
-    EXPECT_EQ(explained.contains("Nextcloud"), !windows) << explained.toStdString();
+    EXPECT_EQ(shown[0].contains("⬇️  Télécharger Google Drive"), on_windows);
+    EXPECT_EQ(explained.contains("Google Drive pour ordinateur"), on_windows) << explained.toStdString();
+    EXPECT_EQ(explained.contains("Nextcloud"), !on_windows) << explained.toStdString();
     EXPECT_TRUE(runs.empty());
     EXPECT_FALSE(state->config.contains("auto_backup_dir"));
   }

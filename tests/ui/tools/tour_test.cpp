@@ -70,6 +70,20 @@ TEST_F(Tour, ThePictureStepGivesThisSystemsScreenshotKey) {
   EXPECT_FALSE(shown.contains("Windows"));
 }
 
+TEST_F(Tour, TheBackupStepNamesTheSyncServicesOfThisSystem) {
+  TourWindow w(*host, pages(), pictures());
+  std::unique_ptr<QDialog> owned(w.dialog());
+  QString shown;
+  for (int step = 0; step < w.contents->count(); ++step) {
+    w.show(step);
+    for (QLabel* l : w.stack->currentWidget()->findChildren<QLabel*>()) shown += l->text();
+  }
+  EXPECT_TRUE(shown.contains("envoyée sur Nextcloud, Dropbox ou un autre service de synchronisation par"))
+      << shown.toStdString();
+  EXPECT_FALSE(shown.contains("Google Drive"));
+  EXPECT_FALSE(shown.contains("OneDrive"));
+}
+
 TEST_F(Tour, DoneIsSavedAndTheStartShowsItOnce) {
   int opened = 0;
   ModalRunner previous = set_modal_runner([&](QDialog& d) {
