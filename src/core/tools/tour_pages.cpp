@@ -351,18 +351,19 @@ std::vector<TourPage> tour_pages(const std::string& pet_release) {
       {"💾", "Sauvegarder", "Ne perdez jamais vos fiches", "",
        "<ul><li><b>🕒 Sauvegarde automatique</b>\u00a0: une copie chaque jour (fiches, images et cours de 📒 "
        "Mes "
-       "cours), envoyée sur " + std::string(online_services(system_cloud_probe().windows)) +
+       "cours), envoyée sur " +
+           std::string(online_services(system_cloud_probe().windows)) +
            " par <b>☁️ Sauvegarder en ligne</b>\u00a0: rien "
-       "n'est "
-       "perdu "
-       "si le PC tombe en panne, et Sollvanta propose de tout récupérer sur un nouveau PC.</li>"
-       "<li><b>💾 Sauvegarde complète</b>\u00a0: un seul fichier avec tout (fiches, images, progression, "
-       "réglages), "
-       "à faire avant de changer de PC et à relire avec <b>📥 Restaurer une sauvegarde</b> sur le "
-       "nouveau.</li></ul>"
-       "<p><b>Bonne révision, Docteur\u00a0!</b> 15 à 30 minutes chaque jour valent mieux qu'une longue "
-       "séance le "
-       "week-end.</p>"},
+           "n'est "
+           "perdu "
+           "si le PC tombe en panne, et Sollvanta propose de tout récupérer sur un nouveau PC.</li>"
+           "<li><b>💾 Sauvegarde complète</b>\u00a0: un seul fichier avec tout (fiches, images, progression, "
+           "réglages), "
+           "à faire avant de changer de PC et à relire avec <b>📥 Restaurer une sauvegarde</b> sur le "
+           "nouveau.</li></ul>"
+           "<p><b>Bonne révision, Docteur\u00a0!</b> 15 à 30 minutes chaque jour valent mieux qu'une longue "
+           "séance le "
+           "week-end.</p>"},
   };
 }
 

@@ -285,11 +285,10 @@ QDialog* make_auto_backup_dialog(BackupHost& host) {
   auto* check = new QCheckBox(QStringLiteral("Sauvegarder mes fiches automatiquement chaque jour"));
   check->setChecked(settings::AUTO_BACKUP.read(state.config));
   sv->addWidget(check);
-  sv->addWidget(label(
-      QStringLiteral("Dossier des sauvegardes (idéal\u00a0: un dossier ") +
-          QString::fromUtf8(online_services(host.probe().windows)) +
-          QStringLiteral(", ou une clé USB toujours branchée)"),
-      {.size = 12, .color = theme.role("fg_muted"), .wrap = true}));
+  sv->addWidget(label(QStringLiteral("Dossier des sauvegardes (idéal\u00a0: un dossier ") +
+                          QString::fromUtf8(online_services(host.probe().windows)) +
+                          QStringLiteral(", ou une clé USB toujours branchée)"),
+                      {.size = 12, .color = theme.role("fg_muted"), .wrap = true}));
   auto* dir_row = new QHBoxLayout;
   auto* dir_edit = new QLineEdit(qs(host.auto_backup_dir()));
   dir_edit->setReadOnly(true);

@@ -158,7 +158,8 @@ TEST_F(BackupWindowTest, TheWindowsAdviceNamesTheSyncServicesOfTheSystem) {
     for (QLabel* l : d->findChildren<QLabel*>()) shown += l->text() + "\n";
     EXPECT_EQ(shown.contains("Google Drive"), on_windows) << shown.toStdString();
     EXPECT_EQ(shown.contains("OneDrive"), on_windows);
-    EXPECT_EQ(shown.contains("un dossier Nextcloud, Dropbox ou un autre service de synchronisation, ou une clé USB"),
+    EXPECT_EQ(shown.contains(
+                  "un dossier Nextcloud, Dropbox ou un autre service de synchronisation, ou une clé USB"),
               !on_windows);
     EXPECT_EQ(shown.contains("Mettez-les dans un dossier que Nextcloud, Dropbox ou un autre service de "
                              "synchronisation garde en ligne."),
