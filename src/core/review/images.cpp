@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "core/review/content.h"
+#include "core/storage/card_fields.h"
 #include "core/text/imaging.h"
 
 namespace korvane {
@@ -172,7 +173,10 @@ void preload_later(FicheRef fiche, int delay_ms) {
     const QSize last = cache().last_shown;
     const int side = asks_size(last) ? std::max(last.width(), last.height()) : PRELOAD_SIDE;
     const QSize shown(side, side);
-    for (const QString& path : content::question_images(*fiche)) load_image(path, shown);
+    // An occlusion card's plate is drawn from the picture whole (its masks and its zoom are in the
+    // picture's own pixels): read at a lesser size, it would be read again as the card shows.
+    const bool whole = card::TYPE.read(*fiche) == QLatin1String("image_occlusion");
+    for (const QString& path : content::question_images(*fiche)) load_image(path, whole ? QSize() : shown);
     for (const QString& path : content::answer_images(*fiche)) load_image(path, shown);
   });
 }

@@ -174,5 +174,18 @@ TEST(PreloadLater, ReadsTheCardsPicturesOnceBackInTheEventLoop) {
   }
 }
 
+TEST(PreloadLater, ReadsAnOcclusionPlateWholeAsItsCanvasShowsIt) {
+  QTemporaryDir dir;
+  QImage img(400, 300, QImage::Format_RGB32);
+  img.fill(Qt::green);
+  const QString small = write_png(dir, "vignette.png", img), plate = write_png(dir, "planche.png", img);
+  // The last picture shown was small: a plain card's pictures are read ahead at that size.
+  ASSERT_EQ(load_image(small, QSize(100, 100)).width(), 100);
+  preload_later(make_fiche(Json{{"type", "image_occlusion"}, {"image_path", plate.toStdString()}}), 0);
+  testing::process_events();
+  ASSERT_TRUE(QFile::remove(plate));
+  EXPECT_EQ(load_image(plate).size(), QSize(400, 300));  // from what was read ahead
+}
+
 }  // namespace
 }  // namespace korvane
