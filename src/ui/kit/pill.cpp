@@ -81,6 +81,17 @@ int free_from(const QWidget* main, const std::vector<QPushButton*>& pills, const
   return from;
 }
 
+// Whether no shown widget of the window but the pills lies above `pill`: raising it again would
+// only repaint it, on every layout of an animated page.
+bool above_the_page(const QPushButton* pill, const std::vector<QPushButton*>& pills) {
+  const QObjectList& siblings = pill->parentWidget()->children();
+  for (qsizetype i = siblings.indexOf(pill) + 1; i < siblings.size(); ++i) {
+    const auto* w = qobject_cast<const QWidget*>(siblings[i]);
+    if (w && !w->isHidden() && std::find(pills.begin(), pills.end(), w) == pills.end()) return false;
+  }
+  return true;
+}
+
 // Lays the pills out on every resize of the window at once, and after any other change of its
 // layout on the next turn of the event loop. Lives while the window has pills.
 class PillRow : public QObject {
@@ -188,7 +199,7 @@ void place_pills(QWidget* main) {
     x -= widths[i];
     p->setGeometry(x, bottom - p->sizeHint().height(), widths[i], p->sizeHint().height());
     x -= SPACING;
-    p->raise();
+    if (!above_the_page(p, pills)) p->raise();
   }
 }
 

@@ -210,8 +210,9 @@ TEST_F(TranslationJob, StopsBetweenRequestsAndSurvivesADeletedModule) {
 // once: at 1200 × 800 and 1366 × 768, the sidebar pinned or not, after a change to the dark and
 // to the light theme, on the dashboard with its 8 rows ticked (the table's footer and its buttons
 // shown) and on the home page. They lie side by side in the window, apart, over no control, text
-// or list and clear of the whole card table; each shows its whole text or, cut, heads its tooltip
-// with it. Once the translation's pill goes, the other is whole again in the corner.
+// or list and clear of the whole card table, above the page; each shows its whole text or, cut,
+// heads its tooltip with it. Once the translation's pill goes, the other is whole again in the
+// corner.
 TEST_F(TranslationJob, BothPillsCoverNoControlOfEitherPage) {
   install_font_fallbacks();
   const QString ai_text = QStringLiteral("🔑  Fiches IA 0 / 40 · clé à vérifier");
@@ -252,6 +253,7 @@ TEST_F(TranslationJob, BothPillsCoverNoControlOfEitherPage) {
           for (const auto& [pill, full] : pills) {
             ASSERT_TRUE(pill && pill->isVisible());
             EXPECT_TRUE(a.window->rect().contains(pill->geometry()));
+            EXPECT_EQ(a.window->childAt(pill->geometry().center()), pill);  // above the page rebuilt
             EXPECT_TRUE(pill->text() == full ||
                         (pill->text().endsWith(QChar(0x2026)) && pill->toolTip().startsWith(full + "\n")))
                 << pill->text().toStdString();
