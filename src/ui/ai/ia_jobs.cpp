@@ -187,24 +187,15 @@ const QTimer* AIJob::resume_clock() const {
 
 void AIJob::make_pill() {
   std::weak_ptr<AIJob> weak = shared_from_this();
-  corner = make_corner_pill(
-      host.main_window(),
-      [weak] {
-        if (auto self = weak.lock()) self->_clicked();
-      },
-      [weak] {
-        if (auto self = weak.lock()) self->place();
-      });
+  pill_ = make_corner_pill(host.main_window(), [weak] {
+    if (auto self = weak.lock()) self->_clicked();
+  });
   show();
 }
 
 void AIJob::show() {
   const PillLook look = pill_look(*this);
-  show_pill(corner.pill, text::qstr(look.text), text::qstr(look.tooltip), text::qstr(look.background));
-}
-
-void AIJob::place() {
-  place_pill(corner.pill);
+  show_pill(pill_, text::qstr(look.text), text::qstr(look.tooltip), text::qstr(look.background));
 }
 
 void AIJob::_clicked() {
@@ -325,7 +316,7 @@ void AIJob::finish() {
     _clock->deleteLater();
   }
   _clock = nullptr;
-  drop_pill(host.main_window(), corner);
+  drop_pill(pill_);
   if (current_job().get() == this) current_job().reset();
 }
 

@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "core/ai/job.h"
-#include "ui/ai/pill.h"
 #include "ui/kit/jobs.h"
+#include "ui/kit/pill.h"
 
 class QObject;
 class QPushButton;
@@ -27,15 +27,13 @@ class AIJob : public KeyJob, public std::enable_shared_from_this<AIJob> {
         std::string kind, std::string dest, Json source, Json saved_plan = Json::object());
 
   AiHost& host;
-  CornerPill corner;  // the pill and its resize follower
-  QPushButton* pill() const { return corner.pill; }
+  QPushButton* pill() const { return pill_; }
 
   void start();
   void run();
   // Builds the pill of the corner; show() brings it up to date with the job's state.
   void make_pill();
   void show();
-  void place();
   // Stops for a while: the pill says why, the resume clock runs until the job may go on.
   void paused(const AIPaused& pause);
   void finish();
@@ -46,8 +44,9 @@ class AIJob : public KeyJob, public std::enable_shared_from_this<AIJob> {
   const QTimer* resume_clock() const;
 
  private:
-  QPointer<QTimer> _timer;  // the polling timer of a live worker
-  QPointer<QTimer> _clock;  // the resume clock, from the first pause on
+  QPointer<QPushButton> pill_;  // in the main window's bottom row while the job lasts
+  QPointer<QTimer> _timer;      // the polling timer of a live worker
+  QPointer<QTimer> _clock;      // the resume clock, from the first pause on
 
   std::map<std::string, std::string> _all_keys() const;
   void _progress(long long received, long long planned, const QString& note);

@@ -74,7 +74,7 @@ WebJob::WebJob(AiHost& host_in, const std::string& text, long long count, const 
 void WebJob::start() {
   _make_pill();
   std::weak_ptr<WebJob> weak = shared_from_this();
-  watch_ = QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, corner.pill, [weak] {
+  watch_ = QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, pill_, [weak] {
     if (auto self = weak.lock()) self->_clip();
   });
   _watching = true;
@@ -136,7 +136,7 @@ void WebJob::_clip() {
               QString::number(parts.size()) + QStringLiteral("\u00a0: elle s'ouvre…"),
           3000);
     std::weak_ptr<WebJob> weak = shared_from_this();
-    _next = new QTimer(corner.pill ? static_cast<QObject*>(corner.pill) : host.main_window());
+    _next = new QTimer(pill_ ? static_cast<QObject*>(pill_) : host.main_window());
     _next->setSingleShot(true);
     QObject::connect(_next, &QTimer::timeout, _next, [weak] {
       auto self = weak.lock();
@@ -166,7 +166,7 @@ void WebJob::_complete() {
     w->activateWindow();
   }
   std::weak_ptr<WebJob> weak = shared_from_this();
-  QTimer::singleShot(300, corner.pill ? static_cast<QObject*>(corner.pill) : host.main_window(), [weak] {
+  QTimer::singleShot(300, pill_ ? static_cast<QObject*>(pill_) : host.main_window(), [weak] {
     if (auto self = weak.lock()) self->review();
   });
 }
@@ -188,20 +188,15 @@ void WebJob::finish() {
   state = "done";
   _disconnect();
   if (_next) _next->stop();
-  drop_pill(host.main_window(), corner);
+  drop_pill(pill_);
   if (current_job().get() == this) current_job().reset();
 }
 
 void WebJob::_make_pill() {
   std::weak_ptr<WebJob> weak = shared_from_this();
-  corner = make_corner_pill(
-      host.main_window(),
-      [weak] {
-        if (auto self = weak.lock()) self->_clicked();
-      },
-      [weak] {
-        if (auto self = weak.lock()) self->place();
-      });
+  pill_ = make_corner_pill(host.main_window(), [weak] {
+    if (auto self = weak.lock()) self->_clicked();
+  });
 }
 
 void WebJob::_show() {
@@ -212,22 +207,18 @@ void WebJob::_show() {
     const QString received =
         got.empty() ? QString()
                     : QStringLiteral(" · ") + QString::number(got.size()) + QStringLiteral(" reçues");
-    show_pill(corner.pill,
+    show_pill(pill_,
               QStringLiteral("🤖  ") + text::qstr(name) + part + received +
                   QStringLiteral(" — en attente de « Copier »"),
               _hint() + QStringLiteral("\n\nClic\u00a0: rouvrir, passer ou annuler."),
               QStringLiteral("rgba(124, 58, 237, 235)"));
   } else {
-    show_pill(corner.pill,
+    show_pill(pill_,
               QStringLiteral("✅  ") + fr::count(got.size(), u"fiche prête", u"fiches prêtes") +
                   QStringLiteral(" — Voir"),
               QStringLiteral("Relire les fiches proposées, puis les ranger."),
               QStringLiteral("rgba(22, 163, 74, 240)"));
   }
-}
-
-void WebJob::place() {
-  place_pill(corner.pill);
 }
 
 std::optional<int> WebJob::next_part_wait() const {
@@ -241,8 +232,8 @@ void WebJob::_clicked() {
     review();
     return;
   }
-  if (!corner.pill) return;
-  QMenu menu(corner.pill);
+  if (!pill_) return;
+  QMenu menu(pill_);
   QAction* reopen =
       menu.addAction(QStringLiteral("↻  Rouvrir ") + text::qstr(name) + QStringLiteral(" avec la demande"));
   QAction* skip = i + 1 < parts.size() ? menu.addAction(QStringLiteral("⏭  Passer cette partie")) : nullptr;
@@ -252,7 +243,7 @@ void WebJob::_clicked() {
                               : nullptr;
   menu.addSeparator();
   QAction* cancel = menu.addAction(QStringLiteral("✕  Annuler"));
-  const QPoint at = corner.pill->mapToGlobal(QPoint(0, 0));
+  const QPoint at = pill_->mapToGlobal(QPoint(0, 0));
   QAction* chosen = run_menu(menu, at);
   if (!chosen) return;
   if (chosen == reopen)

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "core/ai/job.h"
-#include "ui/ai/pill.h"
 #include "ui/kit/modal.h"
+#include "ui/kit/pill.h"
 
 class QAction;
 class QMenu;
@@ -53,18 +53,17 @@ class WebJob : public SlotJob, public std::enable_shared_from_this<WebJob> {
   size_t i = 0;
   std::vector<Json> got;
   std::optional<CardBatch> result;
-  CornerPill corner;
-  QPushButton* pill() const { return corner.pill; }
+  QPushButton* pill() const { return pill_; }
 
   void start();
   void open_part();
   void review();
   void finish();
-  void place();
   // The opening of the next part once an answer came in: its wait in ms while it is pending.
   std::optional<int> next_part_wait() const;
 
  private:
+  QPointer<QPushButton> pill_;  // in the main window's bottom row while the job lasts
   QString _hint() const;
   void _clip();
   void _complete();

@@ -1,5 +1,4 @@
 #include "ui/controller/ai_wiring.h"
-#include <QPushButton>
 #include "ui/ai/assistant.h"
 #include "ui/ai/ia_jobs.h"
 #include "ui/controller/services.h"
@@ -62,15 +61,6 @@ std::optional<AiJobStatus> ai_job_status() {
 void wire_ai(ControllerServices& s) {
   s.ia_restore = [](KorvaneApp& app) { restore(ai_host(app)); };
   s.ai_job = [] { return ai_job_status(); };
-  // Whether the generation's corner pill stands on screen: the translation pill goes above it.
-  s.ai_job_pill = [] {
-    QPushButton* pill = nullptr;
-    if (auto job = current_ai_job())
-      pill = job->pill();
-    else if (auto web = current_web_job())
-      pill = web->pill();
-    return pill != nullptr && pill->isVisible();
-  };
   s.ai_assistant_dialog = [](KorvaneApp& app) { ai_assistant_dialog(ai_host(app)); };
   add_window(
       s, "ai", [](KorvaneApp& app, QWidget*) { app.services.ai_assistant_dialog(app); },

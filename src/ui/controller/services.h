@@ -72,8 +72,6 @@ struct ControllerServices {
   std::function<void(KorvaneApp&, QDialog*)> chibi_after_review;
   std::function<void(KorvaneApp&)> ia_restore;
   std::function<std::optional<AiJobStatus>()> ai_job;
-  // Whether the slot's job (key-based or web) shows its pill in the main window's corner.
-  std::function<bool()> ai_job_pill = [] { return false; };
   std::function<void(KorvaneApp&)> messages_check;
   std::function<bool(AppState&)> amis_enabled;
   std::function<QTimer*(KorvaneApp&, OnDone<Json>)> amis_sync;

@@ -23,7 +23,6 @@ class AppJobHost : public QObject, public ControllerHost<traduction::JobHost> {
   explicit AppJobHost(KorvaneApp& app) : QObject(app.window.get()), ControllerHost(app) {
     setObjectName(QStringLiteral("translation_job_host"));
   }
-  bool ai_pill_shown() const override { return app_.services.ai_job_pill && app_.services.ai_job_pill(); }
   bool allowed() const override { return settings::TRADUIRE.read(app_.state->config); }
 };
 

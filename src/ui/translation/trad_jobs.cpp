@@ -1,7 +1,6 @@
 #include "ui/translation/trad_jobs.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
@@ -13,7 +12,7 @@
 #include "core/state/state.h"
 #include "core/text/french.h"
 #include "ui/kit/jobs.h"
-#include "ui/kit/theme.h"
+#include "ui/kit/pill.h"
 #include "ui/kit/widgets.h"
 #include "ui/translation/live.h"
 
@@ -34,19 +33,6 @@ std::unique_ptr<TranslateJob>& slot() {
   static std::unique_ptr<TranslateJob> job;
   return job;
 }
-
-// Keeps the pill in its corner when the main window is resized.
-class Follow : public QObject {
- public:
-  Follow(TranslateJob* job, QObject* parent) : QObject(parent), job_(job) {}
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Resize) job_->place();
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  TranslateJob* job_;
-};
 
 QString count_text(const TranslateJob& job) {
   return fr::out_of(job.done_n, job.total);
@@ -157,7 +143,6 @@ TranslateJob::TranslateJob(JobHost& h, const FicheList& fiches, Json k, QString 
 TranslateJob::~TranslateJob() {
   shared_->stop.set();
   delete _timer.data();
-  delete _follow.data();
   delete pill.data();
 }
 
@@ -232,17 +217,8 @@ void TranslateJob::stop() {
 }
 
 void TranslateJob::_make_pill() {
-  pill = new QPushButton(host.main_window());
-  pill->setFont(font(13, "bold"));
-  pill->setCursor(Qt::PointingHandCursor);
-  pill->setFocusPolicy(Qt::NoFocus);
-  QObject::connect(pill, &QPushButton::clicked, pill, [this] { _clicked(); });
-  if (QWidget* window = host.main_window()) {
-    _follow = new Follow(this, window);
-    window->installEventFilter(_follow);
-  }
+  pill = make_corner_pill(host.main_window(), [this] { _clicked(); });
   _show();
-  pill->show();
 }
 
 QString TranslateJob::pill_text() const {
@@ -270,25 +246,7 @@ void TranslateJob::_show() {
     bg = "rgba(220, 38, 38, 235)";
     tip = "Voir pourquoi.";
   }
-  pill->setText(pill_text());
-  pill->setToolTip(tip);
-  pill->setStyleSheet("QPushButton { background: " + bg +
-                      "; color: white; border: none; border-radius: 16px; padding: 8px 18px; }");
-  pill->adjustSize();
-  place();
-}
-
-void TranslateJob::place() {
-  if (!pill) return;
-  QWidget* win = pill->parentWidget();
-  if (!win) return;
-  // In the pages' bottom row, where the generation pill also sits: above it while it shows.
-  constexpr int RIGHT_GAP = 22;
-  constexpr int BOTTOM_GAP = 20;
-  const int lift = host.ai_pill_shown() ? 48 : 0;
-  pill->adjustSize();
-  pill->move(win->width() - pill->width() - RIGHT_GAP, win->height() - pill->height() - BOTTOM_GAP - lift);
-  pill->raise();
+  show_pill(pill, pill_text(), tip, bg);
 }
 
 void TranslateJob::_clicked() {
@@ -306,16 +264,7 @@ void TranslateJob::_clicked() {
 }
 
 void TranslateJob::finish() {
-  if (_follow) {
-    if (QWidget* window = host.main_window()) window->removeEventFilter(_follow);
-    _follow->deleteLater();
-    _follow = nullptr;
-  }
-  if (pill) {
-    pill->hide();
-    pill->deleteLater();
-    pill = nullptr;
-  }
+  drop_pill(pill);
   // Last: when this is the current job, dropping it ends this object.
   if (slot().get() == this) std::unique_ptr<TranslateJob> gone = std::move(slot());
 }

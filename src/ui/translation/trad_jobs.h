@@ -41,8 +41,6 @@ inline const std::vector<double> JOB_WAITS = {5, 15};
 // window serves every call.
 class JobHost : public AppHost {
  public:
-  // Whether the generation slot holds a job showing its own pill in the same corner.
-  virtual bool ai_pill_shown() const = 0;
   // The review window's translation switch.
   virtual bool allowed() const = 0;
 };
@@ -95,7 +93,6 @@ class TranslateJob {
 
   void start();
   void stop();
-  void place();
   void finish();
   // The pill's current text (for its look and for tests).
   QString pill_text() const;
@@ -117,7 +114,6 @@ class TranslateJob {
   std::vector<std::weak_ptr<Fiche>> cards_;
   std::vector<std::string> digests_;  // of the texts sent, taken when the job was made
   std::shared_ptr<Shared> shared_;
-  QPointer<QObject> _follow;
   bool allowed_at_start_ = true;
 };
 

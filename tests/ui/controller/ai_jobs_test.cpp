@@ -72,7 +72,7 @@ class AiJobs : public ControllerTest {
   Json record() const { return parse_json(slurp(ai_job_file())); }
   QString pill_text() const {
     auto job = current_ai_job();
-    return job && job->pill() ? job->pill()->text() : QString();
+    return job ? pill_says(job->pill()) : QString();
   }
   void write_record(const Json& rec) const {
     std::ofstream(DATA_DIR() + "/ia_travail_en_cours.json") << dump_json(rec);
@@ -93,14 +93,7 @@ TEST_F(AiJobs, ThePillCoversNoControlOfEitherPage) {
   install_font_fallbacks();
   AIDouble server([](const Seen&, int) -> Scripted { return {200, cards_reply(0)}; });
   server.route_all();
-  KorvaneApp& a = make();
-  a.window->resize(1200, 800);
-  a.window->show();
-  settle();
-  std::vector<Json> cards;
-  for (int i = 0; i < 14; ++i) cards.push_back(due_card(("Question " + std::to_string(i)).c_str()));
-  add_module("Anatomie", cards);
-  a.state->config["table_rows"] = 8;
+  KorvaneApp& a = make_shown_with_due_cards(QSize(1200, 800), 14);
   ASSERT_TRUE(start(host(), course, {{"gemini", "AIza-typed-secret"}}, 40, "qr", "Anatomie", "cours.pdf"));
   for (const char* theme : {"sombre", "clair"}) {
     a.change_theme(theme);

@@ -89,7 +89,7 @@ TEST_F(AiWeb, AThreePartChatGptJobAdvancesOnCopiedAnswersAndEndsInTheModule) {
   EXPECT_TRUE(catcher.urls[0].startsWith(QStringLiteral("http://127.0.0.1:")));
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromStdString(job->parts[0].first));
   EXPECT_TRUE(job->got.empty());
-  EXPECT_EQ(job->pill()->text(),
+  EXPECT_EQ(pill_says(job->pill()),
             QStringLiteral("🤖  ChatGPT · partie 1/3 — en attente de « Copier »"));
   EXPECT_EQ(
       current_toast(a.window.get())->text(),
@@ -102,7 +102,7 @@ TEST_F(AiWeb, AThreePartChatGptJobAdvancesOnCopiedAnswersAndEndsInTheModule) {
   EXPECT_EQ(job->i, 1u);
   EXPECT_EQ(current_toast(a.window.get())->text(),
             QStringLiteral("✓ 14 fiches reçues. Partie 2/3\u00a0: elle s'ouvre…"));
-  EXPECT_EQ(job->pill()->text(),
+  EXPECT_EQ(pill_says(job->pill()),
             QStringLiteral("🤖  ChatGPT · partie 2/3 · 14 reçues — en attente de « Copier »"));
   copy(QStringLiteral("un lien https://exemple.fr"));  // no cards: nothing
   copy(answer(0, 14));                                 // the same answer again: nothing
@@ -128,7 +128,7 @@ TEST_F(AiWeb, AThreePartChatGptJobAdvancesOnCopiedAnswersAndEndsInTheModule) {
                                                 QStringLiteral("✕  Annuler")}));
   copy(answer(100, 5));
   EXPECT_EQ(job->state, "ready");
-  EXPECT_EQ(job->pill()->text(), QStringLiteral("✅  27 fiches prêtes — Voir"));
+  EXPECT_EQ(pill_says(job->pill()), QStringLiteral("✅  27 fiches prêtes — Voir"));
   copy(answer(200, 5));  // no longer read
   EXPECT_EQ(job->got.size(), 27u);
 

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -194,12 +195,32 @@ class ControllerTest : public ::testing::Test {
     return list;
   }
 
+  // A shown window of `size` over the module "Anatomie" of `n` due cards, its table asked for 8 rows.
+  KorvaneApp& make_shown_with_due_cards(QSize size, int n) {
+    KorvaneApp& a = make();
+    a.window->resize(size);
+    a.window->show();
+    settle();
+    std::vector<Json> cards;
+    for (int i = 0; i < n; ++i) cards.push_back(due_card(("Question " + std::to_string(i)).c_str()));
+    add_module("Anatomie", cards);
+    a.state->config["table_rows"] = 8;
+    return a;
+  }
+
   bool called(const std::string& name) const {
     return std::find(calls.begin(), calls.end(), name) != calls.end();
   }
   // Puts back the real window registered under key, in place of the one that records the ask.
   void real_window(const std::string& key) { services.windows[key] = default_services().windows.at(key); }
   QString last_box_text() const { return boxes.empty() ? QString() : boxes.back().text; }
+  // What a corner pill tells: its text or, where the room of the window's bottom row cut it, the
+  // whole text that heads its tooltip.
+  static QString pill_says(const QPushButton* pill) {
+    if (!pill) return {};
+    if (!pill->text().endsWith(QChar(0x2026))) return pill->text();
+    return pill->toolTip().section(QStringLiteral("\n\n"), 0, 0);
+  }
   QString last_box_title() const { return boxes.empty() ? QString() : boxes.back().title; }
 
   std::string name_of(const void* slot) const {

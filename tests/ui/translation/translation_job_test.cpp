@@ -8,10 +8,19 @@
 #include "../../core/ai/ai_double.h"
 #include "../../support/event_loop.h"
 #include "../../support/job_seams.h"
+#include "../controller/covered.h"
 #include "../controller/fixture.h"
 #include "core/review/translation.h"
+#include "ui/ai/ia_jobs.h"
+#include "ui/controller/ai_wiring.h"
 #include "ui/controller/translation_wiring.h"
+#include "ui/dashboard/dashboard.h"
+#include "ui/dashboard/fiche_table.h"
+#include "ui/dashboard/fiches_block.h"
+#include "ui/dashboard/sidebar.h"
 #include "ui/kit/jobs.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
 #include "ui/translation/live.h"
 #include "ui/translation/trad_jobs.h"
 
@@ -128,7 +137,7 @@ TEST_F(TranslationJob, GoesOutInBatchesWithGapsAndAnnouncesOnce) {
   EXPECT_EQ((*(*cards)[40])[FIELD]["q"], "FR Which nerve supplies muscle 40?");
   EXPECT_FALSE(a.state->save_pending());  // flushed at the end
   EXPECT_EQ(current_toast(a.window.get())->text(), "✅ Anatomie\u00a0: traduction terminée");
-  EXPECT_EQ(current()->pill->text(), "✅  Anatomie traduit — OK");
+  EXPECT_EQ(pill_says(current()->pill), "✅  Anatomie traduit — OK");
   // A further look at the worker tells nothing more.
   const QLabel* told = current_toast(a.window.get());
   seam(*current())._poll();
@@ -161,7 +170,7 @@ TEST_F(TranslationJob, PausesEightTimesThenFailsAtTheNinth) {
   expected.insert(expected.end(), 8, PAUSE);
   EXPECT_EQ(seen_waits(), expected);
   EXPECT_EQ(current()->done_n, 20);
-  EXPECT_EQ(current()->pill->text(), "⚠️  Traduction interrompue — détails");
+  EXPECT_EQ(pill_says(current()->pill), "⚠️  Traduction interrompue — détails");
   EXPECT_EQ(current_toast(a.window.get())->text(),
             "⚠️ Traduction interrompue (détails en bas à droite)");
   current()->pill->click();
@@ -176,7 +185,7 @@ TEST_F(TranslationJob, StopsBetweenRequestsAndSurvivesADeletedModule) {
   std::weak_ptr<Fiche> first = (*list)[0];
   hold_gaps = true;
   translate_module(a, "Cœur");
-  EXPECT_EQ(current()->pill->text(), "🌐  Traduction… 0 / 45");
+  EXPECT_EQ(pill_says(current()->pill), "🌐  Traduction… 0 / 45");
   // The module goes while its first request is out: its cards are gone, the job goes on safely.
   a.state->data.erase("Cœur");
   list.reset();
@@ -191,32 +200,79 @@ TEST_F(TranslationJob, StopsBetweenRequestsAndSurvivesADeletedModule) {
             "pour finir.");
   ASSERT_TRUE(until([] { return current()->state != "running"; }));
   EXPECT_EQ(current()->state, "stopped");
-  EXPECT_EQ(current()->pill->text(), "🌐  Traduction arrêtée (20 / 45)");
+  EXPECT_EQ(pill_says(current()->pill), "🌐  Traduction arrêtée (20 / 45)");
   EXPECT_EQ(current_toast(a.window.get())->text(),
             "🌐 Traduction arrêtée\u00a0: les fiches déjà traduites sont gardées");
   EXPECT_EQ(provider.batches().size(), 1u);
 }
 
-TEST_F(TranslationJob, ThePillKeepsItsCornerAboveTheGenerationPill) {
-  KorvaneApp& a = make();
-  bool ai_pill = false;
-  a.services.ai_job_pill = [&] { return ai_pill; };
-  add_module("Cœur", english(1));
+// Where the generation's pill (paused for a key, its text long) and the translation's pill show at
+// once: at 1200 × 800 and 1366 × 768, the sidebar pinned or not, after a change to the dark and
+// to the light theme, on the dashboard with its 8 rows ticked (the table's footer and its buttons
+// shown) and on the home page. They lie side by side in the window, apart, over no control, text
+// or list and clear of the whole card table, above the page; each shows its whole text or, cut,
+// heads its tooltip with it. Once the translation's pill goes, the other is whole again in the
+// corner.
+TEST_F(TranslationJob, BothPillsCoverNoControlOfEitherPage) {
+  install_font_fallbacks();
+  const QString ai_text = QStringLiteral("🔑  Fiches IA 0 / 40 · clé à vérifier");
+  KorvaneApp& a = make_shown_with_due_cards(QSize(1200, 800), 14);
+  add_module("Cœur", english(3), false);
+  // No key anywhere: the generation waits for one, its pill up, nothing sent.
+  ASSERT_TRUE(start(ai_host(a), std::string(10000, 'c'), {}, 40, "qr", "Cours", nullptr));
+  const auto ai_job = current_ai_job();
+  ASSERT_TRUE(ai_job && ai_job->pill());
+  ASSERT_EQ(ai_job->pill()->text(), ai_text);
   provider.busy = true;
   on_wait = [](double) {};
   translate_module(a, "Cœur");
-  QWidget* win = a.window.get();
-  win->show();
-  win->resize(1000, 700);
-  QPushButton* pill = current()->pill;
-  EXPECT_EQ(pill->geometry().right() + 1, win->width() - 22);
-  EXPECT_EQ(pill->geometry().bottom() + 1, win->height() - 20);
-  ai_pill = true;
-  win->resize(win->width() - 100, win->height() + 40);
-  EXPECT_EQ(pill->geometry().right() + 1, win->width() - 22);
-  EXPECT_EQ(pill->geometry().bottom() + 1, win->height() - 68);
-  current()->stop();
   ASSERT_TRUE(until([] { return current()->state != "running"; }));
+  settle();
+  const QString translation_text = current()->pill_text();
+  const std::vector<std::pair<QPushButton*, QString>> pills = {{ai_job->pill(), ai_text},
+                                                               {current()->pill, translation_text}};
+  const auto box = [&](const QWidget& w) { return QRect(w.mapTo(a.window.get(), QPoint()), w.size()); };
+  for (const char* theme : {"sombre", "clair"}) {
+    a.change_theme(theme);
+    settle();
+    for (const QSize size : {QSize(1200, 800), QSize(1366, 768)})
+      for (const bool pinned : {true, false})
+        for (const bool on_dashboard : {true, false}) {
+          SCOPED_TRACE(std::string(theme) + " / " + std::to_string(size.width()) +
+                       (pinned ? " épinglé / " : " / ") + (on_dashboard ? "tableau de bord" : "accueil"));
+          a.window->resize(size);
+          a.show_dashboard();
+          settle();
+          if (a.dashboard->side().pinned() != pinned) a.dashboard->side().pin_btn->click();
+          settle();
+          if (on_dashboard)
+            a.dashboard->block().table->select_all();
+          else
+            a.show_home();
+          for (int i = 0; i < 3; ++i) settle();
+          for (const auto& [pill, full] : pills) {
+            ASSERT_TRUE(pill && pill->isVisible());
+            EXPECT_TRUE(a.window->rect().contains(pill->geometry()));
+            EXPECT_EQ(a.window->childAt(pill->geometry().center()), pill);  // above the page rebuilt
+            EXPECT_TRUE(pill->text() == full ||
+                        (pill->text().endsWith(QChar(0x2026)) && pill->toolTip().startsWith(full + "\n")))
+                << pill->text().toStdString();
+            const std::vector<std::string> under =
+                testing::covered(*a.window, testing::shown_region(*pill),
+                                 {pills[0].first, pills[1].first, current_toast(a.window.get())});
+            EXPECT_TRUE(under.empty()) << ::testing::PrintToString(under);
+            if (on_dashboard) EXPECT_FALSE(pill->geometry().intersects(box(*a.dashboard->block().table)));
+          }
+          EXPECT_FALSE(pills[0].first->geometry().intersects(pills[1].first->geometry()));
+        }
+  }
+  current()->finish();
+  settle();
+  QPushButton* left = ai_job->pill();
+  EXPECT_EQ(left->text(), ai_text);
+  EXPECT_EQ(left->geometry().right() + 1, a.window->width() - 22);
+  EXPECT_EQ(left->geometry().bottom() + 1, a.window->height() - 20);
+  ai_job->finish();
 }
 
 TEST_F(TranslationJob, CommandRefusals) {
