@@ -25,4 +25,11 @@ inline uint32_t over(uint32_t d, uint32_t s) {
 // engine blends a picture): a kept picture laid by hand in whole rows.
 void over_row(uint32_t* d, const uint32_t* s, int n);
 
+// n pixels `d` set to the colour s.
+void fill_row(uint32_t* d, uint32_t s, int n);
+
+// Source-over of the one premultiplied colour s onto n pixels `d`, as over() does each: the inside
+// of a translucent fill.
+void over_solid(uint32_t* d, uint32_t s, int n);
+
 }  // namespace korvane::raster

@@ -189,15 +189,20 @@ class Scan {
   // The part of an edge inside row r, from x = u to x = v over a height of |d|. What lies left of
   // the box covers its first column fully, as it covers every pixel to its right; what lies right
   // of it reaches no pixel of the box.
-  void piece(int r, double u, double v, double d) {
-    if ((u < 0 || v < 0) && (u < 0) != (v < 0) && u != v) {
+  [[gnu::always_inline]] void piece(int r, double u, double v, double d) {
+    if ((u < 0 || v < 0) && (u < 0) != (v < 0) && u != v) [[unlikely]] {
       // The crossing at x = 0 lies k of the way from u to v, whichever side u is on: the part
       // before it holds k of the height.
       const double k = -u / (v - u);
-      piece(r, std::max(u, 0.0), 0.0, d * k);
-      piece(r, 0.0, std::max(v, 0.0), d * (1 - k));
+      piece_within(r, std::max(u, 0.0), 0.0, d * k);
+      piece_within(r, 0.0, std::max(v, 0.0), d * (1 - k));
       return;
     }
+    piece_within(r, u, v, d);
+  }
+
+  // A piece that does not cross x = 0. It is laid for every row an edge crosses: inlined.
+  [[gnu::always_inline]] void piece_within(int r, double u, double v, double d) {
     u = std::clamp(u, 0.0, double(bw_));
     v = std::clamp(v, 0.0, double(bw_));
     const double xl = std::min(u, v), xr = std::max(u, v);
@@ -262,15 +267,12 @@ class Scan {
       const auto run = [&](int c, int e, uint32_t a) {
         first = std::min(first, c);
         last = e - 1;
-        if (a == 255 && opaque) {
-          std::fill(dst + c, dst + e, col);
-        } else if (!solid) {
+        if (a == 255 && opaque)
+          fill_row(dst + c, col, e - c);
+        else if (!solid)
           gradient_run(src, dst, c, e, x0, y0 + r, a);
-        } else {
-          const uint32_t s = a == 255 ? col : byte_mul(col, a);
-          const uint32_t keep = 255 - (s >> 24);
-          for (int x = c; x < e; ++x) dst[x] = s + byte_mul(dst[x], keep);
-        }
+        else
+          over_solid(dst + c, a == 255 ? col : byte_mul(col, a), e - c);
       };
       const auto spans = [&](int c, int e, uint32_t a) {
         if (a == 0 || c >= e) return;
@@ -334,33 +336,44 @@ class Scan {
     const double cx = x0 + c + 0.5, cy = y + 0.5;
     const double u = src.ux * cx + src.uy * cy + src.u0;
     const uint32_t* table = src.table;
-    const auto put = [&](int x, uint32_t g) {
-      const uint32_t s = a == 255 ? g : byte_mul(g, a);
-      const uint32_t keep = 255 - (s >> 24);
-      dst[x] = keep == 0 ? s : s + byte_mul(dst[x], keep);
+    // The run's colours are worked out a stretch at a time, then laid as a picture's row is.
+    const auto lay = [&](auto&& next) {
+      std::array<uint32_t, 64> part;
+      for (int x = c; x < e; x += static_cast<int>(part.size())) {
+        const int m = std::min(e - x, static_cast<int>(part.size()));
+        for (int k = 0; k < m; ++k) {
+          const uint32_t g = next();
+          part[static_cast<size_t>(k)] = a == 255 ? g : byte_mul(g, a);
+        }
+        over_row(dst + x, part.data(), m);
+      }
     };
     if (!src.radial && src.ux == 0) {
       // One colour along the whole run, as for a gradient running down the page.
       const uint32_t g = table[std::clamp(static_cast<int>(u * 255 + 0.5), 0, 255)];
-      const uint32_t s = a == 255 ? g : byte_mul(g, a);
-      const uint32_t keep = 255 - (s >> 24);
-      if (keep == 0)
-        std::fill(dst + c, dst + e, s);
-      else
-        for (int x = c; x < e; ++x) dst[x] = s + byte_mul(dst[x], keep);
+      over_solid(dst + c, a == 255 ? g : byte_mul(g, a), e - c);
       return;
     }
     if (!src.radial) {
       // The table index itself moves by a fixed step.
       auto i = static_cast<float>(u * 255 + 0.5);
       const auto di = static_cast<float>(src.ux * 255);
-      for (int x = c; x < e; ++x, i += di) put(x, table[std::clamp(static_cast<int>(i), 0, 255)]);
+      lay([&] {
+        const uint32_t g = table[std::clamp(static_cast<int>(i), 0, 255)];
+        i += di;
+        return g;
+      });
       return;
     }
     auto fu = static_cast<float>(u), fv = static_cast<float>(src.vx * cx + src.vy * cy + src.v0);
     const auto du = static_cast<float>(src.ux), dv = static_cast<float>(src.vx);
-    for (int x = c; x < e; ++x, fu += du, fv += dv)
-      put(x, table[std::clamp(static_cast<int>(std::sqrt(fu * fu + fv * fv) * 255 + 0.5f), 0, 255)]);
+    lay([&] {
+      const uint32_t g =
+          table[std::clamp(static_cast<int>(std::sqrt(fu * fu + fv * fv) * 255 + 0.5f), 0, 255)];
+      fu += du;
+      fv += dv;
+      return g;
+    });
   }
 
   int x0_ = 0, y0_ = 0, bw_ = 0, bh_ = 0;
