@@ -4,7 +4,9 @@
 #include <QPainter>
 #include <QPolygonF>
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <vector>
 
@@ -133,18 +135,9 @@ std::vector<QPointF> there_and_back(const std::vector<QPointF>& pts) {
   return loop;
 }
 
-}  // namespace
-
-double tolerance(const QPainter& p) {
-  const QTransform m = p.deviceTransform();
-  const double scale = std::sqrt(std::abs(m.m11() * m.m22() - m.m12() * m.m21()));
-  return scale > 0 ? std::min(FINE, PIXEL_TOLERANCE / scale) : FINE;
-}
-
-QPainterPath offset_outline(const QPainterPath& path, double d, Qt::PenJoinStyle join, double tol) {
+QPainterPath traced_offset(const QPainterPath& path, double d, Qt::PenJoinStyle join, double tol) {
   QPainterPath out;
   out.setFillRule(Qt::WindingFill);
-  if (d == 0) return path;
   for (const Run& r : runs_of(path, tol)) {
     if (r.pts.size() < 3) continue;
     out.addPolygon(offset_loop(r.pts, signed_area(r.pts) > 0 ? d : -d, tol, join));
@@ -153,11 +146,9 @@ QPainterPath offset_outline(const QPainterPath& path, double d, Qt::PenJoinStyle
   return out;
 }
 
-QPainterPath stroke_area(const QPainterPath& path, double w, double tol) {
+QPainterPath traced_stroke(const QPainterPath& path, double h, double tol) {
   QPainterPath out;
   out.setFillRule(Qt::WindingFill);
-  const double h = w / 2;
-  if (h <= 0) return out;
   for (const Run& r : runs_of(path, tol)) {
     if (r.pts.size() == 1) continue;  // as Qt's pen, a line of no length paints nothing
     if (!r.closed) {
@@ -175,6 +166,103 @@ QPainterPath stroke_area(const QPainterPath& path, double w, double tol) {
     out.closeSubpath();
   }
   return out;
+}
+
+// Most shapes of a drawing come back unchanged from one frame to the next (a head, an ear, a lid
+// that does not move): the outlines traced last are kept, each thread its own, and one asked for
+// again with the very same path, distance, join and tolerance is handed back as it was traced.
+class Traced {
+ public:
+  template <typename Trace>
+  QPainterPath get(const QPainterPath& path, int kind, double d, double tol, const Trace& trace) {
+    const uint64_t key = hash(path, kind, d, tol);
+    ++clock_;
+    for (Entry& e : kept_) {
+      if (e.key == key && e.kind == kind && e.d == d && e.tol == tol && same(e.path, path)) {
+        e.used = clock_;
+        return e.out;
+      }
+    }
+    QPainterPath out = trace();
+    Entry fresh{key, kind, d, tol, path, out, clock_};
+    if (kept_.size() < KEPT) {
+      kept_.push_back(std::move(fresh));
+    } else {
+      const auto oldest = std::min_element(kept_.begin(), kept_.end(),
+                                           [](const Entry& a, const Entry& b) { return a.used < b.used; });
+      *oldest = std::move(fresh);
+    }
+    return out;
+  }
+
+ private:
+  // About twice the outlines of the most dressed cat, with its book and cushion.
+  static constexpr size_t KEPT = 160;
+  struct Entry {
+    uint64_t key;
+    int kind;
+    double d, tol;
+    QPainterPath path, out;
+    uint64_t used;
+  };
+
+  static uint64_t mix(uint64_t h, uint64_t v) {
+    h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    return h;
+  }
+  static uint64_t hash(const QPainterPath& path, int kind, double d, double tol) {
+    uint64_t h =
+        mix(mix(mix(static_cast<uint64_t>(kind), std::bit_cast<uint64_t>(d)), std::bit_cast<uint64_t>(tol)),
+            static_cast<uint64_t>(path.fillRule()));
+    for (int i = 0, n = path.elementCount(); i < n; ++i) {
+      const QPainterPath::Element e = path.elementAt(i);
+      h = mix(mix(mix(h, static_cast<uint64_t>(e.type)), std::bit_cast<uint64_t>(e.x)),
+              std::bit_cast<uint64_t>(e.y));
+    }
+    return h;
+  }
+  // Equal element for element, to the last bit of every coordinate.
+  static bool same(const QPainterPath& a, const QPainterPath& b) {
+    const int n = a.elementCount();
+    if (n != b.elementCount() || a.fillRule() != b.fillRule()) return false;
+    for (int i = 0; i < n; ++i) {
+      const QPainterPath::Element x = a.elementAt(i), y = b.elementAt(i);
+      if (x.type != y.type || x.x != y.x || x.y != y.y) return false;
+    }
+    return true;
+  }
+
+  std::vector<Entry> kept_;
+  uint64_t clock_ = 0;
+};
+
+Traced& traced() {
+  thread_local Traced t;
+  return t;
+}
+
+}  // namespace
+
+double tolerance(const QPainter& p) {
+  const QTransform m = p.deviceTransform();
+  const double scale = std::sqrt(std::abs(m.m11() * m.m22() - m.m12() * m.m21()));
+  return scale > 0 ? std::min(FINE, PIXEL_TOLERANCE / scale) : FINE;
+}
+
+QPainterPath offset_outline(const QPainterPath& path, double d, Qt::PenJoinStyle join, double tol) {
+  if (d == 0) return path;
+  return traced().get(path, join == Qt::BevelJoin ? 1 : 0, d, tol,
+                      [&] { return traced_offset(path, d, join, tol); });
+}
+
+QPainterPath stroke_area(const QPainterPath& path, double w, double tol) {
+  const double h = w / 2;
+  if (h <= 0) {
+    QPainterPath none;
+    none.setFillRule(Qt::WindingFill);
+    return none;
+  }
+  return traced().get(path, 2, h, tol, [&] { return traced_stroke(path, h, tol); });
 }
 
 void fill_outlined(QPainter& p, const QPainterPath& shape, const QColor& line, double w, const QBrush& fill,

@@ -3,8 +3,9 @@
 // Outlines as fills. Qt strokes a thick antialiased pen by offsetting every curve of the path,
 // joining the pieces with round joins and rasterizing the result, which for the cat's dozens of
 // small curved shapes costs several times the fills themselves. Here the band a round pen would
-// cover is traced directly as a polygon, built anew on each call from the path it outlines, so a
-// shape with an outline becomes two plain fills and a stroke becomes one.
+// cover is traced directly as a polygon from the path it outlines, so a shape with an outline
+// becomes two plain fills and a stroke becomes one. The polygons traced last are kept: a shape that
+// comes back unchanged in the next frame is not traced again.
 
 #include <QBrush>
 #include <QPainterPath>
