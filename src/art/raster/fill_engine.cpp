@@ -100,6 +100,7 @@ struct Outline {
 struct Source {
   uint32_t col = 0;
   const uint32_t* table = nullptr;
+  bool opaque_table = false;  // every colour of the table opaque
   bool radial = false;
   // Gradient frame coordinates (u, v) of a device point (x, y): u = ux·x + uy·y + u0, the same for
   // v. Linear: t = u. Radial: t = √(u² + v²).
@@ -338,6 +339,11 @@ class Scan {
     const uint32_t* table = src.table;
     // The run's colours are worked out a stretch at a time, then laid as a picture's row is.
     const auto lay = [&](auto&& next) {
+      // Opaque colours at full coverage simply replace the pixels.
+      if (a == 255 && src.opaque_table) {
+        for (int x = c; x < e; ++x) dst[x] = next();
+        return;
+      }
       std::array<uint32_t, 64> part;
       for (int x = c; x < e; x += static_cast<int>(part.size())) {
         const int m = std::min(e - x, static_cast<int>(part.size()));
@@ -444,7 +450,7 @@ class FillEngine : public QPaintEngine {
     const int n = path.elementCount();
     for (int i = 0; i < n; ++i) {
       const QPainterPath::Element& e = path.elementAt(i);
-      const QPointF at = tr_.map(QPointF(e.x, e.y));
+      const QPointF at = mapped(e.x, e.y);
       if (e.isMoveTo() || o.pts.empty()) {
         o.move_to(at);
       } else if (e.isLineTo()) {
@@ -452,7 +458,7 @@ class FillEngine : public QPaintEngine {
       } else if (e.isCurveTo() && i + 2 < n) {
         const QPainterPath::Element& c2 = path.elementAt(i + 1);
         const QPainterPath::Element& to = path.elementAt(i + 2);
-        o.cubic_to(at, tr_.map(QPointF(c2.x, c2.y)), tr_.map(QPointF(to.x, to.y)));
+        o.cubic_to(at, mapped(c2.x, c2.y), mapped(to.x, to.y));
         i += 2;
       }
     }
@@ -472,9 +478,9 @@ class FillEngine : public QPaintEngine {
     o.clear();
     for (int i = 0; i < count; ++i) {
       if (i == 0)
-        o.move_to(tr_.map(points[i]));
+        o.move_to(mapped(points[i].x(), points[i].y()));
       else
-        o.line_to(tr_.map(points[i]));
+        o.line_to(mapped(points[i].x(), points[i].y()));
     }
     fill(o, *src, mode == OddEvenMode);
   }
@@ -624,6 +630,7 @@ class FillEngine : public QPaintEngine {
       return std::nullopt;
     }
     s.table = table_for(*g);
+    s.opaque_table = table_opaque_;
     return s;
   }
 
@@ -656,8 +663,14 @@ class FillEngine : public QPaintEngine {
                                                       mix(a.blue(), b.blue()), mix(a.alpha(), b.alpha()))
                                       .toArgb32());
       }
+      table_opaque_ = std::all_of(table_.begin(), table_.end(), [](uint32_t c) { return (c >> 24) == 255; });
     }
     return table_.data();
+  }
+  // A point through the painter's transform, affine wherever we fill: what QTransform::map gives it
+  // (finite points), without a call for each point.
+  QPointF mapped(double x, double y) const {
+    return {tr_.m11() * x + tr_.m21() * y + tr_.dx(), tr_.m12() * x + tr_.m22() * y + tr_.dy()};
   }
   bool clipped() const { return clip_on_ && clip_.has_value(); }
   // A clip we keep to ourselves: none, or one rectangle along the device axes.
@@ -801,6 +814,7 @@ class FillEngine : public QPaintEngine {
   std::optional<QRectF> clip_box_;
   mutable QGradientStops table_key_;
   mutable std::array<uint32_t, 256> table_{};
+  mutable bool table_opaque_ = false;
 };
 
 // The device our painter opens: pixels in device units, measured like the device they stand for.
