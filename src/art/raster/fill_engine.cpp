@@ -390,6 +390,57 @@ class Scan {
   std::vector<uint64_t> touched_;
 };
 
+// The colours of a gradient at t = i / 255, premultiplied, interpolated between its stops.
+struct GradientTable {
+  QGradientStops stops;
+  std::array<uint32_t, 256> colours{};
+  bool opaque = false;  // every colour opaque
+  uint64_t used = 0;
+};
+
+// The tables of the gradients filled last, each thread its own: a drawing fills the same few
+// gradients frame after frame. The table handed back stays as it is until the next call.
+const GradientTable& table_for(const QGradientStops& stops) {
+  thread_local std::array<GradientTable, 16> kept;
+  thread_local uint64_t clock = 0;
+  ++clock;
+  GradientTable* oldest = &kept[0];
+  for (GradientTable& k : kept) {
+    if (k.used != 0 && k.stops == stops) {
+      k.used = clock;
+      return k;
+    }
+    if (k.used < oldest->used) oldest = &k;
+  }
+  GradientTable& table = *oldest;
+  table.stops = stops;
+  table.used = clock;
+  for (int i = 0; i < 256; ++i) {
+    const double t = i / 255.0;
+    size_t k = 0;
+    while (k + 1 < static_cast<size_t>(stops.size()) && stops[static_cast<qsizetype>(k + 1)].first < t) ++k;
+    const auto& lo = stops[static_cast<qsizetype>(k)];
+    const auto& hi =
+        stops[static_cast<qsizetype>(std::min<size_t>(k + 1, static_cast<size_t>(stops.size()) - 1))];
+    double f = 0;
+    if (t <= lo.first)
+      f = 0;
+    else if (hi.first > lo.first)
+      f = std::min(1.0, (t - lo.first) / (hi.first - lo.first));
+    else
+      f = 1;
+    const QRgba64 a = lo.second.rgba64().premultiplied(), b = hi.second.rgba64().premultiplied();
+    const auto mix = [f](quint16 x, quint16 y) { return static_cast<quint16>(std::lround(x + (y - x) * f)); };
+    table.colours[static_cast<size_t>(i)] =
+        static_cast<uint32_t>(QRgba64::fromRgba64(mix(a.red(), b.red()), mix(a.green(), b.green()),
+                                                  mix(a.blue(), b.blue()), mix(a.alpha(), b.alpha()))
+                                  .toArgb32());
+  }
+  table.opaque =
+      std::all_of(table.colours.begin(), table.colours.end(), [](uint32_t c) { return (c >> 24) == 255; });
+  return table;
+}
+
 // Scratch memory of one thread: fills run on the interface thread and on pool threads.
 Scan& scan() {
   thread_local Scan s;
@@ -629,44 +680,12 @@ class FillEngine : public QPaintEngine {
     } else {
       return std::nullopt;
     }
-    s.table = table_for(*g);
-    s.opaque_table = table_opaque_;
+    const GradientTable& table = table_for(g->stops());
+    s.table = table.colours.data();
+    s.opaque_table = table.opaque;
     return s;
   }
 
-  // The gradient's colours at t = i / 255, premultiplied, interpolated between its stops.
-  const uint32_t* table_for(const QGradient& g) const {
-    if (table_key_ != g.stops()) {
-      table_key_ = g.stops();
-      const QGradientStops& stops = table_key_;
-      for (int i = 0; i < 256; ++i) {
-        const double t = i / 255.0;
-        size_t k = 0;
-        while (k + 1 < static_cast<size_t>(stops.size()) && stops[static_cast<qsizetype>(k + 1)].first < t)
-          ++k;
-        const auto& lo = stops[static_cast<qsizetype>(k)];
-        const auto& hi =
-            stops[static_cast<qsizetype>(std::min<size_t>(k + 1, static_cast<size_t>(stops.size()) - 1))];
-        double f = 0;
-        if (t <= lo.first)
-          f = 0;
-        else if (hi.first > lo.first)
-          f = std::min(1.0, (t - lo.first) / (hi.first - lo.first));
-        else
-          f = 1;
-        const QRgba64 a = lo.second.rgba64().premultiplied(), b = hi.second.rgba64().premultiplied();
-        const auto mix = [f](quint16 x, quint16 y) {
-          return static_cast<quint16>(std::lround(x + (y - x) * f));
-        };
-        table_[static_cast<size_t>(i)] =
-            static_cast<uint32_t>(QRgba64::fromRgba64(mix(a.red(), b.red()), mix(a.green(), b.green()),
-                                                      mix(a.blue(), b.blue()), mix(a.alpha(), b.alpha()))
-                                      .toArgb32());
-      }
-      table_opaque_ = std::all_of(table_.begin(), table_.end(), [](uint32_t c) { return (c >> 24) == 255; });
-    }
-    return table_.data();
-  }
   // A point through the painter's transform, affine wherever we fill: what QTransform::map gives it
   // (finite points), without a call for each point.
   QPointF mapped(double x, double y) const {
@@ -812,9 +831,6 @@ class FillEngine : public QPaintEngine {
   bool clip_on_ = false;
   std::optional<QPainterPath> clip_;
   std::optional<QRectF> clip_box_;
-  mutable QGradientStops table_key_;
-  mutable std::array<uint32_t, 256> table_{};
-  mutable bool table_opaque_ = false;
 };
 
 // The device our painter opens: pixels in device units, measured like the device they stand for.
