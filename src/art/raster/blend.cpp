@@ -42,6 +42,12 @@ void fill_row(uint32_t* d, uint32_t s, int n) {
   int i = 0;
 #ifdef __SSE2__
   const __m128i v = _mm_set1_epi32(static_cast<int>(s));
+  for (; i + 16 <= n; i += 16) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 4), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 8), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 12), v);
+  }
   for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), v);
 #endif
   for (; i < n; ++i) d[i] = s;

@@ -299,8 +299,9 @@ class Scan {
           bits &= bits - 1;
           if (single && c == from + 1 && from < bw) {
             if (alpha != 0) {
-              const uint32_t s = alpha == 255 ? col : byte_mul(col, alpha);
-              dst[from] = over(dst[from], s);
+              // An opaque colour at full coverage covers the pixel.
+              dst[from] = alpha == 255 ? (opaque ? col : over(dst[from], col))
+                                       : over(dst[from], byte_mul(col, alpha));
               first = std::min(first, from);
               last = from;
             }
