@@ -391,6 +391,15 @@ bool compose_by_hand(QPainter& p, int w, int h, const std::vector<PlacedPlate>& 
   const QPoint band_origin = band_at + px->origin();
   const QRect band_rect = band ? QRect(band_origin, layers.light.picture.size()) : QRect();
   const auto* light = band ? reinterpret_cast<const uint32_t*>(band->constScanLine(0)) : nullptr;
+  // Only the band's lit pixels change a row: most of its picture is clear, and a clear pixel laid
+  // over leaves the row as it was.
+  int lit_from = 0, lit_to = 0;
+  if (band) {
+    const int n = band->width();
+    while (lit_from < n && light[lit_from] == 0) ++lit_from;
+    lit_to = n;
+    while (lit_to > lit_from && light[lit_to - 1] == 0) --lit_to;
+  }
   for (const QRect& r : clip) {
     const int from = r.left(), to = r.right() + 1;
     const int band_from = std::max(from, band_rect.left()), band_to = std::min(to, band_rect.right() + 1);
@@ -401,7 +410,8 @@ bool compose_by_hand(QPainter& p, int w, int h, const std::vector<PlacedPlate>& 
       for (PlateRows& plate : rows) plate.blend(y, from, to, row);
       if (y < band_rect.top() || y > band_rect.bottom()) continue;
       const int along = band_shift(y - band_origin.y(), w, h) - band_origin.x();
-      if (band_from < band_to) over_row(row + band_from, light + (band_from + along), band_to - band_from);
+      const int lit0 = std::max(band_from, lit_from - along), lit1 = std::min(band_to, lit_to - along);
+      if (lit0 < lit1) over_row(row + lit0, light + (lit0 + along), lit1 - lit0);
     }
   }
   return true;
