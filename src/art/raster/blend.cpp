@@ -23,7 +23,43 @@ __m128i byte_mul4(__m128i px, __m128i ia) {
 }  // namespace
 #endif
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define KORVANE_OVER_ROW_AVX2 1
+#include <immintrin.h>
+
+namespace {
+
+// over_row eight pixels at a time, for the processors that have them: the same arithmetic as
+// byte_mul4, in twice the lanes.
+__attribute__((target("avx2"))) void over_row_avx2(uint32_t* d, const uint32_t* s, int n) {
+  const __m256i full = _mm256_set1_epi32(255), rb_mask = _mm256_set1_epi32(0x00ff00ff),
+                half = _mm256_set1_epi16(0x80);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+    __m256i ia = _mm256_sub_epi32(full, _mm256_srli_epi32(src, 24));
+    ia = _mm256_or_si256(ia, _mm256_slli_epi32(ia, 16));
+    __m256i rb = _mm256_mullo_epi16(_mm256_and_si256(dst, rb_mask), ia);
+    __m256i ag = _mm256_mullo_epi16(_mm256_srli_epi16(dst, 8), ia);
+    rb = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(rb, _mm256_srli_epi16(rb, 8)), half), 8);
+    ag = _mm256_andnot_si256(rb_mask, _mm256_add_epi16(_mm256_add_epi16(ag, _mm256_srli_epi16(ag, 8)), half));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_add_epi32(src, _mm256_or_si256(rb, ag)));
+  }
+  for (; i < n; ++i) d[i] = raster::over(d[i], s[i]);
+}
+
+}  // namespace
+#endif
+
 void over_row(uint32_t* d, const uint32_t* s, int n) {
+#ifdef KORVANE_OVER_ROW_AVX2
+  static const bool avx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  if (avx2) return over_row_avx2(d, s, n);
+#endif
   int i = 0;
 #ifdef __SSE2__
   const __m128i full = _mm_set1_epi32(255);
