@@ -7,17 +7,16 @@
 //   bench_deck_due [--benchmark_...]
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
-#include <QTemporaryDir>
-#include <cstdlib>
+#include <QDate>
+#include <QDateTime>
 #include <map>
 #include <memory>
 #include <string>
 
-#include "core/clock/clock.h"
 #include "core/home/home.h"
 #include "core/state/state.h"
 #include "goals.h"
+#include "qt_main.h"
 #include "read_back_state.h"
 
 namespace {
@@ -56,10 +55,7 @@ struct Collection {
 };
 
 Collection& collection(int cards) {
-  static std::map<int, std::unique_ptr<Collection>> made;
-  auto& c = made[cards];
-  if (!c) c = std::make_unique<Collection>(cards);
-  return *c;
+  return korvane_bench::kept_collection<Collection>(cards);
 }
 
 void BM_DeckDueCount(benchmark::State& state) {
@@ -117,10 +113,5 @@ BENCHMARK(BM_CollectionStats)
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::run_offscreen(argc, argv, [] { korvane_bench::kept_collections<Collection>().clear(); });
 }

@@ -34,4 +34,19 @@ struct ReadBackState {
   }
 };
 
+// The collections of a benchmark program, each made once for its number of cards and kept until
+// cleared, which the program does while its application still stands: a state holds Qt objects.
+template <class Collection>
+std::map<int, std::unique_ptr<Collection>>& kept_collections() {
+  static std::map<int, std::unique_ptr<Collection>> made;
+  return made;
+}
+
+template <class Collection>
+Collection& kept_collection(int cards) {
+  std::unique_ptr<Collection>& c = kept_collections<Collection>()[cards];
+  if (!c) c = std::make_unique<Collection>(cards);
+  return *c;
+}
+
 }  // namespace korvane_bench

@@ -12,10 +12,8 @@
 //   bench_review_ahead [--benchmark_...]
 #include <benchmark/benchmark.h>
 
-#include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <random>
@@ -24,7 +22,6 @@
 #include <vector>
 
 #include "bench_cards.h"
-#include "core/clock/clock.h"
 #include "core/state/due_rules.h"
 #include "core/state/state.h"
 #include "core/storage/card_fields.h"
@@ -91,15 +88,8 @@ struct Collection {
   explicit Collection(int cards) : held(QDateTime(QDate(2025, 12, 1), QTime(10, 0)), mixed_lists(cards)) {}
 };
 
-std::map<int, std::unique_ptr<Collection>>& made() {
-  static std::map<int, std::unique_ptr<Collection>> m;
-  return m;
-}
-
 Collection& collection(int cards) {
-  auto& c = made()[cards];
-  if (!c) c = std::make_unique<Collection>(cards);
-  return *c;
+  return korvane_bench::kept_collection<Collection>(cards);
 }
 
 void BM_ReviewAheadCards(benchmark::State& state) {
@@ -190,5 +180,5 @@ BENCHMARK(BM_DueWalkFieldReads)->Arg(50000)->Arg(200000)->Unit(benchmark::kMilli
 }  // namespace
 
 int main(int argc, char** argv) {
-  return bench::run_offscreen(argc, argv, [] { made().clear(); });
+  return bench::run_offscreen(argc, argv, [] { korvane_bench::kept_collections<Collection>().clear(); });
 }
