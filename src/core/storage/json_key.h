@@ -63,6 +63,9 @@ class JsonKey {
   // itself (a text is shared by all its keys or by none), in one comparison of pointers: the
   // lookups of a declared field compare it with every member they pass.
   bool same_copy(const JsonKey& other) const noexcept { return bits_ == other.bits_; }
+  // A number equal for two keys exactly when same_copy holds, read without reaching the text: a
+  // walk that hashes every member's key then loads nothing more for each.
+  std::uintptr_t copy_id() const noexcept { return bits_; }
 
   // Two shared texts are equal exactly when they are the same copy; a key with a text of its own is
   // compared by its bytes.

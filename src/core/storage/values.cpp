@@ -277,11 +277,6 @@ MemberKeys::MemberKeys(std::initializer_list<const MemberKey*> keys) : keys_(key
   multiplier_ = 0;
 }
 
-size_t MemberKeys::place_of(const JsonKey& name) const {
-  // A shared text's address is the same for all its keys.
-  return static_cast<size_t>((reinterpret_cast<std::uintptr_t>(name.data()) * multiplier_) >> 56);
-}
-
 void MemberKeys::find(const Json& record, std::span<const Json*> found) const {
   std::fill(found.begin(), found.end(), nullptr);
   if (!record.is_object()) return;
@@ -289,16 +284,21 @@ void MemberKeys::find(const Json& record, std::span<const Json*> found) const {
   const size_t wanted = std::min(keys_.size(), found.size());
   size_t left = wanted;
   if (left == 0) return;
-  for (const auto& [name, value] : record.get_ref<const Json::object_t&>()) {
-    if (multiplier_ != 0) {
+  const auto& members = record.get_ref<const Json::object_t&>();
+  if (multiplier_ != 0) {
+    // The loop most walks over the cards spend their time in: a member costs a hash of its key's
+    // copy and one look at the table, the key's text never reached.
+    for (const auto& [name, value] : members) {
       const std::uint8_t at = places_[place_of(name)];
       if (at == 0) continue;
       const size_t k = at - 1u;
       if (k >= wanted || found[k] || !name.same_copy(keys_[k]->key)) continue;
       found[k] = &value;
       if (--left == 0) return;
-      continue;
     }
+    return;
+  }
+  for (const auto& [name, value] : members) {
     for (size_t k = 0; k < wanted; ++k)
       if (!found[k] && same_key(name, keys_[k]->key)) {
         found[k] = &value;

@@ -94,13 +94,16 @@ class MemberKeys {
   void find(const Json& record, std::span<const Json*> found) const;
 
  private:
-  size_t place_of(const JsonKey& name) const;
+  size_t place_of(const JsonKey& name) const {
+    return static_cast<size_t>((name.copy_id() * multiplier_) >> (64 - PLACE_BITS));
+  }
 
   std::vector<const MemberKey*> keys_;
   // For each place a member's key is hashed to, 1 + the index of the wanted key hashed there (0 for
   // none). Only when every wanted key is a shared text and no two share a place; otherwise each
   // member is compared with every wanted key.
-  static constexpr size_t PLACES = 256;
+  static constexpr int PLACE_BITS = 8;
+  static constexpr size_t PLACES = size_t{1} << PLACE_BITS;
   std::array<std::uint8_t, PLACES> places_{};
   std::uint64_t multiplier_ = 0;
 };
