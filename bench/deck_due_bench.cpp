@@ -2,7 +2,8 @@
 // to 200,000 cards where one deck (a parent without cards of its own, over 40 chapters) holds 40 %
 // of them, read from their cards file. The goal: at 200,000 cards, under 10 ms for each, growing no
 // faster than the cards; the whole collection's statistics, one walk over every card, stand beside
-// them.
+// them. The cards are of every kind a student keeps (masked pictures, clozes, multiple choices,
+// clinical cases, with their review logs), each with one of five due days or new.
 //
 //   bench_deck_due [--benchmark_...]
 #include <benchmark/benchmark.h>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_cards.h"
 #include "core/home/home.h"
 #include "core/state/state.h"
 #include "goals.h"
@@ -28,6 +30,7 @@ constexpr const char* DECK = "Médecine > Cardiologie";
 // 40 chapters of the deck take 40 % of the cards; 160 other modules share the rest.
 std::map<std::string, FicheListRef> deck_lists(int cards) {
   const char* days[] = {"2026-01-10", "2026-01-15", "2026-01-16", "2026-01-19", "2026-02-20"};
+  korvane_bench::Generator gen;
   std::map<std::string, FicheListRef> lists;
   for (int i = 0; i < cards; ++i) {
     const bool in_deck = i % 5 < 2;
@@ -35,12 +38,13 @@ std::map<std::string, FicheListRef> deck_lists(int cards) {
                                      : "Module " + std::to_string(i % 160) + " > Partie";
     FicheListRef& list = lists[name];
     if (!list) list = make_fiche_list();
-    Json card = {{"type", "standard"}, {"question", "Question " + std::to_string(i)}, {"reponse", "Réponse"}};
+    Json card = gen.card(i);
     if (i % 7 == 0) {
-      card["importee"] = true;  // a new imported card, under the daily quota
+      // A new imported card, under the daily quota.
+      for (const char* k : {"due_date", "fsrs", "revlog", "interval", "repetition", "ease"}) card.erase(k);
+      card["importee"] = true;
     } else {
       card["due_date"] = days[i % 5];
-      card["fsrs"] = {{"s", 3.5}, {"d", 5.0}, {"last", "2026-01-01"}, {"reps", 3}};
     }
     list->push_back(make_fiche(std::move(card)));
   }
