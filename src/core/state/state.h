@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -113,6 +114,9 @@ class AppState : public QObject {
   // Pack marks.
   bool is_pack_module(std::string_view module) const;
   static bool is_pack_fiche(const Json& f);
+  // The same from the card's members already found (nullptr for a missing one): its pack, and its
+  // picture fields "image_path", "image_paths" and "answer_image_paths".
+  static bool is_pack_origin(const Json* pack, std::span<const Json* const, 3> pictures);
 
   // Saving. Each returns whether its file was written; a failure has been shown to the student,
   // for the cards once per run of failed saves. The cards and the review history are serialised

@@ -221,16 +221,24 @@ bool AppState::is_pack_module(std::string_view module) const {
 
 bool AppState::is_pack_fiche(const Json& f) {
   if (!f.is_object()) return false;
-  if (!text::is_falsy(card::PACK.value(f))) return true;
+  const Json* pictures[] = {card::IMAGE_PATH.find(f), card::IMAGE_PATHS.find(f),
+                            card::ANSWER_IMAGE_PATHS.find(f)};
+  return is_pack_origin(card::PACK.find(f), pictures);
+}
+
+bool AppState::is_pack_origin(const Json* pack, std::span<const Json* const, 3> pictures) {
+  if (pack && !text::is_falsy(*pack)) return true;
   auto is_pack_ref = [](const Json& v) {
-    return v.is_string() && v.get_ref<const std::string&>().starts_with("pack://");
+    if (!v.is_string()) return false;
+    const std::string& path = v.get_ref<const std::string&>();
+    // Most pictures are paths on the disk, told apart by their first letter without a call.
+    return !path.empty() && path[0] == 'p' && path.starts_with("pack://");
   };
-  for (const text::MemberKey* key :
-       {&card::IMAGE_PATH.member_key, &card::IMAGE_PATHS.member_key, &card::ANSWER_IMAGE_PATHS.member_key}) {
-    const Json& v = text::member(f, *key);
-    if (v.is_array()) {
-      if (std::any_of(v.begin(), v.end(), is_pack_ref)) return true;
-    } else if (is_pack_ref(v)) {
+  for (const Json* v : pictures) {
+    if (!v) continue;
+    if (v->is_array()) {
+      if (std::any_of(v->begin(), v->end(), is_pack_ref)) return true;
+    } else if (is_pack_ref(*v)) {
       return true;
     }
   }

@@ -2,6 +2,7 @@
 // of cards that come back into review.
 #include <QDate>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cstdint>
@@ -43,6 +44,15 @@ struct DueFields {
   bool out_of_review = false;
   std::string_view due;
   bool maybe_limited = false;
+  // The origin members found (nullptr when missing): an import's mark, the pack, the pictures.
+  const Json* importee = nullptr;
+  const Json* pack = nullptr;
+  std::array<const Json*, 3> pictures{};
+
+  // Brought in by an import or from a pack, as `DueRules::is_limited_new` asks first.
+  bool from_import_or_pack() const {
+    return (importee && !text::is_falsy(*importee)) || AppState::is_pack_origin(pack, pictures);
+  }
 };
 
 DueFields due_fields(const Fiche& card, std::string_view today) {
@@ -61,11 +71,15 @@ DueFields due_fields(const Fiche& card, std::string_view today) {
   f.due =
       found[1] && found[1]->is_string() ? std::string_view(found[1]->get_ref<const std::string&>()) : today;
   f.maybe_limited = std::any_of(found + 2, std::end(found), [](const Json* v) { return v != nullptr; });
+  f.importee = found[2];
+  f.pack = found[3];
+  f.pictures = {found[4], found[5], found[6]};
   return f;
 }
 
+// DueRules::is_limited_new from the members the walk found, none looked up again.
 bool limited_new(const Fiche& card, const DueFields& f) {
-  return f.maybe_limited && DueRules::is_limited_new(card);
+  return f.maybe_limited && f.from_import_or_pack() && srs::is_new(card);
 }
 
 std::string add_days(std::string_view day, long long days) {
@@ -223,10 +237,11 @@ int count_introduced(const FicheList& list, size_t from, size_t to, std::string_
   for (size_t i = from; i < to; ++i) {
     const Fiche& card = *list[i];
     // Most cards are neither imported nor from a pack: that is asked first, in one pass.
-    if (!due_fields(card, today).maybe_limited) continue;
+    const DueFields f = due_fields(card, today);
+    if (!f.maybe_limited) continue;
     const ReviewLog log = card::REVLOG.read(card);
     if (!log.is_list() || log.empty()) continue;
-    if (text::is_falsy(card::IMPORTEE.value(card)) && !AppState::is_pack_fiche(card)) continue;
+    if (!f.from_import_or_pack()) continue;
     Json scratch;
     const Json& first = log.item(0, scratch);
     if (first.is_array() && !first.empty() && first.front().is_string() &&
