@@ -23,6 +23,26 @@ __m128i byte_mul4(__m128i px, __m128i ia) {
 }  // namespace
 #endif
 
+namespace {
+
+// over_row four pixels at a time where the processor has SSE2, then one by one.
+void over_row_by_four(uint32_t* d, const uint32_t* s, int n) {
+  int i = 0;
+#ifdef __SSE2__
+  const __m128i full = _mm_set1_epi32(255);
+  for (; i + 4 <= n; i += 4) {
+    const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    __m128i ia = _mm_sub_epi32(full, _mm_srli_epi32(src, 24));
+    ia = _mm_or_si128(ia, _mm_slli_epi32(ia, 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_add_epi32(src, byte_mul4(dst, ia)));
+  }
+#endif
+  for (; i < n; ++i) d[i] = raster::over(d[i], s[i]);
+}
+
+}  // namespace
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define KORVANE_OVER_ROW_AVX2 1
 #include <immintrin.h>
@@ -30,7 +50,8 @@ __m128i byte_mul4(__m128i px, __m128i ia) {
 namespace {
 
 // over_row eight pixels at a time, for the processors that have them: the same arithmetic as
-// byte_mul4, in twice the lanes.
+// byte_mul4, in twice the lanes. The rest of the row goes four at a time, so that a test of short
+// rows covers both widths on such a processor.
 __attribute__((target("avx2"))) void over_row_avx2(uint32_t* d, const uint32_t* s, int n) {
   const __m256i full = _mm256_set1_epi32(255), rb_mask = _mm256_set1_epi32(0x00ff00ff),
                 half = _mm256_set1_epi16(0x80);
@@ -46,7 +67,7 @@ __attribute__((target("avx2"))) void over_row_avx2(uint32_t* d, const uint32_t* 
     ag = _mm256_andnot_si256(rb_mask, _mm256_add_epi16(_mm256_add_epi16(ag, _mm256_srli_epi16(ag, 8)), half));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_add_epi32(src, _mm256_or_si256(rb, ag)));
   }
-  for (; i < n; ++i) d[i] = raster::over(d[i], s[i]);
+  over_row_by_four(d + i, s + i, n - i);
 }
 
 }  // namespace
@@ -60,18 +81,7 @@ void over_row(uint32_t* d, const uint32_t* s, int n) {
   }();
   if (avx2) return over_row_avx2(d, s, n);
 #endif
-  int i = 0;
-#ifdef __SSE2__
-  const __m128i full = _mm_set1_epi32(255);
-  for (; i + 4 <= n; i += 4) {
-    const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-    __m128i ia = _mm_sub_epi32(full, _mm_srli_epi32(src, 24));
-    ia = _mm_or_si128(ia, _mm_slli_epi32(ia, 16));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_add_epi32(src, byte_mul4(dst, ia)));
-  }
-#endif
-  for (; i < n; ++i) d[i] = raster::over(d[i], s[i]);
+  over_row_by_four(d, s, n);
 }
 
 void fill_row(uint32_t* d, uint32_t s, int n) {

@@ -38,5 +38,22 @@ TEST(OverRow, BlendsEachPixelAsOverDoes) {
   }
 }
 
+// The inside of a fill of one colour, opaque, translucent or clear, over rows of every length up
+// to a few lanes: each pixel as over() lays that colour.
+TEST(OverSolid, BlendsEachPixelAsOverDoes) {
+  std::mt19937 rng(11);
+  for (int n = 0; n <= 40; ++n) {
+    const uint32_t s = n % 3 == 0   ? (premultiplied_pixel(rng) | 0xff000000U)
+                       : n % 7 == 0 ? 0
+                                    : premultiplied_pixel(rng);
+    std::vector<uint32_t> dst(static_cast<size_t>(n) + 1);
+    for (uint32_t& p : dst) p = premultiplied_pixel(rng);
+    std::vector<uint32_t> want = dst;
+    for (size_t i = 1; i < want.size(); ++i) want[i] = raster::over(dst[i], s);
+    raster::over_solid(dst.data() + 1, s, n);
+    EXPECT_EQ(dst, want) << "row of " << n << ", colour " << std::hex << s;
+  }
+}
+
 }  // namespace
 }  // namespace korvane::testing
