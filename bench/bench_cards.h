@@ -188,8 +188,16 @@ inline const char* mixed_type(int i) {
   return "standard";
 }
 
-// learned_card made into the card of kind mixed_type(i), one text in eight holding an emoji and one
-// card in ten starred. Each fifty cards share a plate of `plates` (paths of real files, at least one
+// The emoji students put in their texts, one card's pick among them.
+inline const char* emoji_of(int i) {
+  static const char* const PICKS[] = {"🫀", "🧠", "💊",      "⭐", "🩺",   "🦴",
+                                      "🩸", "🫁", "⚠️", "✅", "❤️", "🔥"};
+  return PICKS[size_t(i) % std::size(PICKS)];
+}
+
+// learned_card made into the card of kind mixed_type(i), seven texts in eight holding emoji as
+// students write them (a few of a dozen kinds, at the start, inside and at the end) and one card in
+// ten starred. Each fifty cards share a plate of `plates` (paths of real files, at least one
 // per fifty cards to have plates of five masked cards): the five occlusion cards and the clinical case.
 inline korvane::FicheRef mixed_card(int i, const QDate& today, const std::vector<std::string>& plates) {
   korvane::FicheRef f = learned_card(i, today);
@@ -197,11 +205,14 @@ inline korvane::FicheRef mixed_card(int i, const QDate& today, const std::vector
   const std::string type = mixed_type(i);
   const std::string& plate = plates[size_t(i / 50) % plates.size()];
   const std::string n = std::to_string(i);
-  const bool emoji = i % 8 == 3;
+  const bool emoji = i % 8 != 0;
+  const std::string e1 = emoji_of(i), e2 = emoji_of(i / 3 + 5), e3 = emoji_of(i / 7 + 2);
   c["type"] = type;
-  if (emoji) c["question"] = "🫀 Quel nerf innerve le muscle deltoïde ? ⭐ (carte " + n + ")";
-  if (i % 8 == 5)
-    c["reponse"] = "Le nerf axillaire 🧠 (C5-C6), branche terminale du faisceau postérieur 💊.";
+  if (emoji) {
+    c["question"] = e1 + " Quel nerf innerve le muscle deltoïde ? " + e2 + " (carte " + n + ")";
+    c["reponse"] =
+        "Le nerf axillaire " + e3 + " (C5-C6), branche terminale du faisceau postérieur " + e1 + ".";
+  }
   if (type == "image_occlusion") {
     c.erase("reponse");
     Json all = Json::array();
@@ -211,18 +222,21 @@ inline korvane::FicheRef mixed_card(int i, const QDate& today, const std::vector
     c["target_rect"] = all[size_t(i % 6)];
     c["all_rects"] = std::move(all);
     c["question"] = "Quelle structure est masquée ?";
-    c["answer"] = "Masque n°" + std::to_string(i % 6 + 1);
+    c["answer"] = "Masque n°" + std::to_string(i % 6 + 1) + (emoji ? " " + e3 : std::string());
   } else if (type == "cloze") {
-    c["question"] = std::string(emoji ? "🫀 " : "") +
-                    "Le nerf {{axillaire}} innerve le muscle {{deltoïde}} (carte " + n + ").";
+    c["question"] = (emoji ? e1 + " " : std::string()) +
+                    "Le nerf {{axillaire}} innerve le muscle {{deltoïde}} " +
+                    (emoji ? e2 + " " : std::string()) + "(carte " + n + ").";
   } else if (type == "qcm") {
     Json choices = Json::array();
     for (int k = 0; k < 4; ++k)
-      choices.push_back({{"text", "Proposition " + std::to_string(k + 1) + (k == 2 && emoji ? " 💊" : "")},
-                         {"correct", (i + k) % 3 == 0}});
+      choices.push_back(
+          {{"text", "Proposition " + std::to_string(k + 1) + (emoji ? " " + emoji_of(i + k) : "")},
+           {"correct", (i + k) % 3 == 0}});
     c["choices"] = std::move(choices);
   } else if (type == "diagnostic") {
-    c["question"] = "Homme de 54 ans, douleur thoracique depuis 2 h : quel diagnostic ? (cas " + n + ")";
+    c["question"] = "Homme de 54 ans, douleur thoracique " + (emoji ? e1 + " " : std::string()) +
+                    "depuis 2 h : quel diagnostic ? (cas " + n + ")";
     c["image_paths"] = Json::array({plate});
   }
   if (i % 10 == 7) c["favori"] = true;

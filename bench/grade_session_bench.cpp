@@ -1,24 +1,27 @@
 // Review sessions over 50,000 and 200,000 cards, through the real program: the controller, the page
 // behind the review window, the window's own reactions (pet, mini-game, badges, companion) and the
-// delayed saves of the cards file.
+// delayed saves of the cards file, landing while the student goes on grading.
 //
 //   bench_grade_session [--benchmark_...]
 //
+// The data folder lies beside the program, on the disk that holds the build ("dossier de données" in
+// the output, with its file system): a tmpfs would hide what a save costs the interface thread.
 // The collection is a realistic one (bench_cards.h's mixed_card): 10 % image occlusion on real
-// plates (five cards to a plate), 20 % cloze, 8 % multiple choice, 2 % clinical cases, one text in eight with
-// an emoji, one card in ten starred; one in twelve is due today, the others over the next year. It holds a
-// module of 2,000 cards, "Anatomie > Chapitre 0", one of 81,000 (at 200,000 cards; in proportion
-// below), "Anatomie > Révisions", and 38 more sharing the rest.
+// plates (five cards to a plate), 20 % cloze, 8 % multiple choice, 2 % clinical cases, seven texts
+// in eight with emoji, one card in ten starred; one in twelve is due today, the others over the next
+// year. It holds a module of 2,000 cards, "Anatomie > Chapitre 0", one of 81,000 (at 200,000 cards;
+// in proportion below), "Anatomie > Révisions", and 38 more sharing the rest.
 //
 // BM_GradeBehind runs today's session of the 2,000 cards, the home page or the dashboard on the
-// module behind the window: 150 grades, short of the summary that ends the session's 167 cards.
-// Each step reveals the answer (not timed), then grades it and lets the
-// event loop run what the grade posted, the page behind the window included (timed). Every 100
-// grades the student stops for longer than the delay of the saves, so that the delayed save lands
-// during the session. Figures, for the interface thread per grade: p50_ms, p95_ms (goal 25 ms)
-// and worst_ms (goal 60 ms), on the wall clock; cpu_p95_ms is the p95 of the thread's own time, to
-// read the figures on a loaded machine; saves_landed counts the writes of the cards file seen during the
-// session, and save_block_ms is the longest the event loop was held during those stops.
+// module behind the window: 200 grades. Each step reveals the answer (not timed), lets the student
+// read it for 20 ms (the event loop running), then grades it and lets the event loop run what the
+// grade posted, the page behind the window included (timed). Every 40 grades the student stops
+// until the delayed save has begun, then goes on at once: the cards file is written while the
+// grades go on. Figures, for the interface thread per grade: p50_ms, p95_ms (goal 25 ms) and
+// worst_ms (goal 60 ms), on the wall clock; cpu_p95_ms is the p95 of the thread's own time, to
+// read the figures on a loaded machine; saves_landed counts the writes of the cards file that ended
+// while the student was grading (goal: at least three), saves_in_steps those that ended within a
+// timed grade.
 //
 // BM_ReviewAhead studies the large module ahead from its dashboard page: start_ms is the time from
 // the ask until the window shows its first card (goal 200 ms), close_ms that from the window's
@@ -26,6 +29,7 @@
 // wall clock; start_cpu_ms and close_cpu_ms are the interface thread's own time for each.
 #include <benchmark/benchmark.h>
 
+#include <sys/vfs.h>
 #include <QApplication>
 #include <QDate>
 #include <QElapsedTimer>
@@ -34,7 +38,9 @@
 #include <QPen>
 #include <QTemporaryDir>
 #include <QTimer>
+
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -62,15 +68,27 @@ namespace fs = std::filesystem;
 
 constexpr int MODULES = 40;
 constexpr int SMALL = 2000;
-constexpr int GRADES = 150;
-constexpr int PAUSE_EVERY = 100;
+constexpr int GRADES = 200;
+constexpr int PAUSE_EVERY = 40;
+constexpr int READ_MS = 20;
 constexpr int AHEAD_DAYS = 3;
 constexpr int AHEAD_GRADES = 20;
 const std::string SMALL_MODULE = "Anatomie > Chapitre 0";
 const std::string LARGE_MODULE = "Anatomie > Révisions";
 
+// A folder of the run's own beside the program, so on the disk of the build, not in /tmp (which
+// may be a tmpfs). Said once, with its file system.
 QTemporaryDir& data_dir() {
-  static QTemporaryDir dir;
+  static QTemporaryDir dir = [] {
+    std::error_code ec;
+    const fs::path beside = fs::canonical("/proc/self/exe", ec).parent_path();
+    QTemporaryDir made(QString::fromStdString((beside / "donnees_banc_XXXXXX").string()));
+    struct statfs info {};
+    const bool tmpfs = statfs(made.path().toLocal8Bit().constData(), &info) == 0 && info.f_type == 0x01021994;
+    std::printf("Dossier de données : %s (%s)\n", made.path().toLocal8Bit().constData(),
+                tmpfs ? "tmpfs, en mémoire : les écritures n'y coûtent rien" : "sur disque");
+    return made;
+  }();
   return dir;
 }
 
@@ -214,12 +232,22 @@ void BM_GradeBehind(benchmark::State& state) {
       break;
     }
     std::vector<double> steps, cpu_steps;
-    int saves = 0;
-    double save_block = 0;
+    int saves = 0, saves_in_steps = 0;
     fs::file_time_type last_write = cards_written();
+    // Seen between grades: a write of the cards file that ended while the student was grading.
+    const auto landed = [&last_write] {
+      const fs::file_time_type now = cards_written();
+      const bool changed = now != last_write;
+      last_write = now;
+      return changed;
+    };
     for (int i = 0; i < GRADES && p.srs && p.srs->current_fiche(); ++i) {
       p.srs->show_answer();
       settle();
+      QElapsedTimer reading;
+      reading.start();
+      while (reading.elapsed() < READ_MS) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+      if (landed()) ++saves;
       QElapsedTimer t;
       t.start();
       const double cpu_start = thread_cpu_ms();
@@ -227,21 +255,22 @@ void BM_GradeBehind(benchmark::State& state) {
       settle();
       steps.push_back(since_ms(t));
       cpu_steps.push_back(thread_cpu_ms() - cpu_start);
-      if ((i + 1) % PAUSE_EVERY == 0) {
+      if (landed()) {
+        ++saves;
+        ++saves_in_steps;
+      }
+      if ((i + 1) % PAUSE_EVERY == 0 && i + 1 < GRADES) {
+        // The student stops long enough for the delayed save to begin, then goes on: the writer
+        // puts the file on disk while the next grades are made.
         QElapsedTimer pause;
         pause.start();
-        while (pause.elapsed() < AppState::SAVE_DELAY_MS + 500) {
-          QElapsedTimer block;
-          block.start();
-          QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-          save_block = std::max(save_block, since_ms(block));
-        }
-        p.app->state->finish_writes();
-        const fs::file_time_type now = cards_written();
-        if (now != last_write) ++saves;
-        last_write = now;
+        while (pause.elapsed() < 10000 &&
+               (pause.elapsed() < AppState::SAVE_DELAY_MS || p.app->state->save_pending()))
+          QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        landed();  // a write that ended in the pause is not one made while grading
       }
     }
+    p.app->state->finish_writes();
     state.ResumeTiming();
     if (steps.empty()) continue;
     state.counters["grades"] = static_cast<double>(steps.size());
@@ -251,8 +280,8 @@ void BM_GradeBehind(benchmark::State& state) {
     bench::goal_at_most(state, "p95_ms", p95, 25, run);
     bench::goal_at_most(state, "worst_ms", worst, 60, run);
     state.counters["cpu_p95_ms"] = percentile(cpu_steps, 0.95);
-    state.counters["saves_landed"] = saves;
-    state.counters["save_block_ms"] = save_block;
+    bench::goal_at_least(state, "saves_landed", saves, 3, run);
+    state.counters["saves_in_steps"] = saves_in_steps;
   }
 }
 BENCHMARK(BM_GradeBehind)

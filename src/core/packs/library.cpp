@@ -309,7 +309,8 @@ void PackLibrary::save_progress(AppState& st) {
       store_progress(uid->get_ref<const std::string&>(), std::move(record));
     }
   }
-  atomic_write_json(progress_file(), progress_);
+  // After every save of the cards: handed to the state's writer, behind them, never waited for.
+  st.save_with_cards(progress_file(), progress_);
 }
 
 QByteArray PackLibrary::image_bytes(const QString& name) {

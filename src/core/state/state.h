@@ -120,8 +120,9 @@ class AppState : public QObject {
 
   // Saving. Each returns whether its file was written; a failure has been shown to the student,
   // for the cards once per run of failed saves. The cards and the review history are serialised
-  // here and written by one background writer, in order: save_data waits for its own write, the
-  // delayed save and the history do not, and their outcome is handled here once they are over.
+  // here and written by one background writer, in order: save_data waits for its own write and
+  // those handed in before it, the delayed save and the history do not, and their outcome is
+  // handled here once they are over.
   //
   // The cards file's bytes are kept between saves (see CardsFileCache): save_data and
   // save_data_soon() take it that anything in the cards may have changed; the second
@@ -164,8 +165,19 @@ class AppState : public QObject {
   // no cards any more).
   void leave_data_to_exit();
   bool save_pending() const;
+  // The configuration and the To-Do tasks are handed to the background writer too, after the files
+  // handed in before them, a newer version taking the place of one still waiting: no change of a
+  // setting waits for the disk. Each gives false while the last write of its file that ended
+  // failed; a failure is shown once for a run of them. write_config waits for its write and gives
+  // its outcome, for a window that tells the student the settings are kept.
   bool save_config(QObject* parent = nullptr);
+  bool write_config(QObject* parent = nullptr);
   bool save_tasks(QObject* parent = nullptr);
+  // Hands a record that belongs with the cards (the packs' progress) to the writer, behind them:
+  // its failure counts as theirs, so that the cards are written again and a quit asks about them.
+  void save_with_cards(const std::string& path, const Json& value);
+  // How many times the configuration was handed to be written (for tests and measurements).
+  unsigned long long config_saves() const;
 
   // The review history and the streak, and the dashboard folders and the sub-module folders.
   History& history() { return history_; }
@@ -222,9 +234,13 @@ class AppState : public QObject {
   void _all_cards_changed();
   // Handles the outcome of a cards write (null: written); gives whether it went through.
   bool _cards_written(std::exception_ptr error, QObject* parent, bool report);
-  // Writes one record file unless saves are frozen; on failure shows save_failure_text(what) and
-  // gives false.
-  bool _save_file(const std::string& path, const Json& value, const std::string& what, QObject* parent);
+  // Hands one record file to the writer unless saves are frozen, waiting for it when `wait`; a
+  // failure shows save_failure_text(what), once for a run of failures of that file.
+  bool _save_file(const std::string& path, const Json& value, const std::string& what, QObject* parent,
+                  bool wait);
+  // Handles the outcome of a record file's write (null: written); gives whether it went through.
+  bool _record_written(const std::string& path, const std::string& what, std::exception_ptr error,
+                       QObject* parent);
   void notify(Notice::Kind kind, QObject* parent, const std::string& title, const std::string& text) const;
   // A safety copy "<prefix><stamp>.json" of the cards file; false when it could not be made.
   bool _safety_copy(const std::string& prefix) const;
@@ -242,6 +258,9 @@ class AppState : public QObject {
   std::optional<UnreadableCards> cards_unreadable_;
   bool history_unwritten_ = false;
   std::optional<std::string> cards_failure_;
+  // The record files whose last write that ended failed, and how often each was handed over.
+  std::set<std::string, std::less<>> record_failures_;
+  std::map<std::string, unsigned long long, std::less<>> record_saves_;
   History history_{*this};
   Folders folders_{*this};
   DueRules due_rules_{*this};

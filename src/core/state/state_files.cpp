@@ -1,5 +1,6 @@
 // Reading and writing the data files: loading with its repairs, the saves, the delayed save and the
 // safety copies.
+#include <QPointer>
 #include <QUuid>
 #include <algorithm>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "core/state/state_internal.h"
 #include "core/storage/card_fields.h"
 #include "core/storage/files.h"
+#include "core/storage/json_format.h"
 #include "core/storage/jsonio.h"
 #include "core/storage/record.h"
 #include "core/storage/values.h"
@@ -21,6 +23,8 @@ namespace korvane {
 namespace fs = std::filesystem;
 
 namespace {
+
+const std::string CONFIG_WHAT = "la configuration (config_app.json)";
 
 std::string new_uid() {
   return QUuid::createUuid().toString(QUuid::Id128).left(16).toStdString();
@@ -300,7 +304,11 @@ bool AppState::_save_cards(QObject* parent, bool report, bool wait) {
   if (wait) {
     std::exception_ptr error = writer_->write(data_file(), std::move(bytes), SaveWriter::Supersede::in_place);
     if (kept_bytes_changed(error)) return _save_cards(parent, report, wait);
-    return _cards_written(error, parent, report);
+    const bool written = _cards_written(error, parent, report);
+    // The cards may have overtaken a configuration handed in before them, and the packs' progress
+    // follows them: a save that waits leaves every data file on disk (a backup reads them next).
+    writer_->finish();
+    return written && !cards_failure_;
   }
   // Nobody waits: a failure is shown without an owner window, as for any delayed save.
   writer_->post(data_file(), std::move(bytes), SaveWriter::Supersede::in_place,
@@ -405,23 +413,68 @@ bool AppState::save_pending() const {
 }
 
 bool AppState::_save_file(const std::string& path, const Json& value, const std::string& what,
-                          QObject* parent) {
+                          QObject* parent, bool wait) {
   if (saves_frozen) return true;
+  std::string bytes;
   try {
-    atomic_write_json(path, value);
+    bytes = dump_json(value);
   } catch (const std::exception& e) {
     notify(Notice::Kind::Critical, parent, "Erreur", save_failure_text(what, e));
     return false;
   }
-  return true;
+  ++record_saves_[path];
+  // Even a small file's fsync waits for the journal that carries whatever else the disk is
+  // writing (the cards file): the writer does it, after the files handed in before it, and a newer
+  // version of this file takes the place of one still waiting there.
+  if (wait) {
+    const std::exception_ptr error = writer_->write(path, std::move(bytes), SaveWriter::Supersede::at_end);
+    return _record_written(path, what, error, parent);
+  }
+  writer_->post(path, std::move(bytes), SaveWriter::Supersede::at_end,
+                [this, path, what, owner = QPointer<QObject>(parent)](std::exception_ptr error) {
+                  _record_written(path, what, error, owner.data());
+                });
+  return !record_failures_.contains(path);
+}
+
+bool AppState::_record_written(const std::string& path, const std::string& what, std::exception_ptr error,
+                               QObject* parent) {
+  if (!error) {
+    record_failures_.erase(path);
+    return true;
+  }
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    // Settings change at every grade: one box for a run of failures, until a write goes through.
+    if (record_failures_.insert(path).second)
+      notify(Notice::Kind::Critical, parent, "Erreur", save_failure_text(what, e));
+  }
+  return false;
 }
 
 bool AppState::save_config(QObject* parent) {
-  return _save_file(config_file(), config, "la configuration (config_app.json)", parent);
+  return _save_file(config_file(), config, CONFIG_WHAT, parent, false);
+}
+
+bool AppState::write_config(QObject* parent) {
+  return _save_file(config_file(), config, CONFIG_WHAT, parent, true);
+}
+
+void AppState::save_with_cards(const std::string& path, const Json& value) {
+  if (saves_frozen) return;
+  writer_->post(path, dump_json(value), SaveWriter::Supersede::at_end, [this](std::exception_ptr error) {
+    if (error) _cards_written(error, nullptr, true);
+  });
+}
+
+unsigned long long AppState::config_saves() const {
+  auto it = record_saves_.find(config_file());
+  return it == record_saves_.end() ? 0 : it->second;
 }
 
 bool AppState::save_tasks(QObject* parent) {
-  return _save_file(tasks_file(), tasks, "les tâches (tasks.json)", parent);
+  return _save_file(tasks_file(), tasks, "les tâches (tasks.json)", parent, false);
 }
 
 }  // namespace korvane

@@ -259,7 +259,7 @@ bool occlusion_editor(const OcclusionApp& app, const QString& file_path, const s
     if (out.kind == occlusion::MaskSave::Refused) return;
     settings::OCCLUSION_MODE.write(app.state->config, mode);
     const bool data_ok = app.state->save_data(&dlg);
-    const bool config_ok = app.state->save_config(&dlg);
+    const bool config_ok = app.state->write_config(&dlg);
     result.saved = true;
     // A failed write has been reported in its own box; no confirmation over it.
     if (data_ok && config_ok) result.message = text::qstr(out.message);

@@ -57,7 +57,7 @@ void ShortcutsWindow::save() {
   for (size_t i = 0; i < rows.size(); ++i)
     store_choice(st.config, rows[i], combos[i]->currentText().toStdString());
   // The keys hold for this run either way; success is told only when they will hold at the next.
-  const bool written = st.save_config(frame_.dialog);
+  const bool written = st.write_config(frame_.dialog);
   saved = true;
   if (written)
     info(frame_.dialog, QStringLiteral("Succès"), QStringLiteral("Raccourcis mis à jour avec succès\u00a0!"));

@@ -65,7 +65,7 @@ TEST_F(StreakTest, UpdateGelsFillsRecentHolesAndPaysCompleteWeeks) {
     EXPECT_EQ(st->config.value("gel_days", Json::array()), want_days);
     EXPECT_EQ(saves(), c.saves ? 1 : 0);
     // The same day again: nothing left to change, nothing written.
-    notices.clear();
+    mark_saves();
     EXPECT_EQ(badges::update_gels(*st), 0);
     EXPECT_EQ(saves(), 0);
   }

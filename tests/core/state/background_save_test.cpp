@@ -1,5 +1,5 @@
-// Saving off the interface thread: the cards and the review history are written by one background
-// writer while the event loop goes on; these tests hold writes at the door to see them in flight.
+// Saving off the interface thread: the cards, the review history and the settings are written by one
+// background writer while the event loop goes on; these tests hold writes at the door to see them in flight.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -250,6 +250,55 @@ TEST_F(BackgroundSaveTest, AFailedDelayedSaveShowsOneBoxAndLeavesTheFileIntact) 
   state->finish_writes();
   EXPECT_FALSE(state->cards_save_failure());
   EXPECT_EQ(read_json("modules_fiches.json")["A"].size(), 4u);
+}
+
+TEST_F(BackgroundSaveTest, SettingsSavedWhileTheCardsAreWrittenWaitBehindThemAsOneWrite) {
+  state->data["A"]->push_back(card());
+  log.hold();
+  state->save_data_soon();
+  ASSERT_TRUE(timer->fire());
+  ASSERT_TRUE(log.entered(1));  // the cards file is on its way to the disk
+  // A grade's reactions (badges, pet, last module) each save the settings: none waits for the
+  // disk, and the last version stands for them all.
+  for (int run = 1; run <= 3; ++run) {
+    state->config["good_run"] = run;
+    EXPECT_TRUE(state->save_config());
+  }
+  EXPECT_EQ(state->config_saves(), 3u);
+  EXPECT_FALSE(fs::exists(path("config_app.json")));
+  log.release();
+  state->finish_writes();
+  const auto writes = log.writes();
+  ASSERT_EQ(writes.size(), 2u);
+  EXPECT_EQ(writes[0].file, "modules_fiches.json");
+  EXPECT_EQ(writes[1].file, "config_app.json");
+  EXPECT_EQ(read_json("config_app.json")["good_run"], 3);
+}
+
+TEST_F(BackgroundSaveTest, FailedSettingsWritesShowOneBoxUntilOneGoesThrough) {
+  log.fail(true);
+  for (int grade = 0; grade < 3; ++grade) {
+    state->save_config();
+    state->finish_writes();
+  }
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].kind, Notice::Kind::Critical);
+  EXPECT_TRUE(notices[0].text.starts_with("Impossible d'enregistrer la configuration (config_app.json)"))
+      << notices[0].text;
+  EXPECT_FALSE(state->save_config());  // the last write that ended failed
+  state->finish_writes();
+
+  log.fail(false);
+  state->save_config();
+  state->finish_writes();
+  EXPECT_TRUE(state->save_config());
+  state->finish_writes();
+  EXPECT_TRUE(fs::exists(path("config_app.json")));
+  // A new run of failures is shown again.
+  log.fail(true);
+  state->save_config();
+  state->finish_writes();
+  EXPECT_EQ(notices.size(), 2u);
 }
 
 TEST(SaveWriter, EachOutcomeComesBackOnceInOrderAndASupersededHandlerIsDropped) {

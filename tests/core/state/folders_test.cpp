@@ -99,7 +99,7 @@ TEST_F(FoldersTest, RenameCarriesTheNameEverywhere) {
   state->config["expanded_modules"] = {folder_key("F"), "A", folder_key("F")};
   state->config["srs_off"] = {{"folders", {"F", "F2"}}};
 
-  fs::remove(path("config_app.json"));
+  remove("config_app.json");
   for (const char* refused : {"F", "  ", "Autre"})
     EXPECT_FALSE(state->folders().rename_folder("F", refused)) << refused;
   EXPECT_FALSE(exists("config_app.json"));

@@ -107,7 +107,7 @@ TEST_F(WithModules, FoldersFollowRenamesAndMoves) {
   EXPECT_TRUE(state->folders().module_folders("A")[0].modules.empty());
 
   // Nothing concerned: nothing saved.
-  fs::remove(path("config_app.json"));
+  remove("config_app.json");
   state->folders().rename_module_folders("A > D", "A > E");
   EXPECT_FALSE(exists("config_app.json"));
 }

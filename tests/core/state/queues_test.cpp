@@ -473,7 +473,7 @@ TEST_F(QueuesTest, ChoicesFollowRenames) {
   EXPECT_EQ(state->folders().list()[0].modules, (Names{"M2", "N"}));
   EXPECT_EQ(state->folders().list()[1].modules, (Names{"M2"}));
 
-  fs::remove(path("config_app.json"));
+  remove("config_app.json");
   state->due_rules().rename_srs_off("modules", "Rien", "Autre");
   state->folders().rename_in_folders("Rien", "Autre");
   EXPECT_FALSE(exists("config_app.json"));

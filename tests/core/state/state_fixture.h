@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <QDateTime>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
@@ -41,7 +42,10 @@ class StateTest : public ::testing::Test {
     std::ofstream(path(name), std::ios::binary) << content;
   }
 
+  // The data folder is looked at as the states made by make() leave it once the writes they
+  // handed over have ended.
   std::string read(const std::string& name) const {
+    finish_writes();
     std::ifstream in(path(name), std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
@@ -49,10 +53,19 @@ class StateTest : public ::testing::Test {
   }
 
   Json read_json(const std::string& name) const { return Json::parse(read(name)); }
-  bool exists(const std::string& name) const { return fs::exists(path(name)); }
+  // Takes a file away once the writes handed over have ended, so that none brings it back.
+  void remove(const std::string& name) const {
+    finish_writes();
+    fs::remove(path(name));
+  }
+  bool exists(const std::string& name) const {
+    finish_writes();
+    return fs::exists(path(name));
+  }
 
   // File names of the data folder that begin with `prefix`.
   std::vector<std::string> files(const std::string& prefix = "") const {
+    finish_writes();
     std::vector<std::string> out;
     for (const auto& e : fs::directory_iterator(dir.path().toStdString())) {
       std::string name = e.path().filename().string();
@@ -72,11 +85,24 @@ class StateTest : public ::testing::Test {
     return o;
   }
 
-  std::unique_ptr<AppState> make() { return std::make_unique<AppState>(options()); }
+  // A new state reads the folder as the earlier ones leave it.
+  std::unique_ptr<AppState> make() {
+    finish_writes();
+    auto state = std::make_unique<AppState>(options());
+    made_.emplace_back(state.get());
+    return state;
+  }
 
   void set_day(int year, int month, int day, int hour = 10) {
     clock->set_now(QDateTime(QDate(year, month, day), QTime(hour, 0)));
   }
+
+ private:
+  void finish_writes() const {
+    for (const QPointer<AppState>& state : made_)
+      if (state) state->finish_writes();
+  }
+  std::vector<QPointer<AppState>> made_;
 };
 
 inline FicheRef card(Json fields = Json::object()) {

@@ -82,7 +82,7 @@ TEST_F(HistoryTest, RememberModuleOnlyWhenItChanges) {
   auto state = make();
   state->history().remember_module("Anatomie");
   ASSERT_EQ(state->history().last_module(), "Anatomie");
-  fs::remove(path("config_app.json"));
+  remove("config_app.json");
   for (const std::string& m :
        {std::string("Anatomie"), std::string(FAV_KEY), std::string("Absent"), std::string()})
     state->history().remember_module(m);

@@ -126,8 +126,12 @@ TEST_F(SaveTest, FailedWritesAreReportedAndToldToTheCaller) {
   QObject* window = &owner;
   state->data["A"]->push_back(card());
   EXPECT_FALSE(state->save_data(window));
-  EXPECT_FALSE(state->save_config());
+  EXPECT_FALSE(state->write_config());
+  // Handed over without a wait: told false once its write has failed, and shown once for the run.
+  EXPECT_TRUE(state->save_tasks());
+  state->finish_writes();
   EXPECT_FALSE(state->save_tasks());
+  state->finish_writes();
   ASSERT_EQ(notices.size(), 3u);
   for (const auto& n : notices) {
     EXPECT_EQ(n.kind, Notice::Kind::Critical);

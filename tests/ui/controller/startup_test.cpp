@@ -298,6 +298,7 @@ TEST_F(Pages, SameRemovedOrUnknownThemeChangesNothing) {
   settle();
   // The daily backup writes its day once it lands; then nothing else may write.
   ASSERT_TRUE(until_backup_ends(a, [&] { return a.state->config.contains("last_auto_backup"); }));
+  a.state->finish_writes();
   std::filesystem::remove(CONFIG_FILE());
   QPointer<HomePage> home = a.home;
   for (const char* name : {"clair", "prestige_noir", "inconnu"}) {
@@ -306,6 +307,7 @@ TEST_F(Pages, SameRemovedOrUnknownThemeChangesNothing) {
     EXPECT_EQ(a.home, home) << name;
     EXPECT_FALSE(a.state->config.contains("theme") && a.state->config["theme"] != "clair") << name;
   }
+  a.state->finish_writes();
   EXPECT_FALSE(std::filesystem::exists(CONFIG_FILE()));
 }
 
@@ -435,12 +437,14 @@ TEST_F(Display, BackdropRebuildsOnlyOnARealChange) {
   KorvaneApp& a = make();
   settle();
   ASSERT_TRUE(until_backup_ends(a, [&] { return a.state->config.contains("last_auto_backup"); }));
+  a.state->finish_writes();
   std::filesystem::remove(CONFIG_FILE());
   QPointer<HomePage> home = a.home;
   a.set_backdrop("aquarium");
   a.set_backdrop("ciel");
   settle();
   EXPECT_EQ(a.home, home);
+  a.state->finish_writes();
   EXPECT_FALSE(std::filesystem::exists(CONFIG_FILE()));
 
   a.state->config["show_sky"] = false;

@@ -346,6 +346,7 @@ TEST_F(ToolsPopup, ConnexionAsksBeforeAPackKeyClosesInstalledPacks) {
       EXPECT_EQ(boxes[i].kind, BoxKind::Question);
       asked.push_back(boxes[i].text);
     }
+    app->state->finish_writes();
     written.push_back(testing::slurp(CONFIG_FILE()));
     return int(saved ? QDialog::Accepted : QDialog::Rejected);
   });

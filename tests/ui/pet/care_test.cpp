@@ -27,7 +27,10 @@ class CareTest : public PetWindowsTest {
     friends_offered = available;
     return host();
   }
-  Json on_disk() const { return load_json(st->config_file(), Json()).first; }
+  Json on_disk() const {
+    st->finish_writes();
+    return load_json(st->config_file(), Json()).first;
+  }
   static QString toast_of(QDialog& d) {
     QLabel* t = current_toast(&d);
     return t ? t->text() : QString();

@@ -128,6 +128,7 @@ class ProfileDialogTest : public BadgesUiTest {
     return !widget->isHidden();
   }
   Json config_on_disk() const {
+    st->finish_writes();
     QFile f(QString::fromStdString(st->config_file()));
     if (!f.open(QIODevice::ReadOnly)) return Json();
     return Json::parse(f.readAll().toStdString());
@@ -317,6 +318,7 @@ TEST_F(ProfileDialogTest, EveryWayOfCancellingWritesNothing) {
     EXPECT_EQ(stops, 1);
   }
   EXPECT_EQ(saved, 0);
+  st->finish_writes();
   EXPECT_FALSE(QFile::exists(QString::fromStdString(st->config_file())));
 }
 
@@ -340,6 +342,7 @@ TEST_F(ProfileDialogTest, AFailedWriteIsReportedAndTheWindowStillCloses) {
   QDir().mkpath(QString::fromStdString(st->config_file()));
   auto d = open();
   d->save();
+  st->finish_writes();
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0].kind, Notice::Kind::Critical);
   EXPECT_EQ(notices[0].title, "Erreur");

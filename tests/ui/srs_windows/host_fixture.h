@@ -42,6 +42,7 @@ class SrsWindowsTest : public WindowHostTest {
 
   // The configuration file as written on disk (empty when never written).
   Json config_on_disk() const {
+    st->finish_writes();
     QFile f(QString::fromStdString(st->config_file()));
     if (!f.open(QIODevice::ReadOnly)) return Json();
     return Json::parse(f.readAll().toStdString());

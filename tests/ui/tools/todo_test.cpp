@@ -11,7 +11,8 @@ namespace {
 
 using Todo = ToolsTest;
 
-Json tasks_on_disk(const AppState& st) {
+Json tasks_on_disk(AppState& st) {
+  st.finish_writes();
   std::ifstream in(st.tasks_file());
   return Json::parse(in);
 }
