@@ -10,6 +10,7 @@
 #include "core/storage/record.h"
 #include "core/storage/values.h"
 #include "core/text/codepoints.h"
+#include "core/text/text_bound.h"
 
 namespace korvane {
 
@@ -104,6 +105,12 @@ ProposedCard ProposedCard::read(const Json& record) {
 }
 
 FicheRef ProposedCard::fiche() const {
+  FicheRef card = unbounded_fiche();
+  if (card) text::bound_card_texts(*card);
+  return card;
+}
+
+FicheRef ProposedCard::unbounded_fiche() const {
   if (type == "qcm") {
     Json options = Json::array();
     bool any_right = false;
@@ -200,12 +207,16 @@ std::vector<Json> items_of(const std::vector<Json>& elements) {
   std::vector<Json> items;
   for (const auto& el : elements) {
     if (!el.is_object()) continue;
-    const std::string question = item_text(member(el, key::QUESTION));
-    const std::string answer = item_text(member(el, key::REPONSE));
+    // A reply's texts are held to a card's bound before anything shows or keeps them.
+    std::string question = item_text(member(el, key::QUESTION));
+    std::string answer = item_text(member(el, key::REPONSE));
+    text::bound_text(question);
+    text::bound_text(answer);
     const std::string type = text_form(member(el, key::TYPE));
     std::vector<std::string> choices;
     for (const auto& c : list_of(el, "choix")) {
       std::string s = c.is_null() ? "" : text::to_utf8(text::strip(text::to_u32(text_form(c))));
+      text::bound_text(s);
       if (!s.empty()) choices.push_back(std::move(s));
     }
     if (type == "qcm" || !choices.empty()) {

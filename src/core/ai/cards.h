@@ -30,8 +30,11 @@ struct ProposedCard {
   static ProposedCard read(const Json& record);
   // The card it files as, with its styled texts: a multiple choice with at least two non-blank
   // propositions and one right, a cloze whose question has its braces, or a question with its
-  // answer. Null for anything else.
+  // answer. Null for anything else. Its texts are held to the card bound (core/text/text_bound.h).
   FicheRef fiche() const;
+
+ private:
+  FicheRef unbounded_fiche() const;
 };
 
 std::string _cards_prompt(const std::string& text, long long count, const std::string& kind,

@@ -13,6 +13,7 @@
 #include "core/storage/files.h"
 #include "core/storage/record.h"
 #include "core/text/cloze.h"
+#include "core/text/text_bound.h"
 
 namespace korvane::anki {
 
@@ -252,6 +253,7 @@ std::pair<FicheList, ImportReport> import_anki_txt(const QString& txt_path, cons
             tags.push_back(t.toStdString());
           for (const FicheRef& c : cards) card::TAGS.write(*c, tags);
         }
+        for (const FicheRef& c : cards) report.texts_cut += text::bound_card_texts(*c);
         if (!cards.empty() && deck_col && *deck_col < row.size())
           for (const FicheRef& c : cards) card::DECK.write(*c, row[*deck_col].trimmed().toStdString());
         if (cards.empty()) ++report.rows_skipped;

@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "core/text/french.h"
+#include "core/text/text_bound.h"
 
 namespace korvane::anki {
 
@@ -109,6 +110,7 @@ QString ImportReport::details() const {
     lines << QStringLiteral("⚠️ ") +
                  fr::count(odd_bytes, u"caractère hors UTF-8", u"caractères hors UTF-8") +
                  fr::agree(odd_bytes, u", lu en Windows-1252", u", lus en Windows-1252");
+  if (texts_cut) lines << text::cut_texts_line(texts_cut);
   if (sounds_ignored)
     lines << QStringLiteral("🔇 ") + fr::count(sounds_ignored, u"son ignoré", u"sons ignorés");
   add_rows(lines, rows_refused, u"ligne refusée", u"lignes refusées");

@@ -26,6 +26,7 @@ struct ImportReport {
   long long sounds_ignored = 0;
   QStringList io_skipped;
   long long odd_bytes = 0;  // bytes of a UTF-8 export that were not UTF-8, read as Windows-1252
+  long long texts_cut = 0;  // card texts cut to the bound of a card's text
 
   long long imported() const;
   void add_missing(const QString& name);

@@ -26,6 +26,7 @@
 #include "core/storage/jsonio.h"
 #include "core/storage/zip_errors.h"
 #include "core/storage/zip_writer.h"
+#include "core/text/text_bound.h"
 #include "platform/paths.h"
 
 namespace korvane {
@@ -612,6 +613,24 @@ std::optional<std::string> data_file_problem(const std::string& name, const fs::
   return std::nullopt;
 }
 
+// A cards file written by an older version may hold texts beyond a card's bound: the restored
+// copy has them cut with the note that says so, and the archive itself, left as it is, keeps them
+// whole. A file smaller than the bound holds no such text and is not read again.
+long long bound_restored_cards(const fs::path& file) {
+  std::error_code ec;
+  const auto size = fs::file_size(file, ec);
+  if (ec || size <= std::uintmax_t(text::MAX_TEXT_CHARS)) return 0;
+  auto [cards, problem] = load_collection(file.string());
+  if (problem) return 0;
+  long long cut = 0;
+  for (auto& [name, list] : cards)
+    if (list)
+      for (const FicheRef& card : *list)
+        if (card) cut += text::bound_card_texts(*card);
+  if (cut) atomic_write_json(file.string(), cards);
+  return cut;
+}
+
 std::optional<std::uint64_t> disk_free_space(const std::string& folder) {
   struct statvfs st {};
   if (::statvfs(folder.c_str(), &st) != 0) return std::nullopt;
@@ -673,7 +692,7 @@ struct RestoreItem {
 
 // The restore proper, once the archive is known to be a backup: everything is checked, then
 // unpacked into a scratch folder, then put in place, each step undone in reverse when one fails.
-std::string restore_into(zip_t* z, const std::string& path, const BackupProgress& progress,
+RestoreDone restore_into(zip_t* z, const std::string& path, const BackupProgress& progress,
                          const BackupFolders& folders, const RestoreLimits& limits) {
   std::error_code ec;
   const fs::path data(folders.data_dir);
@@ -787,6 +806,7 @@ std::string restore_into(zip_t* z, const std::string& path, const BackupProgress
       throw Error("La sauvegarde contient un fichier illisible, « " + std::string(name) +
                   " »\u00a0: " + *problem);
   }
+  const long long texts_cut = bound_restored_cards(scratch.dir / "fichiers" / BACKUP_FILES[0]);
   for (const char* name : present) copy_into_place(data / name, scratch.dir / "copie" / name, true);
 
   // Putting everything in place. Each step that has been taken is undone in reverse on a failure.
@@ -857,7 +877,7 @@ std::string restore_into(zip_t* z, const std::string& path, const BackupProgress
     }
     throw;
   }
-  return safety.string();
+  return {safety.string(), texts_cut};
 }
 
 }  // namespace
@@ -916,7 +936,7 @@ Json backup_read_info(const std::string& path) {
   return manifest_of(z.get());
 }
 
-std::string backup_restore(const std::string& path, const BackupProgress& progress,
+RestoreDone backup_restore(const std::string& path, const BackupProgress& progress,
                            const BackupFolders& folders, const RestoreLimits& limits) {
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) throw NotABackup();

@@ -66,12 +66,19 @@ Json backup_create(const std::string& dest, const BackupProgress& progress,
 // The manifest of a backup archive, every member as stored. Throws NotABackup.
 Json backup_read_info(const std::string& path);
 
-// Restores an archive (and the image mirror beside it) into the data folder; returns the safety
-// copy's folder. All or nothing: the archive's data files are read by the program's own readers
-// and everything is unpacked into a scratch folder beside the data before anything takes its
-// place, and any failure leaves the data folder as it was. Throws NotABackup for a file that is not
-// a backup, and Error with a French message (saying that nothing changed) for any other failure.
-std::string backup_restore(const std::string& path, const BackupProgress& progress,
+// What a restore did: the safety copy's folder, and how many card texts beyond a card's bound the
+// restored cards file has cut (the archive keeps them whole).
+struct RestoreDone {
+  std::string safety;
+  long long texts_cut = 0;
+};
+
+// Restores an archive (and the image mirror beside it) into the data folder. All or nothing: the archive's
+// data files are read by the program's own readers and everything is unpacked into a scratch folder beside
+// the data before anything takes its place, and any failure leaves the data folder as it was. Throws
+// NotABackup for a file that is not a backup, and Error with a French message (saying that nothing changed)
+// for any other failure.
+RestoreDone backup_restore(const std::string& path, const BackupProgress& progress,
                            const BackupFolders& folders = BackupFolders::current(),
                            const RestoreLimits& limits = {});
 

@@ -9,6 +9,7 @@
 #include "core/config/settings.h"
 #include "core/storage/values.h"
 #include "core/text/french.h"
+#include "core/text/text_bound.h"
 
 namespace korvane {
 
@@ -106,10 +107,15 @@ std::string restore_confirm_text(const Json& manifest) {
          "ensuite.\n\nContinuer\u00a0?";
 }
 
-std::string restore_done_text(const std::string& safety_folder) {
-  return "✅ Sauvegarde restaurée. Sollvanta va redémarrer.\n\nCopie de sécurité des anciens "
-         "fichiers\u00a0:\n" +
-         safety_folder;
+std::string restore_done_text(const std::string& safety_folder, long long texts_cut) {
+  std::string text =
+      "✅ Sauvegarde restaurée. Sollvanta va redémarrer.\n\nCopie de sécurité des anciens "
+      "fichiers\u00a0:\n" +
+      safety_folder;
+  if (texts_cut)
+    text += "\n\n" + text::cut_texts_line(texts_cut).toStdString() +
+            "\u00a0: la sauvegarde, elle, les garde entiers.";
+  return text;
 }
 
 std::string auto_backup_error_text(const std::string& message) {

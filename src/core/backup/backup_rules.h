@@ -40,7 +40,8 @@ std::string archive_count(const Json& record, const char* key, std::u16string_vi
 std::string full_backup_done_text(const Json& result, const std::string& path);
 // The question before a restore, from the archive's manifest.
 std::string restore_confirm_text(const Json& manifest);
-std::string restore_done_text(const std::string& safety_folder);
+// `texts_cut`: the card texts the restored cards file has cut to a card's bound.
+std::string restore_done_text(const std::string& safety_folder, long long texts_cut = 0);
 
 // An error text as stored in "auto_backup_error": its first 300 characters.
 std::string auto_backup_error_text(const std::string& message);

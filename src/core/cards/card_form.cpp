@@ -32,6 +32,12 @@ FicheRef make_card(const char* type, Json fields, const std::string& today) {
   return f;
 }
 
+// A new card of these fields, or the warning that refuses one of its texts for its length.
+NewCard checked_card(const char* type, Json fields, const std::string& today, QString toast) {
+  if (text::texts_beyond_bound(fields)) return {nullptr, text::CARD_TEXT_TOO_LONG, {}};
+  return {make_card(type, std::move(fields), today), {}, std::move(toast)};
+}
+
 QStringList resolved(const Json& values, const std::string& images_dir) {
   QStringList out;
   if (!values.is_array()) return out;
@@ -80,9 +86,8 @@ NewCard build_qr(const Json& q, const Json& r, const QStringList& q_imgs, const 
   card::REPONSE.write(fields, r);
   if (!q_imgs.isEmpty()) card::IMAGE_PATHS.write(fields, path_list(q_imgs));
   if (!r_imgs.isEmpty()) card::ANSWER_IMAGE_PATHS.write(fields, path_list(r_imgs));
-  return {make_card(holes ? "cloze" : "standard", std::move(fields), today),
-          {},
-          holes ? QStringLiteral("✅ Fiche à trous ajoutée") : QStringLiteral("✅ Fiche ajoutée")};
+  return checked_card(holes ? "cloze" : "standard", std::move(fields), today,
+                      holes ? QStringLiteral("✅ Fiche à trous ajoutée") : QStringLiteral("✅ Fiche ajoutée"));
 }
 
 NewCard build_dx(const Json& q, const Json& r, const QStringList& q_imgs, const QStringList& a_imgs,
@@ -94,7 +99,7 @@ NewCard build_dx(const Json& q, const Json& r, const QStringList& q_imgs, const 
   card::REPONSE.write(fields, r);
   card::IMAGE_PATHS.write(fields, path_list(q_imgs));
   if (!a_imgs.isEmpty()) card::ANSWER_IMAGE_PATHS.write(fields, path_list(a_imgs));
-  return {make_card("diagnostic", std::move(fields), today), {}, QStringLiteral("🩺 Cas clinique ajouté")};
+  return checked_card("diagnostic", std::move(fields), today, QStringLiteral("🩺 Cas clinique ajouté"));
 }
 
 NewCard build_qcm(const Json& q, const Json& r, const std::vector<QcmRow>& rows, const std::string& today) {
@@ -115,7 +120,7 @@ NewCard build_qcm(const Json& q, const Json& r, const std::vector<QcmRow>& rows,
   card::QUESTION.write(fields, q);
   card::REPONSE.write(fields, r);
   card::CHOICES.write(fields, std::move(options));
-  return {make_card("qcm", std::move(fields), today), {}, QStringLiteral("📝 QCM ajouté")};
+  return checked_card("qcm", std::move(fields), today, QStringLiteral("📝 QCM ajouté"));
 }
 
 bool store_new_card(AppState& st, const std::string& module, const FicheRef& fiche, QObject* parent) {
@@ -193,6 +198,11 @@ std::optional<QString> apply_edit(Fiche& fiche, const EditKind& kind, const Edit
   } else if (blank(in.q) || (blank(in.r) && !holes)) {
     return QStringLiteral("Remplissez tous les champs.");
   }
+  Json texts = Json::object();
+  card::QUESTION.write(texts, in.q);
+  card::REPONSE.write(texts, in.r);
+  if (kind.is_qcm) card::CHOICES.write(texts, options);
+  if (text::texts_beyond_bound(texts)) return text::CARD_TEXT_TOO_LONG;
   if (kind.is_qcm) card::CHOICES.write(fiche, std::move(options));
   card::QUESTION.write(fiche, in.q);
   card::REPONSE.write(fiche, in.r);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/storage/fiche.h"
+#include "core/text/text_bound.h"
 
 namespace korvane {
 
@@ -30,9 +31,8 @@ inline const std::array<QString, 4> TABS = {TAB_QR, TAB_IO, TAB_DX, TAB_QCM};
 inline constexpr int QCM_START = 5;
 inline constexpr int QCM_MAX = 8;
 inline constexpr int QCM_MIN = 2;
-// The most characters one text of a card holds (its question, its answer): a book's worth, far
-// beyond any card, and still laid out and saved without the student waiting.
-inline constexpr qsizetype MAX_TEXT_CHARS = 1'000'000;
+// The most characters one text of a card holds, the bound every path that makes a card holds.
+inline constexpr qsizetype MAX_TEXT_CHARS = qsizetype(text::MAX_TEXT_CHARS);
 // What the card form says when a paste or a drop would take a text past it.
 inline const QString TEXT_TOO_LONG_TITLE = QStringLiteral("Texte trop long");
 inline const QString TEXT_TOO_LONG = QStringLiteral(

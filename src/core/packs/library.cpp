@@ -18,6 +18,7 @@
 #include "core/storage/record.h"
 #include "core/storage/signature.h"
 #include "core/storage/values.h"
+#include "core/text/text_bound.h"
 
 namespace korvane::packs {
 namespace fs = std::filesystem;
@@ -62,6 +63,7 @@ FicheRef pack_card(const Json& source, const std::string& id, const std::string&
     for (const char* field : PROGRESS_FIELDS)
       if (auto v = stored->find(field); v != stored->end()) card[field] = *v;
   card::PACK.write(card, id);
+  text::bound_card_texts(card);
   const std::string prefix = "pack://" + id + "/";
   _map_image_fields(card, [&](const Json& path) -> Json {
     if (!path.is_string() || path.get_ref<const std::string&>().empty()) return path;

@@ -34,6 +34,7 @@
 #include "core/storage/jsonio.h"
 #include "core/storage/occlusion.h"
 #include "core/storage/zip_writer.h"
+#include "core/text/text_bound.h"
 #include "core/threads/thread_pool.h"
 
 namespace korvane::packs {
@@ -618,6 +619,7 @@ OpenPackRead read_open_pack(const std::string& path, const std::string& images_d
             if (!v.is_null()) kept.push_back(v);
           card[key] = std::move(kept);
         }
+      out.texts_cut += text::bound_card_texts(card);
       list.push_back(make_fiche(std::move(card)));
       if (progress) progress(++done, count);
     }

@@ -47,12 +47,14 @@ OpenPackWritten write_open_pack(const std::string& dest, const ModuleCards& modu
 struct OpenPackRead {
   ModuleCards modules;
   Json meta = Json::object();
-  int missing = 0;  // picture names with no "images/" entry or no picture that decodes, dropped
+  int missing = 0;          // picture names with no "images/" entry or no picture that decodes, dropped
+  long long texts_cut = 0;  // card texts cut to the bound of a card's text
 };
 
 // Reads an open pack: the cards put back as new, without uid, pack mark or the student's marks;
 // their pictures taken only from the pack's "images/" entries and stored through ImageStore in
-// `images_dir`. Throws PackError for a pack it refuses, korvane::Error for a failed store.
+// `images_dir`, their texts held to the bound of a card's text. Throws PackError for a pack it refuses,
+// korvane::Error for a failed store.
 OpenPackRead read_open_pack(const std::string& path, const std::string& images_dir,
                             const ProgressFn& progress = {});
 

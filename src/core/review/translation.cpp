@@ -17,6 +17,7 @@
 #include "core/text/codepoints.h"
 #include "core/text/qcm.h"
 #include "core/text/richtext.h"
+#include "core/text/text_bound.h"
 
 namespace korvane::traduction {
 namespace {
@@ -394,7 +395,11 @@ std::optional<Json> cached(const Fiche& fiche) {
 }
 
 bool store(Fiche& fiche, const Json& tr, std::optional<std::string> h) {
-  Json t = tr.is_object() ? tr : Json::object();
+  // A reply's texts are held to a card's bound, as every text a card keeps.
+  Json held = Json::object();
+  held[FIELD] = tr.is_object() ? tr : Json::object();
+  text::bound_card_texts(held);
+  Json& t = held[FIELD];
   card::trad::DIGEST.write(t, h ? *h : digest(fiche));
   if (is_pack(fiche)) {
     memory()[mem_key(fiche)] = std::move(t);

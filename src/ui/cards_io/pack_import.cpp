@@ -12,6 +12,7 @@
 #include "core/state/state.h"
 #include "core/storage/values.h"
 #include "core/text/french.h"
+#include "core/text/text_bound.h"
 #include "ui/cards_io/busy_job.h"
 #include "ui/kit/applink.h"
 #include "ui/kit/jobs.h"
@@ -110,6 +111,7 @@ void import_open_pack(const PackImportHost& host, const QString& path) {
   if (outcome->missing)
     text += QStringLiteral("\n🖼️ ") +
             fr::count(outcome->missing, u"image absente du pack", u"images absentes du pack");
+  if (outcome->texts_cut) text += "\n" + text::cut_texts_line(outcome->texts_cut);
   info(host.main_window(), title, text);
 }
 

@@ -95,7 +95,7 @@ bool KorvaneApp::restore_backup(const std::string& path_in, bool ask) {
       [restore, path](const Progress& p) {
         return restore(path, [&p](long long done, long long total) { p(done, total); });
       },
-      [this, busy, &restored](JobEnd kind, const JobPayload<std::string>& payload) {
+      [this, busy, &restored](JobEnd kind, const JobPayload<RestoreDone>& payload) {
         end_busy(busy.dialog);
         if (kind != JobEnd::ok) {
           // The files on disk are the old ones (or their safety copy): the run may save again.
@@ -107,7 +107,7 @@ bool KorvaneApp::restore_backup(const std::string& path_in, bool ask) {
         restored_ = true;
         state->drop_pending_save();
         info(window.get(), QStringLiteral("Restauration"),
-             QString::fromStdString(restore_done_text(*payload.value)));
+             QString::fromStdString(restore_done_text(payload.value->safety, payload.value->texts_cut)));
         restored = true;
         restart(false);
       },

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 
+#include "core/backup/backup.h"
 #include "core/clock/clock.h"
 #include "core/storage/fiche.h"
 #include "ui/kit/jobs.h"
@@ -113,7 +114,7 @@ struct ControllerServices {
   // Backup archives (run on a worker thread: no widget, no configuration).
   std::function<Json(const std::string& dest, JobProgress)> backup_create;
   std::function<Json(const std::string& path)> backup_read_info;
-  std::function<std::string(const std::string& path, JobProgress)> backup_restore;
+  std::function<RestoreDone(const std::string& path, JobProgress)> backup_restore;
   std::function<Json(const std::string& folder, int keep)> backup_auto_create;
   std::function<std::string()> default_auto_dir;
 

@@ -21,6 +21,7 @@
 #include "core/storage/record.h"
 #include "core/text/cloze.h"
 #include "core/text/codepoints.h"
+#include "core/text/text_bound.h"
 #include "ui/cours/cours_edit.h"
 #include "ui/cours/cours_host.h"
 #include "ui/kit/dialogs.h"
@@ -127,6 +128,10 @@ struct CardDialog {
     fields["cours"] = field(course, "id");
     if (!q_images.isEmpty()) card::IMAGE_PATHS.write(fields, lines(q_images));
     if (!a_images.isEmpty()) card::ANSWER_IMAGE_PATHS.write(fields, lines(a_images));
+    if (text::texts_beyond_bound(fields)) {
+      warn(dlg, TITLE, text::CARD_TEXT_TOO_LONG);
+      return;
+    }
     FicheRef card = new_fiche(holes ? "cloze" : "standard", std::move(fields));
     st.data[*module]->push_back(card);
     st.save_data(dlg);

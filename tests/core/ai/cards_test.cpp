@@ -5,8 +5,12 @@
 #include "core/ai/complete.h"
 #include "core/ai/errors.h"
 #include "core/ai/paste.h"
+#include "core/ai/pdf.h"
 #include "core/ai/plan.h"
+#include "core/storage/card_fields.h"
 #include "core/storage/json_format.h"
+#include "core/storage/values.h"
+#include "core/text/text_bound.h"
 
 namespace korvane {
 namespace {
@@ -261,6 +265,42 @@ TEST(PasteBack, PastedAnswers) {
   EXPECT_EQ(parse_pasted("```json\n[" + card + ", {\"type\":\"qr\",\"question\":\"Q2\",\"rep").size(), 1u);
   EXPECT_EQ(parse_pasted(card).size(), 1u);
   EXPECT_EQ(parse_pasted(R"({"tags": ["a"], "cartes": [)" + card + "]}").size(), 1u);
+}
+
+}  // namespace
+}  // namespace korvane
+
+namespace korvane {
+namespace {
+
+TEST(ProposedCards, AReplysTextsBeyondTheCardBoundAreCutWithTheirNote) {
+  // Every other character an emoji: a bound counted in UTF-16 units would cut sooner.
+  std::string big;
+  for (long long i = 0; i < text::MAX_TEXT_CHARS + 500000; ++i) big += i % 2 ? "x" : "😀";
+  const Json reply = Json::array(
+      {{{"type", "qr"}, {"question", "Q1"}, {"reponse", big}},
+       {{"type", "qcm"}, {"question", big}, {"choix", {"A", big, "C"}}, {"bonnes", {0}}, {"reponse", "e"}},
+       {{"type", "trous"}, {"question", "Le {{calcium}}. " + big}, {"reponse", ""}}});
+  const std::vector<Json> items = _parse_items(dump_json(reply));
+  ASSERT_EQ(items.size(), 3u);
+  auto held = [](const std::string& s) {
+    return text::utf8_length(s) == text::MAX_TEXT_CHARS && s.ends_with(text::CUT_NOTE);
+  };
+  // What the preview shows is already held, and so is what it files.
+  EXPECT_TRUE(held(ProposedCard::read(items[0]).reponse));
+  EXPECT_TRUE(held(ProposedCard::read(items[1]).question));
+  EXPECT_TRUE(held(ProposedCard::read(items[1]).choices[1]));
+  EXPECT_TRUE(held(ProposedCard::read(items[2]).question));
+  const std::vector<FicheRef> cards = cards_to_fiches(items);
+  ASSERT_EQ(cards.size(), 3u);
+  for (const FicheRef& c : cards) EXPECT_EQ(text::texts_beyond_bound(*c), 0);
+  EXPECT_TRUE(held(text::text_of(card::REPONSE.value(*cards[0]))));
+  EXPECT_EQ(card::TYPE.read(*cards[2]), QStringLiteral("cloze"));
+  // A record kept on disk before the bound, or corrected in the preview, is held as it is filed.
+  ProposedCard corrected{"qr", "Q", big, {}, {}};
+  FicheRef filed = corrected.fiche();
+  ASSERT_TRUE(filed);
+  EXPECT_TRUE(held(text::text_of(card::REPONSE.value(*filed))));
 }
 
 }  // namespace

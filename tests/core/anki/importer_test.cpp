@@ -7,6 +7,7 @@
 #include "../../support/pictures.h"
 #include "anki_fixtures.h"
 #include "core/storage/files.h"
+#include "core/text/text_bound.h"
 
 namespace korvane::anki {
 namespace {
@@ -328,6 +329,29 @@ TEST_F(AnkiImport, OversizedFieldEndsTheImport) {
   ImportOptions options;
   options.field_limit = 8;
   EXPECT_THROW(run("short;a much longer field\n", nullptr, options), Error);
+}
+
+}  // namespace
+}  // namespace korvane::anki
+
+namespace korvane::anki {
+namespace {
+
+TEST_F(AnkiImport, AFieldBeyondTheCardBoundIsCutAndTheReportSaysSo) {
+  // Half emoji: the bound counts code points, not UTF-16 units.
+  QString big;
+  for (long long i = 0; i < text::MAX_TEXT_CHARS + 1000; ++i)
+    big += i % 2 ? QStringLiteral("e") : QStringLiteral("🧠");
+  auto [cards, report] =
+      run("#separator:tab\n#html:false\n#tags column:3\nCourt\t" + big + "\t" + big + "\nQ2\tR2\tanat\n");
+  ASSERT_EQ(cards.size(), 2u);
+  const std::string answer = (*cards[0])["reponse"]["text"].get<std::string>();
+  EXPECT_EQ(text::utf8_length(answer), text::MAX_TEXT_CHARS);
+  EXPECT_TRUE(answer.ends_with(text::CUT_NOTE));
+  EXPECT_EQ(text::texts_beyond_bound(*cards[0]), 0) << "its tag too";
+  EXPECT_EQ(report.texts_cut, 2);
+  EXPECT_TRUE(report.summary().contains(text::cut_texts_line(2))) << report.summary().toStdString();
+  EXPECT_EQ(text(cards[1], "reponse"), QStringLiteral("R2"));
 }
 
 }  // namespace

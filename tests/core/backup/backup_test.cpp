@@ -13,9 +13,11 @@
 #include <map>
 
 #include "../../support/program_output.h"
+#include "core/backup/backup_rules.h"
 #include "core/clock/clock.h"
 #include "core/storage/constants.h"
 #include "core/storage/json_format.h"
+#include "core/text/text_bound.h"
 
 namespace korvane {
 namespace {
@@ -275,7 +277,7 @@ TEST_F(BackupTest, RestoreTakesDataFilesKeepsASafetyCopyAndAddsImagesOnly) {
                      {"notes.txt", "no"},
                      {"images_stockees/both.png", "theirs"},
                      {"images_stockees/new/one.png", "new"}});
-  std::string safety = backup_restore(archive.string(), {}, folders);
+  std::string safety = backup_restore(archive.string(), {}, folders).safety;
   EXPECT_EQ(safety, (fs::path(folders.data_dir) / "avant_restauration_2026-03-14_180512").string());
   EXPECT_EQ(read(fs::path(safety) / "modules_fiches.json"), R"({"A":[{},{},{}],"B":[{},{}],"n":5})");
   EXPECT_EQ(std::distance(fs::directory_iterator(safety), fs::directory_iterator()), 6);
@@ -289,6 +291,27 @@ TEST_F(BackupTest, RestoreTakesDataFilesKeepsASafetyCopyAndAddsImagesOnly) {
   EXPECT_FALSE(fs::exists(data("tasks.json.restore")));
   for (const auto& e : fs::directory_iterator(folders.data_dir))  // no scratch folder stays behind
     EXPECT_NE(e.path().filename().string().rfind(".restauration_", 0), 0u) << e.path();
+}
+
+// A cards file written by an older version may hold a text beyond a card's bound: the restored
+// file holds it cut with its note, the others as they were, and the archive keeps it whole.
+TEST_F(BackupTest, RestoreCutsTextsBeyondTheCardBoundAndSaysHowMany) {
+  std::string big;
+  for (long long i = 0; i < text::MAX_TEXT_CHARS + 7; ++i) big += i % 2 ? "r" : "🦴";
+  const Json cards = {{"Os", Json::array({{{"type", "standard"}, {"question", "q"}, {"reponse", big}},
+                                          {{"type", "standard"}, {"question", "court"}, {"reponse", "r"}}})}};
+  const fs::path archive = root / "out" / "vieille.zip";
+  make_zip(archive, {{"korvane_sauvegarde.json", MANIFEST}, {"modules_fiches.json", dump_json(cards)}});
+  const std::string archived = read(archive);
+  const RestoreDone done = backup_restore(archive.string(), {}, folders);
+  EXPECT_EQ(done.texts_cut, 1);
+  const Json restored = parse_json(read(data("modules_fiches.json")));
+  const std::string answer = restored["Os"][0]["reponse"].get<std::string>();
+  EXPECT_EQ(text::utf8_length(answer), text::MAX_TEXT_CHARS);
+  EXPECT_TRUE(answer.ends_with(text::CUT_NOTE));
+  EXPECT_EQ(restored["Os"][1], cards["Os"][1]);
+  EXPECT_EQ(read(archive), archived);
+  EXPECT_NE(restore_done_text(done.safety, done.texts_cut).find("1 texte coupé"), std::string::npos);
 }
 
 // Every file and folder under root with its bytes (a folder as "/", a link as its target).
@@ -681,7 +704,7 @@ TEST_F(BackupTest, RestoredDataFilesAndSafetyCopiesAreTheOwnersAlone) {
   entries.emplace_back("images_stockees/new.png", "png");
   const fs::path archive = root / "out" / "b.zip";
   make_zip(archive, entries);
-  const std::string safety = backup_restore(archive.string(), {}, folders);
+  const std::string safety = backup_restore(archive.string(), {}, folders).safety;
   auto mode = [](const fs::path& p) { return unsigned(fs::status(p).permissions() & fs::perms::all); };
   for (const char* name : BACKUP_FILES) {
     EXPECT_EQ(mode(data(name)), 0600u) << name;

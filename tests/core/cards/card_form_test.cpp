@@ -70,6 +70,46 @@ TEST(CardFormChecks, MultipleChoiceRows) {
             R"([{"text":"A","correct":true},{"text":"B","correct":false}])");
 }
 
+// Each saver of the form and the edit dialog refuses a card for a text beyond the bound, counted
+// in code points, and takes one at the bound.
+TEST(CardFormChecks, ATextBeyondTheBoundRefusesTheCard) {
+  auto emoji = [](qsizetype n) {
+    std::string s;
+    for (qsizetype i = 0; i < n; ++i) s += "🫀";
+    return s;
+  };
+  const Json at_bound = st(emoji(MAX_TEXT_CHARS)), beyond = st(emoji(MAX_TEXT_CHARS + 1));
+  const std::vector<QcmRow> rows = {{"A", true}, {"B", false}};
+  const std::vector<QcmRow> long_row = {{"A", true},
+                                        {QString::fromStdString(emoji(MAX_TEXT_CHARS + 1)), false}};
+  struct Case {
+    const char* what;
+    NewCard card;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"question", build_qr(beyond, st("r"), {}, {}, "d"), true},
+      {"answer", build_qr(st("q"), beyond, {}, {}, "d"), true},
+      {"at the bound", build_qr(at_bound, at_bound, {}, {}, "d"), false},
+      {"clinical case", build_dx(st("cas"), beyond, {"/q.png"}, {}, "d"), true},
+      {"statement", build_qcm(beyond, st(""), rows, "d"), true},
+      {"proposition", build_qcm(st("Q"), st(""), long_row, "d"), true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(!c.card.fiche, c.refused) << c.what;
+    EXPECT_EQ(c.card.warning, c.refused ? text::CARD_TEXT_TOO_LONG : QString()) << c.what;
+  }
+  Fiche card = {{"type", "standard"}, {"question", st("q")}, {"reponse", st("r")}};
+  const Fiche before = card;
+  EXPECT_EQ(apply_edit(card, edit_kind(card), {st("q"), beyond, std::nullopt, {}, {}}),
+            text::CARD_TEXT_TOO_LONG);
+  EXPECT_EQ(card, before);
+  Fiche qcm = {{"type", "qcm"}, {"question", st("q")}, {"reponse", st("")}};
+  const QString box = QStringLiteral("[x] A\n[ ] ") + QString::fromStdString(emoji(MAX_TEXT_CHARS + 1));
+  EXPECT_EQ(apply_edit(qcm, edit_kind(qcm), {st("q"), st(""), box, {}, {}}), text::CARD_TEXT_TOO_LONG);
+  EXPECT_FALSE(qcm.contains("choices"));
+}
+
 class StoreTest : public StateTest {};
 
 // A failed write is no success: the card stays in the collection and a delayed save is asked for.

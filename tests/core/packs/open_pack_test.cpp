@@ -16,6 +16,7 @@
 #include "core/storage/json_format.h"
 #include "core/storage/jsonio.h"
 #include "core/text/imaging.h"
+#include "core/text/text_bound.h"
 #include "pack_fixture.h"
 
 namespace korvane::testing {
@@ -593,6 +594,37 @@ TEST_F(OpenPackTest, AFailedWriteLeavesNoFile) {
   EXPECT_THROW(packs::write_open_pack((root() / "occupe.korvane").string(), modules, {}, images().string()),
                Error);
   EXPECT_FALSE(fs::exists(root() / "occupe.korvane"));
+}
+
+}  // namespace
+}  // namespace korvane::testing
+
+namespace korvane::testing {
+namespace {
+
+TEST_F(OpenPackTest, TextsBeyondTheCardBoundComeInCutWithTheirNote) {
+  std::string big;
+  for (long long i = 0; i < text::MAX_TEXT_CHARS + 10; ++i) big += i % 2 ? "o" : "🫁";
+  const ModuleCards modules = {
+      {"Pneumo",
+       {make_fiche({{"type", "standard"},
+                    {"question",
+                     {{"text", big},
+                      {"styles", Json::array({{{"tag", "bold"}, {"start", "1.0"}, {"end", "end"}}})}}},
+                    {"reponse", "r"},
+                    {"trad_fr", {{"r", big}}}}),
+        make_fiche({{"type", "standard"}, {"question", "q"}, {"reponse", "r"}})}}};
+  const std::string dest = (root() / "long.korvane").string();
+  packs::write_open_pack(dest, modules, Json::object(), images().string());
+  const packs::OpenPackRead read = packs::read_open_pack(dest, (root() / "autre").string());
+  ASSERT_EQ(read.modules.at(0).second.size(), 2u);
+  const Fiche& card = *read.modules[0].second[0];
+  const std::string question = card["question"]["text"].get<std::string>();
+  EXPECT_EQ(text::utf8_length(question), text::MAX_TEXT_CHARS);
+  EXPECT_TRUE(question.ends_with(text::CUT_NOTE));
+  EXPECT_EQ(text::texts_beyond_bound(card), 0);
+  EXPECT_EQ(read.texts_cut, 2);
+  EXPECT_EQ(read.modules[0].second[1]->value("question", Json()), "q");
 }
 
 }  // namespace

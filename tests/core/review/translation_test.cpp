@@ -5,6 +5,7 @@
 
 #include "core/review/translation.h"
 #include "core/text/cloze.h"
+#include "core/text/text_bound.h"
 
 namespace korvane::traduction {
 namespace {
@@ -250,6 +251,29 @@ TEST(TranslationDisplay, LegendsPairLineByLine) {
   EXPECT_FALSE(html_of("The {{heart}}", false).contains("heart"));
   EXPECT_TRUE(html_of("The {{heart}}", true).contains("heart"));
   EXPECT_TRUE(html_of("<script>", false).contains("&lt;script&gt;"));
+}
+
+}  // namespace
+}  // namespace korvane::traduction
+
+namespace korvane::traduction {
+namespace {
+
+TEST(TranslationRecord, ATranslatedTextBeyondTheCardBoundIsKeptCut) {
+  std::string big;
+  for (long long i = 0; i < text::MAX_TEXT_CHARS + 3; ++i) big += i % 2 ? "h" : "🫀";
+  for (Fiche card : {Fiche{{"question", "What is the heart?"}},
+                     Fiche{{"question", "What is the heart?"}, {"_pack", "cardio"}, {"uid", "p1"}}}) {
+    store(card, {{"q", big}, {"c", Json::array({"court", big})}});
+    const std::optional<Json> kept = cached(card);
+    ASSERT_TRUE(kept);
+    for (const std::string& s : {(*kept)["q"].get<std::string>(), (*kept)["c"][1].get<std::string>()}) {
+      EXPECT_EQ(text::utf8_length(s), text::MAX_TEXT_CHARS);
+      EXPECT_TRUE(s.ends_with(text::CUT_NOTE));
+    }
+    EXPECT_EQ((*kept)["c"][0], "court");
+    EXPECT_EQ((*kept)["h"], digest(card));
+  }
 }
 
 }  // namespace

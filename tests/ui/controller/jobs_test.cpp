@@ -102,7 +102,7 @@ TEST_F(Backups, RestoreRefusesForeignFilesAndNeverSavesOverTheRestoredOnes) {
     // The archive's files replace the current ones.
     std::ofstream(DATA_FILE()) << "{\"Restauré\": []}";
     std::ofstream(CONFIG_FILE()) << "{\"theme\": \"sombre\"}";
-    return path + ".avant";
+    return RestoreDone{path + ".avant"};
   };
   KorvaneApp& a = make();
   settle();
