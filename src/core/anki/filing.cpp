@@ -30,6 +30,20 @@ std::string deck_module(const std::string& target, const std::string& deck) {
   return name;
 }
 
+namespace {
+
+// The modules above `module` that the collection lacks, made empty from the top down, so that the
+// tree shows the levels of an export under the module chosen for it rather than each deck at the
+// top level under its last name.
+void add_missing_parents(ModuleCollection& data, const std::string& module) {
+  std::vector<std::string> missing;
+  for (std::string up = parent_of(module); !up.empty(); up = parent_of(up))
+    if (!data.contains(up)) missing.push_back(up);
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) data.set(*it, make_fiche_list());
+}
+
+}  // namespace
+
 bool FilingResult::below_target(const std::string& target) const {
   return std::any_of(added.begin(), added.end(), [&](const auto& a) { return a.first != target; });
 }
@@ -63,6 +77,7 @@ FilingResult file_imported_cards(ModuleCollection& data, const std::string& targ
     auto [unique, duplicates] = split_duplicates(*incoming, existing);
     result.duplicates += duplicates;
     if (unique.empty()) continue;
+    add_missing_parents(data, module);
     if (!list) list = data[module] = make_fiche_list();
     for (const FicheRef& card : unique) {
       card::IMPORTEE.write(*card, true);

@@ -2,7 +2,8 @@
 
 // Filing imported cards into the student's modules: each deck becomes a sub-module of the module
 // the student chose ("::" read as the tree's separator), cards already there are left out, the rest
-// are marked as imported and appended.
+// are marked as imported and appended. Every module above one that receives cards exists
+// afterwards: those missing, the chosen one among them, are made empty.
 
 #include <map>
 #include <string>

@@ -148,8 +148,7 @@ std::optional<QString> ImportContext::get_image(const QString& name) {
   QString lowered = name.toLower();
   if (lowered.endsWith(QLatin1String(".svg"))) {
     report.add_unsupported(name);
-  } else if (lowered.startsWith(QLatin1String("http://")) || lowered.startsWith(QLatin1String("https://")) ||
-             lowered.startsWith(QLatin1String("data:"))) {
+  } else if (is_picture_address(name)) {
     report.add_missing(name);
   } else if (auto source = resolver.find(name)) {
     try {

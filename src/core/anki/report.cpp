@@ -1,5 +1,6 @@
 #include "core/anki/report.h"
 
+#include <QRegularExpression>
 #include <unordered_map>
 
 #include "core/text/french.h"
@@ -21,6 +22,33 @@ void ImportReport::add_unsupported(const QString& name) {
   if (!unsupported_images.contains(name)) unsupported_images.push_back(name);
 }
 
+QStringList ImportReport::missing_files() const {
+  QStringList out;
+  for (const QString& name : missing_images)
+    if (!is_picture_address(name)) out << name;
+  return out;
+}
+
+bool is_picture_address(const QString& name) {
+  for (const char* scheme : {"http://", "https://", "data:"})
+    if (name.startsWith(QLatin1String(scheme), Qt::CaseInsensitive)) return true;
+  return false;
+}
+
+QString shown_picture_name(const QString& name) {
+  constexpr qsizetype LONGEST = 80, HEAD = 36;
+  if (name.startsWith(QLatin1String("data:"), Qt::CaseInsensitive)) {
+    // "data:image/jpeg;base64,…": the kind is the word after "image/", up to a "+", ";" or ",".
+    static const QRegularExpression kind(QStringLiteral(R"(^data:\s*image/([A-Za-z0-9.-]{1,12})(?=[+;,]|$))"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = kind.match(QStringView(name).left(40));
+    const QString shown = QStringLiteral("image intégrée au texte");
+    return m.hasMatch() ? shown + QStringLiteral(" (") + m.captured(1).toUpper() + ")" : shown;
+  }
+  if (name.size() <= LONGEST) return name;
+  return name.left(HEAD) + QStringLiteral("…") + name.right(LONGEST - HEAD - 1);
+}
+
 QString type_breakdown(const std::map<std::string, long long>& counts) {
   auto count = [&](const char* type) {
     auto it = counts.find(type);
@@ -38,6 +66,7 @@ namespace {
 
 constexpr int ROWS_NAMED = 5;
 constexpr int REASONS_NAMED = 4;
+constexpr size_t MISSING_NAMED = 6;
 
 // "❌ 3 lignes refusées" then one line per reason with its rows: "    question vide : lignes 2, 5".
 void add_rows(QStringList& lines, const std::vector<std::pair<long long, QString>>& rows, const char16_t* one,
@@ -88,11 +117,26 @@ QString ImportReport::details() const {
     lines << QStringLiteral("🖼️ Images\u00a0: ") + fr::count(images_copied, u"copiée") +
                  QStringLiteral(", ") + fr::count(images_reused, u"déjà présente", u"déjà présentes");
   if (!missing_images.isEmpty()) {
+    // Pictures that show alike (several written into the text) are named once, with their number.
+    std::vector<std::pair<QString, long long>> shown;
+    std::unordered_map<QString, size_t> place;
+    for (const QString& name : missing_images) {
+      const auto [at, added] = place.try_emplace(shown_picture_name(name), shown.size());
+      if (added) shown.emplace_back(at->first, 0);
+      ++shown[at->second].second;
+    }
+    QStringList named;
+    long long covered = 0;
+    for (size_t i = 0; i < shown.size() && i < MISSING_NAMED; ++i) {
+      const auto& [text, times] = shown[i];
+      named << (times > 1 ? text + QStringLiteral(" (×") + num(times) + ")" : text);
+      covered += times;
+    }
     QString line = QStringLiteral("⚠️ ") +
                    fr::count(missing_images.size(), u"image introuvable", u"images introuvables") +
-                   QStringLiteral("\u00a0: ") + missing_images.mid(0, 6).join(QStringLiteral(", "));
-    if (missing_images.size() > 6)
-      line += QStringLiteral(" … (+") + num(missing_images.size() - 6) + QStringLiteral(" autres)");
+                   QStringLiteral("\u00a0: ") + named.join(QStringLiteral(", "));
+    if (covered < missing_images.size())
+      line += QStringLiteral(" … (+") + num(missing_images.size() - covered) + QStringLiteral(" autres)");
     lines << line;
   }
   if (!unsupported_images.isEmpty())

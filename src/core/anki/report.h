@@ -29,6 +29,8 @@ struct ImportReport {
   long long texts_cut = 0;  // card texts cut to the bound of a card's text
 
   long long imported() const;
+  // The missing pictures a folder could hold: those named by a file, not by an address.
+  QStringList missing_files() const;
   void add_missing(const QString& name);
   void add_unsupported(const QString& name);
   // Line 1 always holds the overall figure alone; line 2 the figures by kind, then the other lines
@@ -36,6 +38,15 @@ struct ImportReport {
   QString summary() const;
   QString details() const;
 };
+
+// Whether a picture is named by a web or data address ("https://…", "data:image/png;base64,…"),
+// which no folder holds.
+bool is_picture_address(const QString& name);
+
+// A picture's name as a report shows it: one written into the text as a data address by its kind
+// ("image intégrée au texte (JPEG)"), never by its bytes; any other name as it is, cut in its
+// middle past a line's length.
+QString shown_picture_name(const QString& name);
 
 // "(3 classiques, 2 occlusions d'image)" for cards counted by type, empty when none counts.
 QString type_breakdown(const std::map<std::string, long long>& counts);

@@ -98,7 +98,9 @@ void run_import(const ImportHost& host, const QString& path, const std::string& 
   file_cards(host, target, *outcome,
              media_dirs.isEmpty() ? anki::Filing::add : anki::Filing::complete_pictures);
 
-  const QStringList& missing = outcome->second.missing_images;
+  // A picture written into the text or named by a web address lies in no folder: only the others
+  // are worth a second run.
+  const QStringList missing = outcome->second.missing_files();
   if (missing.isEmpty()) return;
   if (!choose(host.main_window(), QStringLiteral("Images manquantes"),
               fr::count(missing.size(), u"image introuvable", u"images introuvables") +

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QDialog;
+class QMessageBox;
 class QWidget;
 
 namespace korvane {
@@ -21,6 +22,12 @@ QRect available_area(const QWidget* anchor);
 
 // min(max_w, area width − margin_w) × min(max_h, area height − margin_h) over `anchor`'s screen.
 QSize fit_to_screen(const QWidget* anchor, int max_w, int max_h, int margin_w, int margin_h);
+
+// Keeps a message box that has just sized itself to its text within the available area: a text too
+// tall for it (a long report, a list of many names) scrolls in a pane of its own, the buttons in
+// view below it, and the box is placed back inside the area. Every box the kit dresses does it as
+// it shows; nothing changes for a box that fits.
+void fit_box_to_screen(QMessageBox* box);
 
 // Runs `dialog` modally and returns its result code. Tests install a runner that drives the
 // dialog and closes it, so that nothing blocks; empty: QDialog::exec.

@@ -19,6 +19,7 @@
 
 #include "core/text/french.h"
 #include "ui/kit/applink.h"
+#include "ui/kit/dialogs.h"
 #include "ui/kit/layer_paint.h"
 #include "ui/kit/theme.h"
 
@@ -75,6 +76,11 @@ class BoxButtonsDresser : public QObject {
           b->setCursor(Qt::PointingHandCursor);
         }
         fit_box_buttons(box);
+        // The box sizes itself to its text as it shows: only then is it known whether it fits
+        // the screen. The event is handled here, and once.
+        static_cast<QObject*>(box)->event(event);
+        fit_box_to_screen(box);
+        return true;
       }
     return false;
   }

@@ -65,6 +65,37 @@ TEST(AnkiReport, SummaryLines) {
   EXPECT_EQ(sounds.summary(), QString::fromUtf8("🎉 0 fiche lue\n🔇 1 son ignoré"));
 }
 
+// A picture pasted into a field comes as a data address of many kilobytes: it is named by its kind,
+// pictures named alike are counted once, and only pictures named by a file are worth a folder.
+TEST(AnkiReport, PicturesAreNamedShortly) {
+  const QString long_name = QString(150, 'a') + "_fin.png";
+  const struct {
+    QString name;
+    QString shown;
+  } names[] = {
+      {"data:image/jpeg;base64," + QString(13000, 'Q'), QString::fromUtf8("image intégrée au texte (JPEG)")},
+      {"DATA:image/svg+xml;utf8,<svg/>", QString::fromUtf8("image intégrée au texte (SVG)")},
+      {"data:image/png,", QString::fromUtf8("image intégrée au texte (PNG)")},
+      {"data:xx", QString::fromUtf8("image intégrée au texte")},
+      {"data:image/;base64,AAAA", QString::fromUtf8("image intégrée au texte")},
+      {"photo 1.png", "photo 1.png"},
+      {"https://exemple.org/coupe.png", "https://exemple.org/coupe.png"},
+      {long_name, QString(36, 'a') + QString::fromUtf8("…") + long_name.right(43)},
+  };
+  for (const auto& n : names) EXPECT_EQ(shown_picture_name(n.name), n.shown) << n.name.left(30).toStdString();
+
+  ImportReport r;
+  for (int i = 1; i <= 7; ++i) r.add_missing(QString("data:image/jpeg;base64,%1").arg(i));
+  for (int i = 1; i <= 7; ++i) r.add_missing(QString("m%1.png").arg(i));
+  r.add_missing("http://exemple.org/x.png");
+  r.add_missing("HTTPS://exemple.org/y.png");
+  EXPECT_EQ(r.details(),
+            QString::fromUtf8("⚠️ 16 images introuvables\u00a0: image intégrée au texte (JPEG) (×7), "
+                              "m1.png, m2.png, m3.png, m4.png, m5.png … (+4 autres)"));
+  EXPECT_EQ(r.missing_files(),
+            QStringList({"m1.png", "m2.png", "m3.png", "m4.png", "m5.png", "m6.png", "m7.png"}));
+}
+
 // The bytes of a UTF-8 export that were not UTF-8 are told, so that the student checks their accents.
 TEST(AnkiReport, OddBytesOfAUtf8Export) {
   ImportReport r;

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QTreeWidgetItem>
 
 #include <fstream>
 #include <sstream>
@@ -12,10 +13,15 @@
 #include "../../core/packs/pack_fixture.h"
 #include "../../support/nested_json.h"
 #include "core/packs/library.h"
+#include "core/state/module_tree.h"
 #include "core/state/picker_tree.h"
 #include "core/storage/json_format.h"
 #include "core/storage/jsonio.h"
 #include "fixture.h"
+#include "ui/dashboard/dashboard.h"
+#include "ui/dashboard/module_tree.h"
+#include "ui/dashboard/sidebar.h"
+#include "ui/kit/dialogs.h"
 #include "ui/kit/jobs.h"
 #include "ui/kit/modal.h"
 #include "ui/kit/tools_menu.h"
@@ -389,6 +395,164 @@ TEST_F(ImportCommandTest, TheReportTellsWhatWasAddedAndWhatWasRefused) {
   EXPECT_EQ(cardio->size(), 4u);
 }
 
+// An export several levels deep lands under the module chosen for it: every level above a deck
+// that got cards exists afterwards, empty, and the sidebar shows the export's levels under that
+// module rather than each deck at the top under its last name. The decks' modules keep their names.
+TEST_F(ImportCommandTest, ADeepExportKeepsItsLevelsUnderTheChosenModule) {
+  write("export/ecn.txt", QString::fromUtf8("#separator:tab\n#deck column:1\n"
+                                            "ECN::Cardiologie::Rythmologie::Sémiologie\tPalpitations\tR1\n"
+                                            "ECN::Cardiologie::Rythmologie::Traitement\tAmiodarone\tR2\n"
+                                            "ECN::Pneumologie::Asthme::Sémiologie\tSibilants\tR3\n"
+                                            "ECN::Pneumologie::Asthme::Sémiologie\tToux\tR4\n")
+                              .toUtf8());
+  chosen_file = tmp.filePath("export/ecn.txt");
+  chosen_module = "Import";
+  KorvaneApp& a = make();
+  add_module("Anatomie", {due_card("Os")});
+  a.window->show();
+  a.show_dashboard();
+  settle();
+  import_from_menu(a);
+
+  const std::vector<std::pair<std::string, size_t>> expected = {
+      {"Anatomie", 1},
+      {"Import", 0},
+      {"Import > ECN", 0},
+      {"Import > ECN > Cardiologie", 0},
+      {"Import > ECN > Cardiologie > Rythmologie", 0},
+      {"Import > ECN > Cardiologie > Rythmologie > Sémiologie", 1},
+      {"Import > ECN > Cardiologie > Rythmologie > Traitement", 1},
+      {"Import > ECN > Pneumologie", 0},
+      {"Import > ECN > Pneumologie > Asthme", 0},
+      {"Import > ECN > Pneumologie > Asthme > Sémiologie", 2},
+  };
+  std::vector<std::pair<std::string, size_t>> held;
+  for (const std::string& name : a.state->module_names())
+    held.emplace_back(name, a.state->data.get(name)->size());
+  EXPECT_EQ(held, expected);
+  EXPECT_TRUE(last_box_text().startsWith(
+      QString::fromUtf8("✅ 4 fiches ajoutées dans « Import » et ses sous-modules\n")))
+      << last_box_text().toStdString();
+
+  // Each module's row stands under its parent's row, "Import" at the top beside "Anatomie" and the
+  // favourites.
+  ASSERT_TRUE(a.dashboard);
+  const ModuleTree* tree = a.dashboard->side().tree;
+  std::map<std::string, std::string> parent_row;
+  std::vector<std::string> top;
+  std::function<void(const QTreeWidgetItem*)> walk = [&](const QTreeWidgetItem* row) {
+    const std::string key = row->data(0, ROLE_KEY).toString().toStdString();
+    for (int i = 0; i < row->childCount(); ++i) {
+      parent_row[row->child(i)->data(0, ROLE_KEY).toString().toStdString()] = key;
+      walk(row->child(i));
+    }
+  };
+  for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+    top.push_back(tree->topLevelItem(i)->data(0, ROLE_KEY).toString().toStdString());
+    walk(tree->topLevelItem(i));
+  }
+  EXPECT_EQ(top, (std::vector<std::string>{std::string(FAV_KEY), "Anatomie", "Import"}));
+  for (const auto& [name, cards] : expected)
+    if (depth_of(name) > 0) EXPECT_EQ(parent_row[name], parent_of(name)) << name;
+}
+
+// A picture pasted into a field travels inside the export as a data address: the report tells it
+// by its kind, never by its bytes, and no folder is asked for it since none could hold it; a
+// missing file beside it is still offered.
+TEST_F(ImportCommandTest, PicturesWrittenIntoTheTextAreNamedShortlyAndNotLookedFor) {
+  auto inline_picture = [](const char* kind, char fill) -> QString {
+    return QStringLiteral("<img src=\"\"data:image/") + kind + ";base64," +
+           QString::fromLatin1(QByteArray(10000, fill).toBase64()) + "\"\">";
+  };
+  const QString jpeg = inline_picture("jpeg", 'a'), other_jpeg = inline_picture("jpeg", 'b'),
+                png = inline_picture("png", 'c');
+  struct Case {
+    const char* name;
+    QString rows;
+    const char* told;
+    const char* offer;  // nullptr: no folder asked for
+  };
+  const Case cases[] = {
+      {"inline alone", "Radio\t\"" + jpeg + "\"\nScanner\t\"" + other_jpeg + "\"\nIRM\t\"" + png + "\"\n",
+       "⚠️ 3 images introuvables\u00a0: image intégrée au texte (JPEG) (×2), "
+       "image intégrée au texte (PNG)",
+       nullptr},
+      {"beside a file",
+       "Radio\t\"" + jpeg +
+           "\"\nCoupe\t<img src=\"absente.png\">\nLien\t<img src=\"https://exemple.org/coupe.png\">\n",
+       "⚠️ 3 images introuvables\u00a0: image intégrée au texte (JPEG), absente.png, "
+       "https://exemple.org/coupe.png",
+       "1 image introuvable. Choisir le dossier qui la contient et relancer l'import\u00a0?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write("export/inline.txt", ("#separator:tab\n#html:true\n" + c.rows).toUtf8());
+    chosen_file = tmp.filePath("export/inline.txt");
+    chosen_module = std::string("Imagerie ") + c.name;
+    calls.clear();
+    boxes.clear();
+    answer_yes = false;
+    KorvaneApp& a = make();
+    a.open("import");
+    const auto report = std::find_if(boxes.begin(), boxes.end(),
+                                     [](const BoxRequest& b) { return b.kind == BoxKind::Information; });
+    ASSERT_NE(report, boxes.end());
+    EXPECT_TRUE(report->text.contains(QString::fromUtf8(c.told))) << report->text.toStdString();
+    EXPECT_FALSE(report->text.contains("base64"));
+    EXPECT_LT(report->text.size(), 400);
+    const auto offer = std::find_if(boxes.begin(), boxes.end(),
+                                    [](const BoxRequest& b) { return b.title == "Images manquantes"; });
+    if (c.offer) {
+      ASSERT_NE(offer, boxes.end());
+      EXPECT_EQ(offer->text, QString::fromUtf8(c.offer));
+    } else {
+      EXPECT_EQ(offer, boxes.end());
+    }
+    EXPECT_FALSE(called("pick_folder"));
+    app.reset();
+  }
+}
+
+// The closing box of an import whose picture was pasted into a field, shown for real: it fits the
+// screen of a small laptop, its OK button in view.
+TEST_F(ImportCommandTest, TheReportBoxFitsTheScreen) {
+  write("export/inline.txt", ("#separator:tab\n#html:true\nRadio\t\"<img src=\"\"data:image/jpeg;base64," +
+                              QByteArray(10000, 'a').toBase64() + "\"\">\"\n"));
+  chosen_file = tmp.filePath("export/inline.txt");
+  answer_yes = false;
+  KorvaneApp& a = make();
+  a.window->show();
+  for (const QRect area : {QRect(0, 0, 1366, 768), QRect(0, 0, 1200, 800)}) {
+    SCOPED_TRACE(area.height());
+    ScreenArea previous_area = set_screen_area([area](const QWidget*) { return area; });
+    bool looked = false;
+    Notifier recorder = set_notifier({});
+    set_notifier([&](const BoxRequest& r) {
+      if (r.kind != BoxKind::Information) return recorder(r);
+      // The closing box as the student sees it, looked at once it shows, then closed with OK.
+      Notifier self = set_notifier({});
+      QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(box);
+        looked = true;
+        EXPECT_TRUE(area.contains(box->geometry())) << box->geometry().y() << " + " << box->height();
+        QAbstractButton* ok = box->button(QMessageBox::Ok);
+        ASSERT_TRUE(ok);
+        EXPECT_TRUE(ok->isVisible());
+        EXPECT_TRUE(area.contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size())));
+        ok->click();
+      });
+      info(r.parent, r.title, r.text);
+      set_notifier(std::move(self));
+      return BoxAnswer{};
+    });
+    a.open("import");
+    set_notifier(std::move(recorder));
+    set_screen_area(std::move(previous_area));
+    EXPECT_TRUE(looked);
+  }
+}
+
 // The file window opens on a filter that shows exports and packs alike; the module menu says what
 // it asks.
 TEST_F(ImportCommandTest, TheFileWindowShowsPacksAndTheModuleMenuHasATitle) {
@@ -513,11 +677,13 @@ TEST_F(ImportCommandTest, ExportsOfTheOtherProgramShowRightInTheReview) {
   answer_yes = false;
   KorvaneApp& a = make();
 
-  // Every row of the notes files names its deck: "Médecine" itself gets no card of its own.
+  // Every row of the notes files names its deck: "Médecine" itself gets no card of its own and
+  // stands empty above the decks' modules.
   chosen_module = "Médecine";
   chosen_file = tmp.filePath("export/notes.txt");
   a.open("import");
-  EXPECT_FALSE(a.state->data.contains("Médecine"));
+  ASSERT_TRUE(a.state->data.contains("Médecine"));
+  EXPECT_TRUE(a.state->data.get("Médecine")->empty());
 
   // From now on the real picker: it lists every level, and its first entry under "Médecine" files
   // there.

@@ -7,8 +7,10 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include "../../support/drawn_by_qt.h"
 #include "../../support/event_loop.h"
 #include "fake_app.h"
+#include "ui/kit/dialogs.h"
 #include "ui/kit/theme.h"
 
 namespace korvane {
@@ -335,6 +338,52 @@ TEST(Boxes, KitBoxesWearTheKitAndEnterPicksTheDefault) {
     });
     EXPECT_EQ(c.open(), c.enter_answer);
     EXPECT_TRUE(looked);
+  }
+}
+
+// A box keeps within the screen whatever its text: a long list scrolls in a pane and the OK button
+// stays in view; a short text is shown as it always was.
+TEST(Boxes, ALongListScrollsAndTheOkButtonStaysOnScreen) {
+  QStringList list;
+  for (int i = 1; i <= 150; ++i) list << QString("⚠️ planche_%1.png introuvable").arg(i);
+  struct Case {
+    QRect area;
+    QString text;
+    bool scrolls;
+  };
+  const std::vector<Case> cases = {
+      {QRect(0, 0, 1366, 768), list.join('\n'), true},
+      {QRect(0, 0, 1200, 800), list.join('\n'), true},
+      {QRect(0, 0, 1200, 800), QString(20000, 'x'), true},  // one word that wraps anywhere
+      {QRect(0, 0, 1366, 768), "Enregistré.", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.left(20).toStdString() + " on " + std::to_string(c.area.height()));
+    ScreenArea previous = set_screen_area([area = c.area](const QWidget*) { return area; });
+    bool looked = false;
+    on_next_modal([&](QWidget* w) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      ASSERT_TRUE(box);
+      looked = true;
+      EXPECT_EQ(box->text(), c.text);
+      EXPECT_TRUE(c.area.contains(box->geometry())) << box->geometry().y() << " " << box->height();
+      QAbstractButton* ok = box->button(QMessageBox::Ok);
+      ASSERT_TRUE(ok);
+      EXPECT_TRUE(ok->isVisible());
+      EXPECT_TRUE(c.area.contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size())));
+      auto* pane = box->findChild<QPlainTextEdit*>();
+      EXPECT_EQ(pane != nullptr, c.scrolls);
+      if (pane) {
+        EXPECT_EQ(pane->toPlainText(), c.text);
+        EXPECT_TRUE(pane->isVisible());
+        EXPECT_GT(pane->verticalScrollBar()->maximum(), 0);
+        EXPECT_TRUE(box->rect().contains(pane->geometry()));
+      }
+      ok->click();
+    });
+    info(nullptr, "Import", c.text);
+    EXPECT_TRUE(looked);
+    set_screen_area(std::move(previous));
   }
 }
 
