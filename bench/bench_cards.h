@@ -230,9 +230,9 @@ inline korvane::FicheRef mixed_card(int i, const QDate& today, const std::vector
   } else if (type == "qcm") {
     Json choices = Json::array();
     for (int k = 0; k < 4; ++k)
-      choices.push_back(
-          {{"text", "Proposition " + std::to_string(k + 1) + (emoji ? " " + emoji_of(i + k) : "")},
-           {"correct", (i + k) % 3 == 0}});
+      choices.push_back({{"text", "Proposition " + std::to_string(k + 1) +
+                                      (emoji ? std::string(" ") + emoji_of(i + k) : std::string())},
+                         {"correct", (i + k) % 3 == 0}});
     c["choices"] = std::move(choices);
   } else if (type == "diagnostic") {
     c["question"] = "Homme de 54 ans, douleur thoracique " + (emoji ? e1 + " " : std::string()) +
