@@ -12,9 +12,9 @@
 // year. It holds a module of 2,000 cards, "Anatomie > Chapitre 0", one of 81,000 (at 200,000 cards;
 // in proportion below), "Anatomie > Révisions", and 38 more sharing the rest.
 //
-// BM_GradeBehind runs today's session of the 2,000 cards, the home page or the dashboard on the
-// module behind the window: 200 grades. Each step reveals the answer (not timed), lets the student
-// read it for 20 ms (the event loop running), then grades it and lets the event loop run what the
+// BM_GradeBehind runs today's session of the 2,000 cards (two in twelve due), the home page or the
+// dashboard on the module behind the window: 200 grades. Each step reveals the answer (not timed), lets the
+// student read it for 20 ms (the event loop running), then grades it and lets the event loop run what the
 // grade posted, the page behind the window included (timed). Every 40 grades the student stops
 // until the delayed save has begun, then goes on at once: the cards file is written while the
 // grades go on. Figures, for the interface thread per grade: p50_ms, p95_ms (goal 25 ms) and
@@ -180,7 +180,11 @@ struct Program {
     const std::vector<std::string> pictures = plates(cards);
     for (int i = 0; i < cards; ++i) {
       const size_t m = i < SMALL ? 0 : i < SMALL + large ? 1 : 2 + size_t(i % (MODULES - 2));
-      lists[m].push_back(korvane_bench::mixed_card(i, today, pictures));
+      FicheRef card = korvane_bench::mixed_card(i, today, pictures);
+      // Two in twelve of the small module are due today: a session of 334 cards, longer than the
+      // grades made, so that no summary ends it.
+      if (m == 0 && i % 12 == 6) (*card)["due_date"] = today.toString(Qt::ISODate).toStdString();
+      lists[m].push_back(std::move(card));
     }
     for (int m = 0; m < MODULES; ++m) {
       const std::string name = m == 0   ? SMALL_MODULE
