@@ -315,7 +315,10 @@ int CardView::_pictures_room(int page_w, int most) const {
     rest += item->hasHeightForWidth() ? item->heightForWidth(inner_w) : item->sizeHint().height();
   }
   if (auto* box = qobject_cast<QBoxLayout*>(panel)) rest += std::max(0, items - 1) * box->spacing();
-  return std::clamp(_scroll->viewport()->height() - rest, SMALLEST, std::max(SMALLEST, most));
+  const int room = std::clamp(_scroll->viewport()->height() - rest, SMALLEST, std::max(SMALLEST, most));
+  // Turned, the card keeps the frame its question had: the page then scrolls to the answer, and a
+  // picture shrinking by the grade row's height would only jump under the reader's eyes.
+  return show_answer ? std::max(room, std::min(_pictures->height(), most)) : room;
 }
 
 QWidget* CardView::_build_standard() {
