@@ -59,7 +59,13 @@ BrowseSession::Change BrowseSession::after_edit(const FicheIds& alive, const Fic
                                                 const FicheRef& shown, const FicheListRef& module_list) {
   const bool all_alive =
       std::all_of(list->begin(), list->end(), [&](const FicheRef& f) { return alive.count(f.get()); });
-  if (alive.count(edited.get()) && all_alive) return Change::None;
+  if (alive.count(edited.get()) && all_alive) {
+    // The list may be the module's own, shortened in place by the edit (an occlusion edit that
+    // deletes a mask deletes its card): the position follows the card on screen.
+    auto it = shown ? find_same(*list, shown) : list->end();
+    if (it != list->end()) pos = int(it - list->begin());
+    return Change::None;
+  }
   int removed_before = 0;
   for (int i = 0; i < pos && i < int(list->size()); ++i)
     if (!alive.count((*list)[size_t(i)].get())) ++removed_before;

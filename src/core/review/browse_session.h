@@ -36,8 +36,9 @@ class BrowseSession {
   FicheList upcoming(int n) const;
 
   // After `edited` was edited or deleted, with `alive` the cards still in the collection, `shown`
-  // the card on screen and `module_list` the module's own list: None when nothing else changed,
-  // Moved when the list or the position changed, Empty when no card is left.
+  // the card on screen and `module_list` the module's own list: None when the card on screen stays
+  // (the position following it when the module's own list lost cards in place), Moved when the
+  // list or the card on screen changed, Empty when no card is left.
   Change after_edit(const FicheIds& alive, const FicheRef& edited, const FicheRef& shown,
                     const FicheListRef& module_list);
   // Drops the keyword narrowing: the list is built again from the module (within the table's

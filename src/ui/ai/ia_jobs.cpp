@@ -242,22 +242,27 @@ void AIJob::_paused_menu() {
   QMessageBox box(QMessageBox::Information, QStringLiteral("Fiches IA"), text::qstr(pause_text(*this)),
                   QMessageBox::NoButton, host.main_window());
   box.setTextFormat(Qt::PlainText);
-  QPushButton *review = nullptr, *chatgpt = nullptr, *gemini = nullptr;
+  QPushButton* review = nullptr;
   if (!ready.empty())
     review = box.addButton(QStringLiteral("👀  Relire ") + fr::agree(ready.size(), u"la", u"les") + u' ' +
                                fr::count(ready.size(), u"fiche prête", u"fiches prêtes"),
                            QMessageBox::AcceptRole);
-  if (rest_left) {
-    chatgpt = box.addButton(QStringLiteral("✨  Finir sans clé (ChatGPT)"), QMessageBox::ActionRole);
-    gemini = box.addButton(QStringLiteral("Finir sans clé (Gemini)"), QMessageBox::ActionRole);
-  }
-  QPushButton* retry = box.addButton(QStringLiteral("🔄  Réessayer maintenant"), QMessageBox::ActionRole);
   QPushButton* drop = box.addButton(QStringLiteral("Abandonner"), QMessageBox::DestructiveRole);
   QPushButton* close_btn = box.addButton(QStringLiteral("Fermer"), QMessageBox::RejectRole);
   box.setEscapeButton(close_btn);
   dress_box(&box);
+  // The ways to go on with the course get a row of their own above: six buttons, or even four, in
+  // one row pass the width a box may take on a 1200 pixel wide screen.
+  std::vector<QString> go_on;
+  if (rest_left)
+    go_on = {QStringLiteral("✨  Finir sans clé (ChatGPT)"), QStringLiteral("Finir sans clé (Gemini)")};
+  go_on.push_back(QStringLiteral("🔄  Réessayer maintenant"));
+  const std::vector<QPushButton*> row = add_box_row(&box, go_on);
+  QPushButton* chatgpt = rest_left ? row[0] : nullptr;
+  QPushButton* gemini = rest_left ? row[1] : nullptr;
+  QPushButton* retry = row.back();
   run_modal(box);
-  QAbstractButton* clicked = box.clickedButton();
+  QAbstractButton* clicked = clicked_box_button(box);
   if (!clicked) return;
   if (clicked == retry) {
     run();

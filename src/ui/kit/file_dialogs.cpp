@@ -9,8 +9,10 @@
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTreeView>
 #include <algorithm>
+#include <climits>
 #include <optional>
 
 #include "core/config/settings.h"
@@ -21,6 +23,10 @@
 
 namespace korvane {
 namespace {
+
+QString file_type(const QString& suffix) {
+  return suffix.isEmpty() ? QStringLiteral("Fichier") : QStringLiteral("Fichier ") + suffix.toUpper();
+}
 
 // Qt's file model writes sizes and dates in the system's language and names types through
 // translations that French lacks; this layer rewrites those three columns, the rest passes through.
@@ -53,8 +59,7 @@ class FrenchFileColumns : public QIdentityProxyModel {
   static QString type_of(const QFileInfo& info) {
     if (info.isRoot()) return QStringLiteral("Lecteur");
     if (info.isDir()) return QStringLiteral("Dossier");
-    const QString suffix = info.suffix();
-    return suffix.isEmpty() ? QStringLiteral("Fichier") : QStringLiteral("Fichier ") + suffix.toUpper();
+    return file_type(info.suffix());
   }
 };
 
@@ -89,31 +94,63 @@ std::optional<QSize> remembered_size(const AppLink* link) {
                int(std::clamp<long long>(*h, SMALLEST_H, LARGEST)));
 }
 
+constexpr int PADDING = 28;  // a cell's margins and the heading's sort arrow
+constexpr int TYPE_COLUMN = 2;
+// The widest a type read from a file's own name makes its column: a name with a long made-up
+// suffix leaves the file names room.
+constexpr int WIDEST_TYPE = 240;
+
+// Widens a column of the list to show `text` whole, never narrowing it.
+void widen_to(QTreeView& list, int column, const QString& text, int widest = INT_MAX) {
+  QHeaderView* header = list.header();
+  if (column >= header->count()) return;
+  const int needed = std::min(widest, QFontMetrics(list.font()).horizontalAdvance(text) + PADDING);
+  if (header->sectionSize(column) < needed) header->resizeSection(column, needed);
+}
+
+// The types the window's filters let through ("Fichier KORVANE" for a pack), each shown whole from
+// the start.
+QStringList filtered_types(const QFileDialog& dialog) {
+  QStringList types;
+  static const QRegularExpression pattern(QStringLiteral("\\*\\.([^\\s;()*]+)"));
+  for (const QString& filter : dialog.nameFilters())
+    for (auto it = pattern.globalMatch(filter); it.hasNext();) types << file_type(it.next().captured(1));
+  return types;
+}
+
 // Qt sizes the list's columns for English texts ("128.88 GB", "10/29/81 02:02PM"); the French
 // ones are longer. Each of those columns is widened to its longest kind of text and to its heading,
-// never narrowed below what the student made it.
+// never narrowed below what the student made it; the type column then widens to the types of each
+// folder shown.
 void widen_columns(QFileDialog& dialog) {
   auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
   if (!list) return;
   QHeaderView* header = list->header();
-  const QFontMetrics text(list->font());
   const QFontMetrics heading(header->font());
   const QLocale fr(QLocale::French, QLocale::France);
-  const QString longest[] = {
-      fr.formattedDataSize(1023LL * 1023, 1, QLocale::DataSizeTraditionalFormat),
-      QStringLiteral("Fichier JPEG"),
-      fr.toString(QDateTime(QDate(2026, 12, 28), QTime(23, 58)), QLocale::ShortFormat),
+  const QStringList longest[] = {
+      {fr.formattedDataSize(1023LL * 1023, 1, QLocale::DataSizeTraditionalFormat)},
+      QStringList{file_type(QStringLiteral("jpeg"))} + filtered_types(dialog),
+      {fr.toString(QDateTime(QDate(2026, 12, 28), QTime(23, 58)), QLocale::ShortFormat)},
   };
-  constexpr int PADDING = 28;  // the cell's margins and the heading's sort arrow
   for (int column = 1; column <= 3 && column < header->count(); ++column) {
+    for (const QString& text : longest[column - 1]) widen_to(*list, column, text);
     const QString title =
         list->model() ? list->model()->headerData(column, Qt::Horizontal).toString() : QString();
-    const int needed =
-        std::max(text.horizontalAdvance(longest[column - 1]), heading.horizontalAdvance(title)) + PADDING;
-    if (header->sectionSize(column) < needed) header->resizeSection(column, needed);
+    const int titled = heading.horizontalAdvance(title) + PADDING;
+    if (header->sectionSize(column) < titled) header->resizeSection(column, titled);
   }
   // The name takes what the other columns leave, so that a long file name shows whole too.
   header->setSectionResizeMode(0, QHeaderView::Stretch);
+  auto* proxy = dialog.proxyModel();
+  auto* files = proxy ? qobject_cast<QFileSystemModel*>(proxy->sourceModel()) : nullptr;
+  if (!files) return;
+  QObject::connect(
+      files, &QFileSystemModel::directoryLoaded, list, [list, proxy, files](const QString& path) {
+        const QModelIndex folder = proxy->mapFromSource(files->index(path));
+        for (int row = 0; row < proxy->rowCount(folder); ++row)
+          widen_to(*list, TYPE_COLUMN, proxy->index(row, TYPE_COLUMN, folder).data().toString(), WIDEST_TYPE);
+      });
 }
 
 QStringList run(QFileDialog& dialog) {

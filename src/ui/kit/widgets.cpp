@@ -1,8 +1,10 @@
 #include "ui/kit/widgets.h"
 
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QLocale>
@@ -71,7 +73,7 @@ class BoxButtonsDresser : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Show)
       if (auto* box = qobject_cast<QMessageBox*>(watched)) {
-        for (QAbstractButton* b : box->buttons()) {
+        for (QPushButton* b : box->findChildren<QPushButton*>()) {
           b->setIcon(QIcon());
           b->setCursor(Qt::PointingHandCursor);
         }
@@ -337,7 +339,8 @@ std::optional<QString> ask_text(QWidget* parent, const QString& title, const QSt
 
 void fit_box_buttons(QMessageBox* box) {
   if (!box) return;
-  for (QAbstractButton* b : box->buttons()) {
+  // The box's own buttons and those of a row added above them.
+  for (QPushButton* b : box->findChildren<QPushButton*>()) {
     QFont f = b->font();
     f.setBold(true);
     int need = QFontMetrics(f).horizontalAdvance(b->text()) + 48;
@@ -372,6 +375,51 @@ void dress_box(QMessageBox* box) {
   }
   for (QAbstractButton* b : box->buttons()) b->setIcon(QIcon());
   fit_box_buttons(box);
+}
+
+namespace {
+// The box's property naming the button of an added row that closed it.
+constexpr const char* ROW_CLICKED = "_kit_row_clicked";
+}  // namespace
+
+std::vector<QPushButton*> add_box_row(QMessageBox* box, const std::vector<QString>& captions) {
+  std::vector<QPushButton*> out;
+  if (!box) return out;
+  auto* grid = qobject_cast<QGridLayout*>(box->layout());
+  auto* own = box->findChild<QDialogButtonBox*>(QStringLiteral("qt_msgbox_buttonbox"));
+  const int at = grid && own ? grid->indexOf(own) : -1;
+  if (at < 0) {
+    // Another layout than the one known: the buttons join the box's own row.
+    for (const QString& caption : captions) out.push_back(box->addButton(caption, QMessageBox::ActionRole));
+    fit_box_buttons(box);
+    return out;
+  }
+  int row = 0, column = 0, rows = 0, columns = 0;
+  grid->getItemPosition(at, &row, &column, &rows, &columns);
+  grid->removeWidget(own);
+  auto* line = new QHBoxLayout();
+  line->setSpacing(own->layout() ? own->layout()->spacing() : 6);
+  line->addStretch(1);
+  for (const QString& caption : captions) {
+    auto* b = new QPushButton(caption, box);
+    b->setAutoDefault(false);
+    b->setCursor(Qt::PointingHandCursor);
+    QObject::connect(b, &QPushButton::clicked, box, [box, b] {
+      box->setProperty(ROW_CLICKED, QVariant::fromValue<QObject*>(b));
+      box->done(QDialog::Accepted);
+    });
+    line->addWidget(b);
+    out.push_back(b);
+  }
+  grid->addLayout(line, row, column, 1, columns);
+  grid->addWidget(own, row + 1, column, rows, columns);
+  fit_box_buttons(box);
+  return out;
+}
+
+QAbstractButton* clicked_box_button(const QMessageBox& box) {
+  if (QAbstractButton* b = box.clickedButton()) return b;
+  return qobject_cast<QAbstractButton*>(box.property(ROW_CLICKED).value<QObject*>());
 }
 
 QLabel* current_toast(QWidget* window) {

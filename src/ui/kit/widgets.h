@@ -10,7 +10,9 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
+class QAbstractButton;
 class QLayout;
 class QMessageBox;
 
@@ -170,6 +172,13 @@ void fit_box_buttons(QMessageBox* box);
 // buttons (the default one in the accent colour, none with the style's icon), widened to fit.
 // Every box of the kit wears it; a hand-built box calls it once its buttons are in.
 void dress_box(QMessageBox* box);
+// Buttons with the given captions in a row of their own above the box's buttons, for a box whose
+// buttons would not all fit in one row at the width the box may take (at most the screen's width
+// less 480). Each closes the box as the box's own buttons do; `clicked_box_button` tells which was
+// clicked. Called once the box is dressed, since setting its texts and icon lays it out afresh.
+std::vector<QPushButton*> add_box_row(QMessageBox* box, const std::vector<QString>& captions);
+// The button that closed the box: one of its own or one of a row added by add_box_row.
+QAbstractButton* clicked_box_button(const QMessageBox& box);
 
 // A short notice at the bottom centre of parent's window; one per window, the newest replacing.
 void toast(QWidget* parent, const QString& text, int ms = 1800);

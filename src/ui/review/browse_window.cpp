@@ -94,7 +94,8 @@ FicheList BrowseWindow::upcoming(int n) const {
 void BrowseWindow::after_edit(const FicheRef& fiche) {
   switch (session.after_edit(alive_ids(), fiche, card->fiche, app.state().data.get(module))) {
     case BrowseSession::Change::None:
-      card->refresh();
+      // The same card, but the count may have changed under it.
+      update_card(false);
       return;
     case BrowseSession::Change::Empty:
       accept();

@@ -22,6 +22,9 @@
 namespace korvane {
 namespace {
 
+// The margins of a standard page's panels inside its scrolled area.
+const QMargins PAGE_MARGINS(2, 4, 8, 4);
+
 bool has_text(const std::optional<Json>& v) {
   return v && !content::plain(*v).isEmpty();
 }
@@ -277,17 +280,45 @@ void CardView::_refit() {
   const int vp_w = _page && _scroll && _page == _scroll ? _scroll->viewport()->width() : width();
   const int base_w = std::max(300, vp_w - 70);
   const int question_w = std::max(200, _legend_box ? base_w - (LEGEND_W + 14) : base_w);
+  const int frame_h = _pictures_room(vp_w, max_h);
   for (const auto& [image, side] : _images) {
     if (!image) continue;
-    image->fit(side == 'q' ? question_w : std::max(200, base_w), max_h, zoom);
+    image->fit(side == 'q' ? question_w : std::max(200, base_w), side == 'q' ? frame_h : max_h, zoom);
   }
   if (_pictures && _pictures->widget()) {
-    // Unzoomed, the frame shows every picture whole; zoomed, it keeps the height a picture fits
-    // in and scrolls, with room for its bar when the pictures pass its width.
+    // Unzoomed, a picture shows whole in the frame; zoomed, the frame keeps its height and the
+    // picture scrolls in it, the frame's bar within that height when the picture passes its width.
     const QSize content = _pictures->widget()->sizeHint();
     const int bar = content.width() > question_w ? _pictures->horizontalScrollBar()->sizeHint().height() : 0;
-    _pictures->setFixedHeight((zoom > 0 ? std::min(content.height(), max_h) : content.height()) + bar);
+    _pictures->setFixedHeight(std::min(content.height() + bar, frame_h));
   }
+}
+
+int CardView::_pictures_room(int page_w, int most) const {
+  // A page not shown has no height of its own to go by yet.
+  if (!_pictures || !_q_card || !_scroll || !_q_card->layout() || !_scroll->isVisible()) return most;
+  // What the question's panel holds besides the pictures' row, at the width the page gives it:
+  // that must show in the page's height with the frame, so that the question is read without
+  // scrolling, zoomed or not. Never below a height a picture still reads at.
+  constexpr int SMALLEST = 180;
+  QLayout* panel = _q_card->layout();
+  const QMargins margins = panel->contentsMargins();
+  const int inner_w =
+      std::max(1, page_w - PAGE_MARGINS.left() - PAGE_MARGINS.right() - margins.left() - margins.right());
+  int rest = PAGE_MARGINS.top() + margins.top() + margins.bottom();
+  int items = 0;
+  for (int i = 0; i < panel->count(); ++i) {
+    QLayoutItem* item = panel->itemAt(i);
+    if (!item || item->isEmpty()) continue;
+    ++items;
+    if (item->layout() && item->layout()->indexOf(_pictures) >= 0) continue;
+    rest += item->hasHeightForWidth() ? item->heightForWidth(inner_w) : item->sizeHint().height();
+  }
+  if (auto* box = qobject_cast<QBoxLayout*>(panel)) rest += std::max(0, items - 1) * box->spacing();
+  const int room = std::clamp(_scroll->viewport()->height() - rest, SMALLEST, std::max(SMALLEST, most));
+  // Turned, the card keeps the frame its question had: the page then scrolls to the answer, and a
+  // picture shrinking by the grade row's height would only jump under the reader's eyes.
+  return show_answer ? std::max(room, std::min(_pictures->height(), most)) : room;
 }
 
 QWidget* CardView::_build_standard() {
@@ -323,6 +354,7 @@ QWidget* CardView::_build_standard() {
   _legend_box = nullptr;
   _legend_slot = nullptr;
   _pictures = nullptr;
+  _q_card = nullptr;
   _q_trad = nullptr;
 
   // Each page is made inside the view from its root down: a tree of widgets made apart and then
@@ -333,10 +365,11 @@ QWidget* CardView::_build_standard() {
   _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* content_widget = new QWidget(_scroll->viewport());
   auto* lay = new QVBoxLayout(content_widget);
-  lay->setContentsMargins(2, 4, 8, 4);
+  lay->setContentsMargins(PAGE_MARGINS);
   lay->setSpacing(12);
 
   QFrame* qcard = new Card();
+  _q_card = qcard;
   QVBoxLayout* ql = titled_panel(qcard, _is_cloze ? "📌 Question" : "📌 Question / Cas Clinique", accent, 8);
   if (!qimgs.empty()) {
     auto* head = new QHBoxLayout();

@@ -108,6 +108,8 @@ class CardView : public QWidget {
   friend struct TestSeam<CardView>;
   void _zoom_buttons(QHBoxLayout* row);
   void _refit();
+  // The height the question's pictures' frame may take on a page `page_w` wide, at most `most`.
+  int _pictures_room(int page_w, int most) const;
   static void _clear(QLayout* layout);
   QWidget* _build_standard();
   void _fill_answer();
@@ -129,6 +131,7 @@ class CardView : public QWidget {
   // Standard page.
   QPointer<QScrollArea> _scroll;
   QPointer<QScrollArea> _pictures;  // the question's pictures, in a frame of their own
+  QPointer<QFrame> _q_card;         // the question's panel, pictures and text
   Json _q_src;
   Json _answer_data;
   std::optional<Json> _legend;

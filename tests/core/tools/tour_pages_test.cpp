@@ -23,6 +23,26 @@ TEST(TourPages, TwentyStepsWithTheirPictures) {
   EXPECT_EQ(pages[19].short_title, "Sauvegarder");
 }
 
+// What the steps tell of the program agrees with what it does: text recognition is the program's
+// own, offline, with no other system named; a new card's "Facile" is about 7 days, the random
+// variation of the intervals letting it show 6 or 8, so the figure is never told as a ceiling.
+TEST(TourPages, TheirFiguresAndMeansAreThoseOfTheProgram) {
+  const auto pages = tour_pages("disponible maintenant");
+  ASSERT_EQ(pages.size(), 20u);
+  struct Case {
+    size_t step;  // counted from 1, as the contents list does
+    const char* says;
+  } cases[] = {{6, "(reconnaissance de texte propre à Sollvanta, hors ligne)"},
+               {7, "<b>🔵 Facile</b>\u00a0: espacée davantage, environ 7 jours pour une nouvelle fiche."},
+               {8, "<b>⭐ « Facile » (nouvelle fiche)\u00a0: environ</b> 7 jours."}};
+  for (const Case& c : cases) EXPECT_NE(pages[c.step - 1].body.find(c.says), std::string::npos) << c.step;
+  for (size_t i = 0; i < pages.size(); ++i) {
+    EXPECT_EQ(pages[i].body.find("reconnaissance de Windows"), std::string::npos) << i + 1;
+    EXPECT_EQ(pages[i].body.find("7 jours au plus"), std::string::npos) << i + 1;
+    EXPECT_EQ(pages[i].body.find("au plus</b> 7 jours"), std::string::npos) << i + 1;
+  }
+}
+
 TEST(TourPages, WindowAndPictureSizes) {
   struct Case {
     QRect available;

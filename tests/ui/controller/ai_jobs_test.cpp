@@ -2,6 +2,8 @@
 // resume clock, restore, the pill, the preview and the filing.
 
 #include <QAbstractButton>
+#include <QFontMetrics>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
@@ -198,7 +200,7 @@ TEST_F(AiJobs, WithoutAnyKeyThePauseIsAuthAndNothingIsAsked) {
   save_api_key("AIza-stored");
   modal = [](QDialog& d) {
     auto* box = qobject_cast<QMessageBox*>(&d);
-    for (auto* b : box->buttons())
+    for (auto* b : box->findChildren<QPushButton*>())
       if (b->text() == QStringLiteral("🔄  Réessayer maintenant")) b->click();
     return 0;
   };
@@ -235,7 +237,7 @@ TEST_F(AiJobs, APartWhoseRepliesCouldNotBeReadStaysToDoAndIsSentAgainOnRetry) {
   garbage = false;
   const size_t before = server.count(":generateContent");
   modal = [](QDialog& d) {
-    for (auto* b : qobject_cast<QMessageBox*>(&d)->buttons())
+    for (auto* b : qobject_cast<QMessageBox*>(&d)->findChildren<QPushButton*>())
       if (b->text() == QStringLiteral("🔄  Réessayer maintenant")) b->click();
     return 0;
   };
@@ -394,8 +396,8 @@ TEST_F(AiJobs, PauseMenuReviewsTheReadyCardsAndKeepsThoseWrittenMeanwhile) {
   modal = [&](QDialog& d) {
     if (auto* box = qobject_cast<QMessageBox*>(&d)) {
       buttons.clear();
-      for (auto* b : box->buttons()) buttons.push_back(b->text());
-      for (auto* b : box->buttons())
+      for (auto* b : box->findChildren<QPushButton*>()) buttons.push_back(b->text());
+      for (auto* b : box->findChildren<QPushButton*>())
         if (b->text().startsWith(QStringLiteral("👀"))) b->click();
       return 0;
     }
@@ -437,6 +439,79 @@ TEST_F(AiJobs, PauseMenuReviewsTheReadyCardsAndKeepsThoseWrittenMeanwhile) {
             QStringLiteral("Abandonner cette génération\u00a0?\n\nLa fiche pas encore relue sera perdue."));
   EXPECT_FALSE(current_job());
   EXPECT_FALSE(fs::exists(ai_job_file()));
+}
+
+// The pause menu after a refused key, with cards ready and course left and with neither, in the dark
+// and the light theme, at the width a box may take on a 1200 × 800 and a 1366 × 768 screen (the
+// screen's width less 480): every button shows its caption whole, inside the box and apart from the
+// others.
+TEST_F(AiJobs, ThePauseMenuShowsEveryButtonWholeAndApart) {
+  install_font_fallbacks();
+  make();
+  settle();
+  ASSERT_TRUE(start(host(), course, {}, 40, "qr", "Cours", nullptr));  // paused "auth" at once
+  auto job = current_ai_job();
+  const Json cards = Json::array({{{"type", "qr"}, {"question", "A"}, {"reponse", "1"}},
+                                  {{"type", "qr"}, {"question", "B"}, {"reponse", "2"}}});
+  const Json with_rest = {
+      {"jobs", Json::array({{{"a", 0}, {"b", 10}, {"want", 20}, {"got", 2}, {"done", true}},
+                            {{"a", 10}, {"b", 20}, {"want", 20}, {"got", 0}}})},
+      {"cards", cards}};
+  const Json all_done = {
+      {"jobs", Json::array({{{"a", 0}, {"b", course.size()}, {"want", 40}, {"got", 2}, {"done", true}}})},
+      {"cards", cards}};
+  const QString render_dir = qEnvironmentVariable("SOLLVANTA_RENDER_DIR");
+  for (const char* theme : {"sombre", "clair"})
+    for (const bool rest : {true, false})
+      for (const int screen_w : {1200, 1366}) {
+        const Json& plan = rest ? with_rest : all_done;
+        SCOPED_TRACE(std::string(theme) + (rest ? " / reste" : " / tout fait") + " / " +
+                     std::to_string(screen_w));
+        app->change_theme(theme);
+        for (int i = 0; i < 3; ++i) settle();
+        job->save_from_worker(plan);
+        int seen = 0;
+        modal = [&](QDialog& d) {
+          auto* box = qobject_cast<QMessageBox*>(&d);
+          if (!box) return int(QDialog::Rejected);
+          ++seen;
+          box->show();
+          testing::process_events();
+          const int w = std::min(screen_w - 480, 1000);
+          box->setFixedSize(w, box->layout()->hasHeightForWidth()
+                                   ? box->layout()->totalHeightForWidth(w)
+                                   : box->layout()->totalMinimumSize().height());
+          box->layout()->activate();
+          testing::process_events();
+          if (!render_dir.isEmpty())
+            box->grab().save(QStringLiteral("%1/pause_%2_%3_%4.png")
+                                 .arg(render_dir, theme, rest ? "reste" : "fait")
+                                 .arg(screen_w));
+          std::vector<QPushButton*> shown;
+          for (QPushButton* b : box->findChildren<QPushButton*>())
+            if (b->isVisible()) shown.push_back(b);
+          EXPECT_EQ(shown.size(), rest ? 6u : 4u);
+          const auto rect_of = [box](const QWidget* b) { return QRect(b->mapTo(box, QPoint()), b->size()); };
+          for (QPushButton* b : shown) {
+            QFont bold = b->font();
+            bold.setBold(true);
+            EXPECT_GE(b->width(), QFontMetrics(bold).horizontalAdvance(b->text()) + 32)
+                << b->text().toStdString();
+            EXPECT_TRUE(box->rect().contains(rect_of(b))) << b->text().toStdString();
+            for (QPushButton* other : shown)
+              if (other != b)
+                EXPECT_FALSE(rect_of(b).intersects(rect_of(other)))
+                    << b->text().toStdString() << " / " << other->text().toStdString();
+          }
+          box->hide();
+          for (QPushButton* b : shown)
+            if (b->text() == QStringLiteral("Fermer")) b->click();
+          return 0;
+        };
+        job->pill()->click();
+        EXPECT_EQ(seen, 1);
+        EXPECT_EQ(job->state, "paused");
+      }
 }
 
 // A running job is paused from its pill, and the pause ends its waits at once, in real time: a

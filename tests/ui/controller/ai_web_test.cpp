@@ -206,7 +206,7 @@ TEST_F(AiWeb, APausedKeyJobHandsItsRestToAWebJob) {
        {"cards", Json::array({{{"type", "qr"}, {"question", "A"}, {"reponse", "1"}}})}});
   modal = [](QDialog& d) {
     if (auto* box = qobject_cast<QMessageBox*>(&d)) {
-      for (auto* b : box->buttons())
+      for (auto* b : box->findChildren<QPushButton*>())
         if (b->text() == QStringLiteral("✨  Finir sans clé (ChatGPT)")) b->click();
       return 0;
     }

@@ -142,61 +142,87 @@ TEST_F(ReviewWindows, HintsNameTheRevealKeyWithoutItsBracketedName) {
   }
 }
 
-// Full screen or not, a clinical case zoomed in three times keeps its zoom buttons and its question
-// inside the window: the picture scrolls in its own frame.
-TEST_F(ReviewWindows, AZoomedClinicalPictureScrollsInItsFrameAndKeepsTheButtonsInView) {
+// At 1200 × 800, 1366 × 768 and full screen, a clinical case's picture, wide or tall, leaves its zoom
+// buttons and its question in view without scrolling the page, before any zoom and zoomed in three
+// times: the picture's frame takes the height the question leaves, and a zoomed picture scrolls in
+// it.
+TEST_F(ReviewWindows, AClinicalPictureLeavesItsQuestionAndZoomButtonsInViewZoomedOrNot) {
   KorvaneApp& a = make();
   settle();
   testing::write_picture(QString::fromStdString(IMAGES_DIR() + "/scanner.png"),
                          testing::two_colours(1600, 900));
+  testing::write_picture(QString::fromStdString(IMAGES_DIR() + "/radio.png"),
+                         testing::two_colours(800, 1400));
   add_module("M", {{{"type", "diagnostic"},
                     {"question", "Douleur thoracique brutale chez un fumeur : que montre le scanner ?"},
                     {"reponse", "Dissection aortique"},
                     {"image_paths", Json::array({"scanner.png"})},
+                    {"due_date", "2000-01-01"}},
+                   {{"type", "diagnostic"},
+                    {"question", "Douleur thoracique brutale chez un fumeur : que montre la radio ?"},
+                    {"reponse", "Pneumothorax"},
+                    {"image_paths", Json::array({"radio.png"})},
                     {"due_date", "2000-01-01"}}});
-  for (const QSize size : {QSize(1200, 800), QSize(1920, 1080)}) {
-    SCOPED_TRACE(size.width());
-    a.start_browse();
-    QPointer<ReviewWindow> win = open_review(a);
-    ASSERT_TRUE(win);
-    win->resize(size);
-    testing::let_timers_run(*win);
-    const QRect inside = win->rect();
-    auto in_view = [&](const QWidget* w) {
-      return inside.contains(QRect(w->mapTo(win.data(), QPoint(0, 0)), w->size()));
-    };
-    std::vector<QPushButton*> zoom;
-    for (QPushButton* b : win->findChildren<QPushButton*>())
-      if (b->text().startsWith("🔍") && b->isVisible()) zoom.push_back(b);
-    ASSERT_EQ(zoom.size(), 2u);
-    QLabel* question = nullptr;
-    for (QLabel* l : win->card->findChildren<QLabel*>())
-      if (l->isVisible() && l->text().contains("Douleur thoracique")) question = l;
-    ASSERT_TRUE(question);
-    const int unzoomed = win->card->parts().pictures->height();
+  const QString render_dir = qEnvironmentVariable("SOLLVANTA_RENDER_DIR");
+  for (const QSize size : {QSize(1200, 800), QSize(1366, 768), QSize(1920, 1080)})
+    for (const int which : {0, 1}) {
+      SCOPED_TRACE(std::to_string(size.width()) + (which ? " / radio" : " / scanner"));
+      a.start_browse(which);
+      QPointer<ReviewWindow> win = open_review(a);
+      ASSERT_TRUE(win);
+      win->resize(size);
+      testing::let_timers_run(*win);
+      std::vector<QPushButton*> zoom;
+      for (QPushButton* b : win->findChildren<QPushButton*>())
+        if (b->text().startsWith("🔍") && b->isVisible()) zoom.push_back(b);
+      ASSERT_EQ(zoom.size(), 2u);
+      QLabel* question = nullptr;
+      for (QLabel* l : win->card->findChildren<QLabel*>())
+        if (l->isVisible() && l->text().contains("Douleur thoracique")) question = l;
+      ASSERT_TRUE(question);
+      const auto* page = qobject_cast<const QScrollArea*>(win->card->parts().page);
+      ASSERT_TRUE(page);
+      // Inside the window and inside what the page shows, its scroll bar where it is.
+      auto check_in_view = [&](const char* when) {
+        const CardView::Parts parts = win->card->parts();
+        ASSERT_TRUE(parts.pictures);
+        const QRect window = win->rect(), shown = page->viewport()->rect();
+        for (const QWidget* w :
+             {static_cast<const QWidget*>(zoom[0]), static_cast<const QWidget*>(zoom[1]),
+              static_cast<const QWidget*>(question), static_cast<const QWidget*>(parts.pictures)}) {
+          EXPECT_TRUE(window.contains(QRect(w->mapTo(win.data(), QPoint()), w->size())))
+              << when << " " << w->metaObject()->className();
+          EXPECT_TRUE(shown.contains(QRect(w->mapTo(page->viewport(), QPoint()), w->size())))
+              << when << " " << w->metaObject()->className() << " at "
+              << w->mapTo(page->viewport(), QPoint()).y() << " + " << w->height() << " in " << shown.height();
+        }
+        EXPECT_EQ(page->verticalScrollBar()->value(), 0) << when;
+        if (!render_dir.isEmpty())
+          win->grab().save(QStringLiteral("%1/cas_%2_%3x%4_%5.png")
+                               .arg(render_dir, QString::fromUtf8(when))
+                               .arg(size.width())
+                               .arg(size.height())
+                               .arg(which));
+      };
+      check_in_view("non_zoomee");
+      const int unzoomed = win->card->parts().pictures->height();
 
-    QPushButton* zoom_in = zoom[0]->text() == "🔍+" ? zoom[0] : zoom[1];
-    for (int i = 0; i < 3; ++i) QTest::mouseClick(zoom_in, Qt::LeftButton);
-    testing::let_timers_run(*win);
+      QPushButton* zoom_in = zoom[0]->text() == "🔍+" ? zoom[0] : zoom[1];
+      for (int i = 0; i < 3; ++i) QTest::mouseClick(zoom_in, Qt::LeftButton);
+      testing::let_timers_run(*win);
 
-    const CardView::Parts parts = win->card->parts();
-    ASSERT_TRUE(parts.pictures && parts.images.size() == 1);
-    EXPECT_GT(parts.images[0]->width(), parts.pictures->viewport()->width()) << "the picture was zoomed";
-    EXPECT_GT(parts.pictures->horizontalScrollBar()->maximum(), 0);
-    EXPECT_TRUE(parts.pictures->horizontalScrollBar()->isVisible());
-    EXPECT_LE(parts.pictures->height(), std::max(unzoomed, int(0.65 * size.height())) + 30);
-    for (const QWidget* w :
-         {static_cast<const QWidget*>(zoom[0]), static_cast<const QWidget*>(zoom[1]),
-          static_cast<const QWidget*>(question), static_cast<const QWidget*>(parts.pictures)})
-      EXPECT_TRUE(in_view(w)) << w->metaObject()->className() << " at "
-                              << w->mapTo(win.data(), QPoint(0, 0)).x() << " + " << w->width();
-    // The page itself is no wider than the window shows.
-    const auto* page = qobject_cast<const QScrollArea*>(parts.page);
-    ASSERT_TRUE(page);
-    EXPECT_LE(page->widget()->width(), page->viewport()->width());
-    win->close();
-    settle();
-  }
+      const CardView::Parts parts = win->card->parts();
+      ASSERT_TRUE(parts.pictures && parts.images.size() == 1);
+      EXPECT_GT(parts.images[0]->height(), parts.pictures->viewport()->height()) << "the picture was zoomed";
+      EXPECT_GT(parts.pictures->horizontalScrollBar()->maximum(), 0);
+      EXPECT_GT(parts.pictures->verticalScrollBar()->maximum(), 0);
+      EXPECT_LE(parts.pictures->height(), std::max(unzoomed, int(0.65 * size.height())) + 30);
+      check_in_view("zoomee");
+      // The page itself is no wider than the window shows.
+      EXPECT_LE(page->widget()->width(), page->viewport()->width());
+      win->close();
+      settle();
+    }
 }
 
 // Grades leave the home page behind the window as it was: it counts once the window has closed,

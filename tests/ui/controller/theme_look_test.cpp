@@ -110,7 +110,7 @@ double text_contrast(const QWidget& w, QPalette::ColorRole text = QPalette::Text
 // A folder to look into: one sub-folder and a file of 2 ko for each chooser's filter.
 QString folder_with_content(const QString& root) {
   QDir(root).mkpath("cours");
-  for (const char* name : {"/copie.zip", "/export.txt"}) {
+  for (const char* name : {"/copie.zip", "/export.txt", "/atlas.korvane"}) {
     QFile file(root + name);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(2048, 'x'));
@@ -188,8 +188,9 @@ TEST_F(ThemeLook, FileDialogsOfRestoreAndImportAreReadableAndFrenchInEveryTheme)
   }
 }
 
-// At 1200×800, a file window opens wide enough to show each column's French text whole, and the
-// size the student gives one is the size the next one, of another command, opens at.
+// At 1200×800, a file window opens wide enough to show each column's French text whole, a pack's
+// type ("Fichier KORVANE") as well, and the size the student gives one is the size the next ones, of
+// other commands, open at.
 TEST_F(ThemeLook, FileWindowsShowTheirColumnsWholeAndKeepTheSizeGiven) {
   const ScreenArea previous_area = set_screen_area([](const QWidget*) { return QRect(0, 0, 1200, 800); });
   QTemporaryDir tmp;
@@ -206,21 +207,28 @@ TEST_F(ThemeLook, FileWindowsShowTheirColumnsWholeAndKeepTheSizeGiven) {
     ASSERT_TRUE(testing::run_until(*dialog, [&] { return !row_text(*list, "cours", 2).isEmpty(); }));
     QHeaderView* header = list->header();
     const QFontMetrics fm(list->font());
-    for (const char* file : {"copie.zip", "export.txt", "cours"})
+    int rows = 0;
+    for (const char* file : {"copie.zip", "export.txt", "atlas.korvane", "cours"})
       for (int column = 1; column <= 3; ++column) {
         const QString text = row_text(*list, file, column);
+        if (column == 2 && !text.isEmpty()) ++rows;
         EXPECT_GT(header->sectionSize(column), fm.horizontalAdvance(text) + 8)
             << file << " " << text.toStdString();
       }
+    EXPECT_GE(rows, 2) << "a sub-folder and a file at least";
+    if (dialog->nameFilters().join(' ').contains("*.korvane"))
+      EXPECT_EQ(row_text(*list, "atlas.korvane", 2), "Fichier KORVANE");
     EXPECT_LE(header->length(), list->viewport()->width()) << "no column goes past the list's edge";
     if (opened.size() == 1) dialog->resize(1010, 640);  // the student's own size
   };
   EXPECT_FALSE(a.restore_backup("", true));
   EXPECT_EQ(settings::FILE_DIALOG_SIZE.read(a.state->config), Json::array({1010, 640}));
   a.backup_full();
-  ASSERT_EQ(opened.size(), 2u);
+  a.open("import");
+  ASSERT_EQ(opened.size(), 3u);
   EXPECT_EQ(opened[0], QSize(960, 600));
   EXPECT_EQ(opened[1], QSize(1010, 640));
+  EXPECT_EQ(opened[2], QSize(1010, 640));
   look = {};
   set_screen_area(previous_area);
 }

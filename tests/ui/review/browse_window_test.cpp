@@ -3,6 +3,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "core/occlusion/save_masks.h"
 #include "core/storage/constants.h"
 #include "review_window_host.h"
 #include "ui/review/browse_window.h"
@@ -126,6 +127,43 @@ TEST_F(Browse, EditKeepsTheShownCardWhenOthersDisappear) {
   host.on_edit = [](const FicheRef&) { return false; };
   win.edit_current();
   EXPECT_EQ(win.card->fiche, c);
+}
+
+// Deleting a mask of the shown occlusion set, through the editor's save, deletes that mask's card
+// from the module's own list in place: the counter and the position follow the cards left at once,
+// the card on screen staying, whether the mask deleted came before it or after it.
+TEST_F(Browse, DeletingAMaskOfTheShownSetCountsTheCardsLeftAtOnce) {
+  const occlusion::Masks five = {{0, 0, 1, 1}, {2, 2, 3, 3}, {4, 4, 5, 5}, {6, 6, 7, 7}, {8, 8, 9, 9}};
+  struct Case {
+    size_t deleted;
+    QString counter;
+    int progress;
+  } cases[] = {{0, "📊 Progression de la session\u00a0: Carte 2 / 4", 500},
+               {4, "📊 Progression de la session\u00a0: Carte 3 / 4", 750}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.deleted);
+    host.st->data.set("Os", make_fiche_list());
+    ASSERT_EQ(occlusion::save_masks(host.st->data, "Os", "plan.png", nullptr, five, "one", {}).kind,
+              occlusion::MaskSave::Saved);
+    const FicheListRef list = host.st->data.get("Os");
+    ASSERT_EQ(list->size(), 5u);
+    const FicheList before = *list;
+    BrowseWindow win(host, "Os", list, 2);
+    ASSERT_EQ(win.counter->text(), "📊 Progression de la session\u00a0: Carte 3 / 5");
+    host.on_edit = [&](const FicheRef& f) {
+      occlusion::Masks left = five;
+      left.erase(left.begin() + std::ptrdiff_t(c.deleted));
+      return occlusion::save_masks(host.st->data, "Os", "plan.png", f, left, "one", {}).kind ==
+             occlusion::MaskSave::Saved;
+    };
+    win.edit_current();
+    ASSERT_EQ(list->size(), 4u);
+    EXPECT_EQ(win.card->fiche, before[2]);
+    EXPECT_EQ(win.counter->text(), c.counter);
+    EXPECT_EQ(win.progress->value(), c.progress);
+    win.next_card();
+    EXPECT_EQ(win.card->fiche, before[3]);
+  }
 }
 
 TEST_F(Browse, StarringFollowsTheCardAndIsSaved) {
