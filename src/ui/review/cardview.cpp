@@ -15,6 +15,7 @@
 #include "core/storage/card_fields.h"
 #include "core/storage/constants.h"
 #include "core/storage/values.h"
+#include "ui/kit/shown_text.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
 #include "ui/review/labels.h"
@@ -297,9 +298,12 @@ QWidget* CardView::_build_standard() {
   const bool fr_mode = fr_only && !tr.empty();
   const auto tr_q = traduction::translation_entry(tr, card::trad::QUESTION.key),
              tr_r = traduction::translation_entry(tr, card::trad::REPONSE.key);
-  const Json question = f.value(card::QUESTION.key, Json(""));
-  _q_src = fr_mode && tr_q ? *tr_q : question;
-  const Json answer = fr_mode && tr_r ? *tr_r : f.value(card::REPONSE.key, Json(""));
+  _q_src = fr_mode && tr_q ? *tr_q : f.value(card::QUESTION.key, Json(""));
+  // The answer is cut to what the page lays out before its legend is looked for (the card keeps
+  // its whole text).
+  shown::Shown a_shown = shown::bounded(fr_mode && tr_r ? *tr_r : f.value(card::REPONSE.key, Json("")));
+  const Json answer = std::move(a_shown.data);
+  _answer_cut = a_shown.cut;
   if (!qimgs.empty())
     std::tie(_answer_data, _legend) = content::split_legend(answer);
   else
@@ -382,7 +386,7 @@ QWidget* CardView::_build_standard() {
   }
   if (_is_cloze) {
     _q_text = rich_label(Json(""), 16);
-    _q_text->setText(content::cloze_html(_q_src, show_answer));
+    _q_text->setText(_cloze_html());
   } else {
     _q_text = rich_label(fr_mode && tr_q ? _q_src : content::display_question(f), 16);
   }
@@ -427,7 +431,7 @@ QWidget* CardView::_build_standard() {
       if (!measured || show_answer || !_masked) return;
       std::vector<int> at = widths;
       if (std::find(at.begin(), at.end(), _masked->width()) == at.end()) at.push_back(_masked->width());
-      measured->measure_ahead(content::to_html(_answer_data), at);
+      measured->measure_ahead(_answer_html(), at);
     });
   }
   rl->addWidget(_answer_text);
@@ -445,6 +449,15 @@ QWidget* CardView::_build_standard() {
     w->setAttribute(Qt::WA_StaticContents);
   _fill_answer();
   return _scroll;
+}
+
+QString CardView::_cloze_html() const {
+  const shown::Shown q = shown::bounded(_q_src);
+  return content::cloze_html(q.data, show_answer) + shown::cut_note_html(q.cut);
+}
+
+QString CardView::_answer_html() const {
+  return content::to_html(_answer_data) + shown::cut_note_html(_answer_cut);
 }
 
 void CardView::_fill_answer() {
@@ -465,7 +478,7 @@ void CardView::_fill_answer() {
   std::erase_if(_images, [](const auto& pair) { return pair.second == 'a'; });
   const std::vector<QString> aimgs = content::answer_images(*fiche);
   if (_is_cloze) {
-    if (_q_text) _q_text->setText(content::cloze_html(_q_src, show_answer));
+    if (_q_text) _q_text->setText(_cloze_html());
     if (_q_trad && trad)
       _q_trad->setText(
           traduction::label_html(content::plain(card::trad::QUESTION.value(*trad)), show_answer));
@@ -493,7 +506,7 @@ void CardView::_fill_answer() {
   if (show_answer) {
     _masked->hide();
     _masked->clear();
-    _answer_text->setText(content::to_html(_answer_data));
+    _answer_text->setText(_answer_html());
     show_face_text(_answer_text);
     if (_trad_answer) _answer_slot->addWidget(trad_label(app, content::plain(*_trad_answer)));
     for (const QString& path : aimgs) {

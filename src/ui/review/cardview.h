@@ -130,7 +130,11 @@ class CardView : public QWidget {
   QPointer<QScrollArea> _scroll;
   QPointer<QScrollArea> _pictures;  // the question's pictures, in a frame of their own
   Json _q_src;
-  Json _answer_data;
+  Json _answer_data;  // cut to what the page shows, `_answer_cut` telling whether it was
+  bool _answer_cut = false;
+  // The question of a cloze card and the answer as their labels show them.
+  QString _cloze_html() const;
+  QString _answer_html() const;
   std::optional<Json> _legend;
   std::optional<Json> _trad_answer;
   QString _legend_html;

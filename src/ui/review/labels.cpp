@@ -8,6 +8,7 @@
 #include "core/review/content.h"
 #include "core/review/translation.h"
 #include "core/storage/constants.h"
+#include "ui/kit/shown_text.h"
 #include "ui/kit/widgets.h"
 
 namespace korvane {
@@ -96,7 +97,7 @@ void RichLabel::paintEvent(QPaintEvent* event) {
 QLabel* rich_label(const Json& data, int size, const QString& color) {
   // Rich text on purpose: to_html escapes the card's own characters and adds only its styling.
   QLabel* l =
-      label(content::to_html(data),
+      label(shown::html(data),
             {.size = size, .color = color, .wrap = true, .format = Qt::RichText, .into = new RichLabel()});
   l->setTextInteractionFlags(Qt::TextSelectableByMouse);
   l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);

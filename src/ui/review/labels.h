@@ -55,7 +55,7 @@ class RichLabel : public QLabel {
 };
 
 // Stored card text as a wrapping, mouse-selectable rich label; the text only ever reaches the label
-// as the escaped HTML of the card formats.
+// as the escaped HTML of the card formats, cut to what a window lays out (shown::html).
 QLabel* rich_label(const Json& data, int size = 16, const QString& color = {});
 
 // Lays out a page's panel: the pages' margins and a bold caption in `color` on top; the caller adds
