@@ -298,10 +298,17 @@ QWidget* CardView::_build_standard() {
   const bool fr_mode = fr_only && !tr.empty();
   const auto tr_q = traduction::translation_entry(tr, card::trad::QUESTION.key),
              tr_r = traduction::translation_entry(tr, card::trad::REPONSE.key);
-  _q_src = fr_mode && tr_q ? *tr_q : f.value(card::QUESTION.key, Json(""));
-  // The answer is cut to what the page lays out before its legend is looked for (the card keeps
-  // its whole text).
-  shown::Shown a_shown = shown::bounded(fr_mode && tr_r ? *tr_r : f.value(card::REPONSE.key, Json("")));
+  // The texts are cut to what the page lays out before anything reads them, and only what is shown
+  // is copied: the card keeps its whole texts.
+  static const Json none("");
+  const auto shown_text = [&](const std::optional<Json>& french, const auto& field) {
+    const auto it = f.find(field.key);
+    return shown::bounded(fr_mode && french ? *french : it != f.end() ? *it : none);
+  };
+  shown::Shown q_shown = shown_text(tr_q, card::QUESTION);
+  _q_src = std::move(q_shown.data);
+  _q_cut = q_shown.cut;
+  shown::Shown a_shown = shown_text(tr_r, card::REPONSE);
   const Json answer = std::move(a_shown.data);
   _answer_cut = a_shown.cut;
   if (!qimgs.empty())
@@ -388,7 +395,12 @@ QWidget* CardView::_build_standard() {
     _q_text = rich_label(Json(""), 16);
     _q_text->setText(_cloze_html());
   } else {
-    _q_text = rich_label(fr_mode && tr_q ? _q_src : content::display_question(f), 16);
+    // A cloze card without holes shows its question without the older format's marker.
+    const shown::Shown q = !fr_mode && text::has_type(f, "cloze")
+                               ? shown::bounded(content::display_question(f))
+                               : shown::Shown{_q_src, _q_cut};
+    _q_text = rich_label(Json(""), 16);
+    _q_text->setText(content::to_html(q.data) + shown::cut_note_html(q.cut));
   }
   ql->addWidget(_q_text);
   if (tr_q && !fr_mode) {
@@ -452,8 +464,7 @@ QWidget* CardView::_build_standard() {
 }
 
 QString CardView::_cloze_html() const {
-  const shown::Shown q = shown::bounded(_q_src);
-  return content::cloze_html(q.data, show_answer) + shown::cut_note_html(q.cut);
+  return content::cloze_html(_q_src, show_answer) + shown::cut_note_html(_q_cut);
 }
 
 QString CardView::_answer_html() const {

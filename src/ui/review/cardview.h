@@ -129,8 +129,10 @@ class CardView : public QWidget {
   // Standard page.
   QPointer<QScrollArea> _scroll;
   QPointer<QScrollArea> _pictures;  // the question's pictures, in a frame of their own
+  // The question and the answer cut to what the page shows, and whether they were.
   Json _q_src;
-  Json _answer_data;  // cut to what the page shows, `_answer_cut` telling whether it was
+  bool _q_cut = false;
+  Json _answer_data;
   bool _answer_cut = false;
   // The question of a cloze card and the answer as their labels show them.
   QString _cloze_html() const;
