@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ui/dashboard/fiche_table.h"
+#include "ui/kit/shown_text.h"
 #include "ui/kit/theme.h"
 
 namespace korvane {
@@ -103,7 +104,9 @@ void FicheDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const
       const QFont f = font(13);
       p->setFont(f);
       p->setPen(QColor(th.role("fg_text")));
-      const QString shown = QFontMetrics(f).elidedText(row->text, Qt::ElideRight, r.width() - 12);
+      // Eliding lays out the whole text it is given: only the beginning of a long one can show.
+      const QString shown =
+          QFontMetrics(f).elidedText(shown::line(row->text), Qt::ElideRight, r.width() - 12);
       p->drawText(r.adjusted(4, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, shown);
       break;
     }

@@ -1,5 +1,7 @@
 #include "ui/dashboard/fiche_model.h"
 
+#include "ui/kit/shown_text.h"
+
 namespace korvane {
 
 FicheModel::FicheModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -40,7 +42,7 @@ QVariant FicheModel::data(const QModelIndex& index, int role) const {
       }
     case Qt::ToolTipRole:
       // A double-click browses rather than edits: the row says so, and where the editor is.
-      if (col == C_TEXT) return QString(row->text + QStringLiteral("\n\n") + OPEN_HINT);
+      if (col == C_TEXT) return QString(shown::line(row->text) + QStringLiteral("\n\n") + OPEN_HINT);
       if (col == C_NUM || col == C_KIND || col == C_DUE) return OPEN_HINT;
       if (col == C_STAR)
         return row->fav ? QStringLiteral("Retirer des favoris") : QStringLiteral("Ajouter aux favoris");

@@ -17,6 +17,7 @@
 #include "core/text/summaries.h"
 #include "core/theme/palettes.h"
 #include "core/threads/in_parallel.h"
+#include "ui/kit/shown_text.h"
 
 namespace korvane {
 
@@ -132,17 +133,21 @@ QString fiche_html(size_t i, const std::string& module, const Fiche& f, const Do
       body += QStringLiteral("<p style=\"color:") + muted + QStringLiteral("\">") +
               esc(extra).replace(u'\n', QStringLiteral("<br>")) + QStringLiteral("</p>");
   } else {
-    const QString question = cloze_card ? cloze::to_html(card::QUESTION.value(f), true)
-                                        : richtext::to_html(cloze::display_question(f));
+    // Each text is cut to what the page lays out; the card keeps its whole text.
+    const shown::Shown cloze_q = cloze_card ? shown::bounded(card::QUESTION.value(f)) : shown::Shown{};
+    const QString question = cloze_card
+                                 ? cloze::to_html(cloze_q.data, true) + shown::cut_note_html(cloze_q.cut)
+                                 : shown::html(cloze::display_question(f));
     body += QStringLiteral("<p style=\"font-size:15px\">") + question + QStringLiteral("</p>");
     body += imgs_html(q_imgs, ctx.images);
     if (text::has_type(f, "qcm")) body += qcm::to_html(f, ctx.color("success"));
-    const Json& reponse = card::REPONSE.value(f);
+    const shown::Shown answer = shown::bounded(card::REPONSE.value(f));
+    const Json& reponse = answer.data;
     if (!richtext::plain(reponse).trimmed().isEmpty() || (!a_imgs.isEmpty() && ctx.images)) {
       body += QStringLiteral("<hr style=\"background:") + ctx.color("border") + QStringLiteral("\">");
       body += QStringLiteral("<p");
       if (cloze_card) body += QStringLiteral(" style=\"color:") + text::qstr(richtext::cloze_fg()) + u'"';
-      body += u'>' + richtext::to_html(reponse) + QStringLiteral("</p>");
+      body += u'>' + richtext::to_html(reponse) + shown::cut_note_html(answer.cut) + QStringLiteral("</p>");
       body += imgs_html(a_imgs, ctx.images);
     }
   }

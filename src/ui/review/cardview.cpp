@@ -15,6 +15,7 @@
 #include "core/storage/card_fields.h"
 #include "core/storage/constants.h"
 #include "core/storage/values.h"
+#include "ui/kit/shown_text.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
 #include "ui/review/labels.h"
@@ -328,9 +329,19 @@ QWidget* CardView::_build_standard() {
   const bool fr_mode = fr_only && !tr.empty();
   const auto tr_q = traduction::translation_entry(tr, card::trad::QUESTION.key),
              tr_r = traduction::translation_entry(tr, card::trad::REPONSE.key);
-  const Json question = f.value(card::QUESTION.key, Json(""));
-  _q_src = fr_mode && tr_q ? *tr_q : question;
-  const Json answer = fr_mode && tr_r ? *tr_r : f.value(card::REPONSE.key, Json(""));
+  // The texts are cut to what the page lays out before anything reads them, and only what is shown
+  // is copied: the card keeps its whole texts.
+  static const Json none("");
+  const auto shown_text = [&](const std::optional<Json>& french, const auto& field) {
+    const auto it = f.find(field.key);
+    return shown::bounded(fr_mode && french ? *french : it != f.end() ? *it : none);
+  };
+  shown::Shown q_shown = shown_text(tr_q, card::QUESTION);
+  _q_src = std::move(q_shown.data);
+  _q_cut = q_shown.cut;
+  shown::Shown a_shown = shown_text(tr_r, card::REPONSE);
+  const Json answer = std::move(a_shown.data);
+  _answer_cut = a_shown.cut;
   if (!qimgs.empty())
     std::tie(_answer_data, _legend) = content::split_legend(answer);
   else
@@ -415,9 +426,14 @@ QWidget* CardView::_build_standard() {
   }
   if (_is_cloze) {
     _q_text = rich_label(Json(""), 16);
-    _q_text->setText(content::cloze_html(_q_src, show_answer));
+    _q_text->setText(_cloze_html());
   } else {
-    _q_text = rich_label(fr_mode && tr_q ? _q_src : content::display_question(f), 16);
+    // A cloze card without holes shows its question without the older format's marker.
+    const shown::Shown q = !fr_mode && text::has_type(f, "cloze")
+                               ? shown::bounded(content::display_question(f))
+                               : shown::Shown{_q_src, _q_cut};
+    _q_text = rich_label(Json(""), 16);
+    _q_text->setText(content::to_html(q.data) + shown::cut_note_html(q.cut));
   }
   ql->addWidget(_q_text);
   if (tr_q && !fr_mode) {
@@ -460,7 +476,7 @@ QWidget* CardView::_build_standard() {
       if (!measured || show_answer || !_masked) return;
       std::vector<int> at = widths;
       if (std::find(at.begin(), at.end(), _masked->width()) == at.end()) at.push_back(_masked->width());
-      measured->measure_ahead(content::to_html(_answer_data), at);
+      measured->measure_ahead(_answer_html(), at);
     });
   }
   rl->addWidget(_answer_text);
@@ -478,6 +494,14 @@ QWidget* CardView::_build_standard() {
     w->setAttribute(Qt::WA_StaticContents);
   _fill_answer();
   return _scroll;
+}
+
+QString CardView::_cloze_html() const {
+  return content::cloze_html(_q_src, show_answer) + shown::cut_note_html(_q_cut);
+}
+
+QString CardView::_answer_html() const {
+  return content::to_html(_answer_data) + shown::cut_note_html(_answer_cut);
 }
 
 void CardView::_fill_answer() {
@@ -498,7 +522,7 @@ void CardView::_fill_answer() {
   std::erase_if(_images, [](const auto& pair) { return pair.second == 'a'; });
   const std::vector<QString> aimgs = content::answer_images(*fiche);
   if (_is_cloze) {
-    if (_q_text) _q_text->setText(content::cloze_html(_q_src, show_answer));
+    if (_q_text) _q_text->setText(_cloze_html());
     if (_q_trad && trad)
       _q_trad->setText(
           traduction::label_html(content::plain(card::trad::QUESTION.value(*trad)), show_answer));
@@ -526,7 +550,7 @@ void CardView::_fill_answer() {
   if (show_answer) {
     _masked->hide();
     _masked->clear();
-    _answer_text->setText(content::to_html(_answer_data));
+    _answer_text->setText(_answer_html());
     show_face_text(_answer_text);
     if (_trad_answer) _answer_slot->addWidget(trad_label(app, content::plain(*_trad_answer)));
     for (const QString& path : aimgs) {

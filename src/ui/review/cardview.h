@@ -132,8 +132,14 @@ class CardView : public QWidget {
   QPointer<QScrollArea> _scroll;
   QPointer<QScrollArea> _pictures;  // the question's pictures, in a frame of their own
   QPointer<QFrame> _q_card;         // the question's panel, pictures and text
+  // The question and the answer cut to what the page shows, and whether they were.
   Json _q_src;
+  bool _q_cut = false;
   Json _answer_data;
+  bool _answer_cut = false;
+  // The question of a cloze card and the answer as their labels show them.
+  QString _cloze_html() const;
+  QString _answer_html() const;
   std::optional<Json> _legend;
   std::optional<Json> _trad_answer;
   QString _legend_html;

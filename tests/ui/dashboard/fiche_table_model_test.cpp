@@ -3,6 +3,7 @@
 
 #include "fiche_table_fixture.h"
 #include "ui/dashboard/fiche_model.h"
+#include "ui/kit/shown_text.h"
 
 namespace korvane {
 namespace {
@@ -66,6 +67,24 @@ TEST(FicheModel, CellTextsTooltipsAndTheRecordItself) {
   const Qt::ItemFlags flags = model.flags(model.index(0, C_TEXT));
   EXPECT_TRUE(flags.testFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable));
   EXPECT_FALSE(flags.testFlag(Qt::ItemIsEditable));
+}
+
+// The tooltip of a row whose text is longer than any row shows holds its beginning and the note;
+// the row keeps its whole text.
+TEST(FicheModel, ALongTextsTooltipShowsItsBeginning) {
+  FicheModel model;
+  FicheRows rows = fiche_rows(1);
+  QString longer;
+  while (longer.size() < 3 * shown::MAX_LINE_CHARS) longer += QStringLiteral("valve mitrale 🫀 ");
+  rows[0]->text = longer;
+  model.set_rows(rows);
+  const QString tip = model.data(model.index(0, C_TEXT), Qt::ToolTipRole).toString();
+  EXPECT_EQ(tip, shown::line(longer) + "\n\n" + OPEN_HINT);
+  EXPECT_TRUE(tip.startsWith(longer.left(100)));
+  EXPECT_TRUE(tip.contains(shown::cut_note(shown::MAX_LINE_CHARS)));
+  EXPECT_LT(tip.size(), 3 * shown::MAX_LINE_CHARS);
+  EXPECT_EQ(rows[0]->text, longer);
+  EXPECT_EQ(model.data(model.index(0, C_TEXT)).toString(), longer);
 }
 
 TEST(FicheModel, HeaderKindFilterTooltipsAndAlignment) {

@@ -7,8 +7,10 @@
 #include <QTextDocument>
 #include <functional>
 
+#include "core/cards/card_form.h"
 #include "core/review/images.h"
 #include "core/text/richtext.h"
+#include "ui/kit/shown_text.h"
 #include "ui/kit/theme.h"
 
 namespace korvane {
@@ -140,6 +142,31 @@ TEST_F(Document, PagesTheMoreLineAndTheEmptyDocument) {
   EXPECT_TRUE(document_html(items, 1, ctx).contains("▾ Afficher la suite (30 fiches)</a>"));
   EXPECT_TRUE(document_html(items, 0, ctx).contains("href=\"edit:") == false);
   EXPECT_EQ(document_html({}, 0, ctx), "<p style=\"color:" + ctx.color("fg_muted") + "\">Aucune fiche.</p>");
+}
+
+// Each text longer than a window lays out shows its beginning and the note, in every kind of card
+// that shows its texts; the cards keep their texts whole.
+TEST_F(Document, LongTextsShowTheirBeginningWithANote) {
+  std::string longer;
+  while (longer.size() < size_t(cards::MAX_TEXT_CHARS) + 10) longer += "oreillette 🫀 ";
+  const Json styled = {{"text", longer},
+                       {"styles", Json::array({{{"tag", "bold"}, {"start", "1.0"}, {"end", "end"}}})}};
+  const auto items = cards("Anatomie", {{{"question", longer}, {"reponse", styled}},
+                                        {{"type", "qcm"}, {"question", styled}},
+                                        {{"question", "{{c1::" + longer + "}}"}}});
+  std::vector<Json> before;
+  for (const auto& item : items) before.push_back(*item.second);
+  const QString note = richtext::html_escape(shown::cut_note(shown::MAX_SHOWN_CHARS));
+  const struct {
+    size_t card;
+    qsizetype notes;
+  } cases[] = {{0, 2}, {1, 1}, {2, 1}};
+  for (const auto& c : cases) {
+    const QString html = document_html({items[c.card]}, 1, ctx);
+    EXPECT_EQ(html.count(note), c.notes) << c.card;
+    EXPECT_LT(html.size(), 10 * shown::MAX_SHOWN_CHARS) << c.card;
+    EXPECT_EQ(*items[c.card].second, before[c.card]);
+  }
 }
 
 TEST_F(Document, BlocksOfEveryKindStayInert) {

@@ -4,8 +4,11 @@
 #include <stdexcept>
 
 #include "../../support/revlog_size.h"
+#include "core/cards/card_form.h"
 #include "core/storage/constants.h"
+#include "core/text/richtext.h"
 #include "review_window_host.h"
+#include "ui/kit/shown_text.h"
 #include "ui/review/cardview.h"
 #include "ui/review/grade_buttons.h"
 #include "ui/review/srs_window.h"
@@ -80,6 +83,32 @@ TEST_F(Srs, AnswerKeyFlipsOnceRevealedAndKeysShowOnTheButtons) {
   EXPECT_EQ(win.rate_btns[1].button->ivl->text(), "15 min");
   EXPECT_EQ(win.rate_btns[2].button->ivl->text(), "20 min");
   EXPECT_TRUE(win.rate_btns[3].button->ivl->text().contains("jour"));
+}
+
+// A card read from a file of an older version may hold more than a card may now: the page shows
+// the beginning of each text with a note, and the card keeps every character through the grade.
+TEST_F(Srs, ALongerTextThanACardHoldsShowsItsBeginningAndStaysWhole) {
+  const std::string word = "ventricule 🫀 ";
+  std::string longer;
+  while (longer.size() < size_t(cards::MAX_TEXT_CHARS) + 1000) longer += word;
+  const Json styled = {{"text", longer},
+                       {"styles", Json::array({{{"tag", "red"}, {"start", "1.0"}, {"end", "end"}}})}};
+  FicheRef a = card("a", {{"question", longer}, {"reponse", styled}});
+  const Json stored = *a;
+  module_of_cards(host, "Anatomie", {a});
+  SrsWindow win(host, "Anatomie", {a});
+  const QString note = shown::cut_note(shown::MAX_SHOWN_CHARS);
+  const auto bounded = [&](const QString& html) {
+    EXPECT_TRUE(html.contains(richtext::html_escape(note))) << html.right(200).toStdString();
+    EXPECT_LT(html.size(), 4 * shown::MAX_SHOWN_CHARS);
+  };
+  bounded(win.card->shown().question);
+  win.show_answer();
+  bounded(win.card->shown().answer);
+  EXPECT_TRUE(win.card->shown().answer.startsWith(richtext::to_html(shown::bounded(styled).data)));
+  win.rate(srs::Grade::good);
+  EXPECT_EQ((*a)["question"], stored["question"]);
+  EXPECT_EQ((*a)["reponse"], stored["reponse"]);
 }
 
 TEST_F(Srs, IntervalTexts) {

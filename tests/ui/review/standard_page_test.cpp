@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <functional>
 
+#include "core/review/content.h"
 #include "review_fixtures.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
@@ -328,6 +329,14 @@ TEST(Labels, RichLabelHeightsStayThoseOfAPlainLabel) {
       [](QLabel* l) {
         l->setText("Le nerf axillaire (C5-C6), branche terminale du <b>faisceau postérieur</b>.");
       },
+      [](QLabel* l) {
+        // Longer than the widest trial width, with emoji, styles and a bar table.
+        l->setText(content::to_html(
+            Json(QStringLiteral("Le cœur 🫀 bat, l'aorte 🩺 conduit, le <b>ventricule</b> éjecte. ")
+                     .repeated(4)
+                     .toStdString() +
+                 "\n| Cavité | Paroi |\n|---|---|\n| 🫀 ventricule gauche | épaisse |")));
+      },
       [](QLabel* l) { l->setFont(korvane::font(22)); },
       [](QLabel* l) { l->setStyleSheet("QLabel { padding: 6px 30px; }"); },
       [](QLabel* l) { l->setMargin(9); },
@@ -366,6 +375,43 @@ TEST(Labels, RichLabelHeightsStayThoseOfAPlainLabel) {
   }
   delete rich;
   delete plain;
+}
+
+// The sizes of a text come from one layout for each width asked, however often and in whatever
+// order the hints and heights are asked, and a text measured ahead is not laid out again once shown.
+TEST(Labels, EachWidthOfATextIsLaidOutOnce) {
+  auto* rich = dynamic_cast<RichLabel*>(rich_label(
+      Json(QStringLiteral(
+               "Le nerf axillaire 💪 passe sous la tête humérale 🦴, avec l'artère circonflexe. ")
+               .repeated(6)
+               .toStdString()),
+      16));
+  ASSERT_TRUE(rich);
+  const QSize hint = rich->sizeHint(), minimum = rich->minimumSizeHint();
+  const long for_hints = rich->layouts;
+  EXPECT_GE(for_hints, 2);
+  EXPECT_LE(for_hints, 6);
+  const int widths[] = {171, 400, 878};
+  for (int round = 0; round < 3; ++round) {
+    for (const int w : widths) rich->heightForWidth(w);
+    EXPECT_EQ(rich->sizeHint(), hint);
+    EXPECT_EQ(rich->minimumSizeHint(), minimum);
+    EXPECT_EQ(rich->layouts, for_hints + 3) << round;
+  }
+  // The next text, measured ahead while the label is hidden, then shown.
+  rich->hide();
+  const QString next = content::to_html(Json("Une autre réponse 🧠, plus courte."));
+  const long before_ahead = rich->layouts;
+  rich->measure_ahead(next, {171, 878});
+  const long ahead = rich->layouts - before_ahead;
+  EXPECT_GE(ahead, 3);
+  rich->setText(next);
+  rich->sizeHint();
+  rich->minimumSizeHint();
+  rich->heightForWidth(171);
+  rich->heightForWidth(878);
+  EXPECT_EQ(rich->layouts, before_ahead + ahead);
+  delete rich;
 }
 
 }  // namespace
