@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "core/config/settings.h"
 #include "core/review/content.h"
@@ -494,6 +495,48 @@ QWidget* CardView::_build_standard() {
     w->setAttribute(Qt::WA_StaticContents);
   _fill_answer();
   return _scroll;
+}
+
+void CardView::measure_next(const FicheRef& next) {
+  auto* question = dynamic_cast<RichLabel*>(_q_text.data());
+  auto* answer = dynamic_cast<RichLabel*>(_answer_text.data());
+  if (!question || !answer || !_masked || !is_card(next) || next->empty() || next == fiche) return;
+  const Fiche& f = *next;
+  const Json& type = card::TYPE.value(f);
+  if ((type.is_string() && (type == "image_occlusion" || type == "qcm")) || atlas_card(next.get())) return;
+  // As _build_standard shows a card without pictures nor translation.
+  if (!content::question_images(f).empty()) return;
+  if (settings::TRADUIRE.read(app.config()) && app.cached_translation(f)) return;
+  static const Json none("");
+  const auto bounded = [&f](const auto& field) {
+    const auto it = f.find(field.key);
+    return shown::bounded(it != f.end() ? *it : none);
+  };
+  const shown::Shown q = bounded(card::QUESTION), a = bounded(card::REPONSE);
+  const bool cloze = content::is_cloze(f);
+  QString question_html;
+  if (cloze) {
+    question_html = content::cloze_html(q.data, false) + shown::cut_note_html(q.cut);
+  } else {
+    const shown::Shown shown_q =
+        text::has_type(f, "cloze") ? shown::bounded(content::display_question(f)) : q;
+    question_html = content::to_html(shown_q.data) + shown::cut_note_html(shown_q.cut);
+  }
+  std::vector<int> answer_widths = answer->widths_asked();
+  if (std::find(answer_widths.begin(), answer_widths.end(), _masked->width()) == answer_widths.end())
+    answer_widths.push_back(_masked->width());
+  // Labels made as the next page makes its own, hidden, measured, handed over and gone.
+  const auto measure = [this](const QString& html, const QString& color, const std::vector<int>& widths) {
+    std::unique_ptr<QLabel> made(rich_label(Json(""), 16, color));
+    made->hide();
+    made->setParent(this);
+    auto* label = static_cast<RichLabel*>(made.get());
+    label->measure_ahead(html, widths);
+    label->share_measures();
+  };
+  measure(question_html, QString(), question->widths_asked());
+  measure(content::to_html(a.data) + shown::cut_note_html(a.cut), cloze ? content::cloze_fg() : QString(),
+          answer_widths);
 }
 
 QString CardView::_cloze_html() const {

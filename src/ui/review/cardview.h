@@ -45,6 +45,10 @@ class CardView : public QWidget {
   void render();
   // On a picture card, uncovers the whole plate or puts the masks back.
   void toggle_study_all();
+  // While the student reads this card: measures the texts `next` would show on a standard page, at
+  // the widths this page's were asked for, so that showing it lays them out once, to paint them.
+  // A card of another page, or one that would show otherwise, is left to be measured then.
+  void measure_next(const FicheRef& next);
 
   // What the card shows of its texts, as the student reads them; empty where the page has none
   // (a picture card, a multiple choice's propositions).

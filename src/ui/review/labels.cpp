@@ -21,6 +21,7 @@ namespace korvane {
 
 RichLabel::Measure RichLabel::measure_now(const QString& text) const {
   return {text,
+          font(),
           minimumSize(),
           contentsMargins(),
           margin(),
@@ -33,14 +34,41 @@ RichLabel::Sizes& RichLabel::sizes() const {
   return sizes_of(measure_now(text()));
 }
 
+std::vector<RichLabel::Sizes>& RichLabel::shared_() {
+  // Never destroyed: its documents would otherwise go after the application.
+  static auto* const shared = new std::vector<Sizes>;
+  return *shared;
+}
+
 RichLabel::Sizes& RichLabel::sizes_of(Measure now) const {
-  auto it = std::find_if(known_.begin(), known_.end(), [&](const Sizes& s) { return s.measure == now; });
+  const auto same = [&](const Sizes& s) { return s.measure == now; };
+  auto it = std::find_if(known_.begin(), known_.end(), same);
   if (it != known_.end() && it == known_.begin()) return known_.front();
-  Sizes found = it != known_.end() ? std::move(*it) : Sizes{std::move(now), {}, {}, {}, {}};
-  if (it != known_.end()) known_.erase(it);
-  known_.insert(known_.begin(), std::move(found));
+  std::optional<Sizes> found;
+  if (it != known_.end()) {
+    found = std::move(*it);
+    known_.erase(it);
+  } else if (auto handed = std::find_if(shared_().begin(), shared_().end(), same);
+             handed != shared_().end()) {
+    found = std::move(*handed);
+    shared_().erase(handed);
+  } else {
+    found = Sizes{std::move(now), {}, {}, {}, {}};
+  }
+  known_.insert(known_.begin(), std::move(*found));
   if (known_.size() > 2) known_.pop_back();
   return known_.front();
+}
+
+void RichLabel::share_measures() {
+  std::vector<Sizes>& shared = shared_();
+  for (Sizes& s : known_) {
+    std::erase_if(shared, [&](const Sizes& other) { return other.measure == s.measure; });
+    shared.insert(shared.begin(), std::move(s));
+  }
+  known_.clear();
+  // The texts of the next card or two: older ones are no longer asked for.
+  if (shared.size() > 4) shared.erase(shared.begin() + 4, shared.end());
 }
 
 bool RichLabel::own_measure(const Sizes& s) const {
@@ -151,9 +179,10 @@ int RichLabel::height_for_width(Sizes& s, int width) const {
   for (const auto& [w, h] : s.heights)
     if (w == width) return h;
   const int h = own_measure(s) ? size_for_width(s, width).height() : QLabel::heightForWidth(width);
-  // A few widths are enough: the layouts ask for the label's own width, with and without a scroll
-  // bar beside the page, and for the page's narrowest.
-  if (s.heights.size() == 6) s.heights.erase(s.heights.begin());
+  // A dozen widths are enough: the layouts ask for the label's own width, with and without a
+  // scroll bar beside the page, and for a few narrow ones as they find the page's narrowest; fewer
+  // would let those push out the widths asked at every pass.
+  if (s.heights.size() == 12) s.heights.erase(s.heights.begin());
   s.heights.emplace_back(width, h);
   return h;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QFrame>
 #include <QLabel>
 #include <QString>
@@ -34,6 +35,10 @@ class RichLabel : public QLabel {
   void measure_ahead(const QString& text, const std::vector<int>& widths);
   // The widths heights were asked for, for the texts it knows.
   std::vector<int> widths_asked() const;
+  // Hands what the label measured to the labels made after it: a label made like this one for one
+  // of those texts takes its sizes without laying it out again. The review measures the next card's
+  // texts so while the student reads the answer.
+  void share_measures();
 
   // Times a text was laid out to be measured: for the tests and benchmark.
   mutable long layouts = 0;
@@ -46,6 +51,7 @@ class RichLabel : public QLabel {
   // What the sizes depend on besides the width.
   struct Measure {
     QString text;
+    QFont font;
     QSize minimum;
     QMargins margins;
     int margin = 0, indent = 0, align = 0, format = 0;
@@ -73,6 +79,8 @@ class RichLabel : public QLabel {
   int height_for_width(Sizes& s, int width) const;
   // The text shown and one measured ahead, the latest first.
   mutable std::vector<Sizes> known_;
+  // The sizes labels handed over for the labels made after them, the latest first.
+  static std::vector<Sizes>& shared_();
 };
 
 // Stored card text as a wrapping, mouse-selectable rich label; the text only ever reaches the label

@@ -1,10 +1,12 @@
 #include "ui/review/srs_window.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
@@ -297,6 +299,14 @@ void SrsWindow::show_answer() {
   }
   show_row->hide();
   rate_row->show();
+  // The student reads the answer now: the next card's texts are measured meanwhile, not at the grade.
+  QTimer::singleShot(0, this, [this] {
+    // The page first settles with its answer shown, so that its labels have been asked for every
+    // width they will be.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const FicheList next = upcoming(2);
+    if (next.size() > 1 && session.answered()) card->measure_next(next[1]);
+  });
 }
 
 void SrsWindow::reveal_answer() {

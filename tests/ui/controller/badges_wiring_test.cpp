@@ -13,7 +13,8 @@ namespace {
 
 using BadgesWiring = ControllerTest;
 
-Json config_on_disk(const AppState& st) {
+Json config_on_disk(AppState& st) {
+  st.finish_writes();
   QFile f(QString::fromStdString(st.config_file()));
   if (!f.open(QIODevice::ReadOnly)) return Json();
   return Json::parse(f.readAll().toStdString());

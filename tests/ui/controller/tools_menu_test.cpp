@@ -31,6 +31,12 @@
 namespace korvane {
 namespace {
 
+// The configuration file once the writes handed to the state's writer have ended.
+std::string config_text(KorvaneApp& a) {
+  a.state->finish_writes();
+  return testing::slurp(CONFIG_FILE());
+}
+
 std::vector<QString> top_entries(QMenu* menu) {
   std::vector<QString> out;
   for (QAction* a : menu->actions()) out.push_back(a->isSeparator() ? QStringLiteral("---") : a->text());
@@ -218,7 +224,7 @@ TEST_F(ToolsPopup, ConnexionSettingsReachEveryFeatureThatNeedsThem) {
   const std::string pack = "11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo=";
   const std::string update = "Pz1w1Sd2fp8yXGFGI9j/jx2BgUO8QbyQdwQvqUnBUg8=";
   make();
-  const std::string before = testing::slurp(CONFIG_FILE());
+  const std::string before = config_text(*app);
   struct Refusal {
     std::string address, account, packs, updates;
   };
@@ -243,7 +249,7 @@ TEST_F(ToolsPopup, ConnexionSettingsReachEveryFeatureThatNeedsThem) {
       EXPECT_FALSE(w->do_save()) << r.address << r.account << r.packs << r.updates;
       if (boxes.size() > boxes_before) refused.push_back(boxes.back().text);
     }
-    EXPECT_EQ(testing::slurp(CONFIG_FILE()), before) << "nothing written while a field is refused";
+    EXPECT_EQ(config_text(*app), before) << "nothing written while a field is refused";
     w->address->setText(QString::fromStdString(url));
     w->account->setText(QStringLiteral("clé-secrète"));
     w->pack_key->setText(QString::fromStdString(pack));
@@ -267,11 +273,11 @@ TEST_F(ToolsPopup, ConnexionSettingsReachEveryFeatureThatNeedsThem) {
   std::string trimmed_url = url;
   while (trimmed_url.back() == '/') trimmed_url.pop_back();
   EXPECT_EQ(server_url(), trimmed_url);
-  Json saved = parse_json(testing::slurp(CONFIG_FILE()));
+  Json saved = parse_json(config_text(*app));
   EXPECT_EQ(saved["server_url"], url);
   EXPECT_EQ(saved["cle_packs"], pack);
   EXPECT_EQ(saved["cle_mises_a_jour"], update);
-  EXPECT_EQ(testing::slurp(CONFIG_FILE()).find("secrète"), std::string::npos);
+  EXPECT_EQ(config_text(*app).find("secrète"), std::string::npos);
   EXPECT_EQ(testing::slurp(account_key_file()).find("secrète"), std::string::npos) << "sealed by the vault";
   EXPECT_EQ(account_key(account_key_file()), "clé-secrète");
 
@@ -318,7 +324,7 @@ TEST_F(ToolsPopup, ConnexionAsksBeforeAPackKeyClosesInstalledPacks) {
       << Json({{"cle_packs", old_key.public_b64()}}).dump();
   make();
   ASSERT_EQ(app->state->pack_status().size(), 2u);
-  const std::string before = testing::slurp(CONFIG_FILE());
+  const std::string before = config_text(*app);
 
   struct Attempt {
     std::string key;
@@ -346,8 +352,7 @@ TEST_F(ToolsPopup, ConnexionAsksBeforeAPackKeyClosesInstalledPacks) {
       EXPECT_EQ(boxes[i].kind, BoxKind::Question);
       asked.push_back(boxes[i].text);
     }
-    app->state->finish_writes();
-    written.push_back(testing::slurp(CONFIG_FILE()));
+    written.push_back(config_text(*app));
     return int(saved ? QDialog::Accepted : QDialog::Rejected);
   });
   choose = [](QMenu* m) { find_in(m, QStringLiteral("🔌  Connexion…"))->trigger(); };

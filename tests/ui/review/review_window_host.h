@@ -96,7 +96,7 @@ class TestHost : public ReviewHost {
     return (std::filesystem::path(dir.path().toStdString()) / name).string();
   }
   std::optional<Json> read_json(const std::string& name) const {
-    st->finish_writes();  // the history is written on the state's background writer
+    st->finish_writes();  // the history and the settings are written on the state's background writer
     std::ifstream in(path(name), std::ios::binary);
     if (!in) return std::nullopt;
     std::stringstream ss;

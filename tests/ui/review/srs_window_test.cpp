@@ -11,6 +11,7 @@
 #include "ui/kit/shown_text.h"
 #include "ui/review/cardview.h"
 #include "ui/review/grade_buttons.h"
+#include "ui/review/labels.h"
 #include "ui/review/srs_window.h"
 
 namespace korvane::testing {
@@ -109,6 +110,50 @@ TEST_F(Srs, ALongerTextThanACardHoldsShowsItsBeginningAndStaysWhole) {
   win.rate(srs::Grade::good);
   EXPECT_EQ((*a)["question"], stored["question"]);
   EXPECT_EQ((*a)["reponse"], stored["reponse"]);
+}
+
+// The texts of the next card are measured while the student reads the answer: at the grade, the
+// labels that show them take their sizes instead of laying their texts out for each (a dozen times
+// for a label measured afresh). Cards of one shape after another, so that the next page asks for
+// the widths this one did, but for a narrow one now and then as the layouts look for the page's
+// narrowest.
+TEST_F(Srs, TheNextCardsTextsAreMeasuredWhileTheAnswerIsRead) {
+  const std::string words =
+      "Le nerf axillaire 🫀 passe sous la tête humérale 🦴, avec l'artère circonflexe. ";
+  const auto standard = [&](const std::string& n, const char* emoji) {
+    return card(words + "(" + n + ") " + emoji, {{"reponse", words + "réponse " + n + " " + emoji}});
+  };
+  const auto cloze = [&](const std::string& n) {
+    return card("Le nerf {{axillaire}} 🫀 innerve le {{deltoïde}} (" + n + ").",
+                {{"type", "cloze"}, {"reponse", "Branche du faisceau postérieur 💪 (" + n + ")."}});
+  };
+  const FicheList cards = {standard("a", "🧠"), standard("b", "💊"), cloze("c"), cloze("d")};
+  module_of_cards(host, "Anatomie", cards);
+  SrsWindow win(host, "Anatomie", cards);
+  win.resize(1200, 800);
+  win.show();
+  process_events();
+  const auto shown_label = [&win](const QString& text) -> const RichLabel* {
+    for (const RichLabel* l : win.card->findChildren<RichLabel*>())
+      if (l->isVisible() && l->text() == text) return l;
+    return nullptr;
+  };
+  for (size_t i = 1; i < cards.size(); ++i) {
+    win.show_answer();  // the first card's answer; the others' were shown below
+    process_events();
+    win.rate(srs::Grade::good);
+    process_events();
+    ASSERT_EQ(win.current_fiche(), cards[i]);
+    if (i == 2) continue;  // the first cloze, on a page of another shape
+    const RichLabel* question = shown_label(win.card->shown().question);
+    ASSERT_TRUE(question);
+    EXPECT_LE(question->layouts, 1) << i;
+    win.show_answer();
+    process_events();
+    const RichLabel* answer = shown_label(win.card->shown().answer);
+    ASSERT_TRUE(answer);
+    EXPECT_LE(answer->layouts, 1) << i;
+  }
 }
 
 TEST_F(Srs, IntervalTexts) {

@@ -19,6 +19,7 @@ TEST_F(Shortcuts, SuccessIsToldOnlyWhenTheFileWasWritten) {
     });
     // A folder where the configuration file should be makes its write fail.
     if (!writable) {
+      st->finish_writes();
       std::filesystem::remove(st->config_file());
       std::filesystem::create_directories(st->config_file());
     }
