@@ -20,8 +20,8 @@
 // grades go on. Figures, for the interface thread per grade: p50_ms, p95_ms (goal 25 ms) and
 // worst_ms (goal 60 ms), on the wall clock; cpu_p95_ms is the p95 of the thread's own time, to
 // read the figures on a loaded machine; saves_landed counts the writes of the cards file that ended
-// while the student was grading (goal: at least three), saves_in_steps those that ended within a
-// timed grade.
+// while the student was grading (goal at 200,000 cards: at least three), saves_in_steps those that
+// ended within a timed grade.
 //
 // BM_ReviewAhead studies the large module ahead from its dashboard page: start_ms is the time from
 // the ask until the window shows its first card (goal 200 ms), close_ms that from the window's
@@ -284,7 +284,12 @@ void BM_GradeBehind(benchmark::State& state) {
     bench::goal_at_most(state, "p95_ms", p95, 25, run);
     bench::goal_at_most(state, "worst_ms", worst, 60, run);
     state.counters["cpu_p95_ms"] = percentile(cpu_steps, 0.95);
-    bench::goal_at_least(state, "saves_landed", saves, 3, run);
+    // At 200,000 cards each write of the cards file lasts long enough to overlap the grades that
+    // follow; a smaller file may reach the disk before the next grade.
+    if (cards >= 200000)
+      bench::goal_at_least(state, "saves_landed", saves, 3, run);
+    else
+      state.counters["saves_landed"] = saves;
     state.counters["saves_in_steps"] = saves_in_steps;
   }
 }

@@ -299,13 +299,18 @@ void SrsWindow::show_answer() {
   }
   show_row->hide();
   rate_row->show();
-  // The student reads the answer now: the next card's texts are measured meanwhile, not at the grade.
+  // The student reads the answer now: the next card's texts are measured and its pictures read
+  // meanwhile, not at the grade.
   QTimer::singleShot(0, this, [this] {
     // The page first settles with its answer shown, so that its labels have been asked for every
     // width they will be.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const FicheList next = upcoming(2);
-    if (next.size() > 1 && session.answered()) card->measure_next(next[1]);
+    if (next.size() < 2 || !session.answered()) return;
+    card->measure_next(next[1]);
+    // Its pictures too, read at the same moment: the read-ahead the card's showing asked for
+    // waits a little, for a student who grades at once.
+    preload_later(next[1], 0);
   });
 }
 

@@ -3,8 +3,10 @@
 #include <QPushButton>
 #include <stdexcept>
 
+#include "../../support/pictures.h"
 #include "../../support/revlog_size.h"
 #include "core/cards/card_form.h"
+#include "core/review/images.h"
 #include "core/storage/constants.h"
 #include "core/text/richtext.h"
 #include "review_window_host.h"
@@ -154,6 +156,24 @@ TEST_F(Srs, TheNextCardsTextsAreMeasuredWhileTheAnswerIsRead) {
     ASSERT_TRUE(answer);
     EXPECT_LE(answer->layouts, 1) << i;
   }
+}
+
+// The next card's plate is read while the student reads the answer, not at the grade that shows it.
+TEST_F(Srs, TheNextCardsPlateIsReadWhileTheAnswerIsRead) {
+  const QString plate = QString::fromStdString(host.path("planche.png"));
+  ASSERT_TRUE(two_colours(400, 300).save(plate));
+  FicheRef a = card("a");
+  FicheRef b = card("Quelle structure ?", {{"type", "image_occlusion"},
+                                           {"image_path", plate.toStdString()},
+                                           {"target_rect", {10, 10, 60, 40}},
+                                           {"all_rects", Json::array({{10, 10, 60, 40}})}});
+  module_of_cards(host, "Anatomie", {a, b});
+  SrsWindow win(host, "Anatomie", {a, b});
+  process_events();
+  clear_image_cache();
+  win.show_answer();
+  process_events();
+  EXPECT_GT(image_cache_bytes(), 0);
 }
 
 TEST_F(Srs, IntervalTexts) {
