@@ -89,6 +89,7 @@ class Browsing : public DashboardTest {
     return timer ? timer->interval() : -1;
   }
   Json config_on_disk() {
+    host.st->finish_writes();  // the configuration is written on a worker
     std::ifstream in(host.st->config_file());
     return Json::parse(in);
   }
