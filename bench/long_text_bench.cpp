@@ -3,7 +3,8 @@
 // file of an older version may hold: the review page (the card set, laid out and painted at
 // 1366 × 768, then the answer turned up), the preview's document of that card and a row of the
 // card table painted, each under a second; and the card's text put in the editor, which holds the
-// whole text to save it again (its time is reported).
+// whole text to save it again, the field shown with it, under a second too (the rest of its layout
+// follows a part at a time while the window goes on).
 //
 //   bench_long_text [--benchmark_...]
 #include <benchmark/benchmark.h>
@@ -140,7 +141,7 @@ void BM_Editor(benchmark::State& state) {
     QApplication::processEvents();
     edit.grab();
   }
-  state.counters["ms"] = timed.ms(state);
+  bench::goal_at_most(state, "ms", timed.ms(state), 1000, "éditeur, " + run_name(state));
 }
 
 constexpr long long LONGEST = cards::MAX_TEXT_CHARS;

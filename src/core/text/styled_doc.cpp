@@ -98,6 +98,10 @@ TagSet tags_of(const QTextCharFormat& fmt) {
 void load_styled(QTextDocument& doc, const Json& data) {
   const TaggedText tagged = char_tags(data);
   doc.setPlainText(text::to_qstring(tagged.text));
+  put_formats(doc, tagged);
+}
+
+void put_formats(QTextDocument& doc, const TaggedText& tagged) {
   const size_t n = tagged.text.size();
   if (n) {
     const std::vector<int> map = utf16_map(tagged.text);

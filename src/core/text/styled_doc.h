@@ -38,6 +38,10 @@ TagSet tags_of(const QTextCharFormat& fmt);
 // run of equal tag sets; the undo history is left empty.
 void load_styled(QTextDocument& doc, const Json& data);
 
+// The second half of `load_styled`, for a document that already holds the plain text of `tagged`:
+// its formats, one merge per run of equal tag sets, and an empty undo history.
+void put_formats(QTextDocument& doc, const TaggedText& tagged);
+
 // The stored form of the document: {"text", "styles"}, styles in the order bold, red, blue,
 // green, highlight, then free colours by first appearance, never across a line break. Walks the
 // document's format runs; changes nothing.

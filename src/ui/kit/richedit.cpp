@@ -15,6 +15,7 @@
 
 #include "core/cards/card_form.h"
 #include "core/images/intake.h"
+#include "core/text/codepoints.h"
 #include "core/text/richtext.h"
 #include "core/text/styled_doc.h"
 #include "ui/kit/modal.h"
@@ -55,6 +56,12 @@ bool has_unbroken_run(QStringView text) {
   }
   return false;
 }
+
+// The longest text (UTF-16 units) laid out at once when the field takes it, its cursor then going
+// to its end: some tenth of a second with colour emoji. A longer one is laid out a part at a time
+// while the window goes on (its colour emoji alone would hold the window for seconds), and the
+// cursor stays at its start, whose place asks for no more than the first lines.
+constexpr int WHOLE_LAYOUT = 100'000;
 
 // The code points of `text` (an emoji counts once).
 qsizetype code_points(QStringView text) {
@@ -139,9 +146,16 @@ void RichEdit::load(const Json& styled) {
   // Laid out breaking anywhere, then as the text asks: a long run never meets the slow layout.
   setWordWrapMode(QTextOption::WrapAnywhere);
   _loading = true;
-  richtext::load_styled(*document(), styled);
+  const richtext::TaggedText tagged = richtext::char_tags(styled);
+  // Put in by the field, which sets its cursor aside meanwhile and then at the start: a cursor
+  // carried along to the end would ask for the place of the last line, that is for the layout of
+  // the whole text at once. The text comes in with no format, whatever the cursor last held.
+  setCurrentCharFormat(QTextCharFormat());
+  setPlainText(text::to_qstring(tagged.text));
+  richtext::put_formats(*document(), tagged);
   _loading = false;
   _fit_wrap();
+  if (document()->characterCount() > WHOLE_LAYOUT) return;
   QTextCursor cur = textCursor();
   cur.movePosition(QTextCursor::End);
   setTextCursor(cur);

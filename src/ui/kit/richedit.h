@@ -47,6 +47,8 @@ class RichEdit : public QTextEdit {
   void apply_color(const std::optional<QString>& hexcol);
   void clear_tags();
 
+  // Replaces the field's text and formats, with an empty undo history and the cursor at the end;
+  // a text too long to lay out at once keeps the cursor at its start (see WHOLE_LAYOUT).
   void load(const Json& data);
   Json extract() const;
   void clear_all();

@@ -14,11 +14,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QUrl>
 
 #include "../../support/event_loop.h"
 #include "../../support/pictures.h"
+#include "core/cards/card_form.h"
 #include "core/storage/json_format.h"
+#include "core/text/codepoints.h"
+#include "core/text/richtext.h"
 #include "ui/kit/modal.h"
 #include "ui/kit/palette.h"
 #include "ui/kit/picture_intake.h"
@@ -312,6 +316,50 @@ TEST_F(RichEditTest, PastesAndDrops) {
   EXPECT_EQ(sinks, 1);
   EXPECT_EQ(edit.toPlainText(), "avant");
   edit.setParent(nullptr);
+}
+
+// The longest text a card holds, as the card form stores it: French words, colour emoji, a line
+// feed every seventy words, and a styled word every ninth (the five tags and a free colour), the
+// styles in the order the editor writes them.
+Json longest_styled_text() {
+  const char32_t* words[] = {U"le",    U"ventricule", U"gauche", U"présente",     U"une",
+                             U"fuite", U"mitrale",    U"à",      U"l'échographie"};
+  const char32_t* emoji[] = {U"🫀", U"🩺", U"😀"};
+  const char* tags[] = {"bold", "red", "blue", "green", "highlight", "color:#7C3AED"};
+  std::u32string text;
+  std::vector<std::pair<size_t, size_t>> spans[6];
+  for (size_t k = 0; text.size() < size_t(cards::MAX_TEXT_CHARS); ++k) {
+    const std::u32string w = k % 12 == 11 ? emoji[k % 3] : words[k % 9];
+    if (k % 9 == 4) spans[(k / 9) % 6].emplace_back(text.size(), text.size() + w.size());
+    text += w;
+    text += k % 70 == 69 ? U'\n' : U' ';
+  }
+  text.resize(size_t(cards::MAX_TEXT_CHARS));
+  const std::vector<size_t> starts = richtext::line_starts(text);
+  const auto at = [&](size_t i) { return richtext::offset_to_tk(static_cast<long long>(i), text, starts); };
+  Json styles = Json::array();
+  for (size_t t = 0; t < 6; ++t)
+    for (const auto& [a, b] : spans[t])
+      if (b <= text.size()) styles.push_back(Json{{"tag", tags[t]}, {"start", at(a)}, {"end", at(b)}});
+  return Json{{"text", text::to_utf8(text)}, {"styles", std::move(styles)}};
+}
+
+// The field shown with the longest text lays out its first lines only, the cursor at the start
+// (at the end it would ask for the layout of the whole text at once); saved, the text comes back
+// exactly as it was stored.
+TEST_F(RichEditTest, TheLongestTextShowsAtOnceAndComesBackWhole) {
+  const Json stored = longest_styled_text();
+  edit.resize(900, 400);
+  edit.show();
+  edit.load(stored);
+  edit.setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(edit.textCursor().position(), 0);
+  EXPECT_FALSE(edit.textCursor().hasSelection());
+  EXPECT_EQ(edit.document()->lastBlock().layout()->lineCount(), 0) << "the end waits for the lazy layout";
+  EXPECT_FALSE(edit.document()->isUndoAvailable());
+  EXPECT_TRUE(dump_json(edit.extract()) == dump_json(stored)) << "the saved text differs from the stored one";
+  edit.hide();
 }
 
 TEST(Palette, ColourButtonsShareTheLastColour) {
