@@ -22,6 +22,25 @@
 #include "ui/review/labels.h"
 
 namespace korvane {
+
+namespace {
+
+// The question of a standard page as its label shows it, from the text cut to what the page lays
+// out: a cloze's holes (filled once turned), else the text, a cloze card without holes without the
+// older format's marker unless the page shows its French translation.
+QString question_html(const Fiche& f, const shown::Shown& q, bool cloze, bool answer_shown, bool french) {
+  if (cloze) return content::cloze_html(q.data, answer_shown) + shown::cut_note_html(q.cut);
+  const shown::Shown plain =
+      !french && text::has_type(f, "cloze") ? shown::bounded(content::display_question(f)) : q;
+  return content::to_html(plain.data) + shown::cut_note_html(plain.cut);
+}
+
+// The answer's text as its label shows it.
+QString answer_html(const shown::Shown& a) {
+  return content::to_html(a.data) + shown::cut_note_html(a.cut);
+}
+
+}  // namespace
 namespace {
 
 // The margins of a standard page's panels inside its scrolled area.
@@ -425,17 +444,8 @@ QWidget* CardView::_build_standard() {
     }
     ql->addLayout(row);
   }
-  if (_is_cloze) {
-    _q_text = rich_label(Json(""), 16);
-    _q_text->setText(_cloze_html());
-  } else {
-    // A cloze card without holes shows its question without the older format's marker.
-    const shown::Shown q = !fr_mode && text::has_type(f, "cloze")
-                               ? shown::bounded(content::display_question(f))
-                               : shown::Shown{_q_src, _q_cut};
-    _q_text = rich_label(Json(""), 16);
-    _q_text->setText(content::to_html(q.data) + shown::cut_note_html(q.cut));
-  }
+  _q_text = rich_label(Json(""), 16);
+  _q_text->setText(question_html(f, {_q_src, _q_cut}, _is_cloze, show_answer, fr_mode));
   ql->addWidget(_q_text);
   if (tr_q && !fr_mode) {
     _q_trad = trad_label(app, content::plain(*tr_q),
@@ -514,14 +524,6 @@ void CardView::measure_next(const FicheRef& next) {
   };
   const shown::Shown q = bounded(card::QUESTION), a = bounded(card::REPONSE);
   const bool cloze = content::is_cloze(f);
-  QString question_html;
-  if (cloze) {
-    question_html = content::cloze_html(q.data, false) + shown::cut_note_html(q.cut);
-  } else {
-    const shown::Shown shown_q =
-        text::has_type(f, "cloze") ? shown::bounded(content::display_question(f)) : q;
-    question_html = content::to_html(shown_q.data) + shown::cut_note_html(shown_q.cut);
-  }
   std::vector<int> answer_widths = answer->widths_asked();
   if (std::find(answer_widths.begin(), answer_widths.end(), _masked->width()) == answer_widths.end())
     answer_widths.push_back(_masked->width());
@@ -534,17 +536,16 @@ void CardView::measure_next(const FicheRef& next) {
     label->measure_ahead(html, widths);
     label->share_measures();
   };
-  measure(question_html, QString(), question->widths_asked());
-  measure(content::to_html(a.data) + shown::cut_note_html(a.cut), cloze ? content::cloze_fg() : QString(),
-          answer_widths);
+  measure(question_html(f, q, cloze, false, false), QString(), question->widths_asked());
+  measure(answer_html(a), cloze ? content::cloze_fg() : QString(), answer_widths);
 }
 
 QString CardView::_cloze_html() const {
-  return content::cloze_html(_q_src, show_answer) + shown::cut_note_html(_q_cut);
+  return question_html(*fiche, {_q_src, _q_cut}, true, show_answer, false);
 }
 
 QString CardView::_answer_html() const {
-  return content::to_html(_answer_data) + shown::cut_note_html(_answer_cut);
+  return answer_html({_answer_data, _answer_cut});
 }
 
 void CardView::_fill_answer() {
